@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and starts it.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$top/tools/setup.sh"
+build=$top/build/release
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+export TOLVANE_DATA=${TOLVANE_DATA:-$top/data}
+exec "$build/tolvane" "$@"
