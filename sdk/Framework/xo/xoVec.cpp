@@ -78,10 +78,10 @@ void xoVec3::SLerp(const xoVec3 &from, const xoVec3 &to, float t) {
 }
 
 namespace {
-// atan2 in double, scaled to degrees in double and rounded once.
+// atan2 in double, rounded to single and scaled there: the axes come out as
+// exact whole degrees (90, 180, 270).
 float Atan2Degrees(float y, float x) {
-    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)) *
-                              static_cast<double>(xoMath::M_RAD2DEG));
+    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))) * xoMath::M_RAD2DEG;
 }
 }  // namespace
 
