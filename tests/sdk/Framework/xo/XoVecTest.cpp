@@ -83,6 +83,15 @@ TEST_F(XoVec, SLerp) {
     ExpectVec(v, xoVec3(0.70710678f, 0.70710678f, 0), 1e-6f);
     v.SLerp(x, y, 1.0f / 3.0f);
     ExpectVec(v, xoVec3(std::cos(M_PI / 6), std::sin(M_PI / 6), 0), 1e-6f);
+    // Opposite directions turn through a perpendicular instead of exploding.
+    const xoVec3 dirs[] = {x, xoVec3(0, 0, 1), xoVec3(0.6f, -0.8f, 0)};
+    for (const xoVec3 &d : dirs) {
+        v.SLerp(d, -d, 0.5f);
+        EXPECT_NEAR(v.Length(), 1.0f, 1e-5f);
+        EXPECT_NEAR(v * d, 0.0f, 1e-6f);
+        v.SLerp(d, -d, 0.25f);
+        EXPECT_NEAR(v * d, std::cos(M_PI / 4), 1e-6f);
+    }
     // Nearly equal inputs fall back to the straight blend.
     const xoVec3 near(1, 1e-4f, 0);
     v.SLerp(x, near, 0.5f);
