@@ -1,7 +1,6 @@
 #include "xo/xoPluecker.h"
 
-#include <cstdio>
-#include <cstring>
+#include "xo/xoStr.h"
 
 namespace vesk {
 
@@ -30,42 +29,6 @@ float xoPluecker::Distance3DSqr(const xoPluecker &other) const {
     return (l * l + h * h + m * m) * e * e;
 }
 
-namespace {
-
-// Drops trailing zeros, then a trailing point, of the number that starts at from.
-void TrimNumber(char *buf, size_t from) {
-    size_t len = std::strlen(buf);
-    while (len > from && buf[len - 1] == '0') buf[--len] = '\0';
-    while (len > from && buf[len - 1] == '.') buf[--len] = '\0';
-}
-
-}  // namespace
-
-const char *xoPluecker::ToString(int precision) const {
-    // Numbers separated by single spaces, trimmed when precision > 0; results
-    // rotate through four static buffers.
-    static char buffers[4][256];
-    static int index = 0;
-    char *buf = buffers[index];
-    index = (index + 1) & 3;
-
-    buf[0] = '\0';
-    size_t used = 0;
-    for (int i = 0; i < 6 && used < sizeof buffers[0] - 1; i++) {
-        int n = std::snprintf(buf + used, sizeof buffers[0] - used, i == 0 ? "%.*f" : " %.*f", precision, p[i]);
-        if (n < 0) break;
-        size_t start = used + (i == 0 ? 0 : 1);
-        used += static_cast<size_t>(n);
-        if (used >= sizeof buffers[0]) {
-            used = sizeof buffers[0] - 1;
-            break;
-        }
-        if (precision > 0 && n > 0) {
-            TrimNumber(buf, start);
-            used = std::strlen(buf);
-        }
-    }
-    return buf;
-}
+const char *xoPluecker::ToString(int precision) const { return xoStr::FloatArrayToString(p, 6, precision); }
 
 }  // namespace vesk
