@@ -1,0 +1,110 @@
+#include "Engine/XAnimGroup.h"
+
+#include <cstring>
+
+#include "System/SystemModulePlatform.h"
+
+namespace {
+
+uint32_t ReadU32(const unsigned char *at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+// Whether a key table of count entries of keySize bytes at offset from the
+// record's start lies within [recordStart, recordEnd).
+bool TableFits(uint64_t recordStart, uint64_t recordEnd, uint32_t offset, uint32_t count, uint32_t keySize) {
+    uint64_t first = recordStart + offset;
+    return first >= recordStart && first + uint64_t(count) * keySize <= recordEnd;
+}
+
+}  // namespace
+
+XAnimGroup::XAnimGroup(boost::shared_array<unsigned char> block_, unsigned int size_) : block(block_), size(size_) {
+    Read();
+}
+
+void XAnimGroup::Read() {
+    if (size < kXAnimMagicSize || !block) {
+        if (gPlatform) gPlatform->DebugError("ERROR, XAN file is empty\n");
+        return;
+    }
+    unsigned char *bytes = block.get();
+    if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0) {
+        if (gPlatform) gPlatform->DebugError("ERROR: Multiple XAnimGroups constructed from the same memory block\n");
+        return;
+    }
+    if (memcmp(bytes, XANIM_FILE_VERSION, kXAnimMagicSize) != 0) {
+        if (gPlatform) gPlatform->DebugError("ERROR: XAnimGroup data is invalid or wrong version\n");
+        return;
+    }
+    // Marks the block as taken: a second group over it stops above.
+    memset(bytes, 0, kXAnimMagicSize);
+
+    const uint64_t end = size;
+    uint64_t at = kXAnimMagicSize;
+    while (at < end) {
+        // Nothing of a record is read before it is known to lie in the block.
+        if (at + kXAnimRecordHeaderSize > end) {
+            if (gPlatform) gPlatform->DebugError("ERROR: XAN file was too short!\n");
+            Clear();
+            return;
+        }
+        const unsigned char *record = bytes + at;
+        const char *name = reinterpret_cast<const char *>(record);
+        if (name[0] == '\0' || name[kXAnimNameSize - 1] != '\0') {
+            if (gPlatform) gPlatform->DebugError("ERROR: XAN file is mangled (anim name is gibberish)\n");
+            Clear();
+            return;
+        }
+        XAnimData data;
+        data.name = name;
+        data.numPosKeys = ReadU32(record + 264);
+        data.numRotKeys = ReadU32(record + 268);
+        const uint32_t posOffset = ReadU32(record + 272);
+        const uint32_t rotOffset = ReadU32(record + 276);
+
+        unsigned long long hash = HashName(name);
+        UtilMap<std::string, XAnimData *>::iterator where;
+        if (anims.Find(hash, where)) {
+            if (gPlatform) gPlatform->DebugError("ERROR: XAN file contains more than one anim named '%s'\n", name);
+            Clear();
+            return;
+        }
+
+        // The walk goes by the counts; the tables are found by their offsets
+        // and must lie inside the record.
+        const uint64_t next = at + kXAnimRecordHeaderSize + uint64_t(data.numPosKeys) * sizeof(XAnimPosKey) +
+                              uint64_t(data.numRotKeys) * sizeof(XAnimRotKey);
+        bool fits = next <= end;
+        if (fits && data.numPosKeys)
+            fits = TableFits(at, next, posOffset, data.numPosKeys, sizeof(XAnimPosKey));
+        if (fits && data.numRotKeys)
+            fits = TableFits(at, next, rotOffset, data.numRotKeys, sizeof(XAnimRotKey));
+        if (!fits) {
+            if (gPlatform) gPlatform->DebugError("ERROR: XAN file was too short!\n");
+            Clear();
+            return;
+        }
+        data.posKeys = data.numPosKeys ? record + posOffset : nullptr;
+        data.rotKeys = data.numRotKeys ? record + rotOffset : nullptr;
+
+        mRecords.push_back(data);
+        anims.pairs.insert(where, std::make_pair(hash, &mRecords.back()));
+        at = next;
+    }
+}
+
+XAnimData *XAnimGroup::Get(const std::string &name) {
+    XAnimData *anim = nullptr;
+    if (!anims.Get(name, anim)) {
+        if (gPlatform) gPlatform->DebugError("ERROR: Unknown Xanim '%s'\n", name.c_str());
+        return nullptr;
+    }
+    return anim;
+}
+
+void XAnimGroup::Clear() {
+    anims.Clear();
+    mRecords.clear();
+    block.reset();
+}

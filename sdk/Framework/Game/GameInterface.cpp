@@ -1,0 +1,3 @@
+#include "Game/GameInterface.h"
+
+GameInterface *gGame = nullptr;

@@ -1,0 +1,39 @@
+#pragma once
+#include <boost/weak_ptr.hpp>
+#include <string>
+
+#include "Engine/Event.h"
+#include "Engine/Properties.h"
+
+class GameObject;
+class GameObjectManager;
+struct XAnimData;
+
+// What the engine needs of the game module. The game module implements it
+// and sets gGame; the engine never sees the game's own classes. As an event
+// host it carries the game events ("FrameTick", sent once per unpaused tick,
+// among them).
+class GameInterface : public EventHost<Properties> {
+public:
+    explicit GameInterface(const std::string &hostName) : EventHost<Properties>(hostName) {}
+    ~GameInterface() override {}
+
+    // The game clock in milliseconds: advances once per unpaused tick,
+    // stands still while paused.
+    virtual double GetGameTimeMs() const = 0;
+    // Unpaused ticks since start.
+    virtual unsigned int GetUnpausedTickCount() const = 0;
+    // The player object; empty or expired while there is none.
+    virtual boost::weak_ptr<GameObject> GetPlayer() const = 0;
+    // The store of the world's live objects, alive for the whole run.
+    virtual GameObjectManager &GetObjectManager() = 0;
+    // Set while a level is torn down and at shutdown: objects destroyed
+    // meanwhile raise no "Destruct".
+    virtual bool IsTearingDownLevel() const = 0;
+    // The current level's transform animation of that name; null without a
+    // level (silently) or for a name the level lacks (the level reports it).
+    virtual const XAnimData *GetLevelXanim(const std::string &name) = 0;
+};
+
+// The one game module; set by the game module itself, read by the engine.
+extern GameInterface *gGame;

@@ -1,0 +1,154 @@
+#include "Game/GameObject.h"
+
+#include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
+#include "Game/SeekMover.h"
+
+GameObject::GameObject(Properties &props)
+    : EventHost<Properties>("Unnamed GameObject"),
+      tickEnabled(true),
+      drawEnabled(true),
+      useBossMeter(false),
+      bossMeterSent(false),
+      manager(nullptr),
+      transform(props),
+      properties(props) {
+    properties.GetRequired<Manager *>("manager", manager);
+    properties.GetRequired<std::string>("name", name);
+    properties.GetRequired<std::string>("classname", className);
+    properties.Get<float>("eyeoffsetx", eyeOffset.x);
+    properties.Get<float>("eyeoffsety", eyeOffset.y);
+    properties.Get<float>("eyeoffsetz", eyeOffset.z);
+    properties.Get<bool>("use_boss_meter", useBossMeter);
+
+    SetHostName(name);
+    AddEvent("Destruct");
+    AddEvent("XAnimEnd");
+    AddEvent("XAnimLoop");
+    AddEvent("AnimDone");
+    AddEvent("TickDisabled");
+    AddEvent("TickEnabled");
+    AddEvent("DrawDisabled");
+    AddEvent("DrawEnabled");
+
+    if (gGame) Subscribe(gGame, "FrameTick", fastdelegate::MakeDelegate(this, &GameObject::EVFrameTick));
+
+    HandleMessage("EnableDraw", fastdelegate::MakeDelegate(this, &GameObject::MSG_EnableDraw));
+    HandleMessage("DisableDraw", fastdelegate::MakeDelegate(this, &GameObject::MSG_DisableDraw));
+    HandleMessage("EnableTick", fastdelegate::MakeDelegate(this, &GameObject::MSG_EnableTick));
+    HandleMessage("DisableTick", fastdelegate::MakeDelegate(this, &GameObject::MSG_DisableTick));
+    HandleMessage("PlayXAnim", fastdelegate::MakeDelegate(this, &GameObject::MSG_PlayXAnim));
+    HandleMessage("WarpToObject", fastdelegate::MakeDelegate(this, &GameObject::MSG_WarpToObject));
+}
+
+GameObject::~GameObject() {
+    // Subscribers run while every member is still in place.
+    if (gGame && !gGame->IsTearingDownLevel()) SendEvent("Destruct");
+}
+
+void GameObject::EnableDraw() {
+    if (drawEnabled) return;
+    drawEnabled = true;
+    SendEvent("DrawEnabled");
+}
+
+void GameObject::DisableDraw() {
+    if (!drawEnabled) return;
+    drawEnabled = false;
+    SendEvent("DrawDisabled");
+}
+
+void GameObject::EnableTick() {
+    if (tickEnabled) return;
+    tickEnabled = true;
+    OnTickEnabled();
+    SendEvent("TickEnabled");
+}
+
+void GameObject::DisableTick() {
+    if (!tickEnabled) return;
+    tickEnabled = false;
+    OnTickDisabled();
+    SendEvent("TickDisabled");
+}
+
+void GameObject::PlayXanim(const std::string &animName, bool loop, float speed, bool relative) {
+    if (!gGame) return;
+    const XAnimData *anim = gGame->GetLevelXanim(animName);
+    if (!anim) return;
+    xanimPlayer = XAnimPlayer(anim);
+    xanimPlayer.SetLooped(loop);
+    xanimPlayer.SetSpeed(speed);
+    xanimPlayer.SetRelative(relative);
+    xanimPlayer.SetRelativeOrigin(transform.position, transform.rotation);
+}
+
+void GameObject::TickXanim() {
+    if (!xanimPlayer.IsValid()) return;
+    if (xanimPlayer.IsLooped() || !xanimPlayer.IsFinished()) {
+        bool startedOver = xanimPlayer.Tick();
+        xanimPlayer.GetCurrent(transform.position, transform.rotation);
+        if (SeekMover *mover = GetSeekMover()) mover->SetPos(transform.position);
+        if (startedOver) SendEvent("XAnimLoop");
+    } else {
+        xanimPlayer = XAnimPlayer();
+        SendEvent("XAnimEnd");
+    }
+}
+
+void GameObject::EVFrameTick(Properties &payload) {
+    if (!bossMeterSent && useBossMeter && gGame) {
+        if (boost::shared_ptr<GameObject> player = gGame->GetPlayer().lock()) {
+            Properties bag;
+            bag.Set("name", name);
+            player->RecvMessage("SetupBossMeter", bag);
+            bossMeterSent = true;
+        }
+    }
+    if (!tickEnabled || !gGame) return;
+
+    // Holding our own stored reference lets the tick release us; we go when
+    // it ends. An object its manager does not hold (released, never stored,
+    // or shadowed by a namesake) does not tick.
+    boost::shared_ptr<GameObject> self = gGame->GetObjectManager().Get(name);
+    if (self.get() != this) return;
+
+    TickXanim();
+    OnFrameTick();
+    // The model controller steps here once models land.
+}
+
+void GameObject::ReleaseFromManager() {
+    if (!manager) return;
+    UnSubscribeAllEvents();
+    messageHandlers.Clear();
+    boost::shared_ptr<GameObject> stored = manager->Get(name);
+    // Never release a namesake stored in our place.
+    if (stored && stored.get() != this) {
+        ObjectManagerReportMissing(this);
+        return;
+    }
+    manager->Release(stored);
+}
+
+void GameObject::MSG_PlayXAnim(Properties &payload) {
+    std::string anim;
+    if (!payload.GetRequired<std::string>("anim", anim)) return;
+    bool loop = false;
+    float speed = 1.0f;
+    bool relative = false;
+    payload.Get<bool>("loop", loop);
+    payload.Get<float>("speed", speed);
+    payload.Get<bool>("rel", relative);
+    PlayXanim(anim, loop, speed, relative);
+}
+
+void GameObject::MSG_WarpToObject(Properties &payload) {
+    std::string target;
+    if (!payload.GetRequired<std::string>("name", target) || !gGame) return;
+    boost::shared_ptr<GameObject> other = gGame->GetObjectManager().Get(target);
+    if (!other) return;
+    xanimPlayer = XAnimPlayer();
+    transform.position = other->transform.position;
+    transform.rotation = other->transform.rotation;
+}

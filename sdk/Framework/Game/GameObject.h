@@ -1,0 +1,95 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <string>
+
+#include "Engine/Event.h"
+#include "Engine/MessageClient.h"
+#include "Engine/ObjectManager.h"
+#include "Engine/Properties.h"
+#include "Engine/XAnimPlayer.h"
+#include "Game/ObjectTransform.h"
+#include "Math/Vector3.h"
+
+class SeekMover;
+
+// What a line test reports about one contact.
+struct CollisionInfo {
+    CollisionInfo() : headHit(false) {}
+    // Set by an object whose head the line touches.
+    bool headHit;
+    // start + t x direction; filled by the object manager's queries.
+    Vector3 point;
+};
+
+// Base of every world object: identity, transform, the bag it was built
+// from, messages, events, tick and draw switches, a scripted transform
+// animation and one frame tick per unpaused game tick ("FrameTick" of the
+// game module). Objects built later tick earlier.
+class GameObject : public MessageClient<Properties>, public EventHost<Properties>, public EventClient<Properties> {
+public:
+    typedef ObjectManager<std::string, GameObject> Manager;
+
+    explicit GameObject(Properties &props);
+    // Raises "Destruct" unless the game is tearing a level down.
+    ~GameObject() override;
+
+    virtual void OnDraw() {}
+    virtual void OnDrawUI() {}
+    virtual void OnDrawDebug() {}
+    // The class's own logic for one game tick.
+    virtual void OnFrameTick() = 0;
+    virtual void OnTickDisabled() {}
+    virtual void OnTickEnabled() {}
+    virtual bool IsMonster() const { return false; }
+    virtual bool HasHealth() const { return false; }
+    virtual int GetHealth() const { return 0; }
+    virtual void PlayHitEffect(const Vector3 &point, bool headHit) {}
+    // Whether start + s x dir touches the object; on true t and t2 are the
+    // first and second contact. The base touches nothing.
+    virtual bool IsTouchingLine(CollisionInfo &info, const Vector3 &start, const Vector3 &dir, float &t,
+                                float &t2) const {
+        return false;
+    }
+    virtual bool IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &point) const { return false; }
+    virtual SeekMover *GetSeekMover() { return nullptr; }
+
+    void EnableDraw();
+    void DisableDraw();
+    void EnableTick();
+    void DisableTick();
+
+    // Starts an animation of the current level; nothing changes without a
+    // level or for an unknown name.
+    void PlayXanim(const std::string &name, bool loop, float speed, bool relative);
+    // Drops the transform animation without an event; the transform stays.
+    void StopXanim() { xanimPlayer = XAnimPlayer(); }
+    bool IsXanimValid() const { return xanimPlayer.IsValid(); }
+    void TickXanim();
+
+    void EVFrameTick(Properties &payload);
+
+    // Silences the object (no events, no messages) and removes it from its
+    // manager; it lives on while anyone holds it.
+    void ReleaseFromManager();
+
+    void MSG_EnableDraw(Properties &payload) { EnableDraw(); }
+    void MSG_DisableDraw(Properties &payload) { DisableDraw(); }
+    void MSG_EnableTick(Properties &payload) { EnableTick(); }
+    void MSG_DisableTick(Properties &payload) { DisableTick(); }
+    void MSG_PlayXAnim(Properties &payload);
+    void MSG_WarpToObject(Properties &payload);
+
+    bool tickEnabled;
+    bool drawEnabled;
+    bool useBossMeter;
+    bool bossMeterSent;
+    XAnimPlayer xanimPlayer;
+    // The manager that stores the object; null once released.
+    Manager *manager;
+    ObjectTransform transform;
+    Vector3 eyeOffset;
+    // The whole construction bag, for subclasses to read later.
+    Properties properties;
+    std::string name;
+    std::string className;
+};

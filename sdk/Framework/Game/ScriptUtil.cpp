@@ -1,0 +1,106 @@
+#include "Game/ScriptUtil.h"
+
+#include <lua.hpp>
+#include <luabind/luabind.hpp>
+
+#include "System/SystemModulePlatform.h"
+
+namespace ScriptUtil {
+
+namespace {
+
+// The value's Lua type, or LUA_TNONE without a state.
+int TypeOf(const luabind::object &value) {
+    lua_State *L = value.interpreter();
+    if (!L) return LUA_TNONE;
+    value.push(L);
+    int type = lua_type(L, -1);
+    lua_pop(L, 1);
+    return type;
+}
+
+}  // namespace
+
+bool IsNil(const luabind::object &value) { return TypeOf(value) == LUA_TNIL; }
+bool IsBoolean(const luabind::object &value) { return TypeOf(value) == LUA_TBOOLEAN; }
+bool IsNumber(const luabind::object &value) { return TypeOf(value) == LUA_TNUMBER; }
+bool IsString(const luabind::object &value) { return TypeOf(value) == LUA_TSTRING; }
+bool IsTable(const luabind::object &value) { return TypeOf(value) == LUA_TTABLE; }
+bool IsFunction(const luabind::object &value) { return TypeOf(value) == LUA_TFUNCTION; }
+bool IsThread(const luabind::object &value) { return TypeOf(value) == LUA_TTHREAD; }
+
+const char *DescribeType(const luabind::object &value) {
+    switch (TypeOf(value)) {
+        case LUA_TNONE: return "<NOT DEFINED>";
+        case LUA_TNIL: return "<nil>";
+        case LUA_TBOOLEAN: return "<boolean>";
+        case LUA_TLIGHTUSERDATA: return "<light user data>";
+        case LUA_TNUMBER: return "<number>";
+        case LUA_TSTRING: return "<string>";
+        case LUA_TTABLE: return "<table>";
+        case LUA_TFUNCTION: return "<function>";
+        case LUA_TUSERDATA: return "<user data>";
+        case LUA_TTHREAD: return "<thread>";
+        default: return "<UNKNOWN>";
+    }
+}
+
+void CopyToProperties(Properties &out, const std::string &key, const luabind::object &value) {
+    lua_State *L = value.interpreter();
+    if (!L) return;
+    switch (TypeOf(value)) {
+        case LUA_TBOOLEAN: {
+            value.push(L);
+            out.Set<bool>(key, lua_toboolean(L, -1) != 0);
+            lua_pop(L, 1);
+            break;
+        }
+        case LUA_TNUMBER: {
+            value.push(L);
+            out.Set<float>(key, float(lua_tonumber(L, -1)));
+            lua_pop(L, 1);
+            break;
+        }
+        case LUA_TSTRING: {
+            value.push(L);
+            size_t length = 0;
+            const char *text = lua_tolstring(L, -1, &length);
+            out.Set<std::string>(key, std::string(text, length));
+            lua_pop(L, 1);
+            break;
+        }
+        case LUA_TTABLE:
+        case LUA_TFUNCTION:
+        case LUA_TUSERDATA:
+        case LUA_TLIGHTUSERDATA:
+        case LUA_TTHREAD:
+            out.Set<luabind::object>(key, value);
+            break;
+        default:
+            break;
+    }
+}
+
+void PropertiesFromTable(Properties &out, const luabind::object &table) {
+    lua_State *L = table.interpreter();
+    if (!L || TypeOf(table) != LUA_TTABLE) return;
+    // lua_next directly: a key is never converted in place, which would
+    // confuse the walk.
+    table.push(L);
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            size_t length = 0;
+            const char *text = lua_tolstring(L, -2, &length);
+            std::string key(text, length);
+            luabind::object value(luabind::from_stack(L, -1));
+            CopyToProperties(out, key, value);
+        } else if (gPlatform) {
+            gPlatform->DebugPrint("PropertiesFromTable: skipped non-string key");
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+}  // namespace ScriptUtil
