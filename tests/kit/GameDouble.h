@@ -1,0 +1,52 @@
+#pragma once
+#include <boost/weak_ptr.hpp>
+#include <memory>
+#include <string>
+
+#include "Engine/XAnimGroup.h"
+#include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
+#include "kit/XanWriter.h"
+
+namespace testkit {
+
+// Stands in for the game module while it lives (gGame points at it): the
+// "FrameTick" event, a game clock and tick count that move only while not
+// paused, a player reference, an object manager, the teardown flag and a
+// level's animations.
+class GameDouble : public GameInterface {
+public:
+    GameDouble();
+    // Releases the objects as the game's shutdown does: without "Destruct".
+    ~GameDouble() override;
+
+    double GetGameTimeMs() const override { return clockMs; }
+    unsigned int GetUnpausedTickCount() const override { return unpausedTicks; }
+    boost::weak_ptr<GameObject> GetPlayer() const override { return player; }
+    GameObjectManager &GetObjectManager() override { return objects; }
+    bool IsTearingDownLevel() const override { return tearingDown; }
+    const XAnimData *GetLevelXanim(const std::string &name) override;
+
+    // One game tick: nothing while paused; else "FrameTick", then the clock
+    // advances by one tick (1000 x (1/30) in single precision) and the count.
+    void Tick();
+    void Tick(int ticks) {
+        for (int i = 0; i < ticks; ++i) Tick();
+    }
+    // Builds the level's animation group from a file's bytes.
+    void LoadLevelAnimations(const XanBytes &bytes);
+    void UnloadLevel() { level.reset(); }
+
+    bool paused = false;
+    double clockMs = 0.0;
+    unsigned int unpausedTicks = 0;
+    bool tearingDown = false;
+    boost::weak_ptr<GameObject> player;
+    GameObjectManager objects;
+    std::unique_ptr<XAnimGroup> level;
+
+private:
+    GameInterface *mPrevious;
+};
+
+}  // namespace testkit
