@@ -36,4 +36,6 @@ public:
 };
 
 // The one game module; set by the game module itself, read by the engine.
+// World objects read it as they die, so the game module lets go of its
+// objects before it stops answering (and before it clears gGame).
 extern GameInterface *gGame;

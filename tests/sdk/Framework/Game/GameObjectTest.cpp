@@ -300,6 +300,21 @@ TEST_F(GameObjectTest, PlayXAnimOptions) {
     EXPECT_EQ(capture.Errors(), "ERROR: Missing required property 'anim'\n");
 }
 
+TEST_F(GameObjectTest, ARotationOnlyAnimationPlacesTheObjectAtTheOriginUnlessRelative) {
+    XanAnimation turn;
+    turn.name = "turn";
+    turn.rot = {{0, 0, 0, 0, 1}, {10, 0, 1, 0, 0}};
+    game.LoadLevelAnimations(XanFile({turn}));
+    for (bool rel : {false, true}) {
+        boost::shared_ptr<ProbeObject> a = SpawnProbe(game.objects, ProbeBag(rel ? "rel" : "abs", 0, Vector3(5, 6, 7)));
+        a->PlayXanim("turn", false, 1.0f, rel);
+        game.Tick(5);
+        EXPECT_EQ(a->transform.position, rel ? Vector3(5, 6, 7) : Vector3(0, 0, 0));
+        EXPECT_GT(a->transform.rotation.y, 0.5f);
+        a->ReleaseFromManager();
+    }
+}
+
 TEST_F(GameObjectTest, TheAnimationMovesTheSeekMover) {
     game.LoadLevelAnimations(XanFile({Straight("ten", 10)}));
     Properties p = ProbeBag("m");
