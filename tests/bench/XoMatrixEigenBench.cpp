@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <random>
 
 #include "xo/xoAngles.h"
@@ -40,6 +41,27 @@ const Mat6Inputs &Inputs6() {
     return inputs;
 }
 
+// Largest |M * inverse - I| element over the inputs, reported beside the times.
+template <typename Invert>
+double Residual6(Invert &&invert) {
+    const Mat6Inputs &in = Inputs6();
+    double worst = 0.0;
+    for (int i = 0; i < kCount; i++) {
+        Eigen::Matrix<float, 6, 6, Eigen::RowMajor> inv = invert(i);
+        Eigen::Matrix<float, 6, 6, Eigen::RowMajor> p = in.eigen[i] * inv;
+        worst = std::max(worst, static_cast<double>((p - decltype(p)::Identity()).cwiseAbs().maxCoeff()));
+    }
+    return worst;
+}
+
+template <bool Fast>
+Eigen::Matrix<float, 6, 6, Eigen::RowMajor> XoInverse(int i) {
+    xoMat6 m = Inputs6().xo[i];
+    if (Fast) m.InverseFastSelf();
+    else m.InverseSelf();
+    return Eigen::Map<Eigen::Matrix<float, 6, 6, Eigen::RowMajor>>(m.ToFloatPtr());
+}
+
 void BM_XoMat6_InverseSelf(benchmark::State &state) {
     const Mat6Inputs &in = Inputs6();
     int i = 0;
@@ -48,6 +70,7 @@ void BM_XoMat6_InverseSelf(benchmark::State &state) {
         benchmark::DoNotOptimize(m.InverseSelf());
         benchmark::DoNotOptimize(m);
     }
+    state.counters["residual"] = Residual6(XoInverse<false>);
 }
 BENCHMARK(BM_XoMat6_InverseSelf);
 
@@ -59,6 +82,7 @@ void BM_XoMat6_InverseFastSelf(benchmark::State &state) {
         benchmark::DoNotOptimize(m.InverseFastSelf());
         benchmark::DoNotOptimize(m);
     }
+    state.counters["residual"] = Residual6(XoInverse<true>);
 }
 BENCHMARK(BM_XoMat6_InverseFastSelf);
 
@@ -70,6 +94,9 @@ void BM_Eigen_Mat6_Inverse(benchmark::State &state) {
         benchmark::DoNotOptimize(m.data());
         benchmark::ClobberMemory();
     }
+    state.counters["residual"] = Residual6([&in](int k) {
+        return Eigen::Matrix<float, 6, 6, Eigen::RowMajor>(in.eigen[k].inverse());
+    });
 }
 BENCHMARK(BM_Eigen_Mat6_Inverse);
 

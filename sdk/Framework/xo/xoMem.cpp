@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace vesk {
 
@@ -14,6 +15,17 @@ xoHeap *mem_heap = nullptr;
 memoryStats_t mem_total_allocs = kEmptyStats;
 memoryStats_t mem_frame_allocs = {0, 0, 0, 0};
 memoryStats_t mem_frame_frees = {0, 0, 0, 0};
+
+void Mem_Init() {
+    mem_heap = new (std::nothrow) xoHeap;
+    Mem_ClearFrameStats();
+}
+
+void Mem_Shutdown() {
+    xoHeap *heap = mem_heap;
+    mem_heap = nullptr;
+    delete heap;
+}
 
 void Mem_EnableLeakTest(const char *) {}
 void Mem_Dump_f(const xoCmdArgs &) {}
@@ -51,12 +63,20 @@ void Mem_UpdateFreeStats(int size) {
 
 void *Mem_Alloc(int size) {
     if (!size) return nullptr;
-    return std::malloc(size_t(unsigned(size)));
+    if (!mem_heap) return std::malloc(size_t(unsigned(size)));
+    void *mem = mem_heap->Allocate(unsigned(size));
+    Mem_UpdateAllocStats(mem_heap->Msize(mem));
+    return mem;
 }
 
 void Mem_Free(void *ptr) {
     if (!ptr) return;
-    std::free(ptr);
+    if (!mem_heap) {
+        std::free(ptr);
+        return;
+    }
+    Mem_UpdateFreeStats(mem_heap->Msize(ptr));
+    mem_heap->Free(ptr);
 }
 
 void *Mem_ClearedAlloc(int size) {
@@ -76,14 +96,21 @@ char *Mem_CopyString(const char *in) {
 
 void *Mem_Alloc16(int size) {
     if (!size) return nullptr;
-    return std::malloc(size_t(unsigned(size)));
+    if (!mem_heap) return std::malloc(size_t(unsigned(size)));
+    return mem_heap->Allocate16(unsigned(size));
 }
 
 void Mem_Free16(void *ptr) {
     if (!ptr) return;
-    std::free(ptr);
+    if (!mem_heap) {
+        std::free(ptr);
+        return;
+    }
+    mem_heap->Free16(ptr);
 }
 
-void Mem_AllocDefragBlock() {}
+void Mem_AllocDefragBlock() {
+    if (mem_heap) mem_heap->AllocDefragBlock();
+}
 
 } // namespace vesk
