@@ -13,6 +13,7 @@
 #include "xo/xoFile.h"
 #include "xo/xoFileSystemLocal.h"
 #include "xo/xoHeap.h"
+#include "xo/xoMD4.h"
 
 using namespace vesk;
 
@@ -493,4 +494,50 @@ TEST(xoFileSystemList, ListsLooseFilesAndArchiveEntriesOnce) {
     EXPECT_STREQ(exts[1].c_str(), "");
     EXPECT_STREQ(exts[2].c_str(), ".b");
     EXPECT_STREQ(exts[3].c_str(), "");
+}
+
+TEST(xoFileSystem, SearchFlagsChecksumsAndReferencedArchives) {
+    testkit::TempDir dir;
+    ASSERT_TRUE(zipmaker::Write(dir.File("a.pkz"), {{"both.txt", "zipped"}, {"folder/", "", false}}));
+    ASSERT_TRUE(zipmaker::Write(dir.File("empty.pkz"), {{"only/", "", false}}));
+    dir.Write("both.txt", "loose");
+    Fs f(dir.Path());
+    const pack_t *a = nullptr, *empty = nullptr;
+    for (const searchNode_t *sp = f.fs.GetSearchList(); sp; sp = sp->next) {
+        if (!sp->pack) continue;
+        if (Has(sp->pack->path.c_str(), "empty.pkz")) empty = sp->pack;
+        else a = sp->pack;
+    }
+    ASSERT_TRUE(a && empty);
+    EXPECT_EQ((unsigned)empty->checksum, 0xC6F640B7u);  // no non-empty entry: the empty block's checksum
+    EXPECT_FALSE(a->referenced);
+
+    auto readAll = [](xoFile *file) {
+        std::string s(file->Length(), '\0');
+        file->Read(&s[0], file->Length());
+        return s;
+    };
+    xoFile *file = f.fs.OpenFileReadFlags("both.txt", 1);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(file), "loose");
+    f.fs.CloseFile(file);
+    int checksum = 0;
+    file = f.fs.OpenFileReadFlags("both.txt", 2 | 4, &checksum);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(file), "zipped");
+    EXPECT_EQ(checksum, a->checksum);
+    EXPECT_FALSE(a->referenced);  // flag 4 leaves it alone
+    f.fs.CloseFile(file);
+    file = f.fs.OpenFileReadFlags("both.txt", 2);
+    EXPECT_TRUE(a->referenced);
+    int whole = f.fs.GetFileChecksum(file);
+    EXPECT_EQ((unsigned)whole, MD4_BlockChecksum("zipped", 6));
+    f.fs.CloseFile(file);
+    EXPECT_EQ(f.fs.FindPakForFileChecksum("both.txt", whole, false), a);
+    EXPECT_EQ(f.fs.FindPakForFileChecksum("both.txt", whole + 1, false), nullptr);
+
+    EXPECT_TRUE(f.fs.FileAllowedFromDir("x.cfg"));
+    EXPECT_TRUE(f.fs.FileAllowedFromDir("savegames/a.save"));
+    EXPECT_FALSE(f.fs.FileAllowedFromDir(".scriptcfg"));
+    EXPECT_FALSE(f.fs.FileAllowedFromDir("x.CFG"));
 }
