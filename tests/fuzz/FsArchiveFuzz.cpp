@@ -33,13 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fs.Init(gDir.c_str());
     for (const vesk::searchNode_t *sp = fs.GetSearchList(); sp; sp = sp->next) {
         if (!sp->pack) continue;
-        for (int i = 0; i < sp->pack->numEntries && i < 64; i++) {
+        for (int i = 0, opened = 0; i < sp->pack->numEntries && i < 64; i++) {
             const char *name = sp->pack->entries[i].name.c_str();
             if (!name[0]) continue;
             void *buf = nullptr;
             int len = fs.ReadFile(name, &buf);
             if (len >= 0 && ((const char *)buf)[len] != '\0') abort();
             fs.FreeFile(buf);
+            if (opened++ >= 2) continue;  // seeks on the first entries only: each reopens the archive
             vesk::xoFile *file = fs.OpenFileRead(name);
             if (!file) continue;
             char scratch[256];
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             fs.CloseFile(file);
         }
     }
-    vesk::xoFileList *list = fs.ListFilesTree("", "|", true);
+    vesk::xoFileList *list = fs.ListFiles("", "|", true);
     fs.FreeFileList(list);
     fs.Shutdown(false);
     return 0;

@@ -227,6 +227,11 @@ pack_t *xoFileSystemLocal::LoadZipFile(const char *zipfile) {
         char name[2048];
         unz_file_info info;
         if (unzGetCurrentFileInfo(uf, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        // A record whose variable fields run past the archive means the directory is corrupt;
+        // the unzip library would walk such fields on every later open.
+        if (kCentralRecordSize + info.size_filename + info.size_file_extra + info.size_file_comment >
+            (unsigned long long)fileSize)
+            break;
         read++;
         name[sizeof(name) - 1] = '\0';  // the library leaves a cut name unterminated
         if (info.uncompressed_size != 0) crcs[numCrcs++] = LittleLong((int)info.crc);
@@ -267,7 +272,14 @@ pack_t *xoFileSystemLocal::LoadZipFile(const char *zipfile) {
     }
     if (read < n)
         printf("ERROR: archive %s: central directory damaged after %d of %d entries\n", zipfile, read, n);
+    if (read == 0 && n > 0) {
+        Mem_Free(crcs);
+        FreePack(pack);
+        return nullptr;
+    }
 
+    // Readers are opened from this handle's place: leave it on the first, checked, record.
+    unzGoToFirstFile(uf);
     pack->checksum = LittleLong((int)MD4_BlockChecksum(crcs, 4 * numCrcs));
     Mem_Free(crcs);
     return pack;
