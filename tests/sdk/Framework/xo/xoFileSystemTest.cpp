@@ -198,21 +198,22 @@ TEST(xoFileSystem, EveryEntryReadsBackByteForByte) {
         {"deep/er/still/Deeper.dat", Pattern(100, 3), true},
         {"empty.txt", "", true},
         {"maps/sub/", "", false},
-        {"big.raw", Pattern(300000, 4), false},
+        {"big.raw", Pattern(3000000, 4), false},
+        {"Big/Deflated.bin", Pattern(2500000, 6), true},
     };
     ASSERT_TRUE(zipmaker::Write(dir.File("content.pkz"), entries));
     Fs f(dir.Path());
     const char *lookups[] = {"stored.bin", "scripts/a.lua", "maps/level1.map", "DEEP/ER/STILL/deeper.DAT",
-                             "empty.txt", "big.raw"};
-    const int sources[] = {0, 1, 2, 3, 4, 6};
-    for (int i = 0; i < 6; i++) EXPECT_EQ(f.Read(lookups[i]), entries[sources[i]].data) << lookups[i];
+                             "empty.txt", "big.raw", "big/deflated.bin"};
+    const int sources[] = {0, 1, 2, 3, 4, 6, 7};
+    for (int i = 0; i < 7; i++) EXPECT_EQ(f.Read(lookups[i]), entries[sources[i]].data) << lookups[i];
     EXPECT_EQ(f.Read("Scripts\\A.LUA"), "print('hello')\n");
     EXPECT_EQ(f.Read("/scripts/a.lua"), "print('hello')\n");
 
     int len = 0;
     EXPECT_EQ(f.Read("empty.txt", &len), "");
     EXPECT_EQ(len, 0);
-    EXPECT_EQ(f.fs.ReadFile("big.raw", nullptr), 300000);
+    EXPECT_EQ(f.fs.ReadFile("big.raw", nullptr), 3000000);
 
     // Hash buckets: the stored name is lowered and shares a bucket with other extensions.
     EXPECT_EQ(f.fs.HashFileName("Maps\\LEVEL1.MAP"), f.fs.HashFileName("maps/level1.txt"));
@@ -410,6 +411,16 @@ TEST(xoFileSystem, DamagedArchivesPrintAndTheEntryIsNotFound) {
         std::string b = good;  // a name length that runs past the directory
         zipmaker::Put16(b, secondCentral + 28, 0xFFFF);
         cases.push_back({"long name", b, true});
+    }
+    {
+        // Declares 60 MB for about 2.5 MB of real data: within deflate's ratio, so only reading tells.
+        std::string path = dir.File("lie.zip");
+        ASSERT_TRUE(zipmaker::Write(path, {{"ok.txt", "fine"}, {"bad.txt", Pattern(2500000, 8)}}));
+        std::string b = testkit::ReadWholeFile(path);
+        size_t c2 = zipmaker::FindSignature(b, zipmaker::kCentralHeader,
+                                            zipmaker::FindSignature(b, zipmaker::kCentralHeader) + 4);
+        zipmaker::Put32(b, c2 + 24, 60000000u);
+        cases.push_back({"lying size", b, true});
     }
     for (auto &c : cases) {
         testkit::TempDir res;
