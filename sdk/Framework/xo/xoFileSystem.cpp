@@ -29,6 +29,8 @@ const char *kNoInit = "Filesystem call made without initialization";
 const unsigned long kCentralRecordSize = 46;
 // No deflate stream expands by more than this factor.
 const unsigned long long kMaxDeflateRatio = 1032;
+// Archive entries larger than this are read into a buffer that grows with the data.
+const int kGrowStart = 1 << 20;
 
 long long HostFileSize(const char *path) {
     struct stat st;
@@ -227,6 +229,11 @@ pack_t *xoFileSystemLocal::LoadZipFile(const char *zipfile) {
         char name[2048];
         unz_file_info info;
         if (unzGetCurrentFileInfo(uf, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        // A record whose variable fields run past the archive means the directory is corrupt;
+        // the unzip library would walk such fields on every later open.
+        if (kCentralRecordSize + info.size_filename + info.size_file_extra + info.size_file_comment >
+            (unsigned long long)fileSize)
+            break;
         read++;
         name[sizeof(name) - 1] = '\0';  // the library leaves a cut name unterminated
         if (info.uncompressed_size != 0) crcs[numCrcs++] = LittleLong((int)info.crc);
@@ -267,7 +274,14 @@ pack_t *xoFileSystemLocal::LoadZipFile(const char *zipfile) {
     }
     if (read < n)
         printf("ERROR: archive %s: central directory damaged after %d of %d entries\n", zipfile, read, n);
+    if (read == 0 && n > 0) {
+        Mem_Free(crcs);
+        FreePack(pack);
+        return nullptr;
+    }
 
+    // Readers are opened from this handle's place: leave it on the first, checked, record.
+    unzGoToFirstFile(uf);
     pack->checksum = LittleLong((int)MD4_BlockChecksum(crcs, 4 * numCrcs));
     Mem_Free(crcs);
     return pack;
@@ -379,16 +393,45 @@ int xoFileSystemLocal::ReadFile(const char *relativePath, void **buffer, unsigne
         CloseFile(f);
         return len;
     }
-    char *buf = (len >= 0 && len < INT_MAX) ? (char *)Mem_ClearedAlloc(len + 1) : nullptr;
+    xoFile_InZip *zipped = dynamic_cast<xoFile_InZip *>(f);
+    char *buf = nullptr;
+    int got = 0;
+    if (len < 0 || len == INT_MAX) {
+        // no buffer for an impossible length
+    } else if (zipped && len > kGrowStart) {
+        // An archive's declared size is only believed as far as the data goes:
+        // the buffer grows with what actually arrives.
+        int cap = kGrowStart;
+        buf = (char *)Mem_Alloc(cap + 1);
+        while (buf && got < len) {
+            if (got == cap) {
+                int newCap = cap > len / 2 ? len : cap * 2;
+                char *grown = (char *)Mem_Alloc(newCap + 1);
+                if (!grown) {
+                    Mem_Free(buf);
+                    buf = nullptr;
+                    break;
+                }
+                memcpy(grown, buf, (size_t)got);
+                Mem_Free(buf);
+                buf = grown;
+                cap = newCap;
+            }
+            int r = f->Read(buf + got, cap - got);
+            if (r <= 0) break;
+            got += r;
+        }
+    } else {
+        buf = (char *)Mem_ClearedAlloc(len + 1);
+        if (buf) got = f->Read(buf, len);
+    }
     if (!buf) {
         printf("ERROR: xoFileSystemLocal::ReadFile: no memory for %s (%d bytes)\n", relativePath, len);
         CloseFile(f);
         return -1;
     }
-    int got = f->Read(buf, len);
     bool whole = got == len;
     // An archive entry is checked against its CRC once it has been read whole.
-    xoFile_InZip *zipped = dynamic_cast<xoFile_InZip *>(f);
     if (whole && zipped && !zipped->CloseEntry()) {
         printf("ERROR: xoFileSystemLocal::ReadFile: %s is damaged (CRC mismatch)\n", f->GetFullPath());
         whole = false;

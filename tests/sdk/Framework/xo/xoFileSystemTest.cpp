@@ -13,6 +13,7 @@
 #include "xo/xoFile.h"
 #include "xo/xoFileSystemLocal.h"
 #include "xo/xoHeap.h"
+#include "xo/xoMD4.h"
 
 using namespace vesk;
 
@@ -197,21 +198,22 @@ TEST(xoFileSystem, EveryEntryReadsBackByteForByte) {
         {"deep/er/still/Deeper.dat", Pattern(100, 3), true},
         {"empty.txt", "", true},
         {"maps/sub/", "", false},
-        {"big.raw", Pattern(300000, 4), false},
+        {"big.raw", Pattern(3000000, 4), false},
+        {"Big/Deflated.bin", Pattern(2500000, 6), true},
     };
     ASSERT_TRUE(zipmaker::Write(dir.File("content.pkz"), entries));
     Fs f(dir.Path());
     const char *lookups[] = {"stored.bin", "scripts/a.lua", "maps/level1.map", "DEEP/ER/STILL/deeper.DAT",
-                             "empty.txt", "big.raw"};
-    const int sources[] = {0, 1, 2, 3, 4, 6};
-    for (int i = 0; i < 6; i++) EXPECT_EQ(f.Read(lookups[i]), entries[sources[i]].data) << lookups[i];
+                             "empty.txt", "big.raw", "big/deflated.bin"};
+    const int sources[] = {0, 1, 2, 3, 4, 6, 7};
+    for (int i = 0; i < 7; i++) EXPECT_EQ(f.Read(lookups[i]), entries[sources[i]].data) << lookups[i];
     EXPECT_EQ(f.Read("Scripts\\A.LUA"), "print('hello')\n");
     EXPECT_EQ(f.Read("/scripts/a.lua"), "print('hello')\n");
 
     int len = 0;
     EXPECT_EQ(f.Read("empty.txt", &len), "");
     EXPECT_EQ(len, 0);
-    EXPECT_EQ(f.fs.ReadFile("big.raw", nullptr), 300000);
+    EXPECT_EQ(f.fs.ReadFile("big.raw", nullptr), 3000000);
 
     // Hash buckets: the stored name is lowered and shares a bucket with other extensions.
     EXPECT_EQ(f.fs.HashFileName("Maps\\LEVEL1.MAP"), f.fs.HashFileName("maps/level1.txt"));
@@ -410,6 +412,16 @@ TEST(xoFileSystem, DamagedArchivesPrintAndTheEntryIsNotFound) {
         zipmaker::Put16(b, secondCentral + 28, 0xFFFF);
         cases.push_back({"long name", b, true});
     }
+    {
+        // Declares 60 MB for about 2.5 MB of real data: within deflate's ratio, so only reading tells.
+        std::string path = dir.File("lie.zip");
+        ASSERT_TRUE(zipmaker::Write(path, {{"ok.txt", "fine"}, {"bad.txt", Pattern(2500000, 8)}}));
+        std::string b = testkit::ReadWholeFile(path);
+        size_t c2 = zipmaker::FindSignature(b, zipmaker::kCentralHeader,
+                                            zipmaker::FindSignature(b, zipmaker::kCentralHeader) + 4);
+        zipmaker::Put32(b, c2 + 24, 60000000u);
+        cases.push_back({"lying size", b, true});
+    }
     for (auto &c : cases) {
         testkit::TempDir res;
         res.Write("x.pkz", c.bytes);
@@ -493,4 +505,50 @@ TEST(xoFileSystemList, ListsLooseFilesAndArchiveEntriesOnce) {
     EXPECT_STREQ(exts[1].c_str(), "");
     EXPECT_STREQ(exts[2].c_str(), ".b");
     EXPECT_STREQ(exts[3].c_str(), "");
+}
+
+TEST(xoFileSystem, SearchFlagsChecksumsAndReferencedArchives) {
+    testkit::TempDir dir;
+    ASSERT_TRUE(zipmaker::Write(dir.File("a.pkz"), {{"both.txt", "zipped"}, {"folder/", "", false}}));
+    ASSERT_TRUE(zipmaker::Write(dir.File("empty.pkz"), {{"only/", "", false}}));
+    dir.Write("both.txt", "loose");
+    Fs f(dir.Path());
+    const pack_t *a = nullptr, *empty = nullptr;
+    for (const searchNode_t *sp = f.fs.GetSearchList(); sp; sp = sp->next) {
+        if (!sp->pack) continue;
+        if (Has(sp->pack->path.c_str(), "empty.pkz")) empty = sp->pack;
+        else a = sp->pack;
+    }
+    ASSERT_TRUE(a && empty);
+    EXPECT_EQ((unsigned)empty->checksum, 0xC6F640B7u);  // no non-empty entry: the empty block's checksum
+    EXPECT_FALSE(a->referenced);
+
+    auto readAll = [](xoFile *file) {
+        std::string s(file->Length(), '\0');
+        file->Read(&s[0], file->Length());
+        return s;
+    };
+    xoFile *file = f.fs.OpenFileReadFlags("both.txt", 1);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(file), "loose");
+    f.fs.CloseFile(file);
+    int checksum = 0;
+    file = f.fs.OpenFileReadFlags("both.txt", 2 | 4, &checksum);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(file), "zipped");
+    EXPECT_EQ(checksum, a->checksum);
+    EXPECT_FALSE(a->referenced);  // flag 4 leaves it alone
+    f.fs.CloseFile(file);
+    file = f.fs.OpenFileReadFlags("both.txt", 2);
+    EXPECT_TRUE(a->referenced);
+    int whole = f.fs.GetFileChecksum(file);
+    EXPECT_EQ((unsigned)whole, MD4_BlockChecksum("zipped", 6));
+    f.fs.CloseFile(file);
+    EXPECT_EQ(f.fs.FindPakForFileChecksum("both.txt", whole, false), a);
+    EXPECT_EQ(f.fs.FindPakForFileChecksum("both.txt", whole + 1, false), nullptr);
+
+    EXPECT_TRUE(f.fs.FileAllowedFromDir("x.cfg"));
+    EXPECT_TRUE(f.fs.FileAllowedFromDir("savegames/a.save"));
+    EXPECT_FALSE(f.fs.FileAllowedFromDir(".scriptcfg"));
+    EXPECT_FALSE(f.fs.FileAllowedFromDir("x.CFG"));
 }
