@@ -14,7 +14,7 @@ public:
     xoMat3 axis;
 
     xoBox() = default;
-    xoBox(const xoVec3 &center_, const xoVec3 &extents_, const xoMat3 &axis_)
+    constexpr xoBox(const xoVec3 &center_, const xoVec3 &extents_, const xoMat3 &axis_)
         : center(center_), extents(extents_), axis(axis_) {}
 
     void Clear() { center = xoVec3(0.0f, 0.0f, 0.0f); extents = xoVec3(-1.0f, -1.0f, -1.0f); axis = mat3_identity; }

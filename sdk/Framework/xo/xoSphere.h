@@ -10,7 +10,7 @@ public:
     float radius;
 
     xoSphere() = default;
-    xoSphere(const xoVec3 &origin_, float radius_) : origin(origin_), radius(radius_) {}
+    constexpr xoSphere(const xoVec3 &origin_, float radius_) : origin(origin_), radius(radius_) {}
 
     // Entry and exit of the infinite line start + s·dir; a miss leaves both
     // outputs untouched, so a second test can follow a hit.

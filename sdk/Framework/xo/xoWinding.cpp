@@ -246,8 +246,10 @@ bool xoWinding::InsertPointIfOnEdge(const xoVec3 &point, const xoPlane &plane, f
         if (t <= -epsilon) continue;
         float u = Dot(edgeDir, Sub(point, p1));
         if (u <= -epsilon) {
+            // A full fixed winding refuses the point: report that, not success.
+            const int before = numPoints;
             InsertPoint(point, i + 1);
-            return true;
+            return numPoints > before;
         }
         if (u < epsilon) return false;  // on the edge's second point
     }

@@ -45,7 +45,6 @@ public:
     bool InsertPointIfOnEdge(const xoVec3 &point, const xoPlane &plane, float epsilon = 0.1f);
     // A huge square on the plane normal·x = dist, facing along the normal.
     void BaseForPlane(const xoVec3 &normal, float dist);
-    void BaseForPlane(const xoPlane &plane) { BaseForPlane(plane.Normal(), -plane.d); }
 
     float GetArea() const;
     float GetRadius(const xoVec3 &center) const;

@@ -158,6 +158,14 @@ TEST_F(XoVolumes, IntersectsBox) {
     const xoMat3 turned(h, h, 0, -h, h, 0, 0, 0, 1);
     EXPECT_TRUE(a.IntersectsBox(xoBox(xoVec3(2.3f, 0, 0), xoVec3(1, 1, 1), turned)));
     EXPECT_FALSE(a.IntersectsBox(xoBox(xoVec3(2.5f, 0, 0), xoVec3(1, 1, 1), turned)));
+
+    // An edge along z facing an edge along y: between x = 2·sqrt(2) and
+    // about 3.83 only their cross axis separates them.
+    const xoBox edgeZ(xoVec3(0, 0, 0), xoVec3(1, 1, 1), turned);
+    const xoMat3 aboutY(h, 0, -h, 0, 1, 0, h, 0, h);
+    EXPECT_FALSE(edgeZ.IntersectsBox(xoBox(xoVec3(3.0f, 0, 0), xoVec3(1, 1, 1), aboutY)));
+    EXPECT_FALSE(xoBox(xoVec3(3.0f, 0, 0), xoVec3(1, 1, 1), aboutY).IntersectsBox(edgeZ));
+    EXPECT_TRUE(edgeZ.IntersectsBox(xoBox(xoVec3(2.7f, 0, 0), xoVec3(1, 1, 1), aboutY)));
 }
 
 TEST_F(XoVolumes, IntersectsBoxAgainstSimpleBounds) {

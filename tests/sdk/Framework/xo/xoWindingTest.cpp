@@ -355,6 +355,22 @@ TEST_F(XoWinding, ClipOnFixedWindingNeverOverflows) {
     for (int i = 0; i < f.GetNumPoints(); i++) EXPECT_GE(f[i].y, -0.51f);
 }
 
+TEST_F(XoWinding, InsertIntoFullFixedWinding) {
+    xoFixedWinding f;
+    Ring64(f);
+    const xoVec3 mid = (f[0].ToVec3() + f[1].ToVec3()) * 0.5f;
+    bool inserted = true;
+    std::string out = Captured([&] { inserted = f.InsertPointIfOnEdge(mid, xoPlane(0, 0, 1, 0), 0.01f); });
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(out, "WARNING: xoFixedWinding -> WINDING_MAX_POINTS overflowed\n");
+    EXPECT_EQ(f.GetNumPoints(), 64);
+
+    // With room the same point goes in after point 0.
+    f.RemovePoint(32);
+    EXPECT_TRUE(f.InsertPointIfOnEdge(mid, xoPlane(0, 0, 1, 0), 0.01f));
+    EXPECT_EQ(f[1].ToVec3(), mid);
+}
+
 TEST_F(XoWinding, SplitExamples) {
     xoWinding w;
     Square(w);
