@@ -269,9 +269,40 @@ TEST_F(ApplicationTest, AModuleMayShutTheApplicationDownFromItsTick) {
     app.GetModuleFactory().Register("Quitter", &Quitter::Create);
     files->files["Startup.lua"] = "StartModule = 'Quitter'";
     ASSERT_TRUE(app.Initialize());
-    app.Tick();
+    app.Run();  // returns once the application is no longer valid
     EXPECT_FALSE(app.IsValid());
     EXPECT_EQ(app.GetActiveModule(), nullptr);
+}
+
+TEST_F(ApplicationTest, SetActiveModuleTakesOverAndDropsTheOldModuleWithoutShutdown) {
+    Application &app = StartedApp();
+    boost::weak_ptr<ApplicationModule> old = app.activeModule;
+    LoggingModule *next = new LoggingModule;
+    app.SetActiveModule(next);
+    EXPECT_EQ(app.GetActiveModule(), next);
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(Count("shutdown"), 0);
+    app.SetActiveModule(next);  // the active one again: kept, not owned twice
+    EXPECT_EQ(app.GetActiveModule(), next);
+}
+
+TEST_F(ApplicationTest, APlainModuleStillBeginsAndPresentsEveryFrame) {
+    class Plain : public ApplicationModule {
+    public:
+        static boost::shared_ptr<ApplicationModule> Create(Properties &) {
+            return boost::shared_ptr<ApplicationModule>(new Plain);
+        }
+    };
+    Application &app = MakeApp();
+    app.GetModuleFactory().Register("Plain", &Plain::Create);
+    files->files["Startup.lua"] = "StartModule = 'Plain'";
+    ASSERT_TRUE(app.Initialize());
+    EXPECT_TRUE(app.GetActiveModule()->initialized);
+    log.clear();
+    app.Tick();
+    const Log expected = {"sound.tick", "gfx.tick", "gfx.begin", "gfx.present"};
+    EXPECT_EQ(log, expected);
+    app.Shutdown();
 }
 
 TEST_F(ApplicationTest, ResourcesAreLookedUpInTheActiveModule) {
