@@ -7,20 +7,13 @@
 #include "Target/desktop/GfxSurface.h"
 #include "Target/desktop/GlExtensions.h"
 
-#if __has_include("System/SystemModulePlatform.h")
 #include "System/SystemModulePlatform.h"
-#define TOLVANE_HAVE_PLATFORM_MODULE 1
-#endif
 
 namespace {
 
 // Diagnostics go to the platform module's trace output; before it exists they are dropped.
 void GfxDebugPrint(const char *format, const char *arg = nullptr) {
-#ifdef TOLVANE_HAVE_PLATFORM_MODULE
     if (gPlatform) gPlatform->DebugPrint(format, arg);
-#else
-    (void)format, (void)arg;
-#endif
 }
 
 }  // namespace
