@@ -14,6 +14,8 @@
 #include "kit/GlFixture.h"
 #include "kit/MemoryFiles.h"
 #include "kit/PvrWriter.h"
+#include "kit/TempDir.h"
+#include "System/SystemModuleFile.h"
 
 using namespace testkit;
 
@@ -221,4 +223,32 @@ TEST_F(TextureTest, LoadTextureWritesOnlyThePointersGiven) {
     EXPECT_EQ(w, -1);
     EXPECT_EQ(mips, -1);
     glDeleteTextures(1, &name);
+}
+
+// The real file module over a folder: the texture is read from a loose file.
+TEST_F(GfxFixture, TextureLoadsThroughTheFileModule) {
+    TempDir data, docs;
+    const char *old = getenv("TOLVANE_DOCUMENTS");
+    const std::string oldDocuments = old ? old : "";
+    setenv("TOLVANE_DOCUMENTS", (docs.Path() + "/tolvane").c_str(), 1);
+    boost::shared_ptr<SystemModuleFile> saved = gFile;
+    ASSERT_TRUE(SystemModuleFile::Create());
+    gFile->SetBasePath(data.Path() + "/");
+    const Bytes file = PvrFile(kPvrTypeRgb565, 2, 2, {PvrRgb565Level(2, 2, kQuad)});
+    data.Write("textures/quad.pvr", std::string(file.begin(), file.end()));
+    {
+        std::unique_ptr<Texture> t = MakeTexture("textures/quad.pvr");
+        EXPECT_TRUE(t->loaded);
+        EXPECT_EQ(t->info.width, 2);
+        OrthoPixels(320, 480);
+        DrawTexturedQuad(t->info.glName, 0, 0, 100, 100);
+        EXPECT_TRUE(NearColour(FramePixel(75, 25), kQuad[1]));
+        std::unique_ptr<Texture> missing = MakeTexture("textures/none.pvr");
+        EXPECT_FALSE(missing->loaded);
+    }
+    gFile = saved;
+    if (old)
+        setenv("TOLVANE_DOCUMENTS", oldDocuments.c_str(), 1);
+    else
+        unsetenv("TOLVANE_DOCUMENTS");
 }
