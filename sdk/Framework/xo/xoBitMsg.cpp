@@ -1,6 +1,10 @@
 #include "xo/xoBitMsg.h"
 
+#include "xo/xoStr.h"
+#include "xo/xoVec.h"
+
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -263,5 +267,266 @@ int xoBitMsg::ReadDeltaByteCounter(int oldValue) const { return ReadDeltaCounter
 int xoBitMsg::ReadDeltaShortCounter(int oldValue) const { return ReadDeltaCounter(oldValue, kShortFieldBits); }
 
 int xoBitMsg::ReadDeltaLongCounter(int oldValue) const { return ReadDeltaCounter(oldValue, kLongFieldBits); }
+
+// ---------------------------------------------------------------------------
+// Direction packing
+
+namespace {
+
+// Bits per component for a total width, or 0 when the width cannot hold a direction.
+int DirComponentBits(int numBits) {
+    const int n = numBits / 3;
+    return n >= 2 && n <= 10 ? n : 0;
+}
+
+} // namespace
+
+int xoBitMsg::DirToBits(const xoVec3 &dir, int numBits) {
+    const int n = DirComponentBits(numBits);
+    if (!n) {
+        std::printf("xoBitMsg::DirToBits: bad numBits %i", numBits);
+        return 0;
+    }
+    const int max = (1 << (n - 1)) - 1;
+    const float bias = 0.5f / float(max);
+    uint32_t bits = 0;
+    for (int i = 0; i < 3; i++) {
+        const float c = dir[i];
+        const float m = (std::fabs(c) + bias) * float(max);
+        // Out-of-range components are held to the largest magnitude so they
+        // cannot spill into the neighbouring field.
+        const int magnitude = m >= float(max) ? max : (m >= 0.0f ? int(m) : 0);
+        const uint32_t sign = std::signbit(c) ? 1u : 0u;
+        bits |= ((sign << (n - 1)) | uint32_t(magnitude)) << (n * (2 - i));
+    }
+    return int(bits);
+}
+
+xoVec3 xoBitMsg::BitsToDir(int bits, int numBits) {
+    static const float sign[2] = {1.0f, -1.0f};
+    const int n = DirComponentBits(numBits);
+    if (!n) {
+        std::printf("xoBitMsg::BitsToDir: bad numBits %i", numBits);
+        return xoVec3(0.0f, 0.0f, 0.0f);
+    }
+    const uint32_t u = uint32_t(bits);
+    const uint32_t max = (1u << (n - 1)) - 1;
+    const float invMax = 1.0f / float(max);
+    float c[3];
+    for (int i = 0; i < 3; i++) {
+        const int shift = n * (2 - i);
+        c[i] = invMax * (float((u >> shift) & max) * sign[(u >> (shift + n - 1)) & 1]);
+    }
+    // One step of the fast reciprocal square root.
+    const float q = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+    uint32_t qi;
+    std::memcpy(&qi, &q, sizeof qi);
+    const uint32_t ri = 0x5F3759DFu - (qi >> 1);
+    float r;
+    std::memcpy(&r, &ri, sizeof r);
+    r = r * (1.5f - 0.5f * q * r * r);
+    return xoVec3(c[0] * r, c[1] * r, c[2] * r);
+}
+
+// ---------------------------------------------------------------------------
+// Delta messages
+
+namespace {
+
+const int kCompareSize = 1024;
+
+int CounterBits(int kind) { return kind == 2 ? kByteCounterBits : kind == 3 ? kShortCounterBits : kLongCounterBits; }
+
+} // namespace
+
+xoBitMsgDelta::xoBitMsgDelta()
+    : base(nullptr), newBase(nullptr), writeDelta(nullptr), readDelta(nullptr), changed(false) {}
+
+void xoBitMsgDelta::Init(const xoBitMsg *base_, xoBitMsg *newBase_, xoBitMsg *delta) {
+    base = base_;
+    newBase = newBase_;
+    writeDelta = delta;
+    readDelta = delta;
+    changed = false;
+}
+
+void xoBitMsgDelta::Init(const xoBitMsg *base_, xoBitMsg *newBase_, const xoBitMsg *delta) {
+    base = base_;
+    newBase = newBase_;
+    writeDelta = nullptr;
+    readDelta = delta;
+    changed = false;
+}
+
+// Bit fields, delta values and counters share one shape: the base and the new
+// base hold the plain value; the delta holds the field's own form.
+void xoBitMsgDelta::WriteField(FieldKind kind, int oldValue, int newValue, int numBits) {
+    const int plainBits = kind == FIELD_BITS || kind == FIELD_DELTA ? numBits : CounterBits(kind);
+    if (newBase) newBase->WriteBits(newValue, plainBits);
+    if (!writeDelta) {
+        std::printf("xoBitMsgDelta: no delta message to write to");
+        return;
+    }
+    if (base) {
+        if (base->ReadBits(plainBits) == newValue) {
+            writeDelta->WriteBits(0, 1);
+            return;
+        }
+        writeDelta->WriteBits(1, 1);
+    }
+    switch (kind) {
+    case FIELD_BITS: writeDelta->WriteBits(newValue, numBits); break;
+    case FIELD_DELTA: writeDelta->WriteDelta(oldValue, newValue, numBits); break;
+    case FIELD_BYTE_COUNTER: writeDelta->WriteDeltaByteCounter(oldValue, newValue); break;
+    case FIELD_SHORT_COUNTER: writeDelta->WriteDeltaShortCounter(oldValue, newValue); break;
+    case FIELD_LONG_COUNTER: writeDelta->WriteDeltaLongCounter(oldValue, newValue); break;
+    }
+    changed = true;
+}
+
+int xoBitMsgDelta::ReadField(FieldKind kind, int oldValue, int numBits) const {
+    const int plainBits = kind == FIELD_BITS || kind == FIELD_DELTA ? numBits : CounterBits(kind);
+    int value;
+    bool fromDelta = false;
+    if (base) {
+        value = base->ReadBits(plainBits);
+        // No bit left in the delta reads as -1, which counts as a change.
+        if (readDelta && readDelta->ReadBits(1) != 0) fromDelta = true;
+    } else if (readDelta) {
+        fromDelta = true;
+    } else {
+        std::printf("xoBitMsgDelta: no message to read from");
+        value = kind == FIELD_BITS ? -1 : oldValue;
+    }
+    if (fromDelta) {
+        switch (kind) {
+        case FIELD_BITS: value = readDelta->ReadBits(numBits); break;
+        case FIELD_DELTA: value = readDelta->ReadDelta(oldValue, numBits); break;
+        case FIELD_BYTE_COUNTER: value = readDelta->ReadDeltaByteCounter(oldValue); break;
+        case FIELD_SHORT_COUNTER: value = readDelta->ReadDeltaShortCounter(oldValue); break;
+        default: value = readDelta->ReadDeltaLongCounter(oldValue); break;
+        }
+        changed = true;
+    }
+    if (newBase) newBase->WriteBits(value, plainBits);
+    return value;
+}
+
+void xoBitMsgDelta::WriteBits(int value, int numBits) { WriteField(FIELD_BITS, 0, value, numBits); }
+
+void xoBitMsgDelta::WriteDelta(int oldValue, int newValue, int numBits) {
+    WriteField(FIELD_DELTA, oldValue, newValue, numBits);
+}
+
+void xoBitMsgDelta::WriteDeltaByteCounter(int oldValue, int newValue) {
+    WriteField(FIELD_BYTE_COUNTER, oldValue, newValue, 0);
+}
+
+void xoBitMsgDelta::WriteDeltaShortCounter(int oldValue, int newValue) {
+    WriteField(FIELD_SHORT_COUNTER, oldValue, newValue, 0);
+}
+
+void xoBitMsgDelta::WriteDeltaLongCounter(int oldValue, int newValue) {
+    WriteField(FIELD_LONG_COUNTER, oldValue, newValue, 0);
+}
+
+int xoBitMsgDelta::ReadBits(int numBits) const { return ReadField(FIELD_BITS, 0, numBits); }
+
+int xoBitMsgDelta::ReadDelta(int oldValue, int numBits) const { return ReadField(FIELD_DELTA, oldValue, numBits); }
+
+int xoBitMsgDelta::ReadDeltaByteCounter(int oldValue) const { return ReadField(FIELD_BYTE_COUNTER, oldValue, 0); }
+
+int xoBitMsgDelta::ReadDeltaShortCounter(int oldValue) const { return ReadField(FIELD_SHORT_COUNTER, oldValue, 0); }
+
+int xoBitMsgDelta::ReadDeltaLongCounter(int oldValue) const { return ReadField(FIELD_LONG_COUNTER, oldValue, 0); }
+
+void xoBitMsgDelta::WriteData(const void *data, int length) {
+    if (length < 0) length = 0;
+    if (newBase) newBase->WriteData(data, length);
+    if (!writeDelta) {
+        std::printf("xoBitMsgDelta: no delta message to write to");
+        return;
+    }
+    if (base) {
+        // Compare in pieces of the stack buffer, always consuming exactly length
+        // bytes of the base; a base that runs short counts as changed.
+        unsigned char baseData[kCompareSize];
+        const unsigned char *bytes = static_cast<const unsigned char *>(data);
+        bool same = true;
+        for (int done = 0; done < length;) {
+            const int piece = length - done < kCompareSize ? length - done : kCompareSize;
+            const int got = base->ReadData(baseData, piece);
+            if (same && (got != piece || std::memcmp(baseData, bytes + done, size_t(piece)) != 0)) same = false;
+            done += piece;
+        }
+        if (same) {
+            writeDelta->WriteBits(0, 1);
+            return;
+        }
+        writeDelta->WriteBits(1, 1);
+    }
+    writeDelta->WriteData(data, length);
+    changed = true;
+}
+
+void xoBitMsgDelta::ReadData(void *data, int length) const {
+    if (length < 0) length = 0;
+    unsigned char *bytes = static_cast<unsigned char *>(data);
+    bool fromDelta = false;
+    if (base) {
+        const int got = base->ReadData(bytes, length);
+        if (got < length) std::memset(bytes + got, 0, size_t(length - got));
+        if (readDelta && readDelta->ReadBits(1) != 0) fromDelta = true;
+    } else if (readDelta) {
+        fromDelta = true;
+    } else {
+        std::printf("xoBitMsgDelta: no message to read from");
+    }
+    if (fromDelta) {
+        readDelta->ReadData(bytes, length);
+        changed = true;
+    }
+    if (newBase) newBase->WriteData(bytes, length);
+}
+
+void xoBitMsgDelta::WriteString(const char *s, int maxLength) {
+    if (!s) s = "";
+    if (newBase) newBase->WriteString(s, maxLength);
+    if (!writeDelta) {
+        std::printf("xoBitMsgDelta: no delta message to write to");
+        return;
+    }
+    if (base) {
+        char baseString[kCompareSize];
+        base->ReadString(baseString, sizeof baseString);
+        if (xoStr::Cmp(s, baseString) == 0) {
+            writeDelta->WriteBits(0, 1);
+            return;
+        }
+        writeDelta->WriteBits(1, 1);
+    }
+    writeDelta->WriteString(s, maxLength);
+    changed = true;
+}
+
+void xoBitMsgDelta::ReadString(char *buffer, int bufferSize) const {
+    bool fromDelta = false;
+    if (base) {
+        char baseString[kCompareSize];
+        base->ReadString(baseString, sizeof baseString);
+        if (readDelta && readDelta->ReadBits(1) != 0) fromDelta = true;
+        else xoStr::Copynz(buffer, baseString, bufferSize);
+    } else if (readDelta) {
+        fromDelta = true;
+    } else {
+        std::printf("xoBitMsgDelta: no message to read from");
+        if (buffer && bufferSize > 0) buffer[0] = 0;
+    }
+    if (fromDelta) {
+        readDelta->ReadString(buffer, bufferSize);
+        changed = true;
+    }
+    if (newBase) newBase->WriteString(buffer && bufferSize > 0 ? buffer : "");
+}
 
 } // namespace vesk

@@ -7,6 +7,8 @@
 // message's size.
 namespace vesk {
 
+class xoVec3;
+
 class xoBitMsg {
 public:
     xoBitMsg();
@@ -67,6 +69,11 @@ public:
     int ReadDeltaShortCounter(int oldValue) const;
     int ReadDeltaLongCounter(int oldValue) const;
 
+    // A unit direction packed into numBits / 3 bits per component (a sign bit and
+    // a magnitude), x in the top third; numBits 6 to 32.
+    static int DirToBits(const xoVec3 &dir, int numBits);
+    static xoVec3 BitsToDir(int bits, int numBits);
+
 private:
     void WriteDeltaCounter(int oldValue, int newValue, int counterBits, int fieldBits);
     int ReadDeltaCounter(int oldValue, int fieldBits) const;
@@ -80,6 +87,48 @@ private:
     mutable int readBit;
     bool allowOverflow;
     bool overflowed;
+};
+
+// Writes and reads a state as changes against a base state: each field is
+// compared with the base's and only differing fields go into the delta, behind
+// a one-bit flag. Writer and reader must make the same calls in the same order.
+class xoBitMsgDelta {
+public:
+    xoBitMsgDelta();
+
+    // For writing: base may be null (no base), newBase may be null.
+    void Init(const xoBitMsg *base, xoBitMsg *newBase, xoBitMsg *delta);
+    // For reading.
+    void Init(const xoBitMsg *base, xoBitMsg *newBase, const xoBitMsg *delta);
+
+    bool HasChanged() const { return changed; }
+
+    void WriteBits(int value, int numBits);
+    void WriteDelta(int oldValue, int newValue, int numBits);
+    void WriteDeltaByteCounter(int oldValue, int newValue);
+    void WriteDeltaShortCounter(int oldValue, int newValue);
+    void WriteDeltaLongCounter(int oldValue, int newValue);
+    void WriteData(const void *data, int length);
+    void WriteString(const char *s, int maxLength = -1);
+
+    int ReadBits(int numBits) const;
+    int ReadDelta(int oldValue, int numBits) const;
+    int ReadDeltaByteCounter(int oldValue) const;
+    int ReadDeltaShortCounter(int oldValue) const;
+    int ReadDeltaLongCounter(int oldValue) const;
+    void ReadData(void *data, int length) const;
+    void ReadString(char *buffer, int bufferSize) const;
+
+private:
+    enum FieldKind { FIELD_BITS, FIELD_DELTA, FIELD_BYTE_COUNTER, FIELD_SHORT_COUNTER, FIELD_LONG_COUNTER };
+    void WriteField(FieldKind kind, int oldValue, int newValue, int numBits);
+    int ReadField(FieldKind kind, int oldValue, int numBits) const;
+
+    const xoBitMsg *base;
+    xoBitMsg *newBase;
+    xoBitMsg *writeDelta;
+    const xoBitMsg *readDelta;
+    mutable bool changed;
 };
 
 } // namespace vesk
