@@ -5,10 +5,7 @@
 #include "Math/Util.h"
 #include "Math/Vector4.h"
 
-#if __has_include("System/SystemModulePlatform.h")
 #include "System/SystemModulePlatform.h"
-#define TOLVANE_HAVE_PLATFORM_MODULE 1
-#endif
 
 namespace {
 
@@ -44,9 +41,7 @@ void Camera::LookAt(const Vector3 &pos, const Vector3 &target, const Vector3 &) 
     const float length = d.Length();
     d.Normalize();
     if (length < 0.001f) {
-#ifdef TOLVANE_HAVE_PLATFORM_MODULE
         if (gPlatform) gPlatform->DebugPrint("Camera::LookAt: pos is too close to target\n");
-#endif
         return;
     }
     d.ToAngles(targetPitch, targetYaw);

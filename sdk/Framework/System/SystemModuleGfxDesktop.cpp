@@ -7,20 +7,13 @@
 #include "Target/desktop/GfxSurface.h"
 #include "Target/desktop/GlExtensions.h"
 
-#if __has_include("System/SystemModulePlatform.h")
 #include "System/SystemModulePlatform.h"
-#define TOLVANE_HAVE_PLATFORM_MODULE 1
-#endif
 
 namespace {
 
 // Diagnostics go to the platform module's trace output; before it exists they are dropped.
 void GfxDebugPrint(const char *format, const char *arg = nullptr) {
-#ifdef TOLVANE_HAVE_PLATFORM_MODULE
     if (gPlatform) gPlatform->DebugPrint(format, arg);
-#else
-    (void)format, (void)arg;
-#endif
 }
 
 }  // namespace
@@ -32,7 +25,8 @@ SystemModuleGfxDesktop::SystemModuleGfxDesktop() = default;
 SystemModuleGfxDesktop::~SystemModuleGfxDesktop() = default;
 
 bool SystemModuleGfxDesktop::Initialize(void *surface) {
-    if (surface) layer = static_cast<GfxSurface *>(surface);
+    // The surface owns the contexts: once the first one is made, it stays the one drawn on.
+    if (surface && !mainContext) layer = static_cast<GfxSurface *>(surface);
     if (mainContext) {
         if (drawContext) return false;
         drawContext = layer && layer->CreateDrawContext();

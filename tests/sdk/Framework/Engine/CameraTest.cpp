@@ -5,6 +5,7 @@
 #include "Engine/Camera.h"
 #include "Engine/Client.h"
 #include "Math/Util.h"
+#include "kit/DebugCapture.h"
 
 namespace {
 
@@ -68,12 +69,14 @@ TEST_F(CameraTest, LookAtSetsTheTargetAngles) {
         EXPECT_FLOAT_EQ(c.Yaw(), 0.0f) << "LookAt only sets targets";
     }
     // Too close: targets and the arrived flag keep their values; the position moves.
+    testkit::DebugCapture capture;
     Camera c;
     c.LookAt(Vector3(), Vector3(10, 0, 0), Vector3(0, 1, 0));
     c.LookAt(Vector3(5, 5, 5), Vector3(5, 5, 5.0005f), Vector3(0, 1, 0));
     EXPECT_NEAR(c.TargetYaw(), 90.0f, 1e-3f);
     EXPECT_FALSE(c.Arrived());
     ExpectNear(c.PositionNoOffset(), Vector3(5, 5, 5));
+    EXPECT_EQ(capture.Prints(), "Camera::LookAt: pos is too close to target\n");
 }
 
 TEST_F(CameraTest, TurnsByAQuarterButAtMostFiveDegreesPerTick) {

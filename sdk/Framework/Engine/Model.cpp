@@ -1,0 +1,7 @@
+#include "Engine/Model.h"
+
+#include "Engine/Properties.h"
+
+Model::Model(Properties &props) : levelTag(0), manager(nullptr) { props.Get<std::string>("name", name); }
+
+Model::~Model() {}
