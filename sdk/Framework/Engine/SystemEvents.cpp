@@ -1,0 +1,5 @@
+#include "Engine/SystemEvents.h"
+
+SystemEvents *gSystemEvents = nullptr;
+
+SystemEvents::~SystemEvents() {}

@@ -1,0 +1,3 @@
+#include "System/SystemModuleFile.h"
+
+boost::shared_ptr<SystemModuleFile> gFile;

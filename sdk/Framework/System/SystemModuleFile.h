@@ -1,0 +1,32 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <string>
+
+#include "System/SystemModule.h"
+
+// Whole-file reads through the core file system, and the two base folders:
+// the resource folder the content is read from and the documents folder
+// saved files go to.
+class SystemModuleFile : public SystemModule {
+public:
+    // Makes the platform's module and stores it in gFile (replacing any
+    // earlier one); answers whether gFile holds a module.
+    static bool Create();
+
+    // Sets the resource folder (with its trailing '/') and brings up the
+    // file system over it; also settles the write path.
+    virtual void SetBasePath(const std::string &path) = 0;
+    // Exactly the string last given to SetBasePath.
+    virtual const std::string &GetBasePath() const = 0;
+    // The documents folder with a trailing '/', or the base path when there
+    // is none.
+    virtual const std::string &GetBaseWritePath() const = 0;
+    // Reads name (relative to the base path; loose files first, then the
+    // archives) into a new buffer with one extra zero byte at the end. When
+    // size is given it receives the length. A missing file answers null and -1.
+    virtual void *LoadFile(const std::string &name, int *size) = 0;
+    // Hands back a buffer from LoadFile.
+    virtual void FreeFile(void *buffer) = 0;
+};
+
+extern boost::shared_ptr<SystemModuleFile> gFile;

@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+// The game's data folder, without a trailing '/': $TOLVANE_DATA when set,
+// otherwise the data/ folder of the checkout the program was built from.
+std::string DesktopResourceFolder();
+
+// The per-user folder for checkpoints and challenge results, without a
+// trailing '/': $TOLVANE_DOCUMENTS when set, otherwise $XDG_DATA_HOME/tolvane
+// (default ~/.local/share/tolvane). Created when missing; empty when it
+// cannot be found or made.
+std::string DesktopDocumentsFolder();

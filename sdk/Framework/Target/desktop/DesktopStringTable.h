@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+// The localised string table: the file kDesktopStringTableName in the data
+// folder, UTF-8 text, one entry a line:
+//
+//   # a comment; blank lines are skipped too
+//   LOAD_SCREEN = Tap the screen to continue
+//   Cursor Speed = Cursor speed
+//   ABOUT_TEXT = First line\nSecond line
+//   PADDED = "  spaces inside quotes are kept  "
+//
+// The key is the text before the first '=' and the value the text after it,
+// both without surrounding blanks; a value in double quotes loses the quotes.
+// In values, \n, \t, \" and \\ stand for a line break, a tab, a quote and a
+// backslash. A malformed line is reported with its number and skipped; a
+// later line for the same key wins.
+constexpr const char *kDesktopStringTableName = "strings.tbl";
+
+class DesktopStringTable {
+public:
+    // Replaces the entries with those of the file. A missing file leaves the
+    // table empty and answers false without a message; a file too large or
+    // unreadable is reported and answers false.
+    bool Load(const std::string &path);
+    // Adds the entries of text; sourceName names it in error lines. Answers
+    // whether every line was well formed.
+    bool Parse(const std::string &text, const std::string &sourceName);
+    void Clear() { mEntries.clear(); }
+    size_t Size() const { return mEntries.size(); }
+
+    // The text for key, or key itself when the table lacks it.
+    std::string Lookup(const std::string &key) const;
+
+private:
+    std::unordered_map<std::string, std::string> mEntries;
+};
+
+// The table of the data folder, read on first use.
+std::string DesktopLocalizedString(const std::string &key);
+// Reads the table again from the given data folder (no trailing '/').
+void DesktopLoadStringTable(const std::string &resourceFolder);

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/UtilMap.h"
+
+namespace {
+
+std::vector<unsigned long long> Keys(const UtilMap<std::string, int> &map) {
+    std::vector<unsigned long long> keys;
+    for (auto it = map.Begin(); it != map.End(); ++it) keys.push_back(it->first);
+    return keys;
+}
+
+}  // namespace
+
+TEST(UtilMap, KeysAreNameHashesWalkedInAscendingOrder) {
+    UtilMap<std::string, int> map;
+    const char *names[] = {"zombie", "alpha", "FrameTick", "Destruct", "", "mmm"};
+    for (int i = 0; i < 6; ++i) map.Set(names[i], i);
+    ASSERT_EQ(map.Size(), 6u);
+    std::vector<unsigned long long> keys = Keys(map);
+    for (size_t i = 1; i < keys.size(); ++i) EXPECT_LT(keys[i - 1], keys[i]);
+    for (int i = 0; i < 6; ++i) {
+        int v = -1;
+        EXPECT_TRUE(map.Get(names[i], v)) << names[i];
+        EXPECT_EQ(v, i);
+    }
+    // The stored key is the FNV-1a hash; the empty name hashes to the basis.
+    UtilMap<std::string, int>::iterator where;
+    EXPECT_TRUE(map.Find(0xCBF29CE484222325ULL, where));
+    EXPECT_EQ(where->second, 4);
+    EXPECT_TRUE(map.Find(HashName("alpha"), where));
+}
+
+TEST(UtilMap, FindGivesTheBisectionPositionOfAnAbsentHash) {
+    UtilMap<unsigned long long, char> map;
+    map.Set(10ull, 'a');
+    map.Set(30ull, 'c');
+    map.Set(20ull, 'b');
+    UtilMap<unsigned long long, char>::iterator where;
+    EXPECT_FALSE(map.Find(25ull, where));
+    ASSERT_NE(where, map.End());
+    EXPECT_EQ(where->first, 30ull);
+    EXPECT_FALSE(map.Find(31ull, where));
+    EXPECT_EQ(where, map.End());
+    EXPECT_FALSE(map.Find(1ull, where));
+    EXPECT_EQ(where, map.Begin());
+    // Hashes are compared unsigned: the top bit sorts last.
+    map.Set(0x8000000000000000ull, 'z');
+    EXPECT_EQ((map.End() - 1)->second, 'z');
+}
+
+TEST(UtilMap, SetReplacesAndGetLeavesOutputAloneWhenAbsent) {
+    UtilMap<std::string, int> map;
+    map.Set("count", 1);
+    map.Set("count", 2);
+    EXPECT_EQ(map.Size(), 1u);
+    int v = 99;
+    EXPECT_TRUE(map.Get("count", v));
+    EXPECT_EQ(v, 2);
+    v = 99;
+    EXPECT_FALSE(map.Get("missing", v));
+    EXPECT_EQ(v, 99);
+}
+
+TEST(UtilMap, LockedMapDropsNewKeysButReplacesPresentOnes) {
+    UtilMap<std::string, int> map;
+    map.Set("a", 1);
+    map.locked = true;
+    map.Set("b", 2);
+    map.Set("a", 3);
+    EXPECT_EQ(map.Size(), 1u);
+    int v = 0;
+    EXPECT_FALSE(map.Get("b", v));
+    EXPECT_TRUE(map.Get("a", v));
+    EXPECT_EQ(v, 3);
+    map.locked = false;
+    map.Set("b", 2);
+    EXPECT_EQ(map.Size(), 2u);
+}
+
+TEST(UtilMap, NamesEqualUpToAnEmbeddedNulAreOneKey) {
+    UtilMap<std::string, int> map;
+    map.Set(std::string("ab\0x", 4), 1);
+    map.Set(std::string("ab\0y", 4), 2);
+    map.Set("ab", 3);
+    EXPECT_EQ(map.Size(), 1u);
+    int v = 0;
+    EXPECT_TRUE(map.Get(std::string("ab\0z", 4), v));
+    EXPECT_EQ(v, 3);
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Target/desktop/DesktopClock.h"
+#include "Target/desktop/DesktopFolders.h"
+#include "kit/SteppedClock.h"
+#include "kit/TempDir.h"
+
+namespace {
+
+// Sets or unsets environment variables for one test and restores them.
+class ScopedEnv {
+public:
+    void Set(const char *name, const char *value) {
+        Save(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (auto it = mSaved.rbegin(); it != mSaved.rend(); ++it) {
+            if (it->had)
+                setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                unsetenv(it->name.c_str());
+        }
+    }
+
+private:
+    void Save(const char *name) {
+        const char *old = getenv(name);
+        mSaved.push_back({name, old != nullptr, old ? old : ""});
+    }
+    struct Saved {
+        std::string name;
+        bool had;
+        std::string value;
+    };
+    std::vector<Saved> mSaved;
+};
+
+bool IsDir(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+TEST(DesktopFolders, ResourceFolderComesFromTheEnvironmentOrTheCheckout) {
+    ScopedEnv env;
+    env.Set("TOLVANE_DATA", "/some/where/data//");
+    EXPECT_EQ(DesktopResourceFolder(), "/some/where/data");
+    env.Set("TOLVANE_DATA", "");
+    std::string fallback = DesktopResourceFolder();
+    env.Set("TOLVANE_DATA", nullptr);
+    EXPECT_EQ(DesktopResourceFolder(), fallback);
+    ASSERT_GE(fallback.size(), 5u);
+    EXPECT_EQ(fallback.substr(fallback.size() - 5), "/data");
+    // The checkout that holds this test.
+    const char *tests = getenv("TOLVANE_TEST_SOURCE_DIR");
+    if (tests) {
+        std::string checkout = std::string(tests).substr(0, std::string(tests).rfind('/'));
+        EXPECT_EQ(fallback, checkout + "/data");
+    }
+}
+
+TEST(DesktopFolders, DocumentsFolderIsFoundAndCreated) {
+    testkit::TempDir tmp;
+    ScopedEnv env;
+    const std::string t = tmp.Path();
+    struct Case {
+        const char *what;
+        std::string documents, xdg, home;  // empty: unset
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"override", t + "/docs/deep/", t + "/xdg", t, t + "/docs/deep"},
+        {"XDG data home", "", t + "/xdg", t, t + "/xdg/tolvane"},
+        {"home default", "", "", t + "/home", t + "/home/.local/share/tolvane"},
+        {"relative XDG ignored", "", "relative/xdg", t + "/home2", t + "/home2/.local/share/tolvane"},
+    };
+    auto orNull = [](const std::string &s) { return s.empty() ? nullptr : s.c_str(); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        env.Set("TOLVANE_DOCUMENTS", orNull(c.documents));
+        env.Set("XDG_DATA_HOME", orNull(c.xdg));
+        env.Set("HOME", orNull(c.home));
+        EXPECT_EQ(DesktopDocumentsFolder(), c.expected);
+        EXPECT_TRUE(IsDir(c.expected));
+    }
+    // A plain file in the way: reported, and no folder.
+    tmp.Write("blocked", "x");
+    env.Set("TOLVANE_DOCUMENTS", (t + "/blocked/docs").c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DesktopDocumentsFolder(), "");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: cannot create the documents folder"),
+              std::string::npos);
+}
+
+TEST(DesktopClock, SystemClockIsMonotonicAndASteppedOneReplacesIt) {
+    uint64_t a = DesktopClockTicks();
+    DesktopSleepMs(2);
+    uint64_t b = DesktopClockTicks();
+    EXPECT_GE(b - a, 2000000u);
+    {
+        testkit::SteppedClock clock(500);
+        EXPECT_EQ(DesktopClockTicks(), 500u);
+        clock.StepMs(1.5);
+        EXPECT_EQ(DesktopClockTicks(), 1500500u);
+        DesktopSleepMs(100);
+        EXPECT_EQ(DesktopClockTicks(), 101500500u);
+        EXPECT_EQ(clock.SleptMs(), 100.0);
+        {
+            testkit::SteppedClock inner(7);
+            EXPECT_EQ(DesktopClockTicks(), 7u);
+        }
+        EXPECT_EQ(DesktopClockTicks(), 101500500u);
+    }
+    EXPECT_GE(DesktopClockTicks(), b);
+}
