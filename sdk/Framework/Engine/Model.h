@@ -1,0 +1,49 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <string>
+#include <vector>
+
+class Material;
+class Properties;
+template <class Name, class T>
+class ObjectManager;
+
+// A drawable resource: a named object owning any number of materials by
+// index and drawing itself with the active one. Models are shared by every
+// object that names them; each object's ModelController re-applies its own
+// animation and frame before it asks or draws.
+class Model {
+public:
+    // Materials from "material" (slot 0) and "material0".."material9".
+    explicit Model(Properties &props);
+    virtual ~Model();
+    Model(const Model &) = delete;
+    Model &operator=(const Model &) = delete;
+
+    // Animation name -> vertex-animation file name; the first file added
+    // under a name stays.
+    virtual void AddAnimation(const std::string &name, const std::string &fileName) = 0;
+    virtual bool SetAnimation(const std::string &name) = 0;
+    virtual bool HasAnimation(const std::string &name) = 0;
+    virtual void SetAnimationFrame(float frame) = 0;
+    virtual unsigned int GetAnimationCount() = 0;
+    virtual unsigned int GetFrameCount() = 0;
+    // A negative index does nothing; an index past the end grows the list.
+    virtual void SetMaterial(boost::shared_ptr<Material> material, int index);
+    // Empty when index is negative or past the end.
+    virtual boost::shared_ptr<Material> GetMaterial(int index);
+    virtual boost::shared_ptr<Material> GetMaterial();
+    // Ignored unless index is in range and its slot holds a material.
+    virtual void SetActiveMaterial(int index);
+    virtual bool IsValid() const;
+    virtual void Draw() = 0;
+
+    std::string name;
+    unsigned int levelTag;
+    ObjectManager<std::string, Model> *manager;
+
+protected:
+    std::vector<boost::shared_ptr<Material> > materials;
+    int activeMaterial;
+    unsigned int currentFrame;
+};
