@@ -21,13 +21,14 @@ public:
     Model &operator=(const Model &) = delete;
 
     // Animation name -> vertex-animation file name; the first file added
-    // under a name stays.
-    virtual void AddAnimation(const std::string &name, const std::string &fileName) = 0;
-    virtual bool SetAnimation(const std::string &name) = 0;
-    virtual bool HasAnimation(const std::string &name) = 0;
-    virtual void SetAnimationFrame(float frame) = 0;
-    virtual unsigned int GetAnimationCount() = 0;
-    virtual unsigned int GetFrameCount() = 0;
+    // under a name stays. A kind without animations keeps these defaults:
+    // nothing is added, no name is known, there are no frames.
+    virtual void AddAnimation(const std::string &name, const std::string &fileName) {}
+    virtual bool SetAnimation(const std::string &name) { return false; }
+    virtual bool HasAnimation(const std::string &name) { return false; }
+    virtual void SetAnimationFrame(float frame) {}
+    virtual unsigned int GetAnimationCount() { return 0; }
+    virtual unsigned int GetFrameCount() { return 0; }
     // A negative index does nothing; an index past the end grows the list.
     virtual void SetMaterial(boost::shared_ptr<Material> material, int index);
     // Empty when index is negative or past the end.
@@ -36,7 +37,8 @@ public:
     // Ignored unless index is in range and its slot holds a material.
     virtual void SetActiveMaterial(int index);
     virtual bool IsValid() const;
-    virtual void Draw() = 0;
+    // Draws with the active material under the caller's matrices; the base draws nothing.
+    virtual void Draw() {}
 
     std::string name;
     unsigned int levelTag;
