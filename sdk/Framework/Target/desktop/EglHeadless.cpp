@@ -95,6 +95,7 @@ void EglHeadless::Destroy() {
 
 bool EglHeadless::MakeCurrent() {
     if (!mContext) return false;
+    if (eglGetCurrentContext() == static_cast<EGLContext>(mContext)) return true;
     if (!eglMakeCurrent(static_cast<EGLDisplay>(mDisplay), static_cast<EGLSurface>(mSurface),
                         static_cast<EGLSurface>(mSurface), static_cast<EGLContext>(mContext))) {
         printf("ERROR: EGL: eglMakeCurrent failed (0x%x)\n", eglGetError());

@@ -1,0 +1,83 @@
+#include "Engine/ApplicationModule.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include "Engine/Material.h"
+#include "Engine/MaterialBlank.h"
+#include "Engine/Properties.h"
+#include "Engine/Texture.h"
+#include "Engine/UIActionCinematic.h"
+#include "Engine/UICenterPrint.h"
+#include "Engine/UICheckBox.h"
+#include "Engine/UIElement.h"
+#include "Engine/UIFillBar.h"
+#include "Engine/UIFontElement.h"
+#include "Engine/UITextBox.h"
+#include "Engine/UIWindow.h"
+#include "System/SystemModuleGfx.h"
+
+namespace {
+
+template <class T>
+boost::shared_ptr<Material> NewMaterial(Properties &props) {
+    return boost::shared_ptr<Material>(new T(props));
+}
+
+template <class T>
+boost::shared_ptr<Texture> NewTexture(Properties &props) {
+    return boost::shared_ptr<Texture>(new T(props));
+}
+
+template <class T>
+boost::shared_ptr<UIElement> NewUIElement(Properties &props) {
+    return boost::shared_ptr<UIElement>(new T(props));
+}
+
+template <class T>
+boost::shared_ptr<UIFontElement> NewUIFont(Properties &props) {
+    return boost::shared_ptr<UIFontElement>(new T(props));
+}
+
+}  // namespace
+
+ApplicationModule::ApplicationModule() : initialized(false) {
+    resources.materials.factory.Register("MaterialBlank", &NewMaterial<MaterialBlank>);
+    resources.textures.factory.Register("Texture", &NewTexture<Texture>);
+    resources.widgets.factory.Register("UICenterPrint", &NewUIElement<UICenterPrint>);
+    resources.widgets.factory.Register("UICheckBox", &NewUIElement<UICheckBox>);
+    resources.widgets.factory.Register("UIElement", &NewUIElement<UIElement>);
+    resources.widgets.factory.Register("UIActionCinematic", &NewUIElement<UIActionCinematic>);
+    resources.widgets.factory.Register("UIFillBar", &NewUIElement<UIFillBar>);
+    // Registered under the script's name for it, not the class name.
+    resources.fonts.factory.Register("UIFont", &NewUIFont<UIFontElement>);
+    resources.widgets.factory.Register("UITextBox", &NewUIElement<UITextBox>);
+    resources.widgets.factory.Register("UIWindow", &NewUIElement<UIWindow>);
+
+    Properties props;
+    props.Set("name", "default");
+    props.Set("classname", "MaterialBlank");
+    boost::shared_ptr<Material> material;
+    resources.CreateResource(material, props);
+}
+
+ApplicationModule::~ApplicationModule() {}
+
+bool ApplicationModule::Initialize() {
+    initialized = OnInitialize();
+    return initialized;
+}
+
+void ApplicationModule::Shutdown() {
+    OnShutdown();
+    initialized = false;
+}
+
+void ApplicationModule::FrameBegin() {
+    if (gGfx) gGfx->FrameBegin();
+    OnFrameBegin();
+}
+
+void ApplicationModule::FrameEnd() {
+    OnFrameEnd();
+    if (gGfx) gGfx->FrameEnd(false);
+}

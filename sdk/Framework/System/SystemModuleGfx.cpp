@@ -1,0 +1,38 @@
+#include "System/SystemModuleGfx.h"
+
+#include "System/SystemModuleGfxDesktop.h"
+#include "Target/desktop/PvrTexture.h"
+
+#if __has_include("System/SystemModuleFile.h")
+#include "System/SystemModuleFile.h"
+#define TOLVANE_HAVE_FILE_MODULE 1
+#endif
+
+boost::shared_ptr<SystemModuleGfx> gGfx;
+
+bool SystemModuleGfx::Create() {
+    gGfx.reset(new SystemModuleGfxDesktop());
+    return gGfx.get() != nullptr;
+}
+
+bool LoadTexture(const std::string &fileName, unsigned int *glName, int *width, int *height, int *mipMapCount) {
+#ifdef TOLVANE_HAVE_FILE_MODULE
+    if (!gFile) return false;
+    int size = 0;
+    void *buffer = gFile->LoadFile(fileName, &size);
+    if (!buffer) return false;
+    PvrHeader header{};
+    unsigned int name = 0;
+    const int ok = PvrLoadTextureFromPointer(buffer, size_t(size < 0 ? 0 : size), &name, &header);
+    gFile->FreeFile(buffer);
+    if (!ok) return false;
+    if (glName) *glName = name;
+    if (width) *width = int(header.width);
+    if (height) *height = int(header.height);
+    if (mipMapCount) *mipMapCount = int(header.mipMapCount);
+    return true;
+#else
+    (void)fileName, (void)glName, (void)width, (void)height, (void)mipMapCount;
+    return false;
+#endif
+}

@@ -1,0 +1,212 @@
+#include "System/SystemModuleGfxDesktop.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Target/desktop/GfxSurface.h"
+#include "Target/desktop/GlExtensions.h"
+
+#if __has_include("System/SystemModulePlatform.h")
+#include "System/SystemModulePlatform.h"
+#define TOLVANE_HAVE_PLATFORM_MODULE 1
+#endif
+
+namespace {
+
+// Diagnostics go to the platform module's trace output; before it exists they are dropped.
+void GfxDebugPrint(const char *format, const char *arg = nullptr) {
+#ifdef TOLVANE_HAVE_PLATFORM_MODULE
+    if (gPlatform) gPlatform->DebugPrint(format, arg);
+#else
+    (void)format, (void)arg;
+#endif
+}
+
+}  // namespace
+
+SystemModuleGfxDesktop::SystemModuleGfxDesktop() = default;
+
+// Releases the cache's records only: the GL objects belong to the contexts,
+// which the surface owns.
+SystemModuleGfxDesktop::~SystemModuleGfxDesktop() = default;
+
+bool SystemModuleGfxDesktop::Initialize(void *surface) {
+    if (surface) layer = static_cast<GfxSurface *>(surface);
+    if (mainContext) {
+        if (drawContext) return false;
+        drawContext = layer && layer->CreateDrawContext();
+        mValid = drawContext;
+        if (drawContext && glext::Load() && !glext::IsFramebufferOES(frameBuffer)) {
+            // Framebuffer objects not shared by this driver: make one here
+            // around the shared renderbuffers.
+            glext::GenFramebuffersOES(1, &frameBuffer);
+            glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, frameBuffer);
+            glext::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                              colorRenderBuffer);
+            glext::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
+                                              depthRenderBuffer);
+            mValid = glext::CheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+        }
+        return mValid;
+    }
+    if (!layer) return false;
+    mainContext = layer->CreateMainContext();
+    if (mainContext) {
+        if (!glext::Load()) {
+            mValid = false;
+        } else {
+            DestroyFrameBuffer();
+            mValid = CreateFrameBuffer();
+        }
+        layer->MainContextDone();
+    }
+    return mValid;
+}
+
+bool SystemModuleGfxDesktop::CreateFrameBuffer() {
+    glext::GenFramebuffersOES(1, &frameBuffer);
+    glext::GenRenderbuffersOES(1, &colorRenderBuffer);
+    glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, frameBuffer);
+    glext::BindRenderbufferOES(GL_RENDERBUFFER_OES, colorRenderBuffer);
+    layer->ColourStorage();
+    glext::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                      colorRenderBuffer);
+    GLint width = 0, height = 0;
+    glext::GetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &width);
+    glext::GetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &height);
+    displayWidth = width;
+    displayHeight = height;
+
+    // The depth buffer must match the colour buffer, whatever size that got.
+    glext::GenRenderbuffersOES(1, &depthRenderBuffer);
+    glext::BindRenderbufferOES(GL_RENDERBUFFER_OES, depthRenderBuffer);
+    glext::RenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, width, height);
+    glext::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
+                                      depthRenderBuffer);
+
+    if (glext::CheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) {
+        GfxDebugPrint("Failed to make complete framebuffer object\n");
+        return false;
+    }
+    glViewport(0, 0, frameBufferWidth, frameBufferHeight);
+    return true;
+}
+
+void SystemModuleGfxDesktop::DestroyFrameBuffer() {
+    if (frameBuffer) {
+        glext::DeleteFramebuffersOES(1, &frameBuffer);
+        frameBuffer = 0;
+    }
+    if (colorRenderBuffer) {
+        glext::DeleteRenderbuffersOES(1, &colorRenderBuffer);
+        colorRenderBuffer = 0;
+    }
+    if (depthRenderBuffer) {
+        glext::DeleteRenderbuffersOES(1, &depthRenderBuffer);
+        depthRenderBuffer = 0;
+    }
+}
+
+void SystemModuleGfxDesktop::FrameBegin() {
+    if (!drawContext || !layer) return;
+    if (!layer->MakeDrawContextCurrent()) return;
+    glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, frameBuffer);
+    glViewport(0, 0, frameBufferWidth, frameBufferHeight);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void SystemModuleGfxDesktop::FrameEnd(bool) {
+    if (!drawContext || !layer) return;
+    glext::BindRenderbufferOES(GL_RENDERBUFFER_OES, colorRenderBuffer);
+    layer->Present(frameBuffer, GetDisplayRotation());
+}
+
+void SystemModuleGfxDesktop::SetDisplayRotation(int degrees) {
+    displayRotation = float(degrees);
+    if (displayRotation == 0.0f) {
+        displayWidth = frameBufferWidth;
+        displayHeight = frameBufferHeight;
+    } else {
+        displayWidth = frameBufferHeight;
+        displayHeight = frameBufferWidth;
+    }
+}
+
+void SystemModuleGfxDesktop::ForgetActiveUnitBinding() {
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    const unsigned int unit = unsigned(active - GL_TEXTURE0);
+    if (unit < 2) boundTextures[unit] = 0;
+}
+
+bool SystemModuleGfxDesktop::LoadTexture2D(const std::string &fileName, TextureInfo &info) {
+    auto cached = textureCache.find(fileName);
+    if (cached != textureCache.end()) {
+        ++cached->second.holders;
+        info = cached->second.info;
+        return true;
+    }
+    int mipMapCount = 0;
+    const bool loaded = LoadTexture(fileName, &info.glName, &info.width, &info.height, &mipMapCount);
+    ForgetActiveUnitBinding();
+    if (!loaded) {
+        GfxDebugPrint("\n??? MISSING TEXTURE FILE '%s'\n", fileName.c_str());
+        return false;
+    }
+    CachedTexture &entry = textureCache[fileName];
+    entry.info = info;
+    entry.holders = 1;
+    glBindTexture(GL_TEXTURE_2D, info.glName);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipMapCount > 0 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
+void SystemModuleGfxDesktop::UnloadTexture2D(const std::string &fileName) {
+    auto cached = textureCache.find(fileName);
+    if (cached == textureCache.end()) return;
+    if (--cached->second.holders > 0) return;
+    const GLuint name = cached->second.info.glName;
+    glDeleteTextures(1, &name);
+    for (unsigned int &bound : boundTextures)
+        if (bound == name) bound = 0;
+    textureCache.erase(cached);
+}
+
+int SystemModuleGfxDesktop::TextureHolders(const std::string &fileName) const {
+    auto cached = textureCache.find(fileName);
+    return cached == textureCache.end() ? 0 : cached->second.holders;
+}
+
+void SystemModuleGfxDesktop::SetupView(const Camera &) {}
+
+void SystemModuleGfxDesktop::SetClearColor(float r, float g, float b, float a) {
+    clearColor[0] = r;
+    clearColor[1] = g;
+    clearColor[2] = b;
+    clearColor[3] = a;
+}
+
+void SystemModuleGfxDesktop::BindTexture2D(unsigned int unit, unsigned int glName) {
+    if (unit < 2) {
+        if (boundTextures[unit] == glName) return;
+        boundTextures[unit] = glName;
+    }
+    glBindTexture(GL_TEXTURE_2D, glName);
+}
+
+bool SystemModuleGfxDesktop::ReadFrame(std::vector<uint8_t> &rgba, int &width, int &height) const {
+    if (!frameBuffer || !glext::Load()) return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+    glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, frameBuffer);
+    width = frameBufferWidth;
+    height = frameBufferHeight;
+    rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
+    return glGetError() == GL_NO_ERROR;
+}

@@ -1,0 +1,3 @@
+#include "System/SystemModuleSound.h"
+
+boost::shared_ptr<SystemModuleSound> gSound;

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the graphics module draws on: two OpenGL ES 1.1 contexts in one share
+// group and the colour storage of a portrait frame. The first context is made
+// on the thread that brings the surface up; the second, the drawing context,
+// is made current on the thread that draws.
+class GfxSurface {
+public:
+    virtual ~GfxSurface() {}
+
+    // The frame's portrait size in pixels.
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+
+    // Makes the first context and makes it current on the calling thread.
+    virtual bool CreateMainContext() = 0;
+    // Called on the same thread once the first context has made the frame's objects.
+    virtual void MainContextDone() {}
+    // Makes the drawing context in the first one's share group, current on
+    // the calling thread.
+    virtual bool CreateDrawContext() = 0;
+    virtual bool MakeDrawContextCurrent() = 0;
+    // Releases whatever context is current on the calling thread.
+    virtual void ReleaseCurrent() = 0;
+
+    // Gives the bound colour renderbuffer its storage: RGB565 at the frame's size.
+    bool ColourStorage();
+
+    // Shows the frame of framebuffer frameBuffer (bound) turned back by the
+    // display rotation. Runs with the drawing context current.
+    virtual void Present(unsigned int frameBuffer, int rotationDegrees) = 0;
+
+protected:
+    int mWidth = 320;
+    int mHeight = 480;
+};

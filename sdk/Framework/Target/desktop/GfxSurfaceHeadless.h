@@ -1,0 +1,26 @@
+#pragma once
+#include "Target/desktop/EglHeadless.h"
+#include "Target/desktop/GfxSurface.h"
+
+// A surface without a screen: two EGL pbuffer contexts on Mesa's surfaceless
+// platform. Presenting does nothing; the frame stays in the framebuffer to be
+// read back.
+class GfxSurfaceHeadless : public GfxSurface {
+public:
+    GfxSurfaceHeadless() = default;
+    GfxSurfaceHeadless(int width, int height) {
+        mWidth = width;
+        mHeight = height;
+    }
+
+    bool CreateMainContext() override;
+    bool CreateDrawContext() override;
+    bool MakeDrawContextCurrent() override;
+    void ReleaseCurrent() override { EglHeadless::ReleaseCurrent(); }
+    void Present(unsigned int, int) override {}
+
+private:
+    // The contexts' own pbuffers are tiny: every frame goes to the framebuffer object.
+    EglHeadless mMain;
+    EglHeadless mDraw;
+};
