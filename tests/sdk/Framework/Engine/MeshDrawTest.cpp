@@ -5,6 +5,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Engine/Material.h"
+#include "Engine/MaterialBlank.h"
 #include "Engine/Mesh.h"
 #include "Engine/Properties.h"
 #include "kit/GlDraw.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Material.h"
+#include "Engine/MaterialBlank.h"
 #include "Engine/ModelController.h"
 #include "Engine/ModelMdl.h"
 #include "Engine/ModelSprite.h"

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Application.h"
+#include "Engine/ApplicationModule.h"
+#include "Engine/Material.h"
 #include "Engine/ModelMdl.h"
 #include "Engine/Properties.h"
 #include "kit/DebugCapture.h"
@@ -227,4 +230,74 @@ TEST(ModelMdlVtxAnm, LoadAnswersTheBytesUsed) {
     ModelMdl::Animation empty;
     EXPECT_EQ(empty.Load(none.data(), none.size()), 4u);
     EXPECT_TRUE(empty.frames.empty());
+}
+
+namespace {
+
+// An application whose active module stores the materials "red" and "blue".
+class ModelMaterials : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = gApplication;
+        gApplication.reset(new Application);
+        module = new ApplicationModule;
+        gApplication->SetActiveModule(module);
+        for (const char *name : {"red", "blue"}) {
+            Properties props;
+            props.Set("classname", "MaterialBlank");
+            props.Set("name", name);
+            boost::shared_ptr<Material> made;
+            ASSERT_TRUE(module->GetResourceManager().CreateResource(made, props));
+        }
+    }
+    void TearDown() override { gApplication = saved; }
+
+    boost::shared_ptr<Material> Stored(const std::string &name) {
+        return module->GetResourceManager().materials.Get(name);
+    }
+
+    testkit::DebugCapture debug;
+    boost::shared_ptr<Application> saved;
+    ApplicationModule *module = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ModelMaterials, SlotsComeFromTheMaterialKeys) {
+    Properties both;
+    both.Set("name", "m");
+    both.Set("material", "red");
+    both.Set("material0", "blue");
+    both.Set("material2", "red");
+    ModelMdl model(both);
+    EXPECT_EQ(model.GetMaterial(0), Stored("blue"));
+    EXPECT_FALSE(model.GetMaterial(1));
+    EXPECT_EQ(model.GetMaterial(2), Stored("red"));
+    EXPECT_EQ(model.GetMaterial(), Stored("blue"));
+    EXPECT_TRUE(model.IsValid());
+    EXPECT_TRUE(debug.Prints().empty()) << debug.Prints();
+
+    Properties five;
+    five.Set("name", "five");
+    five.Set("material5", "red");
+    ModelMdl late(five);
+    EXPECT_EQ(late.GetMaterial(5), Stored("red"));
+    EXPECT_FALSE(late.GetMaterial(6));
+    EXPECT_FALSE(late.IsValid());
+    late.SetActiveMaterial(5);
+    EXPECT_TRUE(late.IsValid());
+}
+
+TEST_F(ModelMaterials, UnknownMaterialsArePrinted) {
+    Properties props;
+    props.Set("name", "m");
+    props.Set("material", "ghost");
+    props.Set("material3", "phantom");
+    ModelMdl model(props);
+    EXPECT_EQ(debug.Prints(),
+              "Model m failed to load material ghost in index 0 (material=)\n"
+              "Model m failed to load material phantom in index 3\n");
+    EXPECT_FALSE(model.GetMaterial(0));
+    EXPECT_FALSE(model.GetMaterial(3));
+    EXPECT_FALSE(model.IsValid());
 }
