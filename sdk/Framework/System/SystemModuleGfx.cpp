@@ -1,12 +1,8 @@
 #include "System/SystemModuleGfx.h"
 
+#include "System/SystemModuleFile.h"
 #include "System/SystemModuleGfxDesktop.h"
 #include "Target/desktop/PvrTexture.h"
-
-#if __has_include("System/SystemModuleFile.h")
-#include "System/SystemModuleFile.h"
-#define TOLVANE_HAVE_FILE_MODULE 1
-#endif
 
 boost::shared_ptr<SystemModuleGfx> gGfx;
 
@@ -16,7 +12,6 @@ bool SystemModuleGfx::Create() {
 }
 
 bool LoadTexture(const std::string &fileName, unsigned int *glName, int *width, int *height, int *mipMapCount) {
-#ifdef TOLVANE_HAVE_FILE_MODULE
     if (!gFile) return false;
     int size = 0;
     void *buffer = gFile->LoadFile(fileName, &size);
@@ -31,8 +26,4 @@ bool LoadTexture(const std::string &fileName, unsigned int *glName, int *width, 
     if (height) *height = int(header.height);
     if (mipMapCount) *mipMapCount = int(header.mipMapCount);
     return true;
-#else
-    (void)fileName, (void)glName, (void)width, (void)height, (void)mipMapCount;
-    return false;
-#endif
 }

@@ -2,21 +2,7 @@
 #include <boost/shared_ptr.hpp>
 #include <string>
 
-#if __has_include("System/SystemModule.h")
 #include "System/SystemModule.h"
-#else
-// Stand-in for the service-module base until it lands.
-class SystemModule {
-public:
-    SystemModule() : mCreated(true), mValid(false) {}
-    virtual ~SystemModule() {}
-    virtual void Tick() = 0;
-
-protected:
-    bool mCreated;
-    bool mValid;
-};
-#endif
 
 class Camera;
 

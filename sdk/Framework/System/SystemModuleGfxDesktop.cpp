@@ -3,23 +3,17 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Engine/Camera.h"
 #include "Target/desktop/GfxSurface.h"
 #include "Target/desktop/GlExtensions.h"
 
-#if __has_include("System/SystemModulePlatform.h")
 #include "System/SystemModulePlatform.h"
-#define TOLVANE_HAVE_PLATFORM_MODULE 1
-#endif
 
 namespace {
 
 // Diagnostics go to the platform module's trace output; before it exists they are dropped.
 void GfxDebugPrint(const char *format, const char *arg = nullptr) {
-#ifdef TOLVANE_HAVE_PLATFORM_MODULE
     if (gPlatform) gPlatform->DebugPrint(format, arg);
-#else
-    (void)format, (void)arg;
-#endif
 }
 
 }  // namespace
@@ -180,7 +174,19 @@ int SystemModuleGfxDesktop::TextureHolders(const std::string &fileName) const {
     return cached == textureCache.end() ? 0 : cached->second.holders;
 }
 
-void SystemModuleGfxDesktop::SetupView(const Camera &) {}
+// GL reads matrices column-major; ours are row-major, so hand over transposes.
+void SystemModuleGfxDesktop::SetupView(const Camera &camera) {
+    Matrix view;
+    camera.CalculateViewMatrix(view);
+    glMatrixMode(GL_MODELVIEW);
+    view.Transpose();
+    glLoadMatrixf(view.m);
+    Matrix projection;
+    camera.CalculateProjectionMatrix(projection);
+    glMatrixMode(GL_PROJECTION);
+    projection.Transpose();
+    glLoadMatrixf(projection.m);
+}
 
 void SystemModuleGfxDesktop::SetClearColor(float r, float g, float b, float a) {
     clearColor[0] = r;

@@ -7,8 +7,8 @@ namespace vesk {
 
 class xoHashIndex {
 public:
-    static const int DEFAULT_HASH_SIZE = 1024;
-    static const int DEFAULT_HASH_GRANULARITY = 1024;
+    static constexpr int DEFAULT_HASH_SIZE = 1024;
+    static constexpr int DEFAULT_HASH_GRANULARITY = 1024;
 
     xoHashIndex();
     xoHashIndex(int initialHashSize, int initialIndexSize);

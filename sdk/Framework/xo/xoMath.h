@@ -52,7 +52,7 @@ public:
     static constexpr float SQRT_THREE = 0x1.bb67aep+0f;    // 1.73205078
     static constexpr float SQRT_1OVER2 = 0x1.6a09e6p-1f;   // 0.707106769
     static constexpr float SQRT_1OVER3 = 0x1.279a74p-1f;   // 0.577350259
-    static constexpr float M_DEG2RAD = PI / 180.0f;        // 0.0174532942
+    static constexpr float M_DEG2RAD = 0x1.1df46cp-6f;     // 0.0174532942, one ulp above pi/180
     static constexpr float M_RAD2DEG = 180.0f / PI;        // 57.2957764
     static constexpr float M_SEC2MS = 1000.0f;
     static constexpr float M_MS2SEC = 0.001f;

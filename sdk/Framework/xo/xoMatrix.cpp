@@ -65,75 +65,6 @@ void TransposeSelfN(float *m) {
         }
 }
 
-inline int Pop(unsigned v) { return __builtin_popcount(v); }
-
-// Minors shared across the cofactors. For a column set `mask` of k columns:
-// top[mask] is the determinant of rows 0..k-1 over those columns, bottom[mask]
-// that of the last k rows. Each is expanded along the row next to the smaller
-// minors, so every product is formed once.
-template <int N>
-struct Minors {
-    float top[1 << N];
-    float bottom[1 << N];
-
-    explicit Minors(const float *m, bool wantTop) {
-        top[0] = bottom[0] = 1.0f;
-        for (unsigned mask = 1; mask < (1u << N); mask++) {
-            const int k = Pop(mask);
-            float b = 0.0f, t = 0.0f;
-            int pos = 0;
-            for (int j = 0; j < N; j++) {
-                if (!(mask & (1u << j))) continue;
-                const unsigned rest = mask & ~(1u << j);
-                const float sign = (pos & 1) ? -1.0f : 1.0f;
-                b += sign * m[(N - k) * N + j] * bottom[rest];
-                if (wantTop) t += (((k - 1 + pos) & 1) ? -1.0f : 1.0f) * m[(k - 1) * N + j] * top[rest];
-                pos++;
-            }
-            bottom[mask] = b;
-            top[mask] = wantTop ? t : 0.0f;
-        }
-    }
-};
-
-// Expansion along row 0 over the minors of the rows below it.
-template <int N>
-float DeterminantN(const float *m) {
-    Minors<N> minors(m, false);
-    return minors.bottom[(1u << N) - 1];
-}
-
-// Cofactor inverse: the adjugate times 1 / determinant.
-template <int N>
-bool InverseN(float *m) {
-    const Minors<N> minors(m, true);
-    const unsigned all = (1u << N) - 1;
-    // 4x4 expands along its last row, the larger sizes along row 0.
-    const float det = N == 4 ? minors.top[all] : minors.bottom[all];
-    if (IsSingular(det)) return false;
-    const float invDet = 1.0f / det;
-
-    float inv[N * N];
-    for (int c = 0; c < N; c++) {
-        // minor[r] = determinant of the matrix without row r and column c, by
-        // splitting the remaining rows into the r above and the rest below.
-        const unsigned cols = all & ~(1u << c);
-        float minor[N] = {};
-        for (unsigned s = cols;; s = (s - 1) & cols) {
-            const unsigned rest = cols & ~s;
-            int inversions = 0;
-            for (int j = 0; j < N; j++)
-                if (s & (1u << j)) inversions += Pop(rest & ((1u << j) - 1));
-            const float term = minors.top[s] * minors.bottom[rest];
-            minor[Pop(s)] += (inversions & 1) ? -term : term;
-            if (s == 0) break;
-        }
-        for (int r = 0; r < N; r++) inv[c * N + r] = (((r + c) & 1) ? -minor[r] : minor[r]) * invDet;
-    }
-    for (int i = 0; i < N * N; i++) m[i] = inv[i];
-    return true;
-}
-
 // Small blocks of the fast inversion.
 float Det2(const float *a) { return a[0] * a[3] - a[1] * a[2]; }
 
@@ -227,6 +158,14 @@ bool InverseFastN(float *m) {
 }
 
 }  // namespace
+}  // namespace vesk
+
+// Straight-line cofactor forms of the 4x4 to 6x6 inverses and determinants:
+// 4x4 expands along its last row over minors of the rows above, 5x5 and 6x6
+// along row 0 over minors of the rows below.
+#include "xo/xoMatrixCofactor.inl"
+
+namespace vesk {
 
 //------------------------------------------------------------------------- xoMat2
 
@@ -454,7 +393,7 @@ xoMat4 &xoMat4::TransposeSelf() {
     return *this;
 }
 
-bool xoMat4::InverseSelf() { return InverseN<4>(ToFloatPtr()); }
+bool xoMat4::InverseSelf() { return CofactorInverse4(ToFloatPtr()); }
 
 bool xoMat4::InverseFastSelf() { return InverseFastN<2, 2>(ToFloatPtr()); }
 
@@ -485,7 +424,7 @@ xoMat5 xoMat5::operator*(const xoMat5 &a) const {
     return r;
 }
 
-float xoMat5::Determinant() const { return DeterminantN<5>(ToFloatPtr()); }
+float xoMat5::Determinant() const { return CofactorDeterminant5(ToFloatPtr()); }
 
 xoMat5 xoMat5::Transpose() const {
     xoMat5 r;
@@ -498,7 +437,7 @@ xoMat5 &xoMat5::TransposeSelf() {
     return *this;
 }
 
-bool xoMat5::InverseSelf() { return InverseN<5>(ToFloatPtr()); }
+bool xoMat5::InverseSelf() { return CofactorInverse5(ToFloatPtr()); }
 bool xoMat5::InverseFastSelf() { return InverseFastN<3, 2>(ToFloatPtr()); }
 
 //------------------------------------------------------------------------- xoMat6
@@ -528,7 +467,7 @@ xoMat6 xoMat6::operator*(const xoMat6 &a) const {
     return r;
 }
 
-float xoMat6::Determinant() const { return DeterminantN<6>(ToFloatPtr()); }
+float xoMat6::Determinant() const { return CofactorDeterminant6(ToFloatPtr()); }
 
 xoMat6 xoMat6::Transpose() const {
     xoMat6 r;
@@ -541,7 +480,7 @@ xoMat6 &xoMat6::TransposeSelf() {
     return *this;
 }
 
-bool xoMat6::InverseSelf() { return InverseN<6>(ToFloatPtr()); }
+bool xoMat6::InverseSelf() { return CofactorInverse6(ToFloatPtr()); }
 bool xoMat6::InverseFastSelf() { return InverseFastN<3, 3>(ToFloatPtr()); }
 
 }  // namespace vesk

@@ -17,15 +17,23 @@ void (*_SixtetsForInt)(unsigned char *, int) = nullptr;
 int (*_IntForSixtets)(const unsigned char *) = nullptr;
 } // namespace
 
-short BigShort(short l) { return _BigShort(l); }
-short LittleShort(short l) { return _LittleShort(l); }
-int BigLong(int l) { return _BigLong(l); }
-int LittleLong(int l) { return _LittleLong(l); }
-float BigFloat(float l) { return _BigFloat(l); }
-float LittleFloat(float l) { return _LittleFloat(l); }
-void RevBytes(void *bp, int elsize, int elcount) { _RevBytes(bp, elsize, elcount); }
-void SixtetsForInt(unsigned char *out, int src) { _SixtetsForInt(out, src); }
-int IntForSixtets(const unsigned char *in) { return _IntForSixtets(in); }
+// A call before Swap_Init sets the pointers up rather than jumping through null.
+// Swap_Init fills all nine at once, the sixtet reader last.
+namespace {
+void Ready() {
+    if (!_IntForSixtets) Swap_Init();
+}
+} // namespace
+
+short BigShort(short l) { Ready(); return _BigShort(l); }
+short LittleShort(short l) { Ready(); return _LittleShort(l); }
+int BigLong(int l) { Ready(); return _BigLong(l); }
+int LittleLong(int l) { Ready(); return _LittleLong(l); }
+float BigFloat(float l) { Ready(); return _BigFloat(l); }
+float LittleFloat(float l) { Ready(); return _LittleFloat(l); }
+void RevBytes(void *bp, int elsize, int elcount) { Ready(); _RevBytes(bp, elsize, elcount); }
+void SixtetsForInt(unsigned char *out, int src) { Ready(); _SixtetsForInt(out, src); }
+int IntForSixtets(const unsigned char *in) { Ready(); return _IntForSixtets(in); }
 
 short ShortSwap(short l) {
     uint16_t u = static_cast<uint16_t>(l);

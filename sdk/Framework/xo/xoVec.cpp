@@ -63,6 +63,15 @@ void xoVec3::SLerp(const xoVec3 &from, const xoVec3 &to, float t) {
         return;
     }
     const float c = from * to;
+    if (static_cast<double>(c) + 1.0 <= 1e-6) {
+        // Opposite directions: sin(omega) is about zero and the weights below
+        // would blow up. Any half circle will do; turn through a perpendicular.
+        const xoVec3 perpendicular = from.ToMat3()[1];
+        const float angle = t * xoMath::PI;
+        const float len = from.Length();
+        *this = from * std::cos(angle) + perpendicular * (std::sin(angle) * len);
+        return;
+    }
     float wa, wb;
     if (static_cast<double>(1.0f - c) > 1e-6) {
         const float omega = std::acos(c);
@@ -78,10 +87,10 @@ void xoVec3::SLerp(const xoVec3 &from, const xoVec3 &to, float t) {
 }
 
 namespace {
-// atan2 in double, scaled to degrees in double and rounded once.
+// atan2 in double, rounded to single and scaled there: the axes come out as
+// exact whole degrees (90, 180, 270).
 float Atan2Degrees(float y, float x) {
-    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)) *
-                              static_cast<double>(xoMath::M_RAD2DEG));
+    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))) * xoMath::M_RAD2DEG;
 }
 }  // namespace
 

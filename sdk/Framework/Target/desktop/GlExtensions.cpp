@@ -17,6 +17,7 @@ PFNGLDELETERENDERBUFFERSOESPROC DeleteRenderbuffersOES = nullptr;
 PFNGLBINDRENDERBUFFEROESPROC BindRenderbufferOES = nullptr;
 PFNGLRENDERBUFFERSTORAGEOESPROC RenderbufferStorageOES = nullptr;
 PFNGLGETRENDERBUFFERPARAMETERIVOESPROC GetRenderbufferParameterivOES = nullptr;
+PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVOESPROC GetFramebufferAttachmentParameterivOES = nullptr;
 
 namespace {
 
@@ -45,6 +46,7 @@ bool Load() {
         all &= Resolve(BindRenderbufferOES, "glBindRenderbufferOES");
         all &= Resolve(RenderbufferStorageOES, "glRenderbufferStorageOES");
         all &= Resolve(GetRenderbufferParameterivOES, "glGetRenderbufferParameterivOES");
+        all &= Resolve(GetFramebufferAttachmentParameterivOES, "glGetFramebufferAttachmentParameterivOES");
         ok = all;
     });
     return ok;

@@ -17,6 +17,7 @@ extern PFNGLDELETERENDERBUFFERSOESPROC DeleteRenderbuffersOES;
 extern PFNGLBINDRENDERBUFFEROESPROC BindRenderbufferOES;
 extern PFNGLRENDERBUFFERSTORAGEOESPROC RenderbufferStorageOES;
 extern PFNGLGETRENDERBUFFERPARAMETERIVOESPROC GetRenderbufferParameterivOES;
+extern PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVOESPROC GetFramebufferAttachmentParameterivOES;
 
 // Loads the pointers (once per process); false when any is missing.
 bool Load();

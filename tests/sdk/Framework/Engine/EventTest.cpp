@@ -178,6 +178,20 @@ TEST_F(EventTest, AddEventReplacesTheEventAndDropsItsSubscribers) {
     EXPECT_EQ(host.events.Size(), 1u);
 }
 
+TEST_F(EventTest, LockedHostReplacesEventsButAddsNoNewOnes) {
+    Listener a("A");
+    a.Subscribe(&host, "FrameTick", a.Handler());
+    host.events.locked = true;
+    host.AddEvent("Tap");
+    host.AddEvent("FrameTick");
+    host.events.locked = false;
+    boost::shared_ptr<Event<Properties> > tap;
+    EXPECT_FALSE(host.GetEvent("Tap", tap));
+    host.SendEvent("FrameTick");
+    EXPECT_TRUE(gLog.empty());
+    EXPECT_EQ(host.events.Size(), 1u);
+}
+
 TEST_F(EventTest, SubscribingToAMissingNameDoesNothing) {
     Listener a("A");
     a.Subscribe(&host, "Tap", a.Handler());

@@ -201,19 +201,19 @@ TEST_F(LuaVMTest, RequireOfAMissingEmptyOrBrokenModuleFails) {
 
 TEST_F(LuaVMTest, ModuleNamesCannotLeaveTheResourceFolder) {
     testkit::TempDir cwd;
-    cwd.Write("evil.lua", "evil = true");
-    cwd.Write("sub/x.lua", "evil = true");
+    cwd.Write("evil.lua", "evil = 'yes'");
+    cwd.Write("sub/x.lua", "evil = 'yes'");
     char saved[4096];
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(chdir((cwd.Path() + "/sub").c_str()), 0);
     // Even a file module that would answer must not be asked for these.
-    files->files["../x.lua"] = "evil = true";
-    files->files["..\\x.lua"] = "evil = true";
+    files->files["../x.lua"] = "evil = 'yes'";
+    files->files["..\\x.lua"] = "evil = 'yes'";
     LuaVM vm;
     for (const char *chunk : {"require '../x'", "require '..\\\\x'", "require 'x'", "require '../evil'"}) {
         SCOPED_TRACE(chunk);
         EXPECT_NE(vm.RunString(chunk), 0);
-        lua_pop(vm.GetState(), 1);
+        lua_settop(vm.GetState(), 0);
     }
     EXPECT_EQ(chdir(saved), 0);
     EXPECT_EQ(Global(vm, "evil"), "nil");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -153,4 +154,12 @@ TEST(Sixtets, BothLayoutsInvertOnlyThemselves) {
     const unsigned char wide[4] = {0, 0, 0, 0xFF};
     EXPECT_EQ(IntForSixtetsLittle(wide), 0x00FF0000);
     EXPECT_EQ(IntForSixtetsBig(wide), 0xFF << 18);
+}
+
+// In a fresh process (threadsafe style re-executes this test alone), a
+// conversion before Swap_Init still gives the right answer.
+TEST(ByteOrderDeathTest, UsableBeforeSwapInit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto check = [] { std::exit(LittleLong(0x12345678) == 0x12345678 && BigShort(0x0102) == 0x0201 ? 0 : 1); };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }

@@ -1,0 +1,116 @@
+#pragma once
+#include "Math/MathDefs.h"
+#include "Math/Matrix.h"
+#include "Math/Vector2.h"
+#include "Math/Vector3.h"
+#include "System/SystemModuleGfx.h"
+
+// The engine's view: a position, yaw and pitch that turn toward target
+// angles at a limited rate, additive offsets for view effects, and the lens.
+// Angles in degrees: yaw about Y, pitch about X; at zero the camera looks
+// along +Z with +Y up, and a positive pitch looks down.
+class Camera {
+public:
+    Camera();
+    virtual ~Camera() {}
+
+    // Lens; each setter and getter marks the projection for rebuilding, so
+    // the next projection picks up a changed display rotation.
+    void SetFovDeg(float degrees) { fov = degrees; projDirty = true; }
+    void SetFovRad(float radians) { fov = radians * TOLVANE_M_RAD2DEG; projDirty = true; }
+    void SetAspect(float a) { aspect = a; projDirty = true; }
+    void SetNearDist(float d) { nearDist = d; projDirty = true; }
+    void SetFarDist(float d) { farDist = d; projDirty = true; }
+    float FOVDeg() const { projDirty = true; return fov; }
+    float FOVRad() const { projDirty = true; return fov * TOLVANE_M_DEG2RAD; }
+    float Aspect() const { projDirty = true; return aspect; }
+    float NearDist() const { projDirty = true; return nearDist; }
+    float FarDist() const { projDirty = true; return farDist; }
+
+    // Placement; each marks the view for rebuilding.
+    void Translate(const Vector3 &v) { position += v; viewDirty = true; }
+    // Moves the targets only: pitch by v.x, yaw by v.y.
+    void Rotate(const Vector3 &v) { targetPitch += v.x; targetYaw += v.y; viewDirty = true; }
+    void SetFwdOffset(const Vector3 &v) { fwdOffset = v; viewDirty = true; }
+    void SetUpOffset(const Vector3 &v) { upOffset = v; viewDirty = true; }
+    void SetPosOffset(const Vector3 &v) { posOffset = v; viewDirty = true; }
+    // Moves to pos and aims the targets at target; up is not used, the
+    // camera's up follows from its angles.
+    void LookAt(const Vector3 &pos, const Vector3 &target, const Vector3 &up);
+    void SnapFwd();
+    void CurrentAnglesToVectors();
+    void SetMaxTurnDegPerFrame(float degrees) { maxTurnDegPerFrame = degrees; }
+    void SetTurnFracPerFrame(float fraction) { turnFracPerFrame = fraction; }
+    // One turning step; true on the one tick in which the yaw arrives.
+    bool TickLerp();
+    // One step of a single angle by TickLerp's rule; true when it was there,
+    // snapped, or ended within 1 degree.
+    static bool TurnAngleToward(float &angle, float target, float maxTurn, float fraction);
+
+    Vector3 PositionNoOffset() const { return position; }
+    Vector3 FwdNoOffset() const { return fwd; }
+    Vector3 Position() const { return position + posOffset; }
+    Vector3 Fwd() const;
+    Vector3 Up() const;
+    Vector3 Right() const;
+    float Yaw() const { return yaw; }
+    float Pitch() const { return pitch; }
+    float TargetYaw() const { return targetYaw; }
+    float TargetPitch() const { return targetPitch; }
+    bool Arrived() const { return arrived; }
+
+    // Defined here so the graphics module can load a view without linking
+    // upward into the engine.
+    void CalculateViewMatrix(Matrix &out) const {
+        if (viewDirty) {
+            const Vector3 eye = position + posOffset;
+            Vector3 f = fwd + fwdOffset;
+            f.Normalize();
+            Vector3 u = up + upOffset;
+            u.Normalize();
+            MatrixLookAtRH(viewMatrix, eye, eye + f, u);
+            viewDirty = false;
+        }
+        out = viewMatrix;
+    }
+    void CalculateProjectionMatrix(Matrix &out) const {
+        if (projDirty) {
+            const int rotation = gGfx ? gGfx->GetDisplayRotation() : 0;
+            MatrixPerspectiveFovRH(projMatrix, fov * TOLVANE_M_DEG2RAD, aspect, nearDist, farDist, rotation);
+            projDirty = false;
+        }
+        out = projMatrix;
+    }
+
+    // Screen points: origin top left over the graphics module's display size.
+    // False for a point behind the camera; the output is then untouched.
+    bool Project(const Vector3 &point, Vector2 &screen) const;
+    // The ray through a screen point: its point on the near plane and its
+    // direction. False when the inverse gives w = 0.
+    bool Unproject(const Vector2 &screen, Vector3 &nearPoint, Vector3 &direction) const;
+
+protected:
+    Matrix ScreenProjection() const;
+
+    Vector3 position;
+    Vector3 fwdOffset;
+    Vector3 posOffset;
+    Vector3 upOffset;
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    float targetYaw = 0.0f;
+    float targetPitch = 0.0f;
+    Vector3 fwd;
+    Vector3 up;
+    float fov = 60.0f;
+    float aspect = 1.0f;
+    float nearDist = 1.0f;
+    float farDist = 2048.0f;
+    float maxTurnDegPerFrame = 5.0f;
+    float turnFracPerFrame = 0.25f;
+    bool arrived = true;
+    mutable bool projDirty = true;
+    mutable bool viewDirty = true;
+    mutable Matrix viewMatrix;
+    mutable Matrix projMatrix;
+};

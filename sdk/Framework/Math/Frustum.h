@@ -1,0 +1,24 @@
+#pragma once
+#include "Math/Matrix.h"
+#include "Math/Vector3.h"
+#include "Math/Vector4.h"
+
+// The six clipping planes of a view volume, taken from the rows of a matrix
+// that maps points to clip space as M * (p, 1). A plane (a, b, c, d) gives
+// a*x + b*y + c*z + d, non-negative inside; the planes are not normalised.
+class Frustum {
+public:
+    enum { kNear, kFar, kTop, kBottom, kLeft, kRight, kPlaneCount };
+
+    // Sixteen floats in Matrix storage order (row 0 first).
+    explicit Frustum(const float *m);
+    explicit Frustum(Matrix m);
+
+    // Inside or on every plane.
+    bool PointInFrustum(const Vector3 &point) const;
+
+    Vector4 planes[kPlaneCount];
+
+private:
+    void FromRows(const float *m);
+};

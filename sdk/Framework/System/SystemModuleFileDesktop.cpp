@@ -1,0 +1,31 @@
+#include "System/SystemModuleFileDesktop.h"
+
+#include "Target/desktop/DesktopFolders.h"
+#include "xo/xoFileSystem.h"
+
+bool SystemModuleFile::Create() {
+    gFile.reset(new SystemModuleFileDesktop());
+    return gFile.get() != nullptr;
+}
+
+SystemModuleFileDesktop::SystemModuleFileDesktop() { mCreated = true; }
+
+SystemModuleFileDesktop::~SystemModuleFileDesktop() {}
+
+void SystemModuleFileDesktop::SetBasePath(const std::string &path) {
+    mBasePath = path;
+    // A new base replaces the old one instead of being searched before it.
+    if (vesk::fileSystem->IsInitialized()) vesk::fileSystem->Shutdown(false);
+    vesk::fileSystem->Init(path.c_str());
+    std::string documents = DesktopDocumentsFolder();
+    mWritePath = documents.empty() ? mBasePath : documents + "/";
+}
+
+void *SystemModuleFileDesktop::LoadFile(const std::string &name, int *size) {
+    void *buffer = nullptr;
+    int length = vesk::fileSystem->ReadFile(name.c_str(), &buffer, nullptr);
+    if (size) *size = length;
+    return buffer;
+}
+
+void SystemModuleFileDesktop::FreeFile(void *buffer) { vesk::fileSystem->FreeFile(buffer); }

@@ -1,0 +1,63 @@
+#pragma once
+// The read-only file system over the resource folder and the ".pkz" zip
+// archives in it. Everyone reaches it through vesk::fileSystem.
+#include "xo/xoList.h"
+#include "xo/xoStr.h"
+
+namespace vesk {
+
+class xoFile;
+
+enum fsMode_t { FS_READ = 0, FS_WRITE = 1, FS_APPEND = 2 };
+
+// The result of a listing; owned by the caller until FreeFileList.
+class xoFileList {
+public:
+    const char *GetBasePath() const { return listedPath.c_str(); }
+    int GetNumFiles() const { return list.Count(); }
+    const char *GetFile(int index) const { return list[index].c_str(); }
+    const xoList<xoStr> &GetList() const { return list; }
+
+    xoStr listedPath;
+    xoList<xoStr> list;
+};
+
+class xoFileSystem {
+public:
+    virtual ~xoFileSystem() {}
+    virtual void Init(const char *basePath) = 0;
+    virtual void Restart() = 0;
+    virtual void Shutdown(bool reloading) = 0;
+    virtual bool IsInitialized() const = 0;
+    virtual bool PerformingCopyFiles() const = 0;
+    virtual void ListMods(xoList<xoStr> &list, xoList<xoStr> &descriptions) = 0;
+    virtual xoFileList *ListFiles(const char *relativePath, const char *extension, bool sort = false,
+                                  bool fullRelativePath = false) = 0;
+    virtual xoFileList *ListFilesTree(const char *relativePath, const char *extension, bool sort = false) = 0;
+    virtual void FreeFileList(xoFileList *fileList) = 0;
+    virtual const char *BuildOSPath(const char *base, const char *relativePath) = 0;
+    virtual void CreateOSPath(const char *path) = 0;
+    virtual bool FileIsInPAK(const char *relativePath) const = 0;
+    virtual int GetOSMask() = 0;
+    // Whole file into a fresh zero-terminated buffer (FreeFile releases it);
+    // the length, or -1 when no such file can be read.
+    virtual int ReadFile(const char *relativePath, void **buffer, unsigned int *timestamp = nullptr) = 0;
+    virtual void FreeFile(void *buffer) = 0;
+    virtual int WriteFile(const char *relativePath, const void *buffer, int size,
+                          const char *basePath = "fs_savepath") = 0;
+    virtual void RemoveFile(const char *relativePath) = 0;
+    virtual xoFile *OpenFileRead(const char *relativePath, bool showErrors = true) = 0;
+    virtual xoFile *OpenFileWrite(const char *relativePath, const char *basePath = "fs_savepath") = 0;
+    virtual xoFile *OpenFileAppend(const char *relativePath, bool sync = false) = 0;
+    virtual xoFile *OpenFileByMode(const char *relativePath, fsMode_t mode) = 0;
+    virtual xoFile *OpenExplicitFileRead(const char *path) = 0;
+    virtual xoFile *OpenExplicitFileWrite(const char *path) = 0;
+    virtual void CloseFile(xoFile *file) = 0;
+    virtual void ResetReadCount() = 0;
+    virtual int GetReadCount() = 0;
+    virtual void AddToReadCount(int count) = 0;
+};
+
+extern xoFileSystem *fileSystem;
+
+}  // namespace vesk

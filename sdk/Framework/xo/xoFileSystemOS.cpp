@@ -1,0 +1,186 @@
+// The file system's thin layer over the host: paths on disk, opening files
+// with an optional letter-case correction, and cached folder listings.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "xo/xoFileSystemLocal.h"
+
+namespace vesk {
+
+namespace {
+char OSPath[1024];
+}
+
+// --- cached listings -------------------------------------------------------
+
+void xoDEntry::Init(const char *dir, const char *ext, const xoList<xoStr> &names) {
+    directory = dir;
+    extension = ext;
+    xoList<xoStr>::operator=(names);
+}
+
+void xoDEntry::Clear() {
+    directory.Clear();
+    extension.Clear();
+    xoList<xoStr>::Clear();
+}
+
+bool xoDEntry::Matches(const char *dir, const char *ext) const {
+    return xoStr::Icmp(directory.c_str(), dir) == 0 && xoStr::Icmp(extension.c_str(), ext) == 0;
+}
+
+// --- paths -----------------------------------------------------------------
+
+const char *xoFileSystemLocal::BuildOSPath(const char *base, const char *relativePath) {
+    if (!relativePath) relativePath = "";
+    xoStr path;
+    xoStr folder(relativePath);
+    folder.StripFilename();
+    if (fs_caseSensitiveOS && xoStr::HasUpper(folder.c_str())) {
+        printf("Non-portable: path contains uppercase characters: %s\n", folder.c_str());
+        for (int i = 0; i < folder.Length(); i++)
+            if (folder[i] >= 'A' && folder[i] <= 'Z') folder[i] = (char)(folder[i] + ('a' - 'A'));
+        xoStr fileName(relativePath);
+        fileName.StripPath();
+        sprintf(path, "%s/%s/%s", base ? base : "", folder.c_str(), fileName.c_str());
+        ReplaceSeparators(path, '/');
+        printf("Fixed up to %s\n", path.c_str());
+    } else {
+        xoStr trimmed(base ? base : "");
+        trimmed.StripTrailing('/');
+        trimmed.StripTrailing('\\');
+        sprintf(path, "%s/%s", trimmed.c_str(), relativePath);
+        ReplaceSeparators(path, '/');
+    }
+    xoStr::Copynz(OSPath, path.c_str(), sizeof(OSPath));
+    return OSPath;
+}
+
+void xoFileSystemLocal::ReplaceSeparators(xoStr &path, char sep) {
+    for (int i = 0; i < path.Length(); i++)
+        if (path[i] == '/' || path[i] == '\\') path[i] = sep;
+}
+
+int xoFileSystemLocal::DirectFileLength(FILE *o) {
+    long pos = ftell(o);
+    fseek(o, 0, SEEK_END);
+    long end = ftell(o);
+    fseek(o, pos, SEEK_SET);
+    return (int)end;
+}
+
+// --- opening on disk -------------------------------------------------------
+
+namespace {
+bool IsRegularOrMissing(const char *path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return true;
+    return S_ISREG(st.st_mode);
+}
+}  // namespace
+
+FILE *xoFileSystemLocal::OpenOSFile(const char *fileName, const char *mode, xoStr *caseSensitiveName) {
+    if (!IsRegularOrMissing(fileName)) return nullptr;  // folders and devices are not files
+    FILE *fp = fopen(fileName, mode);
+    if (!fp && fs_caseSensitiveOS) {
+        xoStr folder(fileName);
+        folder.StripFilename();
+        folder.StripTrailing('/');
+        xoList<xoStr> names;
+        if (ListOSFiles(folder.c_str(), nullptr, names) <= 0) return nullptr;
+        for (int i = 0; i < names.Count(); i++) {
+            xoStr candidate = folder + "/" + names[i];
+            if (xoStr::Icmp(candidate.c_str(), fileName) != 0) continue;
+            fp = IsRegularOrMissing(candidate.c_str()) ? fopen(candidate.c_str(), mode) : nullptr;
+            if (fp) {
+                if (caseSensitiveName) {
+                    *caseSensitiveName = candidate;
+                    caseSensitiveName->StripPath();
+                }
+                if (fs_debug)
+                    printf("xoFileSystemLocal::OpenFileRead: changed %s to %s\n", fileName, candidate.c_str());
+                return fp;
+            }
+            printf("xoFileSystemLocal::OpenFileRead: fs_caseSensitiveOS 1 could not open %s\n",
+                   candidate.c_str());
+        }
+        return nullptr;
+    }
+    if (caseSensitiveName) {
+        *caseSensitiveName = fileName;
+        caseSensitiveName->StripPath();
+    }
+    return fp;
+}
+
+FILE *xoFileSystemLocal::OpenOSFileCorrectName(xoStr &path, const char *mode) {
+    xoStr opened;
+    FILE *fp = OpenOSFile(path.c_str(), mode, &opened);
+    if (fp) {
+        path.StripFilename();
+        path += "/";
+        path += opened;
+    }
+    return fp;
+}
+
+// --- listing folders -------------------------------------------------------
+
+int Sys_ListFiles(const char *directory, const char *extension, xoList<xoStr> &list) {
+    list.Clear();
+    if (!extension) extension = "";
+    bool dironly = false;
+    if (extension[0] == '/' && extension[1] == '\0') {
+        extension = "";
+        dironly = true;
+    }
+    DIR *fdir = opendir(directory);
+    if (!fdir) return 0;
+    struct dirent *d;
+    while ((d = readdir(fdir)) != nullptr) {
+        char search[256];  // longer paths are cut and then normally fail their status read
+        xoStr joined(directory);
+        joined += "/";
+        joined += d->d_name;
+        xoStr::Copynz(search, joined.c_str(), sizeof(search));
+        struct stat st;
+        if (stat(search, &st) == -1) continue;
+        if (!dironly) {
+            if (extension[0]) {
+                xoStr ext;
+                xoStr(search).ExtractFileExtension(ext);
+                if (xoStr::Icmp(ext.c_str(), extension + 1) != 0) continue;
+            }
+            if (st.st_mode & S_IFDIR) continue;
+        } else if (!(st.st_mode & S_IFDIR)) {
+            continue;
+        }
+        list.Append(xoStr(d->d_name));
+    }
+    closedir(fdir);
+    return list.Count();
+}
+
+int xoFileSystemLocal::ListOSFiles(const char *directory, const char *extension, xoList<xoStr> &list) {
+    if (!extension) extension = "";
+    if (!fs_caseSensitiveOS) return Sys_ListFiles(directory, extension, list);
+
+    for (int j = 0; j < dirCacheUsed; j++) {
+        int i = ((dirCacheNext - 1 - j) % 6 + 6) % 6;
+        if (dirCache[i].Matches(directory, extension)) {
+            list = dirCache[i];
+            return list.Count();
+        }
+    }
+    int ret = Sys_ListFiles(directory, extension, list);
+    if (ret == -1) return -1;
+    dirCache[dirCacheNext].Init(directory, extension, list);
+    dirCacheNext = (dirCacheNext + 1) % 6;
+    if (dirCacheUsed < 6) dirCacheUsed++;
+    return ret;
+}
+
+}  // namespace vesk

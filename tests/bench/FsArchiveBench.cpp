@@ -1,0 +1,95 @@
+// Reads every entry of a generated archive of more than 50 MB through the
+// file system, beside Info-ZIP's "unzip -p" of the same file.
+// Run by tools/fsbench.sh, which installs unzip and prints the ratio.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sdk/Framework/xo/ZipMaker.h"
+#include "xo/xoFileSystemLocal.h"
+
+namespace {
+
+struct Archive {
+    std::string dir, path;
+    std::vector<std::string> names;
+    long long bytes = 0;
+};
+
+// 240 entries of 384 KB: a third random bytes, the rest text-like, in nested folders.
+const Archive &TheArchive() {
+    static Archive a = [] {
+        Archive r;
+        char tmpl[] = "/tmp/tolvane-fsbench-XXXXXX";
+        if (!mkdtemp(tmpl)) abort();
+        r.dir = tmpl;
+        r.path = r.dir + "/bench.pkz";
+        std::mt19937 rng(1234);
+        std::vector<zipmaker::Entry> entries;
+        const char *words[] = {"monster ", "camera ", "path ", "Level ", "texture ", "sound ", "0.25 ", "\n"};
+        for (int i = 0; i < 240; i++) {
+            std::string data(384 * 1024, '\0');
+            if (i % 3 == 0) {
+                for (char &c : data) c = char(rng());
+            } else {
+                size_t at = 0;
+                while (at < data.size()) {
+                    const char *w = words[rng() % 8];
+                    for (; *w && at < data.size(); w++) data[at++] = *w;
+                }
+            }
+            std::string name = "Folder" + std::to_string(i % 7) + "/sub" + std::to_string(i % 3) + "/entry" +
+                               std::to_string(i) + (i % 2 ? ".DAT" : ".txt");
+            r.bytes += (long long)data.size();
+            r.names.push_back(name);
+            entries.push_back({name, std::move(data), i % 5 != 4});
+        }
+        if (!zipmaker::Write(r.path, entries, 6)) abort();
+        return r;
+    }();
+    return a;
+}
+
+void BM_FileSystemReadEveryEntry(benchmark::State &state) {
+    const Archive &a = TheArchive();
+    vesk::xoFileSystemLocal fs;
+    fs.Init(a.dir.c_str());
+    for (auto _ : state) {
+        long long total = 0;
+        for (const std::string &name : a.names) {
+            void *buf = nullptr;
+            int len = fs.ReadFile(name.c_str(), &buf);
+            if (len < 0) state.SkipWithError("entry missing");
+            total += len;
+            fs.FreeFile(buf);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(state.iterations() * a.bytes);
+    FILE *f = fopen(a.path.c_str(), "rb");
+    fseek(f, 0, SEEK_END);
+    state.counters["archive_MB"] = double(ftell(f)) / 1e6;
+    fclose(f);
+    fs.Shutdown(false);
+}
+BENCHMARK(BM_FileSystemReadEveryEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_InfoZipUnzipP(benchmark::State &state) {
+    const Archive &a = TheArchive();
+    if (system("command -v unzip >/dev/null 2>&1") != 0) {
+        state.SkipWithError("unzip is not installed (tools/fsbench.sh installs it)");
+        return;
+    }
+    std::string cmd = "unzip -p '" + a.path + "' > /dev/null";
+    for (auto _ : state)
+        if (system(cmd.c_str()) != 0) state.SkipWithError("unzip -p failed");
+    state.SetBytesProcessed(state.iterations() * a.bytes);
+}
+BENCHMARK(BM_InfoZipUnzipP)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace

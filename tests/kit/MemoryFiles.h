@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "System/SystemModuleFile.h"
+
+namespace testkit {
+
+// A file module over files kept in memory, counting reads; installs itself
+// as gFile while it lives and puts the previous module back after.
+class MemoryFiles : public SystemModuleFile {
+public:
+    MemoryFiles();
+    ~MemoryFiles() override;
+
+    void Add(const std::string &name, const std::vector<uint8_t> &bytes) { mFiles[name] = bytes; }
+    int Reads(const std::string &name) const;
+
+    void Tick() override {}
+    void SetBasePath(const std::string &path) override { mBase = path; }
+    const std::string &GetBasePath() const override { return mBase; }
+    const std::string &GetBaseWritePath() const override { return mBase; }
+    void *LoadFile(const std::string &name, int *size) override;
+    void FreeFile(void *buffer) override;
+
+private:
+    std::map<std::string, std::vector<uint8_t>> mFiles;
+    std::map<std::string, int> mReads;
+    std::string mBase;
+    boost::shared_ptr<SystemModuleFile> mPrevious;
+};
+
+}  // namespace testkit

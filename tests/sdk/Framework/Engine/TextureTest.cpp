@@ -1,0 +1,254 @@
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Engine/Material.h"
+#include "Engine/Properties.h"
+#include "Engine/Texture.h"
+#include "MaterialDraw.h"
+#include "Target/desktop/PvrTexture.h"
+#include "kit/DebugCapture.h"
+#include "kit/GfxFixture.h"
+#include "kit/GlDraw.h"
+#include "kit/GlFixture.h"
+#include "kit/MemoryFiles.h"
+#include "kit/PvrWriter.h"
+#include "kit/TempDir.h"
+#include "System/SystemModuleFile.h"
+
+using namespace testkit;
+
+namespace {
+
+Properties FileBag(const std::string &fileName) {
+    Properties p;
+    p.Set("filename", fileName);
+    return p;
+}
+
+std::unique_ptr<Texture> MakeTexture(const std::string &fileName) {
+    Properties p = FileBag(fileName);
+    return std::unique_ptr<Texture>(new Texture(p));
+}
+
+const std::vector<uint32_t> kQuad = {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(255, 255, 0)};
+
+class TextureTest : public GfxFixture {
+protected:
+    void SetUp() override {
+        GfxFixture::SetUp();
+        files.Add("rgba.pvr", PvrFile(kPvrTypeRgba8888, 2, 2, {PvrRgba8888Level(2, 2, kQuad)}));
+        files.Add("rgb565.pvr", PvrFile(kPvrTypeRgb565, 2, 2, {PvrRgb565Level(2, 2, kQuad)}));
+        const int mod[16] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+        std::vector<PvrtcBlock> grid(4, PvrtcBlock{Pvrtc4Modulation(mod), PvrtcOpaqueA(31, 0, 0) | PvrtcOpaqueB(0, 0, 31)});
+        files.Add("pvrtc.pvr", PvrFile(kPvrTypePvrtc4, 8, 8, {PvrtcLevel(grid, 2, 2)}));
+        std::vector<Bytes> levels;
+        for (int l = 0; l < 3; ++l) levels.push_back(PvrRgba8888Level(4 >> l, 4 >> l, std::vector<uint32_t>(16, Rgba(9, 9, 9))));
+        files.Add("mips.pvr", PvrFile(kPvrTypeRgba8888, 4, 4, levels));
+        files.Add("broken.pvr", Bytes(60, 0x33));
+    }
+    MemoryFiles files;
+};
+
+GLint TexParameter(GLuint name, GLenum what) {
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexParameteriv(GL_TEXTURE_2D, what, &value);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return value;
+}
+
+}  // namespace
+
+TEST_F(TextureTest, SameFileLoadedTwiceIsOneTextureAndOneRead) {
+    std::unique_ptr<Texture> a = MakeTexture("rgba.pvr");
+    std::unique_ptr<Texture> b = MakeTexture("rgba.pvr");
+    ASSERT_TRUE(a->loaded);
+    ASSERT_TRUE(b->loaded);
+    EXPECT_EQ(a->info.glName, b->info.glName);
+    EXPECT_EQ(a->info.width, 2);
+    EXPECT_EQ(b->info.height, 2);
+    EXPECT_EQ(a->fileName, "rgba.pvr");
+    EXPECT_EQ(a->name, "rgba.pvr");
+    EXPECT_EQ(files.Reads("rgba.pvr"), 1);
+    EXPECT_EQ(Gfx().TextureHolders("rgba.pvr"), 2);
+
+    // Destroying one leaves the other's GL texture alive and drawable.
+    const GLuint name = b->info.glName;
+    a.reset();
+    EXPECT_TRUE(glIsTexture(name));
+    EXPECT_EQ(Gfx().TextureHolders("rgba.pvr"), 1);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    OrthoPixels(320, 480);
+    DrawTexturedQuad(b->info.glName, 0, 0, 100, 100);
+    EXPECT_TRUE(NearColour(FramePixel(25, 25), kQuad[0]));
+
+    // The last holder takes it; a new load reads the file again.
+    b.reset();
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_EQ(Gfx().TextureHolders("rgba.pvr"), 0);
+    std::unique_ptr<Texture> c = MakeTexture("rgba.pvr");
+    EXPECT_TRUE(c->loaded);
+    EXPECT_EQ(files.Reads("rgba.pvr"), 2);
+}
+
+TEST_F(TextureTest, MissingOrMalformedFilesAreNotLoaded) {
+    DebugCapture capture;
+    for (const char *file : {"nothere.pvr", "broken.pvr", ""}) {
+        std::unique_ptr<Texture> t = MakeTexture(file);
+        EXPECT_FALSE(t->loaded) << file;
+        EXPECT_EQ(t->info.glName, 0u);
+        EXPECT_EQ(t->info.width, 0);
+        EXPECT_EQ(t->info.height, 0);
+        EXPECT_NE(capture.Prints().find(std::string("\n??? MISSING TEXTURE FILE '") + file + "'\n"), std::string::npos);
+        EXPECT_EQ(Gfx().TextureHolders(file), 0);
+    }
+    // Destroying an unloaded texture leaves a loaded namesake alone.
+    std::unique_ptr<Texture> good = MakeTexture("rgba.pvr");
+    {
+        Properties p;
+        p.Set("filename", 3.0f);  // wrong type: a cast warning, empty name
+        Texture wrong(p);
+        EXPECT_FALSE(wrong.loaded);
+        EXPECT_TRUE(wrong.fileName.empty());
+    }
+    EXPECT_FALSE(capture.Errors().empty());
+    EXPECT_EQ(Gfx().TextureHolders("rgba.pvr"), 1);
+    EXPECT_TRUE(glIsTexture(good->info.glName));
+}
+
+TEST_F(TextureTest, MipMappedFilesGetMipMappedMinification) {
+    std::unique_ptr<Texture> mips = MakeTexture("mips.pvr");
+    std::unique_ptr<Texture> plain = MakeTexture("rgba.pvr");
+    ASSERT_TRUE(mips->loaded);
+    ASSERT_TRUE(plain->loaded);
+    EXPECT_EQ(TexParameter(mips->info.glName, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
+    EXPECT_EQ(TexParameter(plain->info.glName, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(TexParameter(mips->info.glName, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(TexParameter(plain->info.glName, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    // The smallest level is there: a one-pixel draw samples it, not black.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    OrthoPixels(320, 480);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, mips->info.glName);
+    const GLfloat verts[] = {10, 10, 11, 10, 10, 11, 11, 11}, uvs[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, verts);
+    glTexCoordPointer(2, GL_FLOAT, 0, uvs);
+    glColor4f(1, 1, 1, 1);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    EXPECT_TRUE(NearColour(FramePixel(10, 10), Rgba(9, 9, 9)));
+}
+
+TEST_F(TextureTest, LoadingAndUnloadingResetTheUnitsBindingRecord) {
+    glActiveTexture(GL_TEXTURE0);
+    std::unique_ptr<Texture> a = MakeTexture("rgba.pvr");
+    gGfx->BindTexture2D(0, a->info.glName);
+    // Loading binds texture 0 on the active unit; the record must follow.
+    std::unique_ptr<Texture> b = MakeTexture("rgb565.pvr");
+    EXPECT_EQ(Gfx().BoundTexture(0), 0u);
+    gGfx->BindTexture2D(0, a->info.glName);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), a->info.glName) << "the bind was not skipped";
+
+    // Unloading deletes the name, unbinding it; a new texture may get the same name.
+    const GLuint old = a->info.glName;
+    a.reset();
+    EXPECT_EQ(Gfx().BoundTexture(0), 0u);
+    std::unique_ptr<Texture> c = MakeTexture("pvrtc.pvr");
+    ASSERT_TRUE(c->loaded);
+    gGfx->BindTexture2D(0, c->info.glName);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), c->info.glName) << "old name " << old;
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+TEST_F(TextureTest, TexturedQuadsShowTheFilesTexels) {
+    struct Case {
+        const char *file;
+        int side;
+        std::vector<std::pair<int, uint32_t>> texels;  // texel x on row 0, expected colour
+    } cases[] = {
+        {"rgba.pvr", 2, {{0, kQuad[0]}, {1, kQuad[1]}}},
+        {"rgb565.pvr", 2, {{0, kQuad[0]}, {1, kQuad[1]}}},
+        {"pvrtc.pvr", 8, {{0, Rgba(255, 0, 0)}, {1, Rgba(159, 0, 95)}, {2, Rgba(95, 0, 159)}, {3, Rgba(0, 0, 255)}}},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<Texture> t = MakeTexture(c.file);
+        ASSERT_TRUE(t->loaded) << c.file;
+        Properties empty;
+        Material m(empty);
+        m.AddTexture(0, boost::shared_ptr<Texture>(t.release()));
+        ASSERT_TRUE(m.TextureIsValid(0));
+        gGfx->FrameBegin();
+        OrthoPixels(320, 480);
+        const float scale = 160.0f / c.side;
+        DrawWithMaterial(m, 0, 0, 160, 160, true, false);
+        for (const auto &texel : c.texels) {
+            const int x = int((texel.first + 0.5f) * scale), y = int(0.5f * scale);
+            EXPECT_TRUE(NearColour(FramePixel(x, y), texel.second)) << c.file << " texel " << texel.first;
+        }
+        // Row 1 of the uncompressed images.
+        if (c.side == 2) {
+            EXPECT_TRUE(NearColour(FramePixel(40, 120), kQuad[2])) << c.file;
+        }
+    }
+}
+
+TEST_F(TextureTest, LoadTextureWritesOnlyThePointersGiven) {
+    unsigned int name = 0;
+    ASSERT_TRUE(LoadTexture("mips.pvr", &name, nullptr, nullptr, nullptr));
+    EXPECT_NE(name, 0u);
+    int w = -1, h = -1, mips = -1;
+    unsigned int other = 5;
+    ASSERT_TRUE(LoadTexture("mips.pvr", &other, &w, &h, &mips));
+    EXPECT_NE(other, name) << "the loader itself does not cache";
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 4);
+    EXPECT_EQ(mips, 2);
+    w = h = mips = -1;
+    other = 5;
+    EXPECT_FALSE(LoadTexture("nothere.pvr", &other, &w, &h, &mips));
+    EXPECT_EQ(other, 5u);
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(mips, -1);
+    glDeleteTextures(1, &name);
+}
+
+// The real file module over a folder: the texture is read from a loose file.
+TEST_F(GfxFixture, TextureLoadsThroughTheFileModule) {
+    TempDir data, docs;
+    const char *old = getenv("TOLVANE_DOCUMENTS");
+    const std::string oldDocuments = old ? old : "";
+    setenv("TOLVANE_DOCUMENTS", (docs.Path() + "/tolvane").c_str(), 1);
+    boost::shared_ptr<SystemModuleFile> saved = gFile;
+    ASSERT_TRUE(SystemModuleFile::Create());
+    gFile->SetBasePath(data.Path() + "/");
+    const Bytes file = PvrFile(kPvrTypeRgb565, 2, 2, {PvrRgb565Level(2, 2, kQuad)});
+    data.Write("textures/quad.pvr", std::string(file.begin(), file.end()));
+    {
+        std::unique_ptr<Texture> t = MakeTexture("textures/quad.pvr");
+        EXPECT_TRUE(t->loaded);
+        EXPECT_EQ(t->info.width, 2);
+        OrthoPixels(320, 480);
+        DrawTexturedQuad(t->info.glName, 0, 0, 100, 100);
+        EXPECT_TRUE(NearColour(FramePixel(75, 25), kQuad[1]));
+        std::unique_ptr<Texture> missing = MakeTexture("textures/none.pvr");
+        EXPECT_FALSE(missing->loaded);
+    }
+    gFile = saved;
+    if (old)
+        setenv("TOLVANE_DOCUMENTS", oldDocuments.c_str(), 1);
+    else
+        unsetenv("TOLVANE_DOCUMENTS");
+}

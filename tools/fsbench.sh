@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Reads every entry of a generated archive of more than 50 MB through the file
+# system and with Info-ZIP's "unzip -p", and prints the throughput ratio.
+# A benchmark, not a test.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if ! command -v unzip >/dev/null 2>&1; then
+  sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends unzip >/dev/null
+fi
+bash "$top/tools/bench.sh" FsArchiveBench >/dev/null
+out=$(mktemp)
+"$top/build/bench/tests/bench/FsArchiveBench" --benchmark_format=console \
+  --benchmark_out="$out" --benchmark_out_format=json
+python3 - "$out" <<'PY'
+import json, sys
+runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+fs, uz = runs["BM_FileSystemReadEveryEntry"], runs["BM_InfoZipUnzipP"]
+ours, theirs = fs["bytes_per_second"] / 1e6, uz["bytes_per_second"] / 1e6
+print(f"archive: {fs.get('archive_MB', 0):.1f} MB")
+print(f"file system: {ours:.0f} MB/s, unzip -p: {theirs:.0f} MB/s, ratio {ours / theirs:.2f}")
+PY
+rm -f "$out"
