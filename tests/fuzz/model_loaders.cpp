@@ -3,6 +3,7 @@
 // without reading past an array.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -12,11 +13,41 @@
 #include "Engine/MeshIndices.h"
 #include "Engine/ModelMdl.h"
 #include "Engine/Properties.h"
-#include "kit/MemoryFiles.h"
+#include "System/SystemModuleFile.h"
 
 namespace {
 
 volatile int sSink;
+
+// Serves the two files of one input and counts the buffers handed out.
+class InputFiles : public SystemModuleFile {
+public:
+    void Tick() override {}
+    void SetBasePath(const std::string &) override {}
+    const std::string &GetBasePath() const override { return base; }
+    const std::string &GetBaseWritePath() const override { return base; }
+    void *LoadFile(const std::string &name, int *size) override {
+        const std::vector<uint8_t> *bytes = name == "fuzz.mdl" ? &model : name == "fuzz.anm" ? &anim : nullptr;
+        if (!bytes) {
+            if (size) *size = -1;
+            return nullptr;
+        }
+        unsigned char *buffer = new unsigned char[bytes->size() + 1]();
+        std::copy(bytes->begin(), bytes->end(), buffer);
+        if (size) *size = int(bytes->size());
+        ++outstanding;
+        return buffer;
+    }
+    void FreeFile(void *buffer) override {
+        if (!buffer) return;
+        --outstanding;
+        delete[] static_cast<unsigned char *>(buffer);
+    }
+
+    std::string base;
+    std::vector<uint8_t> model, anim;
+    int outstanding = 0;
+};
 
 void Check(bool condition) {
     if (!condition) __builtin_trap();
@@ -42,15 +73,19 @@ void CheckDrawable(const ModelMdl &model) {
 }
 
 void FuzzModel(const uint8_t *data, size_t size) {
-    static boost::shared_ptr<testkit::MemoryFiles> files = testkit::MemoryFiles::Install();
+    static boost::shared_ptr<InputFiles> files = [] {
+        boost::shared_ptr<InputFiles> made(new InputFiles);
+        gFile = made;
+        return made;
+    }();
     // The first two bytes say how much of the rest is the model file; the
     // remainder is one vertex-animation file.
     size_t split = size_t(data[0]) | (size_t(data[1]) << 8);
     data += 2;
     size -= 2;
     if (split > size) split = size;
-    files->Add("fuzz.mdl", std::vector<uint8_t>(data, data + split));
-    files->Add("fuzz.anm", std::vector<uint8_t>(data + split, data + size));
+    files->model.assign(data, data + split);
+    files->anim.assign(data + split, data + size);
     Properties props;
     props.Set("name", "fuzz");
     props.Set("filename", "fuzz.mdl");
@@ -66,7 +101,7 @@ void FuzzModel(const uint8_t *data, size_t size) {
         }
         CheckDrawable(model);
     }
-    Check(files->Outstanding() == 0);
+    Check(files->outstanding == 0);
 }
 
 }  // namespace

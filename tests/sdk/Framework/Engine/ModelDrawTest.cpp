@@ -51,16 +51,15 @@ class ModelDraw : public testkit::GlFixture {
 protected:
     void SetUp() override {
         testkit::GlFixture::SetUp();
-        files = testkit::MemoryFiles::Install();
         // Triangles 0-1-2 and 2-1-3 run clockwise on screen.
-        files->Add("thing.mdl", testkit::ModelFile({{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {0, 1, 2, 2, 1, 3}));
+        files.Add("thing.mdl", testkit::ModelFile({{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {0, 1, 2, 2, 1, 3}));
         std::vector<std::vector<AnimVertex> > walk;
         for (int k = 0; k < 3; ++k) walk.push_back(Square(20 + 60 * k, 20, kFrameColours[k]));
-        files->Add("walk.anm", testkit::VertexAnimationFile(walk));
-        files->Add("still.anm", testkit::VertexAnimationFile(
+        files.Add("walk.anm", testkit::VertexAnimationFile(walk));
+        files.Add("still.anm", testkit::VertexAnimationFile(
                                     {Square(20, 200, Rgba(255, 255, 0)), Square(80, 200, Rgba(0, 255, 255))}));
-        files->Add("none.anm", testkit::VertexAnimationFile({}));
-        files->Add("gap.anm", testkit::VertexAnimationFile({{}}));
+        files.Add("none.anm", testkit::VertexAnimationFile({}));
+        files.Add("gap.anm", testkit::VertexAnimationFile({{}}));
         testkit::OrthoPixels(mWidth, mHeight);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -69,11 +68,6 @@ protected:
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
     }
-    void TearDown() override {
-        files->Uninstall();
-        testkit::GlFixture::TearDown();
-    }
-
     boost::shared_ptr<ModelMdl> MakeModel() {
         Properties props;
         props.Set("name", "thing");
@@ -95,7 +89,7 @@ protected:
         return lit;
     }
 
-    boost::shared_ptr<testkit::MemoryFiles> files;
+    testkit::MemoryFiles files;
 };
 
 }  // namespace
@@ -175,7 +169,7 @@ TEST_F(ModelDraw, NothingIsDrawnWithoutFramesMaterialOrTriangles) {
     EXPECT_FALSE(bare.IsValid());
     bare.Draw();
     // A damaged model file.
-    files->Add("broken.mdl", testkit::ModelFile({{0, 0}}, {0, 1, 2}));
+    files.Add("broken.mdl", testkit::ModelFile({{0, 0}}, {0, 1, 2}));
     props.Set("filename", "broken.mdl");
     testing::internal::CaptureStdout();
     ModelMdl broken(props);
@@ -191,7 +185,7 @@ TEST_F(ModelDraw, NothingIsDrawnWithoutFramesMaterialOrTriangles) {
 }
 
 TEST_F(ModelDraw, ModelWithoutTexCoordsDrawsUntextured) {
-    files->Add("bare.mdl", testkit::ModelFile({}, {0, 1, 2, 2, 1, 3}));
+    files.Add("bare.mdl", testkit::ModelFile({}, {0, 1, 2, 2, 1, 3}));
     Properties props;
     props.Set("name", "bare");
     props.Set("filename", "bare.mdl");

@@ -26,17 +26,11 @@ std::vector<AnimVertex> Frame(int vertices, int16_t x) {
 class ModelMdlFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        files = testkit::MemoryFiles::Install();
         // Four vertices, two triangles.
-        files->Add("quad.mdl", testkit::ModelFile({{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {0, 1, 2, 2, 1, 3}));
-        files->Add("walk.anm", testkit::VertexAnimationFile({Frame(4, 10), Frame(4, 20), Frame(4, 30)}));
-        files->Add("run.anm", testkit::VertexAnimationFile({Frame(4, 40), Frame(4, 50)}));
+        files.Add("quad.mdl", testkit::ModelFile({{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {0, 1, 2, 2, 1, 3}));
+        files.Add("walk.anm", testkit::VertexAnimationFile({Frame(4, 10), Frame(4, 20), Frame(4, 30)}));
+        files.Add("run.anm", testkit::VertexAnimationFile({Frame(4, 40), Frame(4, 50)}));
     }
-    void TearDown() override {
-        EXPECT_EQ(files->Outstanding(), 0) << "a loaded file was not handed back";
-        files->Uninstall();
-    }
-
     boost::shared_ptr<ModelMdl> Make(const std::string &fileName) {
         Properties props;
         props.Set("name", "monster");
@@ -44,7 +38,7 @@ protected:
         return boost::shared_ptr<ModelMdl>(new ModelMdl(props));
     }
 
-    boost::shared_ptr<testkit::MemoryFiles> files;
+    testkit::MemoryFiles files;
     testkit::DebugCapture debug;
 };
 
@@ -114,9 +108,8 @@ TEST_F(ModelMdlFiles, FramesAndAnimationSelection) {
 TEST_F(ModelMdlFiles, FirstFileUnderANameStays) {
     boost::shared_ptr<ModelMdl> model = Make("quad.mdl");
     model->AddAnimation("walk", "walk.anm");
-    int loads = files->Loads();
     model->AddAnimation("walk", "run.anm");
-    EXPECT_EQ(files->Loads(), loads);
+    EXPECT_EQ(files.Reads("run.anm"), 0);
     model->SetAnimation("walk");
     EXPECT_EQ(model->GetFrameCount(), 3u);
 }
@@ -131,7 +124,7 @@ TEST_F(ModelMdlFiles, MissingFilesAndTexCoordsFreeModel) {
     EXPECT_FALSE(none->HasAnimation("walk"));
 
     debug.Clear();
-    files->Add("bare.mdl", testkit::ModelFile({}, {0, 1, 2}));
+    files.Add("bare.mdl", testkit::ModelFile({}, {0, 1, 2}));
     boost::shared_ptr<ModelMdl> bare = Make("bare.mdl");
     EXPECT_EQ(debug.Prints(), "Warning: bare.mdl has no texture coordinates.\n");
     EXPECT_EQ(bare->GetIndices().indices, std::vector<unsigned short>({0, 1, 2}));
@@ -139,7 +132,7 @@ TEST_F(ModelMdlFiles, MissingFilesAndTexCoordsFreeModel) {
 }
 
 TEST_F(ModelMdlFiles, EmptyFramesAreSkippedByFourBytes) {
-    files->Add("gaps.anm", testkit::VertexAnimationFile({Frame(0, 0), Frame(4, 7), Frame(0, 0)}));
+    files.Add("gaps.anm", testkit::VertexAnimationFile({Frame(0, 0), Frame(4, 7), Frame(0, 0)}));
     boost::shared_ptr<ModelMdl> model = Make("quad.mdl");
     model->AddAnimation("gaps", "gaps.anm");
     ASSERT_TRUE(model->SetAnimation("gaps"));
@@ -150,7 +143,7 @@ TEST_F(ModelMdlFiles, EmptyFramesAreSkippedByFourBytes) {
     EXPECT_EQ(anim->frames[1].vertices[0].x, 7);
     EXPECT_EQ(anim->frames[2].vertexCount, 0u);
 
-    files->Add("none.anm", testkit::VertexAnimationFile({}));
+    files.Add("none.anm", testkit::VertexAnimationFile({}));
     model->AddAnimation("none", "none.anm");
     ASSERT_TRUE(model->SetAnimation("none"));
     EXPECT_EQ(model->GetFrameCount(), 0u);
@@ -174,7 +167,7 @@ TEST_F(ModelMdlFiles, DamagedModelFilesAreRefused) {
         {"three bytes", Bytes(good.begin(), good.begin() + 3)},
     };
     for (const Case &c : cases) {
-        files->Add("bad.mdl", c.bytes);
+        files.Add("bad.mdl", c.bytes);
         testing::internal::CaptureStdout();
         boost::shared_ptr<ModelMdl> model = Make("bad.mdl");
         std::string out = testing::internal::GetCapturedStdout();
@@ -207,7 +200,7 @@ TEST_F(ModelMdlFiles, DamagedOrShortAnimationsAreRefused) {
     };
     for (const Case &c : cases) {
         boost::shared_ptr<ModelMdl> model = Make("quad.mdl");
-        files->Add("bad.anm", c.bytes);
+        files.Add("bad.anm", c.bytes);
         testing::internal::CaptureStdout();
         model->AddAnimation("walk", "bad.anm");
         std::string out = testing::internal::GetCapturedStdout();
