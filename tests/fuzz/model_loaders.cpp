@@ -17,7 +17,8 @@
 
 namespace {
 
-volatile int sSink;
+// Reads land here so they are not optimised away.
+volatile unsigned sSink;
 
 // Serves the two files of one input and counts the buffers handed out.
 class InputFiles : public SystemModuleFile {
@@ -64,10 +65,10 @@ void CheckDrawable(const ModelMdl &model) {
     const std::vector<VertexTex> &uv = model.GetTexCoords();
     for (unsigned short index : model.GetIndices().indices) {
         Check(index < frame.vertices.size());
-        sSink += frame.vertices[index].x;
+        sSink += unsigned(frame.vertices[index].color[0]);
         if (!uv.empty()) {
             Check(index < uv.size());
-            sSink += int(uv[index].uv.x);
+            sSink += uv[index].uv.x > 0.5f ? 1u : 0u;
         }
     }
 }
