@@ -3,6 +3,7 @@
 # inputs: tools/fuzz.sh TARGET [RUNS] [extra libFuzzer flags]. Not part of the test suite.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$top/tools/env.sh"
 target=${1:?usage: tools/fuzz.sh TARGET [RUNS]}
 runs=${2:-1000000}
 shift $(( $# >= 2 ? 2 : 1 ))

@@ -6,7 +6,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-deps_root=${TOLVANE_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane/deps}
+. "$here/env.sh"
+deps_root=$TOLVANE_DEPS
 # Bump when the recipe below changes, so old caches are rebuilt.
 recipe=4
 prefix=$deps_root/r$recipe

@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer, and runs every test suite.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$top/tools/env.sh"
 bash "$top/tools/setup.sh"
 build=$top/build/test
 jobs=$(nproc)

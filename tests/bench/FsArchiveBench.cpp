@@ -21,7 +21,7 @@ struct Archive {
     long long bytes = 0;
 };
 
-// 240 entries of 384 KB: a third random bytes, the rest text-like, in nested folders.
+// 300 entries of 384 KB (about 60 MiB packed): a third random bytes, the rest text-like, in nested folders.
 const Archive &TheArchive() {
     static Archive a = [] {
         Archive r;
@@ -32,7 +32,7 @@ const Archive &TheArchive() {
         std::mt19937 rng(1234);
         std::vector<zipmaker::Entry> entries;
         const char *words[] = {"monster ", "camera ", "path ", "Level ", "texture ", "sound ", "0.25 ", "\n"};
-        for (int i = 0; i < 240; i++) {
+        for (int i = 0; i < 300; i++) {
             std::string data(384 * 1024, '\0');
             if (i % 3 == 0) {
                 for (char &c : data) c = char(rng());

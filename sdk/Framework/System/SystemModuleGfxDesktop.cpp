@@ -25,7 +25,8 @@ SystemModuleGfxDesktop::SystemModuleGfxDesktop() = default;
 SystemModuleGfxDesktop::~SystemModuleGfxDesktop() = default;
 
 bool SystemModuleGfxDesktop::Initialize(void *surface) {
-    if (surface) layer = static_cast<GfxSurface *>(surface);
+    // The surface owns the contexts: once the first one is made, it stays the one drawn on.
+    if (surface && !mainContext) layer = static_cast<GfxSurface *>(surface);
     if (mainContext) {
         if (drawContext) return false;
         drawContext = layer && layer->CreateDrawContext();

@@ -1,5 +1,6 @@
 #pragma once
 #include "Target/desktop/GfxSurface.h"
+#include "Target/desktop/PortraitBlit.h"
 
 struct SDL_Window;
 
@@ -29,6 +30,5 @@ private:
     SDL_Window *mWindow = nullptr;
     void *mMain = nullptr;
     void *mDraw = nullptr;
-    unsigned int mBlitTexture = 0;
-    unsigned char *mPixels = nullptr;
+    PortraitBlit mBlit;
 };

@@ -93,8 +93,10 @@ TEST_F(ResourceManagerTest, AFreshModuleHoldsTheDefaultBlankMaterial) {
 
 TEST_F(ResourceManagerTest, AStoredNameHandsBackTheOriginalUntouched) {
     Properties first = Bag("MaterialBlank", "name", "m");
+    first.Set("r", 0.5f);
     boost::shared_ptr<Material> a;
     ASSERT_TRUE(rm().CreateResource(a, first));
+    ASSERT_EQ(a->color[0], 0.5f);
     a->levelTag = 3;
 
     // Another class and another colour: neither is looked at.
@@ -103,6 +105,7 @@ TEST_F(ResourceManagerTest, AStoredNameHandsBackTheOriginalUntouched) {
     boost::shared_ptr<Material> b;
     EXPECT_FALSE(rm().CreateResource(b, second));
     EXPECT_EQ(a, b);
+    EXPECT_EQ(b->color[0], 0.5f);
     EXPECT_EQ(b->levelTag, 3u);
     EXPECT_EQ(capture.Prints(), "");
 

@@ -10,6 +10,7 @@
 #include "Target/desktop/GfxWindowSdl.h"
 #include "Target/desktop/GlExtensions.h"
 #include "Target/desktop/PvrTexture.h"
+#include "kit/DebugCapture.h"
 #include "kit/GfxFixture.h"
 #include "kit/GlDraw.h"
 #include "kit/GlFixture.h"
@@ -74,6 +75,17 @@ TEST(SystemModuleGfx, DepthBufferFollowsTheColourBuffer) {
     EXPECT_EQ(RenderbufferParameter(depth, GL_RENDERBUFFER_HEIGHT_OES), 400);
     gGfx.reset();
     surface.ReleaseCurrent();
+}
+
+TEST(SystemModuleGfx, IncompleteFramebufferLeavesTheModuleInvalid) {
+    testkit::DebugCapture capture;
+    GfxSurfaceHeadless empty(0, 0);  // no colour storage to be had
+    ASSERT_TRUE(SystemModuleGfx::Create());
+    EXPECT_FALSE(gGfx->Initialize(&empty));
+    EXPECT_FALSE(gGfx->IsValid());
+    EXPECT_EQ(capture.Prints(), "Failed to make complete framebuffer object\n");
+    gGfx.reset();
+    empty.ReleaseCurrent();
 }
 
 TEST_F(GfxFixture, FramebufferIsRgb565WithSixteenBitDepthInPortrait) {
@@ -155,6 +167,8 @@ TEST_F(GfxFixture, ThirdInitializeChangesNothing) {
     const GLuint frame = Gfx().FrameBufferName();
     EXPECT_FALSE(gGfx->Initialize(mSurface.get()));
     EXPECT_FALSE(gGfx->Initialize(nullptr));
+    GfxSurfaceHeadless other;
+    EXPECT_FALSE(gGfx->Initialize(&other)) << "another surface is not taken up";
     EXPECT_TRUE(gGfx->IsValid());
     EXPECT_EQ(Gfx().FrameBufferName(), frame);
     gGfx->SetClearColor(0, 1, 0, 1);
