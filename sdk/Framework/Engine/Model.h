@@ -1,24 +1,51 @@
 #pragma once
+#include <boost/shared_ptr.hpp>
 #include <string>
+#include <vector>
 
+class Material;
 class Properties;
 template <class Name, class T>
 class ObjectManager;
 
-// Base of the drawable model kinds, kept by name in a module's resource
-// manager. This is the part the resource manager relies on; the model kinds
-// add the animation, material and drawing operations.
+// A drawable resource: a named object owning any number of materials by
+// index and drawing itself with the active one. Models are shared by every
+// object that names them; each object's ModelController re-applies its own
+// animation and frame before it asks or draws.
 class Model {
 public:
+    // Materials from "material" (slot 0) and "material0".."material9".
     explicit Model(Properties &props);
     virtual ~Model();
     Model(const Model &) = delete;
     Model &operator=(const Model &) = delete;
 
-    // The value of "name" (empty when absent); the key the store keeps it under.
+    // Animation name -> vertex-animation file name; the first file added
+    // under a name stays. A kind without animations keeps these defaults:
+    // nothing is added, no name is known, there are no frames.
+    virtual void AddAnimation(const std::string &name, const std::string &fileName) {}
+    virtual bool SetAnimation(const std::string &name) { return false; }
+    virtual bool HasAnimation(const std::string &name) { return false; }
+    virtual void SetAnimationFrame(float frame) {}
+    virtual unsigned int GetAnimationCount() { return 0; }
+    virtual unsigned int GetFrameCount() { return 0; }
+    // A negative index does nothing; an index past the end grows the list.
+    virtual void SetMaterial(boost::shared_ptr<Material> material, int index);
+    // Empty when index is negative or past the end.
+    virtual boost::shared_ptr<Material> GetMaterial(int index);
+    virtual boost::shared_ptr<Material> GetMaterial();
+    // Ignored unless index is in range and its slot holds a material.
+    virtual void SetActiveMaterial(int index);
+    virtual bool IsValid() const;
+    // Draws with the active material under the caller's matrices; the base draws nothing.
+    virtual void Draw() {}
+
     std::string name;
-    // Written by the code that caches the model; read by the store's level clean-up.
     unsigned int levelTag;
-    // The manager that stores the model, or null.
     ObjectManager<std::string, Model> *manager;
+
+protected:
+    std::vector<boost::shared_ptr<Material> > materials;
+    int activeMaterial;
+    unsigned int currentFrame;
 };

@@ -1,0 +1,225 @@
+#include "Engine/ModelMdl.h"
+
+#include <GLES/gl.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "Engine/Material.h"
+#include "Engine/Properties.h"
+#include "System/SystemModuleFile.h"
+#include "System/SystemModulePlatform.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "file records are copied as they lie");
+
+namespace {
+unsigned int ReadU32(const unsigned char *p) {
+    return unsigned(p[0]) | (unsigned(p[1]) << 8) | (unsigned(p[2]) << 16) | (unsigned(p[3]) << 24);
+}
+
+// A whole file from the file module, handed back when it goes.
+class LoadedFile {
+public:
+    explicit LoadedFile(const std::string &fileName) : data(nullptr), size(0) {
+        if (!gFile) return;
+        int length = -1;
+        data = static_cast<unsigned char *>(gFile->LoadFile(fileName, &length));
+        if (data && length > 0)
+            size = size_t(length);
+        else
+            Release();
+    }
+    ~LoadedFile() { Release(); }
+    LoadedFile(const LoadedFile &) = delete;
+    LoadedFile &operator=(const LoadedFile &) = delete;
+
+    unsigned char *data;
+    size_t size;
+
+private:
+    void Release() {
+        if (data && gFile) gFile->FreeFile(data);
+        data = nullptr;
+        size = 0;
+    }
+};
+
+const float kModelUnit = 1.0f / 128.0f;
+}  // namespace
+
+template <class V>
+unsigned int ModelMdlVtxAnm<V>::Load(const unsigned char *data, size_t size) {
+    if (!data || size < 4) {
+        printf("ERROR: vertex animation: %zu bytes are too few for its frame count\n", data ? size : size_t(0));
+        return 0;
+    }
+    unsigned int frameCount = ReadU32(data);
+    // Every frame record takes at least its 4-byte count.
+    if (frameCount > (size - 4) / 4) {
+        printf("ERROR: vertex animation: %u frames cannot fit in %zu bytes\n", frameCount, size);
+        return 0;
+    }
+    // First walk the counts, so nothing is allocated for a damaged image.
+    size_t offset = 4;
+    for (unsigned int f = 0; f < frameCount; ++f) {
+        if (size - offset < 4) {
+            printf("ERROR: vertex animation: frame %u of %u starts past the end\n", f, frameCount);
+            return 0;
+        }
+        unsigned int count = ReadU32(data + offset);
+        offset += 4;
+        if (count > (size - offset) / sizeof(V)) {
+            printf("ERROR: vertex animation: frame %u holds %u vertices, %zu bytes remain\n", f, count,
+                   size - offset);
+            return 0;
+        }
+        offset += size_t(count) * sizeof(V);
+    }
+    if (offset > 0xFFFFFFFFu) {
+        printf("ERROR: vertex animation: image of %zu bytes is too large\n", offset);
+        return 0;
+    }
+    std::vector<ModelMdlAnmFrame<V> > parsed(frameCount);
+    offset = 4;
+    for (unsigned int f = 0; f < frameCount; ++f) {
+        unsigned int count = ReadU32(data + offset);
+        offset += 4;
+        if (count > 0) {
+            parsed[f].vertexCount = count;
+            parsed[f].vertices.resize(count);
+            std::memcpy(static_cast<void *>(parsed[f].vertices.data()), data + offset, size_t(count) * sizeof(V));
+        }
+        offset += size_t(count) * sizeof(V);
+    }
+    frames.swap(parsed);
+    return unsigned(offset);
+}
+
+template class ModelMdlVtxAnm<VertexPos16Clr>;
+
+ModelMdl::ModelMdl(Properties &props) : Model(props), verticesNeeded(0) {
+    std::string fileName;
+    props.Get("filename", fileName);
+    Load(fileName);
+}
+
+ModelMdl::~ModelMdl() {}
+
+bool ModelMdl::Load(const std::string &fileName) {
+    texCoords.clear();
+    indices.indices.clear();
+    verticesNeeded = 0;
+    LoadedFile file(fileName);
+    if (!file.data) return false;
+    const unsigned char *data = file.data;
+    size_t size = file.size;
+    if (size < 4) {
+        printf("ERROR: model file '%s': %zu bytes are too few for its texture coordinate count\n", fileName.c_str(),
+               size);
+        return false;
+    }
+    unsigned int count = ReadU32(data);
+    if (count > (size - 4) / sizeof(VertexTex)) {
+        printf("ERROR: model file '%s': %u texture coordinates need more than the %zu bytes that remain\n",
+               fileName.c_str(), count, size - 4);
+        return false;
+    }
+    size_t offset = 4 + size_t(count) * sizeof(VertexTex);
+    if (count == 0 && gPlatform) gPlatform->DebugPrint("Warning: %s has no texture coordinates.\n", fileName.c_str());
+    // Without texture coordinates nothing tells the vertex count; the
+    // animations' frames are checked against the indices instead.
+    MeshIndices read;
+    if (read.Load(data + offset, size - offset, count ? count : MeshIndices::kAnyVertexCount) == 0) {
+        printf("ERROR: model file '%s' is damaged; the model draws nothing\n", fileName.c_str());
+        return false;
+    }
+    texCoords.resize(count);
+    if (count) std::memcpy(static_cast<void *>(texCoords.data()), data + 4, size_t(count) * sizeof(VertexTex));
+    indices.indices.swap(read.indices);
+    for (unsigned short index : indices.indices)
+        if (index + 1u > verticesNeeded) verticesNeeded = index + 1u;
+    return true;
+}
+
+void ModelMdl::AddAnimation(const std::string &animName, const std::string &fileName) {
+    boost::shared_ptr<Animation> existing;
+    if (animations.Get(animName, existing)) return;
+    LoadedFile file(fileName);
+    if (!file.data) {
+        if (gPlatform)
+            gPlatform->DebugPrint("\n??? MISSING ANM FILE FOR '%s' IN MODEL '%s'\n", animName.c_str(), name.c_str());
+        return;
+    }
+    boost::shared_ptr<Animation> animation(new Animation);
+    if (animation->Load(file.data, file.size) == 0) {
+        printf("ERROR: vertex-animation file '%s' for '%s' of model '%s' is damaged and is not used\n",
+               fileName.c_str(), animName.c_str(), name.c_str());
+        return;
+    }
+    for (size_t f = 0; f < animation->frames.size(); ++f) {
+        unsigned int count = animation->frames[f].vertexCount;
+        if (count != 0 && count < verticesNeeded) {
+            printf("ERROR: vertex-animation file '%s' for '%s' of model '%s': frame %zu holds %u vertices, the "
+                   "model's triangles need %u; it is not used\n",
+                   fileName.c_str(), animName.c_str(), name.c_str(), f, count, verticesNeeded);
+            return;
+        }
+    }
+    animations.Set(animName, animation);
+}
+
+bool ModelMdl::SetAnimation(const std::string &animName) {
+    if (animName == currentAnimationName) return true;
+    currentAnimationName = animName;
+    currentAnimation.reset();
+    if (animations.Get(animName, currentAnimation)) return true;
+    if (gPlatform) gPlatform->DebugError("ERROR: Model(%s) - unknown anim '%s'\n", name.c_str(), animName.c_str());
+    return false;
+}
+
+bool ModelMdl::HasAnimation(const std::string &animName) {
+    boost::shared_ptr<Animation> found;
+    return animations.Get(animName, found);
+}
+
+void ModelMdl::SetAnimationFrame(float frame) {
+    if (animations.Empty() || !currentAnimation) return;
+    // Compared as a float first, so huge values never reach the conversion.
+    if (!(frame < float(currentAnimation->frames.size()))) return;
+    currentFrame = frame > 0.0f ? unsigned(frame) : 0u;
+}
+
+unsigned int ModelMdl::GetAnimationCount() { return unsigned(animations.Size()); }
+
+unsigned int ModelMdl::GetFrameCount() { return currentAnimation ? unsigned(currentAnimation->frames.size()) : 0u; }
+
+void ModelMdl::Draw() {
+    boost::shared_ptr<Material> material = GetMaterial();
+    if (animations.Empty() || !currentAnimation || !material) return;
+    Animation &animation = *currentAnimation;
+    // An animation without frames has nothing to show.
+    if (animation.frames.empty()) return;
+    animation.currentFrame = currentFrame % unsigned(animation.frames.size());
+    const ModelMdlAnmFrame<VertexPos16Clr> &frame = animation.frames[animation.currentFrame];
+    // An empty frame, or one too short for the triangles, is not drawn.
+    if (frame.vertices.empty() || frame.vertices.size() < verticesNeeded) return;
+
+    glCullFace(GL_FRONT);
+    glPushMatrix();
+    glScalef(kModelUnit, kModelUnit, kModelUnit);
+    const int stride = sizeof(VertexPos16Clr);
+    const unsigned char *vertices = reinterpret_cast<const unsigned char *>(frame.vertices.data());
+    material->SetVertexStream(3, GL_SHORT, stride, vertices);
+    material->SetColorStream(4, GL_UNSIGNED_BYTE, stride, vertices + 6);
+    // Without texture coordinates the units get no stream and draw untextured.
+    if (!texCoords.empty()) {
+        material->SetTextureStream(GL_TEXTURE0, 2, GL_FLOAT, sizeof(VertexTex), texCoords.data());
+        material->SetTextureStream(GL_TEXTURE1, 2, GL_FLOAT, sizeof(VertexTex), texCoords.data());
+    }
+    material->Begin();
+    material->SetCombinerOperations();
+    glDrawElements(GL_TRIANGLES, GLsizei(indices.indices.size()), GL_UNSIGNED_SHORT, indices.indices.data());
+    material->End();
+    glPopMatrix();
+    glCullFace(GL_BACK);
+}

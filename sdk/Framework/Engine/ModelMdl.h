@@ -1,0 +1,86 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Engine/MeshIndices.h"
+#include "Engine/Model.h"
+#include "Engine/UtilMap.h"
+#include "Engine/VertexFormats.h"
+
+// One whole frame of a vertex animation; vertex i pairs with texture
+// coordinate i of the model.
+template <class V>
+struct ModelMdlAnmFrame {
+    ModelMdlAnmFrame() : vertexCount(0) {}
+    std::vector<V> vertices;
+    unsigned int vertexCount;  // as read from the file; 0 for an empty frame
+};
+
+// One animation: a sequence of whole frames.
+//
+// Vertex-animation file (little-endian, no header): an unsigned 32-bit
+// frame count F, then F frame records, each an unsigned 32-bit vertex count V
+// (may be 0) and V vertex records.
+template <class V>
+class ModelMdlVtxAnm {
+public:
+    ModelMdlVtxAnm() : currentFrame(0) {}
+
+    // Answers the bytes used, or 0 when the image is damaged (every count is
+    // checked against the bytes that remain; nothing is kept then).
+    unsigned int Load(const unsigned char *data, size_t size);
+
+    unsigned int currentFrame;  // the frame drawn last
+    std::vector<ModelMdlAnmFrame<V> > frames;
+};
+
+// Defined in ModelMdl.cpp for the one record the files hold.
+extern template class ModelMdlVtxAnm<VertexPos16Clr>;
+
+// The model kind of the animated world objects: texture coordinates and one
+// triangle list from the model file ("filename"), and named animations of
+// whole frames of 16-bit positions with colours, drawn at 1/128 scale.
+//
+// Model file (little-endian, no header): an unsigned 32-bit count N of
+// texture coordinates, N pairs of floats u, v, then an index block.
+class ModelMdl : public Model {
+public:
+    typedef ModelMdlVtxAnm<VertexPos16Clr> Animation;
+
+    explicit ModelMdl(Properties &props);
+    ~ModelMdl() override;
+
+    // Reads the model file. A missing file leaves the model empty without a
+    // message; a damaged one is refused with a printed error and leaves it
+    // empty. False in both cases.
+    bool Load(const std::string &fileName);
+    void Save(const std::string &) {}
+    void MergeVertexData() {}
+
+    void AddAnimation(const std::string &name, const std::string &fileName) override;
+    bool SetAnimation(const std::string &name) override;
+    bool HasAnimation(const std::string &name) override;
+    void SetAnimationFrame(float frame) override;
+    unsigned int GetAnimationCount() override;
+    unsigned int GetFrameCount() override;
+    void Draw() override;
+
+    const std::vector<VertexTex> &GetTexCoords() const { return texCoords; }
+    const MeshIndices &GetIndices() const { return indices; }
+    const Animation *GetCurrentAnimation() const { return currentAnimation.get(); }
+    unsigned int GetCurrentFrame() const { return currentFrame; }
+    // The vertices every frame must hold for the triangle list: its highest
+    // index + 1, or 0 without indices.
+    unsigned int GetVerticesNeeded() const { return verticesNeeded; }
+
+private:
+    boost::shared_ptr<Animation> currentAnimation;
+    std::string currentAnimationName;
+    MeshIndices indices;
+    // Held by pointer so that the current animation outlives later inserts.
+    UtilMap<std::string, boost::shared_ptr<Animation> > animations;
+    std::vector<VertexTex> texCoords;
+    unsigned int verticesNeeded;
+};

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <GLES/gl.h>
+
+#include <boost/shared_ptr.hpp>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Engine/Material.h"
+#include "Engine/MaterialBlank.h"
+#include "Engine/ModelController.h"
+#include "Engine/ModelMdl.h"
+#include "Engine/ModelSprite.h"
+#include "Engine/Properties.h"
+#include "kit/DebugCapture.h"
+#include "kit/GeometryFiles.h"
+#include "kit/GlDraw.h"
+#include "kit/GlFixture.h"
+#include "kit/MemoryFiles.h"
+
+using testkit::AnimVertex;
+using testkit::NearColour;
+using testkit::Rgba;
+
+namespace {
+
+const uint32_t kBlack = Rgba(0, 0, 0);
+const uint32_t kFrameColours[3] = {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255)};
+
+// A 40-pixel square (in 1/128 units) at x0, y0, in one colour; corners in
+// the order 0 bottom left, 1 top left, 2 bottom right, 3 top right.
+std::vector<AnimVertex> Square(int x0, int y0, uint32_t rgba) {
+    uint8_t r = uint8_t(rgba >> 24), g = uint8_t(rgba >> 16), b = uint8_t(rgba >> 8);
+    auto v = [&](int x, int y) { return AnimVertex{int16_t(x * 128), int16_t(y * 128), 0, r, g, b, 255}; };
+    return {v(x0, y0), v(x0, y0 + 40), v(x0 + 40, y0), v(x0 + 40, y0 + 40)};
+}
+
+// Frame k of "walk" is the square at x = 20 + 60k in the k-th colour.
+int FrameCentreX(int k) { return 40 + 60 * k; }
+
+boost::shared_ptr<Material> Blank(float r = 1, float g = 1, float b = 1) {
+    Properties props;
+    props.Set("r", r);
+    props.Set("g", g);
+    props.Set("b", b);
+    return boost::shared_ptr<Material>(new MaterialBlank(props));
+}
+
+class ModelDraw : public testkit::GlFixture {
+protected:
+    void SetUp() override {
+        testkit::GlFixture::SetUp();
+        // Triangles 0-1-2 and 2-1-3 run clockwise on screen.
+        files.Add("thing.mdl", testkit::ModelFile({{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {0, 1, 2, 2, 1, 3}));
+        std::vector<std::vector<AnimVertex> > walk;
+        for (int k = 0; k < 3; ++k) walk.push_back(Square(20 + 60 * k, 20, kFrameColours[k]));
+        files.Add("walk.anm", testkit::VertexAnimationFile(walk));
+        files.Add("still.anm", testkit::VertexAnimationFile(
+                                    {Square(20, 200, Rgba(255, 255, 0)), Square(80, 200, Rgba(0, 255, 255))}));
+        files.Add("none.anm", testkit::VertexAnimationFile({}));
+        files.Add("gap.anm", testkit::VertexAnimationFile({{}}));
+        testkit::OrthoPixels(mWidth, mHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glFrontFace(GL_CCW);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    }
+    boost::shared_ptr<ModelMdl> MakeModel() {
+        Properties props;
+        props.Set("name", "thing");
+        props.Set("filename", "thing.mdl");
+        boost::shared_ptr<ModelMdl> model(new ModelMdl(props));
+        model->SetMaterial(Blank(), 0);
+        model->AddAnimation("walk", "walk.anm");
+        model->AddAnimation("still", "still.anm");
+        model->AddAnimation("none", "none.anm");
+        model->AddAnimation("gap", "gap.anm");
+        return model;
+    }
+
+    // Which of the three walk frames' squares are lit, as a bit set.
+    int LitWalkFrames() {
+        int lit = 0;
+        for (int k = 0; k < 3; ++k)
+            if (!NearColour(PixelAt(FrameCentreX(k), 40), kBlack)) lit |= 1 << k;
+        return lit;
+    }
+
+    testkit::MemoryFiles files;
+};
+
+}  // namespace
+
+TEST_F(ModelDraw, DrawsFrameKWhereItLies) {
+    boost::shared_ptr<ModelMdl> model = MakeModel();
+    ASSERT_TRUE(model->IsValid());
+    GLfloat before[16], after[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+    for (int k = 0; k < 3; ++k) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(model->SetAnimation("walk"));
+        model->SetAnimationFrame(float(k) + 0.75f);
+        model->Draw();
+        EXPECT_EQ(LitWalkFrames(), 1 << k) << "frame " << k;
+        EXPECT_TRUE(NearColour(PixelAt(FrameCentreX(k), 40), kFrameColours[k])) << "frame " << k;
+        // Square corners: inside at 22..58, outside beyond 20..60.
+        EXPECT_FALSE(NearColour(PixelAt(FrameCentreX(k) - 18, 22), kBlack)) << k;
+        EXPECT_TRUE(NearColour(PixelAt(FrameCentreX(k) - 22, 40), kBlack)) << k;
+        EXPECT_TRUE(NearColour(PixelAt(FrameCentreX(k), 62), kBlack)) << k;
+        EXPECT_EQ(model->GetCurrentAnimation()->currentFrame, unsigned(k));
+    }
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0) << "the model must restore the matrix";
+    GLint cull = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cull);
+    EXPECT_EQ(cull, GL_BACK);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ModelDraw, ControllersDrawTheirOwnFrameOfASharedModel) {
+    boost::shared_ptr<ModelMdl> model = MakeModel();
+    ModelController a, b;
+    a.SetModel(model);
+    b.SetModel(model);
+    a.PlayAnimation("walk", false, 1.0f);
+    b.PlayAnimation("walk", false, 1.0f);
+    b.SetAnimationFrame(2.0f);
+    a.Tick();
+    a.Tick();  // position 1.0
+    a.Draw();
+    EXPECT_EQ(LitWalkFrames(), 1 << 1);
+    b.Draw();
+    EXPECT_EQ(LitWalkFrames(), (1 << 1) | (1 << 2));
+}
+
+TEST_F(ModelDraw, FrameTooLargeForANewAnimationWrapsAround) {
+    boost::shared_ptr<ModelMdl> model = MakeModel();
+    model->SetAnimation("walk");
+    model->SetAnimationFrame(2.0f);
+    model->SetAnimation("still");
+    model->Draw();
+    // Frame 2 of a two-frame animation shows its frame 0.
+    EXPECT_TRUE(NearColour(PixelAt(40, 220), Rgba(255, 255, 0)));
+    EXPECT_TRUE(NearColour(PixelAt(100, 220), kBlack));
+}
+
+TEST_F(ModelDraw, NothingIsDrawnWithoutFramesMaterialOrTriangles) {
+    boost::shared_ptr<ModelMdl> model = MakeModel();
+    // No frames at all, and an empty frame: nothing, and no division by zero.
+    for (const char *name : {"none", "gap"}) {
+        ASSERT_TRUE(model->SetAnimation(name));
+        model->SetAnimationFrame(0.0f);
+        model->Draw();
+    }
+    // No current animation.
+    testkit::DebugCapture debug;
+    model->SetAnimation("missing");
+    model->Draw();
+    // No material in the active slot.
+    Properties props;
+    props.Set("name", "bare");
+    props.Set("filename", "thing.mdl");
+    ModelMdl bare(props);
+    bare.AddAnimation("walk", "walk.anm");
+    bare.SetAnimation("walk");
+    EXPECT_FALSE(bare.IsValid());
+    bare.Draw();
+    // A damaged model file.
+    files.Add("broken.mdl", testkit::ModelFile({{0, 0}}, {0, 1, 2}));
+    props.Set("filename", "broken.mdl");
+    testing::internal::CaptureStdout();
+    ModelMdl broken(props);
+    testing::internal::GetCapturedStdout();
+    broken.SetMaterial(Blank(), 0);
+    broken.AddAnimation("walk", "walk.anm");
+    broken.SetAnimation("walk");
+    broken.Draw();
+
+    std::vector<uint8_t> pixels = ReadPixels();
+    for (size_t i = 0; i < pixels.size(); i += 4) ASSERT_LT(pixels[i] + pixels[i + 1] + pixels[i + 2], 24) << i / 4;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ModelDraw, ModelWithoutTexCoordsDrawsUntextured) {
+    files.Add("bare.mdl", testkit::ModelFile({}, {0, 1, 2, 2, 1, 3}));
+    Properties props;
+    props.Set("name", "bare");
+    props.Set("filename", "bare.mdl");
+    testkit::DebugCapture debug;
+    ModelMdl model(props);
+    model.SetMaterial(Blank(), 0);
+    model.AddAnimation("walk", "walk.anm");
+    model.SetAnimation("walk");
+    model.SetAnimationFrame(1.0f);
+    model.Draw();
+    EXPECT_EQ(LitWalkFrames(), 1 << 1);
+}
+
+TEST_F(ModelDraw, MaterialSlots) {
+    Properties props;
+    props.Set("name", "slots");
+    ModelMdl model(props);
+    boost::shared_ptr<Material> five = Blank();
+    model.SetMaterial(five, 5);
+    EXPECT_EQ(model.GetMaterial(5), five);
+    EXPECT_FALSE(model.GetMaterial(0));
+    EXPECT_FALSE(model.GetMaterial(6));
+    EXPECT_FALSE(model.GetMaterial(-1));
+    EXPECT_FALSE(model.IsValid());
+    model.SetActiveMaterial(3);   // empty slot
+    model.SetActiveMaterial(-1);  // negative
+    model.SetActiveMaterial(9);   // past the end
+    EXPECT_FALSE(model.GetMaterial());
+    model.SetActiveMaterial(5);
+    EXPECT_EQ(model.GetMaterial(), five);
+    EXPECT_TRUE(model.IsValid());
+    model.SetMaterial(boost::shared_ptr<Material>(), 5);
+    EXPECT_FALSE(model.IsValid());
+    model.SetMaterial(five, -2);
+    EXPECT_FALSE(model.GetMaterial(-2));
+}
+
+TEST_F(ModelDraw, SpriteCoversItsRectangle) {
+    Properties props;
+    props.Set("name", "flare");
+    props.Set("width", 100.0f);
+    props.Set("height", 50.0f);
+    props.Set("billboard", true);
+    ModelSprite sprite(props);
+    EXPECT_TRUE(sprite.billboard);
+    const std::vector<VertexPosTex> &quad = sprite.GetQuad().vertices;
+    ASSERT_EQ(quad.size(), 4u);
+    EXPECT_EQ(quad[0].x, -50.0f);
+    EXPECT_EQ(quad[1].y, 25.0f);
+    EXPECT_EQ(quad[3].uv.x, 1.0f);
+    EXPECT_EQ(quad[1].uv.y, 1.0f);
+    EXPECT_EQ(sprite.GetIndices().indices, std::vector<unsigned short>({0, 1, 2, 2, 1, 3}));
+    EXPECT_FALSE(sprite.SetAnimation("idle"));
+    EXPECT_EQ(sprite.GetFrameCount(), 0u);
+
+    sprite.SetMaterial(Blank(1, 0, 1), 0);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(240, 160, 0);
+    ModelController controller;
+    controller.SetModel(boost::shared_ptr<Model>(new ModelSprite(props)));
+    controller.GetModel()->SetMaterial(Blank(1, 0, 1), 0);
+    controller.PlayAnimation("spin", true, 1.0f);
+    EXPECT_TRUE(controller.IsAnimationFinished());
+    controller.Draw();
+    struct Probe {
+        int x, y;
+        bool inside;
+    } probes[] = {{240, 160, true},  {192, 137, true},  {288, 183, true},  {192, 183, true},
+                  {186, 160, false}, {294, 160, false}, {240, 131, false}, {240, 189, false}};
+    for (const Probe &p : probes) {
+        uint32_t pixel = PixelAt(p.x, p.y);
+        EXPECT_TRUE(NearColour(pixel, p.inside ? Rgba(255, 0, 255) : kBlack)) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ModelDraw, SpriteWithoutSizeOrMaterial) {
+    testkit::DebugCapture debug;
+    Properties props;
+    props.Set("name", "nosize");
+    ModelSprite sprite(props);
+    EXPECT_NE(debug.Errors().find("ERROR: Missing required property 'width'"), std::string::npos);
+    EXPECT_NE(debug.Errors().find("ERROR: Missing required property 'height'"), std::string::npos);
+    EXPECT_EQ(sprite.GetWidth(), 0.0f);
+    EXPECT_FALSE(sprite.billboard);
+    EXPECT_FALSE(sprite.IsValid());
+    sprite.Draw();
+    EXPECT_TRUE(NearColour(PixelAt(0, 0), kBlack));
+}
