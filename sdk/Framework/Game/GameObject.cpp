@@ -1,5 +1,6 @@
 #include "Game/GameObject.h"
 
+#include "Engine/Model.h"
 #include "Game/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Game/SeekMover.h"
@@ -115,7 +116,14 @@ void GameObject::EVFrameTick(Properties &payload) {
 
     TickXanim();
     OnFrameTick();
-    // The model controller steps here once models land.
+    if (modelController.Tick()) SendEvent("AnimDone");
+}
+
+boost::shared_ptr<Model> GameObject::GetModel() { return modelController.GetModel(); }
+
+boost::shared_ptr<Material> GameObject::GetMaterial() {
+    if (!GetModel()) return boost::shared_ptr<Material>();
+    return GetModel()->GetMaterial();
 }
 
 void GameObject::ReleaseFromManager() {

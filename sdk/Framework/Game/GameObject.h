@@ -4,12 +4,15 @@
 
 #include "Engine/Event.h"
 #include "Engine/MessageClient.h"
+#include "Engine/ModelController.h"
 #include "Engine/ObjectManager.h"
 #include "Engine/Properties.h"
 #include "Engine/XAnimPlayer.h"
 #include "Game/ObjectTransform.h"
 #include "Math/Vector3.h"
 
+class Material;
+class Model;
 class SeekMover;
 
 // What a line test reports about one contact.
@@ -40,6 +43,11 @@ public:
     virtual void OnFrameTick() = 0;
     virtual void OnTickDisabled() {}
     virtual void OnTickEnabled() {}
+    // The model controller's model; empty without one.
+    virtual boost::shared_ptr<Model> GetModel();
+    // The model's current material; empty without a model. The draw pass
+    // draws blended materials last.
+    virtual boost::shared_ptr<Material> GetMaterial();
     virtual bool IsMonster() const { return false; }
     virtual bool HasHealth() const { return false; }
     virtual int GetHealth() const { return 0; }
@@ -86,6 +94,7 @@ public:
     XAnimPlayer xanimPlayer;
     // The manager that stores the object; null once released.
     Manager *manager;
+    ModelController modelController;
     ObjectTransform transform;
     Vector3 eyeOffset;
     // The whole construction bag, for subclasses to read later.

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Material.h"
+#include "Engine/Model.h"
 #include "Game/GameObject.h"
 #include "Game/GameObjectManager.h"
 #include "Game/SeekMover.h"
@@ -43,6 +45,18 @@ struct OneEvent : public EventClient<Properties> {
     }
     std::string line;
     int count = 0;
+};
+
+// A model with one animation of a few frames and no drawing.
+class FramesModel : public Model {
+public:
+    explicit FramesModel(Properties &p, unsigned int frames) : Model(p), mFrames(frames) {}
+    bool SetAnimation(const std::string &anim) override { return anim == "wave"; }
+    bool HasAnimation(const std::string &anim) override { return anim == "wave"; }
+    unsigned int GetFrameCount() override { return mFrames; }
+
+private:
+    unsigned int mFrames;
 };
 
 XanAnimation Straight(const std::string &name, uint32_t lastFrame) {
@@ -346,4 +360,39 @@ TEST_F(GameObjectTest, WarpToObjectTakesPositionAndRotationOnly) {
     a->RecvMessage("WarpToObject", msg);
     EXPECT_EQ(a->transform.position, Vector3(7, 8, 9));
     EXPECT_EQ(capture.Errors(), "");
+}
+
+TEST_F(GameObjectTest, TheModelStepEndsTheTickAndRaisesAnimDone) {
+    Properties none;
+    boost::shared_ptr<FramesModel> model(new FramesModel(none, 3));
+    boost::shared_ptr<Material> material(new Material(none));
+    model->SetMaterial(material, 0);
+
+    boost::shared_ptr<ProbeObject> a = Spawn("a");
+    EXPECT_FALSE(a->GetModel());
+    EXPECT_FALSE(a->GetMaterial());
+    a->modelController.SetModel(model);
+    EXPECT_EQ(a->GetModel(), model);
+    EXPECT_EQ(a->GetMaterial(), material);
+
+    // Three frames at half a frame per tick: the last frame is reached on
+    // the fourth tick, once.
+    OneEvent done(*a, "AnimDone");
+    a->modelController.PlayAnimation("wave", false, 1.0f);
+    game.Tick(3);
+    EXPECT_EQ(done.count, 0);
+    game.Tick();
+    EXPECT_EQ(done.count, 1);
+    game.Tick(3);
+    EXPECT_EQ(done.count, 1);
+
+    // Released during its tick: the model step and "AnimDone" still come,
+    // then "Destruct".
+    a->modelController.PlayAnimation("wave", false, 4.0f);
+    a->onTick = [](ProbeObject &self) { self.ReleaseFromManager(); };
+    OneEvent destruct(*a, "Destruct");
+    a.reset();
+    ProbeObject::TheLog().clear();
+    game.Tick();
+    EXPECT_EQ(Log(), (Lines{"tick a", "tick end a", "a AnimDone", "gone a", "a Destruct"}));
 }
