@@ -1,5 +1,6 @@
 #include "kit/MemoryFiles.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,12 +16,11 @@ MemoryFiles::MemoryFiles() : mPrevious(gFile) { gFile.reset(this, NoDelete); }
 MemoryFiles::~MemoryFiles() { gFile = mPrevious; }
 
 int MemoryFiles::Reads(const std::string &name) const {
-    auto it = mReads.find(name);
-    return it == mReads.end() ? 0 : it->second;
+    return int(std::count(mLoads.begin(), mLoads.end(), name));
 }
 
 void *MemoryFiles::LoadFile(const std::string &name, int *size) {
-    ++mReads[name];
+    mLoads.push_back(name);
     auto it = mFiles.find(name);
     if (it == mFiles.end()) {
         if (size) *size = -1;
@@ -32,6 +32,9 @@ void *MemoryFiles::LoadFile(const std::string &name, int *size) {
     return buffer;
 }
 
-void MemoryFiles::FreeFile(void *buffer) { free(buffer); }
+void MemoryFiles::FreeFile(void *buffer) {
+    if (!buffer) ++mNullFrees;
+    free(buffer);
+}
 
 }  // namespace testkit

@@ -16,7 +16,13 @@ public:
     ~MemoryFiles() override;
 
     void Add(const std::string &name, const std::vector<uint8_t> &bytes) { mFiles[name] = bytes; }
+    void Add(const std::string &name, const std::string &text) { mFiles[name].assign(text.begin(), text.end()); }
+    void Remove(const std::string &name) { mFiles.erase(name); }
     int Reads(const std::string &name) const;
+    // Every name asked for, in order, found or not.
+    const std::vector<std::string> &Loads() const { return mLoads; }
+    // How often FreeFile was handed a null buffer.
+    int NullFrees() const { return mNullFrees; }
 
     void Tick() override {}
     void SetBasePath(const std::string &path) override { mBase = path; }
@@ -27,7 +33,8 @@ public:
 
 private:
     std::map<std::string, std::vector<uint8_t>> mFiles;
-    std::map<std::string, int> mReads;
+    std::vector<std::string> mLoads;
+    int mNullFrees = 0;
     std::string mBase;
     boost::shared_ptr<SystemModuleFile> mPrevious;
 };

@@ -11,6 +11,7 @@
 #include "Engine/Timer.h"
 #include "EngineDoubles.h"
 #include "kit/DebugCapture.h"
+#include "kit/MemoryFiles.h"
 #include "kit/SteppedClock.h"
 
 using doubles::Log;
@@ -23,15 +24,12 @@ protected:
     void SetUp() override {
         mSavedGfx = gGfx;
         mSavedSound = gSound;
-        mSavedFile = gFile;
         gfx = new doubles::LoggingGfx(log);
         gGfx.reset(gfx);
         gSound.reset(new doubles::LoggingSound(log));
-        files = new doubles::MemoryFiles;
-        gFile.reset(files);
         LoggingModule::sLog = &log;
         LoggingModule::sInitializeResult = true;
-        files->files["Startup.lua"] = "StartModule = \"TestModule\"\n";
+        files.Add("Startup.lua", "StartModule = \"TestModule\"\n");
     }
 
     void TearDown() override {
@@ -39,7 +37,6 @@ protected:
         LoggingModule::sLog = nullptr;
         gGfx = mSavedGfx;
         gSound = mSavedSound;
-        gFile = mSavedFile;
     }
 
     Application &MakeApp() {
@@ -63,12 +60,11 @@ protected:
     testkit::SteppedClock clock;
     Log log;
     doubles::LoggingGfx *gfx = nullptr;
-    doubles::MemoryFiles *files = nullptr;
+    testkit::MemoryFiles files;
 
 private:
     boost::shared_ptr<SystemModuleGfx> mSavedGfx;
     boost::shared_ptr<SystemModuleSound> mSavedSound;
-    boost::shared_ptr<SystemModuleFile> mSavedFile;
 };
 
 TEST_F(ApplicationTest, CatchUpIsBoundedAndMissedDrawsAreDropped) {
@@ -160,7 +156,7 @@ TEST_F(ApplicationTest, FailingStartupLeavesTheApplicationInvalid) {
     };
     for (const char *script : scripts) {
         SCOPED_TRACE(script);
-        files->files["Startup.lua"] = script;
+        files.Add("Startup.lua", script);
         capture.Clear();
         Application &app = MakeApp();
         EXPECT_FALSE(app.Initialize());
@@ -185,9 +181,9 @@ TEST_F(ApplicationTest, WithoutAStartModuleTheApplicationIsValidAndIdles) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script ? c.script : "(missing)");
         if (c.present) {
-            files->files["Startup.lua"] = c.script;
+            files.Add("Startup.lua", c.script);
         } else {
-            files->files.erase("Startup.lua");
+            files.Remove("Startup.lua");
         }
         Application &app = MakeApp();
         testing::internal::CaptureStdout();
@@ -212,7 +208,7 @@ TEST_F(ApplicationTest, WithoutAStartModuleTheApplicationIsValidAndIdles) {
 }
 
 TEST_F(ApplicationTest, ANumericStartModuleNamesTheClassByItsText) {
-    files->files["Startup.lua"] = "StartModule = 42\n";
+    files.Add("Startup.lua", "StartModule = 42\n");
     Application &app = MakeApp();
     app.GetModuleFactory().Register("42", &LoggingModule::Create);
     EXPECT_TRUE(app.Initialize());
@@ -241,7 +237,7 @@ TEST_F(ApplicationTest, DisplaySizeGlobalsReachTheGraphicsModule) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);
-        files->files["Startup.lua"] = std::string("StartModule = 'TestModule' ") + c.script;
+        files.Add("Startup.lua", std::string("StartModule = 'TestModule' ") + c.script);
         MakeApp().Initialize();
         EXPECT_EQ(gfx->dimensionsWidth, c.width);
         EXPECT_EQ(gfx->dimensionsHeight, c.height);
@@ -267,7 +263,7 @@ TEST_F(ApplicationTest, AModuleMayShutTheApplicationDownFromItsTick) {
     };
     Application &app = MakeApp();
     app.GetModuleFactory().Register("Quitter", &Quitter::Create);
-    files->files["Startup.lua"] = "StartModule = 'Quitter'";
+    files.Add("Startup.lua", "StartModule = 'Quitter'");
     ASSERT_TRUE(app.Initialize());
     app.Run();  // returns once the application is no longer valid
     EXPECT_FALSE(app.IsValid());
@@ -295,7 +291,7 @@ TEST_F(ApplicationTest, APlainModuleStillBeginsAndPresentsEveryFrame) {
     };
     Application &app = MakeApp();
     app.GetModuleFactory().Register("Plain", &Plain::Create);
-    files->files["Startup.lua"] = "StartModule = 'Plain'";
+    files.Add("Startup.lua", "StartModule = 'Plain'");
     ASSERT_TRUE(app.Initialize());
     EXPECT_TRUE(app.GetActiveModule()->initialized);
     log.clear();

@@ -1,15 +1,12 @@
 #pragma once
 // Test doubles for the services the application loop and the resource store
 // reach: a graphics module and a sound module that log what they are asked,
-// a file module over an in-memory folder, and a module that logs its hooks.
-#include <cstdlib>
-#include <cstring>
+// and a module that logs its hooks. (Files: kit/MemoryFiles.h.)
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Engine/ApplicationModule.h"
-#include "System/SystemModuleFile.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModuleSound.h"
 
@@ -56,29 +53,6 @@ public:
     explicit LoggingSound(Log &log) : log(log) {}
     void Tick() override { log.push_back("sound.tick"); }
     Log &log;
-};
-
-class MemoryFiles : public SystemModuleFile {
-public:
-    void Tick() override {}
-    void SetBasePath(const std::string &path) override { base = path; }
-    const std::string &GetBasePath() const override { return base; }
-    const std::string &GetBaseWritePath() const override { return base; }
-    void *LoadFile(const std::string &name, int *size) override {
-        std::map<std::string, std::string>::const_iterator it = files.find(name);
-        if (it == files.end()) {
-            if (size) *size = -1;
-            return nullptr;
-        }
-        char *buffer = static_cast<char *>(calloc(it->second.size() + 1, 1));
-        memcpy(buffer, it->second.data(), it->second.size());
-        if (size) *size = int(it->second.size());
-        return buffer;
-    }
-    void FreeFile(void *buffer) override { free(buffer); }
-
-    std::map<std::string, std::string> files;
-    std::string base;
 };
 
 // Logs every hook; the log is the one the fixture reads.

@@ -1,61 +1,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <lua.hpp>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "Engine/LuaVM.h"
-#include "System/SystemModuleFile.h"
 #include "kit/DebugCapture.h"
+#include "kit/MemoryFiles.h"
 #include "kit/TempDir.h"
 
 namespace {
 
-// A file module over an in-memory folder that records what it is asked.
-class MemoryFileModule : public SystemModuleFile {
-public:
-    void Tick() override {}
-    void SetBasePath(const std::string &path) override { mBase = path; }
-    const std::string &GetBasePath() const override { return mBase; }
-    const std::string &GetBaseWritePath() const override { return mBase; }
-    void *LoadFile(const std::string &name, int *size) override {
-        loads.push_back(name);
-        auto it = files.find(name);
-        if (it == files.end()) {
-            if (size) *size = -1;
-            return nullptr;
-        }
-        char *buffer = static_cast<char *>(calloc(it->second.size() + 1, 1));
-        memcpy(buffer, it->second.data(), it->second.size());
-        if (size) *size = int(it->second.size());
-        return buffer;
-    }
-    void FreeFile(void *buffer) override {
-        if (!buffer) ++nullFrees;
-        free(buffer);
-    }
-
-    std::map<std::string, std::string> files;
-    std::vector<std::string> loads;
-    int nullFrees = 0;
-
-private:
-    std::string mBase;
-};
-
 class LuaVMTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        mSavedFile = gFile;
-        files = new MemoryFileModule;
-        gFile.reset(files);
-    }
-    void TearDown() override { gFile = mSavedFile; }
-
     std::string Global(LuaVM &vm, const char *name) {
         lua_State *L = vm.GetState();
         lua_getglobal(L, name);
@@ -65,21 +24,18 @@ protected:
     }
 
     testkit::DebugCapture capture;
-    MemoryFileModule *files = nullptr;
-
-private:
-    boost::shared_ptr<SystemModuleFile> mSavedFile;
+    testkit::MemoryFiles files;
 };
 
 }  // namespace
 
 TEST_F(LuaVMTest, RunsTheNamedFileAsAChunkOfThatName) {
-    files->files["Startup.lua"] = "StartModule = 'TolvaneGame'\nsource = debug.getinfo(1, 'S').source\n";
+    files.Add("Startup.lua", "StartModule = 'TolvaneGame'\nsource = debug.getinfo(1, 'S').source\n");
     LuaVM vm;
     EXPECT_EQ(vm.GetFileName(), "");
     EXPECT_TRUE(vm.RunFile("Startup"));
     EXPECT_EQ(vm.GetFileName(), "Startup.lua");
-    EXPECT_EQ(files->loads, (std::vector<std::string>{"Startup.lua"}));
+    EXPECT_EQ(files.Loads(), (std::vector<std::string>{"Startup.lua"}));
     EXPECT_EQ(Global(vm, "StartModule"), "TolvaneGame");
     EXPECT_EQ(Global(vm, "source"), "Startup");
     EXPECT_EQ(capture.Prints(), "\n\t\tLuaVM: Loading 'Startup' and running GC cycle\n\n");
@@ -90,9 +46,9 @@ TEST_F(LuaVMTest, MissingScriptRunsAsAnEmptyOne) {
     LuaVM vm;
     EXPECT_TRUE(vm.RunFile("Startup"));
     EXPECT_EQ(Global(vm, "StartModule"), "nil");
-    EXPECT_EQ(files->nullFrees, 1);
+    EXPECT_EQ(files.NullFrees(), 1);
     // So does an empty file.
-    files->files["Empty.lua"] = "";
+    files.Add("Empty.lua", "");
     EXPECT_TRUE(vm.RunFile("Empty"));
     EXPECT_EQ(lua_gettop(vm.GetState()), 0);
 }
@@ -118,7 +74,7 @@ TEST_F(LuaVMTest, ErrorsAreReportedByKind) {
     const std::string loading = "\n\t\tLuaVM: Loading 'Level' and running GC cycle\n\n";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        files->files["Level.lua"] = c.script;
+        files.Add("Level.lua", c.script);
         LuaVM vm;
         capture.Clear();
         testing::internal::CaptureStdout();
@@ -156,23 +112,23 @@ TEST_F(LuaVMTest, ModuleLoaderIsTheLastOfFiveSearchers) {
 }
 
 TEST_F(LuaVMTest, RequireLoadsAModuleOnceThroughTheFileModule) {
-    files->files["weapons.lua"] = "loads = (loads or 0) + 1\nreturn { name = 'shotgun' }";
-    files->files["Level.lua"] = "local w = require 'weapons'\nlocal again = require 'weapons'\n"
-                                "name = w.name\nsame = tostring(w == again)\n";
+    files.Add("weapons.lua", "loads = (loads or 0) + 1\nreturn { name = 'shotgun' }");
+    files.Add("Level.lua", "local w = require 'weapons'\nlocal again = require 'weapons'\n"
+                      "name = w.name\nsame = tostring(w == again)\n");
     LuaVM vm;
     EXPECT_TRUE(vm.RunFile("Level"));
     EXPECT_EQ(Global(vm, "name"), "shotgun");
     EXPECT_EQ(Global(vm, "same"), "true");
     EXPECT_EQ(Global(vm, "loads"), "1");
     // The name is used as given: dots stay dots.
-    files->files["ai.zombie.lua"] = "dotted = 'yes'";
+    files.Add("ai.zombie.lua", "dotted = 'yes'");
     EXPECT_EQ(vm.RunString("require 'ai.zombie'"), 0);
     EXPECT_EQ(Global(vm, "dotted"), "yes");
 }
 
 TEST_F(LuaVMTest, RequireOfAMissingEmptyOrBrokenModuleFails) {
-    files->files["empty.lua"] = "";
-    files->files["broken.lua"] = "return = 1";
+    files.Add("empty.lua", "");
+    files.Add("broken.lua", "return = 1");
     LuaVM vm;
     lua_State *L = vm.GetState();
     struct Case {
@@ -187,14 +143,14 @@ TEST_F(LuaVMTest, RequireOfAMissingEmptyOrBrokenModuleFails) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.module);
         std::string chunk = std::string("require '") + c.module + "'";
-        int nullFreesBefore = files->nullFrees;
+        int nullFreesBefore = files.NullFrees();
         ASSERT_NE(vm.RunString(chunk.c_str()), 0);
         std::string message = lua_tostring(L, -1);
         lua_pop(L, 1);
         EXPECT_NE(message.find(std::string("module '") + c.module + "' not found"), std::string::npos) << message;
         EXPECT_NE(message.find(c.note), std::string::npos) << message;
         if (std::string(c.module) == "missing") {
-            EXPECT_EQ(files->nullFrees, nullFreesBefore + 1);
+            EXPECT_EQ(files.NullFrees(), nullFreesBefore + 1);
         }
     }
 }
@@ -207,8 +163,8 @@ TEST_F(LuaVMTest, ModuleNamesCannotLeaveTheResourceFolder) {
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(chdir((cwd.Path() + "/sub").c_str()), 0);
     // Even a file module that would answer must not be asked for these.
-    files->files["../x.lua"] = "evil = 'yes'";
-    files->files["..\\x.lua"] = "evil = 'yes'";
+    files.Add("../x.lua", "evil = 'yes'");
+    files.Add("..\\x.lua", "evil = 'yes'");
     LuaVM vm;
     for (const char *chunk : {"require '../x'", "require '..\\\\x'", "require 'x'", "require '../evil'"}) {
         SCOPED_TRACE(chunk);
@@ -217,7 +173,7 @@ TEST_F(LuaVMTest, ModuleNamesCannotLeaveTheResourceFolder) {
     }
     EXPECT_EQ(chdir(saved), 0);
     EXPECT_EQ(Global(vm, "evil"), "nil");
-    for (const std::string &name : files->loads) EXPECT_EQ(name.find(".."), std::string::npos) << name;
+    for (const std::string &name : files.Loads()) EXPECT_EQ(name.find(".."), std::string::npos) << name;
 }
 
 TEST_F(LuaVMTest, RunStringAnswersTheStatusAndLeavesResults) {
