@@ -11,6 +11,14 @@ ScriptObject::ScriptObject(boost::shared_ptr<GameObject> object) : mObject(objec
         gPlatform->DebugError("WARNING: Empty ScriptObject constructed\n");
 }
 
+boost::shared_ptr<GameObject> ScriptObject::Lock(const std::string &name) const {
+    boost::shared_ptr<GameObject> object = mObject.lock();
+    if (!object && gPlatform)
+        gPlatform->DebugError("WARNING: ScriptObject::Message: script tried to send message '%s' to expired object '%s'\n",
+                              name.c_str(), mName.c_str());
+    return object;
+}
+
 void ScriptObject::Deliver(GameObject &object, const std::string &name, Properties &payload) {
     MessageClient<Properties>::Handler handler;
     if (object.messageHandlers.Get(name, handler) && !handler.empty()) {
@@ -25,25 +33,15 @@ void ScriptObject::Deliver(GameObject &object, const std::string &name, Properti
 
 void ScriptObject::Message(const std::string &name) {
     // Held for the call: the handler may release the object from its manager.
-    boost::shared_ptr<GameObject> object = mObject.lock();
-    if (!object) {
-        if (gPlatform)
-            gPlatform->DebugError("WARNING: ScriptObject::Message: script tried to send message '%s' to expired object '%s'\n",
-                                  name.c_str(), mName.c_str());
-        return;
-    }
+    boost::shared_ptr<GameObject> object = Lock(name);
+    if (!object) return;
     Properties payload;
     Deliver(*object, name, payload);
 }
 
 void ScriptObject::Message(const std::string &name, const luabind::object &table) {
-    boost::shared_ptr<GameObject> object = mObject.lock();
-    if (!object) {
-        if (gPlatform)
-            gPlatform->DebugError("WARNING: ScriptObject::Message: script tried to send message '%s' to expired object '%s'\n",
-                                  name.c_str(), mName.c_str());
-        return;
-    }
+    boost::shared_ptr<GameObject> object = Lock(name);
+    if (!object) return;
     if (!ScriptUtil::IsTable(table)) {
         if (gPlatform)
             gPlatform->DebugError(

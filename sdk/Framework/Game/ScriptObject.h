@@ -26,6 +26,8 @@ public:
     void Message(const std::string &name, const luabind::object &table);
 
 private:
+    // The object while it lives; warns and gives null once it has gone.
+    boost::shared_ptr<GameObject> Lock(const std::string &name) const;
     void Deliver(GameObject &object, const std::string &name, Properties &payload);
 
     boost::weak_ptr<GameObject> mObject;
