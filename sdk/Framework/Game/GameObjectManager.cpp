@@ -30,33 +30,36 @@ GameObjectManager::Ptr GameObjectManager::Instance(Properties &props) {
     return ObjectManager<std::string, GameObject>::Instance(className, props);
 }
 
-bool GameObjectManager::GetFirstObjectTouchingLine(GetFirstObjectTouchingLineInfo &info) const {
+template <class Hit>
+void GameObjectManager::WalkLineContacts(const Vector3 &start, const Vector3 &direction, Hit hit) const {
     WalkLock lock(objects);
     for (ObjectMap::const_iterator it = objects.Begin(); it != objects.End(); ++it) {
         Ptr object = it->second;
         if (!object) continue;
         CollisionInfo collision;
         float t = 0.0f, t2 = 0.0f;
-        if (!object->IsTouchingLine(collision, info.start, info.direction, t, t2)) continue;
-        if (!(t >= 0.0f || t2 >= 0.0f) || !(t < info.t)) continue;
+        if (!object->IsTouchingLine(collision, start, direction, t, t2)) continue;
+        if (!(t >= 0.0f || t2 >= 0.0f)) continue;
+        hit(object, collision, t, t2);
+    }
+}
+
+bool GameObjectManager::GetFirstObjectTouchingLine(GetFirstObjectTouchingLineInfo &info) const {
+    WalkLineContacts(info.start, info.direction,
+                     [&info](const Ptr &object, const CollisionInfo &collision, float t, float t2) {
+        if (!(t < info.t)) return;
         info.collision.headHit = collision.headHit;
         info.collision.point = info.start + info.direction * t;
         info.object = object;
         info.t = t;
         info.t2 = t2;
-    }
+    });
     return bool(info.object);
 }
 
 bool GameObjectManager::GetObjectsTouchingLine(GetObjectsTouchingLineInfo &info) const {
-    WalkLock lock(objects);
-    for (ObjectMap::const_iterator it = objects.Begin(); it != objects.End(); ++it) {
-        Ptr object = it->second;
-        if (!object) continue;
-        CollisionInfo collision;
-        float t = 0.0f, t2 = 0.0f;
-        if (!object->IsTouchingLine(collision, info.start, info.direction, t, t2)) continue;
-        if (!(t >= 0.0f || t2 >= 0.0f)) continue;
+    WalkLineContacts(info.start, info.direction,
+                     [&info](const Ptr &object, const CollisionInfo &collision, float t, float t2) {
         GetObjectsTouchingLineInfo::Result result;
         result.collision.headHit = collision.headHit;
         result.collision.point = info.start + info.direction * t;
@@ -64,7 +67,7 @@ bool GameObjectManager::GetObjectsTouchingLine(GetObjectsTouchingLineInfo &info)
         result.t = t;
         result.t2 = t2;
         info.results.push_back(result);
-    }
+    });
     return !info.results.empty();
 }
 

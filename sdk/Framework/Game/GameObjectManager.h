@@ -66,6 +66,11 @@ public:
     bool GetObjectsTouchingSphere(GetObjectsTouchingSphereInfo &info) const;
 
 private:
+    // Calls hit(object, collision, t, t2) for each object the line touches
+    // ahead of its start, in table order, with the table locked.
+    template <class Hit>
+    void WalkLineContacts(const Vector3 &start, const Vector3 &direction, Hit hit) const;
+
     // Sets the table's lock for one walk.
     class WalkLock {
     public:
