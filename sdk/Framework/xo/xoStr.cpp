@@ -59,6 +59,23 @@ inline int FoldedDiff(int c1, int c2) {
     return d;
 }
 
+inline int PlainDiff(int c1, int c2) { return c1 - c2; }
+
+// Sign of the first difference between a and b, at most n characters
+// in (no bound when n is negative).
+template <int (*Diff)(int, int)>
+int CompareChars(const char *a, const char *b, int n) {
+    int c1, c2;
+    do {
+        c1 = Sc(*a++);
+        c2 = Sc(*b++);
+        if (n >= 0 && !n--) return 0;
+        const int d = Diff(c1, c2);
+        if (d) return Sign(d);
+    } while (c1);
+    return 0;
+}
+
 // Drops trailing zeros and then trailing dots of s[0..n); returns the new length.
 int TrimZeros(char *s, int n) {
     while (n > 0 && s[n - 1] == '0') s[--n] = '\0';
@@ -356,50 +373,18 @@ void xoStr::Replace(const char *oldText, const char *newText) {
 
 // --- comparisons -----------------------------------------------------------
 
-int xoStr::Cmp(const char *a, const char *b) {
-    int c1, c2;
-    do {
-        c1 = Sc(*a++);
-        c2 = Sc(*b++);
-        if (c1 != c2) return Sign(c1 - c2);
-    } while (c1);
-    return 0;
-}
+int xoStr::Cmp(const char *a, const char *b) { return CompareChars<PlainDiff>(a, b, -1); }
 
 int xoStr::Cmpn(const char *a, const char *b, int n) {
-    int c1, c2;
     if (n <= 0) return 0;
-    do {
-        c1 = Sc(*a++);
-        c2 = Sc(*b++);
-        if (!n--) return 0;
-        if (c1 != c2) return Sign(c1 - c2);
-    } while (c1);
-    return 0;
+    return CompareChars<PlainDiff>(a, b, n);
 }
 
-int xoStr::Icmp(const char *a, const char *b) {
-    int c1, c2;
-    do {
-        c1 = Sc(*a++);
-        c2 = Sc(*b++);
-        int d = FoldedDiff(c1, c2);
-        if (d) return Sign(d);
-    } while (c1);
-    return 0;
-}
+int xoStr::Icmp(const char *a, const char *b) { return CompareChars<FoldedDiff>(a, b, -1); }
 
 int xoStr::Icmpn(const char *a, const char *b, int n) {
-    int c1, c2;
     if (n <= 0) return 0;
-    do {
-        c1 = Sc(*a++);
-        c2 = Sc(*b++);
-        if (!n--) return 0;
-        int d = FoldedDiff(c1, c2);
-        if (d) return Sign(d);
-    } while (c1);
-    return 0;
+    return CompareChars<FoldedDiff>(a, b, n);
 }
 
 namespace {
