@@ -143,6 +143,19 @@ void xoHeap::Init() {
 // ---------------------------------------------------------------------------
 // Pages
 
+void *xoHeap::SystemAllocate(size_t size, int freeNote, unsigned bytes) {
+    void *block = std::malloc(size);
+    if (!block && defragBlock) {
+        std::printf("Freeing defragBlock on alloc of %i.\n", freeNote);
+        std::free(defragBlock);
+        defragBlock = nullptr;
+        block = std::malloc(size);
+        AllocDefragBlock();
+    }
+    if (!block) std::printf("malloc failure for %i", int(bytes));
+    return block;
+}
+
 xoHeap::page_s *xoHeap::AllocatePage(unsigned bytes) {
     page_s *p;
     pageRequests++;
@@ -151,18 +164,8 @@ xoHeap::page_s *xoHeap::AllocatePage(unsigned bytes) {
         swappedPage = nullptr;
     } else {
         const size_t size = size_t(bytes) + kPageOverhead;
-        void *block = std::malloc(size);
-        if (!block && defragBlock) {
-            std::printf("Freeing defragBlock on alloc of %i.\n", int(size));
-            std::free(defragBlock);
-            defragBlock = nullptr;
-            block = std::malloc(size);
-            AllocDefragBlock();
-        }
-        if (!block) {
-            std::printf("malloc failure for %i", int(bytes));
-            return nullptr;
-        }
+        void *block = SystemAllocate(size, int(size), bytes);
+        if (!block) return nullptr;
         p = static_cast<page_s *>(block);
         const uintptr_t start = reinterpret_cast<uintptr_t>(block) + sizeof(page_s);
         p->data = Bytes(block) + ((start + 7) & ~uintptr_t(7)) - reinterpret_cast<uintptr_t>(block);
@@ -246,18 +249,8 @@ int xoHeap::Msize(void *p) {
 void *xoHeap::Allocate16(unsigned bytes) {
     // Room to round up to 16 and still keep the C allocator's pointer just before the block.
     const size_t size = size_t(bytes) + 16 + sizeof(void *);
-    void *block = std::malloc(size);
-    if (!block && defragBlock) {
-        std::printf("Freeing defragBlock on alloc of %i.\n", int(bytes));
-        std::free(defragBlock);
-        defragBlock = nullptr;
-        block = std::malloc(size);
-        AllocDefragBlock();
-    }
-    if (!block) {
-        std::printf("malloc failure for %i", int(bytes));
-        return nullptr;
-    }
+    void *block = SystemAllocate(size, int(bytes), bytes);
+    if (!block) return nullptr;
     uintptr_t aligned = (reinterpret_cast<uintptr_t>(block) + 15) & ~uintptr_t(15);
     if (aligned - reinterpret_cast<uintptr_t>(block) < sizeof(void *)) aligned += 16;
     unsigned char *p = Bytes(block) + (aligned - reinterpret_cast<uintptr_t>(block));

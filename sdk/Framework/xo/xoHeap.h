@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vesk {
@@ -72,6 +73,10 @@ public:
 
 private:
     struct smallPageRef_s;
+
+    // malloc(size), giving up the defrag block for one retry (printing
+    // freeNote) and printing a failure for bytes when that fails too.
+    void *SystemAllocate(size_t size, int freeNote, unsigned bytes);
 
     void *SmallAllocate(unsigned bytes);
     void *MediumAllocate(unsigned bytes);
