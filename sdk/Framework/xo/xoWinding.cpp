@@ -74,6 +74,22 @@ int Classify(float d, float epsilon) {
     return SIDE_ON;
 }
 
+// Each point's distance to the plane and side of it, counted by side; entry
+// n repeats entry 0 so an edge can look at its far end.
+template <typename Dists, typename Sides>
+void ClassifyPoints(const xoVec5 *points, int n, const xoPlane &plane, float epsilon, Dists &dists, Sides &sides,
+                    int counts[3]) {
+    for (int i = 0; i < n; i++) {
+        dists[i] = plane.Distance(Pos(points[i]));
+        sides[i] = static_cast<unsigned char>(Classify(dists[i], epsilon));
+        counts[sides[i]]++;
+    }
+    if (n > 0) {
+        sides[n] = sides[0];
+        dists[n] = dists[0];
+    }
+}
+
 // The point where the edge a-b meets the plane; exactly on axial planes.
 xoVec5 SplitPoint(const xoVec5 &a, const xoVec5 &b, float da, float db, const xoPlane &plane) {
     float f = da / (da - db);
@@ -540,15 +556,7 @@ xoWinding::ClipResult xoWinding::ClipPoints(const xoPlane &plane, float epsilon,
     Scratch<float, kStackPoints> dists(n + 1);
     Scratch<unsigned char, kStackPoints> sides(n + 1);
     int counts[3] = {0, 0, 0};
-    for (int i = 0; i < n; i++) {
-        dists[i] = plane.Distance(Pos(points[i]));
-        sides[i] = static_cast<unsigned char>(Classify(dists[i], epsilon));
-        counts[sides[i]]++;
-    }
-    if (n > 0) {
-        sides[n] = sides[0];
-        dists[n] = dists[0];
-    }
+    ClassifyPoints(points, n, plane, epsilon, dists, sides, counts);
 
     if (!counts[SIDE_FRONT]) {
         if (keepOn && !counts[SIDE_BACK]) return CLIP_KEPT;
@@ -602,15 +610,7 @@ int xoWinding::Split(const xoPlane &plane, float epsilon, xoWinding *&front, xoW
     Scratch<float, kStackPoints> dists(n + 1);
     Scratch<unsigned char, kStackPoints> sides(n + 1);
     int counts[3] = {0, 0, 0};
-    for (int i = 0; i < n; i++) {
-        dists[i] = plane.Distance(Pos(points[i]));
-        sides[i] = static_cast<unsigned char>(Classify(dists[i], epsilon));
-        counts[sides[i]]++;
-    }
-    if (n > 0) {
-        sides[n] = sides[0];
-        dists[n] = dists[0];
-    }
+    ClassifyPoints(points, n, plane, epsilon, dists, sides, counts);
     front = nullptr;
     back = nullptr;
 
@@ -852,15 +852,7 @@ int xoFixedWinding::Split(xoFixedWinding *back, const xoPlane &plane, float epsi
     float dists[WINDING_MAX_POINTS + 4];
     unsigned char sides[WINDING_MAX_POINTS + 4];
     int counts[3] = {0, 0, 0};
-    for (int i = 0; i < n; i++) {
-        dists[i] = plane.Distance(Pos(points[i]));
-        sides[i] = static_cast<unsigned char>(Classify(dists[i], epsilon));
-        counts[sides[i]]++;
-    }
-    if (n > 0) {
-        sides[n] = sides[0];
-        dists[n] = dists[0];
-    }
+    ClassifyPoints(points, n, plane, epsilon, dists, sides, counts);
 
     if (!counts[SIDE_BACK]) return counts[SIDE_FRONT] ? SIDE_FRONT : SIDE_ON;
     if (!counts[SIDE_FRONT]) return SIDE_BACK;
