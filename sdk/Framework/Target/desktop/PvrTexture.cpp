@@ -18,6 +18,29 @@ bool IsPvrtc(uint32_t type) {
 
 bool IsTwoBit(uint32_t type) { return type == kPvrTypePvrtc2 || type == kPvrTypePvrtc2Mgl; }
 
+struct DirectUpload {
+    uint32_t pixelType;
+    GLenum format;
+    GLenum glType;
+};
+
+const DirectUpload kDirectUploads[] = {
+    {kPvrTypeRgba4444, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
+    {kPvrTypeRgba5551, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},
+    {kPvrTypeRgba8888, GL_RGBA, GL_UNSIGNED_BYTE},
+    {kPvrTypeRgb565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+    {kPvrTypeRgb888, GL_RGB, GL_UNSIGNED_BYTE},
+    {kPvrTypeI8, GL_LUMINANCE, GL_UNSIGNED_BYTE},
+    {kPvrTypeAi88, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE},
+    {kPvrTypeA8, GL_ALPHA, GL_UNSIGNED_BYTE},
+};
+
+const DirectUpload *FindDirectUpload(uint32_t pixelType) {
+    for (const DirectUpload &d : kDirectUploads)
+        if (d.pixelType == pixelType) return &d;
+    return nullptr;
+}
+
 uint32_t ReadU32(const uint8_t *p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
@@ -294,33 +317,13 @@ int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glNam
                          scratch.data());
             break;
         }
-        case kPvrTypeRgba4444:
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_RGBA, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, l.data);
-            break;
-        case kPvrTypeRgba5551:
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_RGBA, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, l.data);
-            break;
-        case kPvrTypeRgba8888:
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_RGBA, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, l.data);
-            break;
-        case kPvrTypeRgb565:
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_RGB, l.width, l.height, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, l.data);
-            break;
-        case kPvrTypeRgb888:
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_RGB, l.width, l.height, 0, GL_RGB, GL_UNSIGNED_BYTE, l.data);
-            break;
-        case kPvrTypeI8:
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_LUMINANCE, l.width, l.height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, l.data);
-            break;
-        case kPvrTypeAi88:
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_LUMINANCE_ALPHA, l.width, l.height, 0, GL_LUMINANCE_ALPHA,
-                         GL_UNSIGNED_BYTE, l.data);
-            break;
-        case kPvrTypeA8:
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_ALPHA, l.width, l.height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, l.data);
-            break;
         default:
-            ok = false;
+            // Layouts GL ES 1 takes as they are stored.
+            if (const DirectUpload *direct = FindDirectUpload(image.pixelType))
+                glTexImage2D(GL_TEXTURE_2D, lv, direct->format, l.width, l.height, 0, direct->format, direct->glType,
+                             l.data);
+            else
+                ok = false;
             break;
         }
     }
