@@ -14,6 +14,7 @@
 #include "kit/GlFixture.h"
 #include "kit/MemoryFiles.h"
 #include "kit/PvrWriter.h"
+#include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 #include "System/SystemModuleFile.h"
 
@@ -228,9 +229,8 @@ TEST_F(TextureTest, LoadTextureWritesOnlyThePointersGiven) {
 // The real file module over a folder: the texture is read from a loose file.
 TEST_F(GfxFixture, TextureLoadsThroughTheFileModule) {
     TempDir data, docs;
-    const char *old = getenv("TOLVANE_DOCUMENTS");
-    const std::string oldDocuments = old ? old : "";
-    setenv("TOLVANE_DOCUMENTS", (docs.Path() + "/tolvane").c_str(), 1);
+    testkit::ScopedEnv env;
+    env.Set("TOLVANE_DOCUMENTS", (docs.Path() + "/tolvane").c_str());
     boost::shared_ptr<SystemModuleFile> saved = gFile;
     ASSERT_TRUE(SystemModuleFile::Create());
     gFile->SetBasePath(data.Path() + "/");
@@ -247,8 +247,4 @@ TEST_F(GfxFixture, TextureLoadsThroughTheFileModule) {
         EXPECT_FALSE(missing->loaded);
     }
     gFile = saved;
-    if (old)
-        setenv("TOLVANE_DOCUMENTS", oldDocuments.c_str(), 1);
-    else
-        unsetenv("TOLVANE_DOCUMENTS");
 }

@@ -8,6 +8,7 @@
 
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleFileDesktop.h"
+#include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 #include "sdk/Framework/xo/ZipMaker.h"
 
@@ -20,27 +21,19 @@ void WriteZip(const std::string &path, const std::vector<zipmaker::Entry> &entri
 class SystemModuleFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char *old = getenv("TOLVANE_DOCUMENTS");
-        mHadDocuments = old != nullptr;
-        if (old) mOldDocuments = old;
-        setenv("TOLVANE_DOCUMENTS", (docs.Path() + "/tolvane").c_str(), 1);
+        env.Set("TOLVANE_DOCUMENTS", (docs.Path() + "/tolvane").c_str());
         mSaved = gFile;
     }
     void TearDown() override {
         gFile = mSaved;
-        if (mHadDocuments)
-            setenv("TOLVANE_DOCUMENTS", mOldDocuments.c_str(), 1);
-        else
-            unsetenv("TOLVANE_DOCUMENTS");
     }
 
+    testkit::ScopedEnv env;
     testkit::TempDir data;
     testkit::TempDir docs;
 
 private:
     boost::shared_ptr<SystemModuleFile> mSaved;
-    bool mHadDocuments = false;
-    std::string mOldDocuments;
 };
 
 }  // namespace
@@ -64,7 +57,7 @@ TEST_F(SystemModuleFileTest, PathsAfterSetBasePath) {
     EXPECT_EQ(files.GetBaseWritePath(), docs.Path() + "/tolvane/");
     // Without a documents folder the base path serves.
     data.Write("blocker", "x");
-    setenv("TOLVANE_DOCUMENTS", (data.Path() + "/blocker/docs").c_str(), 1);
+    env.Set("TOLVANE_DOCUMENTS", (data.Path() + "/blocker/docs").c_str());
     testing::internal::CaptureStdout();
     files.SetBasePath(base);
     testing::internal::GetCapturedStdout();
