@@ -2,6 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "Engine/FactoryCreators.h"
 #include "Engine/Material.h"
 #include "Engine/MaterialBlank.h"
 #include "Engine/Properties.h"
@@ -16,28 +17,18 @@
 #include "Engine/UIWindow.h"
 #include "System/SystemModuleGfx.h"
 
-namespace {
-
-// A factory entry: makes a T from the bag, handed out as its resource base.
-template <class Base, class T>
-boost::shared_ptr<Base> New(Properties &props) {
-    return boost::shared_ptr<Base>(new T(props));
-}
-
-}  // namespace
-
 ApplicationModule::ApplicationModule() : initialized(false) {
-    resources.materials.factory.Register("MaterialBlank", &New<Material, MaterialBlank>);
-    resources.textures.factory.Register("Texture", &New<Texture, Texture>);
-    resources.widgets.factory.Register("UICenterPrint", &New<UIElement, UICenterPrint>);
-    resources.widgets.factory.Register("UICheckBox", &New<UIElement, UICheckBox>);
-    resources.widgets.factory.Register("UIElement", &New<UIElement, UIElement>);
-    resources.widgets.factory.Register("UIActionCinematic", &New<UIElement, UIActionCinematic>);
-    resources.widgets.factory.Register("UIFillBar", &New<UIElement, UIFillBar>);
+    resources.materials.factory.Register("MaterialBlank", &NewMaterial<MaterialBlank>);
+    resources.textures.factory.Register("Texture", &NewTexture<Texture>);
+    resources.widgets.factory.Register("UICenterPrint", &NewUIElement<UICenterPrint>);
+    resources.widgets.factory.Register("UICheckBox", &NewUIElement<UICheckBox>);
+    resources.widgets.factory.Register("UIElement", &NewUIElement<UIElement>);
+    resources.widgets.factory.Register("UIActionCinematic", &NewUIElement<UIActionCinematic>);
+    resources.widgets.factory.Register("UIFillBar", &NewUIElement<UIFillBar>);
     // Registered under the script's name for it, not the class name.
-    resources.fonts.factory.Register("UIFont", &New<UIFontElement, UIFontElement>);
-    resources.widgets.factory.Register("UITextBox", &New<UIElement, UITextBox>);
-    resources.widgets.factory.Register("UIWindow", &New<UIElement, UIWindow>);
+    resources.fonts.factory.Register("UIFont", &NewUIFont<UIFontElement>);
+    resources.widgets.factory.Register("UITextBox", &NewUIElement<UITextBox>);
+    resources.widgets.factory.Register("UIWindow", &NewUIElement<UIWindow>);
 
     Properties props;
     props.Set("name", "default");
