@@ -8,6 +8,8 @@
 #include "xo/xoQuat.h"
 #include "xo/xoRotation.h"
 
+#include "XoExpect.h"
+
 using namespace vesk;
 
 namespace {
@@ -16,12 +18,6 @@ class XoRotation : public ::testing::Test {
 protected:
     void SetUp() override { xoMath::Init(); }
 };
-
-void ExpectVec(const xoVec3 &got, const xoVec3 &want, float eps, const char *what = "") {
-    EXPECT_NEAR(got.x, want.x, eps) << what;
-    EXPECT_NEAR(got.y, want.y, eps) << what;
-    EXPECT_NEAR(got.z, want.z, eps) << what;
-}
 
 void ExpectMat(const xoMat3 &got, const xoMat3 &want, float eps) {
     for (int r = 0; r < 3; r++)

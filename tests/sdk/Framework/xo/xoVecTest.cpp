@@ -6,6 +6,8 @@
 #include "xo/xoMatrix.h"
 #include "xo/xoVec.h"
 
+#include "XoExpect.h"
+
 using namespace vesk;
 
 namespace {
@@ -14,12 +16,6 @@ class XoVec : public ::testing::Test {
 protected:
     void SetUp() override { xoMath::Init(); }
 };
-
-void ExpectVec(const xoVec3 &got, const xoVec3 &want, float eps, const char *what = "") {
-    EXPECT_NEAR(got.x, want.x, eps) << what;
-    EXPECT_NEAR(got.y, want.y, eps) << what;
-    EXPECT_NEAR(got.z, want.z, eps) << what;
-}
 
 TEST_F(XoVec, LayoutAndConstants) {
     EXPECT_EQ(sizeof(xoVec2), 2 * sizeof(float));
