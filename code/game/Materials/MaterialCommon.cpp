@@ -108,6 +108,16 @@ void PopTextureScroll(unsigned int unit) {
 
 void TexEnv(unsigned int name, unsigned int value) { glTexEnvf(GL_TEXTURE_ENV, name, GLfloat(value)); }
 
+void ModulatePreviousOnUnit1() {
+    glActiveTexture(GL_TEXTURE1);
+    TexEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    TexEnv(GL_COMBINE_RGB, GL_MODULATE);
+    TexEnv(GL_SRC0_RGB, GL_PREVIOUS);
+    TexEnv(GL_OPERAND0_RGB, GL_SRC_COLOR);
+    TexEnv(GL_SRC1_RGB, GL_TEXTURE);
+    TexEnv(GL_OPERAND1_RGB, GL_SRC_COLOR);
+}
+
 void TexEnvRgbScale(float scale) { glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, scale); }
 
 }  // namespace materials

@@ -41,6 +41,8 @@ void PopTextureScroll(unsigned int unit);
 
 // The texture environment setting (name, value) on the active unit.
 void TexEnv(unsigned int name, unsigned int value);
+// Unit 1 multiplies what unit 0 made by its own texel.
+void ModulatePreviousOnUnit1();
 // The RGB scale of the active unit's combiner: 1, 2 or 4.
 void TexEnvRgbScale(float scale);
 

@@ -49,13 +49,7 @@ void MaterialDOT3::SetCombinerOperations() {
     if (isWorldTexture && sIsOverbrightEnabled && scale < 4.0f) scale *= 2.0f;
     materials::TexEnvRgbScale(scale);
 
-    glActiveTexture(GL_TEXTURE1);
-    TexEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    TexEnv(GL_COMBINE_RGB, GL_MODULATE);
-    TexEnv(GL_SRC0_RGB, GL_PREVIOUS);
-    TexEnv(GL_OPERAND0_RGB, GL_SRC_COLOR);
-    TexEnv(GL_SRC1_RGB, GL_TEXTURE);
-    TexEnv(GL_OPERAND1_RGB, GL_SRC_COLOR);
+    materials::ModulatePreviousOnUnit1();
 }
 
 // Both units stay in combine mode: every kind sets the mode of the units it
