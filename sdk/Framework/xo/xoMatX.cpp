@@ -359,7 +359,9 @@ bool xoMatX::IsPositiveSemiDefinite(float epsilon) const {
         for (int j = i; j < n; j++) {
             if (t[j][j] < -epsilon) return false;
             if (t[j][j] > epsilon) continue;
-            for (int k = 0; k < n; k++)
+            // A zero pivot needs its row and column zero in what is left to
+            // eliminate; rows above i keep their pivot rows and do not count.
+            for (int k = i; k < n; k++)
                 if (std::fabs(t[k][j]) > epsilon || std::fabs(t[j][k]) > epsilon) return false;
         }
         if (t[i][i] > epsilon) EliminateBelow(t, i);
