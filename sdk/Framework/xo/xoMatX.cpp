@@ -260,15 +260,25 @@ bool xoMatX::Inverse_UpdateDecrement(const xoVecX &v, const xoVecX &w, int r) {
 
 //---------------------------------------------------------------- tests
 
+namespace {
+
+// Row i of M times M equals row i of the identity within epsilon.
+bool SquareRowIsUnit(const xoMatX &m, int i, float epsilon) {
+    const int n = m.GetNumRows();
+    for (int j = 0; j < n; j++) {
+        float s = m[i][0] * m[0][j] - (i == j ? 1.0f : 0.0f);
+        for (int k = 1; k < n; k++) s += m[i][k] * m[k][j];
+        if (!(std::fabs(s) <= epsilon)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool xoMatX::IsOrthogonal(float epsilon) const {
     if (!IsSquare()) return false;
-    const int n = rows;
-    for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++) {
-            float s = (*this)[i][0] * (*this)[0][j] - (i == j ? 1.0f : 0.0f);
-            for (int k = 1; k < n; k++) s += (*this)[i][k] * (*this)[k][j];
-            if (!(std::fabs(s) <= epsilon)) return false;
-        }
+    for (int i = 0; i < rows; i++)
+        if (!SquareRowIsUnit(*this, i, epsilon)) return false;
     return true;
 }
 
@@ -276,11 +286,7 @@ bool xoMatX::IsOrthonormal(float epsilon) const {
     if (!IsSquare()) return false;
     const int n = rows;
     for (int i = 0; i < n; i++) {
-        for (int j = 0; j < n; j++) {
-            float s = (*this)[i][0] * (*this)[0][j] - (i == j ? 1.0f : 0.0f);
-            for (int k = 1; k < n; k++) s += (*this)[i][k] * (*this)[k][j];
-            if (!(std::fabs(s) <= epsilon)) return false;
-        }
+        if (!SquareRowIsUnit(*this, i, epsilon)) return false;
         float len = -1.0f;
         for (int k = 0; k < n; k++) len += (*this)[k][i] * (*this)[k][i];
         if (!(std::fabs(len) <= epsilon)) return false;
@@ -470,15 +476,7 @@ bool xoMatX::InverseSelfGeneric() {
     lu = *this;
     xoScratch<int> index(rows);
     if (!lu.LU_Factor(index.Get(), nullptr)) return false;
-    xoScratchVecX xs(rows), bs(rows);
-    xoVecX &x = xs.v, &b = bs.v;
-    b.Zero();
-    for (int i = 0; i < columns; i++) {
-        b[i] = 1.0f;
-        lu.LU_Solve(x, b, index.Get());
-        for (int j = 0; j < rows; j++) (*this)[j][i] = x[j];
-        b[i] = 0.0f;
-    }
+    xoInverseByColumns(*this, rows, [&lu, &index](xoVecX &x, const xoVecX &e) { lu.LU_Solve(x, e, index.Get()); });
     return true;
 }
 

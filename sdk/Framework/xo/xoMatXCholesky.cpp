@@ -45,15 +45,7 @@ void xoMatX::Cholesky_Solve(xoVecX &x, const xoVecX &b) const {
 
 void xoMatX::Cholesky_Inverse(xoMatX &inv) const {
     inv.Resize(rows, columns);
-    xoScratchVecX xs(rows), es(rows);
-    xoVecX &x = xs.v, &e = es.v;
-    e.Zero();
-    for (int i = 0; i < rows; i++) {
-        e[i] = 1.0f;
-        Cholesky_Solve(x, e);
-        for (int j = 0; j < rows; j++) inv[j][i] = x[j];
-        e[i] = 0.0f;
-    }
+    xoInverseByColumns(inv, rows, [this](xoVecX &x, const xoVecX &e) { Cholesky_Solve(x, e); });
 }
 
 void xoMatX::Cholesky_MultiplyFactors(xoMatX &product) const {
@@ -240,15 +232,7 @@ void xoMatX::LDLT_Solve(xoVecX &x, const xoVecX &b) const {
 
 void xoMatX::LDLT_Inverse(xoMatX &inv) const {
     inv.Resize(rows, columns);
-    xoScratchVecX xs(rows), es(rows);
-    xoVecX &x = xs.v, &e = es.v;
-    e.Zero();
-    for (int i = 0; i < rows; i++) {
-        e[i] = 1.0f;
-        LDLT_Solve(x, e);
-        for (int j = 0; j < rows; j++) inv[j][i] = x[j];
-        e[i] = 0.0f;
-    }
+    xoInverseByColumns(inv, rows, [this](xoVecX &x, const xoVecX &e) { LDLT_Solve(x, e); });
 }
 
 void xoMatX::LDLT_UnpackFactors(xoMatX &L, xoMatX &D) const {

@@ -53,16 +53,8 @@ bool xoMatX::TriDiagonal_Solve(xoVecX &x, const xoVecX &b) const {
 
 void xoMatX::TriDiagonal_Inverse(xoMatX &inv) const {
     inv.Resize(rows, columns);
-    xoScratchVecX es(rows), xs(rows);
-    xoVecX &e = es.v, &x = xs.v;
-    e.Zero();
-    x.Zero();
-    for (int i = 0; i < rows; i++) {
-        e[i] = 1.0f;
-        TriDiagonal_Solve(x, e);
-        for (int j = 0; j < rows; j++) inv[j][i] = x[j];
-        e[i] = 0.0f;
-    }
+    // A failed column keeps what the solver left, as a singular matrix gives no inverse anyway.
+    xoInverseByColumns(inv, rows, [this](xoVecX &x, const xoVecX &e) { TriDiagonal_Solve(x, e); });
 }
 
 //---------------------------------------------------------------- symmetric eigen

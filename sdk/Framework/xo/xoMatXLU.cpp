@@ -74,15 +74,7 @@ void xoMatX::LU_Solve(xoVecX &x, const xoVecX &b, const int *index) const {
 
 void xoMatX::LU_Inverse(xoMatX &inv, const int *index) const {
     inv.Resize(rows, columns);
-    xoScratchVecX xs(rows), bs(rows);
-    xoVecX &x = xs.v, &b = bs.v;
-    b.Zero();
-    for (int i = 0; i < rows; i++) {
-        b[i] = 1.0f;
-        LU_Solve(x, b, index);
-        for (int j = 0; j < rows; j++) inv[j][i] = x[j];
-        b[i] = 0.0f;
-    }
+    xoInverseByColumns(inv, rows, [this, index](xoVecX &x, const xoVecX &e) { LU_Solve(x, e, index); });
 }
 
 void xoMatX::LU_UnpackFactors(xoMatX &L, xoMatX &U) const {

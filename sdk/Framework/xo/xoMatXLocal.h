@@ -51,6 +51,21 @@ public:
     xoMatX m;
 };
 
+// Fills the n x n inverse column by column: solve(x, e) for each unit vector e.
+template <typename Solve>
+void xoInverseByColumns(xoMatX &inv, int n, Solve &&solve) {
+    xoScratchVecX es(n), xs(n);
+    xoVecX &e = es.v, &x = xs.v;
+    e.Zero();
+    x.Zero();
+    for (int i = 0; i < n; i++) {
+        e[i] = 1.0f;
+        solve(x, e);
+        for (int j = 0; j < n; j++) inv[j][i] = x[j];
+        e[i] = 0.0f;
+    }
+}
+
 // The square root the solvers use: s * InvSqrt(s).
 inline float xoSqrtX(float s) { return s * xoMath::InvSqrt(s); }
 

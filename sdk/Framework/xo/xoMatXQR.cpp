@@ -68,15 +68,7 @@ void xoMatX::QR_Solve(xoVecX &x, const xoVecX &b, const xoVecX &c, const xoVecX 
 
 void xoMatX::QR_Inverse(xoMatX &inv, const xoVecX &c, const xoVecX &d) const {
     inv.Resize(rows, columns);
-    xoScratchVecX es(rows), xs(rows);
-    xoVecX &e = es.v, &x = xs.v;
-    e.Zero();
-    for (int i = 0; i < rows; i++) {
-        e[i] = 1.0f;
-        QR_Solve(x, e, c, d);
-        for (int j = 0; j < rows; j++) inv[j][i] = x[j];
-        e[i] = 0.0f;
-    }
+    xoInverseByColumns(inv, rows, [&](xoVecX &x, const xoVecX &e) { QR_Solve(x, e, c, d); });
 }
 
 namespace {
