@@ -58,6 +58,11 @@ TEST_F(XoMatXLU, FactorReproducesAndSolvesSizesOneTo32) {
             xoMatX back;
             lu.LU_MultiplyFactors(back, ip);
             EXPECT_TRUE(Near(back, a, 2e-5f * n)) << n << (pivot ? " pivot" : "");
+            if (!pivot) {
+                xoMatX L, U;
+                lu.LU_UnpackFactors(L, U);
+                EXPECT_TRUE(Near(Multiply(L, U), a, 2e-5f * n)) << n;
+            }
 
             const xoVecX b = RandomVec(n, n);
             xoVecX x(n);
