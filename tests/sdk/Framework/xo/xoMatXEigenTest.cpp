@@ -181,3 +181,18 @@ TEST_F(XoMatXEigen, GeneralPathologicalInputFailsPromptly) {
     for (int i = 0; i < 3; i++) realSum += re[i];
     EXPECT_NEAR(realSum, 0.0f, 1e-5f);
 }
+
+// Inputs the shifted iteration finds hard still converge inside the bound:
+// cyclic permutations (all roots on the unit circle) and a large random matrix.
+TEST_F(XoMatXEigen, GeneralHardInputsConverge) {
+    xoVecX re, im;
+    for (int n : {4, 7, 16}) {
+        xoMatX cycle(n, n);
+        cycle.Zero();
+        for (int i = 0; i < n; i++) cycle[i][(i + 1) % n] = 1.0f;
+        ASSERT_TRUE(cycle.Eigen_Solve(re, im)) << n;
+        for (int i = 0; i < n; i++) EXPECT_NEAR(re[i] * re[i] + im[i] * im[i], 1.0f, 1e-3f) << n;
+    }
+    xoMatX big = Random(64, 64, 4242);
+    EXPECT_TRUE(big.Eigen_Solve(re, im));
+}
