@@ -17,6 +17,12 @@ public:
     constexpr xoBox(const xoVec3 &center_, const xoVec3 &extents_, const xoMat3 &axis_)
         : center(center_), extents(extents_), axis(axis_) {}
 
+    // Principal-axes fit of the points (count at least 1).
+    void FromPoints(const xoVec3 *points, int count);
+    // Both grow the box to take in the argument; true when the box changed.
+    bool AddPoint(const xoVec3 &v);
+    bool AddBox(const xoBox &other);
+
     void Clear() { center = xoVec3(0.0f, 0.0f, 0.0f); extents = xoVec3(-1.0f, -1.0f, -1.0f); axis = mat3_identity; }
     bool IsCleared() const { return extents.x < 0.0f; }
 

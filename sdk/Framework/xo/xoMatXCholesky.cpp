@@ -1,0 +1,397 @@
+// Cholesky (A = L Lt) and LDLt factorisations of symmetric matrices, in the
+// lower triangle; the upper triangle is never read or written.
+#include "xo/xoMatX.h"
+#include "xo/xoMatXLocal.h"
+
+namespace vesk {
+
+//---------------------------------------------------------------- Cholesky
+
+bool xoMatX::Cholesky_Factor() {
+    const int n = rows;
+    xoScratchVecX invs(n);
+    xoVecX &invDiag = invs.v;
+    for (int i = 0; i < n; i++) {
+        float *ri = (*this)[i];
+        for (int j = 0; j < i; j++) {
+            const float *rj = (*this)[j];
+            float s = ri[j];
+            for (int k = 0; k < j; k++) s -= ri[k] * rj[k];
+            ri[j] = s * invDiag[j];
+        }
+        float s = ri[i];
+        for (int k = 0; k < i; k++) s -= ri[k] * ri[k];
+        if (!(s > 0.0f)) return false;  // NaN fails too
+        invDiag[i] = xoMath::InvSqrt(s);
+        ri[i] = invDiag[i] * s;
+    }
+    return true;
+}
+
+void xoMatX::Cholesky_Solve(xoVecX &x, const xoVecX &b) const {
+    const int n = rows;
+    for (int i = 0; i < n; i++) {
+        const float *ri = (*this)[i];
+        float s = b[i];
+        for (int j = 0; j < i; j++) s -= ri[j] * x[j];
+        x[i] = s / ri[i];
+    }
+    for (int i = n - 1; i >= 0; i--) {
+        float s = x[i];
+        for (int j = i + 1; j < n; j++) s -= (*this)[j][i] * x[j];
+        x[i] = s / (*this)[i][i];
+    }
+}
+
+void xoMatX::Cholesky_Inverse(xoMatX &inv) const {
+    inv.Resize(rows, columns);
+    xoInverseByColumns(inv, rows, [this](xoVecX &x, const xoVecX &e) { Cholesky_Solve(x, e); });
+}
+
+void xoMatX::Cholesky_MultiplyFactors(xoMatX &product) const {
+    product.Resize(rows, columns);
+    for (int i = 0; i < rows; i++)
+        for (int j = 0; j < columns; j++) {
+            const int last = i < j ? i : j;
+            float s = 0.0f;
+            for (int k = 0; k <= last; k++) s += (*this)[i][k] * (*this)[j][k];
+            product[i][j] = s;
+        }
+}
+
+bool xoMatX::Cholesky_UpdateRankOne(const xoVecX &v, float alpha, int offset) {
+    const int n = rows;
+    xoScratchVecX ys(v.GetSize());
+    xoVecX &y = ys.v;
+    y = v;
+    for (int i = offset; i < n; i++) {
+        const float d = y[i];
+        const float old = (*this)[i][i];
+        const float p = old * old + alpha * d * d;
+        if (!(p > 0.0f)) return false;
+        const float q = xoSqrtX(p);
+        const float beta = alpha / p;
+        (*this)[i][i] = q;
+        alpha = old * old * beta;
+        const float invOld = 1.0f / old;
+        for (int j = i + 1; j < n; j++) {
+            const float m = invOld * (*this)[j][i];
+            y[j] = y[j] - d * m;
+            (*this)[j][i] = q * (m + d * beta * y[j]);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Rank-two pass from r that adds z to row and column r (z(r) once on the
+// diagonal): u1 u1t - u2 u2t with u1, u2 built around sqrt(1/2).
+void SplitRowColumn(const xoVecX &z, int r, int n, xoVecX &u1, xoVecX &u2) {
+    const float c = xoMath::SQRT_1OVER2;
+    u1[r] = c * (z[r] * 0.5f + 1.0f);
+    u2[r] = c * (z[r] * 0.5f - 1.0f);
+    for (int j = r + 1; j < n; j++) u1[j] = u2[j] = c * z[j];
+}
+
+}  // namespace
+
+bool xoMatX::Cholesky_UpdateRowColumn(const xoVecX &v, int r) {
+    const int n = rows;
+    if (r == 0 && n == 1) {
+        const float p = (*this)[0][0] * (*this)[0][0] + v[0];
+        if (!(p > 0.0f)) return false;
+        (*this)[0][0] = xoSqrtX(p);
+        return true;
+    }
+    xoScratchVecX zs(n), olds(n), u1s(n), u2s(n);
+    xoVecX &z = zs.v, &old = olds.v, &u1 = u1s.v, &u2 = u2s.v;
+    if (r == 0) {
+        for (int j = 0; j < n; j++) z[j] = v[j];
+    } else {
+        const float *rr = (*this)[r];
+        for (int j = 0; j < n; j++) {
+            const int last = r < j ? r : j;
+            float s = 0.0f;
+            for (int k = 0; k <= last; k++) s += rr[k] * (*this)[j][k];
+            old[j] = s;
+        }
+        float *row = (*this)[r];
+        for (int i = 0; i < r; i++) {
+            float s = old[i] + v[i];
+            for (int k = 0; k < i; k++) s -= row[k] * (*this)[i][k];
+            row[i] = s / (*this)[i][i];
+        }
+        if (r == n - 1) {
+            float s = old[r] + v[r];
+            for (int k = 0; k < r; k++) s -= row[k] * row[k];
+            if (!(s > 0.0f)) return false;
+            row[r] = xoSqrtX(s);
+            return true;
+        }
+        for (int j = r; j < n; j++) {
+            float s = old[j];
+            for (int k = 0; k <= r; k++) s -= row[k] * (*this)[j][k];
+            z[j] = s + v[j];
+        }
+    }
+    SplitRowColumn(z, r, n, u1, u2);
+    float a1 = 1.0f, a2 = -1.0f;
+    for (int i = r; i < n; i++) {
+        const float d1 = u1[i], d2 = u2[i], g = (*this)[i][i];
+        const float p1 = g * g + a1 * d1 * d1;
+        if (!(p1 > 0.0f)) return false;
+        const float b1 = a1 / p1;
+        a1 = g * g * b1;
+        const float p2 = p1 + a2 * d2 * d2;
+        if (!(p2 > 0.0f)) return false;
+        const float q = xoSqrtX(p2);
+        const float b2 = a2 / p2;
+        (*this)[i][i] = q;
+        a2 = p1 * b2;
+        const float invG = 1.0f / g;
+        for (int j = i + 1; j < n; j++) {
+            float m = invG * (*this)[j][i];
+            u1[j] -= d1 * m;
+            m += d1 * b1 * u1[j];
+            u2[j] -= d2 * m;
+            (*this)[j][i] = q * (m + d2 * b2 * u2[j]);
+        }
+    }
+    return true;
+}
+
+bool xoMatX::Cholesky_UpdateIncrement(const xoVecX &v) {
+    ChangeSize(rows + 1, columns + 1, false);
+    const int N = rows;
+    float *last = (*this)[N - 1];
+    // The new row doubles as y: each entry is final once computed.
+    for (int i = 0; i < N - 1; i++) {
+        float s = v[i];
+        for (int j = 0; j < i; j++) s -= (*this)[i][j] * last[j];
+        last[i] = s / (*this)[i][i];
+    }
+    float s = v[N - 1];
+    for (int j = 0; j < N - 1; j++) s -= last[j] * last[j];
+    if (!(s > 0.0f)) return false;
+    last[N - 1] = xoSqrtX(s);
+    return true;
+}
+
+bool xoMatX::Cholesky_UpdateDecrement(const xoVecX &v, int r) {
+    xoScratchVecX ss(rows);
+    xoVecX &s = ss.v;
+    s = -v;
+    s[r] += 1.0f;
+    if (!Cholesky_UpdateRowColumn(s, r)) return false;
+    RemoveRowColumn(r);
+    return true;
+}
+
+//---------------------------------------------------------------- LDLt
+
+bool xoMatX::LDLT_Factor() {
+    const int n = rows;
+    xoScratchVecX ws(n);
+    xoVecX &w = ws.v;
+    for (int i = 0; i < n; i++) {
+        const float *ri = (*this)[i];
+        float d = ri[i];
+        for (int j = 0; j < i; j++) {
+            w[j] = ri[j] * (*this)[j][j];
+            d -= ri[j] * w[j];
+        }
+        if (d == 0.0f) return false;
+        (*this)[i][i] = d;
+        const float invD = 1.0f / d;
+        for (int j = i + 1; j < n; j++) {
+            float *rj = (*this)[j];
+            float s = rj[i];
+            for (int k = 0; k < i; k++) s -= rj[k] * w[k];
+            rj[i] = invD * s;
+        }
+    }
+    return true;
+}
+
+void xoMatX::LDLT_Solve(xoVecX &x, const xoVecX &b) const {
+    const int n = rows;
+    for (int i = 0; i < n; i++) {
+        const float *ri = (*this)[i];
+        float s = b[i];
+        for (int j = 0; j < i; j++) s -= ri[j] * x[j];
+        x[i] = s;
+    }
+    for (int i = 0; i < n; i++) x[i] = x[i] / (*this)[i][i];
+    for (int i = n - 2; i >= 0; i--) {
+        float s = x[i];
+        for (int j = i + 1; j < n; j++) s -= (*this)[j][i] * x[j];
+        x[i] = s;
+    }
+}
+
+void xoMatX::LDLT_Inverse(xoMatX &inv) const {
+    inv.Resize(rows, columns);
+    xoInverseByColumns(inv, rows, [this](xoVecX &x, const xoVecX &e) { LDLT_Solve(x, e); });
+}
+
+void xoMatX::LDLT_UnpackFactors(xoMatX &L, xoMatX &D) const {
+    L.Zero(rows, columns);
+    D.Zero(rows, columns);
+    for (int i = 0; i < rows; i++) {
+        for (int j = 0; j < i; j++) L[i][j] = (*this)[i][j];
+        L[i][i] = 1.0f;
+        D[i][i] = (*this)[i][i];
+    }
+}
+
+void xoMatX::LDLT_MultiplyFactors(xoMatX &product) const {
+    const int n = rows;
+    product.Resize(rows, columns);
+    xoScratchVecX ws(n);
+    xoVecX &w = ws.v;
+    for (int i = 0; i < n; i++) {
+        const float *ri = (*this)[i];
+        for (int k = 0; k < i; k++) w[k] = ri[k] * (*this)[k][k];
+        for (int j = 0; j < n; j++) {
+            const float *rj = (*this)[j];
+            float s;
+            if (j < i) s = rj[j] * ri[j];
+            else if (j == i) s = ri[i];
+            else s = ri[i] * rj[i];
+            const int last = i < j ? i : j;
+            for (int k = 0; k < last; k++) s += rj[k] * w[k];
+            product[i][j] = s;
+        }
+    }
+}
+
+bool xoMatX::LDLT_UpdateRankOne(const xoVecX &v, float alpha, int offset) {
+    const int n = rows;
+    xoScratchVecX ys(v.GetSize());
+    xoVecX &y = ys.v;
+    y = v;
+    for (int i = offset; i < n; i++) {
+        const float d = y[i];
+        const float old = (*this)[i][i];
+        const float p = old + alpha * d * d;
+        (*this)[i][i] = p;
+        if (p == 0.0f) return false;
+        const float beta = alpha / p;
+        alpha = old * beta;
+        for (int j = i + 1; j < n; j++) {
+            const float l = (*this)[j][i];
+            y[j] -= d * l;
+            (*this)[j][i] = l + d * beta * y[j];
+        }
+    }
+    return true;
+}
+
+bool xoMatX::LDLT_UpdateRowColumn(const xoVecX &v, int r) {
+    const int n = rows;
+    if (r == 0 && n == 1) {
+        (*this)[0][0] += v[0];
+        return true;
+    }
+    xoScratchVecX zs(n), olds(n), u1s(n), u2s(n), ws(n), ys(n);
+    xoVecX &z = zs.v, &old = olds.v, &u1 = u1s.v, &u2 = u2s.v, &w = ws.v, &y = ys.v;
+    if (r == 0) {
+        for (int j = 0; j < n; j++) z[j] = v[j];
+    } else {
+        float *row = (*this)[r];
+        for (int k = 0; k < r; k++) w[k] = row[k] * (*this)[k][k];
+        for (int j = 0; j < n; j++) {
+            const float *rj = (*this)[j];
+            float s;
+            int last;
+            if (j < r) {
+                s = rj[j] * row[j];
+                last = j;
+            } else if (j == r) {
+                s = row[r];
+                last = r;
+            } else {
+                s = row[r] * rj[r];
+                last = r;
+            }
+            for (int k = 0; k < last; k++) s += rj[k] * w[k];
+            old[j] = s;
+        }
+        for (int i = 0; i < r; i++) {
+            float s = old[i] + v[i];
+            for (int k = 0; k < i; k++) s -= (*this)[i][k] * y[k];
+            y[i] = s;
+            row[i] = s / (*this)[i][i];
+        }
+        if (r == n - 1) {
+            float s = old[r] + v[r];
+            for (int k = 0; k < r; k++) s -= row[k] * y[k];
+            if (s == 0.0f) return false;
+            row[r] = s;
+            return true;
+        }
+        for (int k = 0; k < r; k++) w[k] = row[k] * (*this)[k][k];
+        for (int j = r; j < n; j++) {
+            const float *rj = (*this)[j];
+            float s = old[j] + v[j] - (j == r ? row[r] : row[r] * rj[r]);
+            for (int k = 0; k < r; k++) s -= rj[k] * w[k];
+            z[j] = s;
+        }
+    }
+    SplitRowColumn(z, r, n, u1, u2);
+    float a1 = 1.0f, a2 = -1.0f;
+    for (int i = r; i < n; i++) {
+        const float d1 = u1[i], d2 = u2[i], dOld = (*this)[i][i];
+        const float p1 = dOld + a1 * d1 * d1;
+        if (p1 == 0.0f) return false;
+        const float b1 = a1 / p1;
+        a1 = dOld * b1;
+        const float p2 = p1 + a2 * d2 * d2;
+        if (p2 == 0.0f) return false;
+        const float b2 = a2 / p2;
+        (*this)[i][i] = p2;
+        a2 = p1 * b2;
+        for (int j = i + 1; j < n; j++) {
+            float l = (*this)[j][i];
+            u1[j] -= d1 * l;
+            l += d1 * b1 * u1[j];
+            u2[j] -= d2 * l;
+            (*this)[j][i] = l + d2 * b2 * u2[j];
+        }
+    }
+    return true;
+}
+
+bool xoMatX::LDLT_UpdateIncrement(const xoVecX &v) {
+    ChangeSize(rows + 1, columns + 1, false);
+    const int N = rows;
+    xoScratchVecX ys(N);
+    xoVecX &y = ys.v;
+    for (int i = 0; i < N - 1; i++) {
+        float s = v[i];
+        for (int j = 0; j < i; j++) s -= (*this)[i][j] * y[j];
+        y[i] = s;
+    }
+    float *last = (*this)[N - 1];
+    float s = v[N - 1];
+    for (int j = 0; j < N - 1; j++) {
+        last[j] = y[j] / (*this)[j][j];
+        s -= last[j] * y[j];
+    }
+    if (s == 0.0f) return false;
+    last[N - 1] = s;
+    return true;
+}
+
+bool xoMatX::LDLT_UpdateDecrement(const xoVecX &v, int r) {
+    xoScratchVecX ss(rows);
+    xoVecX &s = ss.v;
+    s = -v;
+    s[r] += 1.0f;
+    if (!LDLT_UpdateRowColumn(s, r)) return false;
+    RemoveRowColumn(r);
+    return true;
+}
+
+}  // namespace vesk
