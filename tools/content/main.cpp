@@ -35,7 +35,9 @@ int main(int argc, char **argv) {
             else if (std::strcmp(argv[i], "--depfile") == 0) depfile = argv[i + 1];
             else return Usage();
         }
-        const std::vector<std::string> inputs = content::BuildSource(source, out, stage);
+        std::vector<std::string> inputs = content::BuildSource(source, out, stage);
+        // Never an empty list: the build's tools drop a dependency file without one.
+        inputs.insert(inputs.begin(), source);
         if (!depfile.empty() && !content::WriteDepfile(depfile, out + "/" + content::MainOutput(source), inputs)) {
             std::fprintf(stderr, "%s: error: cannot write %s\n", source.c_str(), depfile.c_str());
             return 1;

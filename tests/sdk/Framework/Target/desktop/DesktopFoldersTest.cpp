@@ -34,7 +34,9 @@ TEST(DesktopFolders, ResourceFolderComesFromTheEnvironmentOrTheBuild) {
     EXPECT_EQ(DesktopResourceFolder(), fallback);
     ASSERT_GE(fallback.size(), 5u);
     EXPECT_EQ(fallback.substr(fallback.size() - 5), "/data");
-    if (!build.empty()) EXPECT_EQ(fallback, build);
+    if (!build.empty()) {
+        EXPECT_EQ(fallback, build);
+    }
 }
 
 TEST(DesktopFolders, DocumentsFolderIsFoundAndCreated) {
