@@ -88,6 +88,9 @@ Built BuildPack(const SourceFile &pack, const std::string &stem, const std::stri
     bool ok = true;
     for (const auto &e : entries) {
         zip_fileinfo info = {};
+        // A fixed date keeps the archive the same from build to build.
+        info.tmz_date.tm_year = 1980;
+        info.tmz_date.tm_mday = 1;
         ok = ok && zipOpenNewFileInZip(zf, e.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                        Z_BEST_COMPRESSION) == ZIP_OK;
         ok = ok && (e.second.empty() ||

@@ -91,9 +91,7 @@ Built BuildFigure(const SourceFile &source, const std::string &stem) {
             part.pivot = piece.at;
             while (!c.Done()) {
                 if (c.Take("pivot")) {
-                    part.pivot.x = c.Number("x");
-                    part.pivot.y = c.Number("y");
-                    part.pivot.z = c.Number("z");
+                    part.pivot = ReadVec3(c);
                 } else if (c.Take("parent")) {
                     const std::string parent = c.Word("parent part");
                     part.parent = FindPart(parts, parent);
@@ -122,9 +120,7 @@ Built BuildFigure(const SourceFile &source, const std::string &stem) {
             if (part < 0) c.Fail("unknown part '" + partName + "'");
             while (!c.Done()) {
                 if (c.Take("move")) {
-                    key.move.x = c.Number("x");
-                    key.move.y = c.Number("y");
-                    key.move.z = c.Number("z");
+                    key.move = ReadVec3(c);
                 } else if (c.Take("turn")) {
                     const float yaw = c.Number("yaw"), pitch = c.Number("pitch"), roll = c.Number("roll");
                     key.turn = Rot::FromDegrees(yaw, pitch, roll);

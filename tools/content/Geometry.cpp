@@ -190,6 +190,14 @@ bool IsStop(const Cursor &cursor, const std::vector<std::string> &stopWords) {
 
 float Vec3::Length() const { return std::sqrt(Dot(*this)); }
 
+Vec3 ReadVec3(Cursor &cursor) {
+    Vec3 v;
+    v.x = cursor.Number("x");
+    v.y = cursor.Number("y");
+    v.z = cursor.Number("z");
+    return v;
+}
+
 Rot Rot::FromDegrees(float yaw, float pitch, float roll) {
     const float y = yaw * kDegrees / 2, p = pitch * kDegrees / 2, r = roll * kDegrees / 2;
     Rot qy{0, std::sin(y), 0, std::cos(y)};
@@ -290,9 +298,7 @@ Piece ReadPiece(Cursor &cursor, const std::vector<std::string> &stopWords) {
     while (!cursor.Done() && !IsStop(cursor, stopWords)) {
         const std::string word = cursor.Word("placement");
         if (word == "at") {
-            at.x = cursor.Number("x");
-            at.y = cursor.Number("y");
-            at.z = cursor.Number("z");
+            at = ReadVec3(cursor);
         } else if (word == "turn") {
             const float yaw = cursor.Number("yaw"), pitch = cursor.Number("pitch"), roll = cursor.Number("roll");
             turn = Rot::FromDegrees(yaw, pitch, roll);

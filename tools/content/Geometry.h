@@ -63,6 +63,9 @@ struct Piece {
     std::vector<std::string> inputs;  // files read (OBJ)
 };
 
+// Three numbers x, y, z.
+Vec3 ReadVec3(Cursor &cursor);
+
 // Reads the shape at the cursor and the placement words that follow, up to
 // the end of the line or a word in `stopWords` (left for the caller).
 Piece ReadPiece(Cursor &cursor, const std::vector<std::string> &stopWords = {});

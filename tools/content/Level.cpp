@@ -105,10 +105,7 @@ Built BuildLevel(const SourceFile &source, const std::string &stem) {
             frames = c.Integer("rail frames", 1, 65535);
             railLine = line.number;
         } else if (word == "point") {
-            Vec3 p;
-            p.x = c.Number("x");
-            p.y = c.Number("y");
-            p.z = c.Number("z");
+            const Vec3 p = ReadVec3(c);
             if (!points.empty() && (p - points.back()).Length() == 0) c.Fail("point repeats the point before it");
             points.push_back(p);
         } else if (word == "sets") {

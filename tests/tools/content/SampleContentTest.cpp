@@ -85,6 +85,16 @@ protected:
     }
     void TearDown() override { gFile = saved; }
 
+    // A file's bytes in a block of their own, as the scene hands them to a group.
+    boost::shared_array<unsigned char> Block(const std::string &name, unsigned &size) {
+        Loaded file;
+        Load(name, file);
+        boost::shared_array<unsigned char> block(new unsigned char[size_t(file.size) + 1]);
+        if (file.data) memcpy(block.get(), file.data, size_t(file.size));
+        size = unsigned(file.size);
+        return block;
+    }
+
     void Load(const std::string &name, Loaded &loaded) {
         loaded.data = gFile->LoadFile(name, &loaded.size);
         ASSERT_NE(loaded.data, nullptr) << name;
@@ -200,11 +210,9 @@ TEST_F(SampleContent, SkyMapIsOneFrameAndOneSet) {
 }
 
 TEST_F(SampleContent, AnimationGroupsLoadAndPlay) {
-    Loaded xan;
-    Load("level1.xan", xan);
-    boost::shared_array<unsigned char> block(new unsigned char[size_t(xan.size)]);
-    memcpy(block.get(), xan.data, size_t(xan.size));
-    XAnimGroup group(block, unsigned(xan.size));
+    unsigned size = 0;
+    boost::shared_array<unsigned char> block = Block("level1.xan", size);
+    XAnimGroup group(block, size);
     EXPECT_EQ(group.Count(), 2u);
     ASSERT_NE(group.Get("swing"), nullptr);
     XAnimPlayer bob(group.Get("crate_bob"));
@@ -216,11 +224,8 @@ TEST_F(SampleContent, AnimationGroupsLoadAndPlay) {
     // Half way through a quarter turn about +Y.
     EXPECT_NEAR(turn.y, std::sin(3.14159265f / 8), 1e-3f);
 
-    Loaded sky;
-    Load("skydome.xan", sky);
-    boost::shared_array<unsigned char> skyBlock(new unsigned char[size_t(sky.size)]);
-    memcpy(skyBlock.get(), sky.data, size_t(sky.size));
-    XAnimGroup empty(skyBlock, unsigned(sky.size));
+    boost::shared_array<unsigned char> skyBlock = Block("skydome.xan", size);
+    XAnimGroup empty(skyBlock, size);
     EXPECT_EQ(empty.Count(), 0u);
     EXPECT_TRUE(debug.Errors().empty()) << debug.Errors();
 }
