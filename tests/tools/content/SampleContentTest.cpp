@@ -1,3 +1,4 @@
+#include <GLES/gl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,8 +20,10 @@
 #include "Math/Matrix.h"
 #include "Math/Util.h"
 #include "System/SystemModuleFileDesktop.h"
+#include "System/SystemModuleGfx.h"
 #include "Target/desktop/PvrTexture.h"
 #include "kit/DebugCapture.h"
+#include "kit/GlFixture.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 #include "tools/content/ContentKit.h"
@@ -56,16 +59,17 @@ struct Loaded {
     const unsigned char *Bytes() const { return static_cast<const unsigned char *>(data); }
 };
 
-class SampleContent : public ::testing::Test {
-protected:
-    void SetUp() override {
+// The sample content built as the build does: what a pack lists into a
+// stage folder, everything else into the resource folder; then read through
+// the game's own file module.
+class BuiltSample {
+public:
+    BuiltSample() {
         env.Set("TOLVANE_DOCUMENTS", docs.Path().c_str());
         mkdir(out.File("data").c_str(), 0755);
         mkdir(out.File("stage").c_str(), 0755);
         const std::string folder = contenttest::ContentFolder();
         const std::string pack = folder + "/packs/level1.pack";
-        // Built as the build does: what a pack lists into a stage folder,
-        // everything else into the resource folder.
         std::vector<std::string> packed;
         for (const std::string &s : content::PackSources(pack))
             packed.push_back(std::filesystem::weakly_canonical(s).string());
@@ -83,7 +87,16 @@ protected:
         files->SetBasePath(out.File("data") + "/");
         testing::internal::GetCapturedStdout();
     }
-    void TearDown() override { gFile = saved; }
+    ~BuiltSample() { gFile = saved; }
+
+    testkit::ScopedEnv env;
+    testkit::TempDir out, docs;
+    boost::shared_ptr<SystemModuleFile> saved, files;
+};
+
+class SampleContent : public ::testing::Test {
+protected:
+    std::string Out(const std::string &name) const { return sample.out.File(name); }
 
     // A file's bytes in a block of their own, as the scene hands them to a group.
     boost::shared_array<unsigned char> Block(const std::string &name, unsigned &size) {
@@ -100,10 +113,13 @@ protected:
         ASSERT_NE(loaded.data, nullptr) << name;
     }
 
-    testkit::ScopedEnv env;
-    testkit::TempDir out, docs;
+    BuiltSample sample;
     testkit::DebugCapture debug;
-    boost::shared_ptr<SystemModuleFile> saved, files;
+};
+
+class SampleTextures : public testkit::GlFixture {
+protected:
+    BuiltSample sample;
 };
 
 }  // namespace
@@ -138,10 +154,28 @@ TEST_F(SampleContent, TexturesParseAsTheyWereAsked) {
     EXPECT_EQ(t[0] | t[1] << 8, (60 >> 3) << 11 | (55 >> 2) << 5 | (50 >> 3));
 }
 
+TEST_F(SampleTextures, LoadThroughTheGameTextureLoader) {
+    struct Case {
+        const char *file;
+        int width, height, mips;
+    };
+    for (const Case &c : {Case{"wall.pvr", 32, 32, 5}, Case{"sky.pvr", 8, 32, 0}, Case{"walker.pvr", 16, 16, 0}}) {
+        SCOPED_TRACE(c.file);
+        unsigned int name = 0;
+        int width = 0, height = 0, mips = -1;
+        ASSERT_TRUE(LoadTexture(c.file, &name, &width, &height, &mips));
+        EXPECT_NE(name, 0u);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(mips, c.mips);
+        glDeleteTextures(1, &name);
+    }
+}
+
 TEST_F(SampleContent, LevelMapComesFromTheArchiveWithARailOf200Frames) {
-    EXPECT_FALSE(Exists(out.File("data/level1.map")));
-    EXPECT_FALSE(Exists(out.File("data/level1.xan")));
-    ASSERT_TRUE(Exists(out.File("data/level1.pkz")));
+    EXPECT_FALSE(Exists(Out("data/level1.map")));
+    EXPECT_FALSE(Exists(Out("data/level1.xan")));
+    ASSERT_TRUE(Exists(Out("data/level1.pkz")));
     Loaded map;
     Load("level1.map", map);
     const unsigned char *p = map.Bytes();
