@@ -3,7 +3,9 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -190,6 +192,21 @@ std::vector<std::string> BuildSource(const std::string &source, const std::strin
         if (!main.empty()) std::remove((outFolder + "/" + main).c_str());
         throw;
     }
+}
+
+std::vector<std::string> Prune(const std::string &folder, const std::vector<std::string> &sources) {
+    std::set<std::string> made;
+    for (const std::string &s : sources)
+        for (const std::string &name : OutputsOf(s)) made.insert(name);
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || made.count(name)) continue;
+        if (std::filesystem::remove(entry.path(), ec)) removed.push_back(name);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
 }
 
 bool WriteDepfile(const std::string &path, const std::string &target, const std::vector<std::string> &inputs) {

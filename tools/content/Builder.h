@@ -27,6 +27,10 @@ std::vector<std::string> BuildSource(const std::string &source, const std::strin
 // The sources a pack lists, resolved from the pack's folder.
 std::vector<std::string> PackSources(const std::string &pack);
 
+// Removes the files of `folder` that none of `sources` makes (left behind by
+// a source renamed, removed or moved into a pack); answers their names.
+std::vector<std::string> Prune(const std::string &folder, const std::vector<std::string> &sources);
+
 // A make-style dependency file: target, then the inputs.
 bool WriteDepfile(const std::string &path, const std::string &target, const std::vector<std::string> &inputs);
 

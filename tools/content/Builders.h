@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ struct Built {
     std::vector<std::pair<std::string, formats::Bytes>> files;
     std::vector<std::string> inputs;
 };
+
+// The largest file a source may make: far more than any level or model
+// needs, and an error message instead of running out of memory.
+constexpr uint64_t kMaxOutputBytes = uint64_t(256) << 20;
 
 // The builders of each kind of source; each throws BuildError on a bad source.
 Built BuildTexture(const SourceFile &source, const std::string &stem);

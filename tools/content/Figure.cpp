@@ -25,6 +25,7 @@ struct Key {
 
 struct Anim {
     std::string name;
+    int line = 0;
     long frames = 0;
     std::map<int, std::vector<Key>> keys;  // by part
 };
@@ -104,6 +105,7 @@ Built BuildFigure(const SourceFile &source, const std::string &stem) {
         } else if (word == "anim") {
             Anim anim;
             anim.name = c.Word("animation name");
+            anim.line = line.number;
             if (!IsPlainName(anim.name)) c.Fail("animation name '" + anim.name + "' may hold only letters, digits, _ and -");
             for (const Anim &a : anims)
                 if (a.name == anim.name) c.Fail("animation '" + anim.name + "' is named twice");
@@ -158,6 +160,10 @@ Built BuildFigure(const SourceFile &source, const std::string &stem) {
     built.files.emplace_back(stem + ".mdl", formats::ModelFile(texCoords, indices));
 
     for (const Anim &anim : anims) {
+        if (uint64_t(anim.frames) * all.vertices.size() * 10 > kMaxOutputBytes)
+            throw BuildError(source.Path(), anim.line,
+                             "anim '" + anim.name + "' would pass " + std::to_string(kMaxOutputBytes >> 20) +
+                                 " MB: fewer frames or vertices");
         std::vector<std::vector<formats::AnimVertex>> frames;
         for (long f = 0; f < anim.frames; ++f) {
             std::vector<Pose> world(parts.size());

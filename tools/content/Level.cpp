@@ -130,7 +130,13 @@ Built BuildLevel(const SourceFile &source, const std::string &stem) {
         vertices.push_back({v.p.x, v.p.y, v.p.z, v.rgba[0], v.rgba[1], v.rgba[2], v.rgba[3], v.u, v.v});
     std::vector<uint16_t> all(world.triangles.begin(), world.triangles.end());
     std::vector<std::vector<uint16_t>> sets(rail.size());
+    uint64_t bytes = 24 * uint64_t(vertices.size());
+    if (nearRadius <= 0) bytes += rail.size() * 2 * uint64_t(all.size());
     for (size_t f = 0; f < rail.size(); ++f) {
+        if (bytes > kMaxOutputBytes)
+            throw BuildError(source.Path(), railLine,
+                             "the map would pass " + std::to_string(kMaxOutputBytes >> 20) +
+                                 " MB: fewer frames, or sets near a distance");
         if (nearRadius <= 0) {
             sets[f] = all;
             continue;
@@ -144,6 +150,7 @@ Built BuildLevel(const SourceFile &source, const std::string &stem) {
             if (TriangleDistance(here, a, b, c) <= nearRadius || TriangleDistance(next, a, b, c) <= nearRadius)
                 sets[f].insert(sets[f].end(), {all[t], all[t + 1], all[t + 2]});
         }
+        bytes += 2 * uint64_t(sets[f].size());
     }
     built.files.emplace_back(stem + ".map", formats::MapFile(rail, vertices, {}, sets));
     return built;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Builder.h"
 #include "Source.h"
@@ -13,8 +14,10 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: tolvane_content SOURCE OUT_FOLDER [--stage FOLDER] [--depfile FILE]\n"
                  "       tolvane_content --outputs SOURCE\n"
+                 "       tolvane_content --prune FOLDER SOURCE...\n"
                  "Builds one source (.tex, .level, .anims, .fig, .pack, .lua, .tbl) into OUT_FOLDER.\n"
-                 "A pack takes the outputs of the sources it lists from the stage folder (default OUT_FOLDER).\n");
+                 "A pack takes the outputs of the sources it lists from the stage folder (default OUT_FOLDER).\n"
+                 "--outputs lists the files a source makes; --prune removes the files of FOLDER no SOURCE makes.\n");
     return 2;
 }
 
@@ -22,6 +25,11 @@ int Usage() {
 
 int main(int argc, char **argv) {
     try {
+        if (argc >= 3 && std::strcmp(argv[1], "--prune") == 0) {
+            for (const std::string &name : content::Prune(argv[2], std::vector<std::string>(argv + 3, argv + argc)))
+                std::printf("content: removed %s, which no source makes\n", name.c_str());
+            return 0;
+        }
         if (argc == 3 && std::strcmp(argv[1], "--outputs") == 0) {
             for (const std::string &name : content::OutputsOf(argv[2])) std::printf("%s\n", name.c_str());
             return 0;

@@ -41,6 +41,7 @@ const BadSource kBadSources[] = {
     {"repeat.level", "piece box 1 1 1\nrail 5\npoint 0 0 0\npoint 0 0 0\n", 4, "repeats the point before"},
     {"noobj.level", "piece obj gone.obj\nrail 1\npoint 0 0 0\n", 1, "cannot load the OBJ file"},
     {"huge.level", "piece box 1 1 1\npiece sphere 1 128 256\npiece sphere 1 128 256\n", 3, "more than 65536 vertices"},
+    {"bigmap.level", "piece sphere 1 128 256\nrail 65535\npoint 0 0 0\npoint 0 0 1\n", 2, "the map would pass 256 MB"},
     {"sets.level", "piece box 1 1 1\nsets some\n", 2, "sets takes all or near"},
     {"extra.level", "piece box 1 1 1\nrail 1 2\n", 2, "unexpected '2'"},
     {"early.anims", "pos 0 1 2 3\n", 1, "pos comes before any anim line"},
@@ -57,6 +58,7 @@ const BadSource kBadSources[] = {
     {"noanim.fig", "part a box 1 1 1\n", 0, "no anim lines"},
     {"range.fig", "part a box 1 1 1\npart far box 1 1 1 at 250 0 0\nanim w frames 3\nkey 2 far move 10 0 0\n", 2,
      "leaves the model's range"},
+    {"bigmodel.fig", "part a sphere 1 128 256\nanim w frames 65535\n", 2, "anim 'w' would pass 256 MB"},
     {"keyword.fig", "part a box 1 1 1\nanim w frames 3\nkey 1 a spin 3\n", 3, "unexpected 'spin'"},
     {"source.pack", "source nothere.level\n", 1, "cannot read the source"},
     {"kind.pack", "source other.pack\n", 1, "is not a source a pack can hold"},
@@ -150,4 +152,18 @@ TEST(ContentSource, NumbersMustBeWholeAndFinite) {
     EXPECT_THROW(c.Integer("h", 0, 10), content::BuildError);
     EXPECT_THROW(c.Integer("i", 0, 0x7FFFFFFF), content::BuildError);
     EXPECT_THROW(c.Word("j"), content::BuildError);
+}
+
+TEST_F(ContentErrors, PruneRemovesOnlyWhatNoSourceMakes) {
+    const std::string fig = src.Write("f.fig", "part a box 1 1 1\nanim walk frames 2\n");
+    const std::string lua = src.Write("Startup.lua", "");
+    const std::string data = out.File("data");
+    content::BuildSource(fig, data, data);
+    content::BuildSource(lua, data, data);
+    out.Write("data/f_run.anm", "old");
+    out.Write("data/level1.map", "stale");
+    mkdir(out.File("data/folder").c_str(), 0755);
+    EXPECT_EQ(content::Prune(data, {fig, lua}), (std::vector<std::string>{"f_run.anm", "level1.map"}));
+    for (const char *kept : {"f.mdl", "f_walk.anm", "Startup.lua", "folder"}) EXPECT_TRUE(Exists(data + "/" + kept)) << kept;
+    EXPECT_FALSE(Exists(data + "/level1.map"));
 }
