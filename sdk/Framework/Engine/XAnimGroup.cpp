@@ -117,8 +117,10 @@ void XAnimGroup::ReadRecords(const unsigned char *bytes) {
     }
     std::sort(keys.begin(), keys.end());
     if (const char *name = repeatedName(keys)) return sayRepeated(name);
-    for (const Key &key : keys)
-        anims.pairs.push_back(std::make_pair(key.first, &mRecords[key.second]));
+    std::vector<UtilMap<std::string, XAnimData *>::Pair> pairs;
+    pairs.reserve(keys.size());
+    for (const Key &key : keys) pairs.push_back(std::make_pair(key.first, &mRecords[key.second]));
+    anims.SetAll(pairs);
 }
 
 XAnimData *XAnimGroup::Get(const std::string &name) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -206,6 +207,14 @@ void xoFileSystemLocal::AddGameDirectory(const char *path) {
 
 pack_t *xoFileSystemLocal::LoadZipFile(const char *zipfile) {
     long long fileSize = HostFileSize(zipfile);
+    // Told apart from damage: an archive that cannot be opened at all, say
+    // for want of file handles, is no fault of its own.
+    FILE *probe = Sys_OpenRegularFile(zipfile, "rb");
+    if (!probe) {
+        LogPrintf("ERROR: archive %s cannot be opened: %s\n", zipfile, strerror(errno));
+        return nullptr;
+    }
+    fclose(probe);
     unzFile uf = unzOpenRegular(zipfile);
     unz_global_info gi;
     if (!uf || unzGetGlobalInfo(uf, &gi) != UNZ_OK) {

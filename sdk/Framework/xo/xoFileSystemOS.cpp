@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -108,6 +109,7 @@ FILE *Sys_OpenRegularFile(const char *path, const char *mode, int *kind) {
     if (!known || !S_ISREG(st.st_mode)) {
         *kind = known && S_ISDIR(st.st_mode) ? OS_FILE_FOLDER : OS_FILE_OTHER;
         close(fd);
+        errno = *kind == OS_FILE_FOLDER ? EISDIR : EINVAL;
         return nullptr;
     }
     int flags = fcntl(fd, F_GETFL);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Util/Log.h"
 #include "kit/TempDir.h"
 #include "sdk/Framework/xo/ZipMaker.h"
 #include "xo/xoFile.h"
@@ -89,6 +90,58 @@ void MountAndReadEvery(const std::string &dir, int archives) {
     _exit(0);
 }
 
+// Printed lines, kept where capturing standard output would need a file handle.
+struct Collect : LogSink {
+    std::string text;
+    void Write(LogChannel channel, const char *line) override {
+        if (channel == kLogOut) text += line;
+    }
+};
+
+std::string ReadQuietly(xoFileSystemLocal &fs, const char *name) {
+    void *buf = nullptr;
+    int len = fs.ReadFile(name, &buf);
+    if (len < 0) return "<missing>";
+    std::string s((const char *)buf, (size_t)len);
+    fs.FreeFile(buf);
+    return s;
+}
+
+// Mounts dir, then takes every file handle the process may have: an
+// archive entry cannot be read and says so, and all reads again once
+// handles are free. Exits 0 when all is well, else with the failed step.
+void ReadWithoutHandles(const std::string &dir) {
+    Collect out;
+    SetLogSink(&out);
+    xoFileSystemLocal fs;
+    fs.Init(dir.c_str());
+    if (ReadQuietly(fs, "e.txt") != "entry") _exit(3);
+    rlimit old;
+    if (getrlimit(RLIMIT_NOFILE, &old) != 0) _exit(4);
+    int highest = 0;
+    for (int fd = 0; fd < 4096; fd++)
+        if (fcntl(fd, F_GETFD) != -1) highest = fd;
+    rlimit low = {rlim_t(highest + 1), old.rlim_max};
+    if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(5);
+    std::vector<int> taken;
+    for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+    out.text.clear();
+    bool refused = ReadQuietly(fs, "e.txt") == "<missing>" && ReadQuietly(fs, "loose.txt") == "<missing>";
+    bool said = Has(out.text, "Couldn't reopen " + dir + "/a.pkz\n");
+    for (int fd : taken) close(fd);
+    taken.clear();
+    if (!refused) _exit(6);
+    if (!said) _exit(7);
+    if (ReadQuietly(fs, "e.txt") != "entry" || ReadQuietly(fs, "loose.txt") != "loose") _exit(8);
+    // A mount in want of handles says why instead of calling the archive damaged.
+    for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+    out.text.clear();
+    pack_t *pack = fs.LoadZipFile((dir + "/a.pkz").c_str());
+    for (int fd : taken) close(fd);
+    if (pack || !Has(out.text, "cannot be opened: Too many open files")) _exit(9);
+    _exit(0);
+}
+
 }  // namespace
 
 TEST(xoFileSystemHostile, FifosAreNeitherArchivesNorFiles) {
@@ -154,6 +207,13 @@ TEST(xoFileSystemHostile, TwoThousandArchivesUnderALimitOfOneThousandOpenFiles) 
     }
     // In a child process, so the lowered limit stays there.
     EXPECT_EXIT(MountAndReadEvery(dir.Path(), kArchives), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(xoFileSystemHostile, RunningOutOfFileHandlesIsSaidAndPasses) {
+    testkit::TempDir dir;
+    ASSERT_TRUE(zipmaker::Write(dir.File("a.pkz"), {{"e.txt", "entry"}}));
+    dir.Write("loose.txt", "loose");
+    EXPECT_EXIT(ReadWithoutHandles(dir.Path()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(xoFileSystemHostile, LinksOutOfTheResourceFolderAreRefused) {
