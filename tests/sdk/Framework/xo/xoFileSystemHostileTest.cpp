@@ -78,7 +78,9 @@ int OpenDescriptors() {
 // Under a limit of 1,024 open files, mounts archives p0000.pkz.. and reads
 // every entry; exits 0 when all is well, else with the step that failed.
 void MountAndReadEvery(const std::string &dir, int archives) {
-    rlimit limit = {1024, 1024};
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
+    limit.rlim_cur = limit.rlim_max < 1024 ? limit.rlim_max : 1024;
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
     Mounted m(dir);
     if (m.Archives().size() != (size_t)archives) _exit(4);
@@ -118,13 +120,15 @@ void ReadWithoutHandles(const std::string &dir) {
     if (ReadQuietly(fs, "e.txt") != "entry") _exit(3);
     rlimit old;
     if (getrlimit(RLIMIT_NOFILE, &old) != 0) _exit(4);
+    int spare = open("/dev/null", O_RDONLY);  // copied until no handle is left
+    if (spare < 0) _exit(4);
     int highest = 0;
     for (int fd = 0; fd < 4096; fd++)
         if (fcntl(fd, F_GETFD) != -1) highest = fd;
     rlimit low = {rlim_t(highest + 1), old.rlim_max};
     if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(5);
     std::vector<int> taken;
-    for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+    for (int fd; (fd = dup(spare)) >= 0;) taken.push_back(fd);
     out.text.clear();
     bool refused = ReadQuietly(fs, "e.txt") == "<missing>" && ReadQuietly(fs, "loose.txt") == "<missing>";
     bool said = Has(out.text, "Couldn't reopen " + dir + "/a.pkz\n");
@@ -134,7 +138,7 @@ void ReadWithoutHandles(const std::string &dir) {
     if (!said) _exit(7);
     if (ReadQuietly(fs, "e.txt") != "entry" || ReadQuietly(fs, "loose.txt") != "loose") _exit(8);
     // A mount in want of handles says why instead of calling the archive damaged.
-    for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+    for (int fd; (fd = dup(spare)) >= 0;) taken.push_back(fd);
     out.text.clear();
     pack_t *pack = fs.LoadZipFile((dir + "/a.pkz").c_str());
     for (int fd : taken) close(fd);
