@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "Engine/Material.h"
 #include "Engine/Properties.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
+#include "Util/Log.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "file records are copied as they lie");
 
@@ -45,6 +47,13 @@ private:
 };
 
 const float kModelUnit = 1.0f / 128.0f;
+
+// What one animation may ask for, far above any of the game's own: a small
+// file must not be able to demand gigabytes. Frames: over half an hour at 30
+// a second. Vertices: 16-bit indices reach no more.
+const unsigned int kMaxAnimationFrames = 1u << 16;
+const unsigned int kMaxFrameVertices = 1u << 16;
+const size_t kMaxAnimationBytes = size_t(64) << 20;
 }  // namespace
 
 template <class V>
@@ -59,8 +68,13 @@ unsigned int ModelMdlVtxAnm<V>::Load(const unsigned char *data, size_t size) {
         printf("ERROR: vertex animation: %u frames cannot fit in %zu bytes\n", frameCount, size);
         return 0;
     }
+    if (frameCount > kMaxAnimationFrames) {
+        LogPrintf("ERROR: vertex animation: %u frames, more than the %u allowed\n", frameCount, kMaxAnimationFrames);
+        return 0;
+    }
     // First walk the counts, so nothing is allocated for a damaged image.
     size_t offset = 4;
+    size_t vertexTotal = 0;
     for (unsigned int f = 0; f < frameCount; ++f) {
         if (size - offset < 4) {
             printf("ERROR: vertex animation: frame %u of %u starts past the end\n", f, frameCount);
@@ -73,23 +87,42 @@ unsigned int ModelMdlVtxAnm<V>::Load(const unsigned char *data, size_t size) {
                    size - offset);
             return 0;
         }
+        if (count > kMaxFrameVertices) {
+            LogPrintf("ERROR: vertex animation: frame %u holds %u vertices, more than the %u allowed\n", f, count,
+                      kMaxFrameVertices);
+            return 0;
+        }
         offset += size_t(count) * sizeof(V);
+        vertexTotal += count;
+    }
+    const size_t needed = size_t(frameCount) * sizeof(ModelMdlAnmFrame<V>) + vertexTotal * sizeof(V);
+    if (needed > kMaxAnimationBytes) {
+        LogPrintf("ERROR: vertex animation: %u frames would take %zu bytes, more than the %zu allowed\n",
+                  frameCount, needed, kMaxAnimationBytes);
+        return 0;
     }
     if (offset > 0xFFFFFFFFu) {
         printf("ERROR: vertex animation: image of %zu bytes is too large\n", offset);
         return 0;
     }
-    std::vector<ModelMdlAnmFrame<V> > parsed(frameCount);
-    offset = 4;
-    for (unsigned int f = 0; f < frameCount; ++f) {
-        unsigned int count = ReadU32(data + offset);
-        offset += 4;
-        if (count > 0) {
-            parsed[f].vertexCount = count;
-            parsed[f].vertices.resize(count);
-            std::memcpy(static_cast<void *>(parsed[f].vertices.data()), data + offset, size_t(count) * sizeof(V));
+    std::vector<ModelMdlAnmFrame<V> > parsed;
+    try {
+        parsed.resize(frameCount);
+        offset = 4;
+        for (unsigned int f = 0; f < frameCount; ++f) {
+            unsigned int count = ReadU32(data + offset);
+            offset += 4;
+            if (count > 0) {
+                parsed[f].vertexCount = count;
+                parsed[f].vertices.resize(count);
+                std::memcpy(static_cast<void *>(parsed[f].vertices.data()), data + offset,
+                            size_t(count) * sizeof(V));
+            }
+            offset += size_t(count) * sizeof(V);
         }
-        offset += size_t(count) * sizeof(V);
+    } catch (const std::bad_alloc &) {
+        LogPrintf("ERROR: vertex animation: no memory for its %u frames\n", frameCount);
+        return 0;
     }
     frames.swap(parsed);
     return unsigned(offset);
@@ -109,6 +142,18 @@ bool ModelMdl::Load(const std::string &fileName) {
     texCoords.clear();
     indices.indices.clear();
     verticesNeeded = 0;
+    try {
+        return LoadImage(fileName);
+    } catch (const std::bad_alloc &) {
+        LogPrintf("ERROR: model file '%s': no memory to read it; the model draws nothing\n", fileName.c_str());
+        texCoords.clear();
+        indices.indices.clear();
+        verticesNeeded = 0;
+        return false;
+    }
+}
+
+bool ModelMdl::LoadImage(const std::string &fileName) {
     LoadedFile file(fileName);
     if (!file.data) return false;
     const unsigned char *data = file.data;
@@ -122,6 +167,11 @@ bool ModelMdl::Load(const std::string &fileName) {
     if (count > (size - 4) / sizeof(VertexTex)) {
         printf("ERROR: model file '%s': %u texture coordinates need more than the %zu bytes that remain\n",
                fileName.c_str(), count, size - 4);
+        return false;
+    }
+    if (count > kMaxFrameVertices) {
+        LogPrintf("ERROR: model file '%s': %u texture coordinates, more than the %u vertices allowed\n",
+                  fileName.c_str(), count, kMaxFrameVertices);
         return false;
     }
     size_t offset = 4 + size_t(count) * sizeof(VertexTex);
@@ -150,8 +200,12 @@ void ModelMdl::AddAnimation(const std::string &animName, const std::string &file
             gPlatform->DebugPrint("\n??? MISSING ANM FILE FOR '%s' IN MODEL '%s'\n", animName.c_str(), name.c_str());
         return;
     }
-    boost::shared_ptr<Animation> animation(new Animation);
-    if (animation->Load(file.data, file.size) == 0) {
+    boost::shared_ptr<Animation> animation;
+    try {
+        animation.reset(new Animation);
+    } catch (const std::bad_alloc &) {
+    }
+    if (!animation || animation->Load(file.data, file.size) == 0) {
         printf("ERROR: vertex-animation file '%s' for '%s' of model '%s' is damaged and is not used\n",
                fileName.c_str(), animName.c_str(), name.c_str());
         return;
@@ -165,7 +219,12 @@ void ModelMdl::AddAnimation(const std::string &animName, const std::string &file
             return;
         }
     }
-    animations.Set(animName, animation);
+    try {
+        animations.Set(animName, animation);
+    } catch (const std::bad_alloc &) {
+        LogPrintf("ERROR: vertex-animation file '%s' for '%s' of model '%s': no memory to keep it; it is not used\n",
+                  fileName.c_str(), animName.c_str(), name.c_str());
+    }
 }
 
 bool ModelMdl::SetAnimation(const std::string &animName) {

@@ -76,6 +76,8 @@ public:
     unsigned int GetVerticesNeeded() const { return verticesNeeded; }
 
 private:
+    bool LoadImage(const std::string &fileName);
+
     boost::shared_ptr<Animation> currentAnimation;
     std::string currentAnimationName;
     MeshIndices indices;

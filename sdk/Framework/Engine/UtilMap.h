@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Engine/hash_64a.h"
 
@@ -46,6 +47,32 @@ public:
         } else if (!locked) {
             pairs.insert(where, Pair(key, value));
         }
+    }
+
+    // Stores every pair of batch as Set would, one after the other (a later
+    // pair of the same key wins), but in one sort and one merge instead of
+    // an insertion each: loading many keys takes n log n, not n squared.
+    // batch is consumed.
+    void SetAll(std::vector<Pair> &batch) {
+        std::stable_sort(batch.begin(), batch.end(), IsNameLess);
+        Sequence merged;
+        typename std::vector<Pair>::iterator in = batch.begin();
+        iterator old = pairs.begin();
+        while (in != batch.end()) {
+            typename std::vector<Pair>::iterator last = in;
+            while (last + 1 != batch.end() && (last + 1)->first == in->first) ++last;
+            while (old != pairs.end() && old->first < in->first) merged.push_back(std::move(*old++));
+            if (old != pairs.end() && old->first == in->first) {
+                merged.push_back(std::move(*old++));
+                merged.back().second = std::move(last->second);
+            } else if (!locked) {
+                merged.push_back(std::move(*last));
+            }
+            in = last + 1;
+        }
+        while (old != pairs.end()) merged.push_back(std::move(*old++));
+        pairs.swap(merged);
+        batch.clear();
     }
 
     // where = the pair with hash, or the first with a larger one, or the end.

@@ -1,6 +1,10 @@
 #include "Engine/XAnimGroup.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "System/SystemModulePlatform.h"
 
@@ -40,36 +44,59 @@ void XAnimGroup::Read() {
     // Marks the block as taken: a second group over it stops above.
     memset(bytes, 0, kXAnimMagicSize);
 
+    try {
+        ReadRecords(bytes);
+    } catch (const std::bad_alloc &) {
+        if (gPlatform) gPlatform->DebugError("ERROR: XAN file needs more memory than there is; it is not used\n");
+        Clear();
+    }
+}
+
+void XAnimGroup::ReadRecords(const unsigned char *bytes) {
+    // Each record's name hash and its place in the file. The map is built
+    // once at the end from these, sorted: inserting each record at its
+    // place as it comes would take time growing with the square of the count.
+    typedef std::pair<unsigned long long, size_t> Key;
+    std::vector<Key> keys;
+    keys.reserve(size / kXAnimRecordHeaderSize);
+
+    // Over keys sorted by hash, then place: the first name, in file order,
+    // that an earlier record already has.
+    auto repeatedName = [&](const std::vector<Key> &sorted) -> const char * {
+        size_t first = sorted.size();
+        for (size_t i = 1; i < sorted.size(); ++i)
+            if (sorted[i].first == sorted[i - 1].first && sorted[i].second < first) first = sorted[i].second;
+        return first < sorted.size() ? mRecords[first].name : nullptr;
+    };
+    auto sayRepeated = [&](const char *name) {
+        if (gPlatform) gPlatform->DebugError("ERROR: XAN file contains more than one anim named '%s'\n", name);
+        Clear();
+    };
+    // A failure met on the walk counts after any repeated name before it,
+    // as if each record had been checked in turn.
+    auto fail = [&](const char *message) {
+        std::vector<Key> sorted(keys);
+        std::sort(sorted.begin(), sorted.end());
+        if (const char *name = repeatedName(sorted)) return sayRepeated(name);
+        if (gPlatform) gPlatform->DebugError("%s", message);
+        Clear();
+    };
+
     const uint64_t end = size;
     uint64_t at = kXAnimMagicSize;
     while (at < end) {
         // Nothing of a record is read before it is known to lie in the block.
-        if (at + kXAnimRecordHeaderSize > end) {
-            if (gPlatform) gPlatform->DebugError("ERROR: XAN file was too short!\n");
-            Clear();
-            return;
-        }
+        if (at + kXAnimRecordHeaderSize > end) return fail("ERROR: XAN file was too short!\n");
         const unsigned char *record = bytes + at;
         const char *name = reinterpret_cast<const char *>(record);
-        if (name[0] == '\0' || name[kXAnimNameSize - 1] != '\0') {
-            if (gPlatform) gPlatform->DebugError("ERROR: XAN file is mangled (anim name is gibberish)\n");
-            Clear();
-            return;
-        }
+        if (name[0] == '\0' || name[kXAnimNameSize - 1] != '\0')
+            return fail("ERROR: XAN file is mangled (anim name is gibberish)\n");
         XAnimData data;
         data.name = name;
         data.numPosKeys = ReadU32(record + 264);
         data.numRotKeys = ReadU32(record + 268);
         const uint32_t posOffset = ReadU32(record + 272);
         const uint32_t rotOffset = ReadU32(record + 276);
-
-        unsigned long long hash = HashName(name);
-        UtilMap<std::string, XAnimData *>::iterator where;
-        if (anims.Find(hash, where)) {
-            if (gPlatform) gPlatform->DebugError("ERROR: XAN file contains more than one anim named '%s'\n", name);
-            Clear();
-            return;
-        }
 
         // The walk goes by the counts; the tables are found by their offsets
         // and must lie inside the record.
@@ -80,18 +107,20 @@ void XAnimGroup::Read() {
             fits = TableFits(at, next, posOffset, data.numPosKeys, sizeof(XAnimPosKey));
         if (fits && data.numRotKeys)
             fits = TableFits(at, next, rotOffset, data.numRotKeys, sizeof(XAnimRotKey));
-        if (!fits) {
-            if (gPlatform) gPlatform->DebugError("ERROR: XAN file was too short!\n");
-            Clear();
-            return;
-        }
+        if (!fits) return fail("ERROR: XAN file was too short!\n");
         data.posKeys = data.numPosKeys ? record + posOffset : nullptr;
         data.rotKeys = data.numRotKeys ? record + rotOffset : nullptr;
 
+        keys.push_back(std::make_pair(HashName(name), mRecords.size()));
         mRecords.push_back(data);
-        anims.pairs.insert(where, std::make_pair(hash, &mRecords.back()));
         at = next;
     }
+    std::sort(keys.begin(), keys.end());
+    if (const char *name = repeatedName(keys)) return sayRepeated(name);
+    std::vector<UtilMap<std::string, XAnimData *>::Pair> pairs;
+    pairs.reserve(keys.size());
+    for (const Key &key : keys) pairs.push_back(std::make_pair(key.first, &mRecords[key.second]));
+    anims.SetAll(pairs);
 }
 
 XAnimData *XAnimGroup::Get(const std::string &name) {

@@ -27,6 +27,7 @@ public:
 
 private:
     void Read();
+    void ReadRecords(const unsigned char *bytes);
     // The records' headers; the keys stay in block.
     std::deque<XAnimData> mRecords;
 };

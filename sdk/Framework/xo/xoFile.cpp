@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "Util/Log.h"
 #include "xo/xoBitMsg.h"
 #include "xo/xoFileSystem.h"
 #include "xo/xoHeap.h"
@@ -40,7 +41,7 @@ int FS_WriteFloatString(char *out, int size, const char *format, va_list argPtr)
             case 'n': PutText(out, size, used, "\n"); break;
             case 't': PutText(out, size, used, "\t"); break;
             case 'v': PutText(out, size, used, "\v"); break;
-            default: printf("FS_WriteFloatString: unknown escape character '%c'", c); break;
+            default: LogPrintf("FS_WriteFloatString: unknown escape character '%c'", c); break;
             }
             format += 2;
             continue;
@@ -99,7 +100,7 @@ int FS_WriteFloatString(char *out, int size, const char *format, va_list argPtr)
             if (need > 0) used += need < size - 1 - used ? need : size - 1 - used;
             break;
         }
-        default: printf("FS_WriteFloatString: invalid format %s", directive); break;
+        default: LogPrintf("FS_WriteFloatString: invalid format %s", directive); break;
         }
         if (!conv) break;
     }
@@ -112,11 +113,11 @@ int FS_WriteFloatString(char *out, int size, const char *format, va_list argPtr)
 const char *xoFile::GetName() { return ""; }
 const char *xoFile::GetFullPath() { return ""; }
 int xoFile::Read(void *, int) {
-    printf("xoFile::Read: cannot read from xoFile");
+    LogPrintf("xoFile::Read: cannot read from xoFile");
     return 0;
 }
 int xoFile::Write(const void *, int) {
-    printf("xoFile::Write: cannot write to xoFile");
+    LogPrintf("xoFile::Write: cannot write to xoFile");
     return 0;
 }
 int xoFile::Length() { return 0; }
@@ -164,7 +165,7 @@ xoFile_Permanent::~xoFile_Permanent() {
 
 int xoFile_Permanent::Read(void *buffer, int len) {
     if (mode) {
-        printf("xoFile_Permanent::Read: %s not opened in read mode", name.c_str());
+        LogPrintf("xoFile_Permanent::Read: %s not opened in read mode", name.c_str());
         return 0;
     }
     if (!handle || len <= 0 || !buffer) return 0;
@@ -189,7 +190,7 @@ int xoFile_Permanent::Read(void *buffer, int len) {
 
 int xoFile_Permanent::Write(const void *buffer, int len) {
     if (!mode) {
-        printf("xoFile_Permanent::Write: %s not opened in write mode", name.c_str());
+        LogPrintf("xoFile_Permanent::Write: %s not opened in write mode", name.c_str());
         return 0;
     }
     if (!handle || len <= 0 || !buffer) return 0;
@@ -200,7 +201,7 @@ int xoFile_Permanent::Write(const void *buffer, int len) {
         size_t put = fwrite(buf, 1, (size_t)remaining, handle);
         if (put == 0) {
             if (triedOnce) {
-                printf("xoFile_Permanent::Write: 0 bytes written to %s\n", name.c_str());
+                LogPrintf("xoFile_Permanent::Write: 0 bytes written to %s\n", name.c_str());
                 return 0;
             }
             triedOnce = true;
@@ -231,7 +232,7 @@ int xoFile_Permanent::Seek(long offset, fsOrigin_t origin) {
     case SEEK_FROM_START: whence = SEEK_SET; break;
     default:
         whence = SEEK_CUR;
-        printf("xoFile_Permanent::Seek: bad origin for %s\n", name.c_str());
+        LogPrintf("xoFile_Permanent::Seek: bad origin for %s\n", name.c_str());
         break;
     }
     if (!handle) return -1;
@@ -258,7 +259,7 @@ int xoFile_InZip::Read(void *buffer, int len) {
     if (!zipHandle || len <= 0 || !buffer) return 0;
     int got = unzReadCurrentFile(zipHandle, buffer, (unsigned)len);
     if (got < 0) {
-        printf("ERROR: xoFile_InZip::Read: damaged data in %s (error %d)\n", fullPath.c_str(), got);
+        LogPrintf("ERROR: xoFile_InZip::Read: damaged data in %s (error %d)\n", fullPath.c_str(), got);
         return 0;
     }
     fileSystem->AddToReadCount(got);
@@ -266,17 +267,17 @@ int xoFile_InZip::Read(void *buffer, int len) {
 }
 
 int xoFile_InZip::Write(const void *, int) {
-    printf("xoFile_InZip::Write: cannot write to the zipped file %s", name.c_str());
+    LogPrintf("xoFile_InZip::Write: cannot write to the zipped file %s", name.c_str());
     return 0;
 }
 
 int xoFile_InZip::Tell() { return zipHandle ? (int)unztell(zipHandle) : 0; }
 
 void xoFile_InZip::ForceFlush() {
-    printf("xoFile_InZip::ForceFlush: cannot flush the zipped file %s", name.c_str());
+    LogPrintf("xoFile_InZip::ForceFlush: cannot flush the zipped file %s", name.c_str());
 }
 
-void xoFile_InZip::Flush() { printf("xoFile_InZip::Flush: cannot flush the zipped file %s", name.c_str()); }
+void xoFile_InZip::Flush() { LogPrintf("xoFile_InZip::Flush: cannot flush the zipped file %s", name.c_str()); }
 
 int xoFile_InZip::Seek(long offset, fsOrigin_t origin) {
     if (!zipHandle) return -1;
@@ -299,7 +300,7 @@ int xoFile_InZip::Seek(long offset, fsOrigin_t origin) {
         }
         break;
     default:
-        printf("xoFile_InZip::Seek: bad origin for %s\n", name.c_str());
+        LogPrintf("xoFile_InZip::Seek: bad origin for %s\n", name.c_str());
         return -1;
     }
     static char scratch[kSkipChunk];
@@ -356,10 +357,10 @@ void xoFile_Memory::Clear(bool freeData) {
     fileLength = 0;
     growthStep = 16384;
     if (freeData) {
-        // Only a buffer this handle grew itself is released.
+        // Only a buffer this handle grew itself is released; a handle made
+        // over a caller's fixed buffer keeps its limit, so it never grows.
         if (OwnsBuffer()) Mem_Free(bufferStart);
         allocatedSize = 0;
-        maximumSize = 0;
         bufferStart = cursor = nullptr;
     } else {
         cursor = bufferStart;
@@ -368,7 +369,7 @@ void xoFile_Memory::Clear(bool freeData) {
 
 int xoFile_Memory::Read(void *buffer, int len) {
     if (mode) {
-        printf("xoFile_Memory::Read: %s not opened in read mode", name.c_str());
+        LogPrintf("xoFile_Memory::Read: %s not opened in read mode", name.c_str());
         return 0;
     }
     if (len <= 0 || !buffer || !bufferStart) return 0;
@@ -381,7 +382,7 @@ int xoFile_Memory::Read(void *buffer, int len) {
 
 int xoFile_Memory::Write(const void *buffer, int len) {
     if (!mode) {
-        printf("xoFile_Memory::Write: %s not opened in write mode", name.c_str());
+        LogPrintf("xoFile_Memory::Write: %s not opened in write mode", name.c_str());
         return 0;
     }
     if (len < 0 || (len > 0 && !buffer)) return 0;
@@ -390,7 +391,7 @@ int xoFile_Memory::Write(const void *buffer, int len) {
     long long d = (long long)pos + len + 1 - allocatedSize;
     if (d > 0) {
         if (maximumSize != 0) {
-            printf("xoFile_Memory::Write: exceeded maximum size %d", maximumSize);
+            LogPrintf("xoFile_Memory::Write: exceeded maximum size %d", maximumSize);
             return 0;
         }
         long long want = (long long)allocatedSize + (long long)growthStep * (d / growthStep + 1);
@@ -419,7 +420,7 @@ int xoFile_Memory::Seek(long offset, fsOrigin_t origin) {
     case SEEK_FROM_CURRENT: target = (long long)(cursor - bufferStart) + offset; break;
     case SEEK_FROM_END: target = (long long)fileLength - offset; break;
     case SEEK_FROM_START: target = offset; break;
-    default: printf("xoFile_Memory::Seek: bad origin for %s\n", name.c_str()); return -1;
+    default: LogPrintf("xoFile_Memory::Seek: bad origin for %s\n", name.c_str()); return -1;
     }
     if (target < 0) {
         cursor = bufferStart;

@@ -1,9 +1,16 @@
 #include "xo/xoFileSystem.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
+#include <new>
+#include <vector>
+
+#include "Util/Log.h"
 
 #include "xo/xoFile.h"
 #include "xo/xoFileSystemLocal.h"
@@ -29,8 +36,6 @@ const char *kNoInit = "Filesystem call made without initialization";
 const unsigned long kCentralRecordSize = 46;
 // No deflate stream expands by more than this factor.
 const unsigned long long kMaxDeflateRatio = 1032;
-// Archive entries larger than this are read into a buffer that grows with the data.
-const int kGrowStart = 1 << 20;
 
 long long HostFileSize(const char *path) {
     struct stat st;
@@ -52,27 +57,28 @@ bool ContentNameAllowed(const char *relativePath, const char *caller) {
         why = "absolute path";
     }
     if (!why) return true;
-    printf("ERROR: %s: refused '%s' (%s): content names stay inside the resource folder\n", caller, relativePath,
-           why);
+    LogPrintf("ERROR: %s: refused '%s' (%s): content names stay inside the resource folder\n", caller,
+              relativePath, why);
     return false;
 }
 
-// Whether the real location of path (links resolved) lies inside folder.
-bool InsideFolder(const char *folder, const char *path) {
+}  // namespace
+
+// Whether the real location of path (links resolved) lies inside folder, or
+// is the folder itself when that is allowed.
+bool InsideFolder(const char *folder, const char *path, bool orItself) {
     char *realFolder = realpath(folder, nullptr);
     char *realPath = realpath(path, nullptr);
     bool inside = false;
     if (realFolder && realPath) {
         size_t n = strlen(realFolder);
         inside = strncmp(realFolder, realPath, n) == 0 &&
-                 (realPath[n] == '/' || (n > 0 && realFolder[n - 1] == '/'));
+                 (realPath[n] == '/' || (n > 0 && realFolder[n - 1] == '/') || (orItself && !realPath[n]));
     }
     free(realFolder);
     free(realPath);
     return inside;
 }
-
-}  // namespace
 
 xoFileSystemLocal::xoFileSystemLocal() : searchList(nullptr), readCount(0), dirCacheNext(0), dirCacheUsed(0) {
     for (int &slot : platformSlots) slot = 0;
@@ -92,10 +98,10 @@ void xoFileSystemLocal::Init(const char *basePath) {
 }
 
 void xoFileSystemLocal::Startup() {
-    puts("------ Initializing File System ------");
+    LogPrintf("------ Initializing File System ------\n");
     if (fs_basepath) AddGameDirectory(fs_basepath);
-    puts("file system initialized.");
-    puts("--------------------------------------");
+    LogPrintf("file system initialized.\n");
+    LogPrintf("--------------------------------------\n");
 }
 
 void xoFileSystemLocal::SetupGameDirectories() {
@@ -172,12 +178,23 @@ void xoFileSystemLocal::AddGameDirectory(const char *path) {
     searchList = search;
 
     xoStr folder = BuildOSPath(path, "");
+    if (folder.Length() == 0) return;  // refused as too long
     folder.Truncate(folder.Length() - 1);
     xoList<xoStr> pakFiles;
     ListOSFiles(folder.c_str(), ".pkz", pakFiles);
     pakFiles.Sort(xoListSortComparePaths);
     for (int i = 0; i < pakFiles.Count(); i++) {
         xoStr pakPath = BuildOSPath(path, pakFiles[i].c_str());
+        if (pakPath.Length() == 0) continue;  // refused as too long
+        struct stat st;
+        if (stat(pakPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            LogPrintf("ERROR: archive %s is not a regular file; not mounted\n", pakPath.c_str());
+            continue;
+        }
+        if (!InsideFolder(path, pakPath.c_str(), false)) {
+            LogPrintf("ERROR: archive %s links outside the resource folder; not mounted\n", pakPath.c_str());
+            continue;
+        }
         pack_t *pak = LoadZipFile(pakPath.c_str());
         if (!pak) continue;
         searchNode_t *node = new searchNode_t;
@@ -190,31 +207,56 @@ void xoFileSystemLocal::AddGameDirectory(const char *path) {
 
 pack_t *xoFileSystemLocal::LoadZipFile(const char *zipfile) {
     long long fileSize = HostFileSize(zipfile);
-    unzFile uf = unzOpen(zipfile);
+    // Told apart from damage: an archive that cannot be opened at all, say
+    // for want of file handles, is no fault of its own.
+    FILE *probe = Sys_OpenRegularFile(zipfile, "rb");
+    if (!probe) {
+        LogPrintf("ERROR: archive %s cannot be opened: %s\n", zipfile, strerror(errno));
+        return nullptr;
+    }
+    fclose(probe);
+    unzFile uf = unzOpenRegular(zipfile);
     unz_global_info gi;
     if (!uf || unzGetGlobalInfo(uf, &gi) != UNZ_OK) {
-        printf("ERROR: archive %s cannot be opened: damaged or not a zip archive\n", zipfile);
+        LogPrintf("ERROR: archive %s cannot be opened: damaged or not a zip archive\n", zipfile);
         if (uf) unzClose(uf);
         return nullptr;
     }
     // Every entry needs a record of its own in the central directory.
     if (fileSize < 0 || gi.number_entry > (unsigned long long)fileSize / kCentralRecordSize ||
         gi.number_entry > (unsigned long)(INT_MAX / (int)sizeof(fileInPack_s))) {
-        printf("ERROR: archive %s declares %lu entries, more than its %lld bytes can hold\n", zipfile,
-               (unsigned long)gi.number_entry, fileSize);
+        LogPrintf("ERROR: archive %s declares %lu entries, more than its %lld bytes can hold\n", zipfile,
+                  (unsigned long)gi.number_entry, fileSize);
         unzClose(uf);
         return nullptr;
     }
     int n = (int)gi.number_entry;
 
-    pack_t *pack = new pack_t;
+    // Where each accepted entry's data lies in the archive.
+    struct Span {
+        unsigned long long start, end;
+        int entry;
+    };
+    pack_t *pack = nullptr;
+    std::vector<Span> spans;
+    int *crcs = nullptr;
+    try {
+        pack = new pack_t;
+        pack->handle = nullptr;
+        pack->entries = nullptr;
+        pack->entries = new fileInPack_s[n > 0 ? n : 1];
+        spans.reserve((size_t)n);
+    } catch (const std::bad_alloc &) {
+        LogPrintf("ERROR: archive %s: no memory for its %d entries; not mounted\n", zipfile, n);
+        if (pack) FreePack(pack);
+        unzClose(uf);
+        return nullptr;
+    }
     pack->path = zipfile;
-    pack->handle = uf;
     pack->checksum = 0;
     pack->numEntries = n;
     pack->referenced = false;
     for (fileInPack_s *&bucket : pack->hashBuckets) bucket = nullptr;
-    pack->entries = new fileInPack_s[n > 0 ? n : 1];
     for (int i = 0; i < n; i++) {
         pack->entries[i].pos = 0;
         pack->entries[i].next = nullptr;
@@ -222,7 +264,13 @@ pack_t *xoFileSystemLocal::LoadZipFile(const char *zipfile) {
     }
 
     int rc = unzGoToFirstFile(uf);
-    int *crcs = (int *)Mem_ClearedAlloc(n * 4);
+    crcs = (int *)Mem_ClearedAlloc(n * 4);
+    if (n > 0 && !crcs) {
+        LogPrintf("ERROR: archive %s: no memory for its %d entries; not mounted\n", zipfile, n);
+        FreePack(pack);
+        unzClose(uf);
+        return nullptr;
+    }
     int numCrcs = 0;
     int read = 0;
     for (int i = 0; i < n && rc == UNZ_OK; i++) {
@@ -247,18 +295,30 @@ pack_t *xoFileSystemLocal::LoadZipFile(const char *zipfile) {
             damage = "unsupported compression method";
         else if ((long long)info.compressed_size > fileSize)
             damage = "compressed size beyond the archive";
-        else if (info.uncompressed_size >= (unsigned long)INT_MAX)
-            damage = "uncompressed size too large";
+        else if (info.uncompressed_size > (unsigned long)kMaxContentFileSize)
+            damage = "larger than the content limit of 256 MB";
         else if (info.compression_method == 0 && info.uncompressed_size != info.compressed_size)
             damage = "stored sizes disagree";
         else if ((unsigned long long)info.uncompressed_size >
                  ((unsigned long long)info.compressed_size + 64) * kMaxDeflateRatio)
             damage = "uncompressed size impossible for its compressed size";
+        unsigned long long dataStart = 0;
+        if (!damage) {
+            // Opened raw, only to learn where the data starts; nothing is inflated.
+            int method = 0, level = 0;
+            if (unzOpenCurrentFile2(uf, &method, &level, 1) != UNZ_OK) {
+                damage = "local header damaged";
+            } else {
+                dataStart = (unsigned long long)unzGetCurrentFileZStreamPos64(uf);
+                unzCloseCurrentFile(uf);
+                if (dataStart + info.compressed_size > (unsigned long long)fileSize)
+                    damage = "data runs past the end of the archive";
+            }
+        }
         if (damage) {
-            printf("ERROR: archive %s: entry '%s' skipped (%s)\n", zipfile, name, damage);
+            LogPrintf("ERROR: archive %s: entry '%s' skipped (%s)\n", zipfile, name, damage);
         } else {
             fileInPack_s &entry = pack->entries[i];
-            int hash = HashFileName(name);
             entry.name = name;
             for (int c = 0; c < entry.name.Length(); c++) {
                 char ch = entry.name[c];
@@ -267,21 +327,37 @@ pack_t *xoFileSystemLocal::LoadZipFile(const char *zipfile) {
             }
             unzGetCurrentFileInfoPosition(uf, &entry.pos);
             entry.size = (int)info.uncompressed_size;
-            entry.next = pack->hashBuckets[hash];
-            pack->hashBuckets[hash] = &entry;
+            if (info.compressed_size > 0) spans.push_back({dataStart, dataStart + info.compressed_size, i});
         }
         rc = unzGoToNextFile(uf);
     }
     if (read < n)
-        printf("ERROR: archive %s: central directory damaged after %d of %d entries\n", zipfile, read, n);
-    if (read == 0 && n > 0) {
-        Mem_Free(crcs);
-        FreePack(pack);
-        return nullptr;
+        LogPrintf("ERROR: archive %s: central directory damaged after %d of %d entries\n", zipfile, read, n);
+    unzClose(uf);  // readers open the archive again: no handle stays open per archive
+
+    // Entries that share data (one stream under many names) are all refused.
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+    std::vector<bool> overlaps(spans.size(), false);
+    size_t reach = 0;  // the span, of those seen, that ends last
+    for (size_t k = 1; k < spans.size(); k++) {
+        if (spans[k].start < spans[reach].end) overlaps[k] = overlaps[reach] = true;
+        if (spans[k].end > spans[reach].end) reach = k;
+    }
+    for (size_t k = 0; k < spans.size(); k++) {
+        if (!overlaps[k]) continue;
+        fileInPack_s &entry = pack->entries[spans[k].entry];
+        LogPrintf("ERROR: archive %s: entry '%s' skipped (its data overlaps another entry's)\n", zipfile,
+                  entry.name.c_str());
+        entry.name.Clear();
+    }
+    for (int i = 0; i < n; i++) {
+        fileInPack_s &entry = pack->entries[i];
+        if (entry.name.Length() == 0) continue;
+        int hash = HashFileName(entry.name.c_str());
+        entry.next = pack->hashBuckets[hash];
+        pack->hashBuckets[hash] = &entry;
     }
 
-    // Readers are opened from this handle's place: leave it on the first, checked, record.
-    unzGoToFirstFile(uf);
     pack->checksum = LittleLong((int)MD4_BlockChecksum(crcs, 4 * numCrcs));
     Mem_Free(crcs);
     return pack;
@@ -295,9 +371,9 @@ xoFile *xoFileSystemLocal::OpenFileRead(const char *relativePath, bool showError
 
 xoFile *xoFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searchFlags, int *foundChecksum,
                                              bool) {
-    if (!searchList) puts(kNoInit);
+    if (!searchList) LogPrintf("%s\n", kNoInit);
     if (!relativePath) {
-        printf("xoFileSystemLocal::OpenFileRead: NULL 'relativePath' parameter passed\n");
+        LogPrintf("xoFileSystemLocal::OpenFileRead: NULL 'relativePath' parameter passed\n");
         return nullptr;
     }
     const char *asGiven = relativePath;
@@ -308,13 +384,21 @@ xoFile *xoFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
     for (searchNode_t *sp = searchList; sp; sp = sp->next) {
         if (sp->dir && (searchFlags & 1)) {
             xoStr netpath = BuildOSPath(sp->dir->c_str(), relativePath);
+            if (netpath.Length() == 0) continue;  // refused as too long
             FILE *fp = OpenOSFileCorrectName(netpath, "rb");
             if (!fp) continue;
-            if (!InsideFolder(sp->dir->c_str(), netpath.c_str())) {
+            if (!InsideFolder(sp->dir->c_str(), netpath.c_str(), false)) {
                 fclose(fp);
-                printf("ERROR: xoFileSystemLocal::OpenFileRead: refused '%s': it links outside the resource "
-                       "folder\n",
-                       relativePath);
+                LogPrintf("ERROR: xoFileSystemLocal::OpenFileRead: refused '%s': it links outside the resource "
+                          "folder\n",
+                          relativePath);
+                return nullptr;
+            }
+            int length = DirectFileLength(fp);
+            if (length < 0) {
+                fclose(fp);
+                LogPrintf("ERROR: xoFileSystemLocal::OpenFileRead: %s is 2 GiB or larger; not read\n",
+                          netpath.c_str());
                 return nullptr;
             }
             xoFile_Permanent *file = new xoFile_Permanent();
@@ -322,9 +406,9 @@ xoFile *xoFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
             file->name = relativePath;
             file->fullPath = netpath;
             file->mode = 0;
-            file->fileLength = DirectFileLength(fp);
+            file->fileLength = length;
             if (fs_debug)
-                printf("xoFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath, sp->dir->c_str());
+                LogPrintf("xoFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath, sp->dir->c_str());
             return file;
         }
         if (sp->pack && (searchFlags & 2)) {
@@ -336,34 +420,35 @@ xoFile *xoFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
                 if (foundChecksum) *foundChecksum = pak->checksum;
                 if (!pak->referenced && !(searchFlags & 4)) {
                     if (fs_debug)
-                        printf("xoFileSystem::OpenFileRead: %s -> adding %s to referenced archives\n",
-                               relativePath, pak->path.c_str());
+                        LogPrintf("xoFileSystem::OpenFileRead: %s -> adding %s to referenced archives\n",
+                                  relativePath, pak->path.c_str());
                     pak->referenced = true;
                 }
                 if (fs_debug)
-                    printf("xoFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath, pak->path.c_str());
+                    LogPrintf("xoFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath,
+                              pak->path.c_str());
                 return file;
             }
         }
     }
-    if (fs_debug) printf("Can't find %s\n", relativePath);
+    if (fs_debug) LogPrintf("Can't find %s\n", relativePath);
     // A leading separator is read relative to the resource folder, never from the host's root.
     if (asGiven != relativePath)
-        printf("ERROR: xoFileSystemLocal::OpenFileRead: '%s' not found inside the resource folder; absolute "
-               "paths are not read\n",
-               asGiven);
+        LogPrintf("ERROR: xoFileSystemLocal::OpenFileRead: '%s' not found inside the resource folder; absolute "
+                  "paths are not read\n",
+                  asGiven);
     return nullptr;
 }
 
 xoFile_InZip *xoFileSystemLocal::ReadFileFromZip(pack_t *pak, fileInPack_s *pakFile, const char *relativePath) {
     unzFile reader = unzReOpen(pak->path.c_str(), pak->handle);
     if (!reader) {
-        printf("Couldn't reopen %s\n", pak->path.c_str());
+        LogPrintf("Couldn't reopen %s\n", pak->path.c_str());
         return nullptr;
     }
     unzSetCurrentFileInfoPosition(reader, pakFile->pos);
     if (unzOpenCurrentFile(reader) != UNZ_OK) {
-        printf("ERROR: archive %s: entry '%s' cannot be opened: damaged\n", pak->path.c_str(), relativePath);
+        LogPrintf("ERROR: archive %s: entry '%s' cannot be opened: damaged\n", pak->path.c_str(), relativePath);
         unzClose(reader);
         return nullptr;
     }
@@ -379,8 +464,8 @@ xoFile_InZip *xoFileSystemLocal::ReadFileFromZip(pack_t *pak, fileInPack_s *pakF
 }
 
 int xoFileSystemLocal::ReadFile(const char *relativePath, void **buffer, unsigned int *timestamp) {
-    if (!searchList) puts(kNoInit);
-    if (!relativePath || !relativePath[0]) puts("xoFileSystemLocal::ReadFile with empty name");
+    if (!searchList) LogPrintf("%s\n", kNoInit);
+    if (!relativePath || !relativePath[0]) LogPrintf("xoFileSystemLocal::ReadFile with empty name\n");
     if (timestamp) *timestamp = 0xFFFFFFFF;
     if (buffer) *buffer = nullptr;
     if (!relativePath) return -1;
@@ -394,50 +479,36 @@ int xoFileSystemLocal::ReadFile(const char *relativePath, void **buffer, unsigne
         return len;
     }
     xoFile_InZip *zipped = dynamic_cast<xoFile_InZip *>(f);
+    if (len > kMaxContentFileSize) {
+        LogPrintf("ERROR: xoFileSystemLocal::ReadFile: %s is %d bytes, more than the content limit of 256 MB; "
+                  "not read\n",
+                  f->GetFullPath(), len);
+        CloseFile(f);
+        return -1;
+    }
     char *buf = nullptr;
     int got = 0;
-    if (len < 0 || len == INT_MAX) {
+    if (len < 0) {
         // no buffer for an impossible length
-    } else if (zipped && len > kGrowStart) {
-        // An archive's declared size is only believed as far as the data goes:
-        // the buffer grows with what actually arrives.
-        int cap = kGrowStart;
-        buf = (char *)Mem_Alloc(cap + 1);
-        while (buf && got < len) {
-            if (got == cap) {
-                int newCap = cap > len / 2 ? len : cap * 2;
-                char *grown = (char *)Mem_Alloc(newCap + 1);
-                if (!grown) {
-                    Mem_Free(buf);
-                    buf = nullptr;
-                    break;
-                }
-                memcpy(grown, buf, (size_t)got);
-                Mem_Free(buf);
-                buf = grown;
-                cap = newCap;
-            }
-            int r = f->Read(buf + got, cap - got);
-            if (r <= 0) break;
-            got += r;
-        }
     } else {
-        buf = (char *)Mem_ClearedAlloc(len + 1);
+        // Not cleared: only a buffer filled whole is handed out, so a size an
+        // archive declares and does not deliver costs no touched memory.
+        buf = (char *)Mem_Alloc(len + 1);
         if (buf) got = f->Read(buf, len);
     }
     if (!buf) {
-        printf("ERROR: xoFileSystemLocal::ReadFile: no memory for %s (%d bytes)\n", relativePath, len);
+        LogPrintf("ERROR: xoFileSystemLocal::ReadFile: no memory for %s (%d bytes)\n", relativePath, len);
         CloseFile(f);
         return -1;
     }
     bool whole = got == len;
     // An archive entry is checked against its CRC once it has been read whole.
     if (whole && zipped && !zipped->CloseEntry()) {
-        printf("ERROR: xoFileSystemLocal::ReadFile: %s is damaged (CRC mismatch)\n", f->GetFullPath());
+        LogPrintf("ERROR: xoFileSystemLocal::ReadFile: %s is damaged (CRC mismatch)\n", f->GetFullPath());
         whole = false;
     } else if (!whole) {
-        printf("ERROR: xoFileSystemLocal::ReadFile: %s is damaged or truncated (%d of %d bytes)\n",
-               f->GetFullPath(), got, len);
+        LogPrintf("ERROR: xoFileSystemLocal::ReadFile: %s is damaged or truncated (%d of %d bytes)\n",
+                  f->GetFullPath(), got, len);
     }
     CloseFile(f);
     if (!whole) {
@@ -450,15 +521,15 @@ int xoFileSystemLocal::ReadFile(const char *relativePath, void **buffer, unsigne
 }
 
 void xoFileSystemLocal::FreeFile(void *buffer) {
-    if (!searchList) puts(kNoInit);
-    if (!buffer) puts("xoFileSystemLocal::FreeFile( NULL )");
+    if (!searchList) LogPrintf("%s\n", kNoInit);
+    if (!buffer) LogPrintf("xoFileSystemLocal::FreeFile( NULL )\n");
     Mem_Free(buffer);
 }
 
 int xoFileSystemLocal::WriteFile(const char *relativePath, const void *buffer, int, const char *) {
-    if (!searchList) puts(kNoInit);
-    if (!buffer || !relativePath) printf("xoFileSystemLocal::WriteFile: NULL parameter");
-    printf("Failed to open %s\n", relativePath ? relativePath : "(null)");
+    if (!searchList) LogPrintf("%s\n", kNoInit);
+    if (!buffer || !relativePath) LogPrintf("xoFileSystemLocal::WriteFile: NULL parameter");
+    LogPrintf("Failed to open %s\n", relativePath ? relativePath : "(null)");
     return -1;
 }
 
@@ -468,18 +539,24 @@ xoFile *xoFileSystemLocal::OpenFileByMode(const char *relativePath, fsMode_t mod
     case FS_WRITE: return OpenFileWrite(relativePath, "fs_savepath");
     case FS_APPEND:
     case 3: return OpenFileAppend(relativePath, true);
-    default: printf("xoFileSystemLocal::OpenFileByMode: bad mode"); return nullptr;
+    default: LogPrintf("xoFileSystemLocal::OpenFileByMode: bad mode"); return nullptr;
     }
 }
 
 xoFile *xoFileSystemLocal::OpenExplicitFileRead(const char *path) {
-    if (!searchList) puts(kNoInit);
+    if (!searchList) LogPrintf("%s\n", kNoInit);
     if (!path) return nullptr;
-    if (fs_debug) printf("xoFileSystem::OpenExplicitFileRead: %s\n", path);
-    printf("reading from: %s\n", path);
+    if (fs_debug) LogPrintf("xoFileSystem::OpenExplicitFileRead: %s\n", path);
+    LogPrintf("reading from: %s\n", path);
     xoFile_Permanent *f = new xoFile_Permanent();
     f->handle = OpenOSFile(path, "rb");
     if (!f->handle) {
+        delete f;
+        return nullptr;
+    }
+    int length = DirectFileLength(f->handle);
+    if (length < 0) {
+        LogPrintf("ERROR: xoFileSystemLocal::OpenExplicitFileRead: %s is 2 GiB or larger; not read\n", path);
         delete f;
         return nullptr;
     }
@@ -487,15 +564,15 @@ xoFile *xoFileSystemLocal::OpenExplicitFileRead(const char *path) {
     f->fullPath = path;
     f->mode = 0;
     f->flushAfterWrite = false;
-    f->fileLength = DirectFileLength(f->handle);
+    f->fileLength = length;
     return f;
 }
 
 xoFile *xoFileSystemLocal::OpenExplicitFileWrite(const char *path) {
-    if (!searchList) puts(kNoInit);
+    if (!searchList) LogPrintf("%s\n", kNoInit);
     if (!path) return nullptr;
-    if (fs_debug) printf("xoFileSystem::OpenExplicitFileWrite: %s\n", path);
-    printf("writing to: %s\n", path);
+    if (fs_debug) LogPrintf("xoFileSystem::OpenExplicitFileWrite: %s\n", path);
+    LogPrintf("writing to: %s\n", path);
     CreateOSPath(path);
     xoFile_Permanent *f = new xoFile_Permanent();
     f->handle = OpenOSFile(path, "wb");
@@ -512,14 +589,14 @@ xoFile *xoFileSystemLocal::OpenExplicitFileWrite(const char *path) {
 }
 
 void xoFileSystemLocal::CloseFile(xoFile *file) {
-    if (!searchList) puts(kNoInit);
+    if (!searchList) LogPrintf("%s\n", kNoInit);
     delete file;
 }
 
 bool xoFileSystemLocal::FileIsInPAK(const char *relativePath) const {
-    if (!searchList) puts(kNoInit);
+    if (!searchList) LogPrintf("%s\n", kNoInit);
     if (!relativePath) {
-        printf("xoFileSystemLocal::FileIsInPAK: NULL 'relativePath' parameter passed\n");
+        LogPrintf("xoFileSystemLocal::FileIsInPAK: NULL 'relativePath' parameter passed\n");
         return false;
     }
     if (relativePath[0] == '/' || relativePath[0] == '\\') relativePath++;
@@ -540,7 +617,7 @@ int xoFileSystemLocal::GetFileChecksum(xoFile *file) {
     if (len <= 0) return (int)MD4_BlockChecksum(nullptr, 0);
     char *buf = (char *)Mem_Alloc(len);
     if (!buf) return 0;
-    if (file->Read(buf, len) < len) printf("Short read in xoFileSystemLocal::GetFileChecksum()\n");
+    if (file->Read(buf, len) < len) LogPrintf("Short read in xoFileSystemLocal::GetFileChecksum()\n");
     int ret = (int)MD4_BlockChecksum(buf, len);
     Mem_Free(buf);
     return ret;
@@ -561,16 +638,17 @@ pack_t *xoFileSystemLocal::FindPakForFileChecksum(const char *relativePath, int 
             CloseFile(file);
             if (checksum == findChecksum) {
                 if (fs_debug)
-                    printf("found '%s' with checksum 0x%x in archive '%s'\n", relativePath, findChecksum,
-                           pak->path.c_str());
+                    LogPrintf("found '%s' with checksum 0x%x in archive '%s'\n", relativePath, findChecksum,
+                              pak->path.c_str());
                 if (referencedOnly) pak->referenced = true;
                 return pak;
             }
             if (fs_debug)
-                printf("'%s' in archive '%s' has != checksum %x\n", relativePath, pak->path.c_str(), checksum);
+                LogPrintf("'%s' in archive '%s' has != checksum %x\n", relativePath, pak->path.c_str(),
+                          checksum);
         }
     }
-    if (fs_debug) printf("no archive file found for '%s' checksumed %x\n", relativePath, findChecksum);
+    if (fs_debug) LogPrintf("no archive file found for '%s' checksumed %x\n", relativePath, findChecksum);
     return nullptr;
 }
 

@@ -10,6 +10,10 @@ class xoFile;
 
 enum fsMode_t { FS_READ = 0, FS_WRITE = 1, FS_APPEND = 2 };
 
+// No content file of the game comes near this; a larger one is refused (an
+// archive entry before anything is inflated).
+const int kMaxContentFileSize = 256 << 20;
+
 // The result of a listing; owned by the caller until FreeFileList.
 class xoFileList {
 public:

@@ -1,12 +1,38 @@
 // Listing files across the search list: loose files and archive entries,
 // each name once.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
+#include "Util/Log.h"
 #include "xo/xoFileSystemLocal.h"
 #include "xo/xoHashIndex.h"
 
 namespace vesk {
+
+namespace {
+
+// The name under the listed folder: the folder, a separator and the name,
+// or the name alone at the top of the resource folder.
+xoStr JoinRelative(const char *folder, const char *name) {
+    xoStr work(folder);
+    if (work.Length()) work += "/";
+    work += name;
+    return work;
+}
+
+// Whether a listed entry on disk is a link that leads outside the folder.
+bool LinksOutside(const char *root, const xoStr &folder, const xoStr &name) {
+    xoStr full = folder;
+    full += "/";
+    full += name;
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    return !InsideFolder(root, full.c_str(), false);
+}
+
+}  // namespace
 
 int xoListSortComparePaths(const void *a, const void *b) {
     const xoStr *sa = *(const xoStr *const *)a;
@@ -41,12 +67,13 @@ int xoFileSystemLocal::AddUnique(const char *name, xoList<xoStr> &list, xoHashIn
 
 int xoFileSystemLocal::GetFileList(const char *relativePath, const xoList<xoStr> &extensions, xoList<xoStr> &list,
                                    xoHashIndex &hashIndex, bool fullRelativePath) {
-    if (!searchList) puts("Filesystem call made without initialization");
+    if (!searchList) LogPrintf("Filesystem call made without initialization\n");
     if (extensions.Count() == 0 || !relativePath) return 0;
     if (strstr(relativePath, "..") || strstr(relativePath, "::") || relativePath[0] == '/' ||
         relativePath[0] == '\\') {
-        printf("ERROR: xoFileSystemLocal::GetFileList: refused '%s': listings stay inside the resource folder\n",
-               relativePath);
+        LogPrintf("ERROR: xoFileSystemLocal::GetFileList: refused '%s': listings stay inside the resource "
+                  "folder\n",
+                  relativePath);
         return list.Count();
     }
     int pathLength = (int)strlen(relativePath);
@@ -55,6 +82,8 @@ int xoFileSystemLocal::GetFileList(const char *relativePath, const xoList<xoStr>
     for (searchNode_t *search = searchList; search; search = search->next) {
         if (search->dir) {
             xoStr netpath = BuildOSPath(search->dir->c_str(), relativePath);
+            // Listings do not follow links out of the resource folder.
+            if (netpath.Length() == 0 || !InsideFolder(search->dir->c_str(), netpath.c_str(), true)) continue;
             for (int i = 0; i < extensions.Count(); i++) {
                 xoList<xoStr> sysFiles;
                 ListOSFiles(netpath.c_str(), extensions[i].c_str(), sysFiles);
@@ -71,14 +100,11 @@ int xoFileSystemLocal::GetFileList(const char *relativePath, const xoList<xoStr>
                         }
                 }
                 for (int j = 0; j < sysFiles.Count(); j++) {
-                    if (fullRelativePath) {
-                        xoStr work(relativePath);
-                        work += "/";
-                        work += sysFiles[j];
-                        AddUnique(work.c_str(), list, hashIndex);
-                    } else {
+                    if (LinksOutside(search->dir->c_str(), netpath, sysFiles[j])) continue;
+                    if (fullRelativePath)
+                        AddUnique(JoinRelative(relativePath, sysFiles[j].c_str()).c_str(), list, hashIndex);
+                    else
                         AddUnique(sysFiles[j].c_str(), list, hashIndex);
-                    }
                 }
             }
         } else if (search->pack) {
@@ -99,18 +125,23 @@ int xoFileSystemLocal::GetFileList(const char *relativePath, const xoList<xoStr>
                         match = true;
                 }
                 if (!match) continue;
-                xoStr work;
-                if (fullRelativePath) {
-                    work = relativePath;
-                    work += "/";
-                }
-                work += rest;
+                xoStr work = fullRelativePath ? JoinRelative(relativePath, rest) : xoStr(rest);
                 work.StripTrailing('/');
                 AddUnique(work.c_str(), list, hashIndex);
             }
         }
     }
     return list.Count();
+}
+
+bool xoFileSystemLocal::LinkedOnDisk(const char *relativeFolder) {
+    for (searchNode_t *search = searchList; search; search = search->next) {
+        if (!search->dir) continue;
+        xoStr netpath = BuildOSPath(search->dir->c_str(), relativeFolder);
+        struct stat st;
+        if (netpath.Length() && lstat(netpath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+    }
+    return false;
 }
 
 int xoFileSystemLocal::GetFileListTree(const char *relativePath, const xoList<xoStr> &extensions,
@@ -123,6 +154,7 @@ int xoFileSystemLocal::GetFileListTree(const char *relativePath, const xoList<xo
     for (int i = 0; i < folders.Count(); i++) {
         if (folders[i][0] == '.') continue;
         if (xoStr::Icmp(folders[i].c_str(), relativePath) == 0) continue;
+        if (LinkedOnDisk(folders[i].c_str())) continue;  // a link may lead back up: no endless walk
         GetFileListTree(folders[i].c_str(), extensions, list, hashIndex);
     }
     GetFileList(relativePath, extensions, list, hashIndex, true);

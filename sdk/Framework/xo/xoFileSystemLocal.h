@@ -47,6 +47,18 @@ struct searchNode_t {
 
 int Sys_ListFiles(const char *folder, const char *extension, xoList<xoStr> &list);
 
+// What Sys_OpenRegularFile found at a path.
+enum { OS_FILE_MISSING = 0, OS_FILE_REGULAR = 1, OS_FILE_FOLDER = 2, OS_FILE_OTHER = 3 };
+
+// Whether the real location of path (links resolved) lies inside folder, or
+// is the folder itself when orItself is set.
+bool InsideFolder(const char *folder, const char *path, bool orItself);
+
+// Opens a regular file only ("rb", or "wb" to create or empty one): FIFOs,
+// devices and folders are refused without blocking, and the check is made on
+// what was opened. kind (may be null) says what was found.
+FILE *Sys_OpenRegularFile(const char *path, const char *mode, int *kind = nullptr);
+
 class xoFileSystemLocal : public xoFileSystem {
 public:
     xoFileSystemLocal();
@@ -123,6 +135,8 @@ public:
 
 private:
     void FreePack(pack_t *pack);
+    // Whether the relative folder is a symbolic link in some directory record.
+    bool LinkedOnDisk(const char *relativeFolder);
 
     searchNode_t *searchList;
     int readCount;

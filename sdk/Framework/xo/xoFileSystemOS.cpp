@@ -1,11 +1,16 @@
 // The file system's thin layer over the host: paths on disk, opening files
 // with an optional letter-case correction, and cached folder listings.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "Util/Log.h"
 #include "xo/xoFileSystemLocal.h"
 
 namespace vesk {
@@ -40,20 +45,27 @@ const char *xoFileSystemLocal::BuildOSPath(const char *base, const char *relativ
     xoStr folder(relativePath);
     folder.StripFilename();
     if (fs_caseSensitiveOS && xoStr::HasUpper(folder.c_str())) {
-        printf("Non-portable: path contains uppercase characters: %s\n", folder.c_str());
+        LogPrintf("Non-portable: path contains uppercase characters: %s\n", folder.c_str());
         for (int i = 0; i < folder.Length(); i++)
             if (folder[i] >= 'A' && folder[i] <= 'Z') folder[i] = (char)(folder[i] + ('a' - 'A'));
         xoStr fileName(relativePath);
         fileName.StripPath();
         sprintf(path, "%s/%s/%s", base ? base : "", folder.c_str(), fileName.c_str());
         ReplaceSeparators(path, '/');
-        printf("Fixed up to %s\n", path.c_str());
+        LogPrintf("Fixed up to %s\n", path.c_str());
     } else {
         xoStr trimmed(base ? base : "");
         trimmed.StripTrailing('/');
         trimmed.StripTrailing('\\');
         sprintf(path, "%s/%s", trimmed.c_str(), relativePath);
         ReplaceSeparators(path, '/');
+    }
+    // A cut path names another file: one that does not fit is refused.
+    if (path.Length() >= (int)sizeof(OSPath)) {
+        LogPrintf("ERROR: path of %d characters refused (at most %d): %.64s...\n", path.Length(),
+                  (int)sizeof(OSPath) - 1, path.c_str());
+        OSPath[0] = '\0';
+        return OSPath;
     }
     xoStr::Copynz(OSPath, path.c_str(), sizeof(OSPath));
     return OSPath;
@@ -65,26 +77,68 @@ void xoFileSystemLocal::ReplaceSeparators(xoStr &path, char sep) {
 }
 
 int xoFileSystemLocal::DirectFileLength(FILE *o) {
-    long pos = ftell(o);
-    fseek(o, 0, SEEK_END);
-    long end = ftell(o);
-    fseek(o, pos, SEEK_SET);
+    off_t pos = ftello(o);
+    fseeko(o, 0, SEEK_END);
+    off_t end = ftello(o);
+    fseeko(o, pos, SEEK_SET);
+    // Lengths travel as int: a file of 2 GiB or more has none (-1).
+    if (end < 0 || end > (off_t)INT_MAX) return -1;
     return (int)end;
 }
 
 // --- opening on disk -------------------------------------------------------
 
-namespace {
-bool IsRegularOrMissing(const char *path) {
+FILE *Sys_OpenRegularFile(const char *path, const char *mode, int *kind) {
+    int dummy;
+    if (!kind) kind = &dummy;
+    *kind = OS_FILE_MISSING;
+    if (!path || !path[0] || !mode) return nullptr;
+    bool write = mode[0] == 'w';
+    // Non-blocking, so that a FIFO or device answers at once instead of
+    // waiting for a writer; what is opened is then checked, not its name.
+    int fd = write ? open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666)
+                   : open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat st;
+        if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+            *kind = S_ISDIR(st.st_mode) ? OS_FILE_FOLDER : OS_FILE_OTHER;
+        return nullptr;
+    }
     struct stat st;
-    if (stat(path, &st) != 0) return true;
-    return S_ISREG(st.st_mode);
+    bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        *kind = known && S_ISDIR(st.st_mode) ? OS_FILE_FOLDER : OS_FILE_OTHER;
+        close(fd);
+        errno = *kind == OS_FILE_FOLDER ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (write && ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *fp = fdopen(fd, write ? "wb" : "rb");
+    if (!fp) {
+        close(fd);
+        return nullptr;
+    }
+    *kind = OS_FILE_REGULAR;
+    return fp;
+}
+
+namespace {
+// Opens a regular file; anything else that is not a folder is refused aloud.
+FILE *OpenRegularOrSay(const char *path, const char *mode) {
+    int kind;
+    FILE *fp = Sys_OpenRegularFile(path, mode, &kind);
+    if (kind == OS_FILE_OTHER) LogPrintf("ERROR: %s is not a regular file; it is not opened\n", path);
+    return fp;
 }
 }  // namespace
 
 FILE *xoFileSystemLocal::OpenOSFile(const char *fileName, const char *mode, xoStr *caseSensitiveName) {
-    if (!IsRegularOrMissing(fileName)) return nullptr;  // folders and devices are not files
-    FILE *fp = fopen(fileName, mode);
+    FILE *fp = OpenRegularOrSay(fileName, mode);
     if (!fp && fs_caseSensitiveOS) {
         xoStr folder(fileName);
         folder.StripFilename();
@@ -94,18 +148,18 @@ FILE *xoFileSystemLocal::OpenOSFile(const char *fileName, const char *mode, xoSt
         for (int i = 0; i < names.Count(); i++) {
             xoStr candidate = folder + "/" + names[i];
             if (xoStr::Icmp(candidate.c_str(), fileName) != 0) continue;
-            fp = IsRegularOrMissing(candidate.c_str()) ? fopen(candidate.c_str(), mode) : nullptr;
+            fp = OpenRegularOrSay(candidate.c_str(), mode);
             if (fp) {
                 if (caseSensitiveName) {
                     *caseSensitiveName = candidate;
                     caseSensitiveName->StripPath();
                 }
                 if (fs_debug)
-                    printf("xoFileSystemLocal::OpenFileRead: changed %s to %s\n", fileName, candidate.c_str());
+                    LogPrintf("xoFileSystemLocal::OpenFileRead: changed %s to %s\n", fileName, candidate.c_str());
                 return fp;
             }
-            printf("xoFileSystemLocal::OpenFileRead: fs_caseSensitiveOS 1 could not open %s\n",
-                   candidate.c_str());
+            LogPrintf("xoFileSystemLocal::OpenFileRead: fs_caseSensitiveOS 1 could not open %s\n",
+                      candidate.c_str());
         }
         return nullptr;
     }
@@ -141,10 +195,12 @@ int Sys_ListFiles(const char *directory, const char *extension, xoList<xoStr> &l
     if (!fdir) return 0;
     struct dirent *d;
     while ((d = readdir(fdir)) != nullptr) {
-        char search[256];  // longer paths are cut and then normally fail their status read
+        char search[256];
         xoStr joined(directory);
         joined += "/";
         joined += d->d_name;
+        // A cut path could name another entry: one that does not fit is left out.
+        if (joined.Length() >= (int)sizeof(search)) continue;
         xoStr::Copynz(search, joined.c_str(), sizeof(search));
         struct stat st;
         if (stat(search, &st) == -1) continue;

@@ -5,8 +5,12 @@
 
 namespace vesk {
 
+// Opens the archive at path, a regular file only (never a FIFO or device).
+unzFile unzOpenRegular(const char *path);
+
 // Opens the archive at path again and places the new, independent handle on
-// the entry current in handle (if any), with no entry open. Null on failure.
+// the entry current in handle (the first entry when handle is null), with no
+// entry open. Null on failure.
 unzFile unzReOpen(const char *path, unzFile handle);
 
 // Stores the central-directory offset of the current entry's header; 0, or

@@ -294,3 +294,64 @@ TEST_F(ModelMaterials, UnknownMaterialsArePrinted) {
     EXPECT_FALSE(model.GetMaterial(3));
     EXPECT_FALSE(model.IsValid());
 }
+
+TEST_F(ModelMdlFiles, SmallFilesCannotDemandGigabytes) {
+    // The shape of a vertex-animation file of zeros under a frame count that
+    // fills it: each empty frame costs 4 bytes in the file and far more in memory.
+    Bytes emptyFrames;
+    testkit::PutU32(emptyFrames, 70000);
+    emptyFrames.resize(4 + 4 * 70000, 0);
+    Bytes wideFrame;
+    testkit::PutU32(wideFrame, 1);
+    testkit::PutU32(wideFrame, 70000);
+    wideFrame.resize(8 + 10 * 70000, 0);
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        const char *message;
+    } cases[] = {
+        {"frames over the budget", emptyFrames, "ERROR: vertex animation: 70000 frames, more than the 65536 allowed"},
+        {"vertices over the budget", wideFrame,
+         "ERROR: vertex animation: frame 0 holds 70000 vertices, more than the 65536 allowed"},
+    };
+    for (const Case &c : cases) {
+        boost::shared_ptr<ModelMdl> model = Make("quad.mdl");
+        files.Add("big.anm", c.bytes);
+        testing::internal::CaptureStdout();
+        model->AddAnimation("walk", "big.anm");
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ": " << out;
+        EXPECT_NE(out.find("ERROR: vertex-animation file 'big.anm' for 'walk' of model 'monster'"), std::string::npos)
+            << out;
+        EXPECT_FALSE(model->HasAnimation("walk")) << c.what;
+    }
+
+    Bytes manyCoords;
+    testkit::PutU32(manyCoords, 70000);
+    manyCoords.resize(4 + 8 * 70000 + 4, 0);
+    files.Add("wide.mdl", manyCoords);
+    testing::internal::CaptureStdout();
+    boost::shared_ptr<ModelMdl> wide = Make("wide.mdl");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("ERROR: model file 'wide.mdl': 70000 texture coordinates, more than the 65536 vertices"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(wide->GetTexCoords().empty());
+}
+
+TEST(ModelMdlVtxAnm, AnAnimationOverTheMemoryBudgetIsRefused) {
+    // 7,000 frames of 1,000 vertices: each count within its limit, the whole over 64 MB.
+    const unsigned frames = 7000, vertices = 1000;
+    Bytes bytes(4 + size_t(frames) * (4 + 10 * vertices), 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (8 * i));
+    };
+    put(0, frames);
+    for (unsigned f = 0; f < frames; ++f) put(4 + size_t(f) * (4 + 10 * vertices), vertices);
+    ModelMdl::Animation anim;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(anim.Load(bytes.data(), bytes.size()), 0u);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("ERROR: vertex animation: 7000 frames would take"), std::string::npos) << out;
+    EXPECT_TRUE(anim.frames.empty());
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,4 +91,39 @@ TEST(UtilMap, NamesEqualUpToAnEmbeddedNulAreOneKey) {
     int v = 0;
     EXPECT_TRUE(map.Get(std::string("ab\0z", 4), v));
     EXPECT_EQ(v, 3);
+}
+
+TEST(UtilMap, SetAllStoresLikeSetOneAfterTheOther) {
+    // Keys in random order with repeats, over a map that already holds some,
+    // unlocked and locked: the same pairs as a Set for each, in order.
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        UtilMap<unsigned long long, int> bySet, byAll;
+        for (unsigned long long k : {5ull, 500ull, 77ull}) {
+            bySet.Set(k, -int(k));
+            byAll.Set(k, -int(k));
+        }
+        bySet.locked = byAll.locked = locked;
+        std::vector<UtilMap<unsigned long long, int>::Pair> batch;
+        unsigned long long x = 12345;
+        for (int i = 0; i < 3000; ++i) {
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+            unsigned long long key = i == 7 ? 500 : (x >> 33) % 1000;  // many repeats, and a present key
+            bySet.Set(key, i);
+            batch.push_back(std::make_pair(key, i));
+        }
+        byAll.SetAll(batch);
+        EXPECT_TRUE(batch.empty());
+        ASSERT_EQ(byAll.Size(), bySet.Size());
+        EXPECT_TRUE(std::equal(byAll.Begin(), byAll.End(), bySet.Begin()));
+        int v = 0;
+        EXPECT_TRUE(byAll.Get(500ull, v));
+        EXPECT_GE(v, 7);  // replaced, locked or not
+        if (locked) EXPECT_EQ(byAll.Size(), 3u);
+        else EXPECT_GT(byAll.Size(), 900u);
+    }
+    UtilMap<std::string, int> empty;
+    std::vector<UtilMap<std::string, int>::Pair> none;
+    empty.SetAll(none);
+    EXPECT_TRUE(empty.Empty());
 }

@@ -196,3 +196,38 @@ TEST(XAnimGroup, ClearForgetsEverythingButTheSize) {
     EXPECT_FALSE(group.block);
     EXPECT_EQ(group.size, bytes.size());
 }
+
+TEST(XAnimGroup, ManyRecordsAreAllFoundAndARepeatIsNamedInFileOrder) {
+    // Enough records that inserting each at its place would show; each is
+    // still found under its own name.
+    const int kRecords = 20000;
+    XanBytes bytes = XanFile({});
+    for (int i = 0; i < kRecords; ++i) {
+        XanBytes r = XanRecord(Anim("anim" + std::to_string(i), i % 3, i % 2));
+        bytes.insert(bytes.end(), r.begin(), r.end());
+    }
+    {
+        DebugCapture capture;
+        XAnimGroup group(XanBlock(bytes), unsigned(bytes.size()));
+        EXPECT_EQ(capture.Errors(), "");
+        ASSERT_EQ(group.Count(), size_t(kRecords));
+        for (int i = 0; i < kRecords; i += 997) {
+            XAnimData *a = group.Get("anim" + std::to_string(i));
+            ASSERT_NE(a, nullptr) << i;
+            EXPECT_EQ(a->name, "anim" + std::to_string(i));
+            EXPECT_EQ(a->numPosKeys, uint32_t(i % 3));
+        }
+        for (auto it = group.anims.Begin() + 1; it != group.anims.End(); ++it) EXPECT_LT((it - 1)->first, it->first);
+    }
+
+    // Of two repeated names, the one repeated first in the file is named,
+    // whatever the order of their hashes; a later damage does not hide it.
+    for (bool damagedAfter : {false, true}) {
+        XanBytes b = XanFile({Anim("zeta", 0, 0), Anim("alpha", 0, 0), Anim("mid", 0, 0), Anim("alpha", 0, 0),
+                              Anim("zeta", 0, 0)});
+        if (damagedAfter) b.push_back(1);
+        EXPECT_EQ(ReadBytes(b).errors, "ERROR: XAN file contains more than one anim named 'alpha'\n");
+    }
+    XanBytes b = XanFile({Anim("zeta", 0, 0), Anim("alpha", 0, 0), Anim("zeta", 0, 0), Anim("alpha", 0, 0)});
+    EXPECT_EQ(ReadBytes(b).errors, "ERROR: XAN file contains more than one anim named 'zeta'\n");
+}

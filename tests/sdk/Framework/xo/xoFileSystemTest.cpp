@@ -86,8 +86,12 @@ TEST(xoFileSystemHost, BuildOSPathJoinsAndSharesOneBuffer) {
     const char *second = fs.BuildOSPath("c", "d");
     EXPECT_EQ(first, second);
     EXPECT_STREQ(first, "c/d");
+    // A path that does not fit is refused, not cut to another name.
     std::string longName(2000, 'n');
-    EXPECT_EQ(strlen(fs.BuildOSPath("base", longName.c_str())), 1023u);
+    StartCapture();
+    EXPECT_STREQ(fs.BuildOSPath("base", longName.c_str()), "");
+    EXPECT_TRUE(Has(Capture(), "ERROR: path of 2005 characters refused (at most 1023)"));
+    EXPECT_EQ(strlen(fs.BuildOSPath("base", longName.substr(0, 1018).c_str())), 1023u);
 }
 
 TEST(xoFileSystemHost, ListsFilesByExtensionAndFoldersOnly) {

@@ -75,6 +75,13 @@ TEST(xoFile, MemoryOverACallersBuffer) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "xoFile_Memory::Write: exceeded maximum size 10");
     EXPECT_STREQ(buffer, "123456789");
     f.Clear(true);  // a caller's buffer is never released
+    // ... and the handle keeps its limit: it does not start growing a buffer of its own.
+    EXPECT_EQ(f.maximumSize, 10);
+    EXPECT_EQ(f.GetDataPtr(), nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(f.Write("x", 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "xoFile_Memory::Write: exceeded maximum size 10");
+    EXPECT_EQ(f.GetDataPtr(), nullptr);
 
     const char data[] = "0123456789";
     xoFile_Memory r("read", data, 10);
