@@ -31,9 +31,6 @@ int NameHash(const char *name) {
     return (s ^ (s >> 10) ^ (s >> 20)) & (DEFINEHASHSIZE - 1);
 }
 
-// Tokens one expansion may hold; only a runaway define reaches it.
-constexpr int MAX_EXPANSION_TOKENS = 65536;
-
 struct builtin_s {
     const char *name;
     int builtin;
@@ -84,7 +81,8 @@ void xoParser::Init(int newFlags) {
     skipDepth = 0;
     marker = nullptr;
     scriptDepth = 0;
-    expansions = 0;
+    expandedTokens = 0;
+    activeExpansions = nullptr;
 }
 
 xoParser::xoParser() { Init(0); }
@@ -108,27 +106,7 @@ int xoParser::LoadFile(const char *filename) {
         LogPrintf("xoParser::loadFile: another source already loaded");
         return 0;
     }
-    xoLexer *script = new xoLexer(filename, 0);
-    if (!script->IsLoaded()) {
-        delete script;
-        return 0;
-    }
-    sourceName = filename;
-    script->SetFlags(flags);
-    script->SetPunctuations(punctuations);
-    script->next = nullptr;
-    scriptStack = script;
-    scriptDepth = 1;
-    unreadTokens = nullptr;
-    indentStack = nullptr;
-    skipDepth = 0;
-    sourceLoaded = 1;
-    if (!defineHash) {
-        defineHash = (define_s **)Mem_ClearedAlloc(DEFINEHASHSIZE * (int)sizeof(define_s *));
-        defineList = nullptr;
-        AddGlobalDefinesToSource();
-    }
-    return 1;
+    return StartSource(new xoLexer(filename, 0), filename);
 }
 
 int xoParser::LoadMemory(const char *buffer, int length, const char *name) {
@@ -136,7 +114,10 @@ int xoParser::LoadMemory(const char *buffer, int length, const char *name) {
         LogPrintf("xoParser::loadMemory: another source already loaded");
         return 0;
     }
-    xoLexer *script = new xoLexer(buffer, length, name, 0);
+    return StartSource(new xoLexer(buffer, length, name, 0), name);
+}
+
+int xoParser::StartSource(xoLexer *script, const char *name) {
     if (!script->IsLoaded()) {
         delete script;
         return 0;
@@ -168,6 +149,8 @@ void xoParser::FreeSource(bool keepDefines) {
     scriptDepth = 0;
     FreeTokenList(unreadTokens);
     unreadTokens = nullptr;
+    EndExpansions(nullptr);
+    expandedTokens = 0;
     while (indentStack) {
         indent_s *indent = indentStack;
         indentStack = indent->next;
@@ -253,7 +236,9 @@ int xoParser::ReadSourceToken(xoToken *token) {
         if (scriptStack->ReadToken(token)) {
             token->linesCrossed += changedScript;
             if (!marker) marker = token->whiteSpaceEnd;
-            expansions = 0;
+            // Every expansion has been read to its end.
+            EndExpansions(nullptr);
+            expandedTokens = 0;
             return 1;
         }
         const bool atEnd = scriptStack->EndOfFile();
@@ -274,10 +259,20 @@ int xoParser::ReadSourceToken(xoToken *token) {
         scriptDepth--;
     }
     xoToken *t = unreadTokens;
+    EndExpansions(t);
     *token = *t;
     unreadTokens = t->next;
     delete t;
     return 1;
+}
+
+// Expansions end once the token after them is read (null: any script token).
+void xoParser::EndExpansions(const xoToken *reached) {
+    while (activeExpansions && (!reached || activeExpansions->end == reached)) {
+        expansion_s *e = activeExpansions;
+        activeExpansions = e->next;
+        delete e;
+    }
 }
 
 int xoParser::UnreadSourceToken(const xoToken *token) {
@@ -505,16 +500,18 @@ void xoParser::AddBuiltinDefines() {
 // ---- define expansion ----
 
 int xoParser::ExpandDefineIntoSource(xoToken *deftoken, define_s *define) {
-    // Only defines that expand into each other get this far without a
-    // token from a script in between.
-    if (++expansions > MAX_EXPANSIONS) {
-        Error("too many define expansions at '%s'", deftoken->c_str());
-        return 0;
+    // A define met again while its own expansion is read closes a cycle.
+    for (expansion_s *e = activeExpansions; e; e = e->next) {
+        if (e->define == define) {
+            Error("recursive define expansion of '%s'", define->name);
+            return 0;
+        }
     }
     xoToken *first, *last;
     if (!ExpandDefine(deftoken, define, &first, &last)) return 0;
     if (first && last) {
         first->linesCrossed += deftoken->linesCrossed;
+        activeExpansions = new expansion_s{define, unreadTokens, activeExpansions};
         last->next = unreadTokens;
         unreadTokens = first;
     }
@@ -590,7 +587,7 @@ int xoParser::ReadDefineParms(define_s *define, xoToken **parms, int maxparms) {
     int depth = 1;
     for (int i = 0; i < maxparms; i++) {
         int lastcomma = 1;
-        xoToken *tail = nullptr;
+        TokenList arg;
         for (;;) {
             if (!ReadSourceToken(&token)) {
                 Error("define '%s' incomplete", define->name);
@@ -617,11 +614,8 @@ int xoParser::ReadDefineParms(define_s *define, xoToken **parms, int maxparms) {
             }
             lastcomma = 0;
             if (i < define->numparms) {
-                xoToken *t = new xoToken(token);
-                t->next = nullptr;
-                if (tail) tail->next = t;
-                else parms[i] = t;
-                tail = t;
+                arg.Append(token);
+                parms[i] = arg.first;
             }
         }
     }
@@ -690,7 +684,7 @@ int xoParser::ExpandDefine(xoToken *deftoken, define_s *define, xoToken **first,
         } else {
             list.Append(*dt)->line = deftoken->line;
         }
-        if (list.count > MAX_EXPANSION_TOKENS) {
+        if (list.count + expandedTokens > MAX_EXPANSION_TOKENS) {
             Error("define '%s' expands to more than %d tokens", define->name, MAX_EXPANSION_TOKENS);
             FreeTokenList(list.first);
             freeParms();
@@ -717,6 +711,7 @@ int xoParser::ExpandDefine(xoToken *deftoken, define_s *define, xoToken **first,
     }
     *first = list.first;
     *last = list.last;
+    expandedTokens += list.count;
     freeParms();
     return 1;
 }
@@ -824,17 +819,24 @@ int xoParser::ReadDollarDirective() {
     return 0;
 }
 
+// The name a directive takes, on its own line; a token that is not a name
+// is put back.
+int xoParser::ReadDirectiveName(xoToken *token, const char *noName, const char *notName) {
+    if (!ReadLine(token)) {
+        Error("%s", noName);
+        return 0;
+    }
+    if (token->type != TOKEN_NAME) {
+        UnreadSourceToken(token);
+        Error(notName, token->c_str());
+        return 0;
+    }
+    return 1;
+}
+
 int xoParser::Directive_if_def(int type) {
     xoToken token;
-    if (!ReadLine(&token)) {
-        Error("#ifdef without name");
-        return 0;
-    }
-    if (token.type != TOKEN_NAME) {
-        UnreadSourceToken(&token);
-        Error("expected name after #ifdef, found '%s'", token.c_str());
-        return 0;
-    }
+    if (!ReadDirectiveName(&token, "#ifdef without name", "expected name after #ifdef, found '%s'")) return 0;
     const bool defined = FindHashedDefine(defineHash, token.c_str()) != nullptr;
     PushIndent(type, type == INDENT_IFDEF ? !defined : defined);
     return 1;
@@ -959,15 +961,7 @@ int xoParser::Directive_include() {
 
 int xoParser::Directive_define() {
     xoToken token;
-    if (!ReadLine(&token)) {
-        Error("#define without name");
-        return 0;
-    }
-    if (token.type != TOKEN_NAME) {
-        UnreadSourceToken(&token);
-        Error("expected name after #define, found '%s'", token.c_str());
-        return 0;
-    }
+    if (!ReadDirectiveName(&token, "#define without name", "expected name after #define, found '%s'")) return 0;
     if (!defineHash) return 0;
     define_s *existing = FindHashedDefine(defineHash, token.c_str());
     if (existing) {
@@ -990,7 +984,7 @@ int xoParser::Directive_define() {
         const bool got = ReadSourceToken(&closing) != 0;
         if (!got || !IsPunct(&closing, ")")) {
             if (got) UnreadSourceToken(&closing);
-            xoToken *tail = nullptr;
+            TokenList parms;
             for (;;) {
                 if (!ReadLine(&token)) {
                     Error("expected define parameter");
@@ -1004,12 +998,8 @@ int xoParser::Directive_define() {
                     Error("two the same define parameters");
                     return 0;
                 }
-                xoToken *parm = new xoToken(token);
-                parm->ClearTokenWhiteSpace();
-                parm->next = nullptr;
-                if (tail) tail->next = parm;
-                else define->parms = parm;
-                tail = parm;
+                parms.Append(token)->ClearTokenWhiteSpace();
+                define->parms = parms.first;
                 define->numparms++;
                 if (!ReadLine(&token)) {
                     Error("define parameters not terminated");
@@ -1025,20 +1015,17 @@ int xoParser::Directive_define() {
         if (!ReadLine(&token)) return 1;
     }
 
-    xoToken *last = nullptr;
+    TokenList body;
     do {
-        xoToken *t = new xoToken(token);
+        xoToken *t = body.Append(token);
+        define->tokens = body.first;
         t->ClearTokenWhiteSpace();
-        t->next = nullptr;
         if (t->type == TOKEN_NAME && strcmp(t->c_str(), define->name) == 0) {
             t->flags |= TOKENFLAG_NO_EXPAND;
             Warning("recursive define (removed recursion)");
         }
-        if (last) last->next = t;
-        else define->tokens = t;
-        last = t;
     } while (ReadLine(&token));
-    if (IsPunct(define->tokens, "##") || IsPunct(last, "##")) {
+    if (IsPunct(body.first, "##") || IsPunct(body.last, "##")) {
         Error("define with misplaced ##");
         return 0;
     }
@@ -1047,15 +1034,7 @@ int xoParser::Directive_define() {
 
 int xoParser::Directive_undef() {
     xoToken token;
-    if (!ReadLine(&token)) {
-        Error("undef without name");
-        return 0;
-    }
-    if (token.type != TOKEN_NAME) {
-        UnreadSourceToken(&token);
-        Error("expected name but found '%s'", token.c_str());
-        return 0;
-    }
+    if (!ReadDirectiveName(&token, "undef without name", "expected name but found '%s'")) return 0;
     define_s *define = FindHashedDefine(defineHash, token.c_str());
     if (define) {
         if (define->flags & DEFINE_FIXED) {
@@ -1137,31 +1116,16 @@ void xoParser::PushEvalNumber(bool integerMode, bool dollar, int intValue, doubl
     if (negative) UnreadSignToken();
 }
 
-int xoParser::Directive_eval() {
-    int value;
-    if (!Evaluate(&value, nullptr, 1)) return 0;
-    PushEvalNumber(true, false, value, 0.0);
-    return 1;
-}
-
-int xoParser::Directive_evalfloat() {
-    double value;
-    if (!Evaluate(nullptr, &value, 0)) return 0;
-    PushEvalNumber(false, false, 0, value);
-    return 1;
-}
-
-int xoParser::DollarDirective_evalint() {
-    int value;
-    if (!DollarEvaluate(&value, nullptr, 1)) return 0;
-    PushEvalNumber(true, true, value, 0.0);
-    return 1;
-}
-
-int xoParser::DollarDirective_evalfloat() {
-    double value;
-    if (!DollarEvaluate(nullptr, &value, 0)) return 0;
-    PushEvalNumber(false, true, 0, value);
+// #eval, #evalfloat, $evalint and $evalfloat: the value goes back into the
+// stream as a number, after a "-" when it is negative.
+int xoParser::EvalDirective(bool integerMode, bool dollar) {
+    int intValue = 0;
+    double floatValue = 0.0;
+    int *intOut = integerMode ? &intValue : nullptr;
+    double *floatOut = integerMode ? nullptr : &floatValue;
+    const int integer = integerMode ? 1 : 0;
+    if (!(dollar ? DollarEvaluate(intOut, floatOut, integer) : Evaluate(intOut, floatOut, integer))) return 0;
+    PushEvalNumber(integerMode, dollar, intValue, floatValue);
     return 1;
 }
 

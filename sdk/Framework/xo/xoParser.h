@@ -28,9 +28,9 @@ constexpr int DEFINEHASHSIZE = 2048;
 constexpr int MAX_DEFINEPARMS = 128;
 // Scripts open at once: the loaded source and the files it includes.
 constexpr int MAX_SCRIPT_DEPTH = 64;
-// Define expansions in a row without a token read from a script; only a
-// cycle of defines gets near it.
-constexpr int MAX_EXPANSIONS = 8192;
+// Tokens that define expansions may make between two tokens read from a
+// script; only a runaway tree of defines gets near it.
+constexpr int MAX_EXPANSION_TOKENS = 65536;
 
 struct define_s {
     char *name;
@@ -41,6 +41,14 @@ struct define_s {
     xoToken *tokens;
     define_s *next;
     define_s *bucketNext;
+};
+
+// A define whose expansion is still being read; a name inside it that
+// names the define again would start a cycle.
+struct expansion_s {
+    define_s *define;
+    const xoToken *end;  // the pushed-back token after the expansion, or null
+    expansion_s *next;
 };
 
 struct indent_s {
@@ -137,6 +145,7 @@ private:
     int ReadExpandedToken(xoToken *token);
     int CollectAndEvaluate(xoToken *token, bool dollar, int *intResult, double *floatResult, int integer);
     int ReadDirective();
+    int ReadDirectiveName(xoToken *token, const char *noName, const char *notName);
     int ReadDollarDirective();
     int Directive_if_def(int type);
     int Directive_ifdef() { return Directive_if_def(INDENT_IFDEF); }
@@ -152,12 +161,14 @@ private:
     int Directive_error();
     int Directive_warning();
     int Directive_pragma();
-    int Directive_eval();
-    int Directive_evalfloat();
-    int DollarDirective_evalint();
-    int DollarDirective_evalfloat();
+    int Directive_eval() { return EvalDirective(true, false); }
+    int Directive_evalfloat() { return EvalDirective(false, false); }
+    int DollarDirective_evalint() { return EvalDirective(true, true); }
+    int DollarDirective_evalfloat() { return EvalDirective(false, true); }
+    int EvalDirective(bool integerMode, bool dollar);
 
     void Init(int newFlags);
+    int StartSource(xoLexer *script, const char *name);
     void SkipRestOfDirectiveLine();
     void PushExpansion(xoToken *deftoken, xoToken *first, xoToken *last);
     int ExpandName(xoToken *token, define_s *define);
@@ -166,6 +177,7 @@ private:
     define_s *NewDefine(const char *name, bool cleared);
     void RemoveHashedDefine(define_s *define);
     static void FreeTokenList(xoToken *list);
+    void EndExpansions(const xoToken *reached);
 
     int sourceLoaded;
     xoStr sourceName;
@@ -180,7 +192,8 @@ private:
     int skipDepth;
     const char *marker;
     int scriptDepth;
-    int expansions;
+    int expandedTokens;
+    expansion_s *activeExpansions;
 
     static define_s *globaldefines;
 };

@@ -162,8 +162,9 @@ TEST(xoParser, FailuresAndTheirMessages) {
         {"#define P(a) a\nP x", "define 'P' missing parameters"},
         {"#define P(a) a\nP", "define 'P' missing parameters"},
         {"#define P(a) a\nP(1", "define 'P' incomplete"},
-        {"#define A B\n#define B A\nA", "too many define expansions at "},
-        {"#define A x B\n#define B y A\nA", "too many define expansions at "},
+        {"#define A B\n#define B A\nA", "recursive define expansion of 'A'"},
+        {"#define A x B\n#define B y A\nA", "recursive define expansion of 'A'"},
+        {"#define F(a) G(a)\n#define G(a) F(a)\nF(1)", "recursive define expansion of 'F'"},
         {"x $", "found '$' without name"},
         {"$\nx", "found '$' at end of line"},
         {"$evalint", "no leading ( after $evalint/$evalfloat"},
@@ -183,8 +184,22 @@ TEST(xoParser, DefineCycleEndsTheStream) {
     xoToken t;
     int count = 0;
     while (parser.ReadToken(&t)) count++;
-    EXPECT_GT(count, 100);
-    EXPECT_LE(count, MAX_EXPANSIONS + 1);
+    EXPECT_EQ(count, 2) << "x, then y; the name A inside B's expansion fails";
+    EXPECT_TRUE(Has(log.Out(), "recursive define expansion of 'A'")) << log.Out();
+}
+
+TEST(xoParser, RunawayExpansionStops) {
+    XoLogCapture log;
+    std::string source;
+    for (char c = 'A'; c < 'Q'; c++) source += std::string("#define ") + c + " " + char(c + 1) + " " + char(c + 1) + "\n";
+    source += "A";
+    xoParser parser(source.c_str(), (int)source.size(), "src", 0);
+    xoToken t;
+    int count = 0;
+    while (parser.ReadToken(&t)) count++;
+    EXPECT_GT(count, 10000);
+    EXPECT_LT(count, 65536) << "two to the sixteenth Q tokens would be due";
+    EXPECT_TRUE(Has(log.Out(), "expands to more than 65536 tokens")) << log.Out();
 }
 
 TEST(xoParser, SixtyFiveValuesAreTooMany) {
