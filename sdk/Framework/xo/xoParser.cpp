@@ -1157,10 +1157,13 @@ void xoParser::GetStringFromMarker(xoStr &out, bool clean) {
     if (!scriptStack) return;
     const char *begin = scriptStack->GetBuffer();
     const char *end = begin + scriptStack->GetLength();
-    const char *from = marker;
-    if (!from || from < begin || from > end) from = begin;
+    // Compared as addresses: the marker may point into a text already freed.
+    auto inText = [&](const char *p) {
+        return p && (uintptr_t)p >= (uintptr_t)begin && (uintptr_t)p <= (uintptr_t)end;
+    };
+    const char *from = inText(marker) ? marker : begin;
     const char *to = unreadTokens ? unreadTokens->whiteSpaceStart : scriptStack->GetCursor();
-    if (!to || to < begin || to > end) to = scriptStack->GetCursor();
+    if (!inText(to)) to = scriptStack->GetCursor();
     if (to < from) to = from;
 
     xoStr piece;
