@@ -616,4 +616,70 @@ int xoLexer::GetLastWhiteSpace(xoStr &out) const {
     return (int)(whiteSpaceEnd - whiteSpaceStart);
 }
 
+// ---- token reading ----
+
+int xoLexer::ReadTokenOnLine(xoToken *token) {
+    xoToken read;
+    if (!ReadToken(&read)) {
+        cursor = lastCursor;
+        line = lastLine;
+        return 0;
+    }
+    if (!read.linesCrossed) {
+        *token = read;
+        return 1;
+    }
+    PutBackToken(&read);
+    token->Clear();
+    return 0;
+}
+
+const char *xoLexer::ParseBracedSectionExact(xoStr &out, int tabs) {
+    out.Clear();
+    if (!ExpectTokenString("{")) return out.c_str();
+    out = "{";
+    int depth = 1;
+    int indent = tabs;
+    bool atLineStart = false;
+    while (depth && *cursor) {
+        const char c = *cursor++;
+        if (c == '{') {
+            depth++;
+            indent++;
+        } else if (c == '}') {
+            depth--;
+            indent--;
+        }
+        if (c == ' ' || c == '\t') {
+            if (!atLineStart) out += c;
+        } else if (c == '\n' && tabs >= 0) {
+            out += c;
+            atLineStart = true;
+        } else {
+            if (atLineStart) {
+                for (int i = c == '{' ? 1 : 0; i < indent; i++) out += '\t';
+                atLineStart = false;
+            }
+            out += c;
+        }
+    }
+    return out.c_str();
+}
+
+// The line feed that ends the line is stepped past and counted here, so a
+// later read does not count it again.
+const char *xoLexer::ReadRestOfLine(xoStr &out) {
+    while (*cursor && *cursor != '\n') {
+        out += IsWhite(*cursor) ? ' ' : *cursor;
+        cursor++;
+    }
+    if (*cursor == '\n') {
+        cursor++;
+        line++;
+    }
+    out.StripLeading(' ');
+    out.StripTrailing(' ');
+    return out.c_str();
+}
+
 }  // namespace vesk

@@ -1,7 +1,7 @@
 #pragma once
 // Splits one text source into tokens: names, numbers, quoted strings and
 // literals, and punctuation, skipping white space and C-style comments.
-#include "xo/xoToken.h"
+#include "xo/xoTokenReader.h"
 
 namespace vesk {
 
@@ -28,7 +28,7 @@ struct punctuation_s {
 
 extern const punctuation_s default_punctuations[];
 
-class xoLexer {
+class xoLexer : public xoTokenReader<xoLexer> {
 public:
     xoLexer();
     explicit xoLexer(int flags);
@@ -62,6 +62,19 @@ public:
     void SetPunctuations(const punctuation_s *set);
     const char *GetPunctuationFromId(int identifier) const;
     int GetPunctuationId(const char *text) const;
+
+    // Token reading beyond the shared operations.
+    int ReadTokenOnLine(xoToken *token);
+    float ParseFloat(bool *errorFlag = nullptr) { return ReadFloatValue(errorFlag); }
+    const char *ParseBracedSection(xoStr &out) { return ReadBracedSection(out, -1); }
+    const char *ParseBracedSectionExact(xoStr &out, int tabs = -1);
+    const char *ReadRestOfLine(xoStr &out);
+    // The last token read and the white space before it are read again.
+    void PutBackToken(const xoToken *) {
+        cursor = lastCursor;
+        line = lastLine;
+    }
+    const char *ReadingPunctuationFromId(int identifier) const { return GetPunctuationFromId(identifier); }
 
     int IsLoaded() const { return loaded; }
     int GetLineNum() const { return line; }
