@@ -1,4 +1,5 @@
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,6 +44,9 @@ TEST(ShellWindowTest, TheWindowShowsFramesAndClosesOnACloseEvent) {
     if (!display || !*display) GTEST_SKIP() << "no X display";
     testkit::ScopedEnv env;
     env.Set("SDL_VIDEODRIVER", "x11");
+    // The X11 path unloads the software GL driver when the window goes;
+    // held open here, the driver's own leaks stay attributable (and suppressed).
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL);
     testkit::TempDir data, docs;
     env.Set("TOLVANE_DATA", data.Path().c_str());
     data.Write("Startup.lua", "StartModule = \"ShellTestModule\"\n");

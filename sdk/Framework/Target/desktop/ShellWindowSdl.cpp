@@ -21,7 +21,11 @@ ShellWindowSdl::~ShellWindowSdl() { Close(); }
 
 bool ShellWindowSdl::Open(int width, int height) { return mWindow.Open("Tolvane", width, height); }
 
-void ShellWindowSdl::Close() { mWindow.Close(); }
+void ShellWindowSdl::Close() {
+    mWindow.Close();
+    // The last user of SDL lets it free what it keeps for the process.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
 
 void ShellWindowSdl::SetAccelerometerDelegate(ShellDelegate *delegate, double intervalSeconds) {
     if (intervalSeconds > 0) mAccelIntervalMs = std::max(1, int(std::lround(intervalSeconds * 1000.0)));
