@@ -117,7 +117,9 @@ void TolvaneAppDelegate::TolvaneMainThreadedWrapper() {
     if (!drawContext) {
         LogPrintf("ERROR: no OpenGL ES context for the game thread; the game cannot start\n");
     } else if (gApplication) {
-        gApplication->Initialize();
+        if (!gApplication->Initialize())
+            LogPrintf("ERROR: the game did not start: no usable start-up script or start module in '%s'\n",
+                      path.c_str());
         GameEventQueue *queue = GameEventQueue::Current();
         for (;;) {
             if (mCancelled || !gApplication || !gApplication->IsValid()) break;
