@@ -3,12 +3,9 @@
 #include <cstring>
 
 #include "System/SystemModulePlatform.h"
+#include "Util/ByteReader.h"
 
 namespace {
-
-uint32_t ReadU32(const unsigned char *at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 // Whether a key table of count entries of keySize bytes at offset from the
 // record's start lies within [recordStart, recordEnd).
@@ -41,15 +38,17 @@ void XAnimGroup::Read() {
     memset(bytes, 0, kXAnimMagicSize);
 
     const uint64_t end = size;
-    uint64_t at = kXAnimMagicSize;
-    while (at < end) {
+    ByteReader in(bytes, size);
+    in.Seek(kXAnimMagicSize);
+    while (in.Remaining() > 0) {
+        const uint64_t at = in.Offset();
         // Nothing of a record is read before it is known to lie in the block.
-        if (at + kXAnimRecordHeaderSize > end) {
+        const unsigned char *record = in.Take(kXAnimRecordHeaderSize);
+        if (!record) {
             if (gPlatform) gPlatform->DebugError("ERROR: XAN file was too short!\n");
             Clear();
             return;
         }
-        const unsigned char *record = bytes + at;
         const char *name = reinterpret_cast<const char *>(record);
         if (name[0] == '\0' || name[kXAnimNameSize - 1] != '\0') {
             if (gPlatform) gPlatform->DebugError("ERROR: XAN file is mangled (anim name is gibberish)\n");
@@ -58,10 +57,13 @@ void XAnimGroup::Read() {
         }
         XAnimData data;
         data.name = name;
-        data.numPosKeys = ReadU32(record + 264);
-        data.numRotKeys = ReadU32(record + 268);
-        const uint32_t posOffset = ReadU32(record + 272);
-        const uint32_t rotOffset = ReadU32(record + 276);
+        ByteReader header(record, kXAnimRecordHeaderSize);
+        header.Seek(264);
+        uint32_t posOffset = 0, rotOffset = 0;
+        header.U32(data.numPosKeys);
+        header.U32(data.numRotKeys);
+        header.U32(posOffset);
+        header.U32(rotOffset);
 
         unsigned long long hash = HashName(name);
         UtilMap<std::string, XAnimData *>::iterator where;
@@ -90,7 +92,7 @@ void XAnimGroup::Read() {
 
         mRecords.push_back(data);
         anims.pairs.insert(where, std::make_pair(hash, &mRecords.back()));
-        at = next;
+        in.Seek(size_t(next));
     }
 }
 
