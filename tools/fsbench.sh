@@ -4,12 +4,10 @@
 # A benchmark, not a test.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-if ! command -v unzip >/dev/null 2>&1; then
-  sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends unzip >/dev/null
-fi
-bash "$top/tools/bench.sh" FsArchiveBench >/dev/null
+. "$top/tools/env.sh"
+tolvane_install_packages unzip
+# Built only here; the one run is below.
+bash "$top/tools/bench.sh" --build-only >/dev/null
 out=$(mktemp)
 "$top/build/bench/tests/bench/FsArchiveBench" --benchmark_format=console \
   --benchmark_out="$out" --benchmark_out_format=json

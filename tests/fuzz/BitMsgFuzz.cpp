@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "xo/xoBitMsg.h"
+#include "Util/Log.h"
 
 using namespace vesk;
 
@@ -41,6 +42,12 @@ void Check(const xoBitMsg &m) {
 
 } // namespace
 
+// Printing is off: every refused input would print a line.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    SetLogEnabled(false);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Input in{data, size};
     Msg a(in.Byte() % 40), b(in.Byte() % 40), c(in.Byte() % 40);
@@ -48,8 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     unsigned char bytes[2048];
     std::memset(bytes, 'x', sizeof bytes);
     xoBitMsgDelta delta;
-    std::FILE *quiet = std::freopen("/dev/null", "w", stdout);
-    (void)quiet;
     while (in.More()) {
         const uint8_t op = in.Byte();
         Msg &m = (op & 0x80) ? b : a;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "xo/xoFile.h"
+#include "Util/Log.h"
 #include "xo/xoFileSystemLocal.h"
 
 namespace {
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     if (!mkdtemp(tmpl)) abort();
     gDir = tmpl;
     // The file system reports every damaged archive; keep the fuzzer's output readable.
+    SetLogEnabled(false);
     if (!freopen("/dev/null", "w", stdout)) abort();
     return 0;
 }

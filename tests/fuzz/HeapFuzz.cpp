@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "xo/xoHeap.h"
+#include "Util/Log.h"
 
 using namespace vesk;
 
@@ -24,6 +25,12 @@ void Verify(const Block &b) {
 }
 
 } // namespace
+
+// Printing is off: every refused input would print a line.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    SetLogEnabled(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     xoHeap heap;

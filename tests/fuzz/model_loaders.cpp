@@ -14,6 +14,7 @@
 #include "Engine/ModelMdl.h"
 #include "Engine/Properties.h"
 #include "System/SystemModuleFile.h"
+#include "Util/Log.h"
 
 namespace {
 
@@ -107,13 +108,13 @@ void FuzzModel(const uint8_t *data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static bool quiet = [] {
-        // Every refused file prints a line; keep the fuzzer's output readable.
-        return freopen("/dev/null", "w", stdout) != nullptr;
-    }();
-    (void)quiet;
+// Printing is off: every refused input would print a line.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    SetLogEnabled(false);
+    return 0;
+}
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     CameraAnim path;
     unsigned int used = path.Load(data, size);
     Check(used <= size);

@@ -4,6 +4,13 @@
 #include <vector>
 
 #include "Target/desktop/PvrTexture.h"
+#include "Util/Log.h"
+
+// Printing is off: every refused input would print a line.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    SetLogEnabled(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     PvrImage image;

@@ -5,13 +5,15 @@
 #include <string>
 
 #include "Target/desktop/DesktopStringTable.h"
+#include "Util/Log.h"
+
+// Printing is off: every refused input would print a line.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    SetLogEnabled(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static bool quiet = [] {
-        // The parser reports every bad line; keep the fuzzer's output readable.
-        return freopen("/dev/null", "w", stdout) != nullptr;
-    }();
-    (void)quiet;
     DesktopStringTable table;
     std::string text(reinterpret_cast<const char *>(data), size);
     table.Parse(text, "fuzz");

@@ -7,6 +7,13 @@
 
 #include "Engine/XAnimGroup.h"
 #include "Engine/XAnimPlayer.h"
+#include "Util/Log.h"
+
+// Printing is off: every refused input would print a line.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    SetLogEnabled(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // An exact-size copy, so reads past the end are caught.

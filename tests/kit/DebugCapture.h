@@ -1,32 +1,40 @@
 #pragma once
+#include <mutex>
 #include <string>
 
-#include "Target/desktop/DesktopDebugOutput.h"
+#include "Util/Log.h"
 
 namespace testkit {
 
-// Collects what the platform module's DebugError and DebugPrint receive while
-// it lives (both discard their text otherwise). Creates gPlatform if needed.
-class DebugCapture : public DebugOutputSink {
+// Collects every printed line while it lives: the platform module's
+// DebugError and DebugPrint, and the standard-output lines. Nothing reaches
+// the terminal meanwhile. Creates gPlatform if needed.
+class DebugCapture : public LogSink {
 public:
     DebugCapture();
     ~DebugCapture() override;
     DebugCapture(const DebugCapture &) = delete;
     DebugCapture &operator=(const DebugCapture &) = delete;
 
-    void Write(DebugChannel channel, const char *text) override;
+    void Write(LogChannel channel, const char *text) override;
 
-    const std::string &Errors() const { return mErrors; }
-    const std::string &Prints() const { return mPrints; }
-    void Clear() {
-        mErrors.clear();
-        mPrints.clear();
-    }
+    std::string Errors() const;
+    std::string Prints() const;
+    // The standard-output lines.
+    std::string Out() const;
+    // The standard-output lines since the last call, which are then dropped.
+    std::string TakeOut();
+    // Everything in the order it was written, whatever the channel.
+    std::string All() const;
+    void Clear();
 
 private:
-    DebugOutputSink *mPrevious;
+    LogSink *mPrevious;
+    mutable std::mutex mMutex;
     std::string mErrors;
     std::string mPrints;
+    std::string mOut;
+    std::string mAll;
 };
 
 }  // namespace testkit

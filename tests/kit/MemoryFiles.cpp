@@ -34,6 +34,7 @@ void *MemoryFiles::LoadFile(const std::string &name, int *size) {
 
 void MemoryFiles::FreeFile(void *buffer) {
     if (!buffer) ++mNullFrees;
+    else ++mFrees;
     free(buffer);
 }
 

@@ -23,6 +23,8 @@ public:
     const std::vector<std::string> &Loads() const { return mLoads; }
     // How often FreeFile was handed a null buffer.
     int NullFrees() const { return mNullFrees; }
+    // How many buffers came back.
+    int Frees() const { return mFrees; }
 
     void Tick() override {}
     void SetBasePath(const std::string &path) override { mBase = path; }
@@ -35,6 +37,7 @@ private:
     std::map<std::string, std::vector<uint8_t>> mFiles;
     std::vector<std::string> mLoads;
     int mNullFrees = 0;
+    int mFrees = 0;
     std::string mBase;
     boost::shared_ptr<SystemModuleFile> mPrevious;
 };

@@ -130,3 +130,12 @@ bool Camera::Unproject(const Vector2 &screen, Vector3 &nearPoint, Vector3 &direc
     direction.Normalize();
     return true;
 }
+
+void SetupView(const Camera &camera) {
+    if (!gGfx) return;
+    Matrix view;
+    camera.CalculateViewMatrix(view);
+    Matrix projection;
+    camera.CalculateProjectionMatrix(projection);
+    gGfx->SetupView(view, projection);
+}

@@ -59,8 +59,6 @@ public:
     float TargetPitch() const { return targetPitch; }
     bool Arrived() const { return arrived; }
 
-    // Defined here so the graphics module can load a view without linking
-    // upward into the engine.
     void CalculateViewMatrix(Matrix &out) const {
         if (viewDirty) {
             const Vector3 eye = position + posOffset;
@@ -114,3 +112,6 @@ protected:
     mutable Matrix viewMatrix;
     mutable Matrix projMatrix;
 };
+
+// Loads the camera's view and projection into the graphics module, if any.
+void SetupView(const Camera &camera);

@@ -4,46 +4,45 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include "Util/ByteReader.h"
+#include "Util/Log.h"
 
 static_assert(sizeof(Vector3) == 12 && sizeof(Quat) == 16, "path records are copied as they lie");
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "path records are copied as they lie");
 
 namespace {
 const size_t kBytesPerFrame = sizeof(Vector3) + sizeof(Quat);
-
-unsigned int ReadU32(const unsigned char *p) {
-    return unsigned(p[0]) | (unsigned(p[1]) << 8) | (unsigned(p[2]) << 16) | (unsigned(p[3]) << 24);
-}
 }  // namespace
 
 unsigned int CameraAnim::Load(const unsigned char *data, size_t size) {
     if (!data || size < 4) {
-        printf("ERROR: camera path: %zu bytes are too few for its frame count\n", data ? size : size_t(0));
+        LogPrintf("ERROR: camera path: %zu bytes are too few for its frame count\n", data ? size : size_t(0));
         return 0;
     }
-    unsigned int n = ReadU32(data);
+    ByteReader in(data, size);
+    uint32_t n = 0;
+    in.U32(n);
     if (n - 1u > kMaxFrames - 1u) {
-        printf("ERROR: camera path: frame count %u is outside 1 to %u\n", n, kMaxFrames);
+        LogPrintf("ERROR: camera path: frame count %u is outside 1 to %u\n", n, kMaxFrames);
         return 0;
     }
-    size_t bytes = 4 + kBytesPerFrame * n;
-    if (bytes > size) {
-        printf("ERROR: camera path: %u frames need %zu bytes, %zu remain\n", n, bytes, size);
+    std::vector<Vector3> p;
+    std::vector<Quat> q;
+    if (!in.Array(p, n) || !in.Array(q, n)) {
+        LogPrintf("ERROR: camera path: %u frames need %zu bytes, %zu remain\n", n, 4 + kBytesPerFrame * n, size);
         return 0;
     }
     frameCount = n;
-    positions.resize(n);
-    rotations.resize(n);
-    std::memcpy(positions.data(), data + 4, sizeof(Vector3) * n);
-    std::memcpy(rotations.data(), data + 4 + sizeof(Vector3) * n, sizeof(Quat) * n);
-    return unsigned(bytes);
+    positions.swap(p);
+    rotations.swap(q);
+    return unsigned(in.Offset());
 }
 
 bool CameraAnim::Load(std::istream &stream) {
     unsigned char count[4];
     stream.read(reinterpret_cast<char *>(count), 4);
     if (stream.bad() || stream.gcount() != 4) return false;
-    unsigned int n = ReadU32(count);
+    unsigned int n = ByteReader::LoadU32(count);
     if (n - 1u > kMaxFrames - 1u) return false;
     std::vector<Vector3> p(n);
     std::vector<Quat> q(n);
@@ -57,8 +56,8 @@ bool CameraAnim::Load(std::istream &stream) {
 }
 
 void CameraAnim::Save(std::ostream &stream) const {
-    unsigned char count[4] = {(unsigned char)(frameCount), (unsigned char)(frameCount >> 8),
-                              (unsigned char)(frameCount >> 16), (unsigned char)(frameCount >> 24)};
+    unsigned char count[4];
+    ByteReader::StoreU32(count, frameCount);
     stream.write(reinterpret_cast<const char *>(count), 4);
     if (frameCount == 0) return;
     stream.write(reinterpret_cast<const char *>(positions.data()), std::streamsize(sizeof(Vector3) * frameCount));

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "Engine/UtilMap.h"
+#include "Util/Log.h"
 
 // What a factory yields for a class name that is not registered.
 template <class Name, class Product, class Arg>
 class DefaultFactoryError {
 public:
     Product OnUnknownType(const Name &) const {
-        puts("FACTORY ERROR:\tUnknown name during Instance");
+        LogPrintf("FACTORY ERROR:\tUnknown name during Instance\n");
         return Product();
     }
 };
@@ -27,7 +28,7 @@ public:
     bool Register(const Name &name, Creator creator) {
         typename CreatorMap::iterator where;
         if (creators.Find(Hash(name), where)) {
-            puts("FACTORY ERROR:\tre-registered name");
+            LogPrintf("FACTORY ERROR:\tre-registered name\n");
             return false;
         }
         creators.Set(name, creator);

@@ -6,18 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Engine/Properties.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
+#include "Util/Log.h"
 
 namespace {
 
-void *LoadScriptFile(const std::string &fileName, int *size) {
-    *size = -1;
-    return gFile ? gFile->LoadFile(fileName, size) : nullptr;
-}
-
-void FreeScriptFile(void *buffer) {
-    if (gFile) gFile->FreeFile(buffer);
+// The file service hears of every load, a miss included: it is handed back
+// a null buffer then, as it always has been.
+void HandBackMiss(const LoadedFile *file) {
+    if ((!file || !file->Found()) && gFile) gFile->FreeFile(nullptr);
 }
 
 // A module name may only reach files below the resource folder.
@@ -41,6 +40,7 @@ LuaVM::LuaVM() : mState(nullptr) {
 }
 
 LuaVM::~LuaVM() {
+    Properties::DropScriptValues(mState);
     lua_close(mState);
     mState = nullptr;
 }
@@ -81,13 +81,9 @@ bool LuaVM::RunFile(const char *name) {
     if (gPlatform) gPlatform->DebugPrint("\n\t\tLuaVM: Loading '%s' and running GC cycle\n\n", name);
     GarbageCollectFull();
     mFileName = std::string(name) + ".lua";
-    int size = -1;
-    void *buffer = LoadScriptFile(mFileName, &size);
+    LoadedFile file(mFileName);
     // A file that is not there reads as no text at all.
-    const char *text = buffer && size > 0 ? static_cast<const char *>(buffer) : "";
-    size_t length = buffer && size > 0 ? size_t(size) : 0;
-
-    int status = luaL_loadbuffer(mState, text, length, name);
+    int status = luaL_loadbuffer(mState, file.Text(), file.Size(), name);
     if (status == 0) {
         int base = lua_gettop(mState);
         lua_pushcfunction(mState, pcall_callback);
@@ -96,7 +92,8 @@ bool LuaVM::RunFile(const char *name) {
         lua_remove(mState, base);
         if (status != 0) GarbageCollectFull();
     }
-    FreeScriptFile(buffer);
+    HandBackMiss(&file);
+    file.Release();
 
     if (status != 0) {
         if (!lua_isnil(mState, -1)) {
@@ -115,15 +112,17 @@ bool LuaVM::RunFile(const char *name) {
 int MyLoader(lua_State *L) {
     const char *moduleName = luaL_checkstring(L, 1);
     std::string fileName = std::string(moduleName) + ".lua";
-    int size = -1;
-    void *buffer = nullptr;
-    if (IsModuleNameAllowed(moduleName)) buffer = LoadScriptFile(fileName, &size);
-    if (!buffer || size <= 0) {
+    if (!IsModuleNameAllowed(moduleName)) {
+        HandBackMiss(nullptr);
         lua_pushfstring(L, "\n\tError - Lua loader MyLoader could not find %s.", fileName.c_str());
-    } else {
-        luaL_loadbuffer(L, static_cast<const char *>(buffer), size_t(size), fileName.c_str());
+        return 1;
     }
-    FreeScriptFile(buffer);
+    LoadedFile file(fileName);
+    HandBackMiss(&file);
+    if (file.Size() == 0)
+        lua_pushfstring(L, "\n\tError - Lua loader MyLoader could not find %s.", fileName.c_str());
+    else
+        luaL_loadbuffer(L, file.Text(), file.Size(), fileName.c_str());
     return 1;
 }
 
@@ -142,6 +141,6 @@ int pcall_callback(lua_State *L) {
     lua_pushvalue(L, 1);
     lua_pushinteger(L, 2);
     lua_call(L, 2, 1);
-    printf("LUA ERROR: %s\n", lua_tostring(L, 1));
+    LogPrintf("LUA ERROR: %s\n", lua_tostring(L, 1));
     return 1;
 }

@@ -7,14 +7,10 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include "Util/ByteReader.h"
+#include "Util/Log.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "file records are copied as they lie");
-
-namespace {
-unsigned int ReadU32(const unsigned char *p) {
-    return unsigned(p[0]) | (unsigned(p[1]) << 8) | (unsigned(p[2]) << 16) | (unsigned(p[3]) << 24);
-}
-}  // namespace
 
 MeshIndices::~MeshIndices() {
     if (indexBuffer != 0) {
@@ -44,42 +40,42 @@ MeshIndices &MeshIndices::operator=(MeshIndices &&other) noexcept {
 }
 
 unsigned int MeshIndices::SkipLoad(const unsigned char *data, size_t size) {
-    if (!data || size < 4) return 0;
-    unsigned long long n = ReadU32(data);
-    unsigned long long bytes = 4 + 2 * n;
-    if (bytes > size || bytes > 0xFFFFFFFFull) return 0;
-    return unsigned(bytes);
+    ByteReader in(data, size);
+    uint32_t n = 0;
+    if (!in.U32(n) || !in.Skip(n, 2) || in.Offset() > 0xFFFFFFFFu) return 0;
+    return unsigned(in.Offset());
 }
 
 unsigned int MeshIndices::Load(const unsigned char *data, size_t size, unsigned int vertexCount) {
-    if (!data || size < 4) {
-        printf("ERROR: index block: %zu bytes are too few for its count\n", data ? size : size_t(0));
+    ByteReader in(data, size);
+    uint32_t n = 0;
+    if (!in.U32(n)) {
+        LogPrintf("ERROR: index block: %zu bytes are too few for its count\n", data ? size : size_t(0));
         return 0;
     }
-    unsigned int n = ReadU32(data);
-    unsigned int bytes = SkipLoad(data, size);
-    if (bytes == 0) {
-        printf("ERROR: index block: %u indices need %llu bytes, %zu remain\n", n, 4 + 2ull * n, size);
+    std::vector<unsigned short> read;
+    if (!in.Has(n, 2) || in.Offset() + 2ull * n > 0xFFFFFFFFull) {
+        LogPrintf("ERROR: index block: %u indices need %llu bytes, %zu remain\n", n, 4 + 2ull * n, size);
         return 0;
     }
     if (n == 0) return 4;
-    const unsigned char *src = data + 4;
+    const unsigned char *src = in.Here();
     for (unsigned int i = 0; i < n; ++i) {
-        unsigned int index = unsigned(src[2 * i]) | (unsigned(src[2 * i + 1]) << 8);
+        unsigned int index = ByteReader::LoadU16(src + 2 * size_t(i));
         if (index >= vertexCount) {
-            printf("ERROR: index block: index %u (entry %u) is past the %u vertices\n", index, i, vertexCount);
+            LogPrintf("ERROR: index block: index %u (entry %u) is past the %u vertices\n", index, i, vertexCount);
             return 0;
         }
     }
-    indices.resize(n);
-    std::memcpy(indices.data(), src, 2 * size_t(n));
-    return bytes;
+    in.Array(read, n);
+    indices.swap(read);
+    return unsigned(in.Offset());
 }
 
 bool MeshIndices::Load(std::istream &stream) {
     unsigned char count[4];
     if (!stream.read(reinterpret_cast<char *>(count), 4)) return false;
-    unsigned int n = ReadU32(count);
+    unsigned int n = ByteReader::LoadU32(count);
     if (n == 0) return true;
     // Read in runs so that a count larger than the stream costs no more
     // memory than the stream holds.
@@ -97,8 +93,8 @@ bool MeshIndices::Load(std::istream &stream) {
 
 void MeshIndices::Save(std::ostream &stream) const {
     unsigned int n = unsigned(indices.size());
-    unsigned char count[4] = {(unsigned char)(n), (unsigned char)(n >> 8), (unsigned char)(n >> 16),
-                              (unsigned char)(n >> 24)};
+    unsigned char count[4];
+    ByteReader::StoreU32(count, n);
     stream.write(reinterpret_cast<const char *>(count), 4);
     if (n != 0) stream.write(reinterpret_cast<const char *>(indices.data()), std::streamsize(2) * n);
 }

@@ -10,42 +10,12 @@
 #include "Engine/Properties.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
+#include "Util/ByteReader.h"
 #include "Util/Log.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "file records are copied as they lie");
 
 namespace {
-unsigned int ReadU32(const unsigned char *p) {
-    return unsigned(p[0]) | (unsigned(p[1]) << 8) | (unsigned(p[2]) << 16) | (unsigned(p[3]) << 24);
-}
-
-// A whole file from the file module, handed back when it goes.
-class LoadedFile {
-public:
-    explicit LoadedFile(const std::string &fileName) : data(nullptr), size(0) {
-        if (!gFile) return;
-        int length = -1;
-        data = static_cast<unsigned char *>(gFile->LoadFile(fileName, &length));
-        if (data && length > 0)
-            size = size_t(length);
-        else
-            Release();
-    }
-    ~LoadedFile() { Release(); }
-    LoadedFile(const LoadedFile &) = delete;
-    LoadedFile &operator=(const LoadedFile &) = delete;
-
-    unsigned char *data;
-    size_t size;
-
-private:
-    void Release() {
-        if (data && gFile) gFile->FreeFile(data);
-        data = nullptr;
-        size = 0;
-    }
-};
-
 const float kModelUnit = 1.0f / 128.0f;
 
 // What one animation may ask for, far above any of the game's own: a small
@@ -59,13 +29,15 @@ const size_t kMaxAnimationBytes = size_t(64) << 20;
 template <class V>
 unsigned int ModelMdlVtxAnm<V>::Load(const unsigned char *data, size_t size) {
     if (!data || size < 4) {
-        printf("ERROR: vertex animation: %zu bytes are too few for its frame count\n", data ? size : size_t(0));
+        LogPrintf("ERROR: vertex animation: %zu bytes are too few for its frame count\n", data ? size : size_t(0));
         return 0;
     }
-    unsigned int frameCount = ReadU32(data);
+    ByteReader in(data, size);
+    uint32_t frameCount = 0;
+    in.U32(frameCount);
     // Every frame record takes at least its 4-byte count.
-    if (frameCount > (size - 4) / 4) {
-        printf("ERROR: vertex animation: %u frames cannot fit in %zu bytes\n", frameCount, size);
+    if (!in.Has(frameCount, 4)) {
+        LogPrintf("ERROR: vertex animation: %u frames cannot fit in %zu bytes\n", frameCount, size);
         return 0;
     }
     if (frameCount > kMaxAnimationFrames) {
@@ -73,18 +45,16 @@ unsigned int ModelMdlVtxAnm<V>::Load(const unsigned char *data, size_t size) {
         return 0;
     }
     // First walk the counts, so nothing is allocated for a damaged image.
-    size_t offset = 4;
     size_t vertexTotal = 0;
     for (unsigned int f = 0; f < frameCount; ++f) {
-        if (size - offset < 4) {
-            printf("ERROR: vertex animation: frame %u of %u starts past the end\n", f, frameCount);
+        uint32_t count = 0;
+        if (!in.U32(count)) {
+            LogPrintf("ERROR: vertex animation: frame %u of %u starts past the end\n", f, frameCount);
             return 0;
         }
-        unsigned int count = ReadU32(data + offset);
-        offset += 4;
-        if (count > (size - offset) / sizeof(V)) {
-            printf("ERROR: vertex animation: frame %u holds %u vertices, %zu bytes remain\n", f, count,
-                   size - offset);
+        if (!in.Skip(count, sizeof(V))) {
+            LogPrintf("ERROR: vertex animation: frame %u holds %u vertices, %zu bytes remain\n", f, count,
+                      in.Remaining());
             return 0;
         }
         if (count > kMaxFrameVertices) {
@@ -92,7 +62,6 @@ unsigned int ModelMdlVtxAnm<V>::Load(const unsigned char *data, size_t size) {
                       kMaxFrameVertices);
             return 0;
         }
-        offset += size_t(count) * sizeof(V);
         vertexTotal += count;
     }
     const size_t needed = size_t(frameCount) * sizeof(ModelMdlAnmFrame<V>) + vertexTotal * sizeof(V);
@@ -101,31 +70,26 @@ unsigned int ModelMdlVtxAnm<V>::Load(const unsigned char *data, size_t size) {
                   frameCount, needed, kMaxAnimationBytes);
         return 0;
     }
-    if (offset > 0xFFFFFFFFu) {
-        printf("ERROR: vertex animation: image of %zu bytes is too large\n", offset);
+    if (in.Offset() > 0xFFFFFFFFu) {
+        LogPrintf("ERROR: vertex animation: image of %zu bytes is too large\n", in.Offset());
         return 0;
     }
     std::vector<ModelMdlAnmFrame<V> > parsed;
     try {
         parsed.resize(frameCount);
-        offset = 4;
+        in.Seek(4);
         for (unsigned int f = 0; f < frameCount; ++f) {
-            unsigned int count = ReadU32(data + offset);
-            offset += 4;
-            if (count > 0) {
-                parsed[f].vertexCount = count;
-                parsed[f].vertices.resize(count);
-                std::memcpy(static_cast<void *>(parsed[f].vertices.data()), data + offset,
-                            size_t(count) * sizeof(V));
-            }
-            offset += size_t(count) * sizeof(V);
+            uint32_t count = 0;
+            in.U32(count);
+            parsed[f].vertexCount = count;
+            in.Array(parsed[f].vertices, count);
         }
     } catch (const std::bad_alloc &) {
         LogPrintf("ERROR: vertex animation: no memory for its %u frames\n", frameCount);
         return 0;
     }
     frames.swap(parsed);
-    return unsigned(offset);
+    return unsigned(in.Offset());
 }
 
 template class ModelMdlVtxAnm<VertexPos16Clr>;
@@ -155,18 +119,19 @@ bool ModelMdl::Load(const std::string &fileName) {
 
 bool ModelMdl::LoadImage(const std::string &fileName) {
     LoadedFile file(fileName);
-    if (!file.data) return false;
-    const unsigned char *data = file.data;
-    size_t size = file.size;
-    if (size < 4) {
-        printf("ERROR: model file '%s': %zu bytes are too few for its texture coordinate count\n", fileName.c_str(),
-               size);
+    if (!file.Found() || file.Size() == 0) return false;
+    const size_t size = file.Size();
+    ByteReader in(file.Data(), size);
+    uint32_t count = 0;
+    if (!in.U32(count)) {
+        LogPrintf("ERROR: model file '%s': %zu bytes are too few for its texture coordinate count\n", fileName.c_str(),
+                  size);
         return false;
     }
-    unsigned int count = ReadU32(data);
-    if (count > (size - 4) / sizeof(VertexTex)) {
-        printf("ERROR: model file '%s': %u texture coordinates need more than the %zu bytes that remain\n",
-               fileName.c_str(), count, size - 4);
+    std::vector<VertexTex> readTex;
+    if (!in.Has(count, sizeof(VertexTex))) {
+        LogPrintf("ERROR: model file '%s': %u texture coordinates need more than the %zu bytes that remain\n",
+                  fileName.c_str(), count, in.Remaining());
         return false;
     }
     if (count > kMaxFrameVertices) {
@@ -174,17 +139,16 @@ bool ModelMdl::LoadImage(const std::string &fileName) {
                   fileName.c_str(), count, kMaxFrameVertices);
         return false;
     }
-    size_t offset = 4 + size_t(count) * sizeof(VertexTex);
     if (count == 0 && gPlatform) gPlatform->DebugPrint("Warning: %s has no texture coordinates.\n", fileName.c_str());
+    in.Array(readTex, count);
     // Without texture coordinates nothing tells the vertex count; the
     // animations' frames are checked against the indices instead.
     MeshIndices read;
-    if (read.Load(data + offset, size - offset, count ? count : MeshIndices::kAnyVertexCount) == 0) {
-        printf("ERROR: model file '%s' is damaged; the model draws nothing\n", fileName.c_str());
+    if (read.Load(in.Here(), in.Remaining(), count ? count : MeshIndices::kAnyVertexCount) == 0) {
+        LogPrintf("ERROR: model file '%s' is damaged; the model draws nothing\n", fileName.c_str());
         return false;
     }
-    texCoords.resize(count);
-    if (count) std::memcpy(static_cast<void *>(texCoords.data()), data + 4, size_t(count) * sizeof(VertexTex));
+    texCoords.swap(readTex);
     indices.indices.swap(read.indices);
     for (unsigned short index : indices.indices)
         if (index + 1u > verticesNeeded) verticesNeeded = index + 1u;
@@ -195,7 +159,7 @@ void ModelMdl::AddAnimation(const std::string &animName, const std::string &file
     boost::shared_ptr<Animation> existing;
     if (animations.Get(animName, existing)) return;
     LoadedFile file(fileName);
-    if (!file.data) {
+    if (!file.Found() || file.Size() == 0) {
         if (gPlatform)
             gPlatform->DebugPrint("\n??? MISSING ANM FILE FOR '%s' IN MODEL '%s'\n", animName.c_str(), name.c_str());
         return;
@@ -205,15 +169,15 @@ void ModelMdl::AddAnimation(const std::string &animName, const std::string &file
         animation.reset(new Animation);
     } catch (const std::bad_alloc &) {
     }
-    if (!animation || animation->Load(file.data, file.size) == 0) {
-        printf("ERROR: vertex-animation file '%s' for '%s' of model '%s' is damaged and is not used\n",
+    if (!animation || animation->Load(file.Data(), file.Size()) == 0) {
+        LogPrintf("ERROR: vertex-animation file '%s' for '%s' of model '%s' is damaged and is not used\n",
                fileName.c_str(), animName.c_str(), name.c_str());
         return;
     }
     for (size_t f = 0; f < animation->frames.size(); ++f) {
         unsigned int count = animation->frames[f].vertexCount;
         if (count != 0 && count < verticesNeeded) {
-            printf("ERROR: vertex-animation file '%s' for '%s' of model '%s': frame %zu holds %u vertices, the "
+            LogPrintf("ERROR: vertex-animation file '%s' for '%s' of model '%s': frame %zu holds %u vertices, the "
                    "model's triangles need %u; it is not used\n",
                    fileName.c_str(), animName.c_str(), name.c_str(), f, count, verticesNeeded);
             return;
@@ -244,8 +208,11 @@ bool ModelMdl::HasAnimation(const std::string &animName) {
 void ModelMdl::SetAnimationFrame(float frame) {
     if (animations.Empty() || !currentAnimation) return;
     // Compared as a float first, so huge values never reach the conversion.
-    if (!(frame < float(currentAnimation->frames.size()))) return;
-    currentFrame = frame > 0.0f ? unsigned(frame) : 0u;
+    const size_t frameCount = currentAnimation->frames.size();
+    if (!(frame < float(frameCount))) return;
+    const unsigned int n = frame > 0.0f ? unsigned(frame) : 0u;
+    // A negative frame truncates to 0, which an animation without frames lacks.
+    if (n < frameCount) currentFrame = n;
 }
 
 unsigned int ModelMdl::GetAnimationCount() { return unsigned(animations.Size()); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "System/SystemModulePlatform.h"
+#include "Util/Log.h"
 
 namespace {
 double NowMsec() { return gPlatform ? gPlatform->SystemClockTicksToMilliseconds(gPlatform->GetSystemClockTicks()) : 0.0; }
@@ -11,5 +12,5 @@ double NowMsec() { return gPlatform ? gPlatform->SystemClockTicksToMilliseconds(
 ScopedTimer::ScopedTimer(const char *name_) : name(name_), startMsec(NowMsec()) {}
 
 ScopedTimer::~ScopedTimer() {
-    if (name) printf("%s took %.1f ms\n", name, NowMsec() - startMsec);
+    if (name) LogPrintf("%s took %.1f ms\n", name, NowMsec() - startMsec);
 }

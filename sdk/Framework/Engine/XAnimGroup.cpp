@@ -7,12 +7,9 @@
 #include <vector>
 
 #include "System/SystemModulePlatform.h"
+#include "Util/ByteReader.h"
 
 namespace {
-
-uint32_t ReadU32(const unsigned char *at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 // Whether a key table of count entries of keySize bytes at offset from the
 // record's start lies within [recordStart, recordEnd).
@@ -83,20 +80,25 @@ void XAnimGroup::ReadRecords(const unsigned char *bytes) {
     };
 
     const uint64_t end = size;
-    uint64_t at = kXAnimMagicSize;
-    while (at < end) {
+    ByteReader in(bytes, size);
+    in.Seek(kXAnimMagicSize);
+    while (in.Remaining() > 0) {
+        const uint64_t at = in.Offset();
         // Nothing of a record is read before it is known to lie in the block.
-        if (at + kXAnimRecordHeaderSize > end) return fail("ERROR: XAN file was too short!\n");
-        const unsigned char *record = bytes + at;
+        const unsigned char *record = in.Take(kXAnimRecordHeaderSize);
+        if (!record) return fail("ERROR: XAN file was too short!\n");
         const char *name = reinterpret_cast<const char *>(record);
         if (name[0] == '\0' || name[kXAnimNameSize - 1] != '\0')
             return fail("ERROR: XAN file is mangled (anim name is gibberish)\n");
         XAnimData data;
         data.name = name;
-        data.numPosKeys = ReadU32(record + 264);
-        data.numRotKeys = ReadU32(record + 268);
-        const uint32_t posOffset = ReadU32(record + 272);
-        const uint32_t rotOffset = ReadU32(record + 276);
+        ByteReader header(record, kXAnimRecordHeaderSize);
+        header.Seek(264);
+        uint32_t posOffset = 0, rotOffset = 0;
+        header.U32(data.numPosKeys);
+        header.U32(data.numRotKeys);
+        header.U32(posOffset);
+        header.U32(rotOffset);
 
         // The walk goes by the counts; the tables are found by their offsets
         // and must lie inside the record.
@@ -113,7 +115,7 @@ void XAnimGroup::ReadRecords(const unsigned char *bytes) {
 
         keys.push_back(std::make_pair(HashName(name), mRecords.size()));
         mRecords.push_back(data);
-        at = next;
+        in.Seek(size_t(next));
     }
     std::sort(keys.begin(), keys.end());
     if (const char *name = repeatedName(keys)) return sayRepeated(name);

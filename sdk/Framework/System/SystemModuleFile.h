@@ -30,3 +30,28 @@ public:
 };
 
 extern boost::shared_ptr<SystemModuleFile> gFile;
+
+// A whole file read through gFile, handed back to the module that read it
+// when this goes.
+class LoadedFile {
+public:
+    explicit LoadedFile(const std::string &name);
+    ~LoadedFile() { Release(); }
+    LoadedFile(const LoadedFile &) = delete;
+    LoadedFile &operator=(const LoadedFile &) = delete;
+
+    // Whether the file was read; an empty file is read but holds no bytes.
+    bool Found() const { return mBuffer != nullptr; }
+    const unsigned char *Data() const { return static_cast<const unsigned char *>(mBuffer); }
+    // Mutable bytes, for loaders that mark what they have read.
+    unsigned char *MutableData() { return static_cast<unsigned char *>(mBuffer); }
+    size_t Size() const { return mSize; }
+    // The bytes as text: ends with the zero LoadFile adds; "" when not found.
+    const char *Text() const { return mBuffer ? static_cast<const char *>(mBuffer) : ""; }
+    void Release();
+
+private:
+    boost::shared_ptr<SystemModuleFile> mModule;
+    void *mBuffer = nullptr;
+    size_t mSize = 0;
+};

@@ -1,6 +1,7 @@
 #include "System/SystemModuleFileDesktop.h"
 
 #include "Target/desktop/DesktopFolders.h"
+#include "Target/desktop/DesktopStringTable.h"
 #include "xo/xoFileSystem.h"
 
 bool SystemModuleFile::Create() {
@@ -17,6 +18,8 @@ void SystemModuleFileDesktop::SetBasePath(const std::string &path) {
     // A new base replaces the old one instead of being searched before it.
     if (vesk::fileSystem->IsInitialized()) vesk::fileSystem->Shutdown(false);
     vesk::fileSystem->Init(path.c_str());
+    // The strings are content of the new folder too.
+    DesktopReloadStringTable();
     std::string documents = DesktopDocumentsFolder();
     mWritePath = documents.empty() ? mBasePath : documents + "/";
 }

@@ -12,15 +12,11 @@ bool SystemModuleGfx::Create() {
 }
 
 bool LoadTexture(const std::string &fileName, unsigned int *glName, int *width, int *height, int *mipMapCount) {
-    if (!gFile) return false;
-    int size = 0;
-    void *buffer = gFile->LoadFile(fileName, &size);
-    if (!buffer) return false;
+    LoadedFile file(fileName);
+    if (!file.Found()) return false;
     PvrHeader header{};
     unsigned int name = 0;
-    const int ok = PvrLoadTextureFromPointer(buffer, size_t(size < 0 ? 0 : size), &name, &header);
-    gFile->FreeFile(buffer);
-    if (!ok) return false;
+    if (!PvrLoadTextureFromPointer(file.Data(), file.Size(), &name, &header)) return false;
     if (glName) *glName = name;
     if (width) *width = int(header.width);
     if (height) *height = int(header.height);

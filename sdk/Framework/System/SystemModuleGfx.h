@@ -2,9 +2,8 @@
 #include <boost/shared_ptr.hpp>
 #include <string>
 
+#include "Math/Matrix.h"
 #include "System/SystemModule.h"
-
-class Camera;
 
 // One loaded 2-D texture as the graphics module's cache keeps it.
 struct TextureInfo {
@@ -14,7 +13,7 @@ struct TextureInfo {
 };
 
 // The one owner of the OpenGL ES rendering surface: contexts and framebuffer,
-// frame begin and present, display size and rotation, the camera's matrices,
+// frame begin and present, display size and rotation, the view's matrices,
 // and the process-wide texture cache by file name.
 class SystemModuleGfx : public SystemModule {
 public:
@@ -41,7 +40,9 @@ public:
     virtual bool LoadTexture2D(const std::string &fileName, TextureInfo &info) = 0;
     // Drops one holder; the GL texture goes with the last one.
     virtual void UnloadTexture2D(const std::string &fileName) = 0;
-    virtual void SetupView(const Camera &camera) = 0;
+    // Loads a view and a projection (row-major, as Matrix keeps them) for the
+    // 3-D drawing that follows; the matrix mode is left at GL_PROJECTION.
+    virtual void SetupView(const Matrix &view, const Matrix &projection) = 0;
     virtual void SetClearColor(float r, float g, float b, float a) = 0;
     // Binds glName on the selected unit (0 or 1) unless its record says it holds it already.
     virtual void BindTexture2D(unsigned int unit, unsigned int glName) = 0;

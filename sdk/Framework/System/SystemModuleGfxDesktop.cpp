@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "Engine/Camera.h"
 #include "Target/desktop/GfxSurface.h"
 #include "Target/desktop/GlExtensions.h"
 
@@ -176,17 +175,15 @@ int SystemModuleGfxDesktop::TextureHolders(const std::string &fileName) const {
 }
 
 // GL reads matrices column-major; ours are row-major, so hand over transposes.
-void SystemModuleGfxDesktop::SetupView(const Camera &camera) {
-    Matrix view;
-    camera.CalculateViewMatrix(view);
+void SystemModuleGfxDesktop::SetupView(const Matrix &view, const Matrix &projection) {
+    Matrix m = view;
     glMatrixMode(GL_MODELVIEW);
-    view.Transpose();
-    glLoadMatrixf(view.m);
-    Matrix projection;
-    camera.CalculateProjectionMatrix(projection);
+    m.Transpose();
+    glLoadMatrixf(m.m);
+    m = projection;
     glMatrixMode(GL_PROJECTION);
-    projection.Transpose();
-    glLoadMatrixf(projection.m);
+    m.Transpose();
+    glLoadMatrixf(m.m);
 }
 
 void SystemModuleGfxDesktop::SetClearColor(float r, float g, float b, float a) {

@@ -25,7 +25,7 @@ public:
     void SetDisplayDimensions(int, int) override {}
     bool LoadTexture2D(const std::string &fileName, TextureInfo &info) override;
     void UnloadTexture2D(const std::string &fileName) override;
-    void SetupView(const Camera &camera) override;
+    void SetupView(const Matrix &view, const Matrix &projection) override;
     void SetClearColor(float r, float g, float b, float a) override;
     void BindTexture2D(unsigned int unit, unsigned int glName) override;
 

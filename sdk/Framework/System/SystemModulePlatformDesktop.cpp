@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "Target/desktop/DesktopClock.h"
-#include "Target/desktop/DesktopDebugOutput.h"
 #include "Target/desktop/DesktopStringTable.h"
+#include "Util/Log.h"
 
 boost::shared_ptr<SystemModulePlatform> gPlatform;
 
@@ -24,14 +24,14 @@ SystemModulePlatformDesktop::~SystemModulePlatformDesktop() {}
 void SystemModulePlatformDesktop::DebugError(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    DesktopDebugOutput(kDebugChannelError, format, args);
+    LogV(kLogError, format, args);
     va_end(args);
 }
 
 void SystemModulePlatformDesktop::DebugPrint(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    DesktopDebugOutput(kDebugChannelPrint, format, args);
+    LogV(kLogPrint, format, args);
     va_end(args);
 }
 

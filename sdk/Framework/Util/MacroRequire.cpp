@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Util/Log.h"
+
 void WexAssertFailure(const char *expression, const char *file, int line) {
-    std::fprintf(stderr, "WEX ASSERTION FAILED!\n  Expression: %s\n  File: %s\n  Line: %i\n", expression, file, line);
+    Log(kLogError, "WEX ASSERTION FAILED!\n  Expression: %s\n  File: %s\n  Line: %i\n", expression, file, line);
     std::fflush(stderr);
     std::abort();
 }

@@ -8,15 +8,16 @@ namespace vesk {
 
 const xoAngles ang_zero(0.0f, 0.0f, 0.0f);
 
-namespace {
 // a + floor(a / 360) * -360 with the reciprocal in single precision and the
-// product and sum in double.
+// product and sum in double: in single precision a tiny negative angle's
+// product underflows to zero and the angle would come out as 360.
 float Wrap360(float a) {
     const float inv360 = 1.0f / 360.0f;
     return static_cast<float>(static_cast<double>(a) +
-                              static_cast<double>(std::floor(a * inv360)) * -360.0);
+                              std::floor(static_cast<double>(a) * static_cast<double>(inv360)) * -360.0);
 }
 
+namespace {
 void SinCos(float degrees, float &s, float &c) {
     const float rad = degrees * xoMath::M_DEG2RAD;
     s = std::sin(rad);

@@ -11,6 +11,10 @@ class xoRotation;
 class xoMat3;
 class xoMat4;
 
+// a - 360 * floor(a / 360): an angle in degrees brought into [0, 360], the
+// upper end left for the caller to settle.
+float Wrap360(float a);
+
 class xoAngles {
 public:
     float pitch, yaw, roll;

@@ -128,16 +128,15 @@ bool xoBox::RayIntersection(const xoVec3 &start, const xoVec3 &dir, float &scale
         s[k] = Dot(rel, axis[k]);
         d[k] = Dot(dir, axis[k]);
     }
-    // Work on locals so that a miss leaves the caller's values as they were.
-    float enter = -xoMath::INFINITY;
-    float leave = xoMath::INFINITY;
+    // The outputs are the clip interval itself: a miss leaves them where
+    // the clipping had got to.
+    scale1 = -xoMath::INFINITY;
+    scale2 = xoMath::INFINITY;
     for (int k = 0; k < 3; k++) {
         float e = Comp(extents, k);
-        if (!BoxClip(d[k], -s[k] - e, enter, leave)) return false;
-        if (!BoxClip(-d[k], s[k] - e, enter, leave)) return false;
+        if (!BoxClip(d[k], -s[k] - e, scale1, scale2)) return false;
+        if (!BoxClip(-d[k], s[k] - e, scale1, scale2)) return false;
     }
-    scale1 = enter;
-    scale2 = leave;
     return true;
 }
 

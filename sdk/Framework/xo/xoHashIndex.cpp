@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "Util/Log.h"
+
 namespace vesk {
 
 int xoHashIndex::INVALID_INDEX[1] = {-1};
@@ -41,7 +43,7 @@ void xoHashIndex::Allocate(int newHashSize, int newIndexSize) {
     int *newChain = NewInts(newIndexSize);
     if (!newHash || !newChain) {
         // Stay unallocated: lookups keep finding nothing and Add does nothing.
-        std::printf("xoHashIndex::Allocate: cannot allocate %i buckets and %i entries\n", newHashSize, newIndexSize);
+        LogPrintf("xoHashIndex::Allocate: cannot allocate %i buckets and %i entries\n", newHashSize, newIndexSize);
         delete[] newHash;
         delete[] newChain;
         return;
@@ -80,7 +82,7 @@ void xoHashIndex::ResizeIndex(int newIndexSize) {
     }
     int *newChain = NewInts(newSize);
     if (!newChain) {
-        std::printf("xoHashIndex::ResizeIndex: cannot allocate %i entries\n", newSize);
+        LogPrintf("xoHashIndex::ResizeIndex: cannot allocate %i entries\n", newSize);
         return;
     }
     for (int i = 0; i < indexSize; i++) newChain[i] = indexChain[i];

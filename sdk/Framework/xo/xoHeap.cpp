@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "Util/Log.h"
+
 namespace vesk {
 
 // A medium chunk's header. Every link is an offset from the start of the
@@ -146,13 +148,13 @@ void xoHeap::Init() {
 void *xoHeap::SystemAllocate(size_t size, int freeNote, unsigned bytes) {
     void *block = std::malloc(size);
     if (!block && defragBlock) {
-        std::printf("Freeing defragBlock on alloc of %i.\n", freeNote);
+        LogPrintf("Freeing defragBlock on alloc of %i.\n", freeNote);
         std::free(defragBlock);
         defragBlock = nullptr;
         block = std::malloc(size);
         AllocDefragBlock();
     }
-    if (!block) std::printf("malloc failure for %i", int(bytes));
+    if (!block) LogPrintf("malloc failure for %i", int(bytes));
     return block;
 }
 
@@ -203,7 +205,7 @@ void xoHeap::AllocDefragBlock() {
         defragBlock = std::malloc(size);
         if (defragBlock) break;
     }
-    if (defragBlock) std::printf("Allocated a %i mb defrag block\n", int(size / (1024 * 1024)));
+    if (defragBlock) LogPrintf("Allocated a %i mb defrag block\n", int(size / (1024 * 1024)));
 }
 
 // ---------------------------------------------------------------------------
@@ -224,7 +226,7 @@ void xoHeap::Free(void *p) {
     case kMediumTag: MediumFree(p); break;
     case kLargeTag: LargeFree(p); break;
     case kSmallTag: SmallFree(p); break;
-    default: std::printf("xoHeap::Free: invalid memory block"); break;
+    default: LogPrintf("xoHeap::Free: invalid memory block"); break;
     }
 }
 
@@ -242,7 +244,7 @@ int xoHeap::Msize(void *p) {
         return int(page->size - kLargeHeaderSize);
     }
     case kSmallTag: return int(Bytes(p)[-2]) * 8 + 6;
-    default: std::printf("xoHeap::Msize: invalid memory block"); return 0;
+    default: LogPrintf("xoHeap::Msize: invalid memory block"); return 0;
     }
 }
 
@@ -296,7 +298,7 @@ bool xoHeap::RegisterSmallPage(page_s *p) {
 xoHeap::page_s *xoHeap::AllocateSmallPage() {
     page_s *p = AllocatePage(pageSize);
     if (p && !RegisterSmallPage(p)) {
-        std::printf("malloc failure for %i", int(pageSize));
+        LogPrintf("malloc failure for %i", int(pageSize));
         FreePage(p);
         return nullptr;
     }
@@ -366,7 +368,7 @@ void xoHeap::SmallFree(void *ptr) {
     const unsigned sizeClass = header[0];
     const uint32_t self = sizeClass < kSmallClasses ? SmallLinkFor(header) : 0;
     if (!self) {
-        std::printf("SmallFree: invalid memory block");
+        LogPrintf("SmallFree: invalid memory block");
         return;
     }
     std::memcpy(header + kSmallHeaderSize, &smallFreeLinks[sizeClass], sizeof(uint32_t));
@@ -528,7 +530,7 @@ void xoHeap::MediumFree(void *ptr) {
 
 void *xoHeap::LargeAllocate(unsigned bytes) {
     if (bytes > UINT_MAX - kLargeHeaderSize) {
-        std::printf("malloc failure for %i", int(bytes));
+        LogPrintf("malloc failure for %i", int(bytes));
         return nullptr;
     }
     page_s *p = AllocatePage(bytes + kLargeHeaderSize);
@@ -564,16 +566,16 @@ void xoHeap::LargeFree(void *ptr) {
 
 void xoHeap::Dump() {
     for (page_s *p = smallUsedPages; p; p = p->next)
-        std::printf("%p  bytes %-8d  (in use by small heap)\n", p->data, int(p->size));
+        LogPrintf("%p  bytes %-8d  (in use by small heap)\n", p->data, int(p->size));
     if (smallActivePage)
-        std::printf("%p  bytes %-8d  (small heap active page)\n", smallActivePage->data, int(smallActivePage->size));
+        LogPrintf("%p  bytes %-8d  (small heap active page)\n", smallActivePage->data, int(smallActivePage->size));
     for (page_s *p = mediumFullPages; p; p = p->next)
-        std::printf("%p  bytes %-8d  (completely used by medium heap)\n", p->data, int(p->size));
+        LogPrintf("%p  bytes %-8d  (completely used by medium heap)\n", p->data, int(p->size));
     for (page_s *p = mediumPartialPages; p; p = p->next)
-        std::printf("%p  bytes %-8d  (partially used by medium heap)\n", p->data, int(p->size));
+        LogPrintf("%p  bytes %-8d  (partially used by medium heap)\n", p->data, int(p->size));
     for (page_s *p = largePages; p; p = p->next)
-        std::printf("%p  bytes %-8d  (fully used by large heap)\n", p->data, int(p->size));
-    std::printf("pages allocated : %d\n", allocatedPages);
+        LogPrintf("%p  bytes %-8d  (fully used by large heap)\n", p->data, int(p->size));
+    LogPrintf("pages allocated : %d\n", allocatedPages);
 }
 
 int xoHeap::CountMediumPartialPages() const {

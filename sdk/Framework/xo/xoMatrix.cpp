@@ -1,5 +1,7 @@
 #include "xo/xoMatrix.h"
 
+#include <cmath>
+
 #include "xo/xoAngles.h"
 #include "xo/xoQuat.h"
 #include "xo/xoRotation.h"
@@ -172,17 +174,58 @@ namespace vesk {
 void xoMat2::Identity() { *this = mat2_identity; }
 bool xoMat2::IsIdentity(float epsilon) const { return IsIdentityN<2>(ToFloatPtr(), epsilon); }
 
-bool xoMat2::InverseSelf() {
-    const float det = mat[0].x * mat[1].y - mat[0].y * mat[1].x;
-    if (IsSingular(det)) return false;
-    const float inv = 1.0f / det;
-    const float a = mat[0].x;
-    mat[0].x = mat[1].y * inv;
-    mat[0].y = -mat[0].y * inv;
-    mat[1].x = -mat[1].x * inv;
-    mat[1].y = a * inv;
+namespace {
+
+// Inverts a copy: a non-finite input or result counts as a failure and,
+// like a singular one, leaves the matrix untouched.
+template <class M, class F>
+bool CheckedInverse(M &target, F invert) {
+    constexpr int kCount = int(sizeof(M) / sizeof(float));
+    const float *in = target.ToFloatPtr();
+    for (int i = 0; i < kCount; i++)
+        if (!std::isfinite(in[i])) return false;
+    M copy = target;
+    if (!invert(copy)) return false;
+    const float *out = copy.ToFloatPtr();
+    for (int i = 0; i < kCount; i++)
+        if (!std::isfinite(out[i])) return false;
+    target = copy;
     return true;
 }
+
+bool Invert2(xoMat2 &m) {
+    const float det = m[0].x * m[1].y - m[0].y * m[1].x;
+    if (IsSingular(det)) return false;
+    const float inv = 1.0f / det;
+    const float a = m[0].x;
+    m[0].x = m[1].y * inv;
+    m[0].y = -m[0].y * inv;
+    m[1].x = -m[1].x * inv;
+    m[1].y = a * inv;
+    return true;
+}
+
+bool Invert3(xoMat3 &m) {
+    xoMat3 inverse;
+    inverse[0].x = m[1].y * m[2].z - m[1].z * m[2].y;
+    inverse[1].x = m[1].z * m[2].x - m[1].x * m[2].z;
+    inverse[2].x = m[1].x * m[2].y - m[1].y * m[2].x;
+    const float det = m[0].x * inverse[0].x + m[0].y * inverse[1].x + m[0].z * inverse[2].x;
+    if (IsSingular(det)) return false;
+    const float invDet = 1.0f / det;
+    inverse[0].y = m[0].z * m[2].y - m[0].y * m[2].z;
+    inverse[0].z = m[0].y * m[1].z - m[0].z * m[1].y;
+    inverse[1].y = m[0].x * m[2].z - m[0].z * m[2].x;
+    inverse[1].z = m[0].z * m[1].x - m[0].x * m[1].z;
+    inverse[2].y = m[0].y * m[2].x - m[0].x * m[2].y;
+    inverse[2].z = m[0].x * m[1].y - m[0].y * m[1].x;
+    for (int r = 0; r < 3; r++) m[r] = inverse[r] * invDet;
+    return true;
+}
+
+}  // namespace
+
+bool xoMat2::InverseSelf() { return CheckedInverse(*this, Invert2); }
 
 bool xoMat2::InverseFastSelf() { return InverseSelf(); }
 
@@ -204,23 +247,7 @@ float xoMat3::Determinant() const {
     return mat[0].x * det2_12_12 - mat[0].y * det2_12_02 + mat[0].z * det2_12_01;
 }
 
-bool xoMat3::InverseSelf() {
-    xoMat3 inverse;
-    inverse[0].x = mat[1].y * mat[2].z - mat[1].z * mat[2].y;
-    inverse[1].x = mat[1].z * mat[2].x - mat[1].x * mat[2].z;
-    inverse[2].x = mat[1].x * mat[2].y - mat[1].y * mat[2].x;
-    const float det = mat[0].x * inverse[0].x + mat[0].y * inverse[1].x + mat[0].z * inverse[2].x;
-    if (IsSingular(det)) return false;
-    const float invDet = 1.0f / det;
-    inverse[0].y = mat[0].z * mat[2].y - mat[0].y * mat[2].z;
-    inverse[0].z = mat[0].y * mat[1].z - mat[0].z * mat[1].y;
-    inverse[1].y = mat[0].x * mat[2].z - mat[0].z * mat[2].x;
-    inverse[1].z = mat[0].z * mat[1].x - mat[0].x * mat[1].z;
-    inverse[2].y = mat[0].y * mat[2].x - mat[0].x * mat[2].y;
-    inverse[2].z = mat[0].x * mat[1].y - mat[0].y * mat[1].x;
-    for (int r = 0; r < 3; r++) mat[r] = inverse[r] * invDet;
-    return true;
-}
+bool xoMat3::InverseSelf() { return CheckedInverse(*this, Invert3); }
 
 bool xoMat3::InverseFastSelf() { return InverseSelf(); }
 
@@ -393,9 +420,13 @@ xoMat4 &xoMat4::TransposeSelf() {
     return *this;
 }
 
-bool xoMat4::InverseSelf() { return CofactorInverse4(ToFloatPtr()); }
+bool xoMat4::InverseSelf() {
+    return CheckedInverse(*this, [](xoMat4 &m) { return CofactorInverse4(m.ToFloatPtr()); });
+}
 
-bool xoMat4::InverseFastSelf() { return InverseFastN<2, 2>(ToFloatPtr()); }
+bool xoMat4::InverseFastSelf() {
+    return CheckedInverse(*this, [](xoMat4 &m) { return InverseFastN<2, 2>(m.ToFloatPtr()); });
+}
 
 //------------------------------------------------------------------------- xoMat5
 
@@ -437,8 +468,12 @@ xoMat5 &xoMat5::TransposeSelf() {
     return *this;
 }
 
-bool xoMat5::InverseSelf() { return CofactorInverse5(ToFloatPtr()); }
-bool xoMat5::InverseFastSelf() { return InverseFastN<3, 2>(ToFloatPtr()); }
+bool xoMat5::InverseSelf() {
+    return CheckedInverse(*this, [](xoMat5 &m) { return CofactorInverse5(m.ToFloatPtr()); });
+}
+bool xoMat5::InverseFastSelf() {
+    return CheckedInverse(*this, [](xoMat5 &m) { return InverseFastN<3, 2>(m.ToFloatPtr()); });
+}
 
 //------------------------------------------------------------------------- xoMat6
 
@@ -480,7 +515,11 @@ xoMat6 &xoMat6::TransposeSelf() {
     return *this;
 }
 
-bool xoMat6::InverseSelf() { return CofactorInverse6(ToFloatPtr()); }
-bool xoMat6::InverseFastSelf() { return InverseFastN<3, 3>(ToFloatPtr()); }
+bool xoMat6::InverseSelf() {
+    return CheckedInverse(*this, [](xoMat6 &m) { return CofactorInverse6(m.ToFloatPtr()); });
+}
+bool xoMat6::InverseFastSelf() {
+    return CheckedInverse(*this, [](xoMat6 &m) { return InverseFastN<3, 3>(m.ToFloatPtr()); });
+}
 
 }  // namespace vesk

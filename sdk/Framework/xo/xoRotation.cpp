@@ -5,13 +5,6 @@
 
 namespace vesk {
 
-namespace {
-float Wrap360(float a) {
-    const float inv360 = 1.0f / 360.0f;
-    return static_cast<float>(static_cast<double>(a) + static_cast<double>(std::floor(a * inv360)) * -360.0);
-}
-}  // namespace
-
 void xoRotation::Normalize360() {
     angle = Wrap360(angle);
     if (angle > 360.0f) angle -= 360.0f;

@@ -17,17 +17,23 @@ xoVec3 Sub(const xoVec3 &u, const xoVec3 &v) { return xoVec3(u.x - v.x, u.y - v.
 
 bool xoSphere::RayIntersection(const xoVec3 &start, const xoVec3 &dir, float &scale1, float &scale2) const {
     xoVec3 p = Sub(start, origin);
-    float a = Dot(dir, dir);
+    // a, b and c in double: far from the origin p·p dwarfs radius² and
+    // would swallow it in single precision, and a's rounding would count
+    // against it as much, turning near misses into hits.
+    const double a = static_cast<double>(dir.x) * dir.x + static_cast<double>(dir.y) * dir.y +
+                     static_cast<double>(dir.z) * dir.z;
     // A zero direction describes no line; the formulas below would divide by zero.
-    if (a == 0.0f) return false;
-    float b = Dot(p, dir);
-    float c = Dot(p, p) - radius * radius;
-    double d = static_cast<double>(b) * b - static_cast<double>(a) * c;
+    if (a == 0.0) return false;
+    const double b = static_cast<double>(p.x) * dir.x + static_cast<double>(p.y) * dir.y +
+                     static_cast<double>(p.z) * dir.z;
+    const double c = static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y +
+                     static_cast<double>(p.z) * p.z - static_cast<double>(radius) * radius;
+    double d = b * b - a * c;
     if (d < 0.0) return false;
 
     float df = static_cast<float>(d);
     float sqrtd = df * xoMath::InvSqrt(df);
-    double inva = 1.0 / static_cast<double>(a);
+    double inva = 1.0 / a;
     scale1 = static_cast<float>(inva * (-b - sqrtd));
     scale2 = static_cast<float>(inva * (sqrtd - b));
     return true;

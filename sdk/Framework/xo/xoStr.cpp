@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Util/Log.h"
+
 namespace vesk {
 
 float g_color_table[16][4] = {
@@ -568,11 +570,8 @@ bool xoStr::Filter(const char *filter, const char *name, bool caseSensitive) {
             while (*filter && !found) {
                 if (*filter == ']' && filter[1] != ']') break;
                 if (filter[1] == '-' && filter[2] && (filter[2] != ']' || filter[3] == ']')) {
-                    if (caseSensitive) {
-                        found = *name >= filter[0] && *name <= filter[2];
-                    } else {
-                        found = Upper(*name) >= Upper(filter[0]) && Upper(*name) <= Upper(filter[2]);
-                    }
+                    // Ranges compare upper-cased whatever the case flag.
+                    found = Upper(*name) >= Upper(filter[0]) && Upper(*name) <= Upper(filter[2]);
                     filter += 3;
                 } else {
                     found = same(*filter, *name);
@@ -647,11 +646,11 @@ xoStr xoStr::FormatNumber(int n) {
 
 void xoStr::Copynz(char *dest, const char *src, int size) {
     if (!src) {
-        printf("xoStr::Copynz: NULL src");
+        LogPrintf("xoStr::Copynz: NULL src");
         return;
     }
     if (size < 1) {
-        printf("xoStr::Copynz: destsize < 1");
+        LogPrintf("xoStr::Copynz: destsize < 1");
         return;
     }
     strncpy(dest, src, (size_t)size - 1);
@@ -660,7 +659,7 @@ void xoStr::Copynz(char *dest, const char *src, int size) {
 
 void xoStr::Append(char *dest, int size, const char *src) {
     int l1 = (int)strlen(dest);
-    if (l1 >= size) printf("xoStr::Append: already overflowed");
+    if (l1 >= size) LogPrintf("xoStr::Append: already overflowed");
     Copynz(dest + l1, src, size - l1);
 }
 
@@ -671,9 +670,9 @@ int xoStr::snPrintf(char *dest, int size, const char *format, ...) {
     int len = ::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
     if (len < 0) buffer[0] = '\0';
-    if (len < 0 || len >= kWorkSize) printf("xoStr::snPrintf: overflowed buffer");
+    if (len < 0 || len >= kWorkSize) LogPrintf("xoStr::snPrintf: overflowed buffer");
     if (len >= size) {
-        printf("xoStr::snPrintf: overflow of %i in %i\n", len, size);
+        LogPrintf("xoStr::snPrintf: overflow of %i in %i\n", len, size);
         len = size;
     }
     Copynz(dest, buffer, size);

@@ -1,5 +1,8 @@
 #include "xo/xoVec.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "xo/xoAngles.h"
 #include "xo/xoMatrix.h"
 
@@ -53,6 +56,14 @@ void xoVec5::Lerp(const xoVec5 &from, const xoVec5 &to, float l) {
     }
 }
 
+namespace {
+// Half a circle from from, through side (a unit vector at right angles to it).
+xoVec3 HalfTurn(const xoVec3 &from, const xoVec3 &side, float t) {
+    const float angle = t * xoMath::PI;
+    return from * std::cos(angle) + side * (std::sin(angle) * from.Length());
+}
+}  // namespace
+
 void xoVec3::SLerp(const xoVec3 &from, const xoVec3 &to, float t) {
     if (t <= 0.0f) {
         *this = from;
@@ -62,20 +73,27 @@ void xoVec3::SLerp(const xoVec3 &from, const xoVec3 &to, float t) {
         *this = to;
         return;
     }
-    const float c = from * to;
-    if (static_cast<double>(c) + 1.0 <= 1e-6) {
-        // Opposite directions: sin(omega) is about zero and the weights below
-        // would blow up. Any half circle will do; turn through a perpendicular.
-        const xoVec3 perpendicular = from.ToMat3()[1];
-        const float angle = t * xoMath::PI;
-        const float len = from.Length();
-        *this = from * std::cos(angle) + perpendicular * (std::sin(angle) * len);
+    if (from == -to) {
+        // Exactly opposite: sin(omega) is zero and the weights below would
+        // blow up. Any half circle will do; turn through a perpendicular.
+        *this = HalfTurn(from, from.ToMat3()[1], t);
         return;
     }
+    float c = from * to;
     float wa, wb;
     if (static_cast<double>(1.0f - c) > 1e-6) {
+        // Rounding may carry the dot of unit vectors just past ±1.
+        c = std::max(-1.0f, std::min(1.0f, c));
         const float omega = std::acos(c);
         const float s = std::sin(omega);
+        if (!(s > 0.0f)) {
+            // Opposite as far as single precision tells, though not exactly:
+            // the half circle goes through the side to leans to.
+            xoVec3 side = to - from * ((to * from) / (from * from));
+            side.Normalize();
+            *this = HalfTurn(from, side, t);
+            return;
+        }
         const double k = 1.0 / s;
         wa = static_cast<float>(std::sin(static_cast<double>((1.0f - t) * omega)) * k);
         wb = static_cast<float>(std::sin(static_cast<double>(t * omega)) * k);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "xo/xoMath.h"
+#include "Util/Log.h"
 
 namespace vesk {
 
@@ -199,7 +200,7 @@ void xoWinding::ReverseSelf() {
 
 void xoWinding::RemovePoint(int index) {
     if (index < 0 || index >= numPoints) {
-        std::printf("xoWinding::removePoint: point out of range");
+        LogPrintf("xoWinding::removePoint: point out of range");
         return;
     }
     for (int i = index; i < numPoints - 1; i++) points[i] = points[i + 1];
@@ -208,11 +209,11 @@ void xoWinding::RemovePoint(int index) {
 
 void xoWinding::InsertPoint(const xoVec3 &point, int index) {
     if (index > numPoints) {
-        std::printf("xoWinding::insertPoint: spot > numPoints");
+        LogPrintf("xoWinding::insertPoint: spot > numPoints");
         return;
     }
     if (index < 0) {
-        std::printf("xoWinding::insertPoint: spot < 0");
+        LogPrintf("xoWinding::insertPoint: spot < 0");
         return;
     }
     // A fixed winding that is full refuses the growth: leave it as it is.
@@ -498,12 +499,12 @@ bool xoWinding::IsHuge() const {
 
 bool xoWinding::Check(bool print) const {
     if (numPoints < 3) {
-        if (print) std::printf("xoWinding::Check: only %i points.", numPoints);
+        if (print) LogPrintf("xoWinding::Check: only %i points.", numPoints);
         return false;
     }
     float area = GetArea();
     if (area < kCheckMinArea) {
-        if (print) std::printf("xoWinding::Check: tiny area: %f", area);
+        if (print) LogPrintf("xoWinding::Check: tiny area: %f", area);
         return false;
     }
     xoPlane plane;
@@ -514,19 +515,19 @@ bool xoWinding::Check(bool print) const {
         for (int j = 0; j < 3; j++) {
             float c = Comp(p1, j);
             if (c >= kMaxWorldCoord || c <= -kMaxWorldCoord) {
-                if (print) std::printf("xoWinding::Check: point %d outside world %c-axis: %f", i, 'X' + j, c);
+                if (print) LogPrintf("xoWinding::Check: point %d outside world %c-axis: %f", i, 'X' + j, c);
                 return false;
             }
         }
         float d = plane.Distance(p1);
         if (d < -kCheckOnEpsilon || d > kCheckOnEpsilon) {
-            if (print) std::printf("xoWinding::Check: point %d off plane.", i);
+            if (print) LogPrintf("xoWinding::Check: point %d off plane.", i);
             return false;
         }
         xoVec3 p2 = Pos(points[(i + 1) % numPoints]);
         xoVec3 dir = Sub(p2, p1);
         if (TableLength(dir) < kCheckOnEpsilon) {
-            if (print) std::printf("xoWinding::Check: edge %d is degenerate.", i);
+            if (print) LogPrintf("xoWinding::Check: edge %d is degenerate.", i);
             return false;
         }
         xoVec3 edgeNormal = Unit(Cross(normal, dir));
@@ -534,7 +535,7 @@ bool xoWinding::Check(bool print) const {
         for (int k = 0; k < numPoints; k++) {
             if (k == i) continue;
             if (Dot(edgeNormal, Pos(points[k])) > edgeDist) {
-                if (print) std::printf("xoWinding::Check: non-convex.");
+                if (print) LogPrintf("xoWinding::Check: non-convex.");
                 return false;
             }
         }
@@ -544,7 +545,7 @@ bool xoWinding::Check(bool print) const {
 
 void xoWinding::Print() const {
     for (int i = 0; i < numPoints; i++) {
-        std::printf("(%5.1f, %5.1f, %5.1f)\n", points[i].x, points[i].y, points[i].z);
+        LogPrintf("(%5.1f, %5.1f, %5.1f)\n", points[i].x, points[i].y, points[i].z);
     }
 }
 
@@ -657,7 +658,7 @@ int xoWinding::Split(const xoPlane &plane, float epsilon, xoWinding *&front, xoW
         b->AppendPoint(mid);
     }
     if (f->numPoints > maxPts || b->numPoints > maxPts) {
-        std::printf("xoWinding::Split: points exceeded estimate.");
+        LogPrintf("xoWinding::Split: points exceeded estimate.");
     }
     front = f;
     back = b;
@@ -843,7 +844,7 @@ void xoFixedWinding::Clear() { numPoints = 0; }
 
 bool xoFixedWinding::ReAllocate(int n, bool keep) {
     if (n <= WINDING_MAX_POINTS) return true;
-    std::printf("WARNING: xoFixedWinding -> WINDING_MAX_POINTS overflowed\n");
+    LogPrintf("WARNING: xoFixedWinding -> WINDING_MAX_POINTS overflowed\n");
     return false;
 }
 

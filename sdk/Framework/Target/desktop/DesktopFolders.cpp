@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Util/Log.h"
+
 #ifndef TOLVANE_DATA_DIR
 #error "TOLVANE_DATA_DIR must name the built resource folder"
 #endif
@@ -61,7 +63,7 @@ std::string DesktopDocumentsFolder() {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     if (!std::filesystem::is_directory(path, ec)) {
-        printf("ERROR: cannot create the documents folder '%s'\n", path.c_str());
+        LogPrintf("ERROR: cannot create the documents folder '%s'\n", path.c_str());
         return std::string();
     }
     return path;

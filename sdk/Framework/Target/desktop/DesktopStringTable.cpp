@@ -1,13 +1,12 @@
 #include "Target/desktop/DesktopStringTable.h"
 
-#include <cstdio>
-
-#include "Target/desktop/DesktopFolders.h"
+#include "Util/Log.h"
+#include "xo/xoFileSystem.h"
 
 namespace {
 
 // A table is a few hundred lines; anything near this size is not one.
-constexpr long kMaxTableBytes = 4 * 1024 * 1024;
+constexpr int kMaxTableBytes = 4 * 1024 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -44,41 +43,28 @@ const char *DecodeValue(const std::string &raw, std::string &value) {
     return nullptr;
 }
 
-DesktopStringTable &DefaultTable(bool *loaded = nullptr) {
+DesktopStringTable &DefaultTable() {
     static DesktopStringTable table;
-    static bool sLoaded = false;
-    if (loaded) {
-        *loaded = sLoaded;
-        sLoaded = true;
-    }
     return table;
 }
 
+bool sDefaultLoaded = false;
+
 }  // namespace
 
-bool DesktopStringTable::Load(const std::string &path) {
+bool DesktopStringTable::Load(const std::string &name) {
     mEntries.clear();
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::string text;
-    bool ok = fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? ftell(f) : -1;
-    if (size < 0 || size > kMaxTableBytes) {
-        printf("ERROR: string table '%s' is unreadable or too large; keys are shown as they are\n",
-               path.c_str());
-        fclose(f);
-        return false;
-    }
-    text.resize(size_t(size));
-    rewind(f);
-    size_t got = size ? fread(&text[0], 1, text.size(), f) : 0;
-    fclose(f);
-    if (got != text.size()) {
-        printf("ERROR: string table '%s' could not be read; keys are shown as they are\n", path.c_str());
-        return false;
-    }
-    Parse(text, path);
-    return true;
+    if (!vesk::fileSystem || !vesk::fileSystem->IsInitialized()) return false;
+    void *buffer = nullptr;
+    const int size = vesk::fileSystem->ReadFile(name.c_str(), &buffer, nullptr);
+    if (!buffer) return false;
+    bool ok = size >= 0 && size <= kMaxTableBytes;
+    if (ok)
+        Parse(std::string(static_cast<const char *>(buffer), size_t(size)), name);
+    else
+        LogPrintf("ERROR: string table '%s' is unreadable or too large; keys are shown as they are\n", name.c_str());
+    vesk::fileSystem->FreeFile(buffer);
+    return ok;
 }
 
 bool DesktopStringTable::Parse(const std::string &text, const std::string &sourceName) {
@@ -108,7 +94,7 @@ bool DesktopStringTable::Parse(const std::string &text, const std::string &sourc
         else
             error = DecodeValue(line.substr(eq + 1), value);
         if (error) {
-            printf("ERROR: string table '%s' line %d: %s; line skipped\n", sourceName.c_str(), lineNumber, error);
+            LogPrintf("ERROR: string table '%s' line %d: %s; line skipped\n", sourceName.c_str(), lineNumber, error);
             allGood = false;
             continue;
         }
@@ -123,13 +109,12 @@ std::string DesktopStringTable::Lookup(const std::string &key) const {
 }
 
 std::string DesktopLocalizedString(const std::string &key) {
-    bool loaded = false;
-    DesktopStringTable &table = DefaultTable(&loaded);
-    if (!loaded) table.Load(DesktopResourceFolder() + "/" + kDesktopStringTableName);
-    return table.Lookup(key);
+    // Tried again on each lookup until a file system is there to read it.
+    if (!sDefaultLoaded && vesk::fileSystem && vesk::fileSystem->IsInitialized()) DesktopReloadStringTable();
+    return DefaultTable().Lookup(key);
 }
 
-void DesktopLoadStringTable(const std::string &resourceFolder) {
-    bool loaded = false;
-    DefaultTable(&loaded).Load(resourceFolder + "/" + kDesktopStringTableName);
+void DesktopReloadStringTable() {
+    sDefaultLoaded = vesk::fileSystem && vesk::fileSystem->IsInitialized();
+    DefaultTable().Load(kDesktopStringTableName);
 }

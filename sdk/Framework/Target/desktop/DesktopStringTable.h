@@ -3,8 +3,9 @@
 #include <string>
 #include <unordered_map>
 
-// The localised string table: the file kDesktopStringTableName in the data
-// folder, UTF-8 text, one entry a line:
+// The localised string table: the content file kDesktopStringTableName, read
+// through the file system like every other content file (the resource folder
+// first, then its archives); UTF-8 text, one entry a line:
 //
 //   # a comment; blank lines are skipped too
 //   LOAD_SCREEN = Tap the screen to continue
@@ -21,10 +22,11 @@ constexpr const char *kDesktopStringTableName = "strings.tbl";
 
 class DesktopStringTable {
 public:
-    // Replaces the entries with those of the file. A missing file leaves the
-    // table empty and answers false without a message; a file too large or
-    // unreadable is reported and answers false.
-    bool Load(const std::string &path);
+    // Replaces the entries with those of the content file name, read through
+    // the file system. A missing file (or no file system yet) leaves the table
+    // empty and answers false without a message; a file too large is
+    // reported and answers false.
+    bool Load(const std::string &name);
     // Adds the entries of text; sourceName names it in error lines. Answers
     // whether every line was well formed.
     bool Parse(const std::string &text, const std::string &sourceName);
@@ -38,7 +40,7 @@ private:
     std::unordered_map<std::string, std::string> mEntries;
 };
 
-// The table of the data folder, read on first use.
+// The table of the content, read on first use once the file system is up.
 std::string DesktopLocalizedString(const std::string &key);
-// Reads the table again from the given data folder (no trailing '/').
-void DesktopLoadStringTable(const std::string &resourceFolder);
+// Reads the table again through the file system (after a new base folder).
+void DesktopReloadStringTable();

@@ -5,13 +5,14 @@
 #include <cstdio>
 
 #include "Target/desktop/GlExtensions.h"
+#include "Util/Log.h"
 
 GfxWindowSdl::~GfxWindowSdl() { Close(); }
 
 bool GfxWindowSdl::Open(const char *title, int width, int height) {
     Close();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        printf("ERROR: SDL: no video (%s)\n", SDL_GetError());
+        LogPrintf("ERROR: SDL: no video (%s)\n", SDL_GetError());
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -25,7 +26,7 @@ bool GfxWindowSdl::Open(const char *title, int width, int height) {
     mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!mWindow) {
-        printf("ERROR: SDL: no OpenGL ES window (%s)\n", SDL_GetError());
+        LogPrintf("ERROR: SDL: no OpenGL ES window (%s)\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -50,7 +51,7 @@ bool GfxWindowSdl::CreateMainContext() {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     mMain = SDL_GL_CreateContext(mWindow);
     if (!mMain) {
-        printf("ERROR: SDL: no OpenGL ES 1.1 context (%s)\n", SDL_GetError());
+        LogPrintf("ERROR: SDL: no OpenGL ES 1.1 context (%s)\n", SDL_GetError());
         return false;
     }
     // The drawing context must be made while the first one is current to
@@ -58,7 +59,7 @@ bool GfxWindowSdl::CreateMainContext() {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
     mDraw = SDL_GL_CreateContext(mWindow);
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-    if (!mDraw) printf("ERROR: SDL: no shared drawing context (%s)\n", SDL_GetError());
+    if (!mDraw) LogPrintf("ERROR: SDL: no shared drawing context (%s)\n", SDL_GetError());
     return SDL_GL_MakeCurrent(mWindow, mMain) == 0;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "Util/Log.h"
+
 namespace glext {
 
 PFNGLGENFRAMEBUFFERSOESPROC GenFramebuffersOES = nullptr;
@@ -24,7 +26,7 @@ namespace {
 template <typename T>
 bool Resolve(T &fn, const char *name) {
     fn = reinterpret_cast<T>(eglGetProcAddress(name));
-    if (!fn) printf("ERROR: GL: no entry point %s\n", name);
+    if (!fn) LogPrintf("ERROR: GL: no entry point %s\n", name);
     return fn != nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include "Util/ByteReader.h"
+#include "Util/Log.h"
 
 namespace {
 
@@ -39,10 +41,6 @@ const DirectUpload *FindDirectUpload(uint32_t pixelType) {
     for (const DirectUpload &d : kDirectUploads)
         if (d.pixelType == pixelType) return &d;
     return nullptr;
-}
-
-uint32_t ReadU32(const uint8_t *p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 // A block colour: 5 bits each of red, green and blue, 4 bits of alpha.
@@ -119,50 +117,49 @@ size_t PvrLevelSize(uint32_t type, int width, int height) {
 bool PvrParse(const void *data, size_t size, PvrImage &image) {
     image = PvrImage();
     if (!data || size < kPvrHeaderSize) {
-        printf("ERROR: PVR: %zu bytes are too few for a header\n", size);
+        LogPrintf("ERROR: PVR: %zu bytes are too few for a header\n", size);
         return false;
     }
-    const uint8_t *bytes = static_cast<const uint8_t *>(data);
+    ByteReader in(data, size);
     uint32_t fields[13];
-    for (int i = 0; i < 13; ++i) fields[i] = ReadU32(bytes + 4 * i);
+    for (uint32_t &field : fields) in.U32(field);
     memcpy(&image.header, fields, sizeof fields);
     const PvrHeader &h = image.header;
     if (h.headerSize != kPvrHeaderSize || h.pvrTag != kPvrTag) {
-        printf("ERROR: PVR: not a version 2 PVR file\n");
+        LogPrintf("ERROR: PVR: not a version 2 PVR file\n");
         return false;
     }
     if (h.width == 0 || h.height == 0 || h.width > kPvrMaxSize || h.height > kPvrMaxSize) {
-        printf("ERROR: PVR: bad size %u x %u\n", h.width, h.height);
+        LogPrintf("ERROR: PVR: bad size %u x %u\n", h.width, h.height);
         return false;
     }
     image.pixelType = h.flags & kPvrPixelTypeMask;
     if (PvrLevelSize(image.pixelType, 1, 1) == 0) {
-        printf("ERROR: PVR: pixel type 0x%02x is not supported\n", image.pixelType);
+        LogPrintf("ERROR: PVR: pixel type 0x%02x is not supported\n", image.pixelType);
         return false;
     }
     if (IsPvrtc(image.pixelType) && (!IsPowerOfTwo(h.width) || !IsPowerOfTwo(h.height))) {
-        printf("ERROR: PVR: compressed image of %u x %u is not a power of two\n", h.width, h.height);
+        LogPrintf("ERROR: PVR: compressed image of %u x %u is not a power of two\n", h.width, h.height);
         return false;
     }
     uint32_t fullChain = 1;
     for (uint32_t side = std::max(h.width, h.height); side > 1; side >>= 1) ++fullChain;
     if (h.mipMapCount >= fullChain) {
-        printf("ERROR: PVR: %u mip levels for %u x %u\n", h.mipMapCount, h.width, h.height);
+        LogPrintf("ERROR: PVR: %u mip levels for %u x %u\n", h.mipMapCount, h.width, h.height);
         return false;
     }
-    size_t offset = kPvrHeaderSize;
+    in.Seek(kPvrHeaderSize);
     for (uint32_t level = 0; level <= h.mipMapCount; ++level) {
         PvrLevel l;
         l.width = int(std::max(h.width >> level, 1u));
         l.height = int(std::max(h.height >> level, 1u));
         l.size = PvrLevelSize(image.pixelType, l.width, l.height);
-        if (size - offset < l.size) {
-            printf("ERROR: PVR: level %u runs past the end of the file\n", level);
+        l.data = in.Take(l.size);
+        if (!l.data) {
+            LogPrintf("ERROR: PVR: level %u runs past the end of the file\n", level);
             image.levels.clear();
             return false;
         }
-        l.data = bytes + offset;
-        offset += l.size;
         image.levels.push_back(l);
     }
     return true;
@@ -184,8 +181,8 @@ bool PvrtcDecode(const uint8_t *blocks, size_t size, int width, int height, bool
     for (int y = 0; y < by; ++y) {
         for (int x = 0; x < bx; ++x) {
             const uint8_t *block = blocks + size_t(BlockIndex(uint32_t(x), uint32_t(y), uint32_t(bx), uint32_t(by))) * 8;
-            uint32_t mod = ReadU32(block);
-            const uint32_t colour = ReadU32(block + 4);
+            uint32_t mod = ByteReader::LoadU32(block);
+            const uint32_t colour = ByteReader::LoadU32(block + 4);
             colourA[size_t(y) * bx + x] = ColourA(colour);
             colourB[size_t(y) * bx + x] = ColourB(colour);
             const bool flag = colour & 1;
@@ -330,7 +327,7 @@ int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glNam
     glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
     const GLenum error = glGetError();
     if (!ok || error != GL_NO_ERROR) {
-        printf("ERROR: PVR: texture upload failed (0x%x)\n", error);
+        LogPrintf("ERROR: PVR: texture upload failed (0x%x)\n", error);
         glDeleteTextures(1, &name);
         return 0;
     }

@@ -10,11 +10,11 @@
 #include "Engine/SystemEvents.h"
 #include "Engine/Timer.h"
 #include "EngineDoubles.h"
+#include "Util/Log.h"
 #include "kit/DebugCapture.h"
 #include "kit/MemoryFiles.h"
 #include "kit/SteppedClock.h"
 
-using doubles::Log;
 using doubles::LoggingModule;
 
 namespace {
@@ -58,7 +58,7 @@ protected:
 
     testkit::DebugCapture capture;
     testkit::SteppedClock clock;
-    Log log;
+    doubles::Log log;
     doubles::LoggingGfx *gfx = nullptr;
     testkit::MemoryFiles files;
 
@@ -110,7 +110,7 @@ TEST_F(ApplicationTest, CatchUpIsBoundedAndMissedDrawsAreDropped) {
 TEST_F(ApplicationTest, OnePassTicksServicesThenModuleThenDrawsTheFrameInOrder) {
     Application &app = StartedApp();
     app.Tick();
-    const Log expected = {"sound.tick", "gfx.tick",     "input",     "tick",
+    const doubles::Log expected = {"sound.tick", "gfx.tick",     "input",     "tick",
                           "gfx.begin",  "module.begin", "draw",      "module.end",
                           "gfx.present"};
     EXPECT_EQ(log, expected);
@@ -167,6 +167,27 @@ TEST_F(ApplicationTest, FailingStartupLeavesTheApplicationInvalid) {
     }
 }
 
+TEST_F(ApplicationTest, StartupProblemsReachStandardErrorWhenNobodyCaptures) {
+    LogSink *saved = SetLogSink(nullptr);
+    files.Add("Startup.lua", "StartModule = ");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(MakeApp().Initialize());
+    const std::string syntax = testing::internal::GetCapturedStderr();
+    files.Add("Startup.lua", "StartModule = \"NoSuchModule\"\n");
+    Application &app = MakeApp();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(app.Initialize());
+    app.Tick();
+    const std::string idle = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    SetLogSink(saved);
+    EXPECT_NE(syntax.find("ERROR: failed to run Startup.lua\n"), std::string::npos) << syntax;
+    EXPECT_NE(syntax.find("ERROR: "), syntax.find("ERROR: failed")) << "the script's own message comes first";
+    EXPECT_NE(idle.find("WARNING: NO ACTIVE MODULE\n"), std::string::npos) << idle;
+    EXPECT_EQ(out, "FACTORY ERROR:\tUnknown name during Instance\n");
+}
+
 TEST_F(ApplicationTest, WithoutAStartModuleTheApplicationIsValidAndIdles) {
     struct Case {
         const char *script;
@@ -186,10 +207,9 @@ TEST_F(ApplicationTest, WithoutAStartModuleTheApplicationIsValidAndIdles) {
             files.Remove("Startup.lua");
         }
         Application &app = MakeApp();
-        testing::internal::CaptureStdout();
+        capture.Clear();
         EXPECT_TRUE(app.Initialize());
-        fflush(stdout);
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = capture.Out();
         EXPECT_TRUE(app.IsValid());
         EXPECT_EQ(app.GetActiveModule(), nullptr);
         if (c.script && std::string(c.script).find("NoSuch") != std::string::npos) {
@@ -296,7 +316,7 @@ TEST_F(ApplicationTest, APlainModuleStillBeginsAndPresentsEveryFrame) {
     EXPECT_TRUE(app.GetActiveModule()->initialized);
     log.clear();
     app.Tick();
-    const Log expected = {"sound.tick", "gfx.tick", "gfx.begin", "gfx.present"};
+    const doubles::Log expected = {"sound.tick", "gfx.tick", "gfx.begin", "gfx.present"};
     EXPECT_EQ(log, expected);
     app.Shutdown();
 }

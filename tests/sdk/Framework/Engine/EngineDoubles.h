@@ -37,7 +37,7 @@ public:
         return true;
     }
     void UnloadTexture2D(const std::string &fileName) override { ++unloads[fileName]; }
-    void SetupView(const Camera &) override {}
+    void SetupView(const Matrix &, const Matrix &) override {}
     void SetClearColor(float, float, float, float) override {}
     void BindTexture2D(unsigned int, unsigned int) override {}
 

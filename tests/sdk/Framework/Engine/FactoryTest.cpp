@@ -52,10 +52,10 @@ protected:
 
 TEST(Factory, ReRegisteringKeepsTheFirstCreator) {
     WidgetFactory factory;
-    testing::internal::CaptureStdout();
+    testkit::DebugCapture capture;
     EXPECT_TRUE(factory.Register("UIElement", &NewFirst));
     EXPECT_FALSE(factory.Register("UIElement", &NewSecond));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FACTORY ERROR:\tre-registered name\n");
+    EXPECT_EQ(capture.TakeOut(), "FACTORY ERROR:\tre-registered name\n");
     Properties p = Named("a");
     EXPECT_EQ(factory.Instance("UIElement", p)->kind, 1);
 }
@@ -63,9 +63,9 @@ TEST(Factory, ReRegisteringKeepsTheFirstCreator) {
 TEST(Factory, UnknownNameYieldsEmptyProduct) {
     WidgetFactory factory;
     Properties p;
-    testing::internal::CaptureStdout();
+    testkit::DebugCapture capture;
     EXPECT_FALSE(factory.Instance("UIWindow", p));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FACTORY ERROR:\tUnknown name during Instance\n");
+    EXPECT_EQ(capture.TakeOut(), "FACTORY ERROR:\tUnknown name during Instance\n");
 }
 
 TEST_F(ObjectManagerTest, StoresOneObjectPerName) {
@@ -85,12 +85,12 @@ TEST_F(ObjectManagerTest, StoresOneObjectPerName) {
 
 TEST_F(ObjectManagerTest, UnknownClassOrEmptyCreatorStoresNothing) {
     Properties p = Named("x");
-    testing::internal::CaptureStdout();
+    capture.TakeOut();
     EXPECT_FALSE(manager.Instance("UIWindow", p));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FACTORY ERROR:\tUnknown name during Instance\n");
-    testing::internal::CaptureStdout();
+    EXPECT_EQ(capture.TakeOut(), "FACTORY ERROR:\tUnknown name during Instance\n");
+    capture.TakeOut();
     EXPECT_FALSE(manager.Instance("Nothing", p));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.TakeOut(), "");
     EXPECT_EQ(manager.objects.Size(), 0u);
 }
 

@@ -31,9 +31,9 @@ protected:
         WriteZip(root.File("data/scripts.pkz"), {{"weapons/shotgun.lua", "return { name = 'shotgun' }"}});
         gFile.reset();
         ASSERT_TRUE(SystemModuleFile::Create());
-        testing::internal::CaptureStdout();
+        capture.TakeOut();
         gFile->SetBasePath(base);
-        testing::internal::GetCapturedStdout();
+        capture.TakeOut();
     }
     void TearDown() override { gFile = mSaved; }
 
@@ -66,9 +66,9 @@ TEST_F(LuaVMFileSystemTest, RequireCannotLeaveTheResourceFolder) {
     lua_State *L = vm.GetState();
     for (const char *chunk : {"require '../outside'", "require '/../outside'", "require 'data/../../outside'"}) {
         SCOPED_TRACE(chunk);
-        testing::internal::CaptureStdout();
+        capture.TakeOut();
         EXPECT_NE(vm.RunString(chunk), 0);
-        testing::internal::GetCapturedStdout();
+        capture.TakeOut();
         std::string message = lua_tostring(L, -1);
         EXPECT_NE(message.find("not found"), std::string::npos) << message;
         lua_pop(L, 1);
@@ -78,16 +78,16 @@ TEST_F(LuaVMFileSystemTest, RequireCannotLeaveTheResourceFolder) {
 
 TEST_F(LuaVMFileSystemTest, MissingScriptRunsAsEmptyAndRunTimeErrorsAreReported) {
     LuaVM vm;
-    testing::internal::CaptureStdout();
+    capture.TakeOut();
     EXPECT_TRUE(vm.RunFile("Startup"));
     root.Write("data/Broken.lua", "x = = 1");
     EXPECT_FALSE(vm.RunFile("Broken"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("LUA ERROR"), std::string::npos);
+    EXPECT_EQ(capture.TakeOut().find("LUA ERROR"), std::string::npos);
     root.Write("data/Fails.lua", "\n\nerror('bad thing')");
     capture.Clear();
-    testing::internal::CaptureStdout();
+    capture.TakeOut();
     EXPECT_FALSE(vm.RunFile("Fails"));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = capture.TakeOut();
     EXPECT_NE(out.find("LUA ERROR: [string \"Fails\"]:3: bad thing\n"), std::string::npos) << out;
     EXPECT_NE(capture.Prints().find("ERROR: [string \"Fails\"]:3: bad thing\nstack traceback:"), std::string::npos)
         << capture.Prints();

@@ -77,9 +77,9 @@ TEST_F(LuaVMTest, ErrorsAreReportedByKind) {
         files.Add("Level.lua", c.script);
         LuaVM vm;
         capture.Clear();
-        testing::internal::CaptureStdout();
+        capture.TakeOut();
         EXPECT_FALSE(vm.RunFile("Level"));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.stdoutText);
+        EXPECT_EQ(capture.TakeOut(), c.stdoutText);
         ASSERT_EQ(capture.Prints().compare(0, loading.size(), loading), 0);
         std::string debug = capture.Prints().substr(loading.size());
         EXPECT_EQ(debug.compare(0, strlen(c.debugPrefix), c.debugPrefix), 0) << debug;
@@ -179,7 +179,7 @@ TEST_F(LuaVMTest, ModuleNamesCannotLeaveTheResourceFolder) {
 TEST_F(LuaVMTest, RunStringAnswersTheStatusAndLeavesResults) {
     LuaVM vm;
     lua_State *L = vm.GetState();
-    testing::internal::CaptureStdout();
+    capture.TakeOut();
     EXPECT_EQ(vm.RunString("return 1, 2"), 0);
     EXPECT_EQ(lua_gettop(L), 2);
     lua_settop(L, 0);
@@ -187,7 +187,7 @@ TEST_F(LuaVMTest, RunStringAnswersTheStatusAndLeavesResults) {
     lua_settop(L, 0);
     EXPECT_EQ(vm.RunString("error('e')"), LUA_ERRRUN);
     EXPECT_EQ(lua_gettop(L), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.TakeOut(), "");
     // Numbers are single precision.
     lua_settop(L, 0);
     vm.RunString("return tostring(1/3)");

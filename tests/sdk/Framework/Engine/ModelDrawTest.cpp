@@ -13,6 +13,7 @@
 #include "Engine/ModelMdl.h"
 #include "Engine/ModelSprite.h"
 #include "Engine/Properties.h"
+#include "Engine/Texture.h"
 #include "kit/DebugCapture.h"
 #include "kit/GeometryFiles.h"
 #include "kit/GlDraw.h"
@@ -171,9 +172,9 @@ TEST_F(ModelDraw, NothingIsDrawnWithoutFramesMaterialOrTriangles) {
     // A damaged model file.
     files.Add("broken.mdl", testkit::ModelFile({{0, 0}}, {0, 1, 2}));
     props.Set("filename", "broken.mdl");
-    testing::internal::CaptureStdout();
+    debug.TakeOut();
     ModelMdl broken(props);
-    testing::internal::GetCapturedStdout();
+    debug.TakeOut();
     broken.SetMaterial(Blank(), 0);
     broken.AddAnimation("walk", "walk.anm");
     broken.SetAnimation("walk");
@@ -197,6 +198,46 @@ TEST_F(ModelDraw, ModelWithoutTexCoordsDrawsUntextured) {
     model.SetAnimationFrame(1.0f);
     model.Draw();
     EXPECT_EQ(LitWalkFrames(), 1 << 1);
+}
+
+TEST_F(ModelDraw, ModelWithoutTexCoordsIgnoresATexturedMaterialsTexture) {
+    // A blue texture: a textured draw of the green frame comes out black.
+    GLuint blue = 0;
+    glGenTextures(1, &blue);
+    glBindTexture(GL_TEXTURE_2D, blue);
+    const uint8_t texel[4] = {0, 0, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Properties none;
+    boost::shared_ptr<Texture> texture(new Texture(none));
+    texture->loaded = true;
+    texture->info.glName = blue;
+    texture->info.width = texture->info.height = 1;
+    boost::shared_ptr<Material> textured(new Material(none));
+    ASSERT_TRUE(textured->AddTexture(0, texture));
+
+    files.Add("bare.mdl", testkit::ModelFile({}, {0, 1, 2, 2, 1, 3}));
+    testkit::DebugCapture debug;
+    // The textured model first, so the material has had a texture stream.
+    for (const char *file : {"thing.mdl", "bare.mdl"}) {
+        SCOPED_TRACE(file);
+        Properties props;
+        props.Set("name", "model");
+        props.Set("filename", file);
+        ModelMdl model(props);
+        model.SetMaterial(textured, 0);
+        model.AddAnimation("walk", "walk.anm");
+        model.SetAnimation("walk");
+        model.SetAnimationFrame(1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        model.Draw();
+        const bool bare = std::string(file) == "bare.mdl";
+        EXPECT_EQ(NearColour(PixelAt(FrameCentreX(1), 40), kFrameColours[1]), bare);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    texture->loaded = false;
+    glDeleteTextures(1, &blue);
 }
 
 TEST_F(ModelDraw, MaterialSlots) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -95,6 +97,17 @@ TEST_F(ModelMdlFiles, FramesAndAnimationSelection) {
     ASSERT_TRUE(model->SetAnimation("run"));
     EXPECT_EQ(model->GetCurrentFrame(), 2u);
     EXPECT_EQ(model->GetFrameCount(), 2u);
+    // An animation without frames has no frame 0: a negative frame (which
+    // truncates to 0) is ignored like any other, and so is NaN.
+    files.Add("empty.anm", testkit::VertexAnimationFile({}));
+    model->AddAnimation("empty", "empty.anm");
+    ASSERT_TRUE(model->SetAnimation("empty"));
+    EXPECT_EQ(model->GetFrameCount(), 0u);
+    for (float frame : {-1.0f, -0.5f, 0.0f, std::nanf("")}) {
+        model->SetAnimationFrame(frame);
+        EXPECT_EQ(model->GetCurrentFrame(), 2u) << frame;
+    }
+    ASSERT_TRUE(model->SetAnimation("run"));
 
     // An unknown name: one error, then remembered silently.
     EXPECT_FALSE(model->SetAnimation("jump"));
@@ -168,9 +181,9 @@ TEST_F(ModelMdlFiles, DamagedModelFilesAreRefused) {
     };
     for (const Case &c : cases) {
         files.Add("bad.mdl", c.bytes);
-        testing::internal::CaptureStdout();
+        debug.TakeOut();
         boost::shared_ptr<ModelMdl> model = Make("bad.mdl");
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = debug.TakeOut();
         EXPECT_NE(out.find("ERROR: model file 'bad.mdl'"), std::string::npos) << c.what << ": " << out;
         EXPECT_TRUE(model->GetTexCoords().empty()) << c.what;
         EXPECT_TRUE(model->GetIndices().indices.empty()) << c.what;
@@ -201,9 +214,9 @@ TEST_F(ModelMdlFiles, DamagedOrShortAnimationsAreRefused) {
     for (const Case &c : cases) {
         boost::shared_ptr<ModelMdl> model = Make("quad.mdl");
         files.Add("bad.anm", c.bytes);
-        testing::internal::CaptureStdout();
+        debug.TakeOut();
         model->AddAnimation("walk", "bad.anm");
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = debug.TakeOut();
         EXPECT_NE(out.find("ERROR: vertex-animation file 'bad.anm' for 'walk' of model 'monster'"),
                   std::string::npos)
             << c.what << ": " << out;

@@ -146,12 +146,12 @@ TEST_F(ResourceManagerTest, FontsAreMadeByTheScriptName) {
     EXPECT_TRUE(rm().CreateResource(font, good));
     EXPECT_TRUE(font);
 
-    testing::internal::CaptureStdout();
+    capture.TakeOut();
     Properties bad = Bag("UIFontElement", "name", "large");
     boost::shared_ptr<UIFontElement> none;
     EXPECT_FALSE(rm().CreateResource(none, bad));
     fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FACTORY ERROR:\tUnknown name during Instance\n");
+    EXPECT_EQ(capture.TakeOut(), "FACTORY ERROR:\tUnknown name during Instance\n");
     EXPECT_FALSE(none);
     EXPECT_EQ(capture.Prints(), "Resource failed to create: UIFontElement (large)\n");
 }
@@ -168,10 +168,10 @@ TEST_F(ResourceManagerTest, FailedCreationLeavesOutEmptyAndStoresNothing) {
     // No class at all: the name prints empty in the same line.
     capture.Clear();
     Properties bare;
-    testing::internal::CaptureStdout();
+    capture.TakeOut();
     EXPECT_FALSE(rm().CreateResource(out, bare));
     fflush(stdout);
-    testing::internal::GetCapturedStdout();
+    capture.TakeOut();
     EXPECT_EQ(capture.Prints(), "Resource failed to create:  ()\n");
 }
 
@@ -276,10 +276,10 @@ TEST_F(ResourceManagerTest, EveryEngineKindIsRegistered) {
         EXPECT_TRUE(widget);
     }
     // A kind registered again keeps its first creator.
-    testing::internal::CaptureStdout();
+    capture.TakeOut();
     EXPECT_FALSE(rm().materials.factory.Register("MaterialBlank", &NewNothing));
     fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FACTORY ERROR:\tre-registered name\n");
+    EXPECT_EQ(capture.TakeOut(), "FACTORY ERROR:\tre-registered name\n");
     boost::shared_ptr<Material> material = Make<Material>("MaterialBlank", "name", "still", 0);
     EXPECT_TRUE(material);
 }

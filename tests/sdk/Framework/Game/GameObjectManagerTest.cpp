@@ -46,11 +46,11 @@ TEST_F(GameObjectManagerTest, InstanceStoresByNameAndRefusesATakenName) {
     EXPECT_EQ(capture.Errors(), "ERROR: GameObjectManager::Instance failed because 'a' already exists\n");
     EXPECT_EQ(game.objects.Get("a")->transform.position.x, 0.0f);
 
-    testing::internal::CaptureStdout();
+    capture.TakeOut();
     Properties unknown = ProbeBag("u");
     unknown.Set("classname", "Nothing");
     EXPECT_FALSE(game.objects.Instance(unknown));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FACTORY ERROR:\tUnknown name during Instance\n");
+    EXPECT_EQ(capture.TakeOut(), "FACTORY ERROR:\tUnknown name during Instance\n");
 }
 
 TEST_F(GameObjectManagerTest, AManagerAlreadyInTheBagIsKept) {
@@ -81,11 +81,11 @@ TEST_F(GameObjectManagerTest, NameAndClassAreReadFreshOnEveryCall) {
 
     // Nor does a bag without "classname" borrow the last class.
     capture.Clear();
-    testing::internal::CaptureStdout();
+    capture.TakeOut();
     Properties noClass;
     noClass.Set("name", "c");
     EXPECT_FALSE(game.objects.Instance(noClass));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FACTORY ERROR:\tUnknown name during Instance\n");
+    EXPECT_EQ(capture.TakeOut(), "FACTORY ERROR:\tUnknown name during Instance\n");
     EXPECT_FALSE(game.objects.Get("c"));
 
     // A name of another type warns and counts as missing.
@@ -195,24 +195,39 @@ TEST_F(GameObjectManagerTest, AllContactsAndSpheresAppendToEarlierResults) {
 }
 
 TEST_F(GameObjectManagerTest, TheTableIsLockedDuringAWalk) {
-    // A test that spawns during the walk gets its object, unstored.
+    // An object spawned by a test during the walk is made but not stored, so
+    // the walk's table never changes under it.
     struct Spawner : public ProbeObject {
         explicit Spawner(Properties &p) : ProbeObject(p) {}
         bool IsTouchingSphere(const Vector3 &, float, Vector3 &) const override {
-            locked = manager && static_cast<GameObjectManager *>(manager)->objects.locked;
+            GameObjectManager *objects = static_cast<GameObjectManager *>(manager);
+            locked = objects && objects->objects.locked;
+            if (objects) born.push_back(SpawnProbe(*objects, ProbeBag("born" + std::to_string(born.size()))));
             return false;
         }
         mutable bool locked = false;
+        mutable std::vector<boost::shared_ptr<ProbeObject> > born;
     };
+    Sphere("a", 1, Vector3());
+    Sphere("b", 1, Vector3(5, 0, 0));
     Properties p = ProbeBag("s");
     Spawner s(p);
     // Stored by hand: the factory knows only probes.
     s.manager = &game.objects;
     boost::shared_ptr<GameObject> held(&s, [](GameObject *) {});
     game.objects.objects.Set("s", held);
+    const size_t before = game.objects.objects.Size();
     GameObjectManager::GetObjectsTouchingSphereInfo info;
     game.objects.GetObjectsTouchingSphere(info);
     EXPECT_TRUE(s.locked);
+    ASSERT_EQ(s.born.size(), 1u);
+    EXPECT_TRUE(s.born[0]) << "the object is made";
+    EXPECT_FALSE(game.objects.Get("born0")) << "but not stored while the table is locked";
+    EXPECT_EQ(game.objects.objects.Size(), before);
     EXPECT_FALSE(game.objects.objects.locked);
+    // After the walk a spawn is stored again.
+    EXPECT_TRUE(Sphere("after", 1, Vector3()));
+    EXPECT_TRUE(game.objects.Get("after"));
+    s.born.clear();
     game.objects.objects.Clear();
 }

@@ -161,13 +161,25 @@ TEST_F(SeekMoverTest, FleeingFromAPointAboveStandsStill) {
     EXPECT_EQ(m.GetPos(), Vector3());
 }
 
-TEST_F(SeekMoverTest, FleeingMovesAway) {
-    SeekMover m;
-    m.SetPos(Vector3(0, 0, 0));
-    m.EnableFleeMode();
-    m.SetTarget(At("t", Vector3(0, 0, 0.5f)));
-    m.Tick();
-    EXPECT_LT(m.GetPos().z, 0.0f);
+TEST_F(SeekMoverTest, FleeingMovesAwayAtTheRampedSpeedWhateverTheDistance) {
+    // Fleeing always steers at the ramped speed: from rest with minimum 1
+    // and maximum 4 the first step covers half of 1 + 3/60, level.
+    for (float distance : {0.5f, 300.0f}) {
+        SCOPED_TRACE(distance);
+        SeekMover m;
+        m.SetPos(Vector3(0, 0, 0));
+        m.SetMinSpeed(1);
+        m.SetMaxSpeed(4);
+        m.EnableFleeMode();
+        boost::shared_ptr<ProbeObject> t = At("t", Vector3(0, 7, distance));
+        m.SetTarget(t);
+        m.Tick();
+        EXPECT_FLOAT_EQ(m.GetPos().z, -(1.0f + 3.0f / 60.0f) / 2.0f);
+        EXPECT_EQ(m.GetPos().x, 0.0f);
+        EXPECT_EQ(m.GetPos().y, 0.0f);
+        EXPECT_FLOAT_EQ(m.GetCurrentSpeed(), 1.05f);
+        Kill("t");
+    }
 }
 
 TEST_F(SeekMoverTest, SpeedsAndAlignment) {

@@ -206,7 +206,7 @@ TEST_F(GfxFixture, SetupViewLoadsTheCameraTransposed) {
     camera.LookAt(Vector3(1, 2, 3), Vector3(1, 2, 13), Vector3(0, 1, 0));
     camera.SnapFwd();
     camera.SetAspect(1.5f);
-    gGfx->SetupView(camera);
+    SetupView(camera);
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_PROJECTION);

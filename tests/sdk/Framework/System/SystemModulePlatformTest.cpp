@@ -4,11 +4,16 @@
 #include <string>
 
 #include "System/SystemModulePlatform.h"
+#include "System/SystemModuleFileDesktop.h"
 #include "System/SystemModulePlatformDesktop.h"
 #include "Target/desktop/DesktopStringTable.h"
 #include "kit/DebugCapture.h"
+#include "Util/Log.h"
 #include "kit/SteppedClock.h"
+#include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
+#include "sdk/Framework/xo/ZipMaker.h"
+#include "xo/xoFileSystem.h"
 
 namespace {
 
@@ -67,20 +72,34 @@ TEST(SystemModulePlatform, RealSleepWaitsAtLeastThatLong) {
     EXPECT_GE(platform.SystemClockTicksToMilliseconds(platform.GetSystemClockTicks() - start), 20.0);
 }
 
-TEST(SystemModulePlatform, DebugOutputsAreDiscardedUnlessCaptured) {
+TEST(SystemModulePlatform, DebugOutputsReachStandardErrorUnlessCaptured) {
     SystemModulePlatformDesktop platform;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    platform.DebugError("WARNING: %s\n", "nobody hears this");
+    platform.DebugError("WARNING: %s\n", "a person sees this");
     platform.DebugPrint("trace %d\n", 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: a person sees this\ntrace 1\n");
     testkit::DebugCapture capture;
     platform.DebugError("WARNING: %s", "no line end added");
     platform.DebugPrint("%s: ", "ERROR");
     platform.DebugPrint("%s\n", std::string(2000, 'x').c_str());
+    LogPrintf("out %d\n", 2);
     EXPECT_EQ(capture.Errors(), "WARNING: no line end added");
     EXPECT_EQ(capture.Prints(), "ERROR: " + std::string(2000, 'x') + "\n");
+    EXPECT_EQ(capture.Out(), "out 2\n");
+    EXPECT_EQ(capture.All(), "WARNING: no line end addedERROR: " + std::string(2000, 'x') + "\nout 2\n");
+}
+
+TEST(SystemModulePlatform, DebugOutputsAreSilentWhenPrintingIsOff) {
+    SystemModulePlatformDesktop platform;
+    testkit::DebugCapture capture;
+    SetLogEnabled(false);
+    platform.DebugError("dropped\n");
+    platform.DebugPrint("dropped\n");
+    LogPrintf("dropped\n");
+    SetLogEnabled(true);
+    EXPECT_EQ(capture.All(), "");
 }
 
 TEST(SystemModulePlatform, Environment) {
@@ -100,20 +119,37 @@ TEST(SystemModulePlatform, Environment) {
     unsetenv(name.c_str());
 }
 
-TEST(SystemModulePlatform, LocalizedStrings) {
+TEST(SystemModulePlatform, LocalizedStringsComeFromTheBaseFolderAndItsArchives) {
+    testkit::ScopedEnv env;
+    testkit::TempDir docs;
+    env.Set("TOLVANE_DOCUMENTS", (docs.Path() + "/tolvane").c_str());
     testkit::TempDir data;
+    testkit::TempDir other;
+    testkit::TempDir packed;
+    testkit::DebugCapture capture;
     data.Write(kDesktopStringTableName, "LOAD_SCREEN = Tap to begin\nDIFF_EASY = Cadet\n");
-    DesktopLoadStringTable(data.Path());
+    other.Write(kDesktopStringTableName, "LOAD_SCREEN = Elsewhere\n");
+    ASSERT_TRUE(zipmaker::Write(packed.File("content.pkz"), {{kDesktopStringTableName, "LOAD_SCREEN = Packed\n"}}));
+    SystemModuleFileDesktop files;
+
+    files.SetBasePath(data.Path() + "/");
     EXPECT_EQ(GetLocalizedStringForKey("LOAD_SCREEN"), "Tap to begin");
     EXPECT_EQ(GetLocalizedStringForKey("DIFF_EASY"), "Cadet");
     EXPECT_EQ(GetLocalizedStringForKey("NO_SUCH_KEY"), "NO_SUCH_KEY");
     EXPECT_EQ(GetLocalizedStringForKey(""), "");
+    // Another base folder brings its own texts, not the keys.
+    files.SetBasePath(other.Path() + "/");
+    EXPECT_EQ(GetLocalizedStringForKey("LOAD_SCREEN"), "Elsewhere");
+    EXPECT_EQ(GetLocalizedStringForKey("DIFF_EASY"), "DIFF_EASY");
+    // A table inside an archive of the resource folder is found.
+    files.SetBasePath(packed.Path() + "/");
+    EXPECT_EQ(GetLocalizedStringForKey("LOAD_SCREEN"), "Packed");
     // A malformed table still answers what it can and the game goes on.
     data.Write(kDesktopStringTableName, "garbage\nLOAD_SCREEN = Still here\n");
-    testing::internal::CaptureStdout();
-    DesktopLoadStringTable(data.Path());
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: string table"), std::string::npos);
+    files.SetBasePath(data.Path() + "/");
+    EXPECT_NE(capture.Out().find("ERROR: string table 'strings.tbl' line 1"), std::string::npos);
     EXPECT_EQ(GetLocalizedStringForKey("LOAD_SCREEN"), "Still here");
     EXPECT_EQ(GetLocalizedStringForKey("DIFF_EASY"), "DIFF_EASY");
-    DesktopLoadStringTable(data.Path() + "/none");
+    vesk::fileSystem->Shutdown(false);
+    DesktopReloadStringTable();
 }

@@ -85,6 +85,34 @@ TEST_F(XoVolumes, SphereRayTable) {
     }
 }
 
+TEST_F(XoVolumes, SphereRayAtLevelDistances) {
+    // Radius 0.5 at 3,000 units: p·p is 9e6, where single precision keeps
+    // no fraction at all, yet hit and miss must still be told apart.
+    struct Case {
+        xoVec3 centre, start, dir;
+        bool hit;
+    } cases[] = {
+        {{3000, 0, 0}, {0, 0, 0}, {1, 0, 0}, true},
+        {{3000, 0, 0}, {0, 0.45f, 0}, {1, 0, 0}, true},
+        {{3000, 0, 0}, {0, 0.55f, 0}, {1, 0, 0}, false},
+        {{3000, 0, 0}, {0, 0, 0.6f}, {1, 0, 0}, false},
+        {{2121.3203f, 2121.3203f, 0}, {0.3f, -0.3f, 0}, {0.70710678f, 0.70710678f, 0}, true},
+        {{2121.3203f, 2121.3203f, 0}, {0.4f, -0.4f, 0}, {0.70710678f, 0.70710678f, 0}, false},
+        {{-3000, 0, 0}, {0, -0.49f, 0}, {-2, 0, 0}, true},
+    };
+    for (const Case &c : cases) {
+        const xoSphere sphere(c.centre, 0.5f);
+        float s1 = kSentinel, s2 = kSentinel;
+        EXPECT_EQ(sphere.RayIntersection(c.start, c.dir, s1, s2), c.hit)
+            << c.centre.x << " from " << c.start.x << "," << c.start.y << "," << c.start.z;
+        if (c.hit) EXPECT_LT(s1, s2);
+    }
+    float s1 = 0, s2 = 0;
+    ASSERT_TRUE(xoSphere(xoVec3(3000, 0, 0), 0.5f).RayIntersection(xoVec3(0, 0, 0), xoVec3(1, 0, 0), s1, s2));
+    EXPECT_FLOAT_EQ(s1, 2999.5f);
+    EXPECT_FLOAT_EQ(s2, 3000.5f);
+}
+
 TEST_F(XoVolumes, SphereMissKeepsEarlierHit) {
     // Two spheres tested in turn with the same outputs: the miss on the
     // second keeps what the first set.
@@ -107,22 +135,19 @@ TEST_F(XoVolumes, BoxRayTable) {
         {{-5, 0, 0}, {1, 0, 0}, true, 4, 6},
         {{0, 0, 0}, {1, 0, 0}, true, -1, 1},
         {{-5, 1, 0}, {1, 0, 0}, true, 4, 6},  // grazing a face
-        {{-5, 2, 0}, {1, 0, 0}, false, 0, 0},
+        // A miss leaves the outputs where the clipping had got to.
+        {{-5, 2, 0}, {1, 0, 0}, false, 4, 6},
         {{5, 0, 0}, {2, 0, 0}, true, -3, -2},
         {{-5, -5, 0}, {1, 1, 0}, true, 4, 6},
-        {{-5, 0, 0}, {1, 1.5f, 0}, false, 0, 0},
+        {{-5, 0, 0}, {1, 1.5f, 0}, false, 4, 6},
+        {{-5, 0, 5}, {0, 0, -1}, false, -xoMath::INFINITY, xoMath::INFINITY},  // first clip refuses
     };
     for (const Case &c : cases) {
         float s1 = kSentinel, s2 = kSentinel;
         bool hit = box.RayIntersection(c.start, c.dir, s1, s2);
         EXPECT_EQ(hit, c.hit) << c.start.x << "," << c.start.y << " dir " << c.dir.x << "," << c.dir.y;
-        if (c.hit) {
-            EXPECT_FLOAT_EQ(s1, c.s1);
-            EXPECT_FLOAT_EQ(s2, c.s2);
-        } else {
-            EXPECT_EQ(s1, kSentinel);
-            EXPECT_EQ(s2, kSentinel);
-        }
+        EXPECT_FLOAT_EQ(s1, c.s1) << c.start.x << "," << c.start.y;
+        EXPECT_FLOAT_EQ(s2, c.s2) << c.start.x << "," << c.start.y;
     }
 }
 

@@ -77,17 +77,26 @@ TEST(MD4, PiecewiseUpdatesMatchOneCall) {
 }
 
 TEST(MD4, PaddingBoundaries) {
-    // 55 bytes pad into one block, 56 need a second; compare with byte-at-a-time feeding.
-    for (size_t len : {55u, 56u, 63u, 64u, 119u, 120u}) {
-        const std::string msg(len, 'x');
+    // 55 bytes pad into one block, 56 need a second. Digests from another
+    // MD4 implementation; byte-at-a-time feeding must agree too.
+    const struct {
+        size_t len;
+        const char *digest;
+    } cases[] = {
+        {55, "92f32bb82c95ad10e8f87ae58ab06807"},  {56, "374d5f08103b7092c83b4626ebceffab"},
+        {63, "2870452596e98fffd48332289b3472b9"},  {64, "b1abf956a5ae6f3221e5fe85e300fbb0"},
+        {119, "b55ae15e41e55643b0c3daad5e05c905"}, {120, "d8f9adfc41ec43552619606c70cfd287"},
+    };
+    for (const auto &c : cases) {
+        const std::string msg(c.len, 'x');
+        EXPECT_EQ(Digest(msg), c.digest) << c.len;
         MD4_CTX ctx;
         MD4Init(&ctx);
         for (char ch : msg) MD4Update(&ctx, reinterpret_cast<const unsigned char *>(&ch), 1);
         unsigned char d[16];
         MD4Final(d, &ctx);
-        EXPECT_EQ(Hex(d, 16), Digest(msg)) << len;
+        EXPECT_EQ(Hex(d, 16), c.digest) << c.len;
     }
-    EXPECT_NE(Digest(std::string(55, 'x')), Digest(std::string(56, 'x')));
 }
 
 TEST(MD4, FinalClearsTheContext) {

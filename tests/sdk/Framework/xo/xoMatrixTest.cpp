@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "xo/xoAngles.h"
@@ -184,6 +185,39 @@ TEST_F(XoMatrix, SingularThreshold) {
     tiny6[5][5] = 1e-13f;
     EXPECT_TRUE(tiny6.InverseSelf());
     EXPECT_NEAR(tiny6[5][5], 1e13f, 1e7f);
+}
+
+template <int N>
+void CheckNonFiniteInverses() {
+    using M = typename MatOf<N>::T;
+    // Finite in, but 1 / 1e-39 overflows: the determinant (1e-9) passes the
+    // singularity test and only the result shows the failure.
+    float overflow[N * N] = {};
+    for (int i = 0; i < N; i++) overflow[i * N + i] = 1.0f;
+    overflow[0] = 1e-39f;
+    overflow[N + 1] = 1e30f;
+    float nan[N * N] = {};
+    for (int i = 0; i < N; i++) nan[i * N + i] = 2.0f;
+    nan[N * N - 1] = std::nanf("");
+    float inf[N * N] = {};
+    for (int i = 0; i < N; i++) inf[i * N + i] = 2.0f;
+    inf[1] = std::numeric_limits<float>::infinity();
+    const float *inputs[] = {overflow, nan, inf};
+    for (const float *v : inputs) {
+        M a = FromArray<N>(v), b = FromArray<N>(v);
+        EXPECT_FALSE(a.InverseSelf()) << "N=" << N;
+        EXPECT_FALSE(b.InverseFastSelf()) << "N=" << N;
+        EXPECT_EQ(std::memcmp(a.ToFloatPtr(), v, sizeof(float) * N * N), 0) << "N=" << N << ": left untouched";
+        EXPECT_EQ(std::memcmp(b.ToFloatPtr(), v, sizeof(float) * N * N), 0) << "N=" << N << ": left untouched";
+    }
+}
+
+TEST_F(XoMatrix, NonFiniteInputOrResultFailsAndLeavesTheMatrix) {
+    CheckNonFiniteInverses<2>();
+    CheckNonFiniteInverses<3>();
+    CheckNonFiniteInverses<4>();
+    CheckNonFiniteInverses<5>();
+    CheckNonFiniteInverses<6>();
 }
 
 TEST_F(XoMatrix, FastInverseNeedsAnInvertibleTopLeftBlock) {

@@ -55,13 +55,11 @@ TEST_F(XoRotation, AnglesNormalize) {
         a = r.in;
         EXPECT_TRUE(a.Normalize180().Compare(r.out180, 1e-4f)) << r.in.pitch << "," << r.in.yaw << "," << r.in.roll;
     }
-    // Tiny negatives round to 360 in the wrap and are pulled back into range.
-    xoAngles tiny(-1e-6f, -1e-9f, 1e30f);
+    // Tiny negatives round to 360 in the wrap and come out as 0, even one
+    // whose product with 1/360 underflows in single precision.
+    xoAngles tiny(-1e-6f, -1e-9f, -1e-45f);
     tiny.Normalize360();
-    for (int i = 0; i < 2; i++) {
-        EXPECT_GE(tiny[i], 0.0f);
-        EXPECT_LT(tiny[i], 360.0f);
-    }
+    for (int i = 0; i < 3; i++) EXPECT_EQ(tiny[i], 0.0f) << i;
 }
 
 TEST_F(XoRotation, AnglesToMat3AndVectors) {

@@ -269,7 +269,10 @@ TEST(xoStr, Filter) {
         {"*.pkz", "data000.pkz", true, true},
         {"abc", "abcdef", true, true},
         {"[a-c]x", "Bx", false, true},
-        {"[a-c]x", "Bx", true, false},
+        {"[a-c]x", "Bx", true, true},    // ranges compare upper-cased whatever the flag
+        {"[A-C]x", "bx", true, true},
+        {"[a-c]x", "dx", true, false},
+        {"[b]x", "Bx", true, false},     // single members still compare exactly
         {"*a?c", "abxac", true, false},  // no backtracking
         {"a?c", "abc", true, true},
         {"a?", "a", true, false},        // "?" at the end of the name

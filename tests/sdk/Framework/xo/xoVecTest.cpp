@@ -88,6 +88,16 @@ TEST_F(XoVec, SLerp) {
         v.SLerp(d, -d, 0.25f);
         EXPECT_NEAR(v * d, std::cos(M_PI / 4), 1e-6f);
     }
+    // Nearly opposite inputs follow the formula and turn toward to's side,
+    // also when the dot of the two rounds to -1 (the second pair).
+    for (float side : {0.01f, -0.01f, 1e-4f, -1e-4f}) {
+        xoVec3 to(-1, side, 0);
+        to.Normalize();
+        v.SLerp(x, to, 0.5f);
+        EXPECT_NEAR(v.Length(), 1.0f, 1e-3f) << side;
+        EXPECT_GT(v.y * side, 0.0f) << side;
+        EXPECT_NEAR(std::fabs(v.y), 1.0f, 1e-3f) << side;
+    }
     // Nearly equal inputs fall back to the straight blend.
     const xoVec3 near(1, 1e-4f, 0);
     v.SLerp(x, near, 0.5f);

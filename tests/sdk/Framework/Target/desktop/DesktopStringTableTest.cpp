@@ -3,7 +3,9 @@
 #include <string>
 
 #include "Target/desktop/DesktopStringTable.h"
+#include "kit/DebugCapture.h"
 #include "kit/TempDir.h"
+#include "xo/xoFileSystem.h"
 
 TEST(DesktopStringTable, ParsesEntriesAndAnswersMissingKeysUnchanged) {
     DesktopStringTable table;
@@ -74,30 +76,30 @@ TEST(DesktopStringTable, MalformedLinesAreReportedAndSkipped) {
     EXPECT_EQ(table.Lookup("BAD_ESCAPE"), "BAD_ESCAPE");
 }
 
-TEST(DesktopStringTable, LoadsFromTheDataFolder) {
+TEST(DesktopStringTable, LoadsThroughTheFileSystem) {
     testkit::TempDir data;
+    testkit::DebugCapture capture;
+    const bool wasUp = vesk::fileSystem->IsInitialized();
+    if (wasUp) vesk::fileSystem->Shutdown(false);
     DesktopStringTable table;
-    testing::internal::CaptureStdout();
-    // No table at all: every key shows as it is, silently.
-    EXPECT_FALSE(table.Load(data.File(kDesktopStringTableName)));
-    EXPECT_EQ(table.Lookup("LOAD_SCREEN"), "LOAD_SCREEN");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-
+    // No file system yet: keys show as they are.
     data.Write(kDesktopStringTableName, "LOAD_SCREEN = Tap the screen\n");
-    EXPECT_TRUE(table.Load(data.File(kDesktopStringTableName)));
-    EXPECT_EQ(table.Lookup("LOAD_SCREEN"), "Tap the screen");
+    EXPECT_FALSE(table.Load(kDesktopStringTableName));
+    EXPECT_EQ(table.Lookup("LOAD_SCREEN"), "LOAD_SCREEN");
 
-    // The default table reads from the folder it is told.
-    DesktopLoadStringTable(data.Path());
-    EXPECT_EQ(DesktopLocalizedString("LOAD_SCREEN"), "Tap the screen");
-    EXPECT_EQ(DesktopLocalizedString("WARNING_DODGE"), "WARNING_DODGE");
+    vesk::fileSystem->Init((data.Path() + "/").c_str());
+    EXPECT_TRUE(table.Load(kDesktopStringTableName));
+    EXPECT_EQ(table.Lookup("LOAD_SCREEN"), "Tap the screen");
+    // No table at all: every key shows as it is, silently.
+    EXPECT_FALSE(table.Load("missing.tbl"));
+    EXPECT_EQ(table.Lookup("LOAD_SCREEN"), "LOAD_SCREEN");
+    EXPECT_EQ(capture.Out(), "");
 
     // Something far too large for a table is refused with a message.
     data.Write(kDesktopStringTableName, std::string(5 * 1024 * 1024, 'x'));
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(table.Load(data.File(kDesktopStringTableName)));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: string table"), std::string::npos);
+    EXPECT_FALSE(table.Load(kDesktopStringTableName));
+    EXPECT_NE(capture.Out().find("ERROR: string table 'strings.tbl'"), std::string::npos);
     EXPECT_EQ(table.Size(), 0u);
-    EXPECT_EQ(table.Lookup("LOAD_SCREEN"), "LOAD_SCREEN");
-    DesktopLoadStringTable(data.Path() + "/missing");
+    vesk::fileSystem->Shutdown(false);
+    DesktopReloadStringTable();
 }

@@ -1,0 +1,2 @@
+// Must not compile: the core library does not see the platform layer.
+#include "Target/desktop/DesktopClock.h"
