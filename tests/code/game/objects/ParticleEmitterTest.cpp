@@ -268,3 +268,53 @@ TEST_F(ParticleEmitterTest, ACopiedDefinitionIsUsedAndItsTracksAreTheEmittersOwn
     EXPECT_EQ(Lines::Count(lines.Errors(), "WARNING: PROPERTY 'ParticleEmitterDefinition' failed to cast\n"), 1);
     EXPECT_EQ(Lines::Count(lines.Errors(), "WARNING: PROPERTY 'parent' failed to cast\n"), 1);
 }
+
+TEST_F(ParticleEmitterTest, ParticlesWithoutALifeNeverShowAndTheEmitterGoesAfterTheirBirths) {
+    auto fx = Emitter("{ SpawnCount = 3, SpawnDuration = 0.1, SpawnNumLoops = 2 }");
+    int ticks = 0;
+    while (Alive("fx") && ticks < 100) {
+        game.Tick();
+        ++ticks;
+        for (const Particle &p : fx->particles) EXPECT_FALSE(p.alive);
+    }
+    EXPECT_FALSE(Alive("fx"));
+    EXPECT_LE(ticks, 10);
+}
+
+TEST_F(ParticleEmitterTest, ASecondParentKeepsTheFirstsSwitchesButTakesOverThePosition) {
+    auto first = Object("first", Vector3(1, 0, 0));
+    auto second = Object("second", Vector3(0, 50, 0));
+    auto fx = Emitter("{ ParticleLife = 1, Gravity = 0, parent = 'first' }");
+    fx->SetParentName("second");
+    fx->SetParentName("");  // changes nothing
+    EXPECT_EQ(fx->parentName, "second");
+    game.Tick();
+    ExpectNear(fx->particles[0].position, Vector3(0, 50, 0), "starts at the second parent");
+    first->DisableTick();
+    EXPECT_FALSE(fx->tickEnabled);
+    first->EnableTick();
+    second->DisableDraw();
+    EXPECT_FALSE(fx->drawEnabled);
+
+    first->ReleaseFromManager();
+    first.reset();
+    game.Tick();
+    EXPECT_TRUE(Alive("fx"));  // liveness follows the second parent
+}
+
+TEST_F(ParticleEmitterTest, RandomRotationTurnsEachQuadInTheViewPlane) {
+    auto fx = Emitter("{ SpawnCount = 8, ParticleLife = 1, Gravity = 0, RandomRotation = true }");
+    game.Tick();
+    int turned = 0;
+    for (size_t i = 0; i < fx->particles.size(); ++i) {
+        const Particle &p = fx->particles[i];
+        EXPECT_GE(p.rotation, 0.0f);
+        EXPECT_LT(p.rotation, 6.2831855f);
+        const VertexPosClrTex &corner = fx->vertices[i * 4];
+        const Vector3 offset = Vector3(corner.x, corner.y, corner.z) - p.position;
+        EXPECT_NEAR(offset.Length(), 8.0f * std::sqrt(2.0f), 1e-3);  // still the same square
+        EXPECT_NEAR(offset.z, 0.0f, 1e-4);                            // in the view plane
+        if (std::fabs(offset.x + 8.0f) > 1e-3) ++turned;
+    }
+    EXPECT_GT(turned, 0);
+}
