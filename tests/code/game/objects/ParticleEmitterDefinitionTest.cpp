@@ -10,7 +10,6 @@
 #include "Engine/Application.h"
 #include "Engine/ApplicationModule.h"
 #include "Engine/Material.h"
-#include "Engine/MaterialBlank.h"
 #include "code/game/objects/ParticleEmitterDefinition.h"
 #include "tests/code/game/objects/ParticleTestKit.h"
 
