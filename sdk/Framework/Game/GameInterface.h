@@ -5,6 +5,7 @@
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 
+class Camera;
 class GameObject;
 class GameObjectManager;
 struct XAnimData;
@@ -25,6 +26,8 @@ public:
     virtual unsigned int GetUnpausedTickCount() const = 0;
     // The player object; empty or expired while there is none.
     virtual boost::weak_ptr<GameObject> GetPlayer() const = 0;
+    // The camera the world is drawn with; null while there is none.
+    virtual const Camera *GetViewCamera() const { return nullptr; }
     // The store of the world's live objects, alive for the whole run.
     virtual GameObjectManager &GetObjectManager() = 0;
     // Set while a level is torn down and at shutdown: objects destroyed
