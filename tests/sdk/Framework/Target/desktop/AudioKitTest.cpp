@@ -7,6 +7,7 @@
 
 #include "Target/desktop/AudioKit.h"
 #include "kit/LogCapture.h"
+#include "kit/ScopedEnv.h"
 #include "kit/SoundFiles.h"
 #include "kit/TempDir.h"
 
@@ -290,6 +291,7 @@ TEST(AudioKitThreads, GameThreadAndMixerShareTheKit) {
     ASSERT_EQ(kOk, kit.Init(32, kInit3DRightHanded | kInitVirtualVoices, kOutputDevice));
     kit.SetMediaPath(folder.c_str());
     ASSERT_EQ(kOk, kit.Load("tolvane.fev", nullptr));
+    RecordProperty("output", kit.HasDevice() ? "device" : "silent clock");
     EventCategory *game = nullptr;
     ASSERT_EQ(kOk, kit.GetCategory("Game", &game));
     for (int round = 0; round < 200; ++round) {
@@ -317,4 +319,32 @@ TEST(AudioKitThreads, GameThreadAndMixerShareTheKit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(Finished(shot));
+}
+
+// With no audio device the same state is kept, advanced by the wall clock.
+TEST(AudioKitSilent, WithoutADeviceSoundsStillEnd) {
+    testkit::ScopedEnv env;
+    env.Set("SDL_AUDIODRIVER", "no_such_driver");
+    testkit::TempDir dir;
+    std::string folder = dir.Path() + "/";
+    testkit::WriteSoundFiles(folder);
+    testkit::LogCapture log;
+    EventSystem kit;
+    ASSERT_EQ(kOk, kit.Init(32, kInit3DRightHanded | kInitVirtualVoices, kOutputDevice));
+    EXPECT_FALSE(kit.HasDevice());
+    EXPECT_NE(std::string::npos, log.Text().find("sound is silent"));
+    kit.SetMediaPath(folder.c_str());
+    ASSERT_EQ(kOk, kit.Load("tolvane.fev", nullptr));
+    Event shot, theme;
+    ASSERT_EQ(kOk, kit.GetEvent("tolvane/Weapons/Shot", 0, shot));
+    ASSERT_EQ(kOk, kit.GetEvent("tolvane/Music/Theme", 0, theme));
+    shot.Start();
+    theme.Start();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Finished(shot) && std::chrono::steady_clock::now() < deadline) {
+        kit.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(Finished(shot));
+    EXPECT_FALSE(Finished(theme));
 }
