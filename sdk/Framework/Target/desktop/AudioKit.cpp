@@ -38,95 +38,87 @@ EventSystem::Instance *EventSystem::Lookup(const Event &event) {
     return inst.generation == event.mGeneration ? &inst : nullptr;
 }
 
-Result Event::Start() const {
+template <typename Fn>
+Result Event::WithInstance(Fn fn) const {
     if (!mSystem) return kErrInvalidHandle;
     std::lock_guard<std::mutex> lock(mSystem->mMutex);
     EventSystem::Instance *inst = mSystem->Lookup(*this);
-    if (!inst) return kErrInvalidHandle;
-    Result r = mSystem->EnsureData(inst->def);
-    if (r != kOk) return r;
-    inst->playing = true;
-    inst->cursor = 0;
-    inst->fadeLeft = -1;
-    inst->looping = (mSystem->mDefs[inst->def].flags & kEventFlagLoop) != 0;
-    return kOk;
+    return inst ? fn(*inst) : kErrInvalidHandle;
+}
+
+Result Event::Start() const {
+    return WithInstance([this](EventSystem::Instance &inst) {
+        Result r = mSystem->EnsureData(inst.def);
+        if (r != kOk) return r;
+        inst.playing = true;
+        inst.cursor = 0;
+        inst.fadeLeft = -1;
+        inst.looping = (mSystem->mDefs[inst.def].flags & kEventFlagLoop) != 0;
+        return kOk;
+    });
 }
 
 Result Event::Stop(bool immediate) const {
-    if (!mSystem) return kErrInvalidHandle;
-    std::lock_guard<std::mutex> lock(mSystem->mMutex);
-    EventSystem::Instance *inst = mSystem->Lookup(*this);
-    if (!inst) return kErrInvalidHandle;
-    if (immediate)
-        inst->playing = false;
-    else if (inst->playing && inst->fadeLeft < 0)
-        inst->fadeLeft = std::max<int64_t>(1, int64_t(mSystem->mRate) * EventSystem::kFadeOutMs / 1000);
-    return kOk;
+    return WithInstance([this, immediate](EventSystem::Instance &inst) {
+        if (immediate)
+            inst.playing = false;
+        else if (inst.playing && inst.fadeLeft < 0)
+            inst.fadeLeft = std::max<int64_t>(1, int64_t(mSystem->mRate) * EventSystem::kFadeOutMs / 1000);
+        return kOk;
+    });
 }
 
 Result Event::SetPaused(bool paused) const {
-    if (!mSystem) return kErrInvalidHandle;
-    std::lock_guard<std::mutex> lock(mSystem->mMutex);
-    EventSystem::Instance *inst = mSystem->Lookup(*this);
-    if (!inst) return kErrInvalidHandle;
-    inst->paused = paused;
-    return kOk;
+    return WithInstance([paused](EventSystem::Instance &inst) {
+        inst.paused = paused;
+        return kOk;
+    });
 }
 
 Result Event::GetPaused(bool &paused) const {
-    if (!mSystem) return kErrInvalidHandle;
-    std::lock_guard<std::mutex> lock(mSystem->mMutex);
-    EventSystem::Instance *inst = mSystem->Lookup(*this);
-    if (!inst) return kErrInvalidHandle;
-    paused = inst->paused;
-    return kOk;
+    return WithInstance([&paused](EventSystem::Instance &inst) {
+        paused = inst.paused;
+        return kOk;
+    });
 }
 
 Result Event::GetState(unsigned &state) const {
-    if (!mSystem) return kErrInvalidHandle;
-    std::lock_guard<std::mutex> lock(mSystem->mMutex);
-    EventSystem::Instance *inst = mSystem->Lookup(*this);
-    if (!inst) return kErrInvalidHandle;
-    state = kStateReady;
-    if (inst->playing) state |= kStatePlaying | kStateChannelsActive;
-    return kOk;
+    return WithInstance([&state](EventSystem::Instance &inst) {
+        state = kStateReady;
+        if (inst.playing) state |= kStatePlaying | kStateChannelsActive;
+        return kOk;
+    });
 }
 
 Result Event::Set3DAttributes(const Vector3 *position, const Vector3 *velocity, const Vector3 *orientation) const {
-    if (!mSystem) return kErrInvalidHandle;
-    std::lock_guard<std::mutex> lock(mSystem->mMutex);
-    EventSystem::Instance *inst = mSystem->Lookup(*this);
-    if (!inst) return kErrInvalidHandle;
-    if (position) {
-        if (!std::isfinite(position->x) || !std::isfinite(position->y) || !std::isfinite(position->z))
-            return kErrInvalidParam;
-        inst->position = *position;
-    }
-    return kOk;
+    return WithInstance([position](EventSystem::Instance &inst) {
+        if (position) {
+            if (!std::isfinite(position->x) || !std::isfinite(position->y) || !std::isfinite(position->z))
+                return kErrInvalidParam;
+            inst.position = *position;
+        }
+        return kOk;
+    });
 }
 
 Result Event::Get3DAttributes(Vector3 &position) const {
-    if (!mSystem) return kErrInvalidHandle;
-    std::lock_guard<std::mutex> lock(mSystem->mMutex);
-    EventSystem::Instance *inst = mSystem->Lookup(*this);
-    if (!inst) return kErrInvalidHandle;
-    position = inst->position;
-    return kOk;
+    return WithInstance([&position](EventSystem::Instance &inst) {
+        position = inst.position;
+        return kOk;
+    });
 }
 
 Result Event::GetParentGroup(EventGroup *&group) const {
     group = nullptr;
-    if (!mSystem) return kErrInvalidHandle;
-    std::lock_guard<std::mutex> lock(mSystem->mMutex);
-    EventSystem::Instance *inst = mSystem->Lookup(*this);
-    if (!inst) return kErrInvalidHandle;
-    const EventSystem::EventDef &def = mSystem->mDefs[inst->def];
-    size_t slash = def.path.rfind('/');
-    if (slash == std::string::npos) return kErrNotFound;
-    auto it = def.project->mGroups.find(def.path.substr(0, slash));
-    if (it == def.project->mGroups.end()) return kErrNotFound;
-    group = it->second.get();
-    return kOk;
+    return WithInstance([this, &group](EventSystem::Instance &inst) {
+        const EventSystem::EventDef &def = mSystem->mDefs[inst.def];
+        size_t slash = def.path.rfind('/');
+        if (slash == std::string::npos) return kErrNotFound;
+        auto it = def.project->mGroups.find(def.path.substr(0, slash));
+        if (it == def.project->mGroups.end()) return kErrNotFound;
+        group = it->second.get();
+        return kOk;
+    });
 }
 
 // --- categories, groups, projects ----------------------------------------------

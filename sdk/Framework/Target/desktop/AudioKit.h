@@ -72,6 +72,10 @@ public:
 
 private:
     friend class EventSystem;
+    // Runs fn on the live instance under the kit's lock.
+    template <typename Fn>
+    Result WithInstance(Fn fn) const;
+
     EventSystem *mSystem = nullptr;
     uint32_t mIndex = 0;
     uint32_t mGeneration = 0;

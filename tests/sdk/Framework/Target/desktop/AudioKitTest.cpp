@@ -63,6 +63,15 @@ protected:
     EventProject *project = nullptr;
 };
 
+// Real time: the device's thread or the silent clock plays the sound out.
+void WaitUntilFinished(EventSystem &kit, const Event &e) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Finished(e) && std::chrono::steady_clock::now() < deadline) {
+        kit.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 }  // namespace
 
 TEST_F(AudioKitTest, LookupsAnswerTheirCodes) {
@@ -313,11 +322,7 @@ TEST(AudioKitThreads, GameThreadAndMixerShareTheKit) {
     ASSERT_EQ(kOk, kit.GetEvent("tolvane/Weapons/Shot", 0, shot));
     shot.Start();
     // 4410 frames at 22050 Hz: 0.2 s of playing.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Finished(shot) && std::chrono::steady_clock::now() < deadline) {
-        kit.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WaitUntilFinished(kit, shot);
     EXPECT_TRUE(Finished(shot));
 }
 
@@ -340,11 +345,7 @@ TEST(AudioKitSilent, WithoutADeviceSoundsStillEnd) {
     ASSERT_EQ(kOk, kit.GetEvent("tolvane/Music/Theme", 0, theme));
     shot.Start();
     theme.Start();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Finished(shot) && std::chrono::steady_clock::now() < deadline) {
-        kit.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WaitUntilFinished(kit, shot);
     EXPECT_TRUE(Finished(shot));
     EXPECT_FALSE(Finished(theme));
 }
