@@ -498,12 +498,8 @@ void EventSystem::Render(int16_t *out, size_t frames) {
 }
 
 void EventSystem::MixLocked(float *acc, size_t frames) {
-    struct Voice {
-        Instance *inst;
-        float left, right;
-        bool audible;
-    };
-    std::vector<Voice> voices;
+    std::vector<Voice> &voices = mVoices;
+    voices.clear();
     Vector3 right = (mFlags & kInit3DRightHanded) ? mListenerForward.Cross(mListenerUp)
                                                   : mListenerUp.Cross(mListenerForward);
     if (right.Length() > 1e-6f) right.Normalize();

@@ -217,6 +217,13 @@ private:
         Vector3 position;
     };
 
+    // One playing instance in a mixing pass, with its gains.
+    struct Voice {
+        Instance *inst;
+        float left, right;
+        bool audible;
+    };
+
     Instance *Lookup(const Event &event);
     Result EnsureData(uint32_t def);
     Bank *FindBank(const std::string &name);
@@ -252,7 +259,9 @@ private:
     Vector3 mListenerForward;
     Vector3 mListenerUp;
 
+    // Kept between passes so the mixer's thread does not allocate.
     std::vector<float> mAccumulator;
+    std::vector<Voice> mVoices;
     std::vector<int16_t> mSilentBuffer;
 };
 
