@@ -96,6 +96,14 @@ formats::BankSample LoadWav(const std::string &path) {
     return sample;
 }
 
+float Volume(const std::string &text, const std::string &where) {
+    char *end = nullptr;
+    float v = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end || !std::isfinite(v) || v < 0.0f || v > 16.0f)
+        throw std::runtime_error(where + "volume must be a number from 0 to 16, not '" + text + "'");
+    return v;
+}
+
 std::string Stem(const std::string &file) {
     size_t slash = file.find_last_of('/');
     std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -130,13 +138,19 @@ void Build(const std::string &listPath, const std::string &outDir) {
             formats::ProjectEvent e;
             std::string wav, option;
             if (!(words >> e.path >> e.bank >> wav)) throw std::runtime_error(where + "event PATH BANK WAV [options]");
+            // What the game's reader refuses is refused here, with the line.
+            if (e.path.front() == '/' || e.path.back() == '/' || e.path.find("//") != std::string::npos ||
+                e.path.size() > 1024)
+                throw std::runtime_error(where + "bad event path '" + e.path + "'");
+            if (e.bank.size() > 255 || Stem(wav).empty() || Stem(wav).size() > 255)
+                throw std::runtime_error(where + "bank or sample name too long or empty");
             while (words >> option) {
                 if (option == "3d")
                     e.flags |= formats::kSoundEvent3D;
                 else if (option == "loop")
                     e.flags |= formats::kSoundEventLoop;
                 else if (option.compare(0, 7, "volume=") == 0)
-                    e.volume = std::stof(option.substr(7));
+                    e.volume = Volume(option.substr(7), where);
                 else if (option.compare(0, 9, "category=") == 0)
                     e.category = option.substr(9);
                 else
@@ -157,8 +171,10 @@ void Build(const std::string &listPath, const std::string &outDir) {
             throw std::runtime_error(where + "unknown line '" + keyword + "'");
         }
     }
+    // The project first: it refuses unknown categories before anything is written.
+    std::string project = formats::WriteEventProject(projectName, categories, events);
     for (const auto &bank : banks) WriteFile(outDir + "/" + bank.first, formats::WriteSoundBank(bank.second));
-    WriteFile(outDir + "/" + projectName + ".fev", formats::WriteEventProject(projectName, categories, events));
+    WriteFile(outDir + "/" + projectName + ".fev", project);
     printf("bankmaker: %zu events in %zu banks\n", events.size(), banks.size());
 }
 
