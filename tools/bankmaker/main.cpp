@@ -128,10 +128,11 @@ void Build(const std::string &listPath, const std::string &outDir) {
         std::string keyword;
         if (!(words >> keyword)) continue;
         if (keyword == "project") {
-            if (!(words >> projectName)) throw std::runtime_error(where + "project needs a name");
+            if (!(words >> projectName) || projectName.find('/') != std::string::npos || projectName.size() > 255)
+                throw std::runtime_error(where + "project needs a name without '/'");
         } else if (keyword == "category") {
             formats::ProjectCategory c;
-            if (!(words >> c.name)) throw std::runtime_error(where + "category needs a name");
+            if (!(words >> c.name) || c.name.size() > 255) throw std::runtime_error(where + "category needs a name");
             words >> c.parent;
             categories.push_back(c);
         } else if (keyword == "event") {
