@@ -1,13 +1,15 @@
 #include "Target/desktop/AudioKit.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "Util/Log.h"
 
@@ -21,11 +23,26 @@ uint64_t WallClockMs() {
                         .count());
 }
 
+// Regular files only: a folder or a device named by a project is not read.
 bool ReadWholeFile(const std::string &path, std::vector<uint8_t> &out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    out.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        out.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (ok && done < out.size()) {
+            ssize_t n = read(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += size_t(n);
+        }
+    }
+    close(fd);
+    if (!ok) out.clear();
+    return ok;
 }
 
 }  // namespace

@@ -98,7 +98,9 @@ bool ParseEventProject(const uint8_t *data, size_t size, ProjectDef &project, st
     size_t at = 32;
     for (uint32_t i = 0; i < banks; ++i, at += 8) {
         std::string name;
-        if (!r.String(at, name, kMaxName)) return Reader::Fail(error, "bad bank name");
+        // A bank is a file of the media folder itself, never a path out of it.
+        if (!r.String(at, name, kMaxName) || name.find('/') != std::string::npos || name == "." || name == "..")
+            return Reader::Fail(error, "bad bank name");
         project.banks.push_back(name);
     }
     std::set<std::string> seen;

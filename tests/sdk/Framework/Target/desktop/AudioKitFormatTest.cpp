@@ -151,3 +151,13 @@ TEST(AudioKitFormat, DamagedProjectsAreRefused) {
     EXPECT_EQ("event named twice", error);
     for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(ParseEventProject(Bytes(good), n, project, error)) << n;
 }
+
+TEST(AudioKitFormat, BankNamesStayInTheMediaFolder) {
+    for (const char *bank : {".", "..", "../Player.fsb", "/etc/passwd", "sub/Player.fsb"}) {
+        std::string bytes = formats::WriteEventProject("tolvane", {}, {{"UI/Click", bank, "click", 1.0f, 0, ""}});
+        ProjectDef project;
+        std::string error;
+        EXPECT_FALSE(ParseEventProject(Bytes(bytes), bytes.size(), project, error)) << bank;
+        EXPECT_EQ("bad bank name", error) << bank;
+    }
+}

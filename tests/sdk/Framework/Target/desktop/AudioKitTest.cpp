@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -275,6 +276,16 @@ TEST_F(AudioKitTest, MissingAndDamagedBanksAreReportedAndTolerated) {
     const char junk[] = "TVSB\1\0\0\0";
     EXPECT_EQ(kErrBadFormat, other.PreloadBank("Weapons.fsb", junk, sizeof junk));
     EXPECT_NE(std::string::npos, log.Text().find("sound bank 'Weapons.fsb' is damaged"));
+}
+
+TEST_F(AudioKitTest, ABankThatIsNotAFileIsNotRead) {
+    std::remove((folder + "Player.fsb").c_str());
+    ASSERT_EQ(0, mkdir((folder + "Player.fsb").c_str(), 0700));
+    Start();
+    testkit::LogCapture log;
+    Event e;
+    EXPECT_EQ(kErrBankUnavailable, kit.GetEvent("tolvane/Player/Pain", 0, e));
+    EXPECT_NE(std::string::npos, log.Text().find("sound bank 'Player.fsb' cannot be read"));
 }
 
 TEST_F(AudioKitTest, BanksHandedOverAreReadInPlace) {
