@@ -4,6 +4,14 @@
 #include "Game/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Game/SeekMover.h"
+#include "System/SystemModuleSound.h"
+
+namespace {
+// Sounds that follow an object read its position through this; set whenever
+// objects can exist, since this file makes them.
+Vector3 SoundPosition(const GameObject &object) { return object.transform.position; }
+const bool sSoundPositionInstalled = (SystemModuleSound::SetObjectPositionFn(&SoundPosition), true);
+}  // namespace
 
 GameObject::GameObject(Properties &props)
     : EventHost<Properties>("Unnamed GameObject"),

@@ -1,3 +1,5 @@
 #include "System/SystemModuleSound.h"
 
 boost::shared_ptr<SystemModuleSound> gSound;
+
+SystemModuleSound::ObjectPositionFn SystemModuleSound::sObjectPosition = nullptr;

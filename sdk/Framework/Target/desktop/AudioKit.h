@@ -1,0 +1,268 @@
+#pragma once
+// Our audio event kit: events addressed by path in an event project, sample
+// banks handed over from memory or read from the media folder, a category
+// tree that pauses, mutes and stops, one 3-D listener and a software mixer.
+// The mixer runs on SDL's audio thread; without a device the same state is
+// kept and advanced by the wall clock, or only by Render (offline).
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Math/Vector3.h"
+#include "Target/desktop/AudioKitFormat.h"
+
+namespace audiokit {
+
+enum Result {
+    kOk = 0,
+    kErrBadFormat = 20,
+    kErrFileNotFound = 23,
+    kErrNotInitialized = 31,
+    kErrInvalidHandle = 36,
+    kErrInvalidParam = 37,
+    kErrEventNoInstance = 83,
+    kErrNotFound = 86,
+    kErrBankUnavailable = 87,
+    kErrProjectNotFound = 89,
+};
+
+// Init flags.
+enum : unsigned {
+    kInit3DRightHanded = 0x02,
+    kInitVirtualVoices = 0x80,
+};
+
+// Event state bits.
+enum : unsigned {
+    kStateReady = 0x01,
+    kStatePlaying = 0x08,
+    kStateChannelsActive = 0x10,
+};
+
+enum Output {
+    // SDL's audio device; when none opens, a silent clock advances playback.
+    kOutputDevice,
+    // Nothing plays unless Render is called.
+    kOutputNone,
+};
+
+class EventSystem;
+class EventGroup;
+
+// A handle on one playing instance of an event. A handle outlives its
+// sound: once the instance is handed out again, the old handle answers
+// kErrInvalidHandle to everything.
+class Event {
+public:
+    explicit operator bool() const { return mSystem != nullptr; }
+
+    Result Start() const;
+    Result Stop(bool immediate) const;
+    Result SetPaused(bool paused) const;
+    Result GetPaused(bool &paused) const;
+    Result GetState(unsigned &state) const;
+    // Null arguments leave that attribute alone; only the position is used.
+    Result Set3DAttributes(const Vector3 *position, const Vector3 *velocity, const Vector3 *orientation) const;
+    Result Get3DAttributes(Vector3 &position) const;
+    Result GetParentGroup(EventGroup *&group) const;
+
+private:
+    friend class EventSystem;
+    // Runs fn on the live instance under the kit's lock.
+    template <typename Fn>
+    Result WithInstance(Fn fn) const;
+
+    EventSystem *mSystem = nullptr;
+    uint32_t mIndex = 0;
+    uint32_t mGeneration = 0;
+};
+
+class EventCategory {
+public:
+    Result SetPaused(bool paused);
+    Result GetPaused(bool &paused);
+    Result SetMute(bool mute);
+    Result GetMute(bool &mute);
+    // Stops every event of this category and those below it, at once.
+    Result StopAllEvents();
+    const std::string &Name() const { return mName; }
+
+private:
+    friend class EventSystem;
+    EventCategory(EventSystem *system, const std::string &name, int parent)
+        : mSystem(system), mName(name), mParent(parent) {}
+    EventSystem *mSystem;
+    std::string mName;
+    int mParent;
+    bool mPaused = false;
+    bool mMuted = false;
+};
+
+// Every event whose path starts with the group's path and a '/'.
+class EventGroup {
+public:
+    // Makes the sample data of all the group's events resident.
+    Result LoadEventData();
+    // Stops and frees the data of one event of the group, or of all of them
+    // when event is null.
+    Result FreeEventData(const Event *event, bool waitUntilReady);
+    const std::string &Path() const { return mPath; }
+
+private:
+    friend class EventSystem;
+    EventGroup(EventSystem *system, const std::string &path) : mSystem(system), mPath(path) {}
+    EventSystem *mSystem;
+    std::string mPath;
+    std::vector<uint32_t> mEvents;
+};
+
+class EventProject {
+public:
+    Result GetGroup(const char *path, bool cacheEvents, EventGroup **group);
+    const std::string &Name() const { return mName; }
+
+private:
+    friend class Event;
+    friend class EventSystem;
+    explicit EventProject(EventSystem *system) : mSystem(system) {}
+    EventSystem *mSystem;
+    std::string mName;
+    // Path below the project -> event.
+    std::map<std::string, uint32_t> mEvents;
+    std::map<std::string, std::unique_ptr<EventGroup>> mGroups;
+};
+
+class EventSystem {
+public:
+    // How many instances of one event may play at once.
+    static const uint32_t kInstancesPerEvent = 8;
+    // Distances over which 3-D sounds fall off (1/distance between them).
+    static constexpr float kMinDistance = 5.0f;
+    static constexpr float kMaxDistance = 500.0f;
+    // The fade of a stop that is not immediate.
+    static const int kFadeOutMs = 100;
+
+    EventSystem();
+    // Closes the device first, so the mixer no longer runs.
+    ~EventSystem();
+    EventSystem(const EventSystem &) = delete;
+    EventSystem &operator=(const EventSystem &) = delete;
+
+    // Before Init: the mixing rate, 16 bits, mono or stereo sources, the
+    // resampler (0, nearest sample, is the only one).
+    Result SetSoftwareFormat(int rate, int bits, int maxInputChannels, int resampler);
+    Result Init(int maxVoices, unsigned flags, Output output = kOutputDevice);
+    // The folder (with its trailing '/') projects and banks not handed over
+    // are read from.
+    Result SetMediaPath(const char *path);
+    // Hands over a bank's bytes; they are read in place and must outlive the
+    // system. A damaged bank is refused with a printed line.
+    Result PreloadBank(const char *name, const void *data, size_t size);
+    // Reads a project from the media folder.
+    Result Load(const char *fileName, EventProject **project);
+    // path = project name '/' event path. Makes the event's data resident
+    // and hands out an idle instance of it.
+    Result GetEvent(const char *path, unsigned mode, Event &event);
+    Result GetCategory(const char *name, EventCategory **category);
+    Result Set3DListenerAttributes(int listener, const Vector3 *position, const Vector3 *velocity,
+                                   const Vector3 *forward, const Vector3 *up);
+    // Advances the silent clock when there is no device.
+    Result Update();
+
+    // Mixes frames of interleaved stereo into out and advances every
+    // playing event by them: what the device hears.
+    void Render(int16_t *out, size_t frames);
+
+    bool HasDevice() const { return mDevice != 0; }
+    int Rate() const { return mRate; }
+
+private:
+    friend class Event;
+    friend class EventCategory;
+    friend class EventGroup;
+    friend class EventProject;
+
+    struct Bank {
+        enum State { kUnloaded, kResident, kFailed } state = kUnloaded;
+        std::vector<uint8_t> owned;
+        std::vector<BankSampleView> samples;
+    };
+    struct EventDef {
+        EventProject *project;
+        std::string path;
+        std::string bank;
+        std::string sampleName;
+        float volume;
+        uint32_t flags;
+        int category;
+        // Null until the data is resident.
+        const BankSampleView *sample = nullptr;
+        uint32_t firstInstance;
+    };
+    struct Instance {
+        uint32_t def = 0;
+        uint32_t generation = 0;
+        uint64_t stamp = 0;
+        bool playing = false;
+        bool paused = false;
+        bool looping = false;
+        // Position in source frames, 16.16 fixed point.
+        uint64_t cursor = 0;
+        // Frames left of a fading stop, -1 when not fading.
+        int64_t fadeLeft = -1;
+        Vector3 position;
+    };
+
+    // One playing instance in a mixing pass, with its gains.
+    struct Voice {
+        Instance *inst;
+        float left, right;
+        bool audible;
+    };
+
+    Instance *Lookup(const Event &event);
+    Result EnsureData(uint32_t def);
+    Bank *FindBank(const std::string &name);
+    void FreeData(uint32_t def);
+    bool CategoryPaused(int category) const;
+    bool CategoryMuted(int category) const;
+    bool CategoryWithin(int category, int ancestor) const;
+    void MixLocked(float *acc, size_t frames);
+    static void DeviceCallback(void *user, uint8_t *stream, int length);
+
+    std::mutex mMutex;
+    bool mInitialized = false;
+    int mRate = 22050;
+    int mMaxInputChannels = 2;
+    int mMaxVoices = 32;
+    unsigned mFlags = 0;
+    Output mOutput = kOutputDevice;
+    uint32_t mDevice = 0;
+    bool mSilentClock = false;
+    uint64_t mClockOrigin = 0;
+    uint64_t mClockFrames = 0;
+    std::string mMediaPath;
+    bool mMediaPathSet = false;
+
+    std::map<std::string, Bank> mBanks;
+    std::vector<std::unique_ptr<EventProject>> mProjects;
+    std::vector<std::unique_ptr<EventCategory>> mCategories;
+    std::vector<EventDef> mDefs;
+    std::vector<Instance> mInstances;
+    uint64_t mStamp = 0;
+
+    Vector3 mListenerPosition;
+    Vector3 mListenerForward;
+    Vector3 mListenerUp;
+
+    // Kept between passes so the mixer's thread does not allocate.
+    std::vector<float> mAccumulator;
+    std::vector<Voice> mVoices;
+    std::vector<int16_t> mSilentBuffer;
+};
+
+}  // namespace audiokit

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "System/SystemModuleSoundDesktop.h"
+#include "kit/DebugCapture.h"
+#include "kit/LogCapture.h"
+#include "kit/MemoryFiles.h"
+#include "kit/SoundFiles.h"
+#include "kit/TempDir.h"
+
+using namespace audiokit;
+
+namespace {
+
+// The module over the test sounds in a temporary resource folder, mixed
+// offline: the kit advances only when the test renders.
+class SoundModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        files.SetBasePath(dir.Path() + "/");
+        testkit::WriteSoundFiles(dir.Path() + "/");
+    }
+    void Make(bool load = true) {
+        sound.reset(new SystemModuleSoundDesktop(kOutputNone));
+        ASSERT_TRUE(sound->IsValid());
+        if (load) sound->LoadPersistentData();
+    }
+    void Render(size_t frames) {
+        std::vector<int16_t> out(frames * 2);
+        sound->Kit()->Render(out.data(), frames);
+    }
+    bool CategoryPaused(const char *name) {
+        bool paused = false;
+        sound->GetCategory(name)->GetPaused(paused);
+        return paused;
+    }
+
+    testkit::TempDir dir;
+    testkit::MemoryFiles files;
+    testkit::DebugCapture debug;
+    std::unique_ptr<SystemModuleSoundDesktop> sound;
+};
+
+}  // namespace
+
+TEST_F(SoundModuleTest, CreateFillsGSound) {
+    boost::shared_ptr<SystemModuleSound> saved = gSound;
+    EXPECT_TRUE(SystemModuleSound::Create());
+    EXPECT_TRUE(gSound->IsValid());
+    gSound = saved;
+}
+
+TEST_F(SoundModuleTest, NamesArePlayedBelowTheProject) {
+    Make();
+    boost::shared_ptr<SoundInstance> pain = sound->PlaySoundEx("Player/Pain");
+    ASSERT_TRUE(pain);
+    EXPECT_FALSE(pain->IsFinished());
+    EXPECT_EQ("", debug.Prints());
+    Render(200);
+    EXPECT_TRUE(pain->IsFinished());
+
+    // A missing event prints the name as given and hands out a finished handle.
+    boost::shared_ptr<SoundInstance> none = sound->PlaySoundEx("Player/Nothing");
+    EXPECT_EQ("ERROR: Failed to get event 'Player/Nothing' with code 86\n", debug.Prints());
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->IsFinished());
+    none->Stop(true);
+    none->Pause();
+    none->Unpause();
+    EXPECT_TRUE(none->IsFinished());
+    sound->PlaySound("tolvane/Player/Pain");
+    EXPECT_NE(std::string::npos, debug.Prints().find("'tolvane/Player/Pain'"));
+
+    // Empty and null names play and print nothing, but still answer a handle.
+    debug.Clear();
+    sound->PlaySound("");
+    sound->PlaySound(static_cast<const char *>(nullptr));
+    sound->PlaySound("", Vector3(1, 2, 3));
+    EXPECT_TRUE(sound->PlaySoundEx("")->IsFinished());
+    EXPECT_TRUE(sound->PlaySoundEx(nullptr, Vector3())->IsFinished());
+    EXPECT_EQ("", debug.Prints());
+}
+
+TEST_F(SoundModuleTest, BeforeTheProjectIsLoadedNothingIsFound) {
+    Make(false);
+    EXPECT_TRUE(sound->PlaySoundEx("UI/Click")->IsFinished());
+    EXPECT_EQ("ERROR: Failed to get event 'UI/Click' with code 89\n", debug.Prints());
+    debug.Clear();
+    sound->LoadSound("Weapons");
+    EXPECT_EQ("", debug.Prints());
+}
+
+TEST_F(SoundModuleTest, PositionedSoundsArePlacedBeforeTheyStart) {
+    Make();
+    boost::shared_ptr<SoundInstance> shot = sound->PlaySoundEx("Weapons/Shot", Vector3(4, 5, 6));
+    Vector3 at;
+    ASSERT_EQ(kOk, static_cast<SoundInstanceDesktop &>(*shot).event.Get3DAttributes(at));
+    EXPECT_EQ(Vector3(4, 5, 6), at);
+    EXPECT_FALSE(shot->IsFinished());
+}
+
+TEST_F(SoundModuleTest, PausingGameLeavesMusicPlaying) {
+    Make();
+    boost::shared_ptr<SoundInstance> pain = sound->PlaySoundEx("Player/Pain");
+    boost::shared_ptr<SoundInstance> sting = sound->PlaySoundEx("Music/Sting");
+    sound->PauseCategory("Game");
+    Render(500);
+    EXPECT_FALSE(pain->IsFinished());
+    EXPECT_TRUE(sting->IsFinished());
+    sound->UnpauseCategory("Game");
+    Render(500);
+    EXPECT_TRUE(pain->IsFinished());
+
+    sound->PauseCategory("Nobody");
+    EXPECT_EQ("ERROR: GetCategory failed for 'Nobody' with code 86\n", debug.Prints());
+}
+
+TEST_F(SoundModuleTest, StoppingMasterStopsEverything) {
+    Make();
+    sound->StartBackgroundTrack("Music/Theme", 1.0f);
+    boost::shared_ptr<SoundInstance> track = sound->BackgroundTrack();
+    boost::shared_ptr<SoundInstance> hum = sound->PlaySoundEx("Weapons/Hum", Vector3(1, 0, 0));
+    boost::shared_ptr<SoundInstance> click = sound->PlaySoundEx("UI/Click");
+    sound->StopEverything();
+    EXPECT_FALSE(sound->BackgroundTrack());
+    for (auto &s : {track, hum, click}) EXPECT_TRUE(s->IsFinished());
+}
+
+TEST_F(SoundModuleTest, ASecondBackgroundTrackReplacesTheFirst) {
+    Make();
+    sound->StartBackgroundTrack("Music/Theme", 1.0f);
+    boost::shared_ptr<SoundInstance> first = sound->BackgroundTrack();
+    sound->StartBackgroundTrack("Music/Theme", 0.5f);
+    boost::shared_ptr<SoundInstance> second = sound->BackgroundTrack();
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    // The first ends as designed (a short fade); the second plays on.
+    Render(22050);
+    EXPECT_TRUE(first->IsFinished());
+    EXPECT_FALSE(second->IsFinished());
+    // Either flag stops the track the same way: with the fade.
+    sound->StopBackgroundTrack(true);
+    EXPECT_FALSE(sound->BackgroundTrack());
+    EXPECT_FALSE(second->IsFinished());
+    Render(22050);
+    EXPECT_TRUE(second->IsFinished());
+}
+
+TEST_F(SoundModuleTest, PausingTheTrackPausesAllMusic) {
+    Make();
+    sound->StartBackgroundTrack("Music/Theme", 1.0f);
+    boost::shared_ptr<SoundInstance> sting = sound->PlaySoundEx("Music/Sting");
+    sound->PauseBackgroundTrack(true);
+    EXPECT_TRUE(CategoryPaused("music"));
+    EXPECT_FALSE(CategoryPaused("Game"));
+    Render(500);
+    EXPECT_FALSE(sting->IsFinished());
+    sound->PauseBackgroundTrack(false);
+    Render(500);
+    EXPECT_TRUE(sting->IsFinished());
+}
+
+TEST_F(SoundModuleTest, HandlesPauseTheirOwnSound) {
+    Make();
+    boost::shared_ptr<SoundInstance> click = sound->PlaySoundEx("UI/Click");
+    click->Pause();
+    Render(500);
+    EXPECT_FALSE(click->IsFinished());
+    click->Unpause();
+    Render(500);
+    EXPECT_TRUE(click->IsFinished());
+    // A handle keeps the kit alive past the module.
+    boost::shared_ptr<SoundInstance> hum = sound->PlaySoundEx("Weapons/Hum");
+    sound.reset();
+    EXPECT_FALSE(hum->IsFinished());
+    hum->Stop(true);
+    EXPECT_TRUE(hum->IsFinished());
+}
+
+TEST_F(SoundModuleTest, ListenerIsListenerZero) {
+    Make();
+    sound->SetListenerPos(Vector3(10, 0, 0), Vector3(0, 0, -1), Vector3(0, 1, 0));
+    boost::shared_ptr<SoundInstance> hum = sound->PlaySoundEx("Weapons/Hum", Vector3(12, 0, 0));
+    std::vector<int16_t> out(200);
+    sound->Kit()->Render(out.data(), 100);
+    // Straight to the right of the listener.
+    EXPECT_EQ(0, out[0]);
+    EXPECT_GT(out[1], 16000);
+}
+
+TEST_F(SoundModuleTest, LoadAndUnloadNameGroupsOrEvents) {
+    Make();
+    sound->LoadSound("Weapons");
+    sound->LoadSound("Weapons/Shot");
+    sound->UnloadSound("Weapons/Shot");
+    sound->UnloadSound("Weapons");
+    sound->LoadSound("");
+    sound->UnloadSound(nullptr);
+    EXPECT_EQ("LoadSound (GROUP) Weapons\n"
+              "LoadSound (EVENT) Weapons/Shot\n"
+              "UnloadSound (EVENT) Weapons/Shot\n"
+              "UnloadSound (GROUP) Weapons\n",
+              debug.Prints());
+    // Unloading a group stops its sounds; they play again on request.
+    boost::shared_ptr<SoundInstance> hum = sound->PlaySoundEx("Weapons/Hum");
+    sound->UnloadSound("Weapons");
+    EXPECT_TRUE(hum->IsFinished());
+    EXPECT_FALSE(sound->PlaySoundEx("Weapons/Hum")->IsFinished());
+}
+
+TEST_F(SoundModuleTest, MissingOrDamagedBanksAreTolerated) {
+    std::remove((dir.Path() + "/Player.fsb").c_str());
+    std::ofstream(dir.Path() + "/Weapons.fsb", std::ios::binary) << std::string(64, 'x');
+    testkit::LogCapture log;
+    Make();
+    EXPECT_NE(std::string::npos, log.Text().find("sound bank 'Weapons.fsb' is damaged"));
+    EXPECT_EQ(std::string::npos, log.Text().find("Player.fsb")) << "a missing bank is not mapped, silently";
+    EXPECT_TRUE(sound->PlaySoundEx("Player/Pain")->IsFinished());
+    EXPECT_NE(std::string::npos, log.Text().find("sound bank 'Player.fsb' cannot be read (file missing)"));
+    EXPECT_EQ("ERROR: Failed to get event 'Player/Pain' with code 87\n", debug.Prints());
+    EXPECT_TRUE(sound->PlaySoundEx("Weapons/Shot")->IsFinished());
+    EXPECT_FALSE(sound->PlaySoundEx("UI/Click")->IsFinished());
+}
+
+TEST_F(SoundModuleTest, AMissingProjectIsSilentAndLookupsFail) {
+    std::remove((dir.Path() + "/tolvane.fev").c_str());
+    Make();
+    EXPECT_EQ("", debug.Prints());
+    EXPECT_EQ(nullptr, sound->Project());
+    EXPECT_TRUE(sound->PlaySoundEx("UI/Click")->IsFinished());
+    EXPECT_EQ("ERROR: Failed to get event 'UI/Click' with code 89\n", debug.Prints());
+    debug.Clear();
+    sound->LoadSound("UI");
+    EXPECT_EQ("", debug.Prints());
+}
+
+TEST_F(SoundModuleTest, DisabledSoundHasNoKit) {
+    SystemModuleSoundDesktop::DisableSound();
+    SystemModuleSoundDesktop disabled(kOutputNone);
+    SystemModuleSoundDesktop::sIsSoundDisabled = false;
+    EXPECT_FALSE(disabled.IsValid());
+    EXPECT_EQ(nullptr, disabled.Kit());
+    EXPECT_FALSE(disabled.PlaySoundEx("UI/Click"));
+    disabled.StartBackgroundTrack("Music/Theme", 1.0f);
+    EXPECT_FALSE(disabled.BackgroundTrack());
+    disabled.LoadPersistentData();
+    disabled.StopEverything();
+    disabled.Tick();
+    EXPECT_EQ("", debug.Prints());
+}

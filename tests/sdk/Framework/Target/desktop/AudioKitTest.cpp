@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include "Target/desktop/AudioKit.h"
+#include "kit/LogCapture.h"
+#include "kit/ScopedEnv.h"
+#include "kit/SoundFiles.h"
+#include "kit/TempDir.h"
+
+using namespace audiokit;
+
+namespace {
+
+bool Finished(const Event &e) {
+    unsigned state = 0;
+    return e.GetState(state) != kOk || !(state & kStateChannelsActive);
+}
+
+class AudioKitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = dir.Path() + "/";
+        testkit::WriteSoundFiles(folder);
+    }
+    // The kit as the sound module sets it up, without a device.
+    void Start() {
+        ASSERT_EQ(kOk, kit.SetSoftwareFormat(22050, 16, 2, 0));
+        ASSERT_EQ(kOk, kit.Init(32, kInit3DRightHanded | kInitVirtualVoices, kOutputNone));
+        ASSERT_EQ(kOk, kit.SetMediaPath(folder.c_str()));
+        ASSERT_EQ(kOk, kit.Load("tolvane.fev", &project));
+    }
+    Event Play(const char *path, Vector3 at = Vector3()) {
+        Event e;
+        EXPECT_EQ(kOk, kit.GetEvent(path, 0, e)) << path;
+        e.Set3DAttributes(&at, nullptr, nullptr);
+        EXPECT_EQ(kOk, e.Start());
+        return e;
+    }
+    std::vector<int16_t> Render(size_t frames) {
+        std::vector<int16_t> out(frames * 2);
+        kit.Render(out.data(), frames);
+        return out;
+    }
+    // Root mean square of one channel.
+    static double Rms(const std::vector<int16_t> &pcm, int channel) {
+        double sum = 0;
+        for (size_t i = size_t(channel); i < pcm.size(); i += 2) sum += double(pcm[i]) * pcm[i];
+        return std::sqrt(sum / double(pcm.size() / 2));
+    }
+    EventCategory *Category(const char *name) {
+        EventCategory *c = nullptr;
+        EXPECT_EQ(kOk, kit.GetCategory(name, &c));
+        return c;
+    }
+
+    testkit::TempDir dir;
+    std::string folder;
+    EventSystem kit;
+    EventProject *project = nullptr;
+};
+
+// Real time: the device's thread or the silent clock plays the sound out.
+void WaitUntilFinished(EventSystem &kit, const Event &e) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Finished(e) && std::chrono::steady_clock::now() < deadline) {
+        kit.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
+TEST_F(AudioKitTest, LookupsAnswerTheirCodes) {
+    Event e;
+    EXPECT_EQ(kErrNotInitialized, kit.GetEvent("tolvane/UI/Click", 0, e));
+    EXPECT_FALSE(e);
+    ASSERT_EQ(kOk, kit.Init(32, kInit3DRightHanded | kInitVirtualVoices, kOutputNone));
+    ASSERT_EQ(kOk, kit.SetMediaPath(folder.c_str()));
+    EXPECT_EQ(kErrProjectNotFound, kit.GetEvent("tolvane/UI/Click", 0, e));
+    ASSERT_EQ(kOk, kit.Load("tolvane.fev", &project));
+    ASSERT_NE(nullptr, project);
+    EXPECT_EQ("tolvane", project->Name());
+    EXPECT_EQ(kErrNotFound, kit.GetEvent("tolvane/UI/Nothing", 0, e));
+    EXPECT_EQ(kErrNotFound, kit.GetEvent("tolvane/UI", 0, e));
+    EXPECT_EQ(kErrNotFound, kit.GetEvent("tolvane", 0, e));
+    EXPECT_EQ(kErrProjectNotFound, kit.GetEvent("other/UI/Click", 0, e));
+    EXPECT_FALSE(e);
+    EXPECT_EQ(kOk, kit.GetEvent("tolvane/UI/Click", 0, e));
+    EXPECT_TRUE(e);
+    EventCategory *c = nullptr;
+    EXPECT_EQ(kErrNotFound, kit.GetCategory("nobody", &c));
+    EXPECT_EQ(kOk, kit.GetCategory("Game", &c));
+    EXPECT_EQ(kErrInvalidParam, kit.Set3DListenerAttributes(1, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kErrFileNotFound, kit.Load("missing.fev", nullptr));
+}
+
+// Listener 0 at the origin looking down -Z with +Y up: +X is to the right.
+TEST_F(AudioKitTest, ThreeDEventsPanAroundTheListener) {
+    Start();
+    Vector3 origin, forward(0, 0, -1), up(0, 1, 0);
+    ASSERT_EQ(kOk, kit.Set3DListenerAttributes(0, &origin, nullptr, &forward, &up));
+    const double kHalfPi = 1.5707963267948966;
+    struct Case {
+        Vector3 at;
+        double pan;  // -1 left .. +1 right
+    } cases[] = {
+        {Vector3(3, 0, -3), std::sqrt(0.5)},
+        {Vector3(-3, 0, -3), -std::sqrt(0.5)},
+        {Vector3(4, 0, 0), 1.0},
+        {Vector3(0, 0, -4), 0.0},
+        {Vector3(0, 0, 4), 0.0},
+        {Vector3(-1, 2, 2), -1.0 / 3.0},
+    };
+    for (const Case &c : cases) {
+        Event e = Play("tolvane/Weapons/Hum", c.at);
+        std::vector<int16_t> pcm = Render(2205);
+        e.Stop(true);
+        // Equal-power pan of a level of 0.5 within the full-volume distance.
+        double angle = (c.pan + 1.0) * kHalfPi / 2.0;
+        EXPECT_NEAR(16384 * std::cos(angle), Rms(pcm, 0), 2.0) << c.at.x << "," << c.at.z;
+        EXPECT_NEAR(16384 * std::sin(angle), Rms(pcm, 1), 2.0) << c.at.x << "," << c.at.z;
+    }
+    // Turning the listener round swaps the sides.
+    Vector3 back(0, 0, 1);
+    ASSERT_EQ(kOk, kit.Set3DListenerAttributes(0, &origin, nullptr, &back, &up));
+    Event e = Play("tolvane/Weapons/Hum", Vector3(4, 0, 0));
+    std::vector<int16_t> pcm = Render(1000);
+    EXPECT_NEAR(16384, Rms(pcm, 0), 2.0);
+    EXPECT_NEAR(0, Rms(pcm, 1), 2.0);
+    e.Stop(true);
+    // Farther away is quieter, by 1/distance past the full-volume distance.
+    Play("tolvane/Weapons/Hum", Vector3(0, 0, -4 * EventSystem::kMinDistance));
+    pcm = Render(1000);
+    EXPECT_NEAR(16384 * std::sqrt(0.5) / 4, Rms(pcm, 0), 2.0);
+}
+
+TEST_F(AudioKitTest, SoundsEndLoopsGoOnAndStopsFade) {
+    Start();
+    Event click = Play("tolvane/UI/Click");
+    Event theme = Play("tolvane/Music/Theme");
+    std::vector<int16_t> pcm = Render(99);
+    EXPECT_FALSE(Finished(click));
+    EXPECT_EQ(32767, pcm[0]);  // two levels of 0.5, clamped
+    Render(2);
+    EXPECT_TRUE(Finished(click));
+    Render(22050);
+    EXPECT_FALSE(Finished(theme));
+    EXPECT_EQ(kOk, theme.Stop(false));
+    Render(22050 * EventSystem::kFadeOutMs / 1000 - 1);
+    EXPECT_FALSE(Finished(theme));
+    pcm = Render(2);
+    EXPECT_TRUE(Finished(theme));
+    EXPECT_EQ(0, pcm[2]);
+}
+
+TEST_F(AudioKitTest, PausingStopsTheClockOfAnEvent) {
+    Start();
+    Event click = Play("tolvane/UI/Click");
+    ASSERT_EQ(kOk, click.SetPaused(true));
+    std::vector<int16_t> pcm = Render(500);
+    EXPECT_EQ(0, Rms(pcm, 0));
+    EXPECT_FALSE(Finished(click));
+    click.SetPaused(false);
+    Render(500);
+    EXPECT_TRUE(Finished(click));
+}
+
+TEST_F(AudioKitTest, CategoriesPauseMuteAndStopTheirTree) {
+    Start();
+    Event pain = Play("tolvane/Player/Pain");
+    Event sting = Play("tolvane/Music/Sting");
+    ASSERT_EQ(kOk, Category("Game")->SetPaused(true));
+    Render(500);
+    EXPECT_FALSE(Finished(pain)) << "Game is paused";
+    EXPECT_TRUE(Finished(sting)) << "music plays on";
+    Category("Game")->SetPaused(false);
+    Render(500);
+    EXPECT_TRUE(Finished(pain));
+
+    // Pausing master pauses everything below it.
+    Event theme = Play("tolvane/Music/Theme");
+    Category("master")->SetPaused(true);
+    EXPECT_EQ(0, Rms(Render(100), 0));
+    Category("master")->SetPaused(false);
+    // Muted events play on unheard.
+    Category("music")->SetMute(true);
+    EXPECT_EQ(0, Rms(Render(100), 0));
+    EXPECT_FALSE(Finished(theme));
+    bool muted = false;
+    Category("music")->GetMute(muted);
+    EXPECT_TRUE(muted);
+
+    Event hum = Play("tolvane/Weapons/Hum");
+    Category("Game")->StopAllEvents();
+    EXPECT_TRUE(Finished(hum));
+    EXPECT_FALSE(Finished(theme));
+    Category("master")->StopAllEvents();
+    EXPECT_TRUE(Finished(theme));
+}
+
+TEST_F(AudioKitTest, InstancesRunOutAndOldHandlesGoStale) {
+    Start();
+    std::vector<Event> hums;
+    for (uint32_t i = 0; i < EventSystem::kInstancesPerEvent; ++i) hums.push_back(Play("tolvane/Weapons/Hum"));
+    Event extra;
+    EXPECT_EQ(kErrEventNoInstance, kit.GetEvent("tolvane/Weapons/Hum", 0, extra));
+    EXPECT_FALSE(extra);
+    // A stopped instance is handed out again; the old handle then refers to nothing.
+    hums[3].Stop(true);
+    Event again = Play("tolvane/Weapons/Hum");
+    unsigned state;
+    EXPECT_EQ(kErrInvalidHandle, hums[3].GetState(state));
+    EXPECT_EQ(kErrInvalidHandle, hums[3].Stop(true));
+    EXPECT_FALSE(Finished(again));
+    EXPECT_EQ(kErrInvalidHandle, Event().Start());
+}
+
+TEST_F(AudioKitTest, OnlyTheLoudestVoicesAreHeard) {
+    ASSERT_EQ(kOk, kit.Init(2, kInit3DRightHanded | kInitVirtualVoices, kOutputNone));
+    kit.SetMediaPath(folder.c_str());
+    ASSERT_EQ(kOk, kit.Load("tolvane.fev", &project));
+    Vector3 far(0, 0, -100);
+    Event near1 = Play("tolvane/Weapons/Hum");
+    Event near2 = Play("tolvane/Weapons/Hum");
+    Event quiet = Play("tolvane/Weapons/Hum", far);
+    std::vector<int16_t> pcm = Render(100);
+    // Two voices at the listener, each 0.5 x 0.707 on either side.
+    EXPECT_NEAR(2 * 16384 * std::sqrt(0.5), Rms(pcm, 0), 2.0);
+    EXPECT_FALSE(Finished(quiet)) << "the quietest goes on as a virtual voice";
+}
+
+TEST_F(AudioKitTest, GroupsLoadAndFreeTheirEventsData) {
+    Start();
+    EventGroup *group = nullptr;
+    EXPECT_EQ(kErrNotFound, project->GetGroup("Nothing", true, &group));
+    ASSERT_EQ(kOk, project->GetGroup("Weapons", true, &group));
+    EXPECT_EQ(kOk, group->LoadEventData());
+    Event hum = Play("tolvane/Weapons/Hum");
+    Event shot = Play("tolvane/Weapons/Shot");
+    EventGroup *parent = nullptr;
+    ASSERT_EQ(kOk, hum.GetParentGroup(parent));
+    EXPECT_EQ(group, parent);
+    EXPECT_EQ(kOk, group->FreeEventData(&hum, true));
+    EXPECT_TRUE(Finished(hum));
+    EXPECT_FALSE(Finished(shot));
+    EXPECT_EQ(kOk, group->FreeEventData(nullptr, true));
+    EXPECT_TRUE(Finished(shot));
+    // Freed data comes back when the event is asked for again.
+    Event again = Play("tolvane/Weapons/Shot");
+    EXPECT_FALSE(Finished(again));
+}
+
+TEST_F(AudioKitTest, MissingAndDamagedBanksAreReportedAndTolerated) {
+    std::remove((folder + "Player.fsb").c_str());
+    std::ofstream(folder + "Monsters.fsb", std::ios::binary) << "TVSB garbage";
+    Start();
+    testkit::LogCapture log;
+    Event e;
+    EXPECT_EQ(kErrBankUnavailable, kit.GetEvent("tolvane/Player/Pain", 0, e));
+    EXPECT_EQ(kErrBankUnavailable, kit.GetEvent("tolvane/Monsters/Growl", 0, e));
+    EXPECT_EQ(kErrBankUnavailable, kit.GetEvent("tolvane/Player/Pain", 0, e));
+    EXPECT_EQ("ERROR: sound bank 'Player.fsb' cannot be read (file missing); its sounds are silent\n"
+              "ERROR: sound bank 'Monsters.fsb' cannot be read (not a file of this kind); its sounds are silent\n",
+              log.Text());
+    // The other banks play.
+    EXPECT_FALSE(Finished(Play("tolvane/UI/Click")));
+
+    // A damaged bank handed over from memory is refused with a line.
+    EventSystem other;
+    other.Init(32, 0, kOutputNone);
+    const char junk[] = "TVSB\1\0\0\0";
+    EXPECT_EQ(kErrBadFormat, other.PreloadBank("Weapons.fsb", junk, sizeof junk));
+    EXPECT_NE(std::string::npos, log.Text().find("sound bank 'Weapons.fsb' is damaged"));
+}
+
+TEST_F(AudioKitTest, ABankThatIsNotAFileIsNotRead) {
+    std::remove((folder + "Player.fsb").c_str());
+    ASSERT_EQ(0, mkdir((folder + "Player.fsb").c_str(), 0700));
+    Start();
+    testkit::LogCapture log;
+    Event e;
+    EXPECT_EQ(kErrBankUnavailable, kit.GetEvent("tolvane/Player/Pain", 0, e));
+    EXPECT_NE(std::string::npos, log.Text().find("sound bank 'Player.fsb' cannot be read"));
+}
+
+TEST_F(AudioKitTest, BanksHandedOverAreReadInPlace) {
+    ASSERT_EQ(kOk, kit.Init(32, kInit3DRightHanded | kInitVirtualVoices, kOutputNone));
+    kit.SetMediaPath(folder.c_str());
+    std::string bank = testkit::SoundBankBytes()["Player.fsb"];
+    std::remove((folder + "Player.fsb").c_str());
+    ASSERT_EQ(kOk, kit.PreloadBank("Player.fsb", bank.data(), bank.size()));
+    EXPECT_EQ(kErrInvalidParam, kit.PreloadBank("Player.fsb", bank.data(), bank.size()));
+    ASSERT_EQ(kOk, kit.Load("tolvane.fev", &project));
+    Event pain = Play("tolvane/Player/Pain");
+    EXPECT_NEAR(16384, Render(10)[0], 1);
+}
+
+// The device's thread mixes while the game thread plays, pauses and stops;
+// with SDL's dummy driver (or no device: the silent clock) sounds still end.
+TEST(AudioKitThreads, GameThreadAndMixerShareTheKit) {
+    testkit::TempDir dir;
+    std::string folder = dir.Path() + "/";
+    testkit::WriteSoundFiles(folder);
+    EventSystem kit;
+    kit.SetSoftwareFormat(22050, 16, 2, 0);
+    ASSERT_EQ(kOk, kit.Init(32, kInit3DRightHanded | kInitVirtualVoices, kOutputDevice));
+    kit.SetMediaPath(folder.c_str());
+    ASSERT_EQ(kOk, kit.Load("tolvane.fev", nullptr));
+    RecordProperty("output", kit.HasDevice() ? "device" : "silent clock");
+    EventCategory *game = nullptr;
+    ASSERT_EQ(kOk, kit.GetCategory("Game", &game));
+    for (int round = 0; round < 200; ++round) {
+        Event e;
+        if (kit.GetEvent(round % 2 ? "tolvane/Weapons/Hum" : "tolvane/Player/Pain", 0, e) == kOk) {
+            Vector3 at(float(round % 7) - 3.0f, 0.0f, -2.0f);
+            e.Set3DAttributes(&at, nullptr, nullptr);
+            e.Start();
+            if (round % 3 == 0) e.SetPaused(true);
+            if (round % 5 == 0) e.Stop(round % 2 == 0);
+        }
+        Vector3 listener(float(round), 0, 0), forward(0, 0, -1), up(0, 1, 0);
+        kit.Set3DListenerAttributes(0, &listener, nullptr, &forward, &up);
+        game->SetPaused(round % 4 == 0);
+        kit.Update();
+    }
+    game->SetPaused(false);
+    Event shot;
+    ASSERT_EQ(kOk, kit.GetEvent("tolvane/Weapons/Shot", 0, shot));
+    shot.Start();
+    // 4410 frames at 22050 Hz: 0.2 s of playing.
+    WaitUntilFinished(kit, shot);
+    EXPECT_TRUE(Finished(shot));
+}
+
+// With no audio device the same state is kept, advanced by the wall clock.
+TEST(AudioKitSilent, WithoutADeviceSoundsStillEnd) {
+    testkit::ScopedEnv env;
+    env.Set("SDL_AUDIODRIVER", "no_such_driver");
+    testkit::TempDir dir;
+    std::string folder = dir.Path() + "/";
+    testkit::WriteSoundFiles(folder);
+    testkit::LogCapture log;
+    EventSystem kit;
+    ASSERT_EQ(kOk, kit.Init(32, kInit3DRightHanded | kInitVirtualVoices, kOutputDevice));
+    EXPECT_FALSE(kit.HasDevice());
+    EXPECT_NE(std::string::npos, log.Text().find("sound is silent"));
+    kit.SetMediaPath(folder.c_str());
+    ASSERT_EQ(kOk, kit.Load("tolvane.fev", nullptr));
+    Event shot, theme;
+    ASSERT_EQ(kOk, kit.GetEvent("tolvane/Weapons/Shot", 0, shot));
+    ASSERT_EQ(kOk, kit.GetEvent("tolvane/Music/Theme", 0, theme));
+    shot.Start();
+    theme.Start();
+    WaitUntilFinished(kit, shot);
+    EXPECT_TRUE(Finished(shot));
+    EXPECT_FALSE(Finished(theme));
+}
