@@ -7,5 +7,4 @@ bash "$top/tools/setup.sh"
 build=$top/build/release
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
-export TOLVANE_DATA=${TOLVANE_DATA:-$top/data}
 exec "$build/tolvane" "$@"

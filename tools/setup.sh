@@ -20,6 +20,7 @@ packages=(
   libboost-dev zlib1g-dev libminizip-dev
   libsdl2-dev libgles-dev libegl-dev libgles1 libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev libtinyobjloader-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,45 +1,8 @@
 #pragma once
-#include <cstdint>
-#include <string>
-#include <vector>
+// The geometry writers live with the content tools; tests reach them here.
+#include "formats/GeometryFiles.h"
+#include "formats/MapWriter.h"
 
-// Writers of the geometry formats (index block, model file, vertex-animation
-// file, camera-path block) for tests and content tools. Every number is
-// written little-endian, byte by byte, independent of the engine's records.
 namespace testkit {
-
-using Bytes = std::vector<uint8_t>;
-
-struct TexCoord {
-    float u, v;
-};
-
-// One vertex of an animation frame: position in 1/128 units and its colour.
-struct AnimVertex {
-    int16_t x, y, z;
-    uint8_t r, g, b, a;
-};
-
-struct PathKey {
-    float px, py, pz;      // position
-    float qx, qy, qz, qw;  // rotation
-};
-
-// Little-endian appenders.
-void PutU32(Bytes &out, uint32_t value);
-void PutU16(Bytes &out, uint16_t value);
-void PutF32(Bytes &out, float value);
-
-// Count then the 16-bit indices.
-Bytes IndexBlock(const std::vector<uint16_t> &indices);
-// Count of texture coordinates, the coordinates, then an index block.
-Bytes ModelFile(const std::vector<TexCoord> &texCoords, const std::vector<uint16_t> &indices);
-// Frame count, then per frame its vertex count and 10-byte vertices.
-Bytes VertexAnimationFile(const std::vector<std::vector<AnimVertex>> &frames);
-// Frame count, all positions, then all rotations.
-Bytes CameraPathBlock(const std::vector<PathKey> &keys);
-
-// Writes bytes to path; false on failure.
-bool WriteBytes(const std::string &path, const Bytes &bytes);
-
+using namespace formats;
 }  // namespace testkit

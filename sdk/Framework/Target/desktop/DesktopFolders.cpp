@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#ifndef TOLVANE_SOURCE_DIR
-#error "TOLVANE_SOURCE_DIR must name the checkout"
+#ifndef TOLVANE_DATA_DIR
+#error "TOLVANE_DATA_DIR must name the built resource folder"
 #endif
 
 namespace {
@@ -40,7 +40,7 @@ std::string HomeFolder() {
 
 std::string DesktopResourceFolder() {
     std::string path;
-    if (!ReadEnv("TOLVANE_DATA", path)) path = std::string(TOLVANE_SOURCE_DIR) + "/data";
+    if (!ReadEnv("TOLVANE_DATA", path)) path = TOLVANE_DATA_DIR;
     return StripTrailingSlashes(path);
 }
 

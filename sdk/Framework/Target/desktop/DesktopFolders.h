@@ -2,7 +2,8 @@
 #include <string>
 
 // The game's data folder, without a trailing '/': $TOLVANE_DATA when set,
-// otherwise the data/ folder of the checkout the program was built from.
+// otherwise the data/ folder of the build tree the program was built in,
+// where the content tools put the built content.
 std::string DesktopResourceFolder();
 
 // The per-user folder for checkpoints and challenge results, without a

@@ -21,7 +21,10 @@ bool IsDir(const std::string &path) {
 
 }  // namespace
 
-TEST(DesktopFolders, ResourceFolderComesFromTheEnvironmentOrTheCheckout) {
+TEST(DesktopFolders, ResourceFolderComesFromTheEnvironmentOrTheBuild) {
+    // The suites run with TOLVANE_DATA naming the build's own folder.
+    const char *given = getenv("TOLVANE_DATA");
+    const std::string build = given ? given : "";
     ScopedEnv env;
     env.Set("TOLVANE_DATA", "/some/where/data//");
     EXPECT_EQ(DesktopResourceFolder(), "/some/where/data");
@@ -31,11 +34,8 @@ TEST(DesktopFolders, ResourceFolderComesFromTheEnvironmentOrTheCheckout) {
     EXPECT_EQ(DesktopResourceFolder(), fallback);
     ASSERT_GE(fallback.size(), 5u);
     EXPECT_EQ(fallback.substr(fallback.size() - 5), "/data");
-    // The checkout that holds this test.
-    const char *tests = getenv("TOLVANE_TEST_SOURCE_DIR");
-    if (tests) {
-        std::string checkout = std::string(tests).substr(0, std::string(tests).rfind('/'));
-        EXPECT_EQ(fallback, checkout + "/data");
+    if (!build.empty()) {
+        EXPECT_EQ(fallback, build);
     }
 }
 

@@ -1,14 +1,10 @@
-#include "kit/PvrWriter.h"
+#include "formats/PvrWriter.h"
 
 #include <cstring>
 
-namespace testkit {
+namespace formats {
 
 namespace {
-
-void PutU32(Bytes &out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
 
 // Block order: bits of y and x interleaved, y lowest, while both sides have
 // bits; the longer side's remaining bits go on top.
@@ -49,25 +45,31 @@ Bytes PvrFile(uint32_t pixelType, int width, int height, const std::vector<Bytes
     return out;
 }
 
-Bytes PvrRgba8888Level(int width, int height, const std::vector<uint32_t> &texels) {
+Bytes PvrUncompressedLevel(uint32_t pixelType, int width, int height, const std::vector<uint32_t> &texels) {
     Bytes out;
-    for (int i = 0; i < width * height; ++i) {
-        const uint32_t t = texels[size_t(i)];
-        out.push_back(uint8_t(t >> 24));
-        out.push_back(uint8_t(t >> 16));
-        out.push_back(uint8_t(t >> 8));
-        out.push_back(uint8_t(t));
-    }
-    return out;
-}
-
-Bytes PvrRgb565Level(int width, int height, const std::vector<uint32_t> &texels) {
-    Bytes out;
-    for (int i = 0; i < width * height; ++i) {
-        const uint32_t t = texels[size_t(i)];
-        const uint16_t v = uint16_t(((t >> 27) << 11) | (((t >> 18) & 0x3F) << 5) | ((t >> 11) & 0x1F));
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
+    const size_t count = size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0);
+    for (size_t i = 0; i < count && i < texels.size(); ++i) {
+        const uint32_t t = texels[i];
+        const uint32_t r = t >> 24, g = (t >> 16) & 0xFF, b = (t >> 8) & 0xFF, a = t & 0xFF;
+        switch (pixelType) {
+        case kPvrRgba8888:
+            out.insert(out.end(), {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)});
+            break;
+        case kPvrRgb888:
+            out.insert(out.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
+            break;
+        case kPvrRgb565:
+            PutU16(out, uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)));
+            break;
+        case kPvrRgba4444:
+            PutU16(out, uint16_t(((r >> 4) << 12) | ((g >> 4) << 8) | ((b >> 4) << 4) | (a >> 4)));
+            break;
+        case kPvrRgba5551:
+            PutU16(out, uint16_t(((r >> 3) << 11) | ((g >> 3) << 6) | ((b >> 3) << 1) | (a >> 7)));
+            break;
+        default:
+            return Bytes();
+        }
     }
     return out;
 }
@@ -104,4 +106,4 @@ Bytes PvrtcLevel(const std::vector<PvrtcBlock> &grid, int blocksX, int blocksY) 
     return out;
 }
 
-}  // namespace testkit
+}  // namespace formats

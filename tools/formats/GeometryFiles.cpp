@@ -1,24 +1,6 @@
-#include "kit/GeometryFiles.h"
+#include "formats/GeometryFiles.h"
 
-#include <cstdio>
-#include <cstring>
-
-namespace testkit {
-
-void PutU32(Bytes &out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
-void PutU16(Bytes &out, uint16_t value) {
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
-void PutF32(Bytes &out, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    PutU32(out, bits);
-}
+namespace formats {
 
 Bytes IndexBlock(const std::vector<uint16_t> &indices) {
     Bytes out;
@@ -34,8 +16,7 @@ Bytes ModelFile(const std::vector<TexCoord> &texCoords, const std::vector<uint16
         PutF32(out, t.u);
         PutF32(out, t.v);
     }
-    Bytes block = IndexBlock(indices);
-    out.insert(out.end(), block.begin(), block.end());
+    PutBytes(out, IndexBlock(indices));
     return out;
 }
 
@@ -74,11 +55,4 @@ Bytes CameraPathBlock(const std::vector<PathKey> &keys) {
     return out;
 }
 
-bool WriteBytes(const std::string &path, const Bytes &bytes) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace testkit
+}  // namespace formats

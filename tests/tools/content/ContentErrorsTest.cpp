@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "Builder.h"
+#include "Source.h"
+#include "tools/content/ContentKit.h"
+
+namespace {
+
+bool Exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+struct BadSource {
+    const char *name;
+    const char *text;
+    int line;
+    const char *reason;  // part of the reason
+};
+
+// Every case is a source that must stop the build with its line and reason.
+const BadSource kBadSources[] = {
+    {"missing.tex", "image nowhere.png\n", 1, "cannot read the PNG image"},
+    {"notpng.tex", "image garbage.png\n", 1, "cannot read the PNG image"},
+    {"format.tex", "image ok.png\nformat rgb332\n", 2, "unknown format 'rgb332'"},
+    {"mips.tex", "image ok.png\nmips yes\n", 2, "mips takes on or off"},
+    {"noimage.tex", "# nothing\nformat rgb565\n", 0, "no image line"},
+    {"number.level", "piece box 1 x 1\n", 1, "bad number 'x' for box height"},
+    {"negative.level", "piece box 1 -2 1\n", 1, "box height must be above 0"},
+    {"shape.level", "\n# room\npiece cone 1 2\n", 3, "unknown shape 'cone'"},
+    {"word.level", "piece box 1 1 1 at 0 0 0 spin 3\n", 1, "unknown word 'spin'"},
+    {"tile.level", "piece sphere 1 4 4 tile 2\n", 1, "tile applies to boxes and strips only"},
+    {"colour.level", "piece box 1 1 1 colour 0 0 256 0\n", 1, "colour channel 256 is outside 0 to 255"},
+    {"norail.level", "piece box 1 1 1\n", 0, "no rail line"},
+    {"zerorail.level", "piece box 1 1 1\nrail 0\npoint 0 0 0\n", 2, "rail frames 0 is outside 1 to 65535"},
+    {"onepoint.level", "piece box 1 1 1\nrail 5\npoint 0 0 0\n", 2, "needs two points or more"},
+    {"repeat.level", "piece box 1 1 1\nrail 5\npoint 0 0 0\npoint 0 0 0\n", 4, "repeats the point before"},
+    {"noobj.level", "piece obj gone.obj\nrail 1\npoint 0 0 0\n", 1, "cannot load the OBJ file"},
+    {"huge.level", "piece box 1 1 1\npiece sphere 1 128 256\npiece sphere 1 128 256\n", 3, "more than 65536 vertices"},
+    {"sets.level", "piece box 1 1 1\nsets some\n", 2, "sets takes all or near"},
+    {"extra.level", "piece box 1 1 1\nrail 1 2\n", 2, "unexpected '2'"},
+    {"early.anims", "pos 0 1 2 3\n", 1, "pos comes before any anim line"},
+    {"order.anims", "anim a\npos 5 0 0 0\npos 5 1 0 0\n", 3, "key frames must increase"},
+    {"twice.anims", "anim a\nanim b\nanim a\n", 3, "animation 'a' is named twice"},
+    {"longname.anims", nullptr, 1, "longer than 255 bytes"},
+    {"statement.anims", "anim a\nrot 0 0 0 0 1\n", 2, "unknown statement 'rot'"},
+    {"part.fig", "part a box 1 1 1\nanim w frames 3\nkey 1 b turn 0 0 0\n", 3, "unknown part 'b'"},
+    {"parent.fig", "part a box 1 1 1 parent b\n", 1, "unknown parent part 'b'"},
+    {"keyframe.fig", "part a box 1 1 1\nanim w frames 3\nkey 4 a\n", 3, "key frame 4 is outside 0 to 3"},
+    {"keyorder.fig", "part a box 1 1 1\nanim w frames 9\nkey 4 a\nkey 2 a\n", 4, "must increase"},
+    {"animname.fig", "part a box 1 1 1\nanim w/x frames 3\n", 2, "may hold only letters"},
+    {"noframes.fig", "part a box 1 1 1\nanim w 3\n", 2, "expected 'frames'"},
+    {"noanim.fig", "part a box 1 1 1\n", 0, "no anim lines"},
+    {"range.fig", "part a box 1 1 1\npart far box 1 1 1 at 250 0 0\nanim w frames 3\nkey 2 far move 10 0 0\n", 2,
+     "leaves the model's range"},
+    {"keyword.fig", "part a box 1 1 1\nanim w frames 3\nkey 1 a spin 3\n", 3, "unexpected 'spin'"},
+    {"source.pack", "source nothere.level\n", 1, "cannot read the source"},
+    {"kind.pack", "source other.pack\n", 1, "is not a source a pack can hold"},
+    {"unbuilt.pack", "source built.anims\n", 1, "has not been built"},
+    {"listed.pack", "source built.anims\nsource built.anims\n", 2, "listed twice"},
+    {"statement.pack", "include built.anims\n", 1, "unknown statement 'include'"},
+    {"unknown.txt", "", 0, "unknown kind of source"},
+};
+
+class ContentErrors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(contenttest::WritePng(src.File("ok.png"), 2, 2, {0, 0, 0, 0}));
+        src.Write("garbage.png", "not a png at all");
+        src.Write("built.anims", "anim a\n");
+        src.Write("other.pack", "");
+        mkdir(out.File("data").c_str(), 0755);
+        mkdir(out.File("stage").c_str(), 0755);
+    }
+    testkit::TempDir src, out;
+};
+
+}  // namespace
+
+TEST_F(ContentErrors, BadSourcesStopWithFileLineAndReason) {
+    for (const BadSource &c : kBadSources) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.text ? c.text : "anim " + std::string(256, 'n') + "\n";
+        const std::string path = src.Write(c.name, text);
+        try {
+            content::BuildSource(path, out.File("data"), out.File("stage"));
+            ADD_FAILURE() << "built";
+        } catch (const content::BuildError &e) {
+            EXPECT_EQ(e.file, path);
+            EXPECT_EQ(e.line, c.line) << e.what();
+            EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.what();
+            const std::string where = c.line ? path + ":" + std::to_string(c.line) : path;
+            EXPECT_EQ(std::string(e.what()), where + ": error: " + e.reason);
+        }
+        const std::string main = content::MainOutput(path);
+        if (!main.empty()) {
+            EXPECT_FALSE(Exists(out.File("data/" + main)));
+        }
+    }
+}
+
+TEST_F(ContentErrors, AFailedSourceLeavesNoStaleOutputBehind) {
+    const std::string path = src.Write("room.level", "piece box 1 1 1\nrail 1\npoint 0 0 0\n");
+    content::BuildSource(path, out.File("data"), out.File("stage"));
+    ASSERT_TRUE(Exists(out.File("data/room.map")));
+    src.Write("room.level", "piece box 1 1 1\nrail 1\n");
+    EXPECT_THROW(content::BuildSource(path, out.File("data"), out.File("stage")), content::BuildError);
+    EXPECT_FALSE(Exists(out.File("data/room.map")));
+    EXPECT_FALSE(Exists(out.File("data/room.map.tmp")));
+}
+
+TEST_F(ContentErrors, AMissingSourceIsReportedForTheWholeFile) {
+    try {
+        content::BuildSource(src.File("absent.level"), out.File("data"), out.File("stage"));
+        ADD_FAILURE() << "built";
+    } catch (const content::BuildError &e) {
+        EXPECT_EQ(e.line, 0);
+        EXPECT_EQ(e.reason, "cannot read the file");
+    }
+}
+
+TEST(ContentSource, WordsCommentsAndBlankLines) {
+    testkit::TempDir dir;
+    const std::string path = dir.Write("a.level", "  piece\tbox 1 2 3 # the room\n\n# only a comment\r\nrail 4\r\n");
+    content::SourceFile file(path);
+    ASSERT_EQ(file.Lines().size(), 2u);
+    EXPECT_EQ(file.Lines()[0].number, 1);
+    EXPECT_EQ(file.Lines()[0].words, (std::vector<std::string>{"piece", "box", "1", "2", "3"}));
+    EXPECT_EQ(file.Lines()[1].number, 4);
+    EXPECT_EQ(file.Lines()[1].words, (std::vector<std::string>{"rail", "4"}));
+    EXPECT_EQ(file.Resolve("x.obj"), dir.Path() + "/x.obj");
+    EXPECT_EQ(file.Resolve("/abs/x.obj"), "/abs/x.obj");
+}
+
+TEST(ContentSource, NumbersMustBeWholeAndFinite) {
+    testkit::TempDir dir;
+    content::SourceFile file(dir.Write("n.level", "1.5 1e3 nan inf 2x 1e99 7 -1 99999999999\n"));
+    content::Cursor c(file, file.Lines()[0]);
+    EXPECT_EQ(c.Number("a"), 1.5f);
+    EXPECT_EQ(c.Number("b"), 1000.0f);
+    EXPECT_THROW(c.Number("c"), content::BuildError);
+    EXPECT_THROW(c.Number("d"), content::BuildError);
+    EXPECT_THROW(c.Number("e"), content::BuildError);
+    EXPECT_THROW(c.Number("f"), content::BuildError);
+    EXPECT_EQ(c.Integer("g", 0, 10), 7);
+    EXPECT_THROW(c.Integer("h", 0, 10), content::BuildError);
+    EXPECT_THROW(c.Integer("i", 0, 0x7FFFFFFF), content::BuildError);
+    EXPECT_THROW(c.Word("j"), content::BuildError);
+}

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Builder.h"
+#include "Engine/CameraAnim.h"
+#include "Engine/MeshIndices.h"
+#include "Engine/ModelMdl.h"
+#include "Engine/Properties.h"
+#include "Engine/XAnimGroup.h"
+#include "Engine/XAnimPlayer.h"
+#include "Math/Matrix.h"
+#include "Math/Util.h"
+#include "System/SystemModuleFileDesktop.h"
+#include "Target/desktop/PvrTexture.h"
+#include "kit/DebugCapture.h"
+#include "kit/ScopedEnv.h"
+#include "kit/TempDir.h"
+#include "tools/content/ContentKit.h"
+
+namespace {
+
+bool Exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+uint32_t U32(const unsigned char *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// Every source of content/ but the packs.
+std::vector<std::string> Sources(const std::string &folder) {
+    std::vector<std::string> found;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        const content::Kind kind = content::KindOf(path);
+        if (entry.is_regular_file() && kind != content::Kind::None && kind != content::Kind::Pack)
+            found.push_back(path);
+    }
+    return found;
+}
+
+// A whole file through the game's file module, or empty.
+struct Loaded {
+    void *data = nullptr;
+    int size = 0;
+    ~Loaded() {
+        if (data) gFile->FreeFile(data);
+    }
+    const unsigned char *Bytes() const { return static_cast<const unsigned char *>(data); }
+};
+
+class SampleContent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env.Set("TOLVANE_DOCUMENTS", docs.Path().c_str());
+        mkdir(out.File("data").c_str(), 0755);
+        mkdir(out.File("stage").c_str(), 0755);
+        const std::string folder = contenttest::ContentFolder();
+        const std::string pack = folder + "/packs/level1.pack";
+        // Built as the build does: what a pack lists into a stage folder,
+        // everything else into the resource folder.
+        std::vector<std::string> packed;
+        for (const std::string &s : content::PackSources(pack))
+            packed.push_back(std::filesystem::weakly_canonical(s).string());
+        for (const std::string &s : Sources(folder)) {
+            const std::string canonical = std::filesystem::weakly_canonical(s).string();
+            const bool inPack = std::find(packed.begin(), packed.end(), canonical) != packed.end();
+            content::BuildSource(s, out.File(inPack ? "stage" : "data"), out.File("stage"));
+        }
+        content::BuildSource(pack, out.File("data"), out.File("stage"));
+
+        saved = gFile;
+        files.reset(new SystemModuleFileDesktop());
+        gFile = files;
+        testing::internal::CaptureStdout();
+        files->SetBasePath(out.File("data") + "/");
+        testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override { gFile = saved; }
+
+    void Load(const std::string &name, Loaded &loaded) {
+        loaded.data = gFile->LoadFile(name, &loaded.size);
+        ASSERT_NE(loaded.data, nullptr) << name;
+    }
+
+    testkit::ScopedEnv env;
+    testkit::TempDir out, docs;
+    testkit::DebugCapture debug;
+    boost::shared_ptr<SystemModuleFile> saved, files;
+};
+
+}  // namespace
+
+TEST_F(SampleContent, TexturesParseAsTheyWereAsked) {
+    struct Case {
+        const char *file;
+        uint32_t type;
+        uint32_t width, height, mips;
+    };
+    const Case cases[] = {
+        {"wall.pvr", kPvrTypeRgb565, 32, 32, 5},
+        {"sky.pvr", kPvrTypeRgb888, 8, 32, 0},
+        {"walker.pvr", kPvrTypeRgba8888, 16, 16, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Loaded file;
+        Load(c.file, file);
+        PvrImage image;
+        ASSERT_TRUE(PvrParse(file.data, size_t(file.size), image));
+        EXPECT_EQ(image.pixelType, c.type);
+        EXPECT_EQ(image.header.width, c.width);
+        EXPECT_EQ(image.header.height, c.height);
+        EXPECT_EQ(image.header.mipMapCount, c.mips);
+        EXPECT_EQ(image.levels.size(), c.mips + 1);
+    }
+    // The wall's top-left texel is mortar (60, 55, 50) in 5-6-5.
+    Loaded wall;
+    Load("wall.pvr", wall);
+    const unsigned char *t = wall.Bytes() + 52;
+    EXPECT_EQ(t[0] | t[1] << 8, (60 >> 3) << 11 | (55 >> 2) << 5 | (50 >> 3));
+}
+
+TEST_F(SampleContent, LevelMapComesFromTheArchiveWithARailOf200Frames) {
+    EXPECT_FALSE(Exists(out.File("data/level1.map")));
+    EXPECT_FALSE(Exists(out.File("data/level1.xan")));
+    ASSERT_TRUE(Exists(out.File("data/level1.pkz")));
+    Loaded map;
+    Load("level1.map", map);
+    const unsigned char *p = map.Bytes();
+    size_t left = size_t(map.size);
+
+    CameraAnim rail;
+    const unsigned int used = rail.Load(p, left);
+    ASSERT_EQ(used, 4u + 28u * 200u);
+    EXPECT_EQ(rail.GetNumFrames(), 200u);
+    Vector3 first, last;
+    rail.Eval(0, &first, nullptr);
+    rail.Eval(rail.GetMaxFrame(), &last, nullptr);
+    EXPECT_FLOAT_EQ(first.z, -90.0f);
+    EXPECT_FLOAT_EQ(last.z, 90.0f);
+    EXPECT_FLOAT_EQ(last.y, 1.8f);
+    p += used;
+    left -= used;
+
+    ASSERT_GE(left, 4u);
+    const uint32_t vertices = U32(p);
+    ASSERT_GT(vertices, 0u);
+    ASSERT_LE(vertices, 65536u);
+    ASSERT_GE(left, 4 + 24 * size_t(vertices));
+    p += 4 + 24 * size_t(vertices);
+    left -= 4 + 24 * size_t(vertices);
+    const unsigned int skipped = MeshIndices::SkipLoad(p, left);
+    ASSERT_EQ(skipped, 4u);
+    p += skipped;
+    left -= skipped;
+    ASSERT_GE(left, 4u);
+    const uint32_t sets = U32(p);
+    EXPECT_EQ(sets, 200u);
+    p += 4;
+    left -= 4;
+    size_t drawn = 0;
+    for (uint32_t s = 0; s < sets; ++s) {
+        MeshIndices set;
+        const unsigned int n = set.Load(p, left, vertices);
+        ASSERT_GT(n, 0u) << "set " << s;
+        EXPECT_EQ(set.indices.size() % 3, 0u);
+        drawn += set.indices.size() ? 1 : 0;
+        p += n;
+        left -= n;
+    }
+    EXPECT_EQ(drawn, sets);
+    EXPECT_EQ(left, 0u);
+    EXPECT_TRUE(debug.Errors().empty()) << debug.Errors();
+}
+
+TEST_F(SampleContent, SkyMapIsOneFrameAndOneSet) {
+    Loaded map;
+    Load("skydome.map", map);
+    CameraAnim rail;
+    const unsigned int used = rail.Load(map.Bytes(), size_t(map.size));
+    ASSERT_EQ(used, 32u);
+    Vector3 at(1, 1, 1);
+    Quat turn;
+    rail.Eval(0, &at, &turn);
+    EXPECT_EQ(at.x, 0.0f);
+    EXPECT_EQ(turn.w, 1.0f);
+    const unsigned char *p = map.Bytes() + used;
+    const uint32_t vertices = U32(p);
+    p += 4 + 24 * size_t(vertices);
+    p += MeshIndices::SkipLoad(p, 4);
+    EXPECT_EQ(U32(p), 1u);
+}
+
+TEST_F(SampleContent, AnimationGroupsLoadAndPlay) {
+    Loaded xan;
+    Load("level1.xan", xan);
+    boost::shared_array<unsigned char> block(new unsigned char[size_t(xan.size)]);
+    memcpy(block.get(), xan.data, size_t(xan.size));
+    XAnimGroup group(block, unsigned(xan.size));
+    EXPECT_EQ(group.Count(), 2u);
+    ASSERT_NE(group.Get("swing"), nullptr);
+    XAnimPlayer bob(group.Get("crate_bob"));
+    for (int i = 0; i < 15; ++i) bob.Tick();
+    Vector3 at;
+    Quat turn;
+    bob.GetCurrent(at, turn);
+    EXPECT_NEAR(at.y, 0.5f, 1e-5f);
+    // Half way through a quarter turn about +Y.
+    EXPECT_NEAR(turn.y, std::sin(3.14159265f / 8), 1e-3f);
+
+    Loaded sky;
+    Load("skydome.xan", sky);
+    boost::shared_array<unsigned char> skyBlock(new unsigned char[size_t(sky.size)]);
+    memcpy(skyBlock.get(), sky.data, size_t(sky.size));
+    XAnimGroup empty(skyBlock, unsigned(sky.size));
+    EXPECT_EQ(empty.Count(), 0u);
+    EXPECT_TRUE(debug.Errors().empty()) << debug.Errors();
+}
+
+TEST_F(SampleContent, FigureLoadsAsAModelWithItsAnimations) {
+    Properties props;
+    props.Set("name", "walker");
+    props.Set("filename", std::string("walker.mdl"));
+    ModelMdl model(props);
+    ASSERT_FALSE(model.GetTexCoords().empty());
+    EXPECT_EQ(model.GetVerticesNeeded(), model.GetTexCoords().size());
+    model.AddAnimation("idle", "walker_idle.anm");
+    model.AddAnimation("walk", "walker_walk.anm");
+    EXPECT_EQ(model.GetAnimationCount(), 2u);
+    ASSERT_TRUE(model.SetAnimation("walk"));
+    EXPECT_EQ(model.GetFrameCount(), 24u);
+    const ModelMdl::Animation *walk = model.GetCurrentAnimation();
+    for (const auto &frame : walk->frames) EXPECT_EQ(frame.vertexCount, model.GetTexCoords().size());
+    // The left leg's foot swings from back to front.
+    EXPECT_NE(walk->frames[0].vertices[87].z, walk->frames[12].vertices[87].z);
+    ASSERT_TRUE(model.SetAnimation("idle"));
+    EXPECT_EQ(model.GetFrameCount(), 20u);
+    EXPECT_TRUE(debug.Errors().empty()) << debug.Errors();
+    EXPECT_TRUE(debug.Prints().empty()) << debug.Prints();
+}
+
+TEST_F(SampleContent, OutputsAreListedAndTheBuildFolderHoldsThem) {
+    const std::string folder = contenttest::ContentFolder();
+    EXPECT_EQ(content::OutputsOf(folder + "/figures/walker.fig"),
+              (std::vector<std::string>{"walker.mdl", "walker_idle.anm", "walker_walk.anm"}));
+    // The build's own resource folder, built by the build itself.
+    const char *data = getenv("TOLVANE_DATA");
+    if (!data) GTEST_SKIP() << "no TOLVANE_DATA";
+    for (const char *name : {"wall.pvr", "sky.pvr", "walker.pvr", "skydome.map", "skydome.xan", "walker.mdl",
+                             "walker_walk.anm", "walker_idle.anm", "level1.pkz"})
+        EXPECT_TRUE(Exists(std::string(data) + "/" + name)) << name;
+    EXPECT_FALSE(Exists(std::string(data) + "/level1.map"));
+}
