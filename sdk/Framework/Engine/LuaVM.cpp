@@ -8,6 +8,7 @@
 
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
+#include "Util/Log.h"
 
 namespace {
 
@@ -142,6 +143,6 @@ int pcall_callback(lua_State *L) {
     lua_pushvalue(L, 1);
     lua_pushinteger(L, 2);
     lua_call(L, 2, 1);
-    printf("LUA ERROR: %s\n", lua_tostring(L, 1));
+    LogPrintf("LUA ERROR: %s\n", lua_tostring(L, 1));
     return 1;
 }
