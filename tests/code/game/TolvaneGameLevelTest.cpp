@@ -80,3 +80,19 @@ TEST_F(GameLevelTest, SkyIsSeenFromTheDomeCentreWithoutDepthWrites) {
     // The client's camera itself did not move.
     EXPECT_EQ(client.camera.Position().x, 100.0f);
 }
+
+TEST_F(GameLevelTest, DamagedOrHalfPresentLevelsAreNotLoaded) {
+    std::vector<uint8_t> truncated = formats::MapFile(RailAlongZ(4), {}, {}, {{}});
+    truncated.resize(truncated.size() - 3);
+    files.Add("level2.map", truncated);
+    files.Add("level2.xan", formats::XanFile({}));
+    TolvaneGameLevel damaged("level2", "");
+    EXPECT_FALSE(damaged.loaded);
+    EXPECT_FALSE(Asked("level2.xan"));
+    EXPECT_EQ(damaged.GetScene().cameraPath.GetNumFrames(), 0u);
+
+    files.Add("level3.map", formats::MapFile(RailAlongZ(2), {}, {}, {{}, {}}));
+    TolvaneGameLevel noAnimations("level3", "");
+    EXPECT_FALSE(noAnimations.loaded);
+    EXPECT_EQ(noAnimations.GetScene().cameraPath.GetNumFrames(), 2u);
+}
