@@ -31,10 +31,12 @@ set_target_properties(tolvane_lua PROPERTIES
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${TOLVANE_DEPS_PREFIX}/include"
   INTERFACE_INCLUDE_DIRECTORIES "${TOLVANE_DEPS_PREFIX}/include"
   INTERFACE_LINK_LIBRARIES "m;${CMAKE_DL_LIBS}")
+# The library is built as C++11: its scope and holder signatures use
+# unique_ptr, so users must see the same declarations.
 add_library(tolvane_luabind STATIC IMPORTED GLOBAL)
 set_target_properties(tolvane_luabind PROPERTIES
   IMPORTED_LOCATION "${TOLVANE_DEPS_PREFIX}/lib/libluabind.a"
-  INTERFACE_COMPILE_DEFINITIONS "BOOST_BIND_GLOBAL_PLACEHOLDERS"
+  INTERFACE_COMPILE_DEFINITIONS "BOOST_BIND_GLOBAL_PLACEHOLDERS;LUABIND_USE_CXX11"
   INTERFACE_LINK_LIBRARIES "tolvane_lua")
 
 find_package(Boost 1.74 REQUIRED)

@@ -26,6 +26,8 @@ public:
     GameObjectManager &GetObjectManager() override { return objects; }
     bool IsTearingDownLevel() const override { return tearingDown; }
     const XAnimData *GetLevelXanim(const std::string &name) override;
+    Vector2 GetAimPoint() const override { return aimPoint; }
+    TolvaneGameScript *GetGameScript() override { return script; }
 
     // One game tick: nothing while paused; else "FrameTick", then the clock
     // advances by one tick (1000 x (1/30) in single precision) and the count.
@@ -44,6 +46,8 @@ public:
     boost::weak_ptr<GameObject> player;
     GameObjectManager objects;
     std::unique_ptr<XAnimGroup> level;
+    Vector2 aimPoint{240.0f, 160.0f};
+    TolvaneGameScript *script = nullptr;
 
 private:
     GameInterface *mPrevious;

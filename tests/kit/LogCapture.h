@@ -6,7 +6,9 @@
 
 namespace testkit {
 
-// Collects every printed line (all channels) while it lives.
+// Collects the program's printed lines while it lives: by channel, and all
+// of them in order. Writers on other threads (the audio kit's) are safe;
+// read the channel strings only once they have stopped.
 class LogCapture : public LogSink {
 public:
     LogCapture() : mPrevious(SetLogSink(this)) {}
@@ -14,19 +16,29 @@ public:
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    void Write(LogChannel, const char *text) override {
+    void Write(LogChannel channel, const char *text) override {
         std::lock_guard<std::mutex> lock(mMutex);
-        mText += text;
+        (channel == kLogOut ? out : channel == kLogError ? errors : prints) += text;
+        mAll += text;
     }
+    // Every channel, in the order written.
     std::string Text() {
         std::lock_guard<std::mutex> lock(mMutex);
-        return mText;
+        return mAll;
     }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        out.clear(), errors.clear(), prints.clear(), mAll.clear();
+    }
+
+    std::string out;     // standard output
+    std::string errors;  // the platform's debug errors
+    std::string prints;  // the platform's debug trace
 
 private:
     LogSink *mPrevious;
     std::mutex mMutex;
-    std::string mText;
+    std::string mAll;
 };
 
 }  // namespace testkit

@@ -4,10 +4,12 @@
 
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
+#include "Math/Vector2.h"
 
 class Camera;
 class GameObject;
 class GameObjectManager;
+class TolvaneGameScript;
 struct XAnimData;
 
 // What the engine needs of the game module. The game module implements it
@@ -36,6 +38,12 @@ public:
     // The current level's transform animation of that name; null without a
     // level (silently) or for a name the level lacks (the level reports it).
     virtual const XAnimData *GetLevelXanim(const std::string &name) = 0;
+    // The crosshair's eased position on the 480 x 320 screen; the centre
+    // (no sway) while there is no client.
+    virtual Vector2 GetAimPoint() const { return Vector2(240.0f, 160.0f); }
+    // The game's current script state; null while there is none. Only the
+    // game's own code uses it, the engine merely passes it on.
+    virtual TolvaneGameScript *GetGameScript() { return nullptr; }
 };
 
 // The one game module; set by the game module itself, read by the engine.

@@ -1,0 +1,68 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <string>
+#include <vector>
+
+#include "Engine/CameraAnim.h"
+#include "Engine/Mesh.h"
+#include "Engine/MeshIndices.h"
+#include "Engine/VertexFormats.h"
+
+class XAnimGroup;
+struct XAnimData;
+
+// One piece of static world geometry with what travels with it: the rail the
+// camera rides, the index sets (chosen by number when drawn), the material
+// that draws every set, the named object animations and the linear fog.
+class TolvaneScene {
+public:
+    TolvaneScene();
+    virtual ~TolvaneScene();
+    TolvaneScene(const TolvaneScene &) = delete;
+    TolvaneScene &operator=(const TolvaneScene &) = delete;
+
+    // LoadMap, then LoadXanims only when the map loaded; true when both did.
+    bool Load(const std::string &name);
+    // Reads name + ".map". False when the file is missing or damaged; the
+    // scene is then unchanged.
+    bool LoadMap(const std::string &name);
+    // Reads name + ".xan" into a new animation group; false only when the
+    // file cannot be read (a damaged group reports itself and stays empty).
+    bool LoadXanims(const std::string &name);
+    // The active module's material of that name becomes the mesh's; false,
+    // and nothing changes, when there is none.
+    bool LoadMaterial(const std::string &name);
+    bool PostLoad(const std::string &name) { return LoadMaterial(name); }
+    // Sets the fog, then draws the set numbered by the integer part of
+    // frame; a set the scene does not have draws nothing.
+    void Draw(float frame);
+    // The fog colour, which also becomes the frame's clear colour.
+    void SetFogColor(float r, float g, float b, float a);
+    // Null, after an error line, for a name the group lacks or without one.
+    XAnimData *GetXanim(const std::string &name);
+    bool Save(const std::string &) { return false; }
+
+    unsigned int VertexCount() const { return mesh.vertexBuffer ? mesh.vertexCount : unsigned(mesh.vertices.size()); }
+
+    boost::shared_ptr<XAnimGroup> xanims;
+    Mesh<VertexPosClrTex> mesh;
+    std::vector<MeshIndices> indexSets;
+    CameraAnim cameraPath;
+    float fogColor[4];
+    float fogStart;
+    float fogEnd;
+};
+
+// The sky dome: a scene that can be hidden in its fog without removing it.
+class SkyboxScene : public TolvaneScene {
+public:
+    SkyboxScene();
+    ~SkyboxScene() override {}
+
+    // true: keep the fog range and close it to 0..64, so the dome draws in
+    // the fog colour; false: put the kept range back.
+    void Hide(bool hide);
+
+    float savedFogStart;
+    float savedFogEnd;
+};
