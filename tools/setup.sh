@@ -19,7 +19,7 @@ packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev
   libboost-dev zlib1g-dev libminizip-dev
   libsdl2-dev libgles-dev libegl-dev libgles1 libegl-mesa0 libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

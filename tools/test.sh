@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test suite.
+# UndefinedBehaviorSanitizer and runs every test suite (under a virtual X
+# display when Xvfb is there, so the window test runs too); then builds the
+# threaded code's tests with ThreadSanitizer and runs them.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$top/tools/env.sh"
 bash "$top/tools/setup.sh"
-build=$top/build/test
 jobs=$(nproc)
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g")
+build=$top/build/test
+cmake -S "$top" -B "$build" "${flags[@]}" -DTOLVANE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
-cd "$build"
-# A test that fails is run once more: its failure stays in the log, but a
-# sanitizer runtime crashing at process exit does not sink the whole run.
-ctest --output-on-failure -j "$jobs" --repeat until-pass:2 "$@"
+tsan=$top/build/tsan
+cmake -S "$top" -B "$tsan" "${flags[@]}" -DTOLVANE_TSAN=ON >/dev/null
+cmake --build "$tsan" -j "$jobs" --target test_tsan
+
+display=()
+if command -v xvfb-run >/dev/null; then display=(xvfb-run -a -s "-screen 0 1024x768x24"); fi
+status=0
+(cd "$build" && "${display[@]}" ctest --output-on-failure -j "$jobs" "$@") || status=1
+(cd "$tsan" && ctest --output-on-failure -j "$jobs" "$@") || status=1
+exit $status

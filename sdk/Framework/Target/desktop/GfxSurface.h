@@ -20,6 +20,9 @@ public:
     // the calling thread.
     virtual bool CreateDrawContext() = 0;
     virtual bool MakeDrawContextCurrent() = 0;
+    // Makes the first context current on the calling thread again (for the
+    // shutdown, once the drawing thread has let go of the surface).
+    virtual bool MakeMainContextCurrent() = 0;
     // Releases whatever context is current on the calling thread.
     virtual void ReleaseCurrent() = 0;
 

@@ -16,6 +16,7 @@ public:
     bool CreateMainContext() override;
     bool CreateDrawContext() override;
     bool MakeDrawContextCurrent() override;
+    bool MakeMainContextCurrent() override { return mMain.MakeCurrent(); }
     void ReleaseCurrent() override { EglHeadless::ReleaseCurrent(); }
     void Present(unsigned int, int) override {}
 

@@ -75,6 +75,11 @@ bool GfxWindowSdl::MakeDrawContextCurrent() {
     return SDL_GL_MakeCurrent(mWindow, mDraw) == 0;
 }
 
+bool GfxWindowSdl::MakeMainContextCurrent() {
+    if (!mWindow || !mMain) return false;
+    return SDL_GL_MakeCurrent(mWindow, mMain) == 0;
+}
+
 void GfxWindowSdl::ReleaseCurrent() {
     if (mWindow) SDL_GL_MakeCurrent(mWindow, nullptr);
 }

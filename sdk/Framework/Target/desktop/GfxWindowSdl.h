@@ -23,6 +23,7 @@ public:
     void MainContextDone() override;
     bool CreateDrawContext() override;
     bool MakeDrawContextCurrent() override;
+    bool MakeMainContextCurrent() override;
     void ReleaseCurrent() override;
     void Present(unsigned int frameBuffer, int rotationDegrees) override;
 

@@ -1,0 +1,71 @@
+#pragma once
+#include <boost/function.hpp>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Engine/InputEvent.h"
+
+class TolvaneAppDelegate;
+
+// Carries what the user-interface thread receives (focus changes, memory
+// warnings, tilt samples, touches) over to the game thread. One queue at a
+// time; one mutex guards the queue's lists and also the global that owns
+// the queue, so a post can never reach a queue that is being destroyed.
+class GameEventQueue {
+public:
+    enum TouchType { kTouchStart = 0, kTouchUpdate = 1, kTouchEnd = 2 };
+    struct TouchEvent {
+        int type;
+        int first;
+        int end;
+    };
+    typedef boost::function<void()> PendingCall;
+
+    // Makes the queue and stores it in the owner, destroying one held before.
+    static void Create(TolvaneAppDelegate *delegate);
+    // Takes the queue out of the owner under the mutex, then destroys it:
+    // pending calls are dropped unrun, touch records dropped.
+    static void Destroy();
+    static bool Exists();
+    // The queue in the owner; only the game thread (its one user) may hold it.
+    static GameEventQueue *Current();
+
+    // The thread whose posts and touches count: the user-interface thread.
+    static void SetMainThread(std::thread::id id);
+    static bool IsMainThread();
+
+    // User-interface thread: each appends one bound call, or does nothing
+    // when there is no queue or the caller is not the main thread.
+    static void PostResignActive();
+    static void PostBecomeActive();
+    static void PostMemoryWarning();
+    static void PostAccelerate(float x, float y, float z);
+    // Appends one touch record of type: append adds the record's points to
+    // the list it is given (with the mutex held); when it answers false no
+    // record is made. Does nothing without a queue or off the main thread.
+    static void AppendTouchRecord(int type, const std::function<bool(std::vector<ClickData> &)> &append);
+
+    // Game thread, once per loop pass: the tilt watchdog, then every pending
+    // call in order, then every touch record, all under the mutex.
+    void TickGameThread();
+
+    // The bound calls.
+    void ResignActive();
+    void BecomeActive();
+    void MemoryWarning();
+    void Accelerate(float x, float y, float z);
+
+    size_t PendingCallCount() const { return pendingCalls.size(); }
+    size_t TouchRecordCount() const { return touchEvents.size(); }
+
+private:
+    explicit GameEventQueue(TolvaneAppDelegate *delegate);
+    static void Post(const PendingCall &call);
+
+    std::vector<PendingCall> pendingCalls;
+    TolvaneAppDelegate *delegate;
+    std::vector<ClickData> clickData;
+    std::vector<TouchEvent> touchEvents;
+};

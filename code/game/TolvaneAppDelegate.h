@@ -1,0 +1,87 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/InputEvent.h"
+#include "Target/desktop/ShellPlatform.h"
+
+// The application shell: answers the platform's callbacks on the
+// user-interface thread ("Main"), runs the game on its own thread
+// ("GameThread") and hands input over through the GameEventQueue.
+class TolvaneAppDelegate : public ShellDelegate {
+public:
+    // User-defaults key of the saved landscape side (0: turned by -90
+    // degrees, 1: by +90).
+    static const char *const kDefaultOrientationKey;
+    static const char *const kDidDisplayRebootMessageKey;
+    // Tilt samples every this many seconds.
+    static constexpr double kAccelerometerInterval = 0.02;
+    // Loop passes without a tilt sample before the accelerometer is attached again.
+    static const int kAccelWatchdogPasses = 100;
+    // Tilt samples toward the other side before the display turns.
+    static const int kOrientationDelaySamples = 30;
+
+    explicit TolvaneAppDelegate(ShellPlatform &platform);
+    ~TolvaneAppDelegate() override;
+    TolvaneAppDelegate(const TolvaneAppDelegate &) = delete;
+    TolvaneAppDelegate &operator=(const TolvaneAppDelegate &) = delete;
+
+    // Makes the application into gApplication on the game thread; answers
+    // whether it holds one. The default makes the engine's plain application.
+    std::function<bool()> createApplication;
+
+    // Platform callbacks (user-interface thread).
+    void ApplicationDidFinishLaunching() override;
+    void ApplicationWillResignActive() override;
+    void ApplicationDidBecomeActive() override;
+    void ApplicationDidReceiveMemoryWarning() override;
+    void ApplicationWillTerminate() override;
+    void Accelerometer(double x, double y, double z) override;
+    void Touches(ShellTouchCall call, const ShellTouchEvent &event) override;
+    bool GameThreadFinished() const override { return mGameThreadFinished.load(); }
+
+    // False when the graphics module refused its context and the game never started.
+    bool StartedGame() const { return mGameThreadStarted; }
+    // Platform teardown once the game thread is over: releases the
+    // application and the services with the first context current, so their
+    // GL objects go while a context is current. Safe to call twice.
+    void ReleaseServices();
+
+    void StartGame();
+    bool TolvaneInit();
+    void TolvaneMainThreadedWrapper();
+
+    // Touch records: start (0), update (1) or end (2).
+    void HandleTouches(int type, const ShellTouchEvent &event);
+    // One ClickData per touch of the view (locations in the view's portrait
+    // points), mapped to landscape points by the display rotation; false when
+    // the event has no touches.
+    static bool AppendClickDataForEvent(std::vector<ClickData> &out, const std::vector<ShellTouch> &viewTouches);
+    // Where a landscape screen point lies in the view, by the display rotation.
+    static ShellTouch ViewTouchForScreenTouch(const ShellTouch &screen);
+
+    // Game thread.
+    void UpdateOrientationForAccel(float x);
+    bool CanChangeOrientation();
+    void TickAccelerometerWatchdog();
+    // After the queue's dispatch, outside its lock: writes a changed saved orientation.
+    void AfterQueueDispatch();
+
+    ShellPlatform &platform;
+    int currentOrientation = 0;
+    int mOrientationDelayTime = 0;
+    int lastAccelUpdateFrameAgo = 0;
+
+private:
+    void ApplyOrientation(int orientation);
+
+    std::thread mGameThread;
+    bool mGameThreadStarted = false;
+    std::atomic<bool> mCancelled{false};
+    std::atomic<bool> mGameThreadFinished{false};
+    bool mSettingsChanged = false;
+    bool mServicesReleased = false;
+};

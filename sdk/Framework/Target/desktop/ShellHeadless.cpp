@@ -1,0 +1,210 @@
+#include "Target/desktop/ShellHeadless.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "Target/desktop/GlExtensions.h"
+#include "Util/Log.h"
+
+ShellHeadless::ShellHeadless() : mSurface(*this) {}
+
+ShellHeadless::~ShellHeadless() = default;
+
+void ShellHeadless::AddTouches(int pass, ShellTouchCall call, const ShellTouchEvent &event) {
+    Input input{Input::kTouches, call, event, 0, 0, 0};
+    mInputs.insert(std::make_pair(pass, input));
+}
+
+void ShellHeadless::AddTilt(int pass, double x, double y, double z) {
+    Input input{Input::kTilt, kShellTouchesBegan, ShellTouchEvent(), x, y, z};
+    mInputs.insert(std::make_pair(pass, input));
+}
+
+void ShellHeadless::AddResignActive(int pass) {
+    mInputs.insert(std::make_pair(pass, Input{Input::kResign, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0}));
+}
+
+void ShellHeadless::AddBecomeActive(int pass) {
+    mInputs.insert(std::make_pair(pass, Input{Input::kBecomeActive, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0}));
+}
+
+void ShellHeadless::AddMemoryWarning(int pass) {
+    mInputs.insert(std::make_pair(pass, Input{Input::kMemoryWarning, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0}));
+}
+
+void ShellHeadless::CaptureFrame(int pass) { mCaptures.push_back(pass); }
+
+void ShellHeadless::SetAccelerometerDelegate(ShellDelegate *delegate, double) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mAccelDelegate = delegate;
+    if (delegate) ++mAccelAttachCount;
+}
+
+bool ShellHeadless::AccelerometerAttached() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mAccelDelegate != nullptr;
+}
+
+int ShellHeadless::AccelerometerAttachCount() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mAccelAttachCount;
+}
+
+void ShellHeadless::BeforeGamePass() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    ++mArrivals;
+    mCv.notify_all();
+    mCv.wait(lock, [this] { return mGranted > 0 || mFreeRun; });
+    if (mGranted > 0) {
+        --mGranted;
+        mCurrentPass = mPassesRun++;
+    } else {
+        mCurrentPass = -1;
+    }
+}
+
+bool ShellHeadless::WaitForGate(ShellDelegate &delegate, int arrivals) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+        if (mArrivals >= arrivals) return true;
+        if (delegate.GameThreadFinished()) return false;
+        // The thread's end is not signalled through this mutex: look again shortly.
+        mCv.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}
+
+void ShellHeadless::Deliver(ShellDelegate &delegate, const Input &input) {
+    switch (input.kind) {
+    case Input::kTouches:
+        delegate.Touches(input.call, input.touches);
+        break;
+    case Input::kTilt: {
+        ShellDelegate *target;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            target = mAccelDelegate;
+        }
+        // Nobody listening to the accelerometer: the sample is lost, as on a device.
+        if (target) target->Accelerometer(input.x, input.y, input.z);
+        break;
+    }
+    case Input::kResign:
+        delegate.ApplicationWillResignActive();
+        break;
+    case Input::kBecomeActive:
+        delegate.ApplicationDidBecomeActive();
+        break;
+    case Input::kMemoryWarning:
+        delegate.ApplicationDidReceiveMemoryWarning();
+        break;
+    }
+}
+
+int ShellHeadless::Run(ShellDelegate &delegate) {
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mArrivals = mGranted = mPassesRun = mPresents = 0;
+        mFreeRun = false;
+        mFrames.clear();
+    }
+    DesktopClockSource *previousClock = SetDesktopClockSource(&mClock);
+    delegate.ApplicationDidFinishLaunching();
+
+    bool ranThrough = true;
+    for (int pass = 0; pass < mPasses; ++pass) {
+        if (!WaitForGate(delegate, pass + 1)) {
+            ranThrough = false;
+            break;
+        }
+        // The game thread waits at the gate: the inputs and the clock are ours.
+        auto range = mInputs.equal_range(pass);
+        for (auto it = range.first; it != range.second; ++it) Deliver(delegate, it->second);
+        mClock.ticks += uint64_t(mPassMs * 1000000.0);
+        std::lock_guard<std::mutex> lock(mMutex);
+        ++mGranted;
+        mCv.notify_all();
+    }
+    if (ranThrough && !WaitForGate(delegate, mPasses + 1)) ranThrough = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mFreeRun = true;
+        mCv.notify_all();
+    }
+    delegate.ApplicationWillTerminate();
+    SetDesktopClockSource(previousClock);
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::sort(mFrames.begin(), mFrames.end(),
+              [](const HeadlessFrame &a, const HeadlessFrame &b) { return a.pass < b.pass; });
+    return ranThrough ? 0 : 1;
+}
+
+void ShellHeadless::CapturingSurface::Present(unsigned int frameBuffer, int rotationDegrees) {
+    int pass;
+    {
+        std::lock_guard<std::mutex> lock(mOwner.mMutex);
+        ++mOwner.mPresents;
+        pass = mOwner.mCurrentPass;
+    }
+    if (pass < 0 || std::find(mOwner.mCaptures.begin(), mOwner.mCaptures.end(), pass) == mOwner.mCaptures.end())
+        return;
+    const int w = Width(), h = Height();
+    std::vector<uint8_t> portrait(size_t(w) * size_t(h) * 4);
+    glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, frameBuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, portrait.data());
+
+    // Turned back by the rotation the frame was drawn with, as the window shows it.
+    HeadlessFrame frame;
+    frame.pass = pass;
+    const bool sideways = rotationDegrees % 180 != 0;
+    frame.width = sideways ? h : w;
+    frame.height = sideways ? w : h;
+    frame.rgba.resize(portrait.size());
+    for (int py = 0; py < h; ++py) {
+        for (int px = 0; px < w; ++px) {
+            int lx, ly;  // upright, origin bottom left
+            if (rotationDegrees > 0) {
+                lx = py;
+                ly = w - 1 - px;
+            } else if (rotationDegrees < 0) {
+                lx = h - 1 - py;
+                ly = px;
+            } else {
+                lx = px;
+                ly = py;
+            }
+            const int row = frame.height - 1 - ly;  // top row first
+            const uint8_t *src = &portrait[(size_t(py) * w + px) * 4];
+            std::copy(src, src + 4, &frame.rgba[(size_t(row) * frame.width + lx) * 4]);
+        }
+    }
+    std::lock_guard<std::mutex> lock(mOwner.mMutex);
+    mOwner.mFrames.push_back(std::move(frame));
+}
+
+bool WriteFramePng(const std::string &path, const HeadlessFrame &frame) {
+    if (frame.width <= 0 || frame.height <= 0 || frame.rgba.size() != size_t(frame.width) * frame.height * 4) {
+        LogPrintf("ERROR: no frame to write to '%s'\n", path.c_str());
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(frame.width);
+    image.height = png_uint_32(frame.height);
+    image.format = PNG_FORMAT_RGBA;
+    const std::string temp = path + ".tmp";
+    if (!png_image_write_to_file(&image, temp.c_str(), 0, frame.rgba.data(), 0, nullptr)) {
+        LogPrintf("ERROR: cannot write the PNG '%s' (%s)\n", path.c_str(), image.message);
+        std::remove(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        LogPrintf("ERROR: cannot write the PNG '%s'\n", path.c_str());
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,108 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Target/desktop/DesktopClock.h"
+#include "Target/desktop/GfxSurfaceHeadless.h"
+#include "Target/desktop/ShellPlatform.h"
+
+// One captured frame, upright as a player would see it, top row first, RGBA.
+struct HeadlessFrame {
+    int pass = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Writes a frame as a PNG file; false, with the reason printed, on failure.
+bool WriteFramePng(const std::string &path, const HeadlessFrame &frame);
+
+// The shell without a screen: an EGL pbuffer surface, recorded touches, tilt
+// samples and focus changes, and a platform clock that moves only between
+// loop passes. The game thread runs in lock-step with the recording: before
+// each pass the inputs recorded for it are delivered and the clock steps by
+// one pass length, so the same recording gives the same run.
+class ShellHeadless : public ShellPlatform {
+public:
+    ShellHeadless();
+    ~ShellHeadless() override;
+
+    // Recording, by the pass before which the input arrives (0 = the first).
+    void AddTouches(int pass, ShellTouchCall call, const ShellTouchEvent &event);
+    void AddTilt(int pass, double x, double y, double z);
+    void AddResignActive(int pass);
+    void AddBecomeActive(int pass);
+    void AddMemoryWarning(int pass);
+    // Keeps the frame presented during that pass.
+    void CaptureFrame(int pass);
+    // Passes to run (default 30) and the clock's step per pass (default a thirtieth of a second).
+    void SetPasses(int passes) { mPasses = passes; }
+    void SetPassMs(double ms) { mPassMs = ms; }
+
+    GfxSurface *Surface() override { return &mSurface; }
+    void SetAccelerometerDelegate(ShellDelegate *delegate, double intervalSeconds) override;
+    bool SkipLaunchPause() const override { return true; }
+    void BeforeGamePass() override;
+    // Launches, runs the recording, then terminates the application.
+    // Answers 0, or 1 when the game never started or ended early.
+    int Run(ShellDelegate &delegate) override;
+
+    // After Run: the captured frames in pass order, and what happened.
+    const std::vector<HeadlessFrame> &Frames() const { return mFrames; }
+    int PassesRun() const { return mPassesRun; }
+    int Presents() const { return mPresents; }
+    bool AccelerometerAttached() const;
+    int AccelerometerAttachCount() const;
+
+private:
+    struct Input {
+        enum Kind { kTouches, kTilt, kResign, kBecomeActive, kMemoryWarning } kind;
+        ShellTouchCall call;
+        ShellTouchEvent touches;
+        double x, y, z;
+    };
+
+    class CapturingSurface : public GfxSurfaceHeadless {
+    public:
+        explicit CapturingSurface(ShellHeadless &owner) : GfxSurfaceHeadless(320, 480), mOwner(owner) {}
+        void Present(unsigned int frameBuffer, int rotationDegrees) override;
+
+    private:
+        ShellHeadless &mOwner;
+    };
+
+    class Clock : public DesktopClockSource {
+    public:
+        uint64_t Ticks() override { return ticks; }
+        void SleepMs(unsigned long ms) override { ticks += uint64_t(ms) * 1000000ull; }
+        uint64_t ticks = 1000000000ull;
+    };
+
+    void Deliver(ShellDelegate &delegate, const Input &input);
+    // Waits until the game thread stands at the gate for pass `arrivals`
+    // (counting from 1) or has ended; false when it has ended.
+    bool WaitForGate(ShellDelegate &delegate, int arrivals);
+
+    CapturingSurface mSurface;
+    Clock mClock;
+    std::multimap<int, Input> mInputs;
+    std::vector<int> mCaptures;
+    std::vector<HeadlessFrame> mFrames;
+    int mPasses = 30;
+    double mPassMs = 1000.0 / 30.0;
+
+    mutable std::mutex mMutex;
+    std::condition_variable mCv;
+    int mArrivals = 0;      // times the game thread reached the gate
+    int mGranted = 0;       // passes it may run
+    bool mFreeRun = false;  // the recording is over: let the thread go
+    int mCurrentPass = -1;  // the pass being run (game thread)
+    int mPassesRun = 0;
+    int mPresents = 0;
+    ShellDelegate *mAccelDelegate = nullptr;
+    int mAccelAttachCount = 0;
+};

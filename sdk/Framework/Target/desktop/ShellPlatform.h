@@ -1,0 +1,61 @@
+#pragma once
+#include <vector>
+
+class GfxSurface;
+
+// One finger (or the mouse) as the platform reports it: where it is on the
+// screen in landscape points as the player sees the picture (480 x 320,
+// origin top left), and its phase: began 0, moved 1, stationary 2, ended 3,
+// cancelled 4.
+struct ShellTouch {
+    float x = 0.0f;
+    float y = 0.0f;
+    int phase = 0;
+};
+
+// Which touch callback the platform makes.
+enum ShellTouchCall { kShellTouchesBegan, kShellTouchesMoved, kShellTouchesEnded, kShellTouchesCancelled };
+
+// One touch callback: every touch of the view, and how many of them changed
+// in this call.
+struct ShellTouchEvent {
+    std::vector<ShellTouch> touches;
+    int changed = 0;
+};
+
+// What the platform calls on its user-interface thread.
+class ShellDelegate {
+public:
+    virtual ~ShellDelegate() {}
+    virtual void ApplicationDidFinishLaunching() = 0;
+    virtual void ApplicationWillResignActive() = 0;
+    virtual void ApplicationDidBecomeActive() = 0;
+    virtual void ApplicationDidReceiveMemoryWarning() = 0;
+    virtual void ApplicationWillTerminate() = 0;
+    // One tilt sample in units of gravity along the device's axes.
+    virtual void Accelerometer(double x, double y, double z) = 0;
+    virtual void Touches(ShellTouchCall call, const ShellTouchEvent &event) = 0;
+    // True once the game thread has ended.
+    virtual bool GameThreadFinished() const = 0;
+};
+
+// What the shell asks of the platform: the drawing surface, the tilt source,
+// the idle timer and the status bar, and the user-interface thread's loop.
+class ShellPlatform {
+public:
+    virtual ~ShellPlatform() {}
+    virtual GfxSurface *Surface() = 0;
+    // Tilt samples go to delegate every interval seconds from now on; a null
+    // delegate stops them. User-interface thread or game thread.
+    virtual void SetAccelerometerDelegate(ShellDelegate *delegate, double intervalSeconds) = 0;
+    virtual void SetIdleTimerDisabled(bool) {}
+    virtual void SetStatusBarOrientation(int) {}
+    // Whether the launch may skip the framework's pause (no one watches).
+    virtual bool SkipLaunchPause() const { return false; }
+    // Called on the game thread at the start of every loop pass; a driver
+    // that runs the loop in lock-step holds the thread here.
+    virtual void BeforeGamePass() {}
+    // Runs the user-interface thread until the application terminates;
+    // answers the process's exit status.
+    virtual int Run(ShellDelegate &delegate) = 0;
+};
