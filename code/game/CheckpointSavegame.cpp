@@ -48,6 +48,27 @@ enum : size_t {
 };
 const size_t kTextField = 128;
 
+// The 32-bit counters, each at its place.
+struct TrackerCount {
+    size_t at;
+    uint32_t StatsTracker::*field;
+};
+const TrackerCount kTrackerCounts[] = {
+    {kOffShotsFired, &StatsTracker::shotsFired},     {kOffShotsHit, &StatsTracker::shotsHit},
+    {kOffHeadshots, &StatsTracker::headshots},       {kOffItemsTotal, &StatsTracker::itemsTotal},
+    {kOffItemsTaken, &StatsTracker::itemsTaken},     {kOffSecretsTotal, &StatsTracker::secretsTotal},
+    {kOffSecretsTaken, &StatsTracker::secretsTaken},
+};
+struct InventoryCount {
+    size_t at;
+    uint32_t PlayerInventory::*field;
+};
+const InventoryCount kInventoryCounts[] = {
+    {kOffShells, &PlayerInventory::shells},
+    {kOffCells, &PlayerInventory::cells},
+    {kOffBullets, &PlayerInventory::bullets},
+};
+
 void PutU32(CheckpointRecordBytes &b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
@@ -144,22 +165,14 @@ void EncodeCheckpointRecord(const CheckpointSaveData &data, CheckpointRecordByte
     PutText(b, kOffSkyName, data.skyName);
     PutText(b, kOffDifficulty, data.difficulty);
     const StatsTracker &s = data.stats;
-    PutU32(b, kOffShotsFired, s.shotsFired);
-    PutU32(b, kOffShotsHit, s.shotsHit);
-    PutU32(b, kOffHeadshots, s.headshots);
-    PutU32(b, kOffItemsTotal, s.itemsTotal);
-    PutU32(b, kOffItemsTaken, s.itemsTaken);
-    PutU32(b, kOffSecretsTotal, s.secretsTotal);
-    PutU32(b, kOffSecretsTaken, s.secretsTaken);
+    for (const TrackerCount &c : kTrackerCounts) PutU32(b, c.at, s.*c.field);
     PutU64(b, kOffLastTick, s.lastTick);
     PutU64(b, kOffElapsedTicks, s.elapsedTicks);
     PutF32(b, kOffGameTime, data.gameTimeSeconds);
     PutF32(b, kOffCheckpointNumber, data.checkpointNumber);
     PutF32(b, kOffRailPosition, data.railPosition);
     const PlayerInventory &inv = data.inventory;
-    PutU32(b, kOffShells, inv.shells);
-    PutU32(b, kOffCells, inv.cells);
-    PutU32(b, kOffBullets, inv.bullets);
+    for (const InventoryCount &c : kInventoryCounts) PutU32(b, c.at, inv.*c.field);
     for (int i = 0; i < 3; ++i) PutU32(b, kOffMagazines + 4 * i, inv.magazines[i]);
     PutText(b, kOffWeaponName, inv.weaponName);
     PutU32(b, kOffHealth, uint32_t(inv.health));
@@ -177,23 +190,15 @@ void DecodeCheckpointRecord(const CheckpointRecordBytes &b, CheckpointSaveData &
     data.skyName = GetText(b, kOffSkyName);
     data.difficulty = GetText(b, kOffDifficulty);
     StatsTracker &s = data.stats;
-    s.shotsFired = GetU32(b, kOffShotsFired);
-    s.shotsHit = GetU32(b, kOffShotsHit);
-    s.headshots = GetU32(b, kOffHeadshots);
+    for (const TrackerCount &c : kTrackerCounts) s.*c.field = GetU32(b, c.at);
     s.damageDelivered = 0.0f;
-    s.itemsTotal = GetU32(b, kOffItemsTotal);
-    s.itemsTaken = GetU32(b, kOffItemsTaken);
-    s.secretsTotal = GetU32(b, kOffSecretsTotal);
-    s.secretsTaken = GetU32(b, kOffSecretsTaken);
     s.lastTick = GetU64(b, kOffLastTick);
     s.elapsedTicks = GetU64(b, kOffElapsedTicks);
     data.gameTimeSeconds = GetF32(b, kOffGameTime);
     data.checkpointNumber = GetF32(b, kOffCheckpointNumber);
     data.railPosition = GetF32(b, kOffRailPosition);
     PlayerInventory &inv = data.inventory;
-    inv.shells = GetU32(b, kOffShells);
-    inv.cells = GetU32(b, kOffCells);
-    inv.bullets = GetU32(b, kOffBullets);
+    for (const InventoryCount &c : kInventoryCounts) inv.*c.field = GetU32(b, c.at);
     for (int i = 0; i < 3; ++i) inv.magazines[i] = GetU32(b, kOffMagazines + 4 * i);
     inv.weaponName = GetText(b, kOffWeaponName);
     inv.health = int32_t(GetU32(b, kOffHealth));
