@@ -1,5 +1,7 @@
 #include "CheckpointSavegame.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -272,7 +274,7 @@ bool ReadCheckpointFromDisk(CheckpointSaveData &data) {
 
 void RemoveCheckpoint() {
     const std::string path = GetCheckpointFilename();
-    if (path.empty() || remove(path.c_str()) != 0) DebugError("Error removing checkpoint file");
+    if (path.empty() || unlink(path.c_str()) != 0) DebugError("Error removing checkpoint file");
 }
 
 void UpdateCheckpointTime(const StatsTracker &live) {
