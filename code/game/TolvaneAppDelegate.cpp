@@ -17,6 +17,7 @@
 #include "Target/desktop/GfxSurface.h"
 #include "Target/desktop/UserDefaults.h"
 #include "Util/Log.h"
+#include "ui/SaveGameHelpers.h"
 
 const char *const TolvaneAppDelegate::kDefaultOrientationKey = "StartupOrientation";
 const char *const TolvaneAppDelegate::kDidDisplayRebootMessageKey = "DidDisplayRebootMesage";
@@ -32,13 +33,6 @@ void NameThisThread(const char *name) { pthread_setname_np(pthread_self(), name)
 bool CreatePlainApplication() {
     gApplication.reset(new Application);
     return gApplication.get() != nullptr;
-}
-
-// Reads the saved overbright switch for the DOT3 material.
-void InitSaveGameHelpers() {
-    const bool overbright = UserDefaults::Standard().GetBool("overbrightenabled", false);
-    // CONNECT: the DOT3 material's overbright switch takes `overbright` here.
-    (void)overbright;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Target/desktop/DesktopFileWrite.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Util/Log.h"
 
@@ -277,42 +278,6 @@ private:
     size_t i = 0;
 };
 
-bool WriteAll(int fd, const std::string &bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Temporary file, flushed to disk, then renamed over the old one; the folder
-// is flushed too so the rename survives a crash.
-bool WriteFileAtomically(const std::string &path, const std::string &bytes) {
-    const std::string temp = path + ".tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-    if (folder.empty()) folder = ".";
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string UserDefaults::Serialize(const UserDefaultValue::Dictionary &values) {
@@ -408,8 +373,10 @@ void UserDefaults::Remove(const std::string &key) { Set(key, UserDefaultValue())
 bool UserDefaults::Synchronize() {
     std::lock_guard<std::mutex> lock(mMutex);
     if (!mDirty || mPath.empty()) return true;
-    if (!WriteFileAtomically(mPath, Serialize(mValues))) {
-        LogPrintf("ERROR: cannot save the settings to '%s' (%s)\n", mPath.c_str(), strerror(errno));
+    const std::string text = Serialize(mValues);
+    std::string reason;
+    if (!WriteFileAtomically(mPath, text.data(), text.size(), &reason)) {
+        LogPrintf("ERROR: cannot save the settings to '%s' (%s)\n", mPath.c_str(), reason.c_str());
         return false;
     }
     mDirty = false;
