@@ -33,6 +33,12 @@ public:
     // The current level's transform animation of that name; null without a
     // level (silently) or for a name the level lacks (the level reports it).
     virtual const XAnimData *GetLevelXanim(const std::string &name) = 0;
+    // Calls the level script's global function of that name with no
+    // arguments; the script reports its own errors. Nothing without a level.
+    virtual void CallScriptFunction(const std::string &name) {}
+    // One switch, not a count: while set (a relay waits for "Tap") play time
+    // stands still.
+    virtual void SetWantsTap(bool wants) {}
 };
 
 // The one game module; set by the game module itself, read by the engine.
