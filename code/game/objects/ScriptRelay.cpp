@@ -51,21 +51,22 @@ ScriptRelay::ScriptRelay(Properties &props) : GameObject(props), tapWait(false),
 
     EventClient<Properties>::Handler fire = fastdelegate::MakeDelegate(this, &ScriptRelay::Fire);
     for (size_t i = 0; i < pairs.size(); ++i) {
-        const std::string &objectName = pairs[i].first;
-        const std::string &eventName = pairs[i].second;
+        const std::string &source = pairs[i].first;
+        const std::string &event = pairs[i].second;
         boost::shared_ptr<GameObject> object;
-        if (gGame) object = gGame->GetObjectManager().Get(objectName);
+        if (gGame) object = gGame->GetObjectManager().Get(source);
         if (object) {
-            Subscribe(object.get(), eventName, fire);
+            Subscribe(object.get(), event, fire);
             object->RecvMessage("EnableTrigger");
-        } else if (gGame && objectName == "game") {
-            Subscribe(gGame, eventName, fire);
-            if (eventName == "Tap") {
+        } else if (gGame && source == "game") {
+            // Only when no live object bears the name.
+            Subscribe(gGame, event, fire);
+            if (event == "Tap") {
                 gGame->SetWantsTap(true);
                 tapWait = true;
             }
         } else {
-            Log(kLogError, "ERROR: ScriptRelay failed to find object '%s'\n", objectName.c_str());
+            Log(kLogError, "ERROR: ScriptRelay failed to find object '%s'\n", source.c_str());
         }
     }
 }
