@@ -4,6 +4,7 @@ namespace testkit {
 
 GameDouble::GameDouble() : GameInterface("TolvaneGame"), mPrevious(gGame) {
     AddEvent("FrameTick");
+    AddEvent("Tap");
     gGame = this;
 }
 
@@ -24,6 +25,12 @@ void GameDouble::Tick() {
     SendEvent("FrameTick");
     clockMs += double(1000.0f * (1.0f / 30.0f));
     ++unpausedTicks;
+    if (!wantsTap) playTimeMs += double(1000.0f * (1.0f / 30.0f));
+}
+
+void GameDouble::CallScriptFunction(const std::string &name) {
+    scriptCalls.push_back(name);
+    if (onScriptCall) onScriptCall(name);
 }
 
 void GameDouble::LoadLevelAnimations(const XanBytes &bytes) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <boost/weak_ptr.hpp>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/XAnimGroup.h"
 #include "Game/GameInterface.h"
@@ -11,9 +13,9 @@
 namespace testkit {
 
 // Stands in for the game module while it lives (gGame points at it): the
-// "FrameTick" event, a game clock and tick count that move only while not
+// "FrameTick" and "Tap" events, a game clock and tick count that move only while not
 // paused, a player reference, an object manager, the teardown flag and a
-// level's animations.
+// level's animations; script calls are recorded.
 class GameDouble : public GameInterface {
 public:
     GameDouble();
@@ -28,9 +30,13 @@ public:
     const XAnimData *GetLevelXanim(const std::string &name) override;
     Vector2 GetAimPoint() const override { return aimPoint; }
     TolvaneGameScript *GetGameScript() override { return script; }
+    // Records the call, then runs onScriptCall (the level's function) if set.
+    void CallScriptFunction(const std::string &name) override;
+    void SetWantsTap(bool wants) override { wantsTap = wants; }
 
     // One game tick: nothing while paused; else "FrameTick", then the clock
-    // advances by one tick (1000 x (1/30) in single precision) and the count.
+    // advances by one tick (1000 x (1/30) in single precision) and the count,
+    // and play time too unless a relay waits for a tap.
     void Tick();
     void Tick(int ticks) {
         for (int i = 0; i < ticks; ++i) Tick();
@@ -48,6 +54,11 @@ public:
     std::unique_ptr<XAnimGroup> level;
     Vector2 aimPoint{240.0f, 160.0f};
     TolvaneGameScript *script = nullptr;
+    // Set and cleared by relays that wait for "Tap".
+    bool wantsTap = false;
+    double playTimeMs = 0.0;
+    std::vector<std::string> scriptCalls;
+    std::function<void(const std::string &)> onScriptCall;
 
 private:
     GameInterface *mPrevious;

@@ -44,6 +44,12 @@ public:
     // The game's current script state; null while there is none. Only the
     // game's own code uses it, the engine merely passes it on.
     virtual TolvaneGameScript *GetGameScript() { return nullptr; }
+    // Calls the level script's global function of that name with no
+    // arguments; the script reports its own errors. Nothing without a level.
+    virtual void CallScriptFunction(const std::string &name) {}
+    // One switch, not a count: while set (a relay waits for "Tap") play time
+    // stands still.
+    virtual void SetWantsTap(bool wants) {}
 };
 
 // The one game module; set by the game module itself, read by the engine.

@@ -1,0 +1,97 @@
+#include "code/game/objects/ScriptRelay.h"
+
+#include <boost/shared_ptr.hpp>
+#include <climits>
+#include <utility>
+#include <vector>
+
+#include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
+#include "Util/Log.h"
+#include "code/game/objects/ScriptCount.h"
+
+namespace {
+
+// The pair keys end in one character, so they repeat after this many pairs;
+// reading further would only repeat them (and a huge count would hang the level).
+const int kMaxPairs = 256;
+
+// The i-th key of a pair: the text with its last character replaced by the
+// one of code 48 + i ("object1" .. "object9", then "object:", ...).
+std::string PairKey(const char *text, int i) {
+    std::string key(text);
+    key[key.size() - 1] = static_cast<char>(48 + i);
+    return key;
+}
+
+}  // namespace
+
+ScriptRelay::ScriptRelay(Properties &props) : GameObject(props), tapWait(false), count(0) {
+    properties.GetRequired<std::string>("func", funcName);
+    float countValue = 0.0f;
+    properties.GetRequired<float>("count", countValue);
+    count = ScriptCountFromNumber(countValue);
+
+    int pairCount = count;
+    if (pairCount > kMaxPairs) {
+        Log(kLogError, "ERROR: ScriptRelay '%s': count %i names more pairs than the %i keys there are; reading %i\n",
+            name.c_str(), count, kMaxPairs, kMaxPairs);
+        pairCount = kMaxPairs;
+    }
+
+    // A missing key keeps the name of the pair before.
+    std::vector<std::pair<std::string, std::string> > pairs;
+    std::string objectName;
+    std::string eventName;
+    for (int i = 1; i <= pairCount; ++i) {
+        properties.GetRequired<std::string>(PairKey("objectx", i), objectName);
+        properties.GetRequired<std::string>(PairKey("eventx", i), eventName);
+        pairs.push_back(std::make_pair(objectName, eventName));
+    }
+
+    EventClient<Properties>::Handler fire = fastdelegate::MakeDelegate(this, &ScriptRelay::Fire);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const std::string &source = pairs[i].first;
+        const std::string &event = pairs[i].second;
+        boost::shared_ptr<GameObject> object;
+        if (gGame) object = gGame->GetObjectManager().Get(source);
+        if (object) {
+            Subscribe(object.get(), event, fire);
+            object->RecvMessage("EnableTrigger");
+        } else if (gGame && source == "game") {
+            // Only when no live object bears the name.
+            Subscribe(gGame, event, fire);
+            if (event == "Tap") {
+                gGame->SetWantsTap(true);
+                tapWait = true;
+            }
+        } else {
+            Log(kLogError, "ERROR: ScriptRelay failed to find object '%s'\n", source.c_str());
+        }
+    }
+}
+
+ScriptRelay::~ScriptRelay() {
+    if (tapWait && gGame) gGame->SetWantsTap(false);
+}
+
+void ScriptRelay::Fire(Properties &payload) {
+    if (count > INT_MIN) --count;
+    if (count > 0) {
+        Log(kLogPrint, "ScriptRelay::Fire: Waiting for %i more event(s)\n", count);
+        return;
+    }
+    Log(kLogPrint, "ScriptRelay::Fire: All events received, calling script\n");
+    // Events do not hold their listeners: keep ourselves alive to the end,
+    // even if the script function releases us.
+    boost::shared_ptr<GameObject> self;
+    if (manager) self = manager->Get(name);
+    // The function runs while the relay is still in the level and the tap
+    // wait still holds; it may spawn the next relays.
+    if (!funcName.empty() && gGame) gGame->CallScriptFunction(funcName);
+    if (tapWait) {
+        if (gGame) gGame->SetWantsTap(false);
+        tapWait = false;
+    }
+    ReleaseFromManager();
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "Game/GameObject.h"
+
+// Calls a level-script function once it has counted "count" events of named
+// objects (or of the game module, "game"), then leaves the level. Waiting for
+// the game's "Tap" stops play time until it fires.
+class ScriptRelay : public GameObject {
+public:
+    explicit ScriptRelay(Properties &props);
+    // A relay that set the tap wait and goes unfired (level load, checkpoint
+    // reload) clears it, or play time would stand still for the rest of the run.
+    ~ScriptRelay() override;
+
+    void OnFrameTick() override {}
+
+    // The handler of every event the relay listens to; the payload is ignored.
+    void Fire(Properties &payload);
+
+    std::string funcName;
+    bool tapWait;
+    int count;
+};

@@ -1,0 +1,7 @@
+#pragma once
+#include "Game/GameObject.h"
+
+// Registers the story and marker objects with the game's object factory:
+// "Trigger", "ScriptRelay", "ScriptRelayTimed", "Alarm", "Dummy",
+// "CollisionBounds" and "AmbientSoundEffect".
+void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory);

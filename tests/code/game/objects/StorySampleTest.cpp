@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <lua.hpp>
+#include <luabind/luabind.hpp>
+#include <string>
+#include <vector>
+
+#include "Game/ScriptUtil.h"
+#include "WorldObjectsFixture.h"
+#include "code/game/objects/Trigger.h"
+
+using namespace worldobjects;
+
+namespace {
+
+// Plays the sample story script against the world objects with the few
+// script commands it uses standing in for the game's.
+class StorySampleTest : public WorldObjectsTest {
+protected:
+    void SetUp() override {
+        sTest = this;
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        luabind::open(L);
+        lua_newtable(L);
+        const luaL_Reg commands[] = {{"Spawn", &Spawn},         {"Release", &Release},
+                                     {"SetUIWidgetText", &Text}, {"StartSound", &Sound},
+                                     {nullptr, nullptr}};
+        for (const luaL_Reg *c = commands; c->name; ++c) {
+            lua_pushcfunction(L, c->func);
+            lua_setfield(L, -2, c->name);
+        }
+        lua_setglobal(L, "game");
+        game.onScriptCall = [this](const std::string &name) {
+            lua_getglobal(L, name.c_str());
+            ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+        };
+
+        const char *tests = std::getenv("TOLVANE_TEST_SOURCE_DIR");
+        ASSERT_TRUE(tests);
+        std::string file = std::string(tests) + "/../content/scripts/WorldObjectsSample.lua";
+        ASSERT_EQ(luaL_dofile(L, file.c_str()), 0) << lua_tostring(L, -1);
+    }
+    void TearDown() override {
+        // Bags may hold script values: the objects go before the state.
+        game.objects.objects.Clear();
+        lua_close(L);
+        sTest = nullptr;
+    }
+
+    static int Spawn(lua_State *L) {
+        Properties bag;
+        ScriptUtil::PropertiesFromTable(bag, luabind::object(luabind::from_stack(L, 2)));
+        EXPECT_TRUE(sTest->game.objects.Instance(bag)) << "spawn failed";
+        return 0;
+    }
+    static int Release(lua_State *L) {
+        if (GameObjectManager::Ptr object = sTest->game.objects.Get(luaL_checkstring(L, 2)))
+            object->ReleaseFromManager();
+        return 0;
+    }
+    static int Text(lua_State *L) {
+        lua_getfield(L, 2, "text");
+        sTest->captions.push_back(luaL_checkstring(L, -1));
+        return 0;
+    }
+    static int Sound(lua_State *L) {
+        sTest->sounds.push_back(luaL_checkstring(L, 2));
+        return 0;
+    }
+
+    // Walks the player to z and ticks once there.
+    void WalkTo(float z) {
+        player->transform.position = Vector3(0, 1.8f, z);
+        game.Tick();
+    }
+
+    bool ShotBlockedAt(float z) {
+        GameObjectManager::GetFirstObjectTouchingLineInfo info;
+        info.start = Vector3(0, 1.8f, z - 10);
+        info.direction = Vector3(0, 0, 1);
+        return game.objects.GetFirstObjectTouchingLine(info) && info.object->name == "door_block";
+    }
+
+    static StorySampleTest *sTest;
+    lua_State *L = nullptr;
+    boost::shared_ptr<Dummy> player;
+    std::vector<std::string> captions;
+    std::vector<std::string> sounds;
+};
+
+StorySampleTest *StorySampleTest::sTest = nullptr;
+
+}  // namespace
+
+TEST_F(StorySampleTest, Level1StoryRunsOnTriggersAndRelays) {
+    player = SpawnPlayer(Vector3(0, 1.8f, -90));
+    game.CallScriptFunction("Story_Start");
+    EXPECT_EQ(Errors(), "");
+    EXPECT_TRUE(Alive("hall_wind"));
+    game.Tick(5);
+    EXPECT_TRUE(captions.empty());
+
+    WalkTo(-75);
+    EXPECT_EQ(captions, std::vector<std::string>({"STORY_HALL"}));
+    EXPECT_FALSE(Alive("r_hall_entry"));
+
+    // The door holds play time and shots until the tap.
+    EXPECT_TRUE(ShotBlockedAt(-20));
+    WalkTo(-25);
+    EXPECT_EQ(captions.back(), "STORY_DOOR_TAP");
+    EXPECT_TRUE(game.wantsTap);
+    double playTime = game.playTimeMs;
+    game.Tick(30);
+    EXPECT_EQ(game.playTimeMs, playTime);
+    game.SendEvent("Tap");
+    EXPECT_EQ(captions.back(), "");
+    EXPECT_FALSE(game.wantsTap);
+    EXPECT_FALSE(ShotBlockedAt(-20));
+
+    // The ambush: two seconds after the far trigger, then three waves three seconds apart.
+    WalkTo(40);
+    EXPECT_EQ(captions.back(), "STORY_AMBUSH");
+    game.Tick(59);
+    EXPECT_TRUE(Alive("r_ambush_delay"));
+    game.Tick(3);
+    EXPECT_FALSE(Alive("r_ambush_delay"));
+    EXPECT_TRUE(Alive("ambush_waves"));
+    game.Tick(30 * 10);
+    EXPECT_EQ(sounds, std::vector<std::string>(3, "Ambient/Gong"));
+    EXPECT_FALSE(Alive("ambush_waves"));
+    EXPECT_EQ(Errors(), "");
+}
