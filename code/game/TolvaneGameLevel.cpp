@@ -22,11 +22,11 @@ void TolvaneGameLevel::Draw(TolvaneClient &client, bool worldVisible) {
     // The dome is centred on the origin: look the camera's way from there.
     skyView.Translate(Vector3(0.0f, 0.0f, 0.0f) - skyView.Position());
 
-    if (gGfx) gGfx->SetupView(skyView);
+    SetupView(skyView);
     glDepthMask(GL_FALSE);
     if (worldVisible) sky.Draw(0.0f);
     glDepthMask(GL_TRUE);
 
-    if (gGfx) gGfx->SetupView(worldView);
+    SetupView(worldView);
     if (worldVisible) world.Draw(camera.railPosition);
 }

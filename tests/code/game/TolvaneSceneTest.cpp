@@ -28,7 +28,7 @@ protected:
     void DrawFrom(TolvaneScene &scene, float frame) {
         Camera view;
         view.SetAspect(320.0f / 480.0f);
-        gGfx->SetupView(view);
+        SetupView(view);
         scene.Draw(frame);
     }
 };
