@@ -8,6 +8,8 @@
 class SystemModuleSound : public SystemModule {
 public:
     bool IsValid() const { return mValid; }
+    // Starts the audio event once, at no position; null or empty plays nothing.
+    virtual void PlaySound(const char *name) {}
 };
 
 // Empty until a sound module is made.
