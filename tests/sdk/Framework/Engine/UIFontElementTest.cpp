@@ -154,7 +154,7 @@ TEST_F(FontTest, OddWidthImageUploadsRowsUnpadded) {
     font.lineHeight = 2;
     font.width = 3;
     font.height = 2;
-    font.image = {0, 0, 0, 255, 255, 255};
+    font.image = {0, 255, 0, 255, 0, 255};
     formats::FontGlyph g;
     g.body = 3;
     font.glyphs.push_back(g);
@@ -169,8 +169,14 @@ TEST_F(FontTest, OddWidthImageUploadsRowsUnpadded) {
     DrawTexturedQuad(f->Texture(), 0, 0, 30, 20);
     glDisable(GL_BLEND);
     glFinish();
-    EXPECT_TRUE(NearColour(PixelAt(15, 5), Rgba(0, 0, 0))) << std::hex << PixelAt(15, 5);
-    EXPECT_TRUE(NearColour(PixelAt(15, 15), Rgba(255, 255, 255))) << std::hex << PixelAt(15, 15);
+    // Row 0 along the bottom, each texel 10 pixels square.
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } expected[] = {{5, 5, Rgba(0, 0, 0)}, {15, 5, Rgba(255, 255, 255)}, {5, 15, Rgba(255, 255, 255)},
+                    {15, 15, Rgba(0, 0, 0)}};
+    for (const auto &e : expected)
+        EXPECT_TRUE(NearColour(PixelAt(e.x, e.y), e.colour)) << e.x << "," << e.y << " " << std::hex << PixelAt(e.x, e.y);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
