@@ -21,6 +21,7 @@ packages=(
   libsdl2-dev libgles-dev libegl-dev libgles1 libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libtinyobjloader-dev xvfb xauth
+  libfreetype-dev fonts-dejavu-core
 )
 tolvane_install_packages "${packages[@]}"
 

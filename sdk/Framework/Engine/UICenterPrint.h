@@ -1,8 +1,16 @@
 #pragma once
-#include "Engine/UIElement.h"
+#include "Engine/UITextBox.h"
 
-// Widget kind: the centre print.
-class UICenterPrint : public UIElement {
+// Widget kind: the centre print. A centred one-line text box that "Print"
+// shows at the alpha fade, which then falls by 1/30 per tick until the box
+// hides itself.
+class UICenterPrint : public UITextBox {
 public:
-    explicit UICenterPrint(Properties &props) : UIElement(props) {}
+    explicit UICenterPrint(Properties &props);
+    ~UICenterPrint() override {}
+
+    void Tick() override;
+    void MSG_Print(Properties &props);
+
+    float fade = 3.0f;
 };

@@ -1,8 +1,59 @@
 #pragma once
-#include "Engine/UIElement.h"
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
 
-// Widget kind: the text box.
+#include "Engine/UIElement.h"
+#include "Engine/VertexFormats.h"
+
+class UIFontElement;
+
+// Widget kind: the text box. Localised text in a bitmap font, laid out into
+// one quad per glyph: left-aligned text breaks at newlines and wraps, centred
+// and right-aligned text is one line. An animated box reveals its text glyph
+// by glyph and raises the game event "Tap" when it gets to the end by itself.
 class UITextBox : public UIElement {
 public:
-    explicit UITextBox(Properties &props) : UIElement(props) {}
+    enum { kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2 };
+    // A text's 16-bit indices address at most this many glyphs.
+    static constexpr size_t kMaxGlyphs = 16384;
+
+    explicit UITextBox(Properties &props);
+    ~UITextBox() override {}
+
+    void Initialize(Properties &props) override;
+    void Tick() override;
+    void Draw() override;
+    // Sets the text as given (already localised) and lays it out.
+    virtual void SetText(const std::string &text);
+
+    void CalculateVertices();
+    static int GetTextAlignmentForString(const std::string &alignment);
+    void DrawStringAt(float x, float y, float *colour) const;
+
+    void MSG_SetText(Properties &props);
+    void MSG_Finish(Properties &props);
+
+    const std::string &GetText() const { return text; }
+    unsigned int GetGlyphCount() const { return glyphCount; }
+    unsigned int GetRevealed() const { return revealed; }
+    bool IsFinished() const { return finished; }
+    const std::vector<VertexPosTex> &GetVertices() const { return vertices; }
+
+protected:
+    std::string text;
+    boost::shared_ptr<UIFontElement> font;
+    int alignment = kAlignLeft;
+    bool animated = false;
+    bool finished = false;
+    bool finishRequested = false;
+    bool dropShadow = true;
+    float speed = 1.0f;
+    float revealPosition = 0.0f;
+    unsigned int revealed = 0;
+    unsigned int glyphCount = 0;
+    float fontScale = 1.0f;
+    std::vector<VertexPosTex> vertices;
+    std::vector<uint16_t> indices;
 };

@@ -47,6 +47,8 @@ Properties Bag(const char *className, const char *key, const char *name) {
     Properties props;
     props.Set("classname", className);
     props.Set(key, name);
+    // Widgets need their rectangle; the other kinds ignore it.
+    for (const char *side : {"x", "y", "w", "h"}) props.Set<float>(side, 1.0f);
     return props;
 }
 

@@ -1,0 +1,230 @@
+#include "Engine/UITextBox.h"
+
+#include <GLES/gl.h>
+
+#include <cmath>
+
+#include "Engine/Application.h"
+#include "Engine/UIFontElement.h"
+#include "Game/GameInterface.h"
+#include "System/SystemModuleGfx.h"
+#include "System/SystemModulePlatform.h"
+#include "Util/Log.h"
+
+namespace {
+
+const char kTapEvent[] = "Tap";
+
+float AbsWidth(const tagFontCharWidth &cw) {
+    return std::fabs(float(cw.leading)) + std::fabs(float(cw.body)) + std::fabs(float(cw.trailing));
+}
+
+}  // namespace
+
+UITextBox::UITextBox(Properties &props) : UIElement(props) {
+    std::string fontName;
+    if (props.Get<std::string>("font", fontName) && gApplication) gApplication->GetResource(fontName, font);
+    props.Get<bool>("animated", animated);
+    props.Get<float>("speed", speed);
+    props.Get<float>("fontscale", fontScale);
+    std::string align;
+    if (props.Get<std::string>("alignment", align)) alignment = GetTextAlignmentForString(align);
+    props.Get<bool>("drop_shadow", dropShadow);
+    HandleMessage("SetText", Handler(this, &UITextBox::MSG_SetText));
+    HandleMessage("Finish", Handler(this, &UITextBox::MSG_Finish));
+}
+
+void UITextBox::Initialize(Properties &props) {
+    std::string key;
+    props.Get<std::string>("text", key);
+    SetText(GetLocalizedStringForKey(key));
+}
+
+int UITextBox::GetTextAlignmentForString(const std::string &alignment) {
+    if (alignment == "right") return kAlignRight;
+    if (alignment == "left") return kAlignLeft;
+    if (alignment == "center") return kAlignCenter;
+    Log(kLogPrint, "Unknown text alignment specified: '%s'\n", alignment.c_str());
+    return kAlignLeft;
+}
+
+void UITextBox::MSG_SetText(Properties &props) {
+    std::string key;
+    props.Get<std::string>("text", key);
+    props.Get<float>("textrate", speed);
+    SetText(GetLocalizedStringForKey(key));
+    finishRequested = false;
+}
+
+void UITextBox::MSG_Finish(Properties &props) {
+    revealed = glyphCount;
+    revealPosition = float(glyphCount);
+    finishRequested = true;
+}
+
+void UITextBox::SetText(const std::string &newText) {
+    visible = true;
+    text = newText;
+    // Indices are 16-bit: four vertices per glyph reach 65535 at 16384 glyphs.
+    const size_t glyphs = std::min(text.size(), kMaxGlyphs);
+    if (indices.size() < glyphs * 6) indices.resize(glyphs * 6, 0);
+    for (size_t j = 0; j < glyphs; ++j) {
+        const uint16_t base = uint16_t(4 * j);
+        uint16_t *out = &indices[j * 6];
+        out[0] = base;
+        out[1] = uint16_t(base + 1);
+        out[2] = uint16_t(base + 2);
+        out[3] = uint16_t(base + 2);
+        out[4] = uint16_t(base + 1);
+        out[5] = uint16_t(base + 3);
+    }
+    CalculateVertices();
+    if (animated && glyphCount > 0) {
+        revealed = 0;
+        finished = false;
+        revealPosition = 0.0f;
+    } else {
+        revealed = glyphCount;
+        finished = true;
+        revealPosition = float(glyphCount);
+    }
+}
+
+void UITextBox::CalculateVertices() {
+    glyphCount = 0;
+    if (!font || !font->IsLoaded()) return;
+    const bool wrapping = alignment == kAlignLeft;
+    const size_t length = std::min(text.size(), kMaxGlyphs);
+    if (vertices.size() < length * 4) vertices.resize(length * 4);
+
+    const float f = fontScale;
+    const float s = scale;
+    const float lineStep = float(font->LineHeight()) * f;
+    float pen = 0.0f;
+    float lineTop = 0.0f;
+    float lineBottom = lineStep;
+
+    for (size_t i = 0; i < length; ++i) {
+        const int c = int(static_cast<signed char>(text[i]));
+        if (c == '\n') {
+            if (wrapping) {
+                lineTop = lineBottom;
+                pen = 0.0f;
+                lineBottom += lineStep;
+            } else {
+                Log(kLogPrint, "newline detected in right/center aligned uitextbox '%s', this is unsupported!\n",
+                    name.c_str());
+            }
+        }
+        const tagFontCharWidth *cw = font->Width(c);
+        if (!cw) continue;
+
+        if (wrapping && c == ' ' && i + 1 < length) {
+            // Does the next word fit on this line?
+            float m = pen;
+            int current = c;
+            bool fits = true;
+            for (size_t j = i + 1;; ++j) {
+                const tagFontCharWidth *w2 = font->Width(current);
+                if (w2) {
+                    const float left = m + float(w2->leading) * f;
+                    float right = left + (float(w2->leading) + float(w2->body) + float(w2->trailing)) * f;
+                    m = left + (float(w2->body) + float(w2->trailing)) * f;
+                    if (text[j] == '.' || text[j] == '!') right += 8.0f;
+                    if (right > w) {
+                        fits = false;
+                        break;
+                    }
+                    if (text[j] == ' ') break;
+                    current = int(static_cast<signed char>(text[j]));
+                }
+                if (j + 1 >= length) break;
+            }
+            if (!fits) {
+                lineTop = lineBottom;
+                pen = 0.0f;
+                lineBottom += lineStep;
+                continue;
+            }
+        }
+
+        const float *rect = font->Rect(c);
+        float left = pen + float(cw->leading) * f;
+        float right = left + AbsWidth(*cw) * f;
+        if (lineBottom > h) break;
+        if (wrapping && right > w) {
+            lineTop = lineBottom;
+            left = 0.0f;
+            right = AbsWidth(*cw) * f;
+            lineBottom += lineStep;
+        }
+        VertexPosTex *v = &vertices[size_t(glyphCount) * 4];
+        v[0] = VertexPosTex(left * s, lineTop * s, 0.0f, rect[0], rect[1]);
+        v[1] = VertexPosTex(left * s, lineBottom * s, 0.0f, rect[0], rect[3]);
+        v[2] = VertexPosTex(right * s, lineTop * s, 0.0f, rect[2], rect[1]);
+        v[3] = VertexPosTex(right * s, lineBottom * s, 0.0f, rect[2], rect[3]);
+        ++glyphCount;
+        pen = left + (float(cw->body) + float(cw->trailing)) * f;
+    }
+
+    if (glyphCount > 0 && alignment != kAlignLeft) {
+        const float width = vertices[size_t(glyphCount) * 4 - 1].x - vertices[0].x;
+        const float offset = alignment == kAlignRight ? w - width : 0.5f * w - 0.5f * width;
+        for (size_t k = 0; k < size_t(glyphCount) * 4; ++k) vertices[k].x += offset;
+    }
+}
+
+void UITextBox::Tick() {
+    if (finished || !animated) return;
+    if (revealed < glyphCount) {
+        revealPosition += speed;
+        revealed = revealPosition > 0.0f ? (unsigned int)revealPosition : 0u;
+        return;
+    }
+    finished = true;
+    if (!finishRequested && gGame) gGame->SendEvent(kTapEvent);
+}
+
+void UITextBox::Draw() {
+    if (!visible || !font || !font->IsLoaded() || glyphCount == 0) return;
+    if (dropShadow) {
+        float shadow[4] = {0.0f, 0.0f, 0.0f, color[3]};
+        DrawStringAt(x + 1.0f, y + 1.0f, shadow);
+    }
+    float colour[4] = {color[0], color[1], color[2], color[3]};
+    DrawStringAt(x, y, colour);
+}
+
+void UITextBox::DrawStringAt(float px, float py, float *colour) const {
+    glPushMatrix();
+    glTranslatef(0.375f, 0.375f, 0.0f);
+    glTranslatef(px, py, 0.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    if (gGfx)
+        gGfx->BindTexture2D(0, font->Texture());
+    else
+        glBindTexture(GL_TEXTURE_2D, font->Texture());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+
+    glClientActiveTexture(GL_TEXTURE0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(VertexPosTex), &vertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(VertexPosTex), &vertices[0].uv.x);
+    glColor4f(colour[0], colour[1], colour[2], colour[3]);
+    glDrawElements(GL_TRIANGLES, GLsizei(revealed * 6), GL_UNSIGNED_SHORT, indices.data());
+
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
+}
