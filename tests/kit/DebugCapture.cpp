@@ -19,6 +19,8 @@ void DebugCapture::Write(LogChannel channel, const char *text) {
     case kLogOut: mOut += text; break;
     }
     mAll += text;
+    // A capture inside another: the outer one hears it too.
+    if (mPrevious) mPrevious->Write(channel, text);
 }
 
 std::string DebugCapture::Errors() const {

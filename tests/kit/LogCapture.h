@@ -20,12 +20,16 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         (channel == kLogOut ? out : channel == kLogError ? errors : prints) += text;
         mAll += text;
+        // A capture inside another: the outer one hears it too.
+        if (mPrevious) mPrevious->Write(channel, text);
     }
     // Every channel, in the order written.
     std::string Text() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mAll;
     }
+    const std::string &Out() const { return out; }
+    bool Has(const std::string &part) const { return out.find(part) != std::string::npos; }
     void Clear() {
         std::lock_guard<std::mutex> lock(mMutex);
         out.clear(), errors.clear(), prints.clear(), mAll.clear();

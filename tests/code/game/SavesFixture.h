@@ -9,26 +9,13 @@
 #include "Target/desktop/UserDefaults.h"
 #include "Util/Log.h"
 #include "kit/DebugCapture.h"
+#include "kit/LogCapture.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 
 namespace savetest {
 
-// Collects the standard-output lines while it lives.
-class LogCapture : public LogSink {
-public:
-    LogCapture() : mPrevious(SetLogSink(this)) {}
-    ~LogCapture() override { SetLogSink(mPrevious); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-    void Write(LogChannel channel, const char *text) override {
-        if (channel == kLogOut) out += text;
-    }
-    std::string out;
-
-private:
-    LogSink *mPrevious;
-};
+using testkit::LogCapture;
 
 // A documents folder of its own: the file module writes into it, the
 // settings store lives in it, and checkpoint file 0 is selected.

@@ -14,6 +14,7 @@
 #include "code/game/Materials/MaterialGlow.h"
 #include "code/game/Materials/MaterialParticle.h"
 #include "code/game/Materials/MaterialSentry.h"
+#include "kit/LogCapture.h"
 #include "kit/DebugCapture.h"
 #include "tests/code/game/Materials/MaterialsFixture.h"
 
@@ -68,18 +69,6 @@ void ExpectCurrentColour(float r, float g, float b, float a) {
     EXPECT_NEAR(c[3], a, 1e-6);
 }
 
-// Collects the program's printed lines while it lives.
-class LogCapture : public LogSink {
-public:
-    LogCapture() : mPrevious(SetLogSink(this)) {}
-    ~LogCapture() override { SetLogSink(mPrevious); }
-    void Write(LogChannel, const char *text) override { lines += text; }
-    std::string lines;
-
-private:
-    LogSink *mPrevious;
-};
-
 const GLubyte kRedCorners[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
 
 class MaterialDraw : public materialtest::MaterialsFixture {};
@@ -111,7 +100,7 @@ TEST(MaterialBlendFactors, NamesMapToFactorsExactly) {
 }
 
 TEST_F(MaterialDraw, UnknownBlendNamesPrintALineAndKeepTheDefaults) {
-    LogCapture log;
+    testkit::LogCapture log;
     Properties p;
     p.Set("srcblend", "one");
     p.Set("dstblend", "SRC_COLOR");
@@ -120,15 +109,15 @@ TEST_F(MaterialDraw, UnknownBlendNamesPrintALineAndKeepTheDefaults) {
     ASSERT_TRUE(blend && particle);
     for (unsigned int src : {blend->srcBlend, particle->srcBlend}) EXPECT_EQ(src, unsigned(GL_SRC_ALPHA));
     for (unsigned int dst : {blend->dstBlend, particle->dstBlend}) EXPECT_EQ(dst, unsigned(GL_ONE_MINUS_SRC_ALPHA));
-    EXPECT_NE(log.lines.find("'one'"), std::string::npos) << log.lines;
-    EXPECT_NE(log.lines.find("'SRC_COLOR'"), std::string::npos) << log.lines;
+    EXPECT_NE(log.Text().find("'one'"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("'SRC_COLOR'"), std::string::npos) << log.Text();
 
     // An empty name is the default, silently.
-    log.lines.clear();
+    log.Clear();
     Properties empty;
     empty.Set("srcblend", "");
     Make<MaterialBlend>("MaterialBlend", empty);
-    EXPECT_TRUE(log.lines.empty()) << log.lines;
+    EXPECT_TRUE(log.Text().empty()) << log.Text();
 }
 
 TEST_F(MaterialDraw, BlendWithDestinationOneAddsAndLeavesOneOne) {

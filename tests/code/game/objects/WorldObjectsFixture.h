@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "kit/LogCapture.h"
 #include "Game/GameObject.h"
 #include "Game/GameObjectManager.h"
 #include "Util/Log.h"
@@ -15,26 +16,7 @@
 
 namespace worldobjects {
 
-// Collects the printed lines by channel while it lives.
-class LogLines : public LogSink {
-public:
-    LogLines() : mPrevious(SetLogSink(this)) {}
-    ~LogLines() override { SetLogSink(mPrevious); }
-    LogLines(const LogLines &) = delete;
-    LogLines &operator=(const LogLines &) = delete;
-
-    void Write(LogChannel channel, const char *text) override {
-        (channel == kLogError ? errors : channel == kLogPrint ? prints : out) += text;
-    }
-    void Clear() { errors.clear(), prints.clear(), out.clear(); }
-
-    std::string errors;
-    std::string prints;
-    std::string out;
-
-private:
-    LogSink *mPrevious;
-};
+using LogLines = testkit::LogCapture;
 
 // A bag for Spawn: "classname" and "name"; more keys may be added after.
 inline Properties Bag(const std::string &className, const std::string &name) {

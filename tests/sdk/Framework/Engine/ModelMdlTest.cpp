@@ -330,9 +330,9 @@ TEST_F(ModelMdlFiles, SmallFilesCannotDemandGigabytes) {
     for (const Case &c : cases) {
         boost::shared_ptr<ModelMdl> model = Make("quad.mdl");
         files.Add("big.anm", c.bytes);
-        testing::internal::CaptureStdout();
+        debug.TakeOut();
         model->AddAnimation("walk", "big.anm");
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = debug.TakeOut();
         EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ": " << out;
         EXPECT_NE(out.find("ERROR: vertex-animation file 'big.anm' for 'walk' of model 'monster'"), std::string::npos)
             << out;
@@ -343,9 +343,9 @@ TEST_F(ModelMdlFiles, SmallFilesCannotDemandGigabytes) {
     testkit::PutU32(manyCoords, 70000);
     manyCoords.resize(4 + 8 * 70000 + 4, 0);
     files.Add("wide.mdl", manyCoords);
-    testing::internal::CaptureStdout();
+    debug.TakeOut();
     boost::shared_ptr<ModelMdl> wide = Make("wide.mdl");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = debug.TakeOut();
     EXPECT_NE(out.find("ERROR: model file 'wide.mdl': 70000 texture coordinates, more than the 65536 vertices"),
               std::string::npos)
         << out;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/LogCapture.h"
 #include "Math/Vector3.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
@@ -13,20 +14,7 @@ class SoundInstance;
 
 namespace widgetkit {
 
-// Collects printed lines per channel while it lives.
-class LogLines : public LogSink {
-public:
-    LogLines() : mPrevious(SetLogSink(this)) {}
-    ~LogLines() override { SetLogSink(mPrevious); }
-    LogLines(const LogLines &) = delete;
-    LogLines &operator=(const LogLines &) = delete;
-    void Write(LogChannel channel, const char *text) override { (channel == kLogOut ? out : channel == kLogPrint ? prints : errors) += text; }
-    void Clear() { out.clear(), prints.clear(), errors.clear(); }
-    std::string out, prints, errors;
-
-private:
-    LogSink *mPrevious;
-};
+using LogLines = testkit::LogCapture;
 
 // A sound module that only remembers the plain plays, installed in gSound
 // while it lives. Every operation of the service is defined, so the

@@ -58,8 +58,10 @@ TEST_F(ScriptUIElementTest, ScriptsMessageALiveWidget) {
     EXPECT_EQ(probe->fades, 1);
     const std::string base = "WARNING: ScriptUIElement::Message: script sent message 'FadeIn' to object 'panel' with non-table argument ";
     EXPECT_EQ(lines.errors, base + "<number>\n" + base + "<nil>\n");
+    capture.Clear();
     Run("ui:Message('Jump')");
     EXPECT_EQ(capture.Errors(), "ERROR: MessageClient::RecvMessage: Unknown message Jump\n");
+    lines.Clear();
     Run("ui:Message('FadeIn')");
     EXPECT_EQ(probe->fades, 2);
 }

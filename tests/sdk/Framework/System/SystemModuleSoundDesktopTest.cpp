@@ -217,9 +217,12 @@ TEST_F(SoundModuleTest, MissingOrDamagedBanksAreTolerated) {
     Make();
     EXPECT_NE(std::string::npos, log.Text().find("sound bank 'Weapons.fsb' is damaged"));
     EXPECT_EQ(std::string::npos, log.Text().find("Player.fsb")) << "a missing bank is not mapped, silently";
+    debug.Clear();
     EXPECT_TRUE(sound->PlaySoundEx("Player/Pain")->IsFinished());
     EXPECT_NE(std::string::npos, log.Text().find("sound bank 'Player.fsb' cannot be read (file missing)"));
-    EXPECT_EQ("ERROR: Failed to get event 'Player/Pain' with code 87\n", debug.Prints());
+    EXPECT_EQ("ERROR: sound bank 'Player.fsb' cannot be read (file missing); its sounds are silent\n"
+              "ERROR: Failed to get event 'Player/Pain' with code 87\n",
+              debug.Prints());
     EXPECT_TRUE(sound->PlaySoundEx("Weapons/Shot")->IsFinished());
     EXPECT_FALSE(sound->PlaySoundEx("UI/Click")->IsFinished());
 }

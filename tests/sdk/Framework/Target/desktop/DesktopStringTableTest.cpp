@@ -88,12 +88,13 @@ TEST(DesktopStringTable, LoadsThroughTheFileSystem) {
     EXPECT_EQ(table.Lookup("LOAD_SCREEN"), "LOAD_SCREEN");
 
     vesk::fileSystem->Init((data.Path() + "/").c_str());
+    capture.TakeOut();  // the file system's own start-up lines
     EXPECT_TRUE(table.Load(kDesktopStringTableName));
     EXPECT_EQ(table.Lookup("LOAD_SCREEN"), "Tap the screen");
     // No table at all: every key shows as it is, silently.
     EXPECT_FALSE(table.Load("missing.tbl"));
     EXPECT_EQ(table.Lookup("LOAD_SCREEN"), "LOAD_SCREEN");
-    EXPECT_EQ(capture.Out(), "");
+    EXPECT_EQ(capture.TakeOut(), "");
 
     // Something far too large for a table is refused with a message.
     data.Write(kDesktopStringTableName, std::string(5 * 1024 * 1024, 'x'));
