@@ -1,5 +1,7 @@
 #include "TolvaneAppDelegate.h"
 
+#include "TolvaneApplication.h"
+
 #include <pthread.h>
 
 #include <chrono>
@@ -29,11 +31,6 @@ const int kOrientationPlus90 = 3;
 
 void NameThisThread(const char *name) { pthread_setname_np(pthread_self(), name); }
 
-bool CreatePlainApplication() {
-    gApplication.reset(new Application);
-    return gApplication.get() != nullptr;
-}
-
 // Reads the saved overbright switch for the DOT3 material.
 void InitSaveGameHelpers() {
     const bool overbright = UserDefaults::Standard().GetBool("overbrightenabled", false);
@@ -43,7 +40,7 @@ void InitSaveGameHelpers() {
 
 }  // namespace
 
-TolvaneAppDelegate::TolvaneAppDelegate(ShellPlatform &platform_) : createApplication(CreatePlainApplication), platform(platform_) {}
+TolvaneAppDelegate::TolvaneAppDelegate(ShellPlatform &platform_) : createApplication(TolvaneApplication::Create), platform(platform_) {}
 
 TolvaneAppDelegate::~TolvaneAppDelegate() {
     // A shell torn down without termination still must not leave its thread running.
