@@ -7,6 +7,12 @@
 #include <boost/make_shared.hpp>
 
 #include "Engine/Material.h"
+#include "Engine/Texture.h"
+#include "kit/GfxFixture.h"
+#include "kit/GlDraw.h"
+#include "kit/MemoryFiles.h"
+#include "Target/desktop/PvrTexture.h"
+#include "kit/PvrWriter.h"
 #include "kit/DebugCapture.h"
 #include "kit/GlFixture.h"
 
@@ -220,6 +226,44 @@ TEST_F(UIElementDrawTest, ATreeDrawsWithOffsetsDimAndFade) {
     EXPECT_TRUE(NearColour(ScreenPixel(20, 70), Rgba(0, 0, 128), 12)) << std::hex << ScreenPixel(20, 70);
     EXPECT_TRUE(NearColour(ScreenPixel(120, 20), Rgba(0, 0, 0))) << std::hex << ScreenPixel(120, 20);
     EXPECT_TRUE(NearColour(ScreenPixel(5, 5), Rgba(0, 0, 0)));
+}
+
+// A texture red in its left half and green in its right: the quad's texture
+// coordinates, the child's offset and the dim all show in the frame.
+class UIElementTextureTest : public testkit::GfxFixture {};
+
+TEST_F(UIElementTextureTest, ATexturedTreeShowsItsHalvesWithTheChildOffsetAndDimmed) {
+    using namespace testkit;
+    MemoryFiles files;
+    std::vector<uint32_t> texels;
+    for (int i = 0; i < 8; ++i) texels.push_back(i < 4 ? Rgba(255, 0, 0) : Rgba(0, 255, 0));
+    files.Add("halves.pvr", PvrFile(kPvrTypeRgba8888, 8, 1, {PvrRgba8888Level(8, 1, texels)}));
+    OrthoPixels(320, 480);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Properties tp;
+    tp.Set("filename", "halves.pvr");
+    boost::shared_ptr<Texture> texture(new Texture(tp));
+    Properties none;
+    boost::shared_ptr<Material> material(new Material(none));
+    ASSERT_TRUE(material->AddTexture(0, texture));
+
+    Widget parent = Make(20, 20, 80, 80);
+    Widget child = Make(100, 0, 80, 80);
+    for (Widget w : {parent, child}) {
+        w->Initialize(none);
+        w->material = material;
+    }
+    parent->AddChild(child);
+    child->Dim(true);
+    parent->Draw();
+    glFinish();
+    EXPECT_TRUE(NearColour(FramePixel(40, 60), Rgba(255, 0, 0))) << std::hex << FramePixel(40, 60);
+    EXPECT_TRUE(NearColour(FramePixel(80, 60), Rgba(0, 255, 0))) << std::hex << FramePixel(80, 60);
+    EXPECT_TRUE(NearColour(FramePixel(140, 60), Rgba(128, 0, 0))) << std::hex << FramePixel(140, 60);
+    EXPECT_TRUE(NearColour(FramePixel(180, 60), Rgba(0, 128, 0))) << std::hex << FramePixel(180, 60);
+    EXPECT_TRUE(NearColour(FramePixel(210, 60), Rgba(0, 0, 0)));
 }
 
 }  // namespace
