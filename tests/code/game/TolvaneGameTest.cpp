@@ -8,6 +8,7 @@
 
 #include "Engine/Material.h"
 #include "Engine/SystemEvents.h"
+#include "Engine/UIElement.h"
 #include "Game/GameObject.h"
 #include "TolvaneApplication.h"
 #include "kit/GlFixture.h"
@@ -114,6 +115,34 @@ TEST_F(TolvaneGameTest, PausedTicksChangeNothingAndUnpausedTicksAdvanceTheClock)
     EXPECT_EQ(game->unpausedTickCount, 30u);
     EXPECT_EQ(game->GetGameTimeMs(), expected);
     EXPECT_EQ(sDrawLog.size(), 30u);
+}
+
+// Ticks its own tree; counts its ticks.
+class CountingWidget : public UIElement {
+public:
+    explicit CountingWidget(Properties &props) : UIElement(props) {}
+    void Tick() override { ++ticks; }
+    int ticks = 0;
+};
+
+TEST_F(TolvaneGameTest, ATickInsideATickDoesNothingAndLiveWidgetsTick) {
+    struct Reenter {
+        TolvaneGame *game;
+        void On(Properties &) { game->Tick(); }
+    } reenter{game};
+    EventClient<Properties> client;
+    client.Subscribe(game, "FrameTick", fastdelegate::MakeDelegate(&reenter, &Reenter::On));
+    Properties props;
+    for (const char *k : {"x", "y", "w", "h"}) props.Set(k, 0.0f);
+    boost::shared_ptr<CountingWidget> prints(new CountingWidget(props));
+    game->centerPrintElements = prints;
+    {
+        boost::shared_ptr<UIElement> gone(new UIElement(props));
+        game->dialogueRoot = gone;
+    }
+    game->Tick();
+    EXPECT_EQ(game->unpausedTickCount, 1u);
+    EXPECT_EQ(prints->ticks, 1);
 }
 
 TEST_F(TolvaneGameTest, TheLastLiftTapsAndFastModeFollowsTheSystemEvents) {
