@@ -1,5 +1,7 @@
 #include "TolvaneAppDelegate.h"
 
+#include "TolvaneApplication.h"
+
 #include <pthread.h>
 
 #include <chrono>
@@ -30,14 +32,9 @@ const int kOrientationPlus90 = 3;
 
 void NameThisThread(const char *name) { pthread_setname_np(pthread_self(), name); }
 
-bool CreatePlainApplication() {
-    gApplication.reset(new Application);
-    return gApplication.get() != nullptr;
-}
-
 }  // namespace
 
-TolvaneAppDelegate::TolvaneAppDelegate(ShellPlatform &platform_) : createApplication(CreatePlainApplication), platform(platform_) {}
+TolvaneAppDelegate::TolvaneAppDelegate(ShellPlatform &platform_) : createApplication(TolvaneApplication::Create), platform(platform_) {}
 
 TolvaneAppDelegate::~TolvaneAppDelegate() {
     // A shell torn down without termination still must not leave its thread running.

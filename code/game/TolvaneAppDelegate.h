@@ -30,7 +30,7 @@ public:
     TolvaneAppDelegate &operator=(const TolvaneAppDelegate &) = delete;
 
     // Makes the application into gApplication on the game thread; answers
-    // whether it holds one. The default makes the engine's plain application.
+    // whether it holds one. The default makes the game's application.
     std::function<bool()> createApplication;
 
     // Platform callbacks (user-interface thread).

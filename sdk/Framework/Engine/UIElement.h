@@ -15,69 +15,93 @@ struct VertexPosTex;
 template <class Name, class T>
 class ObjectManager;
 
-// Base of every widget, kept by name in a module's resource manager. This
-// holds what the store and the widget kinds' creators rely on: the name, the
-// level tag, the manager and the widget's virtual operations; the widget
-// layer fills in layout, drawing and touches.
+// Base of every widget: a rectangle in screen points drawn as one textured,
+// tinted quad through a material, with an ordered list of children drawn
+// relative to it. Fades, pulses its colour ("voob") and jiggles per tick and
+// answers the messages "Hide", "Show", "FadeIn", "FadeOut", "Dim" and
+// "SetPosition". Game thread only.
 class UIElement : public MessageClient<Properties> {
 public:
+    enum State { kStateNormal = 0, kStateFading = 1, kStatePressed = 2 };
+
     explicit UIElement(Properties &props);
-    virtual ~UIElement();
+    ~UIElement() override;
     UIElement(const UIElement &) = delete;
     UIElement &operator=(const UIElement &) = delete;
 
     virtual void DoOnSuccessfulEvent(SystemEventData &data) {}
-    // Called once by the resource manager right after it made the widget,
-    // with the bag it was made from.
+    // Builds the quad; called once by the resource manager right after it
+    // made the widget, with the bag it was made from.
     virtual void Initialize(Properties &props);
-    // False when child is already a child.
+    // False, and nothing changes, when child is already a child or when
+    // adding it would make a widget its own ancestor.
     virtual bool AddChild(boost::shared_ptr<UIElement> child);
     // True when child was a child.
     virtual bool RemoveChild(boost::shared_ptr<UIElement> child);
-    virtual void Tick() {}
-    virtual void Draw() {}
+    virtual void Tick();
+    virtual void Draw();
     virtual void DrawDebug() {}
 
+    void TickStateNormal();
+    void TickStateFading();
+    void TickVoob();
+    void TickJiggle();
+    void DrawChildren();
+    void AdjustBounds(float dx, float dy);
+    void SetColor(float r, float g, float b, float a, bool recursive);
+    void SetAlpha(float a, bool recursive);
+    void SetMaterial(const std::string &materialName);
+    void SetVisible(bool v);
+    void Dim(bool d);
+    void SetPressedState(bool pressed) { state = pressed ? kStatePressed : kStateNormal; }
+    void ResetPressedState();
+    void DeleteVtxIdxBuffers();
+    // True when element is this widget or lies below it.
+    bool Contains(const UIElement *element) const;
+
+    void MSG_Hide(Properties &);
+    void MSG_Show(Properties &);
+    void MSG_FadeIn(Properties &);
+    void MSG_FadeOut(Properties &);
+    void MSG_Dim(Properties &);
+    void MSG_SetPosition(Properties &);
+
+    float voobBaseColor[4] = {1, 1, 1, 1};
+    float voobScale = 0.5f;
+    bool voobEnabled = false;
+    double voobTime = 0.0;
+    bool jiggleEnabled = false;
+    double jiggleTime = 0.0;
+    Vector2 jiggleOffset;
+    unsigned int vertexBuffer = 0;
+    unsigned int indexBuffer = 0;
+    Vector2 boundsMin;
+    Vector2 boundsMax;
+    float scale = 1.0f;
+    float x = 0.0f, y = 0.0f;
+    float w = 0.0f, h = 0.0f;
+    float color[4] = {1, 1, 1, 1};
+    float pressedColor[4] = {1, 1, 1, 1};
+    bool dimmed = false;
+    int indexCount = 0;
+    boost::shared_ptr<Material> material;
+    bool visible = true;
+    bool playSound = true;
+    float fadeLevel = 0.0f;
+    float fadeDirection = 1.0f;
+    float fadeDelay = 0.0f;
+    float fadeDuration = 2.0f;
+    int state = kStateNormal;
+    std::string event;
+    std::string pressEvent;
     // The value of "name"; the key the store keeps it under.
     std::string name;
     // Written by the code that caches the widget; read by the store's level clean-up.
-    unsigned int levelTag;
+    unsigned int levelTag = 0;
     // The manager that stores the widget, or null.
-    ObjectManager<std::string, UIElement> *manager;
+    ObjectManager<std::string, UIElement> *manager = nullptr;
     std::vector<boost::shared_ptr<UIElement> > children;
 
-    // ---- What the widget kinds and touches use of the element (layout,
-    // colour, press state and the quad's buffers). ----
-    enum { kStateNormal = 0, kStateFading = 1, kStatePressed = 2 };
-
-    float x = 0.0f, y = 0.0f;  // relative to the parent
-    float w = 0.0f, h = 0.0f;  // points, scale applied
-    float scale = 1.0f;
-    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float pressedColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    Vector2 boundsMin, boundsMax;  // absolute screen points
-    bool visible = true;
-    bool dimmed = false;
-    bool playSound = true;
-    int state = kStateNormal;
-    std::string event;       // sent when a press is released on the element
-    std::string pressEvent;  // sent when the element is pressed
-    unsigned int vertexBuffer = 0;
-    unsigned int indexBuffer = 0;
-    int indexCount = 0;
-    boost::shared_ptr<Material> material;
-
-    void AdjustBounds(float dx, float dy);
-    void SetVisible(bool v);
-    void SetAlpha(float a, bool recursive);
-    // Dims or undims the element and its subtree; dimming releases held presses.
-    void Dim(bool d);
-    // The active module's material of that name, or none.
-    void SetMaterial(const std::string &materialName);
-    void SetPressedState(bool pressed) { state = pressed ? kStatePressed : kStateNormal; }
-    // A pressed element (and every pressed descendant) returns to normal without sound or event.
-    void ResetPressedState();
-    void DeleteVtxIdxBuffers();
     // Replaces the quad's buffers with static ones holding these records.
     void MakeVtxIdxBuffers(const VertexPosTex *vertices, int vertexCount, const uint16_t *indices, int count);
 
@@ -90,7 +114,9 @@ public:
     void SoundAction() const;
     void SoundNevermind() const;
     void SoundDisabled() const;
-    // ---- end ----
+
+private:
+    void StartFade(Properties &props, float level, float direction);
 };
 
 // Sends a user-interface event by name on gSystemEvents; silent when no

@@ -175,6 +175,8 @@ void UITextBox::CalculateVertices() {
 }
 
 void UITextBox::Tick() {
+    // Of the element's tick only the pulse: no fade, jiggle or children.
+    TickVoob();
     if (finished || !animated) return;
     if (revealed < glyphCount) {
         revealPosition += speed;

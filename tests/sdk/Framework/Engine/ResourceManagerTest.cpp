@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cstdio>
 
 #include "Engine/ApplicationModule.h"
@@ -71,6 +73,9 @@ protected:
     template <class T>
     boost::shared_ptr<T> Make(const char *className, const char *key, const char *name, unsigned int tag) {
         Properties props = Bag(className, key, name);
+        // Widgets need a rectangle.
+        if (std::is_same<T, UIElement>::value)
+            for (const char *k : {"x", "y", "w", "h"}) props.Set(k, 0.0f);
         boost::shared_ptr<T> out;
         EXPECT_TRUE(rm().CreateResource(out, props)) << className << " " << name;
         if (out) out->levelTag = tag;

@@ -345,6 +345,42 @@ TEST_F(TextBoxTest, CentrePrintShowsAndHidesItself) {
     EXPECT_EQ(tapCounter.taps, 0);
 }
 
+TEST_F(TextBoxTest, TheTickPulsesButNeitherFadesNorJigglesNorTicksChildren) {
+    AddFont("f", formats::SolidFont(32, 126, 0, 10, 0, 12));
+    Properties p = Bag("pulsing", 0, 0, 100, 20);
+    p.Set("classname", "UITextBox");
+    p.Set("font", std::string("f"));
+    p.Set<float>("r", 0.8f);
+    p.Set("voob", true);
+    p.Set("jiggle", true);
+    boost::shared_ptr<UIElement> e;
+    world.Resources().CreateResource(e, p);
+    ASSERT_TRUE(e);
+    Properties cp = Bag("child", 0, 0, 10, 10);
+    cp.Set("voob", true);
+    cp.Set<float>("r", 0.8f);
+    boost::shared_ptr<UIElement> child(new UIElement(cp));
+    ASSERT_TRUE(e->AddChild(child));
+    // Two pulses a second: four ticks in, r has left its base.
+    for (int i = 0; i < 4; ++i) e->Tick();
+    EXPECT_GT(e->voobTime, 0.0);
+    EXPECT_NE(e->color[0], 0.8f);
+    EXPECT_EQ(e->jiggleTime, 0.0);
+    EXPECT_EQ(e->jiggleOffset.x, 0.0f);
+    EXPECT_EQ(child->voobTime, 0.0);
+    EXPECT_EQ(child->color[0], 0.8f);
+
+    // "FadeIn" only shows the box at its current alpha.
+    e->visible = false;
+    Properties fade;
+    fade.Set<float>("time", 1.0f);
+    e->RecvMessage("FadeIn", fade);
+    EXPECT_TRUE(e->visible);
+    for (int i = 0; i < 40; ++i) e->Tick();
+    EXPECT_EQ(e->color[3], 1.0f);
+    EXPECT_EQ(child->color[3], 1.0f);
+}
+
 TEST_F(TextBoxTest, WindowsHaveNoSetText) {
     Properties p = Bag("win", 0, 0, 100, 60);
     p.Set("classname", "UIWindow");

@@ -1,0 +1,238 @@
+#include "TolvaneGame.h"
+
+#include <GLES/gl.h>
+
+#include <vector>
+
+#include "Engine/Application.h"
+#include "Engine/DebugDraw.h"
+#include "Engine/FactoryCreators.h"
+#include "Engine/Material.h"
+#include "Engine/ModelMdl.h"
+#include "Engine/ModelSprite.h"
+#include "Engine/UIElement.h"
+#include "System/SystemModuleGfx.h"
+#include "System/SystemModuleSound.h"
+
+const char *const TolvaneGame::kGameEvents[13] = {
+    "Tap",           "FinishedCalibrationTutorial", "FrameTick",       "DrawUIElements",
+    "DrawReticle",   "EnterLevel",                  "HealthAmmoCheat", "ToggleFreeLook",
+    "DrawMuzzleFlash", "DrawMonsterMuzzleFlash",    "MonsterDied",     "PlayerTookDamage",
+    "PlayerWasConstricted"};
+
+// The game has always stepped by this float (30 steps make 1000.00008 ms).
+const double TolvaneGame::kGameClockStepMs = double(33.333336f);
+
+namespace {
+
+const std::string sStringFrameTick("FrameTick");
+
+// The objects of one frame, without and with blending; emptied, never freed.
+struct DrawVisitor {
+    std::vector<boost::shared_ptr<GameObject> > opaque;
+    std::vector<boost::shared_ptr<GameObject> > blended;
+};
+DrawVisitor sDrawVisitor;
+
+bool sIsRunningTick = false;
+
+void SetDefaultRenderState() {
+    glDisable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_FOG);
+}
+
+// Screen points, y downward, turned by the display rotation.
+void OrthoBegin() {
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_ALWAYS);
+    glDisable(GL_FOG);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    const float rotation = gGfx ? float(gGfx->GetDisplayRotation()) : 0.0f;
+    const float width = gGfx ? float(gGfx->GetDisplayWidth()) : 480.0f;
+    const float height = gGfx ? float(gGfx->GetDisplayHeight()) : 320.0f;
+    glRotatef(rotation, 0, 0, 1);
+    glOrthof(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void OrthoEnd() {
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glEnable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+template <class T>
+void TickIfAlive(const boost::weak_ptr<T> &ref) {
+    if (boost::shared_ptr<T> p = ref.lock()) p->Tick();
+}
+
+}  // namespace
+
+TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame") {
+    gGame = this;
+    for (const char *name : kGameEvents) AddEvent(name);
+    if (gSystemEvents) {
+        gSystemEvents->AddEvent("StartFastMode");
+        gSystemEvents->AddEvent("StopFastMode");
+        gSystemEvents->AddEvent("SkipCinematic");
+        Subscribe(gSystemEvents, "SkipCinematic", fastdelegate::MakeDelegate(this, &TolvaneGame::OnSkipCinematic));
+        Subscribe(gSystemEvents, "StartFastMode", fastdelegate::MakeDelegate(this, &TolvaneGame::OnStartFastMode));
+        Subscribe(gSystemEvents, "StopFastMode", fastdelegate::MakeDelegate(this, &TolvaneGame::OnStopFastMode));
+    }
+    // The game's own material kinds and the character pane are registered
+    // here too once they exist.
+    resources.models.factory.Register("ModelMdl", &NewModel<ModelMdl>);
+    resources.models.factory.Register("ModelSprite", &NewModel<ModelSprite>);
+}
+
+TolvaneGame::~TolvaneGame() {
+    // World objects go while this module still answers for gGame, silently.
+    levelSetupInProgress = true;
+    GameObjectManager::ObjectMap::Sequence doomed;
+    doomed.swap(objectManager.objects.pairs);
+    doomed.clear();
+    // A pointer to a module that is gone would only invite use after free.
+    if (gGame == this) gGame = nullptr;
+}
+
+bool TolvaneGame::OnInitialize() {
+    OnCreateResource();
+    return true;
+}
+
+void TolvaneGame::OnShutdown() { levelSetupInProgress = true; }
+
+void TolvaneGame::OnTick() {
+    if (sIsRunningTick) return;
+    sIsRunningTick = true;
+    if (paused)
+        TickPaused();
+    else
+        TickUnpaused();
+    sIsRunningTick = false;
+}
+
+void TolvaneGame::TickPaused() {}
+
+void TolvaneGame::TickUnpaused() {
+    SendEvent(sStringFrameTick);
+    TickIfAlive(centerPrintElements);
+    TickIfAlive(dialogueRoot);
+    TickIfAlive(frameRateLabel);
+    gameClock.TickMsec(kGameClockStepMs);
+    ++unpausedTickCount;
+}
+
+void TolvaneGame::OnDraw() {
+    SetDefaultRenderState();
+    DrawObjects();
+    OrthoBegin();
+    if (boost::shared_ptr<UIElement> dialogue = dialogueRoot.lock()) {
+        dialogue->Draw();
+        dialogue->DrawDebug();
+    }
+    if (boost::shared_ptr<UIElement> label = frameRateLabel.lock()) label->Draw();
+    // No letterbox yet, so it is never enabled: the HUD and reticle draw.
+    SendEvent("DrawUIElements");
+    SendEvent("DrawReticle");
+    if (boost::shared_ptr<UIElement> prints = centerPrintElements.lock()) {
+        prints->Draw();
+        prints->DrawDebug();
+    }
+    OrthoEnd();
+}
+
+void TolvaneGame::DrawObjects() {
+    sDrawVisitor.opaque.clear();
+    sDrawVisitor.blended.clear();
+    const bool debug = IsDrawDebugEnabled();
+    {
+        GameObjectManager::ObjectMap &map = objectManager.objects;
+        const bool wasLocked = map.locked;
+        map.locked = true;
+        for (auto it = map.pairs.begin(); it != map.pairs.end(); ++it) {
+            const boost::shared_ptr<GameObject> &object = it->second;
+            if (!object) continue;
+            boost::shared_ptr<Material> material = object->GetMaterial();
+            if (!material) {
+                if (debug) sDrawVisitor.opaque.push_back(object);
+            } else if (material->blended) {
+                sDrawVisitor.blended.push_back(object);
+            } else {
+                sDrawVisitor.opaque.push_back(object);
+            }
+        }
+        map.locked = wasLocked;
+    }
+    for (const auto &list : {&sDrawVisitor.opaque, &sDrawVisitor.blended}) {
+        for (const auto &object : *list)
+            if (object->drawEnabled) object->OnDraw();
+        if (debug)
+            for (const auto &object : *list) object->OnDrawDebug();
+    }
+    SendEvent("DrawMonsterMuzzleFlash");
+    SendEvent("DrawMuzzleFlash");
+    OrthoBegin();
+    for (const auto &object : sDrawVisitor.opaque)
+        if (object->drawEnabled) object->OnDrawUI();
+    OrthoEnd();
+    sDrawVisitor.opaque.clear();
+    sDrawVisitor.blended.clear();
+}
+
+void TolvaneGame::OnFrameBegin() {}
+
+void TolvaneGame::OnFrameEnd() {}
+
+void TolvaneGame::OnCreateResource() {}
+
+void TolvaneGame::OnClickEnd(const EV_ClickEnd &) {
+    static const std::string tap("Tap");
+    SendEvent(tap);
+}
+
+void TolvaneGame::Pause(bool pause) {
+    if (pause == paused) return;
+    paused = pause;
+}
+
+void TolvaneGame::OnLock() {
+    if (paused || levelName == "mainmenu" || cinematicRunning) return;
+    // The pause needs the player's main HUD and the pause menu; without
+    // them the game keeps running.
+}
+
+void TolvaneGame::OnUnlock() {}
+
+void TolvaneGame::OnSkipCinematic(SystemEventData &) {
+    // Without a letterbox no cinematic has run long enough to be skipped.
+}
+
+void TolvaneGame::OnStartFastMode(SystemEventData &) {
+    if (gApplication) gApplication->fastMode = true;
+}
+
+void TolvaneGame::OnStopFastMode(SystemEventData &) {
+    if (gApplication) gApplication->fastMode = false;
+}

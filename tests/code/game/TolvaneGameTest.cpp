@@ -1,0 +1,242 @@
+#include "TolvaneGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Engine/Material.h"
+#include "Engine/SystemEvents.h"
+#include "Engine/UIElement.h"
+#include "Game/GameObject.h"
+#include "TolvaneApplication.h"
+#include "kit/GlFixture.h"
+#include "kit/MemoryFiles.h"
+
+namespace {
+
+std::vector<std::string> sDrawLog;
+
+// A world object that logs its draws and answers with a material of its own.
+class DrawnObject : public GameObject {
+public:
+    DrawnObject(Properties &props, bool blended, bool withMaterial) : GameObject(props) {
+        if (withMaterial) {
+            Properties m;
+            m.Set("name", name + "_material");
+            material.reset(new Material(m));
+            material->blended = blended;
+        }
+    }
+    boost::shared_ptr<Material> GetMaterial() override { return material; }
+    void OnDraw() override { sDrawLog.push_back("draw " + name); }
+    void OnDrawUI() override { sDrawLog.push_back("ui " + name); }
+    void OnFrameTick() override {}
+    boost::shared_ptr<Material> material;
+};
+
+class EventLogger : public EventClient<Properties> {
+public:
+    void On(Properties &) { sDrawLog.push_back(current); }
+    void Listen(TolvaneGame &game, const char *name) {
+        // One handler per event: the name rides along in a small closure object.
+        listeners.push_back(std::unique_ptr<Named>(new Named{name}));
+        Subscribe(&game, name, fastdelegate::MakeDelegate(listeners.back().get(), &Named::On));
+    }
+    struct Named {
+        std::string name;
+        void On(Properties &) { sDrawLog.push_back("event " + name); }
+    };
+    std::vector<std::unique_ptr<Named>> listeners;
+    std::string current;
+};
+
+class TolvaneGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sDrawLog.clear();
+        files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
+        ASSERT_TRUE(TolvaneApplication::Create());
+        ASSERT_TRUE(gApplication->Initialize());
+        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
+        ASSERT_NE(game, nullptr);
+    }
+    void TearDown() override {
+        gApplication->Shutdown();
+        gApplication.reset();
+    }
+
+    testkit::MemoryFiles files;
+    TolvaneGame *game = nullptr;
+};
+
+TEST_F(TolvaneGameTest, StartModuleMakesTheGameWithItsThirteenEvents) {
+    EXPECT_EQ(gGame, static_cast<GameInterface *>(game));
+    EXPECT_EQ(game->events.pairs.size(), 13u);
+    for (const char *name : TolvaneGame::kGameEvents) {
+        TolvaneGame::EventPtr event;
+        EXPECT_TRUE(game->GetEvent(name, event)) << name;
+    }
+    EXPECT_STREQ(TolvaneGame::kGameEvents[0], "Tap");
+    EXPECT_STREQ(TolvaneGame::kGameEvents[12], "PlayerWasConstricted");
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->levelCheckpoint, 1.0f);
+    EXPECT_TRUE(game->worldVisible);
+    EXPECT_EQ(game->unpausedTickCount, 0u);
+    for (const char *name : {"StartFastMode", "StopFastMode", "SkipCinematic"}) {
+        SystemEvents::EventPtr event;
+        EXPECT_TRUE(gSystemEvents->GetEvent(name, event)) << name;
+    }
+}
+
+TEST_F(TolvaneGameTest, ReleasingTheModuleClearsTheGlobal) {
+    gApplication->Shutdown();
+    EXPECT_EQ(gGame, nullptr);
+}
+
+TEST_F(TolvaneGameTest, PausedTicksChangeNothingAndUnpausedTicksAdvanceTheClock) {
+    EventLogger logger;
+    logger.Listen(*game, "FrameTick");
+    game->Pause(true);
+    for (int i = 0; i < 30; ++i) game->Tick();
+    EXPECT_EQ(game->gameClock.totalMsec, 0.0);
+    EXPECT_EQ(game->unpausedTickCount, 0u);
+    EXPECT_TRUE(sDrawLog.empty());
+
+    game->Pause(false);
+    double expected = 0.0;
+    for (int i = 0; i < 30; ++i) {
+        game->Tick();
+        expected += double(33.333336f);
+    }
+    EXPECT_EQ(game->gameClock.totalMsec, expected);
+    EXPECT_NEAR(game->gameClock.totalMsec, 1000.00008, 1e-4);
+    EXPECT_EQ(game->unpausedTickCount, 30u);
+    EXPECT_EQ(game->GetGameTimeMs(), expected);
+    EXPECT_EQ(sDrawLog.size(), 30u);
+}
+
+// Ticks its own tree; counts its ticks.
+class CountingWidget : public UIElement {
+public:
+    explicit CountingWidget(Properties &props) : UIElement(props) {}
+    void Tick() override { ++ticks; }
+    int ticks = 0;
+};
+
+TEST_F(TolvaneGameTest, ATickInsideATickDoesNothingAndLiveWidgetsTick) {
+    struct Reenter {
+        TolvaneGame *game;
+        void On(Properties &) { game->Tick(); }
+    } reenter{game};
+    EventClient<Properties> client;
+    client.Subscribe(game, "FrameTick", fastdelegate::MakeDelegate(&reenter, &Reenter::On));
+    Properties props;
+    for (const char *k : {"x", "y", "w", "h"}) props.Set(k, 0.0f);
+    boost::shared_ptr<CountingWidget> prints(new CountingWidget(props));
+    game->centerPrintElements = prints;
+    {
+        boost::shared_ptr<UIElement> gone(new UIElement(props));
+        game->dialogueRoot = gone;
+    }
+    game->Tick();
+    EXPECT_EQ(game->unpausedTickCount, 1u);
+    EXPECT_EQ(prints->ticks, 1);
+}
+
+TEST_F(TolvaneGameTest, TheLastLiftTapsAndFastModeFollowsTheSystemEvents) {
+    EventLogger logger;
+    logger.Listen(*game, "Tap");
+    EV_ClickEnd end;
+    end.clicks.push_back(ClickData(Vector2(1, 2), kTouchPhaseEnded));
+    gApplication->OSEvent(end);
+    EXPECT_EQ(sDrawLog, std::vector<std::string>{"event Tap"});
+
+    gSystemEvents->SendEvent("StartFastMode");
+    EXPECT_TRUE(gApplication->fastMode);
+    gSystemEvents->SendEvent("StopFastMode");
+    EXPECT_FALSE(gApplication->fastMode);
+    // No letterbox has run: a skip changes nothing.
+    game->cinematicRunning = true;
+    sDrawLog.clear();
+    gSystemEvents->SendEvent("SkipCinematic");
+    EXPECT_TRUE(game->cinematicRunning);
+    EXPECT_TRUE(sDrawLog.empty());
+}
+
+TEST_F(TolvaneGameTest, ResigningPausesOnlyDuringPlayWithThePlayersHud) {
+    struct Case {
+        const char *level;
+        bool paused, cinematic;
+    };
+    const Case cases[] = {{"mainmenu", false, false}, {"level1", true, false}, {"level1", false, true},
+                          {"level1", false, false}};  // no player: keeps running
+    for (const Case &c : cases) {
+        game->levelName = c.level;
+        game->paused = c.paused;
+        game->cinematicRunning = c.cinematic;
+        game->OnLock();
+        EXPECT_EQ(game->paused, c.paused) << c.level;
+        game->OnUnlock();
+        EXPECT_EQ(game->paused, c.paused) << c.level;
+    }
+}
+
+class TolvaneGameDrawTest : public testkit::GlFixture {
+protected:
+    void SetUp() override {
+        GlFixture::SetUp();
+        sDrawLog.clear();
+        files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
+        ASSERT_TRUE(TolvaneApplication::Create());
+        ASSERT_TRUE(gApplication->Initialize());
+        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
+        ASSERT_NE(game, nullptr);
+    }
+    void TearDown() override {
+        gApplication->Shutdown();
+        gApplication.reset();
+        GlFixture::TearDown();
+    }
+    void Add(const char *name, bool blended, bool withMaterial) {
+        Properties props;
+        props.Set("name", name);
+        boost::shared_ptr<GameObject> object(new DrawnObject(props, blended, withMaterial));
+        game->objectManager.objects.Set(name, object);
+    }
+
+    testkit::MemoryFiles files;
+    TolvaneGame *game = nullptr;
+};
+
+TEST_F(TolvaneGameDrawTest, OpaqueObjectsDrawBeforeBlendedOnesThenFlashesThenTheirUi) {
+    EventLogger logger;
+    logger.Listen(*game, "DrawMonsterMuzzleFlash");
+    logger.Listen(*game, "DrawMuzzleFlash");
+    logger.Listen(*game, "DrawUIElements");
+    logger.Listen(*game, "DrawReticle");
+    Add("a_glass", true, true);
+    Add("b_wall", false, true);
+    Add("c_ghost", false, false);  // no material: drawn only in debug drawing
+    Add("d_smoke", true, true);
+    game->OnDraw();
+    // Within a pass the table's order (by name hash) holds; check the passes.
+    std::vector<std::string> log = sDrawLog;
+    auto at = [&log](const std::string &line) {
+        return std::find(log.begin(), log.end(), line) - log.begin();
+    };
+    ASSERT_EQ(log.size(), 8u);
+    EXPECT_LT(at("draw b_wall"), at("draw a_glass"));
+    EXPECT_LT(at("draw b_wall"), at("draw d_smoke"));
+    EXPECT_LT(at("draw a_glass"), at("event DrawMonsterMuzzleFlash"));
+    EXPECT_LT(at("draw d_smoke"), at("event DrawMonsterMuzzleFlash"));
+    EXPECT_EQ(at("event DrawMuzzleFlash"), at("event DrawMonsterMuzzleFlash") + 1);
+    EXPECT_EQ(at("ui b_wall"), at("event DrawMuzzleFlash") + 1);
+    EXPECT_EQ(log[6], "event DrawUIElements");
+    EXPECT_EQ(log[7], "event DrawReticle");
+    EXPECT_EQ(at("draw c_ghost"), long(log.size()));
+    EXPECT_FALSE(game->objectManager.objects.locked);
+}
+
+}  // namespace

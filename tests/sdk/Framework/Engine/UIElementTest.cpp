@@ -1,0 +1,269 @@
+#include "Engine/UIElement.h"
+
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <boost/make_shared.hpp>
+
+#include "Engine/Material.h"
+#include "Engine/Texture.h"
+#include "kit/GfxFixture.h"
+#include "kit/GlDraw.h"
+#include "kit/MemoryFiles.h"
+#include "Target/desktop/PvrTexture.h"
+#include "kit/PvrWriter.h"
+#include "kit/DebugCapture.h"
+#include "kit/GlFixture.h"
+
+namespace {
+
+typedef boost::shared_ptr<UIElement> Widget;
+
+Widget Make(float x, float y, float w, float h, std::initializer_list<std::pair<const char *, float>> extra = {}) {
+    Properties props;
+    props.Set("x", x);
+    props.Set("y", y);
+    props.Set("w", w);
+    props.Set("h", h);
+    for (const auto &kv : extra) props.Set(kv.first, kv.second);
+    return boost::make_shared<UIElement>(props);
+}
+
+Properties Bag(std::initializer_list<std::pair<const char *, float>> values) {
+    Properties props;
+    for (const auto &kv : values) props.Set(kv.first, kv.second);
+    return props;
+}
+
+TEST(UIElementTest, ScaleSizesButDoesNotMove) {
+    Widget e = Make(10, 0, 50, 20, {{"scale", 2.0f}});
+    EXPECT_EQ(e->w, 100.0f);
+    EXPECT_EQ(e->h, 40.0f);
+    EXPECT_EQ(e->boundsMin.x, 10.0f);
+    EXPECT_EQ(e->boundsMax.x, 110.0f);
+}
+
+TEST(UIElementTest, ChildrenSitInsideTheirParentAndJoinOnce) {
+    Widget parent = Make(100, 50, 200, 100);
+    Widget child = Make(5, 6, 10, 10);
+    Widget grandchild = Make(1, 1, 2, 2);
+    ASSERT_TRUE(child->AddChild(grandchild));  // grandchild now at (6, 7)
+    ASSERT_TRUE(parent->AddChild(child));
+    EXPECT_EQ(child->boundsMin.x, 105.0f);
+    EXPECT_EQ(child->boundsMin.y, 56.0f);
+    EXPECT_EQ(child->boundsMax.x, 115.0f);
+    EXPECT_EQ(grandchild->boundsMin.x, 106.0f);
+    EXPECT_EQ(grandchild->boundsMin.y, 57.0f);
+    EXPECT_FALSE(parent->AddChild(child));
+    EXPECT_EQ(child->boundsMin.x, 105.0f);
+    EXPECT_EQ(parent->children.size(), 1u);
+    EXPECT_TRUE(parent->RemoveChild(child));
+    EXPECT_FALSE(parent->RemoveChild(child));
+}
+
+TEST(UIElementTest, AWidgetCannotBecomeItsOwnAncestor) {
+    Widget a = Make(0, 0, 10, 10), b = Make(0, 0, 10, 10), c = Make(0, 0, 10, 10);
+    EXPECT_FALSE(a->AddChild(a));
+    ASSERT_TRUE(a->AddChild(b));
+    ASSERT_TRUE(b->AddChild(c));
+    EXPECT_FALSE(b->AddChild(a));
+    EXPECT_FALSE(c->AddChild(a));
+    EXPECT_FALSE(c->AddChild(b));
+    EXPECT_TRUE(c->children.empty());
+    a->Tick();  // ends: no cycle
+    EXPECT_FALSE(a->AddChild(Widget()));
+}
+
+TEST(UIElementTest, ThePulseSwingsTheColourTwiceASecond) {
+    Widget e = Make(0, 0, 10, 10, {{"voob", 1.0f}, {"r", 0.8f}, {"voob_scale", 0.5f}});
+    // "voob" is a bool key; a float is the wrong type and keeps the default.
+    EXPECT_FALSE(e->voobEnabled);
+    Properties props = Bag({{"x", 0}, {"y", 0}, {"w", 10}, {"h", 10}, {"r", 0.8f}, {"voob_scale", 0.5f}});
+    props.Set("voob", true);
+    e = boost::make_shared<UIElement>(props);
+    ASSERT_TRUE(e->voobEnabled);
+    float lo = 2, hi = -2;
+    for (int i = 0; i < 30; ++i) {
+        e->Tick();
+        lo = std::min(lo, e->color[0]);
+        hi = std::max(hi, e->color[0]);
+        // A whole cycle every half second: back at the base colour.
+        if (i == 14 || i == 29) EXPECT_NEAR(e->color[0], 0.8f, 1e-5f) << i;
+    }
+    EXPECT_NEAR(lo, 0.3f, 0.01f);  // the ticks miss the exact trough
+    EXPECT_EQ(hi, 1.0f);
+    // SetColor holds only until the next normal tick; its alpha stays.
+    e->SetColor(0.1f, 0.1f, 0.1f, 0.4f, false);
+    e->Tick();
+    EXPECT_NE(e->color[0], 0.1f);
+    EXPECT_EQ(e->color[3], 0.4f);
+}
+
+TEST(UIElementTest, FadesRunTheirCourse) {
+    struct Case {
+        float time, delay;
+        int completeTick;  // the tick on which the level reaches 1
+    };
+    const Case cases[] = {{1, 0, 30}, {2, 0, 61}, {0, 0, 1}, {1, 1, 60}, {-3, 0, 1}};
+    for (const Case &c : cases) {
+        Widget e = Make(0, 0, 10, 10, {{"a", 0.7f}});
+        Widget child = Make(0, 0, 5, 5);
+        e->AddChild(child);
+        Properties fade = Bag({{"time", c.time}, {"delay", c.delay}});
+        e->RecvMessage("FadeIn", fade);
+        int tick = 0;
+        while (e->state == UIElement::kStateFading && tick < 500) {
+            e->Tick();
+            ++tick;
+            if (tick == 1) EXPECT_EQ(child->color[3], e->fadeLevel);
+            if (c.delay > 0 && tick <= 30) EXPECT_EQ(e->fadeLevel, 0.0f) << tick;
+        }
+        EXPECT_EQ(tick, c.completeTick) << c.time << " " << c.delay;
+        EXPECT_EQ(e->color[3], 1.0f);
+        EXPECT_EQ(child->color[3], 1.0f);
+    }
+}
+
+TEST(UIElementTest, FadeOutHidesAndShowKeepsTheAlpha) {
+    Widget e = Make(0, 0, 10, 10);
+    Widget child = Make(0, 0, 5, 5);
+    e->AddChild(child);
+    Properties fast = Bag({{"time", 0.1f}});
+    e->RecvMessage("FadeOut", fast);
+    for (int i = 0; i < 10; ++i) e->Tick();
+    EXPECT_FALSE(e->visible);
+    EXPECT_EQ(e->color[3], 0.0f);
+    EXPECT_EQ(child->color[3], 0.0f);
+    Properties none;
+    e->RecvMessage("Show", none);
+    EXPECT_TRUE(e->visible);
+    EXPECT_EQ(e->color[3], 0.0f);
+
+    // Hide during a fade freezes it; Show resumes it.
+    Properties slow = Bag({{"time", 1.0f}});
+    e->RecvMessage("FadeIn", slow);
+    e->Tick();
+    const float level = e->fadeLevel;
+    e->RecvMessage("Hide", none);
+    for (int i = 0; i < 5; ++i) e->Tick();
+    EXPECT_EQ(e->fadeLevel, level);
+    EXPECT_EQ(e->state, UIElement::kStateFading);
+    e->RecvMessage("Show", none);
+    e->Tick();
+    EXPECT_GT(e->fadeLevel, level);
+}
+
+TEST(UIElementTest, SetPositionAndDimReachTheSubtree) {
+    testkit::DebugCapture capture;
+    Widget e = Make(10, 0, 10, 10);
+    Widget child = Make(1, 1, 2, 2);
+    e->AddChild(child);
+    Properties move = Bag({{"x", 40}, {"y", 0}});
+    e->RecvMessage("SetPosition", move);
+    EXPECT_EQ(e->boundsMin.x, 40.0f);
+    EXPECT_EQ(child->boundsMin.x, 41.0f);
+
+    child->SetPressedState(true);
+    Properties dim;
+    dim.Set("dimmed", true);
+    e->RecvMessage("Dim", dim);
+    EXPECT_TRUE(e->dimmed);
+    EXPECT_TRUE(child->dimmed);
+    EXPECT_EQ(child->state, UIElement::kStateNormal);
+    EXPECT_TRUE(capture.Errors().empty());
+    Properties missing;
+    e->RecvMessage("Dim", missing);
+    EXPECT_FALSE(e->dimmed);
+    EXPECT_NE(capture.Errors().find("ERROR: Missing required property 'dimmed'"), std::string::npos);
+}
+
+class UIElementDrawTest : public testkit::GlFixture {
+protected:
+    boost::shared_ptr<Material> Colour() {
+        Properties props;
+        return boost::make_shared<Material>(props);
+    }
+    uint32_t ScreenPixel(int x, int y) const { return PixelAt(x, mHeight - 1 - y); }
+};
+
+TEST_F(UIElementDrawTest, ATreeDrawsWithOffsetsDimAndFade) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, 480, 320, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    Properties none;
+    Widget parent = Make(10, 10, 40, 40, {{"r", 1}, {"g", 0}, {"b", 0}});
+    Widget dimmedChild = Make(50, 0, 20, 20, {{"r", 0}, {"g", 1}, {"b", 0}});
+    Widget fadedChild = Make(0, 50, 20, 20, {{"r", 0}, {"g", 0}, {"b", 1}});
+    Widget hidden = Make(100, 0, 20, 20);
+    for (Widget w : {parent, dimmedChild, fadedChild, hidden}) {
+        w->Initialize(none);
+        w->material = Colour();
+    }
+    parent->AddChild(dimmedChild);
+    parent->AddChild(fadedChild);
+    parent->AddChild(hidden);
+    dimmedChild->Dim(true);
+    Properties half = Bag({{"time", 1.0f}});
+    fadedChild->RecvMessage("FadeIn", half);
+    for (int i = 0; i < 15; ++i) fadedChild->Tick();  // half way
+    hidden->SetVisible(false);
+    parent->Draw();
+
+    using testkit::NearColour;
+    using testkit::Rgba;
+    EXPECT_TRUE(NearColour(ScreenPixel(30, 30), Rgba(255, 0, 0))) << std::hex << ScreenPixel(30, 30);
+    EXPECT_TRUE(NearColour(ScreenPixel(70, 20), Rgba(128, 128, 128))) << std::hex << ScreenPixel(70, 20);
+    EXPECT_TRUE(NearColour(ScreenPixel(20, 70), Rgba(0, 0, 128), 12)) << std::hex << ScreenPixel(20, 70);
+    EXPECT_TRUE(NearColour(ScreenPixel(120, 20), Rgba(0, 0, 0))) << std::hex << ScreenPixel(120, 20);
+    EXPECT_TRUE(NearColour(ScreenPixel(5, 5), Rgba(0, 0, 0)));
+}
+
+// A texture red in its left half and green in its right: the quad's texture
+// coordinates, the child's offset and the dim all show in the frame.
+class UIElementTextureTest : public testkit::GfxFixture {};
+
+TEST_F(UIElementTextureTest, ATexturedTreeShowsItsHalvesWithTheChildOffsetAndDimmed) {
+    using namespace testkit;
+    MemoryFiles files;
+    std::vector<uint32_t> texels;
+    for (int i = 0; i < 8; ++i) texels.push_back(i < 4 ? Rgba(255, 0, 0) : Rgba(0, 255, 0));
+    files.Add("halves.pvr", PvrFile(kPvrTypeRgba8888, 8, 1, {PvrRgba8888Level(8, 1, texels)}));
+    OrthoPixels(320, 480);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Properties tp;
+    tp.Set("filename", "halves.pvr");
+    boost::shared_ptr<Texture> texture(new Texture(tp));
+    Properties none;
+    boost::shared_ptr<Material> material(new Material(none));
+    ASSERT_TRUE(material->AddTexture(0, texture));
+
+    Widget parent = Make(20, 20, 80, 80);
+    Widget child = Make(100, 0, 80, 80);
+    for (Widget w : {parent, child}) {
+        w->Initialize(none);
+        w->material = material;
+    }
+    parent->AddChild(child);
+    child->Dim(true);
+    parent->Draw();
+    glFinish();
+    EXPECT_TRUE(NearColour(FramePixel(40, 60), Rgba(255, 0, 0))) << std::hex << FramePixel(40, 60);
+    EXPECT_TRUE(NearColour(FramePixel(80, 60), Rgba(0, 255, 0))) << std::hex << FramePixel(80, 60);
+    EXPECT_TRUE(NearColour(FramePixel(140, 60), Rgba(128, 0, 0))) << std::hex << FramePixel(140, 60);
+    EXPECT_TRUE(NearColour(FramePixel(180, 60), Rgba(0, 128, 0))) << std::hex << FramePixel(180, 60);
+    EXPECT_TRUE(NearColour(FramePixel(210, 60), Rgba(0, 0, 0)));
+}
+
+}  // namespace
