@@ -13,6 +13,7 @@
 #include "Engine/UIElement.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModuleSound.h"
+#include "Materials/GameMaterials.h"
 
 const char *const TolvaneGame::kGameEvents[13] = {
     "Tap",           "FinishedCalibrationTutorial", "FrameTick",       "DrawUIElements",
@@ -100,8 +101,8 @@ TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame") {
         Subscribe(gSystemEvents, "StartFastMode", fastdelegate::MakeDelegate(this, &TolvaneGame::OnStartFastMode));
         Subscribe(gSystemEvents, "StopFastMode", fastdelegate::MakeDelegate(this, &TolvaneGame::OnStopFastMode));
     }
-    // The game's own material kinds and the character pane are registered
-    // here too once they exist.
+    // The character pane is registered here too once it exists.
+    RegisterGameMaterials(resources);
     resources.models.factory.Register("ModelMdl", &NewModel<ModelMdl>);
     resources.models.factory.Register("ModelSprite", &NewModel<ModelSprite>);
 }

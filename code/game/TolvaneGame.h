@@ -65,6 +65,8 @@ public:
     bool IsTearingDownLevel() const override { return levelSetupInProgress; }
     // No level is loaded yet: no animations to give.
     const XAnimData *GetLevelXanim(const std::string &) override { return nullptr; }
+    // A script relay waiting for "Tap" stops play time until the tap.
+    void SetWantsTap(bool wants) override { waitingForTap = wants; }
 
     void OnSkipCinematic(SystemEventData &);
     void OnStartFastMode(SystemEventData &);

@@ -9,6 +9,7 @@
 #include "Engine/Material.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
+#include "Materials/GameMaterials.h"
 #include "Game/GameObject.h"
 #include "TolvaneApplication.h"
 #include "kit/GlFixture.h"
@@ -88,6 +89,16 @@ TEST_F(TolvaneGameTest, StartModuleMakesTheGameWithItsThirteenEvents) {
         SystemEvents::EventPtr event;
         EXPECT_TRUE(gSystemEvents->GetEvent(name, event)) << name;
     }
+}
+
+TEST_F(TolvaneGameTest, TheGamesMaterialKindsAndTheTapWaitAreWired) {
+    // Every kind is already there: registering them again is refused.
+    EXPECT_FALSE(RegisterGameMaterials(game->resources));
+    EXPECT_TRUE(game->ShouldAdvanceGameTime());
+    gGame->SetWantsTap(true);
+    EXPECT_FALSE(game->ShouldAdvanceGameTime());
+    gGame->SetWantsTap(false);
+    EXPECT_TRUE(game->ShouldAdvanceGameTime());
 }
 
 TEST_F(TolvaneGameTest, ReleasingTheModuleClearsTheGlobal) {
