@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/SilentSound.h"
 #include "System/SystemModuleSound.h"
 #include "WorldObjectsFixture.h"
 #include "code/game/objects/AmbientSoundEffect.h"
@@ -28,38 +29,15 @@ public:
     std::string name;
 };
 
-// Stands in for the sound service; written against all of it, so it keeps
-// standing in as the service's interface grows (no override keywords on
-// purpose).
-class FakeSound : public SystemModuleSound {
+// Stands in for the sound service: records the sounds started at a place.
+class FakeSound : public testkit::SilentSound {
 public:
-    void Tick() {}
-    bool IsValid() { return true; }
-    void LoadPersistentData() {}
-    void SetListenerPos(const Vector3 &, const Vector3 &, const Vector3 &) {}
-    void PauseCategory(const char *) {}
-    void UnpauseCategory(const char *) {}
-    void StopEverything() {}
-    void PlaySound(const char *) {}
-    void PlaySound(const char *, const Vector3 &) {}
-    void PlaySound(const char *, boost::weak_ptr<GameObject>) {}
-    boost::shared_ptr<SoundInstance> PlaySoundEx(const char *) { return boost::shared_ptr<SoundInstance>(); }
-    boost::shared_ptr<SoundInstance> PlaySoundEx(const char *name, const Vector3 &at) {
+    boost::shared_ptr<SoundInstance> PlaySoundEx(const char *name, const Vector3 &at) override {
         if (refuse) return boost::shared_ptr<SoundInstance>();
         log->push_back("start " + std::string(name) + " at " + std::to_string(int(at.x)) + "," +
                       std::to_string(int(at.y)) + "," + std::to_string(int(at.z)));
         return boost::shared_ptr<SoundInstance>(new FakeInstance(log, name));
     }
-    boost::shared_ptr<SoundInstance> PlaySoundEx(const char *, boost::weak_ptr<GameObject>) {
-        return boost::shared_ptr<SoundInstance>();
-    }
-    void StartBackgroundTrack(const std::string &, float) {}
-    void QueueBackgroundTrack(const std::string &, float) {}
-    void StopBackgroundTrack(bool) {}
-    void PauseBackgroundTrack(bool) {}
-    void SetBackgroundTrackVolume(float) {}
-    void LoadSound(const char *) {}
-    void UnloadSound(const char *) {}
 
     std::shared_ptr<Lines> log = std::make_shared<Lines>();
     bool refuse = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/SilentSound.h"
 #include "Engine/ApplicationModule.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModuleSound.h"
@@ -48,29 +49,10 @@ public:
     std::map<std::string, int> unloads;
 };
 
-class LoggingSound : public SystemModuleSound {
+class LoggingSound : public testkit::SilentSound {
 public:
     explicit LoggingSound(Log &log) : log(log) {}
     void Tick() override { log.push_back("sound.tick"); }
-    bool IsValid() override { return true; }
-    void LoadPersistentData() override {}
-    void SetListenerPos(const Vector3 &, const Vector3 &, const Vector3 &) override {}
-    void PauseCategory(const char *) override {}
-    void UnpauseCategory(const char *) override {}
-    void StopEverything() override {}
-    void PlaySound(const char *) override {}
-    void PlaySound(const char *, const Vector3 &) override {}
-    void PlaySound(const char *, boost::weak_ptr<GameObject>) override {}
-    boost::shared_ptr<SoundInstance> PlaySoundEx(const char *) override { return {}; }
-    boost::shared_ptr<SoundInstance> PlaySoundEx(const char *, const Vector3 &) override { return {}; }
-    boost::shared_ptr<SoundInstance> PlaySoundEx(const char *, boost::weak_ptr<GameObject>) override { return {}; }
-    void StartBackgroundTrack(const std::string &, float) override {}
-    void QueueBackgroundTrack(const std::string &, float) override {}
-    void StopBackgroundTrack(bool) override {}
-    void PauseBackgroundTrack(bool) override {}
-    void SetBackgroundTrackVolume(float) override {}
-    void LoadSound(const char *) override {}
-    void UnloadSound(const char *) override {}
     Log &log;
 };
 

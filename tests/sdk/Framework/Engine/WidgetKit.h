@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/LogCapture.h"
+#include "kit/SilentSound.h"
 #include "Math/Vector3.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
@@ -19,7 +20,7 @@ using LogLines = testkit::LogCapture;
 // A sound module that only remembers the plain plays, installed in gSound
 // while it lives. Every operation of the service is defined, so the
 // recorder stays a complete module whatever the interface declares pure.
-class SoundRecorder : public SystemModuleSound {
+class SoundRecorder : public testkit::SilentSound {
 public:
     static boost::shared_ptr<SoundRecorder> Install() {
         boost::shared_ptr<SoundRecorder> r(new SoundRecorder);
@@ -27,28 +28,7 @@ public:
         return r;
     }
     ~SoundRecorder() override {}
-    void Tick() override {}
-    bool IsValid() { return true; }
-    void LoadPersistentData() {}
-    void SetListenerPos(const Vector3 &, const Vector3 &, const Vector3 &) {}
-    void PauseCategory(const char *) {}
-    void UnpauseCategory(const char *) {}
-    void StopEverything() {}
-    void PlaySound(const char *name) { played.push_back(name ? name : ""); }
-    void PlaySound(const char *, const Vector3 &) {}
-    void PlaySound(const char *, boost::weak_ptr<GameObject>) {}
-    boost::shared_ptr<SoundInstance> PlaySoundEx(const char *) { return boost::shared_ptr<SoundInstance>(); }
-    boost::shared_ptr<SoundInstance> PlaySoundEx(const char *, const Vector3 &) { return boost::shared_ptr<SoundInstance>(); }
-    boost::shared_ptr<SoundInstance> PlaySoundEx(const char *, boost::weak_ptr<GameObject>) {
-        return boost::shared_ptr<SoundInstance>();
-    }
-    void StartBackgroundTrack(const std::string &, float) {}
-    void QueueBackgroundTrack(const std::string &, float) {}
-    void StopBackgroundTrack(bool) {}
-    void PauseBackgroundTrack(bool) {}
-    void SetBackgroundTrackVolume(float) {}
-    void LoadSound(const char *) {}
-    void UnloadSound(const char *) {}
+    void PlaySound(const char *name) override { played.push_back(name ? name : ""); }
 
     std::vector<std::string> played;
 };
