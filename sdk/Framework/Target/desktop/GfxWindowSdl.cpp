@@ -3,16 +3,32 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "Target/desktop/GlExtensions.h"
 #include "Util/Log.h"
 
 GfxWindowSdl::~GfxWindowSdl() { Close(); }
 
+bool GfxWindowSdl::DriverShowsNothing(const char *driver, const char *asked) {
+    if (!driver || (asked && *asked)) return false;
+    return !strcmp(driver, "offscreen") || !strcmp(driver, "dummy");
+}
+
 bool GfxWindowSdl::Open(const char *title, int width, int height) {
     Close();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         LogPrintf("ERROR: SDL: no video (%s)\n", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing: a
+    // player would face a program that runs unseen. Only a driver asked for
+    // by name may be one of those.
+    if (DriverShowsNothing(SDL_GetCurrentVideoDriver(), getenv("SDL_VIDEODRIVER"))) {
+        LogPrintf("ERROR: no display to open the game window on; run with TOLVANE_HEADLESS=1 to play without "
+                  "one\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

@@ -10,6 +10,9 @@ struct SDL_Window;
 // window.
 class GfxWindowSdl : public GfxSurface {
 public:
+    // Whether an SDL video driver shows nothing to a player while nobody
+    // asked for it by name (asked: the SDL_VIDEODRIVER setting, or null).
+    static bool DriverShowsNothing(const char *driver, const char *asked);
     GfxWindowSdl() = default;
     ~GfxWindowSdl() override;
 
