@@ -18,20 +18,8 @@ namespace leveltest {
 
 // Headless GL with a frame begun, an application whose active module keeps
 // the materials, and in-memory level files.
-class LevelFixture : public testkit::GfxFixture {
+class LevelFixture : public testkit::ModuleGfxFixture {
 protected:
-    void SetUp() override {
-        GfxFixture::SetUp();
-        saved = gApplication;
-        gApplication.reset(new Application);
-        module = new ApplicationModule;
-        gApplication->SetActiveModule(module);
-    }
-    void TearDown() override {
-        gApplication = saved;
-        GfxFixture::TearDown();
-    }
-
     // A plain material cached under name; it draws the vertex colours.
     boost::shared_ptr<Material> CacheMaterial(const std::string &name) {
         Properties p;
@@ -66,8 +54,6 @@ protected:
     }
     uint32_t Centre() const { return FramePixel(160, 240); }
 
-    boost::shared_ptr<Application> saved;
-    ApplicationModule *module = nullptr;
     testkit::MemoryFiles files;
 };
 

@@ -26,22 +26,14 @@ namespace materialtest {
 // the game's material kinds, in-memory texture files and a game double for
 // "FrameTick". Textures and materials go through the module's store, as the
 // level scripts make them.
-class MaterialsFixture : public testkit::GfxFixture {
+class MaterialsFixture : public testkit::ModuleGfxFixture {
 protected:
     void SetUp() override {
-        GfxFixture::SetUp();
-        saved = gApplication;
-        gApplication.reset(new Application);
-        module = new ApplicationModule;
-        gApplication->SetActiveModule(module);
+        ModuleGfxFixture::SetUp();
         RegisterGameMaterials(module->GetResourceManager());
         testkit::OrthoPixels(320, 480);
         glEnable(GL_CULL_FACE);
         glDisable(GL_DITHER);
-    }
-    void TearDown() override {
-        gApplication = saved;
-        GfxFixture::TearDown();
     }
 
     // A 1x1 texture file of one RGBA texel, cached in the store.
@@ -97,8 +89,6 @@ protected:
 
     testkit::MemoryFiles files;
     testkit::GameDouble game;
-    boost::shared_ptr<Application> saved;
-    ApplicationModule *module = nullptr;
     std::string scratch;
     int made = 0;
 };

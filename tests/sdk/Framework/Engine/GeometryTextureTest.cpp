@@ -29,19 +29,12 @@ class GeometryTexture : public GfxFixture {
 protected:
     void SetUp() override {
         GfxFixture::SetUp();
-        std::vector<uint32_t> texels;
-        for (int i = 0; i < 8; ++i) texels.push_back(i < 4 ? Rgba(255, 0, 0) : Rgba(0, 255, 0));
-        files.Add("halves.pvr", PvrFile(kPvrTypeRgba8888, 8, 1, {PvrRgba8888Level(8, 1, texels)}));
+        material = HalvesMaterial(files);
+        ASSERT_TRUE(material);
         OrthoPixels(320, 480);
         glDisable(GL_CULL_FACE);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        Properties props;
-        props.Set("filename", "halves.pvr");
-        boost::shared_ptr<Texture> texture(new Texture(props));
-        Properties none;
-        material.reset(new Material(none));
-        ASSERT_TRUE(material->AddTexture(0, texture));
         ASSERT_TRUE(material->TextureIsValid(0));
     }
 

@@ -235,19 +235,13 @@ class UIElementTextureTest : public testkit::GfxFixture {};
 TEST_F(UIElementTextureTest, ATexturedTreeShowsItsHalvesWithTheChildOffsetAndDimmed) {
     using namespace testkit;
     MemoryFiles files;
-    std::vector<uint32_t> texels;
-    for (int i = 0; i < 8; ++i) texels.push_back(i < 4 ? Rgba(255, 0, 0) : Rgba(0, 255, 0));
-    files.Add("halves.pvr", PvrFile(kPvrTypeRgba8888, 8, 1, {PvrRgba8888Level(8, 1, texels)}));
+    boost::shared_ptr<Material> material = HalvesMaterial(files);
+    ASSERT_TRUE(material);
+    Properties none;
     OrthoPixels(320, 480);
     glDisable(GL_CULL_FACE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    Properties tp;
-    tp.Set("filename", "halves.pvr");
-    boost::shared_ptr<Texture> texture(new Texture(tp));
-    Properties none;
-    boost::shared_ptr<Material> material(new Material(none));
-    ASSERT_TRUE(material->AddTexture(0, texture));
 
     Widget parent = Make(20, 20, 80, 80);
     Widget child = Make(100, 0, 80, 80);
