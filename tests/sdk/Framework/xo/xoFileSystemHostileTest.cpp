@@ -125,10 +125,13 @@ void ReadWithoutHandles(const std::string &dir) {
     int highest = 0;
     for (int fd = 0; fd < 4096; fd++)
         if (fcntl(fd, F_GETFD) != -1) highest = fd;
-    rlimit low = {rlim_t(highest + 1), old.rlim_max};
+    // Room for a few more than are open now, so there are handles to take
+    // and to give back however the process's handles happen to be laid out.
+    rlimit low = {rlim_t(highest + 5), old.rlim_max};
     if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(5);
     std::vector<int> taken;
     for (int fd; (fd = dup(spare)) >= 0;) taken.push_back(fd);
+    if (taken.empty()) _exit(10);
     out.text.clear();
     bool refused = ReadQuietly(fs, "e.txt") == "<missing>" && ReadQuietly(fs, "loose.txt") == "<missing>";
     bool said = Has(out.text, "Couldn't reopen " + dir + "/a.pkz\n");
