@@ -50,6 +50,9 @@ public:
     // One switch, not a count: while set (a relay waits for "Tap") play time
     // stands still.
     virtual void SetWantsTap(bool wants) {}
+    // True once the running cinematic has been shown long enough to be
+    // skipped; never while the game has no letterbox.
+    virtual bool CanSkipCinematic() const { return false; }
 };
 
 // The one game module; set by the game module itself, read by the engine.
