@@ -1,8 +1,30 @@
 #pragma once
 #include "Engine/UIElement.h"
+#include "Game/GameTimer.h"
 
-// Widget kind: the timed caption cinematic.
+// Widget kind: the timed caption cinematic. "Start" shows a text through the
+// children (they get "SetText") for a time that grows with its length, then
+// the caption fades out; a tap ends the display early. When the script asked
+// to wait, "ResumeMainThread" is called as the fade-out begins.
 class UIActionCinematic : public UIElement {
 public:
-    explicit UIActionCinematic(Properties &props) : UIElement(props) {}
+    // The reference count used when a script gives none that can divide.
+    static const int kDefaultCharacterReferenceCount = 30;
+
+    explicit UIActionCinematic(Properties &props);
+    ~UIActionCinematic() override {}
+
+    void DoOnSuccessfulEvent(SystemEventData &data) override { Finish(); }
+    void Tick() override;
+
+    void MSG_Start(Properties &payload);
+    // Ends the display: the fade-out starts at the next tick.
+    void Finish();
+
+    // The display time of a text of length bytes, in seconds.
+    static float DisplaySeconds(size_t length, float characterReferenceCount, float minDelay);
+
+    GameTimer displayTimer;
+    bool doWait = true;
+    bool started = false;
 };
