@@ -3,6 +3,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFontElement.h"
 #include "Engine/UITextBox.h"
+#include "System/SystemModuleFileDesktop.h"
 #include "System/SystemModuleGfxDesktop.h"
 #include "System/SystemModulePlatform.h"
 #include "code/game/Materials/GameMaterials.h"
@@ -498,6 +500,28 @@ TEST_F(LoadScreenTest, AGoneScreenHearsNoTap) {
     screen.reset();
     Tap();
     EXPECT_EQ(0, host->starts);
+}
+
+TEST_F(LoadScreenTest, TheSampleContentShowsTheLoadingScreen) {
+    const char *data = getenv("TOLVANE_DATA");
+    if (!data) GTEST_SKIP() << "no TOLVANE_DATA";
+    boost::shared_ptr<SystemModuleFile> saved = gFile;
+    gFile.reset(new SystemModuleFileDesktop());
+    gFile->SetBasePath(std::string(data) + "/");
+    screen->Initialize(*host);
+    EXPECT_TRUE(screen->enabled);
+    EXPECT_EQ("", capture.Errors() + capture.Prints());
+    EXPECT_EQ("Loading...", static_cast<UITextBox &>(*screen->loadingText).GetText());
+    EXPECT_EQ("Tap the screen to continue", static_cast<UITextBox &>(*screen->tapPrompt).GetText());
+    EXPECT_GT(static_cast<UITextBox &>(*screen->tapPrompt).GetGlyphCount(), 0u);
+
+    screen->Enable(true);
+    host->OnCreateResource();
+    ASSERT_EQ(1, counting->presents);
+    // The bar's steel-blue rim on the dark picture.
+    EXPECT_TRUE(NearColour(Rgba(90, 130, 150), At(112, 279), 12)) << std::hex << At(112, 279);
+    EXPECT_TRUE(NearColour(Rgba(6, 8, 24), At(10, 10), 12)) << std::hex << At(10, 10);
+    gFile = saved;
 }
 
 }  // namespace
