@@ -68,26 +68,17 @@ public:
     int presents = 0;
 };
 
-// Landscape screen points, y downward, as the game module sets up its 2-D
-// passes (the display turned by its rotation).
-void OrthoBegin() {
+// Landscape screen points, y downward, as the game module's 2-D passes see
+// them: the 480 x 320 display turned by its rotation.
+void LandscapeOrtho() {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
     glLoadIdentity();
     glRotatef(float(gGfx->GetDisplayRotation()), 0, 0, 1);
-    glOrthof(0, float(gGfx->GetDisplayWidth()), float(gGfx->GetDisplayHeight()), 0, -1, 1);
+    glOrthof(0, 480, 320, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
     glLoadIdentity();
-}
-
-void OrthoEnd() {
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 // The game module's side: its store, its "Tap", and the resource hook that
@@ -102,9 +93,8 @@ public:
         if (!screen) return;
         screen->Tick();
         if (screen->enabled && screen->drawDue && gGfx && gGfx->IsValid()) {
-            OrthoBegin();
+            LandscapeOrtho();
             screen->Draw();
-            OrthoEnd();
         }
     }
     // As the game's level start: the screen goes off.
@@ -426,9 +416,8 @@ TEST_F(LoadScreenTest, WaitingDrawsBackgroundAndPromptIntoTheCurrentFrame) {
     screen->Tick();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    OrthoBegin();
+    LandscapeOrtho();
     screen->Draw();
-    OrthoEnd();
     glFinish();
     EXPECT_EQ(0, counting->begins);  // no frame of its own
     EXPECT_TRUE(NearColour(kBlue, At(10, 10)));
