@@ -134,6 +134,7 @@ Kind KindOf(const std::string &source) {
     if (ext == ".level") return Kind::Level;
     if (ext == ".anims") return Kind::Anims;
     if (ext == ".fig") return Kind::Figure;
+    if (ext == ".font") return Kind::Font;
     if (ext == ".pack") return Kind::Pack;
     if (ext == ".lua" || ext == ".tbl") return Kind::Copy;
     return Kind::None;
@@ -145,6 +146,7 @@ std::string MainOutput(const std::string &source) {
     case Kind::Level: return Stem(source) + ".map";
     case Kind::Anims: return Stem(source) + ".xan";
     case Kind::Figure: return Stem(source) + ".mdl";
+    case Kind::Font: return Stem(source) + ".tvfnt";
     case Kind::Pack: return Stem(source) + ".pkz";
     case Kind::Copy: return BaseName(source);
     case Kind::None: break;
@@ -172,7 +174,7 @@ std::vector<std::string> BuildSource(const std::string &source, const std::strin
         Built built;
         const Kind kind = KindOf(source);
         if (kind == Kind::None)
-            throw BuildError(source, 0, "unknown kind of source (.tex, .level, .anims, .fig, .pack, .lua or .tbl)");
+            throw BuildError(source, 0, "unknown kind of source (.tex, .level, .anims, .fig, .font, .pack, .lua or .tbl)");
         if (kind == Kind::Copy) {
             formats::Bytes bytes;
             if (!ReadFile(source, bytes)) throw BuildError(source, 0, "cannot read the file");
@@ -183,6 +185,7 @@ std::vector<std::string> BuildSource(const std::string &source, const std::strin
             else if (kind == Kind::Level) built = BuildLevel(file, stem);
             else if (kind == Kind::Anims) built = BuildAnims(file, stem);
             else if (kind == Kind::Figure) built = BuildFigure(file, stem);
+            else if (kind == Kind::Font) built = BuildFont(file, stem);
             else built = BuildPack(file, stem, outFolder, stageFolder);
         }
         WriteAll(outFolder, built, source);

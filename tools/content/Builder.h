@@ -5,8 +5,9 @@
 namespace content {
 
 // Kinds of source, by extension: ".tex" texture, ".level" level map, ".anims"
-// animation group, ".fig" figure, ".pack" archive, ".lua" and ".tbl" copied.
-enum class Kind { Texture, Level, Anims, Figure, Pack, Copy, None };
+// animation group, ".fig" figure, ".font" bitmap font, ".pack" archive, ".lua"
+// and ".tbl" copied.
+enum class Kind { Texture, Level, Anims, Figure, Font, Pack, Copy, None };
 
 Kind KindOf(const std::string &source);
 

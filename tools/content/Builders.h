@@ -24,6 +24,7 @@ Built BuildTexture(const SourceFile &source, const std::string &stem);
 Built BuildLevel(const SourceFile &source, const std::string &stem);
 Built BuildAnims(const SourceFile &source, const std::string &stem);
 Built BuildFigure(const SourceFile &source, const std::string &stem);
+Built BuildFont(const SourceFile &source, const std::string &stem);
 
 // The names a figure writes: the model file, then one file per animation.
 std::vector<std::string> FigureOutputs(const SourceFile &source, const std::string &stem);

@@ -24,11 +24,43 @@ Properties Bag(const char *classname, const char *name) {
     return p;
 }
 
-void SetRect(Properties &p, float x, float y, float w, float h) {
+// Textures are keyed by their file name.
+Properties TextureBag(const char *file) {
+    Properties p = Bag("Texture", nullptr);
+    p.Set("filename", file);
+    return p;
+}
+
+Properties MaterialBag(const char *classname, const char *name, const char *diffuse) {
+    Properties p = Bag(classname, name);
+    p.Set("diffusemap", diffuse);
+    return p;
+}
+
+Properties ElementBag(const char *classname, const char *name, float x, float y, float w, float h) {
+    Properties p = Bag(classname, name);
     p.Set<float>("x", x);
     p.Set<float>("y", y);
     p.Set<float>("w", w);
     p.Set<float>("h", h);
+    return p;
+}
+
+// Both sizes come from the one font file.
+Properties FontBag(const char *name) {
+    Properties p = Bag("UIFont", name);
+    p.Set("filename", "loadingfont.tvfnt");
+    return p;
+}
+
+// Centred, without the default drop shadow.
+Properties TextBoxBag(const char *name, const char *font, const char *key, float x, float y, float w, float h) {
+    Properties p = ElementBag("UITextBox", name, x, y, w, h);
+    p.Set("font", font);
+    p.Set("text", key);
+    p.Set("alignment", "center");
+    p.Set("drop_shadow", false);
+    return p;
 }
 
 void SetColour(Properties &p, float r, float g, float b, float a) {
@@ -68,81 +100,52 @@ void LoadScreen::Initialize(LoadScreenHost &h) {
     // Each texture before the material naming it, each material before its
     // element, the fonts before the text boxes: they look those up as they
     // are built.
-    Properties p = Bag("Texture", nullptr);
-    p.Set("filename", "loading.pvr");
+    Properties p = TextureBag("loading.pvr");
     Create<Texture>(h, p);
-
-    p = Bag("MaterialDiffuse", "loadscreen");
-    p.Set("diffusemap", "loading.pvr");
+    p = MaterialBag("MaterialDiffuse", "loadscreen", "loading.pvr");
     Create<Material>(h, p);
-
     // The picture is 480 x 320 in the corner of a 512 x 512 texture.
-    p = Bag("UIElement", "loadscreen");
+    p = ElementBag("UIElement", "loadscreen", 0, 0, 480, 320);
     p.Set("material", "loadscreen");
-    SetRect(p, 0, 0, 480, 320);
     p.Set<float>("u1", 0.9375f);
     p.Set<float>("v1", 0.625f);
     Create<UIElement>(h, p);
 
-    p = Bag("Texture", nullptr);
-    p.Set("filename", "loading_bar.pvr");
+    p = TextureBag("loading_bar.pvr");
     Create<Texture>(h, p);
-
-    p = Bag("MaterialBlend", "LoadingScanBackm");
-    p.Set("diffusemap", "loading_bar.pvr");
+    p = MaterialBag("MaterialBlend", "LoadingScanBackm", "loading_bar.pvr");
     Create<Material>(h, p);
-
-    p = Bag("UIElement", "LoadingScanBack");
+    p = ElementBag("UIElement", "LoadingScanBack", 112, 263, 256, 32);
     p.Set("material", "LoadingScanBackm");
-    SetRect(p, 112, 263, 256, 32);
     Create<UIElement>(h, p);
 
-    p = Bag("Texture", nullptr);
-    p.Set("filename", "scanline.pvr");
+    p = TextureBag("scanline.pvr");
     Create<Texture>(h, p);
-
     // Additive, scrolling once across every 60 steps.
-    p = Bag("MaterialBlend", "LoadingScanm");
+    p = MaterialBag("MaterialBlend", "LoadingScanm", "scanline.pvr");
     p.Set("dstblend", "ONE");
     p.Set<float>("scroll_x", 0.5f);
-    p.Set("diffusemap", "scanline.pvr");
     Create<Material>(h, p);
-
     // Mirrored across: the pattern moves rightwards.
-    p = Bag("UIElement", "LoadingScan");
+    p = ElementBag("UIElement", "LoadingScan", 129, 268, 222, 24);
     p.Set("material", "LoadingScanm");
-    SetRect(p, 129, 268, 222, 24);
     p.Set<float>("u1", -1.0f);
     p.Set<float>("v1", 1.0f);
     SetColour(p, 0, 1, 1, 0.3f);
     Create<UIElement>(h, p);
 
-    p = Bag("UIFont", "LoadingScreenFont36");
-    p.Set("filename", "loadingfont.tvfnt");
+    p = FontBag("LoadingScreenFont36");
+    Create<UIFontElement>(h, p);
+    p = FontBag("LoadingScreenFont24");
     Create<UIFontElement>(h, p);
 
-    p = Bag("UIFont", "LoadingScreenFont24");
-    p.Set("filename", "loadingfont.tvfnt");
-    Create<UIFontElement>(h, p);
-
-    p = Bag("UITextBox", "TextLoading");
-    p.Set("font", "LoadingScreenFont24");
-    p.Set("alignment", "center");
-    p.Set("text", "LOAD_SCREEN");
-    p.Set("drop_shadow", false);
+    p = TextBoxBag("TextLoading", "LoadingScreenFont24", "LOAD_SCREEN", 113, 290, 256, 36);
     SetColour(p, 0, 0.45f, 0.45f, 1);
-    SetRect(p, 113, 290, 256, 36);
     Create<UIElement>(h, p);
-
-    p = Bag("UITextBox", "loadscreentext");
-    p.Set("font", "LoadingScreenFont36");
-    p.Set("text", "OPT_TTCONT");
-    p.Set("drop_shadow", false);
-    p.Set("alignment", "center");
+    p = TextBoxBag("loadscreentext", "LoadingScreenFont36", "OPT_TTCONT", 0, 265, 480, 80);
     p.Set("voob", true);
     p.Set<float>("voob_scale", 0.25f);
     SetColour(p, 0.41f, 0.58f, 0.6f, 1);
-    SetRect(p, 0, 265, 480, 80);
     Create<UIElement>(h, p);
 
     const ResourceManager &resources = h.GetLoadScreenResources();

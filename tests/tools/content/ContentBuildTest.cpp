@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Builder.h"
+#include "FontMaker.h"
 #include "Engine/CameraAnim.h"
 #include "Engine/MeshIndices.h"
 #include "Engine/ModelMdl.h"
@@ -300,4 +301,20 @@ TEST_F(ContentBuild, CopiedSourcesAndDependencyFiles) {
     EXPECT_EQ(testkit::ReadWholeFile(lua), "StartModule = \"TolvaneGame\"\n");
     ASSERT_TRUE(content::WriteDepfile(out.File("x.d"), "/o ut/a.mdl", {"/in/b c.obj", "/in/d.obj"}));
     EXPECT_EQ(testkit::ReadWholeFile(out.File("x.d")), "/o\\ ut/a.mdl: \\\n  /in/b\\ c.obj \\\n  /in/d.obj\n");
+}
+
+TEST_F(ContentBuild, FontSourcesRenderTheirTrueTypeFileAndListIt) {
+    const char ttf[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const std::string font = Build("caption.font", std::string("# a caption\ntruetype ") + ttf + "\npixels 14\ncodes 48 57\n");
+    EXPECT_EQ(content::MainOutput(src.File("caption.font")), "caption.tvfnt");
+    formats::FontImage made;
+    std::string error;
+    ASSERT_TRUE(MakeFont(ttf, 14, 48, 57, made, error)) << error;
+    EXPECT_EQ(Bytes(font), formats::FontFile(made));
+    EXPECT_EQ(made.glyphs.size(), 10u);
+    EXPECT_EQ(inputs, std::vector<std::string>{ttf});
+    // Without a codes line: the printable ASCII codes.
+    const std::string all = Build("all.font", std::string("truetype ") + ttf + "\npixels 14\n");
+    ASSERT_TRUE(MakeFont(ttf, 14, 32, 126, made, error)) << error;
+    EXPECT_EQ(Bytes(all), formats::FontFile(made));
 }
