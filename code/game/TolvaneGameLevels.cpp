@@ -42,6 +42,9 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     worldVisible = true;
 
     const bool changed = name != levelName;
+    // Before the first level the script state is the game script's, which
+    // has no level sounds to unload.
+    const bool hadLevel = !levelName.empty();
     if (!changed) Log(kLogPrint, "Reloading the level, skipping garbage collection\n");
     levelName = name;
     skyName = sky;
@@ -49,7 +52,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
 
     emitterDefinitions.pairs.clear();
     ReleaseWorldObjects();
-    if (changed && script) script->CallFunction("UnloadLevelSounds");
+    if (changed && hadLevel && script) script->CallFunction("UnloadLevelSounds");
 
     script.reset(new TolvaneGameScript());
     stats.Reset();

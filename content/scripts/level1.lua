@@ -1,8 +1,9 @@
--- "level1": a walk down a long stone hall. The camera rides the rail from
--- one end to the other; a caption greets the player, a short letterbox
--- cinematic frames the door, and the screen fades out at the far end.
+-- "level1": a ride down a long stone hall. The level opens in a letterbox
+-- with a timed caption, the camera rides the rail to the far end (about a
+-- minute), and the screen fades out before the game returns to the menu.
 
 require("Emitters")
+require("CinematicLayout")
 require("WorldObjectsSample")
 
 function LevelInit()
@@ -13,7 +14,19 @@ function LevelInit()
 	game:CacheTexture("particle_dot.pvr")
 	for _, m in ipairs(EmitterMaterials) do game:CacheMaterial(m) end
 	for _, d in ipairs(EmitterDefinitions) do game:CacheEmitterDef(d) end
-	CacheCommonWidgets({})
+	game:CacheTexture("button_skip_01.pvr")
+	game:CacheTexture("text_tap.pvr")
+	for _, m in ipairs(CinematicMaterials) do game:CacheMaterial(m) end
+	for _, w in ipairs(CinematicWidgets) do game:CacheUI(w) end
+
+	-- The opening caption: a text box inside the timed caption.
+	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
+	game:CacheUI({ classname = "UITextBox", name = "IntroCaptionText", x = 20, y = 236, w = 440, h = 24,
+	               font = "uifont", alignment = "center", text = "" })
+	game:CacheUI({ classname = "UIActionCinematic", name = "IntroCaption", x = 0, y = 0, w = 480, h = 320,
+	               children = { { name = "IntroCaptionText" } } })
+	CacheCommonWidgets({ "IntroCaption" })
+
 	game:SetFogParameters({ r = 0.12, g = 0.1, b = 0.1, a = 1, fogstart = 40, fogend = 160 })
 end
 
@@ -21,6 +34,32 @@ function LevelMain()
 	game:SetFadeBlack()
 	game:StartFadeIn(1 / 30)
 	game:SetCameraSpeed(0.1, 0.05)
-	game:SetUIWidgetText({ widget = "CenterPrint", text = "LEVEL1_ENTER" })
 	Story_Start()
+	-- The level's start switches the letterbox off after this function,
+	-- so the opening cinematic begins on the next tick.
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_intro", func = "Level1_Intro", count = 0, time = 0.05 })
+end
+
+function Level1_Intro()
+	game:StartCinematic()
+	game:LetterBoxOn(1 / 15, false, true)
+	game:StartActionCinematic("IntroCaption", "LEVEL1_INTRO", 3, 30, 1, true)
+end
+
+-- The caption has faded: the letterbox goes and play begins.
+function ResumeMainThread()
+	game:LetterBoxOff(1 / 15)
+	game:StopCinematic()
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_level_end", func = "Level1_End", count = 0,
+	             time = 58 })
+end
+
+function Level1_End()
+	game:StartFadeOut(1 / 30)
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_back_to_menu", func = "Level1_Back", count = 0,
+	             time = 1.5 })
+end
+
+function Level1_Back()
+	game:ReturnToMainMenu()
 end
