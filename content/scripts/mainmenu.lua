@@ -4,9 +4,10 @@
 -- exists so far; the buttons of the views still to come close whatever view
 -- is open.
 
--- A label centred on its button; the button's own name plus "_text".
+-- A label centred on its button; the button's own name plus "_text". The
+-- box is as tall as the button: a line that does not fit is not drawn.
 local function Label(name, w, h, text)
-	game:CacheUI({ classname = "UITextBox", name = name .. "_text", x = 0, y = (h - 16) / 2, w = w, h = 16,
+	game:CacheUI({ classname = "UITextBox", name = name .. "_text", x = 0, y = (h - 18) / 2, w = w, h = h,
 	               font = "uifont", fontscale = 0.7, alignment = "center", text = text })
 end
 
@@ -28,7 +29,7 @@ end
 -- question over an existing checkpoint replaces. Trooper, veteran and elite
 -- sit on bars that dim while their difficulty is locked.
 local function DifficultyView()
-	Text("MainMenu_difficulty_title", 0, 10, 272, 20, "MM_DIFFICULTY", 0.8)
+	Text("MainMenu_difficulty_title", 0, 10, 272, 24, "MM_DIFFICULTY", 0.8)
 	Button("DCadet_button_01", 24, 0, 224, 26, "MM_CADET", "DifficultyCadet", { 0.6, 1, 0.6 })
 	Button("DTrooper_bar_01", 24, 32, 224, 26, "MM_TROOPER", "DifficultyTrooper", { 1, 1, 0.6 })
 	Button("DVeteran_bar_01", 24, 64, 224, 26, "MM_VETERAN", "DifficultyVeteran", { 1, 0.75, 0.45 })
@@ -40,8 +41,8 @@ local function DifficultyView()
 	                            { name = "DVeteran_bar_01" }, { name = "DElite_bar_01" },
 	                            { name = "Dback_button_01" } } })
 
-	Text("ConfirmNewGame_text", 0, 24, 272, 20, "MM_CONFIRM_NEW_GAME")
-	Text("ConfirmNewGame_text2", 0, 48, 272, 20, "MM_CONFIRM_NEW_GAME_2")
+	Text("ConfirmNewGame_text", 0, 24, 272, 24, "MM_CONFIRM_NEW_GAME")
+	Text("ConfirmNewGame_text2", 0, 48, 272, 24, "MM_CONFIRM_NEW_GAME_2")
 	Button("ConfirmNewGame_yes", 24, 96, 104, 28, "MM_YES", "OnClickMainMenu_ConfirmNewGameYes")
 	Button("ConfirmNewGame_no", 144, 96, 104, 28, "MM_NO", "OnClickMainMenu_ConfirmNewGameNo")
 	game:CacheUI({ classname = "UIElement", name = "ConfirmNewGame", x = 0, y = 36, w = 272, h = 164,
@@ -77,7 +78,7 @@ function LevelInit()
 	-- The root's own face, hidden while a sub-view is open.
 	game:CacheUI({ classname = "UIElement", name = "MainMenu_Logo", x = 256, y = 120, w = 128, h = 64,
 	               material = "menu_logo" })
-	Text("TextMainMenu", 184, 200, 272, 20, "MM_WELCOME")
+	Text("TextMainMenu", 184, 200, 272, 24, "MM_WELCOME")
 
 	local buttons = {
 		{ "MainMenu_button_new_game_01", "MM_NEW_GAME", "OnClickMainMenu_NewGame" },
