@@ -22,8 +22,10 @@
 #include "TolvaneClient.h"
 #include "TolvaneGameObjectManager.h"
 #include "objects/ParticleEmitterDefinition.h"
+#include "ui/DifficultyMenuHandler.h"
 #include "ui/LetterBox.h"
 #include "ui/LoadScreen.h"
+#include "ui/MainMenuHandler.h"
 #include "ui/ScreenFader.h"
 
 class SkyboxScene;
@@ -183,4 +185,6 @@ public:
     ScreenFader fader;
     LetterBox letterBox;
     StatsTracker stats;
+    DifficultyMenuHandler difficultyMenuHandler;
+    MainMenuHandler mainMenuHandler;
 };

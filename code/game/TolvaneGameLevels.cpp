@@ -56,6 +56,8 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
 
     script.reset(new TolvaneGameScript());
     stats.Reset();
+    mainMenuHandler.Shutdown();
+    difficultyMenuHandler.Shutdown();
     letterBox.Shutdown();
     if (changed) resources.GarbageCollect(unpausedTickCount);
 
@@ -77,6 +79,8 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     if (resources.GetResource("ChallengeInfo", challengeInfo)) SetElementVisible(challengeInfo, challengeStartPending);
     challengeStartPending = false;
 
+    mainMenuHandler.Initialize();
+    difficultyMenuHandler.Initialize();
     letterBox.Initialize();
 
     boost::shared_ptr<Material> defaultMaterial;
@@ -87,6 +91,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     resources.GetResource("CenterPrint", centerPrint);
 
     if (levelName == "mainmenu") {
+        mainMenuHandler.Reset();
         StartLevel();
         levelSetupInProgress = false;
     } else {

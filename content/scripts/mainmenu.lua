@@ -1,19 +1,105 @@
--- The front end: a title over a backdrop, the build's version and the way
--- into the game.
+-- The front end: a title over a backdrop, the build's version, the main
+-- menu's six buttons down the left and, on the right, the emblem with its
+-- line of text or the one sub-view that is open. Only the difficulty view
+-- exists so far; the buttons of the views still to come close whatever view
+-- is open.
+
+-- A label centred on its button; the button's own name plus "_text". The
+-- box is as tall as the button: a line that does not fit is not drawn.
+local function Label(name, w, h, text)
+	game:CacheUI({ classname = "UITextBox", name = name .. "_text", x = 0, y = (h - 18) / 2, w = w, h = h,
+	               font = "uifont", fontscale = 0.7, alignment = "center", text = text })
+end
+
+-- A plate that sends event when a touch that pressed it ends on it.
+local function Button(name, x, y, w, h, text, event, tint)
+	Label(name, w, h, text)
+	tint = tint or { 1, 1, 1 }
+	game:CacheUI({ classname = "UIElement", name = name, x = x, y = y, w = w, h = h, material = "menu_button",
+	               r = tint[1], g = tint[2], b = tint[3], rp = 1, gp = 0.8, bp = 0.5, event = event,
+	               children = { { name = name .. "_text" } } })
+end
+
+local function Text(name, x, y, w, h, text, scale)
+	game:CacheUI({ classname = "UITextBox", name = name, x = x, y = y, w = w, h = h,
+	               font = "uifont", fontscale = scale or 0.7, alignment = "center", text = text })
+end
+
+-- The difficulty view: four difficulties and Back in one group, which the
+-- question over an existing checkpoint replaces. Trooper, veteran and elite
+-- sit on bars that dim while their difficulty is locked.
+local function DifficultyView()
+	Text("MainMenu_difficulty_title", 0, 10, 272, 24, "MM_DIFFICULTY", 0.8)
+	Button("DCadet_button_01", 24, 0, 224, 26, "MM_CADET", "DifficultyCadet", { 0.6, 1, 0.6 })
+	Button("DTrooper_bar_01", 24, 32, 224, 26, "MM_TROOPER", "DifficultyTrooper", { 1, 1, 0.6 })
+	Button("DVeteran_bar_01", 24, 64, 224, 26, "MM_VETERAN", "DifficultyVeteran", { 1, 0.75, 0.45 })
+	Button("DElite_bar_01", 24, 96, 224, 26, "MM_ELITE", "DifficultyElite", { 1, 0.45, 0.4 })
+	Button("Dback_button_01", 72, 138, 128, 24, "MM_BACK", "Dback")
+	game:CacheUI({ classname = "UIElement", name = "MainMenu_difficulty_selection_buttons",
+	               x = 0, y = 36, w = 272, h = 164,
+	               children = { { name = "DCadet_button_01" }, { name = "DTrooper_bar_01" },
+	                            { name = "DVeteran_bar_01" }, { name = "DElite_bar_01" },
+	                            { name = "Dback_button_01" } } })
+
+	Text("ConfirmNewGame_text", 0, 24, 272, 24, "MM_CONFIRM_NEW_GAME")
+	Text("ConfirmNewGame_text2", 0, 48, 272, 24, "MM_CONFIRM_NEW_GAME_2")
+	Button("ConfirmNewGame_yes", 24, 96, 104, 28, "MM_YES", "OnClickMainMenu_ConfirmNewGameYes")
+	Button("ConfirmNewGame_no", 144, 96, 104, 28, "MM_NO", "OnClickMainMenu_ConfirmNewGameNo")
+	game:CacheUI({ classname = "UIElement", name = "ConfirmNewGame", x = 0, y = 36, w = 272, h = 164,
+	               visible = false,
+	               children = { { name = "ConfirmNewGame_text" }, { name = "ConfirmNewGame_text2" },
+	                            { name = "ConfirmNewGame_yes" }, { name = "ConfirmNewGame_no" } } })
+
+	game:CacheUI({ classname = "UIWindow", name = "MainMenu_difficulty_bg_01", x = 184, y = 84, w = 272, h = 208,
+	               material = "menu_window", bordersize = 8, visible = false,
+	               children = { { name = "MainMenu_difficulty_title" },
+	                            { name = "MainMenu_difficulty_selection_buttons" },
+	                            { name = "ConfirmNewGame" } } })
+end
 
 function LevelInit()
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
 	game:CacheTexture("menu_back.pvr")
+	game:CacheTexture("menu_button.pvr")
+	game:CacheTexture("menu_window.pvr")
+	game:CacheTexture("menu_logo.pvr")
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "menu_back", diffusemap = "menu_back.pvr" })
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "mainmenu", diffusemap = "wall.pvr" })
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = "menu_button", diffusemap = "menu_button.pvr" })
+	game:CacheMaterial({ classname = "MaterialBlend", name = "menu_window", diffusemap = "menu_window.pvr" })
+	game:CacheMaterial({ classname = "MaterialBlend", name = "menu_logo", diffusemap = "menu_logo.pvr" })
 	game:CacheUI({ classname = "UIElement", name = "MenuBackdrop", x = 0, y = 0, w = 480, h = 320,
 	               material = "menu_back", u0 = 0, v0 = 0, u1 = 0.9375, v1 = 0.625 })
-	game:CacheUI({ classname = "UITextBox", name = "MenuTitle", x = 0, y = 40, w = 480, h = 60,
+	game:CacheUI({ classname = "UITextBox", name = "MenuTitle", x = 0, y = 20, w = 480, h = 60,
 	               font = "uifont", fontscale = 2, alignment = "center", text = "MENU_TITLE" })
 	game:CacheUI({ classname = "UITextBox", name = "BuildVersion", x = 4, y = 300, w = 300, h = 16,
 	               font = "uifont", fontscale = 0.6, text = "" })
+
+	-- The root's own face, hidden while a sub-view is open.
+	game:CacheUI({ classname = "UIElement", name = "MainMenu_Logo", x = 256, y = 120, w = 128, h = 64,
+	               material = "menu_logo" })
+	Text("TextMainMenu", 184, 200, 272, 24, "MM_WELCOME")
+
+	local buttons = {
+		{ "MainMenu_button_new_game_01", "MM_NEW_GAME", "OnClickMainMenu_NewGame" },
+		{ "MainMenu_button_resume_game_01", "MM_RESUME", "OnClickMainMenu_Resume" },
+		{ "MainMenu_button_free_play_01", "MM_FREE_PLAY", "OnClickMainMenu_LoadGame" },
+		{ "MainMenu_button_maps_01", "MM_BONUS_MAPS", "OnClickMainMenu_Maps" },
+		{ "MainMenu_button_challenge_01", "MM_CHALLENGES", "OnClickMainMenu_Challenge" },
+		{ "MainMenu_button_about_01", "MM_ABOUT", "OnClickMainMenu_About" },
+	}
+	local children = { { name = "MenuBackdrop" }, { name = "MenuTitle" }, { name = "BuildVersion" },
+	                   { name = "MainMenu_Logo" }, { name = "TextMainMenu" } }
+	for i, b in ipairs(buttons) do
+		Button(b[1], 24, 84 + (i - 1) * 34, 144, 28, b[2], b[3])
+		children[#children + 1] = { name = b[1] }
+	end
+
+	DifficultyView()
+	children[#children + 1] = { name = "MainMenu_difficulty_bg_01" }
+
 	game:CacheUI({ classname = "UIElement", name = "MainMenuRoot", x = 0, y = 0, w = 480, h = 320,
-	               children = { { name = "MenuBackdrop" }, { name = "MenuTitle" }, { name = "BuildVersion" } } })
+	               children = children })
 	CacheCommonWidgets({ "MainMenuRoot" })
 end
 

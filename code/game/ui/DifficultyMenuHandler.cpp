@@ -1,0 +1,188 @@
+#include "ui/DifficultyMenuHandler.h"
+
+#include "CheckpointSavegame.h"
+#include "Engine/UIElement.h"
+#include "Engine/UIFunctions.h"
+#include "System/SystemModuleSound.h"
+#include "TolvaneGame.h"
+#include "ui/MenuHandler.h"
+#include "ui/SaveGameHelpers.h"
+
+const char *const DifficultyMenuHandler::kEvents[7] = {"DifficultyElite",
+                                                        "DifficultyVeteran",
+                                                        "DifficultyTrooper",
+                                                        "DifficultyCadet",
+                                                        "Dback",
+                                                        "OnClickMainMenu_ConfirmNewGameYes",
+                                                        "OnClickMainMenu_ConfirmNewGameNo"};
+
+namespace {
+
+// The campaign's first level and its sky, where every new game begins.
+const char *const kNewGameMap = "level1";
+const char *const kNewGameSky = "skydome_mars";
+
+const CheckpointFileId kCampaignFile = 0;
+const CheckpointFileId kBonusFile = 1;
+
+bool CanSelectDifficultyForNewGame(const std::string &difficulty) { return IsNewGameDifficultyUnlocked(difficulty); }
+
+bool CanSelectDifficultyForLevel(const std::string &level, const std::string &difficulty) {
+    return IsFreeplayLevelDifficultyUnlocked(level, difficulty);
+}
+
+}  // namespace
+
+DifficultyMenuHandler::DifficultyMenuHandler() {
+    static const MenuEvent<DifficultyMenuHandler> events[] = {
+        {kEvents[0], &DifficultyMenuHandler::OnDifficultyElite},
+        {kEvents[1], &DifficultyMenuHandler::OnDifficultyVeteran},
+        {kEvents[2], &DifficultyMenuHandler::OnDifficultyTrooper},
+        {kEvents[3], &DifficultyMenuHandler::OnDifficultyCadet},
+        {kEvents[4], &DifficultyMenuHandler::OnBack},
+        {kEvents[5], &DifficultyMenuHandler::OnConfirmNewGameYes},
+        {kEvents[6], &DifficultyMenuHandler::OnConfirmNewGameNo}};
+    AddMenuEvents(*this, events);
+}
+
+DifficultyMenuHandler::~DifficultyMenuHandler() {
+    startingSky.clear();
+    startingMap.clear();
+    pendingRequest.Clear();
+    confirmWindow.reset();
+    selectionButtons.reset();
+    eliteBar.reset();
+    veteranBar.reset();
+    trooperBar.reset();
+}
+
+void DifficultyMenuHandler::Initialize() {
+    trooperBar = FindMenuWidget("DTrooper_bar_01");
+    veteranBar = FindMenuWidget("DVeteran_bar_01");
+    eliteBar = FindMenuWidget("DElite_bar_01");
+    confirmWindow = FindMenuWidget("ConfirmNewGame");
+    selectionButtons = FindMenuWidget("MainMenu_difficulty_selection_buttons");
+    Reset();
+}
+
+void DifficultyMenuHandler::Reset() { ShowConfirmation(false); }
+
+void DifficultyMenuHandler::SetIsFromMainMenu() {
+    SetCheckpointFileId(kCampaignFile);
+    startingMapSource = FromMainMenu;
+    startingMap = kNewGameMap;
+    startingSky = kNewGameSky;
+    DimLockedBars();
+}
+
+void DifficultyMenuHandler::SetStartingMapFromFreeplay(const std::string &map, const std::string &sky) {
+    // The main menu opens this view in place of the caller and sets the new
+    // game's values, which the lines below then override.
+    SendMenuEvent("OnClickMainMenu_NewGame");
+    SetCheckpointFileId(kCampaignFile);
+    startingMapSource = FromFreeplay;
+    SetStartingMap(map, sky);
+}
+
+void DifficultyMenuHandler::SetStartingMapFromMaps(const std::string &map, const std::string &sky) {
+    SendMenuEvent("OnClickMainMenu_NewGame");
+    SetCheckpointFileId(kBonusFile);
+    startingMapSource = FromMaps;
+    SetStartingMap(map, sky);
+}
+
+void DifficultyMenuHandler::SetStartingMap(const std::string &map, const std::string &sky) {
+    startingMap = map;
+    startingSky = sky;
+    DimLockedBars();
+}
+
+bool DifficultyMenuHandler::CanSelect(const std::string &tag) const {
+    if (startingMapSource == FromMainMenu) return CanSelectDifficultyForNewGame(tag);
+    return CanSelectDifficultyForLevel(startingMap, tag);
+}
+
+void DifficultyMenuHandler::DimLockedBars() {
+    SetElementDim(trooperBar, !CanSelect("trooper"));
+    SetElementDim(veteranBar, !CanSelect("veteran"));
+    SetElementDim(eliteBar, !CanSelect("elite"));
+}
+
+void DifficultyMenuHandler::ChooseDifficulty(const char *tag) {
+    Properties request;
+    request.Set("mapname", startingMap);
+    request.Set("skyname", startingSky);
+    request.Set("difficulty", tag);
+    DoConfirmNewGame(request);
+}
+
+void DifficultyMenuHandler::OnDifficultyElite(SystemEventData &) {
+    if (!CanSelect("elite")) return;
+    if (gSound) gSound->PlaySound("UI/SelectElite");
+    ChooseDifficulty("elite");
+}
+
+void DifficultyMenuHandler::OnDifficultyVeteran(SystemEventData &) {
+    if (CanSelect("veteran")) ChooseDifficulty("veteran");
+}
+
+void DifficultyMenuHandler::OnDifficultyTrooper(SystemEventData &) {
+    if (CanSelect("trooper")) ChooseDifficulty("trooper");
+}
+
+// Cadet can always be chosen.
+void DifficultyMenuHandler::OnDifficultyCadet(SystemEventData &) { ChooseDifficulty("cadet"); }
+
+bool DifficultyMenuHandler::HasConfirmWidgets() const {
+    return !confirmWindow.expired() && !selectionButtons.expired();
+}
+
+void DifficultyMenuHandler::ShowConfirmation(bool confirming) {
+    SetElementVisible(confirmWindow, confirming);
+    SetElementVisible(selectionButtons, !confirming);
+}
+
+void DifficultyMenuHandler::DoConfirmNewGame(Properties &request) {
+    if (!HasConfirmWidgets()) return;
+    TolvaneGame *game = MenuGame();
+    if (!IsCheckpointPresent()) {
+        if (!game) return;
+        game->mainMenuHandler.DisableButtons();
+        game->DeferLevelLoad(request);
+        return;
+    }
+    pendingRequest = request;
+    ShowConfirmation(true);
+}
+
+void DifficultyMenuHandler::OnConfirmNewGameYes(SystemEventData &) {
+    if (!HasConfirmWidgets()) return;
+    ShowConfirmation(false);
+    // Kept after use; a yes without a request only closes the question.
+    if (pendingRequest.pairs.empty()) return;
+    if (gSound) gSound->StopBackgroundTrack(false);
+    if (TolvaneGame *game = MenuGame()) {
+        game->mainMenuHandler.DisableButtons();
+        game->DeferLevelLoad(pendingRequest);
+    }
+}
+
+void DifficultyMenuHandler::OnConfirmNewGameNo(SystemEventData &payload) {
+    if (!HasConfirmWidgets()) return;
+    ShowConfirmation(false);
+    OnBack(payload);
+}
+
+void DifficultyMenuHandler::OnBack(SystemEventData &) {
+    switch (startingMapSource) {
+        case FromFreeplay:
+            SendMenuEvent("OnClickMainMenu_LoadGame");
+            break;
+        case FromMaps:
+            SendMenuEvent("OnClickMainMenu_Maps");
+            break;
+        default:
+            SendMenuEvent("OnClickMainMenu_NewGame");
+            break;
+    }
+}

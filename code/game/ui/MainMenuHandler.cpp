@@ -1,0 +1,112 @@
+#include "ui/MainMenuHandler.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include "CheckpointSavegame.h"
+#include "Engine/UIElement.h"
+#include "Engine/UIFunctions.h"
+#include "System/SystemModuleSound.h"
+#include "TolvaneGame.h"
+#include "ui/MenuHandler.h"
+
+const char *const MainMenuHandler::kEvents[6] = {
+    "OnClickMainMenu_NewGame", "OnClickMainMenu_Resume",    "OnClickMainMenu_LoadGame",
+    "OnClickMainMenu_About",   "OnClickMainMenu_Challenge", "OnClickMainMenu_Maps"};
+
+const char *const MainMenuHandler::kSubviewWindows[5] = {"MainMenu_difficulty_bg_01", "LoadGameMenu", "AboutMenu",
+                                                         "MapsGameMenu", "ChallengesMenu"};
+
+const char *const MainMenuHandler::kButtons[6] = {
+    "MainMenu_button_new_game_01", "MainMenu_button_free_play_01", "MainMenu_button_resume_game_01",
+    "MainMenu_button_about_01",    "MainMenu_button_maps_01",      "MainMenu_button_challenge_01"};
+
+const char *const MainMenuHandler::kResumeButton = "MainMenu_button_resume_game_01";
+
+MainMenuHandler::MainMenuHandler() {
+    static const MenuEvent<MainMenuHandler> events[] = {
+        {kEvents[0], &MainMenuHandler::OnNewGame}, {kEvents[1], &MainMenuHandler::OnResumeGame},
+        {kEvents[2], &MainMenuHandler::OnLoadGame}, {kEvents[3], &MainMenuHandler::OnAbout},
+        {kEvents[4], &MainMenuHandler::OnChallenge}, {kEvents[5], &MainMenuHandler::OnMaps}};
+    AddMenuEvents(*this, events);
+}
+
+MainMenuHandler::~MainMenuHandler() {
+    logo.reset();
+    mainMenuText.reset();
+    subviews.clear();
+}
+
+void MainMenuHandler::Initialize() {
+    mainMenuText = FindMenuWidget("TextMainMenu");
+    logo = FindMenuWidget("MainMenu_Logo");
+    for (int i = SubviewDifficulty; i < SubviewNone; ++i)
+        subviews[SubviewIndex(i)] = FindMenuWidget(kSubviewWindows[i]);
+}
+
+bool MainMenuHandler::OnSelectedSubview(SubviewIndex index) {
+    boost::shared_ptr<UIElement> selected = subviews[index].lock();
+    bool shown = false;
+    if (selected) {
+        selected->SetVisible(!selected->visible);
+        shown = selected->visible;
+    }
+    for (const auto &entry : subviews) {
+        // Two absent widgets count as the same, and hiding nothing is harmless.
+        if (entry.second.lock() != selected) SetElementVisible(entry.second, false);
+    }
+    SetElementVisible(logo, !shown);
+    SetElementVisible(mainMenuText, !shown);
+    // Closing the list still counts: the player comes back to it.
+    lastSubview = index == SubviewChallenges ? SubviewChallenges : SubviewNone;
+    // The challenge details window would be hidden here; that menu is not
+    // part of the front end yet.
+    return shown;
+}
+
+void MainMenuHandler::Reset() {
+    if (boost::shared_ptr<UIElement> resume = FindMenuWidget(kResumeButton).lock()) resume->Dim(!IsCheckpointPresent());
+    for (const auto &entry : subviews) SetElementVisible(entry.second, false);
+    SetElementVisible(mainMenuText, true);
+    SetElementVisible(logo, true);
+    if (lastSubview == SubviewChallenges) {
+        lastSubview = SubviewNone;
+        // Reopens the list the player left for a challenge; the list itself
+        // would be refreshed by its own handler.
+        OnSelectedSubview(SubviewChallenges);
+    }
+}
+
+void MainMenuHandler::DisableButtons() {
+    Reset();
+    for (const char *button : kButtons) SetElementDim(button, true);
+}
+
+void MainMenuHandler::OnNewGame(SystemEventData &) {
+    if (!OnSelectedSubview(SubviewDifficulty)) return;
+    if (TolvaneGame *game = MenuGame()) {
+        game->difficultyMenuHandler.Reset();
+        game->difficultyMenuHandler.SetIsFromMainMenu();
+    }
+}
+
+void MainMenuHandler::OnResumeGame(SystemEventData &) {
+    if (!IsCheckpointPresent()) return;
+    lastSubview = SubviewNone;
+    DisableButtons();
+    if (gSound) gSound->StopBackgroundTrack(false);
+    if (TolvaneGame *game = MenuGame()) game->DeferLoadCheckpoint(false);
+}
+
+void MainMenuHandler::OnLoadGame(SystemEventData &) { OnSelectedSubview(SubviewLoadGame); }
+
+void MainMenuHandler::OnAbout(SystemEventData &) {
+    // The about pages would be reset here once they are part of the front end.
+    OnSelectedSubview(SubviewAbout);
+}
+
+void MainMenuHandler::OnChallenge(SystemEventData &) {
+    // The challenge list would be reset here once it is part of the front end.
+    OnSelectedSubview(SubviewChallenges);
+}
+
+void MainMenuHandler::OnMaps(SystemEventData &) { OnSelectedSubview(SubviewMaps); }

@@ -1,0 +1,176 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CheckpointSavegame.h"
+#include "Engine/InputEvent.h"
+#include "Engine/SystemEvents.h"
+#include "Engine/UIElement.h"
+#include "System/SystemModuleSound.h"
+#include "TolvaneApplication.h"
+#include "TolvaneGame.h"
+#include "formats/MapWriter.h"
+#include "kit/LogCapture.h"
+#include "kit/MemoryFiles.h"
+#include "kit/SilentSound.h"
+#include "kit/TempDir.h"
+#include "kit/XanWriter.h"
+
+namespace frontend {
+
+// Keeps the sounds the menus play and every stop of the background track.
+class RecordingSound : public testkit::SilentSound {
+public:
+    void PlaySound(const char *name) override { played.push_back(name); }
+    void StopBackgroundTrack(bool immediate) override { trackStops.push_back(immediate); }
+    int Count(const std::string &name) const { return int(std::count(played.begin(), played.end(), name)); }
+    std::vector<std::string> played;
+    std::vector<bool> trackStops;
+};
+
+inline std::string SourceText(const std::string &relative) {
+    const char *tests = std::getenv("TOLVANE_TEST_SOURCE_DIR");
+    if (!tests) return std::string();
+    std::ifstream in(std::string(tests) + "/../" + relative);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// "level1" as far as the menus care: its sky material under the name the
+// new game asks for.
+const char *const kLevel1Script =
+    "function LevelInit()\n"
+    "  game:CacheMaterial({ classname = 'MaterialBlank', name = 'skydome_mars' })\n"
+    "  CacheCommonWidgets({})\n"
+    "end\n"
+    "function LevelMain() end\n";
+
+// The real game module on in-memory files: the shipped LevelMain and front
+// end scripts, a stand-in for "level1", and a documents folder of its own
+// for the checkpoints.
+class FrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(SourceText("content/scripts/mainmenu.lua").empty());
+        files.SetBasePath(docs.Path() + "/");
+        files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
+        files.Add("TolvaneGame.lua", "StartLevel = \"\"\n");
+        files.Add("LevelMain.lua", SourceText("content/scripts/LevelMain.lua"));
+        files.Add("mainmenu.lua", SourceText("content/scripts/mainmenu.lua"));
+        files.Add("level1.lua", kLevel1Script);
+        for (const char *level : {"level1", "level9", "mainmenu", "skydome"}) {
+            files.Add(std::string(level) + ".map", formats::MapFile({{0, 0, 0, 0, 0, 0, 1}}, {}, {}, {{}}));
+            files.Add(std::string(level) + ".xan", formats::XanFile({}));
+        }
+        files.Add("level9.lua", "function LevelInit() end\nfunction LevelMain() end\n");
+        mSavedSound = gSound;
+        gSound = sound;
+        ASSERT_TRUE(TolvaneApplication::Create());
+        ASSERT_TRUE(gApplication->Initialize());
+        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
+        ASSERT_NE(game, nullptr);
+        SetCheckpointFileId(0);
+    }
+    void TearDown() override {
+        SetCheckpointFileId(0);
+        gApplication->Shutdown();
+        gApplication.reset();
+        gSound = mSavedSound;
+    }
+
+    // Adds script lines run after the front end's own LevelInit.
+    void ExtendFrontEnd(const std::string &lines) {
+        files.Add("mainmenu.lua", SourceText("content/scripts/mainmenu.lua") +
+                                      "\nlocal contentInit = LevelInit\n"
+                                      "function LevelInit()\n  contentInit()\n" +
+                                      lines + "\nend\n");
+    }
+    void LoadFrontEnd() {
+        // A level left for the front end has been played a while, so the
+        // load releases its widgets (only what was cached since the last
+        // unpaused tick is kept).
+        if (!game->levelName.empty()) {
+            if (game->paused) game->StartLevel();
+            Ticks(1);
+        }
+        game->LoadLevel("mainmenu", "", 1.0f);
+        ASSERT_EQ(game->levelName, "mainmenu");
+        ASSERT_FALSE(game->paused);
+    }
+
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) game->Tick();
+    }
+    // The event a widget's release raises, as a button sends it.
+    void Send(const char *event) { gSystemEvents->SendEvent(event); }
+
+    boost::shared_ptr<UIElement> Widget(const std::string &name) {
+        boost::shared_ptr<UIElement> widget;
+        game->resources.GetResource(name, widget);
+        return widget;
+    }
+    bool Visible(const std::string &name) {
+        boost::shared_ptr<UIElement> widget = Widget(name);
+        return widget && widget->visible;
+    }
+    bool Dimmed(const std::string &name) {
+        boost::shared_ptr<UIElement> widget = Widget(name);
+        return widget && widget->dimmed;
+    }
+
+    // A finger put down on the widget's centre and lifted there, hit-tested
+    // through the level's dialogue tree as the input handlers do.
+    void Touch(const std::string &name) {
+        boost::shared_ptr<UIElement> widget = Widget(name);
+        boost::shared_ptr<UIElement> root = game->dialogueRoot.lock();
+        ASSERT_TRUE(widget && root) << name;
+        const Vector2 centre((widget->boundsMin.x + widget->boundsMax.x) * 0.5f,
+                             (widget->boundsMin.y + widget->boundsMax.y) * 0.5f);
+        for (int phase : {kTouchPhaseBegan, kTouchPhaseEnded}) {
+            UIClickData points;
+            UIClickDataElement point;
+            point.pos = centre;
+            point.phase = phase;
+            points.elements.push_back(point);
+            root->HitTest(points);
+        }
+    }
+
+    bool AtRoot() {
+        return Visible("MainMenu_Logo") && Visible("TextMainMenu") && !Visible("MainMenu_difficulty_bg_01");
+    }
+    bool DifficultyShown() {
+        return Visible("MainMenu_difficulty_bg_01") && !Visible("MainMenu_Logo") && !Visible("TextMainMenu");
+    }
+    bool Confirming() { return Visible("ConfirmNewGame") && !Visible("MainMenu_difficulty_selection_buttons"); }
+    bool Choosing() { return !Visible("ConfirmNewGame") && Visible("MainMenu_difficulty_selection_buttons"); }
+
+    void WriteCheckpoint(CheckpointFileId file, const char *map, const char *sky, const char *difficulty) {
+        SetCheckpointFileId(file);
+        CheckpointSaveData data;
+        data.mapName = map;
+        data.skyName = sky;
+        data.difficulty = difficulty;
+        data.checkpointNumber = 1.0f;
+        ASSERT_TRUE(WriteCheckpointToDisk(data));
+    }
+
+    testkit::TempDir docs;
+    testkit::MemoryFiles files;
+    // The shipped front end asks for pictures and a font these files lack.
+    testkit::LogCapture log;
+    boost::shared_ptr<RecordingSound> sound{new RecordingSound};
+    TolvaneGame *game = nullptr;
+
+private:
+    boost::shared_ptr<SystemModuleSound> mSavedSound;
+};
+
+}  // namespace frontend
