@@ -10,7 +10,7 @@ function LevelInit()
 	game:CacheTexture("wall.pvr")
 	game:CacheTexture("sky.pvr")
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "level1", diffusemap = "wall.pvr" })
-	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_level1", diffusemap = "sky.pvr" })
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_mars", diffusemap = "sky.pvr" })
 	game:CacheTexture("particle_dot.pvr")
 	for _, m in ipairs(EmitterMaterials) do game:CacheMaterial(m) end
 	for _, d in ipairs(EmitterDefinitions) do game:CacheEmitterDef(d) end

@@ -48,7 +48,7 @@ struct Game {
     // Loads level1 and lets it run, as the loading screen's tap would.
     double Load() {
         const Clock::time_point start = Clock::now();
-        game->LoadLevel("level1", "skydome_level1", 1.0f);
+        game->LoadLevel("level1", "skydome_mars", 1.0f);
         const double ms = Ms(Clock::now() - start);
         game->StartLevel();
         return ms;
