@@ -1,10 +1,12 @@
 #pragma once
+#include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 #include <string>
 
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 #include "Math/Vector2.h"
+#include "Math/Vector3.h"
 
 class Camera;
 class GameObject;
@@ -50,6 +52,15 @@ public:
     // One switch, not a count: while set (a relay waits for "Tap") play time
     // stands still.
     virtual void SetWantsTap(bool wants) {}
+    // A new emitter playing the cached particle effect of that name at a
+    // point; empty (the game says why) for an unknown name or without a level.
+    virtual boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &definition, const Vector3 &at) {
+        return boost::shared_ptr<GameObject>();
+    }
+    // One more secret in the current level's statistics.
+    virtual void AddSecretToLevelTotal() {}
+    // The current level scene's fog end; false while there is no level.
+    virtual bool GetLevelFogEnd(float &distance) const { return false; }
 };
 
 // The one game module; set by the game module itself, read by the engine.
