@@ -13,7 +13,12 @@
 #include "Engine/UIElement.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModuleSound.h"
+#include "Engine/UIFunctions.h"
 #include "Materials/GameMaterials.h"
+#include "System/SystemModulePlatform.h"
+#include "TolvaneGameLevel.h"
+#include "TolvaneGameScript.h"
+#include "Util/Log.h"
 
 const char *const TolvaneGame::kGameEvents[13] = {
     "Tap",           "FinishedCalibrationTutorial", "FrameTick",       "DrawUIElements",
@@ -88,9 +93,16 @@ void TickIfAlive(const boost::weak_ptr<T> &ref) {
     if (boost::shared_ptr<T> p = ref.lock()) p->Tick();
 }
 
+void DrawIfAlive(const boost::weak_ptr<UIElement> &ref, bool withDebug) {
+    if (boost::shared_ptr<UIElement> element = ref.lock()) {
+        element->Draw();
+        if (withDebug) element->DrawDebug();
+    }
+}
+
 }  // namespace
 
-TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame") {
+TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame"), client(0) {
     gGame = this;
     for (const char *name : kGameEvents) AddEvent(name);
     if (gSystemEvents) {
@@ -101,7 +113,6 @@ TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame") {
         Subscribe(gSystemEvents, "StartFastMode", fastdelegate::MakeDelegate(this, &TolvaneGame::OnStartFastMode));
         Subscribe(gSystemEvents, "StopFastMode", fastdelegate::MakeDelegate(this, &TolvaneGame::OnStopFastMode));
     }
-    // The character pane is registered here too once it exists.
     RegisterGameMaterials(resources);
     resources.models.factory.Register("ModelMdl", &NewModel<ModelMdl>);
     resources.models.factory.Register("ModelSprite", &NewModel<ModelSprite>);
@@ -110,23 +121,74 @@ TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame") {
 TolvaneGame::~TolvaneGame() {
     // World objects go while this module still answers for gGame, silently.
     levelSetupInProgress = true;
-    GameObjectManager::ObjectMap::Sequence doomed;
-    doomed.swap(objectManager.objects.pairs);
-    doomed.clear();
+    ReleaseWorldObjects();
     // A pointer to a module that is gone would only invite use after free.
     if (gGame == this) gGame = nullptr;
 }
 
+void TolvaneGame::ReleaseWorldObjects() {
+    // Taken out first: a dying object that looks itself up finds nothing.
+    GameObjectManager::ObjectMap::Sequence doomed;
+    doomed.swap(objectManager.objects.pairs);
+    doomed.clear();
+}
+
 bool TolvaneGame::OnInitialize() {
+    loadScreen.Initialize(*this);
+    loadScreen.Enable(true);
     OnCreateResource();
+    if (gSound) gSound->LoadPersistentData();
+    script.reset(new TolvaneGameScript());
+    script->LoadModule("TolvaneGame");
+    client.Initialize();
+    std::string startLevel;
+    if (script->GetGlobal("StartLevel", startLevel) && !startLevel.empty()) LoadLevel(startLevel, "", 1.0f);
     return true;
 }
 
-void TolvaneGame::OnShutdown() { levelSetupInProgress = true; }
+void TolvaneGame::OnShutdown() {
+    levelSetupInProgress = true;
+    emitterDefinitions.pairs.clear();
+    if (gSound) {
+        gSound->PauseBackgroundTrack(true);
+        gSound->StopEverything();
+    }
+}
+
+bool TolvaneGame::IsLevelLoaded() const { return level && level->loaded; }
+
+bool TolvaneGame::GetScene(TolvaneScene *&scene) {
+    if (!level) return false;
+    scene = &level->GetScene();
+    return true;
+}
+
+bool TolvaneGame::GetSkybox(SkyboxScene *&sky) {
+    if (!level) return false;
+    sky = &level->GetSkybox();
+    return true;
+}
+
+const XAnimData *TolvaneGame::GetLevelXanim(const std::string &name) {
+    // Without a level there is nothing to give, and nothing to report.
+    if (!level) return nullptr;
+    return level->GetScene().GetXanim(name);
+}
+
+void TolvaneGame::CallScriptFunction(const std::string &name) {
+    if (script) script->CallFunction(name);
+}
 
 void TolvaneGame::OnTick() {
     if (sIsRunningTick) return;
     sIsRunningTick = true;
+    if (PerformAnyDeferredLevelLoad()) {
+        sIsRunningTick = false;
+        return;
+    }
+    if (script) script->Tick();
+    loadScreen.Tick();
+    stats.Tick(ShouldAdvanceGameTime());
     if (paused)
         TickPaused();
     else
@@ -134,33 +196,44 @@ void TolvaneGame::OnTick() {
     sIsRunningTick = false;
 }
 
-void TolvaneGame::TickPaused() {}
+void TolvaneGame::TickPaused() {
+    // A fade that leads into a load runs on while the game is paused.
+    if (levelLoadPending || checkpointLoadPending || challengeLoadPending) fader.Tick();
+}
 
 void TolvaneGame::TickUnpaused() {
+    if (IsLevelLoaded()) level->Tick();
+    client.Tick();
     SendEvent(sStringFrameTick);
+    fader.Tick();
     TickIfAlive(centerPrintElements);
     TickIfAlive(dialogueRoot);
     TickIfAlive(frameRateLabel);
+    letterBox.Tick();
+    if (playerDied) TickDeath();
     gameClock.TickMsec(kGameClockStepMs);
     ++unpausedTickCount;
 }
 
 void TolvaneGame::OnDraw() {
     SetDefaultRenderState();
+    if (IsLevelLoaded()) level->Draw(client, worldVisible);
     DrawObjects();
     OrthoBegin();
-    if (boost::shared_ptr<UIElement> dialogue = dialogueRoot.lock()) {
-        dialogue->Draw();
-        dialogue->DrawDebug();
+    letterBox.Draw();
+    DrawIfAlive(dialogueRoot, true);
+    letterBox.DrawAfterDialog();
+    DrawIfAlive(frameRateLabel, false);
+    // A cinematic shows neither the HUD nor the crosshair.
+    if (!letterBox.IsEnabled()) {
+        static const std::string drawUI("DrawUIElements");
+        static const std::string drawReticle("DrawReticle");
+        SendEvent(drawUI);
+        SendEvent(drawReticle);
     }
-    if (boost::shared_ptr<UIElement> label = frameRateLabel.lock()) label->Draw();
-    // No letterbox yet, so it is never enabled: the HUD and reticle draw.
-    SendEvent("DrawUIElements");
-    SendEvent("DrawReticle");
-    if (boost::shared_ptr<UIElement> prints = centerPrintElements.lock()) {
-        prints->Draw();
-        prints->DrawDebug();
-    }
+    DrawIfAlive(centerPrintElements, true);
+    fader.Draw();
+    loadScreen.Draw();
     OrthoEnd();
 }
 
@@ -202,11 +275,33 @@ void TolvaneGame::DrawObjects() {
     sDrawVisitor.blended.clear();
 }
 
-void TolvaneGame::OnFrameBegin() {}
+void TolvaneGame::OnFrameBegin() {
+    if (IsLevelLoaded()) level->FrameBegin();
+    boost::shared_ptr<UIElement> label = frameRateLabel.lock();
+    if (!label || !gPlatform) return;
+    static float frameSamples = 0.0f;
+    const float now = float(gPlatform->SystemClockTicksToMilliseconds(gPlatform->GetSystemClockTicks()));
+    frameSamples = 1.0f / ((now - lastFrameTime) * 0.001f);
+    lastFrameTime = now;
+    char text[32];
+    snprintf(text, sizeof text, "%02d", int(frameSamples));
+    Properties payload;
+    payload.Set("text", std::string(text));
+    SetElementRecvMessage(frameRateLabel, "SetText", payload);
+}
 
-void TolvaneGame::OnFrameEnd() {}
+void TolvaneGame::OnFrameEnd() {
+    if (IsLevelLoaded()) level->FrameEnd();
+}
 
-void TolvaneGame::OnCreateResource() {}
+void TolvaneGame::OnCreateResource() {
+    loadScreen.Tick();
+    if (!loadScreen.enabled || !loadScreen.drawDue || !gGfx || !gGfx->IsValid()) return;
+    SetDefaultRenderState();
+    OrthoBegin();
+    loadScreen.Draw();
+    OrthoEnd();
+}
 
 void TolvaneGame::OnClickEnd(const EV_ClickEnd &) {
     static const std::string tap("Tap");
@@ -216,10 +311,17 @@ void TolvaneGame::OnClickEnd(const EV_ClickEnd &) {
 void TolvaneGame::Pause(bool pause) {
     if (pause == paused) return;
     paused = pause;
+    if (!gSound) return;
+    gSound->PauseBackgroundTrack(pause);
+    if (pause)
+        gSound->PauseCategory("Game");
+    else
+        gSound->UnpauseCategory("Game");
 }
 
 void TolvaneGame::OnLock() {
     if (paused || levelName == "mainmenu" || cinematicRunning) return;
+    fader.ForceFinish();
     // The pause needs the player's main HUD and the pause menu; without
     // them the game keeps running.
 }
@@ -227,7 +329,10 @@ void TolvaneGame::OnLock() {
 void TolvaneGame::OnUnlock() {}
 
 void TolvaneGame::OnSkipCinematic(SystemEventData &) {
-    // Without a letterbox no cinematic has run long enough to be skipped.
+    if (!CanSkipCinematic()) return;
+    cinematicRunning = false;
+    static const std::string tap("Tap");
+    SendEvent(tap);
 }
 
 void TolvaneGame::OnStartFastMode(SystemEventData &) {

@@ -1,29 +1,49 @@
 #pragma once
+#include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
+#include <map>
 #include <string>
 
+#include "CheckpointSavegame.h"
 #include "Engine/ApplicationModule.h"
 #include "Engine/Event.h"
 #include "Engine/InputEventHandler.h"
 #include "Engine/Properties.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/Timer.h"
+#include "Engine/UtilMap.h"
 #include "Game/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "GameStateHooks.h"
+#include "Math/Vector2.h"
+#include "Math/Vector3.h"
+#include "PlayerInventory.h"
+#include "StatsTracker.h"
+#include "TolvaneClient.h"
+#include "TolvaneGameObjectManager.h"
+#include "objects/ParticleEmitterDefinition.h"
+#include "ui/LetterBox.h"
+#include "ui/LoadScreen.h"
+#include "ui/ScreenFader.h"
 
+class SkyboxScene;
+class TolvaneGameLevel;
+class TolvaneGameScript;
+class TolvaneScene;
 class UIElement;
 
-// The game module: lives for the whole run, hosts the game's events, ticks
-// and draws in a fixed order and pauses on the application's focus changes.
-// The level, the client, the script state and the menus, HUD, fader,
-// letterbox, statistics and challenges join it as their parts are built;
-// until then they are absent and the tick and draw skip them.
+// The game module: lives for the whole run across levels, owns the level,
+// the script state, the client and the world objects, hosts the game's
+// events, ticks and draws in a fixed order and pauses on the application's
+// focus changes. The menus, HUD and challenges join it as they are built;
+// until then they are absent and every step that needs them is skipped.
 class TolvaneGame : public ApplicationModule,
                     public GameInterface,
                     public EventClient<SystemEventData>,
                     public InputEventHandler,
-                    public GameStateHooks {
+                    public GameStateHooks,
+                    public CheckpointHooks,
+                    public LoadScreenHost {
 public:
     // The game's events, in the order they are added.
     static const char *const kGameEvents[13];
@@ -51,6 +71,56 @@ public:
     bool ShouldAdvanceGameTime() const { return !paused && !cinematicRunning && !waitingForTap; }
     void Pause(bool pause);
 
+    // Accessors.
+    // False without a level; otherwise scene = the level's world scene.
+    bool GetScene(TolvaneScene *&scene);
+    // False without a level; otherwise sky = the level's sky scene.
+    bool GetSkybox(SkyboxScene *&sky);
+    bool IsChallengeActive() const { return false; }
+    // More than the letterbox's waiting ticks have passed since it came on.
+    bool CanSkipCinematic() const { return letterBox.SkipAllowed(); }
+    bool IsLevelLoaded() const;
+
+    // Level loading: the load runs whole in one call; requests wait for a
+    // black fade to cover the screen and run at the start of a tick.
+    void LoadLevel(const std::string &name, const std::string &sky, float checkpoint);
+    void StartLevel() override;
+    void DeferLevelLoad(const Properties &props);
+    void DeferLoadCheckpoint(bool fast);
+    bool PerformAnyDeferredLevelLoad();
+    bool PerformNormalDeferredLevelLoad();
+    bool PerformChallengeDeferredLevelLoad();
+    bool PerformCheckpointDeferredLevelLoad();
+
+    // Death, checkpoints and the end of a level.
+    void OnPlayerDied();
+    void TickDeath();
+    void SaveCheckpoint(CheckpointSaveData &data) override;
+    void LoadCheckpoint(CheckpointSaveData &data) override;
+    void PostSkipChunks();
+    // Releases every world object of the level.
+    void ReleaseWorldObjects();
+
+    // Particle effects, tracing, the centre print and the kill-all cheat.
+    void CacheParticleEmitterDefinition(Properties &props);
+    boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &name, const Vector3 &position);
+    boost::shared_ptr<GameObject> SpawnParticleEmitterWithVelocity(const std::string &name, const Vector3 &position,
+                                                                   const Vector3 &velocity);
+    boost::shared_ptr<GameObject> SpawnParticleEmitterWithParent(const std::string &name,
+                                                                 const std::string &parentName);
+    boost::shared_ptr<GameObject> DoSpawnParticleEmitter(const std::string &name, const Vector3 &position,
+                                                         const Vector3 *velocity, const std::string *parentName);
+    unsigned int GetNumActiveEmittersOfName(const std::string &name);
+    bool DoTraceLineFromScreenPoint(const Vector2 &point, GameObjectManager::GetFirstObjectTouchingLineInfo &info,
+                                    Vector3 *direction = nullptr);
+    void CenterPrint(const std::string &text);
+    void KillEnemiesCheat();
+    void CachePlayerPointer();
+
+    // LoadScreenHost
+    ResourceManager &GetLoadScreenResources() override { return resources; }
+    EventHost<Properties> &GetGameEvents() override { return *this; }
+
     // GameStateHooks
     void OnLock() override;
     void OnUnlock() override;
@@ -61,10 +131,13 @@ public:
     double GetGameTimeMs() const override { return gameClock.totalMsec; }
     unsigned int GetUnpausedTickCount() const override { return unpausedTickCount; }
     boost::weak_ptr<GameObject> GetPlayer() const override { return player; }
+    const Camera *GetViewCamera() const override { return client.GetCamera(); }
     GameObjectManager &GetObjectManager() override { return objectManager; }
     bool IsTearingDownLevel() const override { return levelSetupInProgress; }
-    // No level is loaded yet: no animations to give.
-    const XAnimData *GetLevelXanim(const std::string &) override { return nullptr; }
+    const XAnimData *GetLevelXanim(const std::string &name) override;
+    Vector2 GetAimPoint() const override { return client.aimPoint; }
+    TolvaneGameScript *GetGameScript() override { return script.get(); }
+    void CallScriptFunction(const std::string &name) override;
     // A script relay waiting for "Tap" stops play time until the tap.
     void SetWantsTap(bool wants) override { waitingForTap = wants; }
 
@@ -73,6 +146,9 @@ public:
     void OnStopFastMode(SystemEventData &);
     void DoCheatForMultiTouchCount(int) {}
 
+    UtilMap<std::string, ParticleEmitterDefinition> emitterDefinitions;
+    std::multimap<std::string, boost::weak_ptr<GameObject> > activeEmitters;
+    boost::shared_ptr<TolvaneGameLevel> level;
     std::string levelName;
     std::string skyName;
     bool challengeLoadPending = false;
@@ -80,6 +156,8 @@ public:
     std::string deferredMapName;
     std::string deferredSkyName;
     std::string difficulty;
+    PlayerInventory carriedInventory;
+    LoadScreen loadScreen;
     boost::weak_ptr<UIElement> dialogueRoot;
     boost::weak_ptr<UIElement> centerPrintElements;
     boost::weak_ptr<UIElement> centerPrint;
@@ -98,6 +176,11 @@ public:
     bool worldVisible = true;
     bool challengeStartPending = false;
     Timer gameClock;
-    GameObjectManager objectManager;
+    boost::shared_ptr<TolvaneGameScript> script;
+    TolvaneClient client;
+    TolvaneGameObjectManager objectManager;
     unsigned int unpausedTickCount = 0;
+    ScreenFader fader;
+    LetterBox letterBox;
+    StatsTracker stats;
 };

@@ -4,6 +4,8 @@
 #include <luabind/luabind.hpp>
 
 #include "Game/ScriptObject.h"
+#include "Game/ScriptUIElement.h"
+#include "ScriptCommands.h"
 #include "Util/Log.h"
 
 namespace {
@@ -56,16 +58,24 @@ TolvaneGameScript::TolvaneGameScript() {
     // One handler for the whole process: the last one set serves every state.
     luabind::set_pcall_callback(&pcall_callback);
     luabind::open(L);
-    // Commands of "__GameScript" are added here as they are built.
+    GameScriptClass commands("__GameScript");
+    RegisterResourceCommands(commands);
+    RegisterStateCommands(commands);
     luabind::module(L)[
         luabind::def("DebugPrint", &LUA_Print),
-        luabind::class_<TolvaneGameScript>("__GameScript"),
+        commands,
         luabind::class_<ScriptObject>("__ScriptObject")
             .def("Exists", &ScriptObject::Exists)
             .def("GetName", &ScriptObject::GetName)
             .def("Message", static_cast<void (ScriptObject::*)(const std::string &)>(&ScriptObject::Message))
             .def("Message", static_cast<void (ScriptObject::*)(const std::string &, const luabind::object &)>(
-                                &ScriptObject::Message))];
+                                &ScriptObject::Message)),
+        luabind::class_<ScriptUIElement>("__ScriptUIElement")
+            .def("Exists", &ScriptUIElement::Exists)
+            .def("Message", static_cast<void (ScriptUIElement::*)(const std::string &)>(&ScriptUIElement::Message))
+            .def("Message",
+                 static_cast<void (ScriptUIElement::*)(const std::string &, const luabind::object &)>(
+                     &ScriptUIElement::Message))];
     // The state refers to the host but does not own it.
     luabind::globals(L)["game"] = this;
     luabind::globals(L)["win32"] = false;

@@ -5,6 +5,8 @@
 #include "Engine/LuaVM.h"
 
 struct lua_State;
+class ScriptObject;
+class ScriptUIElement;
 
 // The game's script state: one Lua state with the script interface
 // registered ("game" of class "__GameScript", "__ScriptObject", "DebugPrint",
@@ -33,6 +35,75 @@ public:
     bool GetGlobal(const std::string &name, std::string &out);
     // The global as a script value; nil when it is not set.
     luabind::object GetGlobal(const std::string &name);
+
+    // The script interface: "game":Name(...) runs LUA_Name. A table
+    // parameter accepts any script value; the command expects a table.
+    typedef luabind::adl::object Table;
+    // Spawning, lookup and resource caching.
+    ScriptObject *LUA_Spawn(const Table &table);
+    ScriptObject *LUA_Get(const std::string &name);
+    void LUA_CacheModel(const Table &table);
+    void LUA_CacheMaterial(const Table &table);
+    void LUA_CacheTexture(const std::string &name);
+    ScriptUIElement *LUA_CacheUI(const Table &table);
+    void LUA_CacheFont(const Table &table);
+    void LUA_CacheEmitterDef(const Table &table);
+    // State, fades, cinematics, camera, sound and challenges.
+    void LUA_LoadSound(const char *name);
+    void LUA_UnloadSound(const char *name);
+    void LUA_SetCameraSpeed(float speed, float ease);
+    void LUA_SetCameraMaxTurnDegPerFrame(float degrees);
+    void LUA_SetCameraTurnFracPerFrame(float fraction);
+    void LUA_Release(const std::string &name);
+    void LUA_SetFadeBlack();
+    void LUA_StartFadeIn(float rate);
+    void LUA_StartFadeOut(float rate);
+    void LUA_SetFadeColor(float r, float g, float b);
+    void LUA_EnableFade(float on);
+    void LUA_LetterBoxOn(float rate, bool dim, bool showControls);
+    void LUA_LetterBoxOff(float rate);
+    void LUA_EnableLetterBox(float on);
+    void LUA_StartSound(const std::string &name);
+    void LUA_StartBackgroundTrack(const std::string &name);
+    void LUA_StopBackgroundTrack(bool immediate);
+    void LUA_QueueBackgroundTrack(const std::string &name);
+    void LUA_SetBackgroundTrackVolume(float volume);
+    void LUA_ZoomFov(float fov);
+    void LUA_StartDeadEffect();
+    void LUA_StopDeadEffect();
+    void LUA_GiveWeapon(const Table &table);
+    void LUA_Pause(float on);
+    void LUA_SetCoverNode(const std::string &name);
+    void LUA_Calibrate();
+    bool LUA_ToolTipsEnabled();
+    void LUA_UpdateResultsScreen(const Table &table);
+    void LUA_SetFogParameters(const Table &table);
+    void LUA_HideSky(bool hide);
+    void LUA_SetUIWidgetText(const Table &table);
+    void LUA_StartCinematic();
+    bool LUA_CinematicIsEnabled();
+    void LUA_StopCinematic();
+    void LUA_JumpCameraToNearestPoint(const std::string &name);
+    void LUA_SaveCheckpoint(float checkpoint);
+    void LUA_LoadCheckpoint();
+    void LUA_SetIsWorldVisible(bool visible);
+    void LUA_CachePlayerPointer();
+    void LUA_StartActionCinematic(const std::string &a, const std::string &b, float x, float y, float z, bool flag);
+    void LUA_PostSkipChunks();
+    bool LUA_ControlSwapEnabled();
+    void LUA_FreeModel(const std::string &name);
+    void LUA_FreeMaterial(const std::string &name);
+    void LUA_FreeTexture(const std::string &name);
+    bool LUA_IsActiveChallengeWonAtEndOfLevel();
+    bool LUA_IsChallengeActive();
+    void LUA_CompleteActiveChallengeAndSave();
+    void LUA_FailActiveChallengeAndSave();
+    void LUA_ReturnToMainMenu();
+    void LUA_SetAmmo(float kind, float amount);
+    void LUA_SetPlayerHealth(float health);
+    float LUA_GetChallengeCheckpointEnd();
+    void LUA_ActiveChallengeEnterLevel();
+    void LUA_SetClearColor(float r, float g, float b);
 
     // An error outside any protected call: reported, then thrown as
     // luabind::error so the failing C++ code unwinds instead of the process ending.

@@ -1,3 +1,2 @@
--- Run once when the game module starts. The front-end level comes with the
--- sample campaign; until then no level is loaded.
-StartLevel = ""
+-- Run once when the game module starts: the front end comes first.
+StartLevel = "mainmenu"

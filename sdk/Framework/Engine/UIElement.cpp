@@ -184,11 +184,6 @@ void UIElement::Draw() {
     glPushMatrix();
     glTranslatef(x + jiggleOffset.x, y + jiggleOffset.y, 0.0f);
     if (material) {
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-        const int stride = int(sizeof(VertexPosTex));
-        material->SetVertexStream(3, GL_FLOAT, stride, reinterpret_cast<const void *>(0));
-        material->SetTextureStream(GL_TEXTURE0, 2, GL_FLOAT, stride, reinterpret_cast<const void *>(12));
         const float a = color[3];
         if (state == kStatePressed) {
             material->color[0] = pressedColor[0];
@@ -202,15 +197,25 @@ void UIElement::Draw() {
             material->color[2] = color[2];
         }
         material->color[3] = a;
-        material->Begin();
-        material->SetCombinerOperations();
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
-        material->End();
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        DrawQuad();
     }
     DrawChildren();
     glPopMatrix();
+}
+
+void UIElement::DrawQuad() {
+    if (!material) return;
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    const int stride = int(sizeof(VertexPosTex));
+    material->SetVertexStream(3, GL_FLOAT, stride, reinterpret_cast<const void *>(0));
+    material->SetTextureStream(GL_TEXTURE0, 2, GL_FLOAT, stride, reinterpret_cast<const void *>(12));
+    material->Begin();
+    material->SetCombinerOperations();
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+    material->End();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void UIElement::DrawChildren() {

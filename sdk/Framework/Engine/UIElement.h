@@ -47,6 +47,9 @@ public:
     void TickVoob();
     void TickJiggle();
     void DrawChildren();
+    // The quad's buffers through the material, in the colour the material
+    // holds; nothing without a material.
+    void DrawQuad();
     void AdjustBounds(float dx, float dy);
     void SetColor(float r, float g, float b, float a, bool recursive);
     void SetAlpha(float a, bool recursive);

@@ -52,6 +52,9 @@ public:
     // One switch, not a count: while set (a relay waits for "Tap") play time
     // stands still.
     virtual void SetWantsTap(bool wants) {}
+    // True once the running cinematic has been shown long enough to be
+    // skipped; never while the game has no letterbox.
+    virtual bool CanSkipCinematic() const { return false; }
     // A new emitter playing the cached particle effect of that name at a
     // point; empty (the game says why) for an unknown name or without a level.
     virtual boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &definition, const Vector3 &at) {

@@ -15,6 +15,8 @@ class ScriptObject : public MessageClient<Properties> {
 public:
     // Keeps a weak reference and a copy of the object's name.
     explicit ScriptObject(boost::shared_ptr<GameObject> object);
+    // A handle on nothing, made on purpose: no warning.
+    ScriptObject() {}
     ~ScriptObject() override {}
 
     bool Exists() const { return !mObject.expired(); }

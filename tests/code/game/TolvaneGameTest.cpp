@@ -248,6 +248,14 @@ TEST_F(TolvaneGameDrawTest, OpaqueObjectsDrawBeforeBlendedOnesThenFlashesThenThe
     EXPECT_EQ(log[7], "event DrawReticle");
     EXPECT_EQ(at("draw c_ghost"), long(log.size()));
     EXPECT_FALSE(game->objectManager.objects.locked);
+
+    // A cinematic shows neither the HUD nor the crosshair.
+    game->letterBox.Enable(true);
+    sDrawLog.clear();
+    game->OnDraw();
+    EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "event DrawUIElements"), 0);
+    EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "event DrawReticle"), 0);
+    EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "event DrawMuzzleFlash"), 1);
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+#include "ui/LetterBox.h"
+
+#include <GLES/gl.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include "Engine/Application.h"
+#include "Engine/InputEvent.h"
+#include "Engine/UIElement.h"
+#include "Engine/UIFunctions.h"
+#include "System/SystemModuleGfx.h"
+
+namespace {
+
+const float kDimAlpha = 0.7f;
+const float kBarHeight = 48.0f;
+// The landscape screen's height: the bottom bar sits against it whatever the display.
+const float kScreenHeight = 320.0f;
+
+float DisplayWidth() { return gGfx ? float(gGfx->GetDisplayWidth()) : 480.0f; }
+
+boost::weak_ptr<UIElement> FindWidget(const char *name) {
+    boost::weak_ptr<UIElement> found;
+    if (gApplication) gApplication->GetResource(name, found);
+    return found;
+}
+
+void DrawIfAlive(const boost::weak_ptr<UIElement> &ref) {
+    if (boost::shared_ptr<UIElement> widget = ref.lock()) widget->Draw();
+}
+
+}  // namespace
+
+LetterBox::LetterBox() : bar(DisplayWidth(), kBarHeight), barHeight(kBarHeight) {}
+
+LetterBox::~LetterBox() {}
+
+void LetterBox::Initialize() {
+    skipButton = FindWidget("button_skip_01");
+    tapPrompt = FindWidget("TextTapP");
+    dimLayer.red = dimLayer.green = dimLayer.blue = 0.0f;
+}
+
+void LetterBox::Shutdown() { skipButton.reset(); }
+
+void LetterBox::Enable(bool on) {
+    if (!enabled && on) {
+        ticksEnabled = 0;
+        SetElementVisible(skipButton, true);
+        SetElementVisible(tapPrompt, true);
+    } else if (enabled && !on) {
+        SetElementVisible(skipButton, false);
+        SetElementVisible(tapPrompt, false);
+    }
+    enabled = on;
+}
+
+void LetterBox::StartMoveIn(float moveRate, bool dim, bool showControls) {
+    Enable(true);
+    if (!showControls) {
+        SetElementVisible(skipButton, false);
+        SetElementVisible(tapPrompt, false);
+    }
+    dimLayer.active = dim;
+    fraction = 0.0f;
+    direction = 1.0f;
+    rate = moveRate;
+}
+
+void LetterBox::StartMoveOut(float moveRate) {
+    Enable(true);
+    fraction = 1.0f;
+    direction = -1.0f;
+    rate = moveRate;
+}
+
+void LetterBox::Tick() {
+    if (!enabled) return;
+    ++ticksEnabled;
+    fraction += rate * direction;
+    if (fraction < 0.0f) {
+        fraction = 0.0f;
+        if (direction == -1.0f) Enable(false);
+    }
+    if (fraction > 1.0f) fraction = 1.0f;
+    if (dimLayer.active) dimLayer.alpha = kDimAlpha * fraction;
+}
+
+void LetterBox::Draw() {
+    if (!enabled) return;
+    dimLayer.Draw();
+    CinematicBar::BeginFlat(0, 0, 0, 1);
+    DrawBar1();
+    DrawBar2();
+    CinematicBar::EndFlat();
+}
+
+void LetterBox::DrawBar1() {
+    glPushMatrix();
+    glTranslatef(0.0f, barHeight * fraction - barHeight, 0.0f);
+    bar.DrawTriangles();
+    glPopMatrix();
+}
+
+void LetterBox::DrawBar2() {
+    glPushMatrix();
+    glTranslatef(0.0f, kScreenHeight - barHeight * fraction, 0.0f);
+    bar.DrawTriangles();
+    glPopMatrix();
+}
+
+void LetterBox::DrawAfterDialog() {
+    if (!enabled) return;
+    DrawIfAlive(skipButton);
+    DrawIfAlive(tapPrompt);
+}
+
+void LetterBox::HitTestSkipButton(const std::vector<ClickData> &clicks) {
+    if (!enabled) return;
+    boost::shared_ptr<UIElement> button = skipButton.lock();
+    if (!button || !button->visible) return;
+    UIClickData points(clicks);
+    button->HitTest(points);
+}

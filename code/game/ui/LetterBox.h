@@ -1,0 +1,65 @@
+#pragma once
+#include <boost/weak_ptr.hpp>
+#include <vector>
+
+#include "Engine/Event.h"
+#include "Engine/InputEventHandler.h"
+#include "Engine/Properties.h"
+#include "ui/ScreenFader.h"
+
+class UIElement;
+
+// Frames a cinematic: two black bars slide in over the top and bottom edges,
+// an optional dim layer darkens the picture behind them, and the level's
+// skip button ("button_skip_01") and tap prompt ("TextTapP") are drawn above
+// the dialogue. While enabled it counts its ticks; a skip is allowed only
+// once more than kTicksBeforeSkip have passed. Game thread only.
+class LetterBox : public EventClient<Properties>, public InputEventHandler {
+public:
+    // The last tick count that does not yet allow a skip.
+    static const int kTicksBeforeSkip = 19;
+
+    LetterBox();
+    ~LetterBox() override;
+
+    void OnClickStart(const EV_ClickStart &event) override { HitTestSkipButton(event.clicks); }
+    void OnClickUpdate(const EV_ClickUpdate &event) override { HitTestSkipButton(event.clicks); }
+    void OnClickEnd(const EV_ClickEnd &event) override { HitTestSkipButton(event.clicks); }
+
+    // Finds the level's skip button and tap prompt among the module's
+    // widgets (an uncached name leaves its reference empty).
+    void Initialize();
+    // Lets go of the skip button ahead of a level load.
+    void Shutdown();
+    // Switching on from off restarts the tick count and shows both widgets;
+    // switching off from on hides them.
+    void Enable(bool on);
+    bool IsEnabled() const { return enabled; }
+    int GetTicksEnabled() const { return ticksEnabled; }
+    bool SkipAllowed() const { return ticksEnabled > kTicksBeforeSkip; }
+
+    void StartMoveIn(float moveRate, bool dim, bool showControls);
+    void StartMoveOut(float moveRate);
+    void Tick();
+    // The dim layer and the bars.
+    void Draw();
+    // The skip button, then the tap prompt.
+    void DrawAfterDialog();
+
+    ScreenFader dimLayer;
+    CinematicBar bar;
+    bool enabled = false;
+    int ticksEnabled = 0;
+    // A letterbox enabled before any move holds its bars still, out of sight.
+    float fraction = 0.0f;
+    float direction = 1.0f;
+    float rate = 0.0f;
+    float barHeight;
+    boost::weak_ptr<UIElement> skipButton;
+    boost::weak_ptr<UIElement> tapPrompt;
+
+private:
+    void HitTestSkipButton(const std::vector<ClickData> &clicks);
+    void DrawBar1();
+    void DrawBar2();
+};

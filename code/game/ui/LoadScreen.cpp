@@ -1,0 +1,215 @@
+#include "code/game/ui/LoadScreen.h"
+
+#include <string>
+
+#include "Engine/Material.h"
+#include "Engine/ResourceManager.h"
+#include "Engine/Texture.h"
+#include "Engine/UIElement.h"
+#include "Engine/UIFontElement.h"
+#include "System/SystemModuleGfx.h"
+#include "System/SystemModulePlatform.h"
+#include "code/game/Materials/MaterialBlend.h"
+
+namespace {
+
+double PlatformNowMs() {
+    return gPlatform ? gPlatform->SystemClockTicksToMilliseconds(gPlatform->GetSystemClockTicks()) : 0.0;
+}
+
+Properties Bag(const char *classname, const char *name) {
+    Properties p;
+    p.Set("classname", classname);
+    if (name) p.Set("name", name);
+    return p;
+}
+
+void SetRect(Properties &p, float x, float y, float w, float h) {
+    p.Set<float>("x", x);
+    p.Set<float>("y", y);
+    p.Set<float>("w", w);
+    p.Set<float>("h", h);
+}
+
+void SetColour(Properties &p, float r, float g, float b, float a) {
+    p.Set<float>("r", r);
+    p.Set<float>("g", g);
+    p.Set<float>("b", b);
+    p.Set<float>("a", a);
+}
+
+// The host's hook runs before every creation: at start-up and during a load
+// it is what keeps this screen moving.
+template <class T>
+void Create(LoadScreenHost &host, Properties &props) {
+    host.OnCreateResource();
+    boost::shared_ptr<T> made;
+    host.GetLoadScreenResources().CreateResource(made, props);
+}
+
+template <class T>
+void FindInto(const ResourceManager &resources, const char *name, boost::shared_ptr<T> &out, bool &allFound) {
+    allFound = resources.GetResource(name, out) && allFound;
+}
+
+void DrawIf(const boost::shared_ptr<UIElement> &element) {
+    if (element) element->Draw();
+}
+
+}  // namespace
+
+LoadScreen::LoadScreen() {}
+
+LoadScreen::~LoadScreen() {}
+
+void LoadScreen::Initialize(LoadScreenHost &h) {
+    host = &h;
+
+    // Each texture before the material naming it, each material before its
+    // element, the fonts before the text boxes: they look those up as they
+    // are built.
+    Properties p = Bag("Texture", nullptr);
+    p.Set("filename", "loading.pvr");
+    Create<Texture>(h, p);
+
+    p = Bag("MaterialDiffuse", "loadscreen");
+    p.Set("diffusemap", "loading.pvr");
+    Create<Material>(h, p);
+
+    // The picture is 480 x 320 in the corner of a 512 x 512 texture.
+    p = Bag("UIElement", "loadscreen");
+    p.Set("material", "loadscreen");
+    SetRect(p, 0, 0, 480, 320);
+    p.Set<float>("u1", 0.9375f);
+    p.Set<float>("v1", 0.625f);
+    Create<UIElement>(h, p);
+
+    p = Bag("Texture", nullptr);
+    p.Set("filename", "loading_bar.pvr");
+    Create<Texture>(h, p);
+
+    p = Bag("MaterialBlend", "LoadingScanBackm");
+    p.Set("diffusemap", "loading_bar.pvr");
+    Create<Material>(h, p);
+
+    p = Bag("UIElement", "LoadingScanBack");
+    p.Set("material", "LoadingScanBackm");
+    SetRect(p, 112, 263, 256, 32);
+    Create<UIElement>(h, p);
+
+    p = Bag("Texture", nullptr);
+    p.Set("filename", "scanline.pvr");
+    Create<Texture>(h, p);
+
+    // Additive, scrolling once across every 60 steps.
+    p = Bag("MaterialBlend", "LoadingScanm");
+    p.Set("dstblend", "ONE");
+    p.Set<float>("scroll_x", 0.5f);
+    p.Set("diffusemap", "scanline.pvr");
+    Create<Material>(h, p);
+
+    // Mirrored across: the pattern moves rightwards.
+    p = Bag("UIElement", "LoadingScan");
+    p.Set("material", "LoadingScanm");
+    SetRect(p, 129, 268, 222, 24);
+    p.Set<float>("u1", -1.0f);
+    p.Set<float>("v1", 1.0f);
+    SetColour(p, 0, 1, 1, 0.3f);
+    Create<UIElement>(h, p);
+
+    p = Bag("UIFont", "LoadingScreenFont36");
+    p.Set("filename", "loadingfont.tvfnt");
+    Create<UIFontElement>(h, p);
+
+    p = Bag("UIFont", "LoadingScreenFont24");
+    p.Set("filename", "loadingfont.tvfnt");
+    Create<UIFontElement>(h, p);
+
+    p = Bag("UITextBox", "TextLoading");
+    p.Set("font", "LoadingScreenFont24");
+    p.Set("alignment", "center");
+    p.Set("text", "LOAD_SCREEN");
+    p.Set("drop_shadow", false);
+    SetColour(p, 0, 0.45f, 0.45f, 1);
+    SetRect(p, 113, 290, 256, 36);
+    Create<UIElement>(h, p);
+
+    p = Bag("UITextBox", "loadscreentext");
+    p.Set("font", "LoadingScreenFont36");
+    p.Set("text", "OPT_TTCONT");
+    p.Set("drop_shadow", false);
+    p.Set("alignment", "center");
+    p.Set("voob", true);
+    p.Set<float>("voob_scale", 0.25f);
+    SetColour(p, 0.41f, 0.58f, 0.6f, 1);
+    SetRect(p, 0, 265, 480, 80);
+    Create<UIElement>(h, p);
+
+    const ResourceManager &resources = h.GetLoadScreenResources();
+    bool found = true;
+    FindInto(resources, "loadscreen", background, found);
+    FindInto(resources, "LoadingScan", scanLine, found);
+    FindInto(resources, "LoadingScanm", scanMaterial, found);
+    FindInto(resources, "LoadingScanBack", scanBack, found);
+    FindInto(resources, "TextLoading", loadingText, found);
+    FindInto(resources, "loadscreentext", tapPrompt, found);
+    enabled = found;
+
+    Subscribe(&h.GetGameEvents(), "Tap", fastdelegate::MakeDelegate(this, &LoadScreen::OnTap));
+}
+
+void LoadScreen::Enable(bool on) {
+    enabled = on;
+    if (!on) levelLoaded = false;
+}
+
+void LoadScreen::SetIsLevelLoaded(bool loaded) {
+    if (!enabled || !loaded) return;
+    levelLoaded = true;
+    drawDue = true;
+    ticksSinceLoaded = 0;
+}
+
+void LoadScreen::Tick() {
+    if (!enabled) return;
+    if (levelLoaded) {
+        ++ticksSinceLoaded;
+        if (tapPrompt) tapPrompt->Tick();
+        return;
+    }
+    const double now = PlatformNowMs();
+    if (now - lastScanStepMs < kScanStepMs) {
+        drawDue = false;
+        return;
+    }
+    lastScanStepMs = now;
+    if (MaterialBlend *scan = dynamic_cast<MaterialBlend *>(scanMaterial.get())) {
+        Properties none;
+        scan->OnFrameTick(none);
+    }
+    drawDue = true;
+}
+
+void LoadScreen::Draw() {
+    if (!enabled || !drawDue) return;
+    if (levelLoaded) {
+        DrawIf(background);
+        DrawIf(tapPrompt);
+        return;
+    }
+    // During a load no ordinary frame is drawn: this one is ours to present.
+    if (!gGfx) return;
+    gGfx->FrameBegin();
+    DrawIf(background);
+    DrawIf(scanBack);
+    DrawIf(scanLine);
+    DrawIf(loadingText);
+    gGfx->FrameEnd(true);
+}
+
+void LoadScreen::OnTap(Properties &) {
+    if (!enabled || !levelLoaded || ticksSinceLoaded <= kTapIgnoreTicks) return;
+    enabled = false;
+    levelLoaded = false;
+    if (host) host->StartLevel();
+}

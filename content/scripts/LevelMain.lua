@@ -1,0 +1,48 @@
+-- Run for every level in the level's fresh script state, with LEVELNAME and
+-- LEVEL_CHECKPOINT set. It sets what every level shares, then runs the
+-- level's own script (LEVELNAME.lua), which defines LevelInit (caching,
+-- called while the loading screen is up) and LevelMain (called when the
+-- level starts).
+
+-- The rail camera's kick when the player is slashed, and the pull of look-at
+-- targets.
+SlashKickMinX = -2
+SlashKickMinY = -1
+SlashKickMinZ = -4
+SlashKickMaxX = 2
+SlashKickMaxY = 1
+SlashKickMaxZ = 4
+CameraOvershootScalePerFrame = 0.96
+
+-- The most ammunition the player can carry.
+MaxAmmoShells = 60
+MaxAmmoBullets = 400
+MaxAmmoCells = 200
+
+-- Damage dealt to the player, by difficulty.
+DamageMultiplierCadet = 0.5
+DamageMultiplierTrooper = 1.0
+DamageMultiplierVeteran = 1.5
+DamageMultiplierElite = 2.0
+
+-- The widgets every level shows: the font, the dialogue layer holding the
+-- level's own widget trees (a list of names), and the centre print.
+function CacheCommonWidgets(dialogue)
+	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
+	local children = {}
+	for _, name in ipairs(dialogue or {}) do children[#children + 1] = { name = name } end
+	game:CacheUI({ classname = "UIElement", name = "DialogueRoot", x = 0, y = 0, w = 480, h = 320,
+	               children = children })
+	game:CacheUI({ classname = "UICenterPrint", name = "CenterPrint", x = 40, y = 120, w = 400, h = 40,
+	               font = "uifont", alignment = "center", fade = 2.5, text = "" })
+	game:CacheUI({ classname = "UIElement", name = "CenterPrintElements", x = 0, y = 0, w = 480, h = 320,
+	               children = { { name = "CenterPrint" } } })
+end
+
+function UnloadLevelSounds()
+end
+
+function ResumeMainThread()
+end
+
+require(LEVELNAME)
