@@ -17,6 +17,7 @@
 #include "Materials/GameMaterials.h"
 #include "System/SystemModulePlatform.h"
 #include "TolvaneGameLevel.h"
+#include "ui/CharacterPane.h"
 #include "TolvaneGameScript.h"
 #include "Util/Log.h"
 
@@ -114,6 +115,7 @@ TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame"), client(0) {
         Subscribe(gSystemEvents, "StopFastMode", fastdelegate::MakeDelegate(this, &TolvaneGame::OnStopFastMode));
     }
     RegisterGameMaterials(resources);
+    RegisterGameWidgets(resources);
     resources.models.factory.Register("ModelMdl", &NewModel<ModelMdl>);
     resources.models.factory.Register("ModelSprite", &NewModel<ModelSprite>);
 }

@@ -78,7 +78,7 @@ public:
     bool GetSkybox(SkyboxScene *&sky);
     bool IsChallengeActive() const { return false; }
     // More than the letterbox's waiting ticks have passed since it came on.
-    bool CanSkipCinematic() const { return letterBox.SkipAllowed(); }
+    bool CanSkipCinematic() const override { return letterBox.SkipAllowed(); }
     bool IsLevelLoaded() const;
 
     // Level loading: the load runs whole in one call; requests wait for a
