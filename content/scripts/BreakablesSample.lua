@@ -1,9 +1,9 @@
--- "level1"'s breakables and decor. The level script runs this file, caches
--- the resources once the particle effects are cached (Emitters.lua), and
--- calls Breakables_Start() once the level's objects are in place:
+-- "level1"'s breakables and decor. A level script requires this file, caches
+-- the resources in LevelInit after the particle effects (Emitters.lua):
+--   game:CacheTexture("walker.pvr")
 --   for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
 --   for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
---   Breakables_Start()
+-- and calls Breakables_Start() from LevelMain.
 --
 --   by the first pillar   two crates; the upper one hides a box of shells,
 --                         a secret of the level
