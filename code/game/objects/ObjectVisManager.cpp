@@ -62,9 +62,9 @@ float ScriptNumber(const luabind::object &value) {
     return out;
 }
 
-// One key of an entry table; nil counts as absent.
+// One key of an entry table, read raw so no script hook runs; nil counts as absent.
 struct EntryField {
-    EntryField(const luabind::object &entry, const char *key) : value(entry[key]) {
+    EntryField(const luabind::object &entry, const char *key) : value(luabind::rawget(entry, key)) {
         present = value.interpreter() && !ScriptUtil::IsNil(value);
     }
     bool IsString() const { return ScriptUtil::IsString(value); }
