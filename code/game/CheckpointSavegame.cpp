@@ -13,6 +13,7 @@
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/DesktopFileWrite.h"
 #include "Util/Log.h"
+#include "code/game/objects/ObjectVisManager.h"
 
 namespace {
 
@@ -226,6 +227,14 @@ void FillEndOfLevelCheckpoint(CheckpointSaveData &data, const Properties &nextLe
     data.railPosition = 0.0f;
     data.SetExpiredObjects(std::vector<uint64_t>());
     data.SetEnabledObjects(std::vector<uint64_t>());
+}
+
+void SaveVisibilityState(CheckpointSaveData &data) {
+    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager()) manager->Save(data);
+}
+
+void RestoreVisibilityState(const CheckpointSaveData &data) {
+    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager()) manager->Restore(data);
 }
 
 void SetCheckpointFileId(CheckpointFileId id) { sCheckpointFileId = id; }

@@ -3,5 +3,6 @@
 
 // Registers the story and marker objects with the game's object factory:
 // "Trigger", "ScriptRelay", "ScriptRelayTimed", "Alarm", "Dummy",
-// "CollisionBounds" and "AmbientSoundEffect".
+// "CollisionBounds", "AmbientSoundEffect", "ObjectVisManager", "AmbientModel"
+// and "BreakableObject".
 void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory);

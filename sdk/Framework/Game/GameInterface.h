@@ -1,10 +1,12 @@
 #pragma once
+#include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 #include <string>
 
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 #include "Math/Vector2.h"
+#include "Math/Vector3.h"
 
 class Camera;
 class GameObject;
@@ -53,6 +55,15 @@ public:
     // True once the running cinematic has been shown long enough to be
     // skipped; never while the game has no letterbox.
     virtual bool CanSkipCinematic() const { return false; }
+    // A new emitter playing the cached particle effect of that name at a
+    // point; empty (the game says why) for an unknown name or without a level.
+    virtual boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &definition, const Vector3 &at) {
+        return boost::shared_ptr<GameObject>();
+    }
+    // One more secret in the current level's statistics.
+    virtual void AddSecretToLevelTotal() {}
+    // The current level scene's fog end; false while there is no level.
+    virtual bool GetLevelFogEnd(float &distance) const { return false; }
 };
 
 // The one game module; set by the game module itself, read by the engine.

@@ -286,6 +286,43 @@ TEST_F(SampleContent, FigureLoadsAsAModelWithItsAnimations) {
     EXPECT_TRUE(debug.Prints().empty()) << debug.Prints();
 }
 
+TEST_F(SampleContent, BreakableAndDecorFiguresLoadWithTheirAnimations) {
+    struct Case {
+        const char *name;
+        const char *anim;
+        unsigned frames;
+    } cases[] = {
+        {"crate", "idle", 1},   {"crate", "dobreak", 12}, {"barrel", "idle", 1},
+        {"barrel", "dobreak", 10}, {"lantern", "idle", 40}, {"lantern", "gust", 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.anim);
+        Properties props;
+        props.Set("name", c.name);
+        props.Set("filename", std::string(c.name) + ".mdl");
+        ModelMdl model(props);
+        ASSERT_FALSE(model.GetTexCoords().empty());
+        model.AddAnimation(c.anim, std::string(c.name) + "_" + c.anim + ".anm");
+        ASSERT_TRUE(model.SetAnimation(c.anim));
+        EXPECT_EQ(model.GetFrameCount(), c.frames);
+        for (const auto &frame : model.GetCurrentAnimation()->frames)
+            EXPECT_EQ(frame.vertexCount, model.GetTexCoords().size());
+    }
+    // The break moves the pieces: the last frame is not the first.
+    Properties props;
+    props.Set("name", "crate");
+    props.Set("filename", std::string("crate.mdl"));
+    ModelMdl crate(props);
+    crate.AddAnimation("dobreak", "crate_dobreak.anm");
+    ASSERT_TRUE(crate.SetAnimation("dobreak"));
+    const ModelMdl::Animation *anim = crate.GetCurrentAnimation();
+    bool moved = false;
+    for (size_t i = 0; i < anim->frames[0].vertexCount; ++i)
+        moved |= anim->frames[0].vertices[i].y != anim->frames[11].vertices[i].y;
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(debug.Errors().empty()) << debug.Errors();
+}
+
 TEST_F(SampleContent, OutputsAreListedAndTheBuildFolderHoldsThem) {
     const std::string folder = contenttest::ContentFolder();
     EXPECT_EQ(content::OutputsOf(folder + "/figures/walker.fig"),

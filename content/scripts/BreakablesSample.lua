@@ -1,0 +1,85 @@
+-- "level1"'s breakables and decor. A level script requires this file, caches
+-- the resources in LevelInit after the particle effects (Emitters.lua):
+--   game:CacheTexture("walker.pvr")
+--   for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
+--   for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
+-- and calls Breakables_Start() from LevelMain.
+--
+--   by the first pillar   two crates; the upper one hides a box of shells,
+--                         a secret of the level
+--   halfway down          three explosive barrels in a row: shoot the first
+--                         and the others go off after it, half a second apart;
+--                         the crate beside them breaks in the blast
+--   over the hall         lanterns swinging ("PlayAnim" {anim = "gust"}
+--                         swings one hard once)
+-- Shown only near the camera, through the visibility manager.
+
+BreakableMaterials = {
+	{ classname = "MaterialDiffuse", name = "crate_wood", diffusemap = "wall.pvr" },
+	{ classname = "MaterialDiffuse", name = "barrel_metal", diffusemap = "walker.pvr" },
+}
+
+BreakableModels = {
+	{ classname = "ModelMdl", name = "crate", filename = "crate.mdl", material = "crate_wood",
+	  anims = { idle = "crate_idle.anm", dobreak = "crate_dobreak.anm" } },
+	{ classname = "ModelMdl", name = "barrel", filename = "barrel.mdl", material = "barrel_metal",
+	  anims = { idle = "barrel_idle.anm", dobreak = "barrel_dobreak.anm" } },
+	{ classname = "ModelMdl", name = "lantern", filename = "lantern.mdl", material = "barrel_metal",
+	  anims = { idle = "lantern_idle.anm", gust = "lantern_gust.anm" } },
+}
+
+-- The level's units are about a metre: a crate is two across.
+local function Crate(name, x, y, z, extra)
+	local t = { classname = "BreakableObject", name = name, modelname = "crate",
+	            tx = x, ty = y, tz = z, height = 1, radius = 1.2, health = 20,
+	            break_soundbank = "Objects/CrateBreak",
+	            hit_effect = "debris_hit_01", objectVisManager = "ObjectVisManager" }
+	for k, v in pairs(extra or {}) do t[k] = v end
+	return game:Spawn(t)
+end
+
+local function Barrel(name, x, z)
+	return game:Spawn({ classname = "BreakableObject", name = name, modelname = "barrel",
+	                    tx = x, ty = 0, tz = z, height = 0.8, radius = 0.8, health = 10,
+	                    does_explode = true, explosion_radius = 4, explosion_damage = 100,
+	                    explosion_effect = "explosion_01", hit_effect1 = "muzzle_spark_01",
+	                    hit_effect = "debris_hit_01", break_soundbank = "Objects/BarrelExplode",
+	                    objectVisManager = "ObjectVisManager" })
+end
+
+local function Lantern(name, x, z)
+	return game:Spawn({ classname = "AmbientModel", name = name, modelname = "lantern",
+	                    tx = x, ty = 9.5, tz = z })
+end
+
+function Breakables_Start()
+	local vis = game:Spawn({ classname = "ObjectVisManager", name = "ObjectVisManager" })
+
+	Crate("crate_low", -8, 0, -66)
+	Crate("crate_secret", -8, 2, -66, {
+		spawn_item = { classname = "PickupItem", modelname = "crate", type = "shells", amount = 12,
+		               radius = 1.5 },
+	})
+
+	-- Each barrel reaches the next (centres 3 apart, reach 4 + 0.8).
+	Barrel("barrel_1", 8, 0)
+	Barrel("barrel_2", 8, 3)
+	Barrel("barrel_3", 8, 6)
+	Crate("crate_blast", 5, 0, 3, { health = 1 })
+
+	Lantern("lantern_1", 0, -50)
+	Lantern("lantern_2", 0, 0)
+	Lantern("lantern_3", 0, 50)
+
+	vis:Message("AddObjects", { objects = {
+		{ name = "crate_low", dist = 60 },
+		{ name = "crate_secret", dist = 60 },
+		{ name = "barrel_1", dist = 60 },
+		{ name = "barrel_2", dist = 60 },
+		{ name = "barrel_3", dist = 60 },
+		{ name = "crate_blast", dist = 60 },
+		{ name = "lantern_1", dist = 80 },
+		{ name = "lantern_2", dist = 80 },
+		{ name = "lantern_3", dist = 80 },
+	} })
+end

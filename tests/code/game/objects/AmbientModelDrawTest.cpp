@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <GLES/gl.h>
+
+#include <array>
+#include <cmath>
+
+#include "Engine/ApplicationModule.h"
+#include "Engine/ModelSprite.h"
+#include "Engine/ResourceManager.h"
+#include "VisTestKit.h"
+#include "code/game/objects/AmbientModel.h"
+#include "kit/GfxFixture.h"
+
+using namespace vistest;
+
+namespace {
+
+typedef std::array<float, 16> GlMatrix;
+
+// A sprite that notes the modelview matrix it is drawn under.
+class CaptureSprite : public ModelSprite {
+public:
+    explicit CaptureSprite(Properties &props) : ModelSprite(props) {}
+    void Draw() override {
+        glGetFloatv(GL_MODELVIEW_MATRIX, drawnUnder.data());
+        ++draws;
+    }
+    GlMatrix drawnUnder{};
+    int draws = 0;
+};
+
+class AmbientModelDraw : public testkit::ModuleGfxFixture {
+protected:
+    void SetUp() override {
+        ModuleGfxFixture::SetUp();
+        RegisterWorldObjects(game.objects.factory);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    void TearDown() override {
+        game.objects.objects.Clear();
+        ModuleGfxFixture::TearDown();
+    }
+
+    boost::shared_ptr<CaptureSprite> Sprite(const std::string &name, bool billboard) {
+        Properties p;
+        p.Set<float>("width", 8.0f);
+        p.Set<float>("height", 8.0f);
+        p.Set<bool>("billboard", billboard);
+        boost::shared_ptr<CaptureSprite> sprite(new CaptureSprite(p));
+        sprite->name = name;
+        boost::shared_ptr<Model> stored = sprite;
+        module->GetResourceManager().models.objects.Set(name, stored);
+        return sprite;
+    }
+    boost::shared_ptr<AmbientModel> Object(const std::string &name, const std::string &model, const Vector3 &at) {
+        Properties p;
+        p.Set("classname", "AmbientModel");
+        p.Set("name", name);
+        p.Set("modelname", model);
+        p.Set<float>("tx", at.x);
+        p.Set<float>("ty", at.y);
+        p.Set<float>("tz", at.z);
+        return boost::dynamic_pointer_cast<AmbientModel>(game.objects.Instance(p));
+    }
+    static GlMatrix Current() {
+        GlMatrix m;
+        glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
+        return m;
+    }
+    static void ExpectNear(const GlMatrix &actual, const GlMatrix &expected) {
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5f) << "element " << i;
+    }
+
+    testkit::DebugCapture lines;
+    VisGame game;
+};
+
+}  // namespace
+
+TEST_F(AmbientModelDraw, ABillboardFacesTheCameraWhateverItsRotationAndScale) {
+    boost::shared_ptr<CaptureSprite> sprite = Sprite("glow", true);
+    boost::shared_ptr<AmbientModel> glow = Object("glow1", "glow", Vector3(10, 0, 0));
+    ASSERT_TRUE(glow);
+    game.PlaceCamera(Vector3(0, 0, 0));
+    ASSERT_TRUE(game.camera.Up().IsNear(Vector3(0, 1, 0), 1e-6f));
+
+    const GlMatrix identity = Current();
+    glow->OnDraw();
+    ASSERT_EQ(sprite->draws, 1);
+    // x along up x forward = (0, 0, -1), y up, z away from the camera, at the object.
+    const GlMatrix expected = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 10, 0, 0, 1};
+    ExpectNear(sprite->drawnUnder, expected);
+    ExpectNear(Current(), identity);  // popped
+
+    glow->transform.rotation = Quat(0.3f, 0.5f, 0.1f, 0.8f);
+    glow->transform.scale = Vector3(4, 5, 6);
+    glow->OnDraw();
+    ExpectNear(sprite->drawnUnder, expected);
+
+    // It keeps facing the camera as the camera moves; the offsets count.
+    game.PlaceCamera(Vector3(10, 0, -10));
+    game.camera.SetPosOffset(Vector3(0, 0, 5));
+    glow->OnDraw();
+    ExpectNear(sprite->drawnUnder, GlMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1});
+}
+
+TEST_F(AmbientModelDraw, WithoutTheFlagRotationAndScaleApply) {
+    boost::shared_ptr<CaptureSprite> sprite = Sprite("flat", false);
+    boost::shared_ptr<AmbientModel> flat = Object("flat1", "flat", Vector3(1, 2, 3));
+    flat->OnDraw();
+    ExpectNear(sprite->drawnUnder, GlMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});
+
+    // A quarter turn about Y, its rows handed over as they are built, then the scale.
+    const float h = std::sqrt(0.5f);
+    flat->transform.rotation = Quat(0, h, 0, h);
+    flat->transform.scale = Vector3(2, 3, 4);
+    flat->OnDraw();
+    ExpectNear(sprite->drawnUnder, GlMatrix{0, 0, -2, 0, 0, 3, 0, 0, 4, 0, 0, 0, 1, 2, 3, 1});
+
+    // Without a view camera a billboard is drawn the same way.
+    boost::shared_ptr<CaptureSprite> glowSprite = Sprite("glow", true);
+    boost::shared_ptr<AmbientModel> glow = Object("glow1", "glow", Vector3(1, 2, 3));
+    game.withCamera = false;
+    glow->OnDraw();
+    ExpectNear(glowSprite->drawnUnder, GlMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});
+}
