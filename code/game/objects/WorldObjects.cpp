@@ -8,6 +8,7 @@
 #include "code/game/objects/ScriptRelay.h"
 #include "code/game/objects/ScriptRelayTimed.h"
 #include "code/game/objects/Trigger.h"
+#include "code/game/player/PlayerObjects.h"
 
 void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Trigger", &NewFromProperties<GameObject, Trigger>);
@@ -17,4 +18,5 @@ void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Dummy", &NewFromProperties<GameObject, Dummy>);
     factory.Register("CollisionBounds", &NewFromProperties<GameObject, CollisionBounds>);
     factory.Register("AmbientSoundEffect", &NewFromProperties<GameObject, AmbientSoundEffect>);
+    RegisterPlayerObjects(factory);
 }

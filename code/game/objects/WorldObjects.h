@@ -3,5 +3,5 @@
 
 // Registers the story and marker objects with the game's object factory:
 // "Trigger", "ScriptRelay", "ScriptRelayTimed", "Alarm", "Dummy",
-// "CollisionBounds" and "AmbientSoundEffect".
+// "CollisionBounds" and "AmbientSoundEffect", and the player's objects.
 void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory);

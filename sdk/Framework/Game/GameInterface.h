@@ -9,6 +9,7 @@
 class Camera;
 class GameObject;
 class GameObjectManager;
+class TolvaneClient;
 class TolvaneGameScript;
 struct XAnimData;
 
@@ -50,6 +51,14 @@ public:
     // One switch, not a count: while set (a relay waits for "Tap") play time
     // stands still.
     virtual void SetWantsTap(bool wants) {}
+    // The game's client (the rail camera, the aim point, the look-at
+    // targets); null while there is none. Only the game's own code uses it.
+    virtual TolvaneClient *GetClient() { return nullptr; }
+    // True while a challenge is being played.
+    virtual bool IsChallengeActive() const { return false; }
+    // Set while a level loads, until its script has skipped to where play
+    // begins: weapons taken up meanwhile come up at once and silently.
+    virtual bool IsLevelLoading() const { return false; }
 };
 
 // The one game module; set by the game module itself, read by the engine.
