@@ -243,3 +243,32 @@ TEST_F(PlayerTest, AReleasedLevelLeavesNoPlayerOrWeaponAlive) {
     ASSERT_TRUE(gSystemEvents->GetEvent("FireWeaponStart", fire));
     EXPECT_EQ(fire->EntryCount(), 0u);
 }
+
+TEST_F(PlayerTest, TheReticleIsThePlayersOwnOnlyWithoutAWeapon) {
+    boost::shared_ptr<TestModel> reticle = MakeModel("machinegun_ch");
+    MakeWidget("PlayerMain");
+    Properties p;
+    p.Set("ui", "PlayerMain");
+    boost::shared_ptr<Player> player = SpawnPlayer(p);
+    game->aimPoint = Vector2(500, 100);
+    game->Tick();
+    EXPECT_EQ(player->crosshair->GetPos().x, 480.0f);
+    EXPECT_EQ(player->crosshair->GetPos().y, 100.0f);
+    Properties none;
+    SendGameEvent("DrawReticle", none);
+    EXPECT_EQ(reticle->draws, 1);
+    game->paused = true;
+    SendGameEvent("DrawReticle", none);
+    EXPECT_EQ(reticle->draws, 1);
+    game->paused = false;
+
+    // With a weapon in hand its reticle shows instead, cyan while nothing is targeted.
+    boost::shared_ptr<Weapon> weapon = Give(*player, WeaponBag("machinegun"));
+    weapon->SetCrosshairColor(1, 1, 1, 1);
+    game->Tick();
+    SendGameEvent("DrawReticle", none);
+    EXPECT_EQ(reticle->draws, 1);
+    EXPECT_EQ(weapon->crosshair->color.x, 0.0f);
+    EXPECT_EQ(weapon->crosshair->color.y, 1.0f);
+    EXPECT_EQ(weapon->crosshair->color.w, 1.0f);
+}
