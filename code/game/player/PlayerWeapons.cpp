@@ -57,6 +57,12 @@ void Player::MSG_GiveWeapon(Properties &payload) {
     boost::shared_ptr<Weapon> weapon = boost::dynamic_pointer_cast<Weapon>(gGame->GetObjectManager().Instance(payload));
     if (!weapon) return;
 
+    // The weapon serves whoever gave it, even before the game has cached this player.
+    if (manager) {
+        boost::shared_ptr<GameObject> self = manager->Get(name);
+        if (self.get() == this) weapon->player = self;
+    }
+
     const int slot = GetIndexForWeapon(weaponName);
     if (weapons.size() < size_t(slot) + 1) weapons.resize(size_t(slot) + 1);
 

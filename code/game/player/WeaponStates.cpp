@@ -91,7 +91,8 @@ void Weapon::OnStartFire() {
         SetState(Firing);
         return;
     }
-    // A charging weapon (the Nova) charges instead; its charge is not built here.
+    // A charging weapon (the Nova) charges while fire is held; that charge
+    // does not exist yet, so a press starts nothing.
     if (charging) return;
     if (MagazineHoldsShot() || !HasMagazine()) {
         shotsRemaining = burstCount;

@@ -65,6 +65,12 @@ TEST_F(PlayerWeaponsTest, EachWeaponGoesToItsSlotAndBecomesCurrent) {
     EXPECT_FALSE(player->DoesHaveWeapon("Machinegun"));
 }
 
+TEST_F(PlayerWeaponsTest, AGivenWeaponServesItsGiver) {
+    game->player.reset();  // not cached yet
+    boost::shared_ptr<Weapon> shotgun = Give(*player, WeaponBag("shotgun"));
+    EXPECT_EQ(shotgun->GetPlayer(), player.get());
+}
+
 TEST_F(PlayerWeaponsTest, ALaterWeaponInTheSameSlotReplacesTheEarlier) {
     boost::weak_ptr<Weapon> pulsegun = Give(*player, WeaponBag("pulsegun"));
     boost::shared_ptr<Weapon> minigun = Give(*player, WeaponBag("minigun"));
