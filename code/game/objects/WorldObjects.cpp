@@ -11,6 +11,7 @@
 #include "code/game/objects/ScriptRelay.h"
 #include "code/game/objects/ScriptRelayTimed.h"
 #include "code/game/objects/Trigger.h"
+#include "code/game/player/PlayerObjects.h"
 
 void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Trigger", &NewFromProperties<GameObject, Trigger>);
@@ -23,4 +24,5 @@ void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("ObjectVisManager", &NewFromProperties<GameObject, ObjectVisManager>);
     factory.Register("AmbientModel", &NewFromProperties<GameObject, AmbientModel>);
     factory.Register("BreakableObject", &NewFromProperties<GameObject, BreakableObject>);
+    RegisterPlayerObjects(factory);
 }

@@ -4,5 +4,5 @@
 // Registers the story and marker objects with the game's object factory:
 // "Trigger", "ScriptRelay", "ScriptRelayTimed", "Alarm", "Dummy",
 // "CollisionBounds", "AmbientSoundEffect", "ObjectVisManager", "AmbientModel"
-// and "BreakableObject".
+// and "BreakableObject", and the player's objects.
 void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory);

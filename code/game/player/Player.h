@@ -1,0 +1,163 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Event.h"
+#include "Engine/InputEventHandler.h"
+#include "Engine/SystemEvents.h"
+#include "Game/GameObject.h"
+#include "Game/GameObjectManager.h"
+#include "Math/Vector3.h"
+#include "code/game/player/AmmoType.h"
+
+class Crosshair;
+class SoundInstance;
+class TolvaneCamera;
+class TolvaneClient;
+class UIElement;
+class Weapon;
+
+// The player: rides the rail camera (it has no model and draws nothing in
+// the world), holds health, weapons and ammunition, answers the level
+// scripts' messages and the HUD's events, plays footsteps and carries the
+// sound listener. Each level spawns one, named "player1".
+class Player : public GameObject, public InputEventHandler {
+public:
+    // Travel between two footstep sounds.
+    static const float mFootstepDist;
+
+    // Widgets the player drives, by the index of its reference.
+    enum Widget {
+        kWidgetRoot,
+        kWidgetHealth,
+        kWidgetHealthText,
+        kWidgetWarning,
+        kWidgetWarningText,
+        kWidgetFire1,
+        kWidgetFire2,
+        kWidgetEvade1,
+        kWidgetEvade2,
+        kWidgetShake,
+        kWidgetMessages,
+        kWidgetBossMeter,
+        kWidgetBossMeterFill,
+        kWidgetAmmo,
+        kWidgetAmmoInfinite,
+        kWidgetAmmoText,
+        kWidgetReload,
+        kWidgetCheckpoint,
+        kWidgetCount
+    };
+
+    // Reads "ui", "startingHealth" and forces "crosshair" to the machine
+    // gun's reticle in the caller's bag.
+    explicit Player(Properties &props);
+    ~Player() override;
+
+    void OnDraw() override {}
+    void OnFrameTick() override;
+    int GetHealth() const override { return health; }
+
+    void OnClickStart(const EV_ClickStart &) override {}
+    void OnClickUpdate(const EV_ClickUpdate &) override {}
+    void OnClickEnd(const EV_ClickEnd &) override {}
+
+    // Game events.
+    void OnEnterLevel(Properties &payload);
+    void OnDrawReticle(Properties &payload);
+
+    // The HUD's requests on the user-interface bus.
+    void OnFireWeaponStart(SystemEventData &);
+    void OnFireWeaponEnd(SystemEventData &);
+    void OnReloadWeapon(SystemEventData &);
+    void OnShakeDebug(SystemEventData &) {}
+
+    void MSG_LookAt(Properties &payload);
+    void MSG_ClearLookAt(Properties &payload);
+    void MSG_GiveWeapon(Properties &payload);
+    void MSG_EnableFootsteps(Properties &) { footstepsEnabled = true; }
+    void MSG_DisableFootsteps(Properties &) { footstepsEnabled = false; }
+    void MSG_EnableViewBob(Properties &payload);
+    void MSG_DisableViewBob(Properties &payload);
+    void MSG_EnableShooting(Properties &) { SetWeaponsEnabled(true, false); }
+    void MSG_DisableShooting(Properties &) { SetWeaponsEnabled(false, false); }
+    void MSG_HideWeapon(Properties &payload);
+    void MSG_ShowWeapon(Properties &) { SetWeaponsVisible(true); }
+    void MSG_EnableInput(Properties &) { inputEnabled = true; }
+    void MSG_DisableInput(Properties &payload);
+    void MSG_SetUI(Properties &payload);
+    void MSG_HideUI(Properties &payload);
+    void MSG_ShowUI(Properties &payload);
+    void MSG_CycleWeapon(Properties &payload);
+    void MSG_StartEarthquakeEffect(Properties &payload);
+    void MSG_SetFootstepsSoundbank(Properties &payload);
+
+    // The HUD root's widget name; empty without a root.
+    std::string GetUIName() const;
+    void PlayFootsteps();
+
+    // Weapons and ammunition.
+    void SetCurrentWeapon(Weapon *weapon);
+    void SetCurrentWeapon(const std::string &name);
+    // "machinegun" 0, "shotgun" 1, any other name 2.
+    int GetIndexForWeapon(const std::string &name) const;
+    bool DoesHaveWeapon(const std::string &name) const;
+    int GetNumWeaponsCanUse() const;
+    // A weapon ran dry: the next usable one, searching backward from it.
+    void CycleToNextAvailableWeapon();
+    int GetWeaponMagazineCount(unsigned int slot) const;
+    void SetWeaponMagazineCount(unsigned int slot, unsigned int count);
+    unsigned int GetAmmoCountForType(AmmoType kind) const;
+    // No cap.
+    void SetAmmoCountForType(AmmoType kind, unsigned int count);
+    // Up to the kind's cap (100 when it has none; 9999 in a challenge).
+    void AddAmmo(AmmoType kind, unsigned int amount);
+    // Not below 0.
+    void RemoveAmmoForType(unsigned int amount, AmmoType kind);
+    void RemoveAllWeaponsAndAmmo();
+    void SetWeaponsVisible(bool visible);
+    void SetWeaponsEnabled(bool enabled, bool exceptNova);
+    Weapon *GetCurrentWeapon() const { return currentWeapon; }
+
+    // Tell the player's requests to the camera and client; null without them.
+    TolvaneClient *GetClient() const;
+    TolvaneCamera *GetCamera() const;
+
+    std::string constrictorName;
+    EventClient<SystemEventData> systemEventClient;
+    boost::weak_ptr<UIElement> widgets[kWidgetCount];
+    int dodgeOfferCount;
+    int coverOfferCount;
+    int shownWarning;
+    // By slot; an empty slot holds no weapon.
+    std::vector<boost::shared_ptr<Weapon> > weapons;
+    std::map<AmmoType, uint32_t> ammoCounts;
+    std::map<AmmoType, uint32_t> ammoMaxima;
+    Weapon *currentWeapon;
+    GameObjectManager::GetFirstObjectTouchingLineInfo crosshairTrace;
+    std::unique_ptr<Crosshair> crosshair;
+    bool footstepsEnabled;
+    Vector3 footstepAnchor;
+    std::string footstepSoundbank;
+    int32_t dead;
+    int health;
+    bool godMode;
+    float damageMultiplier;
+    bool inputEnabled;
+    bool fireHeld;
+    boost::shared_ptr<SoundInstance> deathSound;
+    bool deathComplete;
+
+private:
+    void ReadAmmoMaximum(const char *global, AmmoType kind);
+    // The slot of the weapon in hand, or -1.
+    int CurrentSlot() const;
+};
+
+// The default footstep sound.
+extern const char *const DEFAULT_PLAYER_STEP_SOUNDBANK;

@@ -1,0 +1,297 @@
+#include "code/game/player/Weapon.h"
+
+#include <GLES/gl.h>
+
+#include <boost/pointer_cast.hpp>
+#include <cstdint>
+
+#include "Engine/Application.h"
+#include "Engine/InputEvent.h"
+#include "Engine/Model.h"
+#include "Engine/UIElement.h"
+#include "Engine/UIFunctions.h"
+#include "Game/GameInterface.h"
+#include "System/SystemModuleSound.h"
+#include "code/game/GameStateHooks.h"
+#include "code/game/TolvaneCamera.h"
+#include "code/game/TolvaneClient.h"
+#include "code/game/objects/ScriptCount.h"
+#include "code/game/player/Crosshair.h"
+#include "code/game/player/Player.h"
+
+namespace {
+
+const float DEFAULT_HIT_RANGE = 50000.0f;
+const float DEFAULT_HEADSHOT_MULTIPLIER = 4.0f;
+const float DEFAULT_CHARGE_FRAME_INCREMENT = 1.0f / 15.0f;
+const float TOTAL_CHARGE_AMOUNT = 8.0f;
+// Weapon models animate slower than the world's.
+const float kWeaponAnimationRate = 0.6f;
+// How far the model drops while a hit kick runs.
+const float kSlashDrop = 10.0f;
+
+void ReadInt(const Properties &props, const char *key, int &out) {
+    float value = 0.0f;
+    if (props.Get<float>(key, value)) out = ScriptCountFromNumber(value);
+}
+
+bool GamePaused() {
+    GameStateHooks *hooks = CurrentGameStateHooks();
+    return hooks && hooks->IsPaused();
+}
+
+}  // namespace
+
+Weapon::Weapon(Properties &props)
+    : GameObject(props),
+      active(false),
+      state(Ready),
+      shootingEnabled(true),
+      firstShot(false),
+      ammoDisplayDirty(true),
+      visible(true),
+      magazineSize(30),
+      magazineCount(30),
+      lowAmmoThreshold(-1),
+      lowAmmoWarned(false),
+      autoReloadDone(false),
+      infiniteAmmo(false),
+      ammoType(Shells),
+      burstCount(1),
+      shotDamage(5),
+      headshotMultiplier(DEFAULT_HEADSHOT_MULTIPLIER),
+      isNova(false),
+      shotsRemaining(0),
+      ammoPerShot(1),
+      pelletCount(1),
+      spread(0.0f),
+      reloadCount(0),
+      reloadDelay(0),
+      reloadCountdown(0),
+      reloadFinishing(false),
+      charge(0.0f),
+      hitRange(DEFAULT_HIT_RANGE),
+      damageFalloff(false),
+      falloffStart(0.0f),
+      continuousFire(false),
+      dryFire(false),
+      charging(false),
+      chargePerTick(DEFAULT_CHARGE_FRAME_INCREMENT),
+      maxCharge(TOTAL_CHARGE_AMOUNT),
+      fireDelayCounter(0),
+      shotDelay(-1),
+      painMultiplier(1.0f),
+      firingEffectSpeed(50.0f),
+      hasReloadAnimation(true),
+      loweringSpeed(1.0f),
+      pointScale(1.0f) {
+    if (gGame) Subscribe(gGame, "DrawReticle", fastdelegate::MakeDelegate(this, &Weapon::OnDrawReticle));
+
+    std::string modelName;
+    if (props.Get<std::string>("modelname", modelName)) {
+        boost::shared_ptr<Model> model;
+        if (gApplication) gApplication->GetResource(modelName, model);
+        modelController.SetModel(model);
+        hasReloadAnimation = model && model->HasAnimation("reload");
+    }
+
+    std::string flashName;
+    if (props.Get<std::string>("flashname", flashName) && gGame) {
+        // The flash bears the name of its model.
+        Properties flashProps;
+        flashProps.Set("classname", "WeaponFlash");
+        flashProps.Set("name", flashName);
+        flashProps.Set("modelname", flashName);
+        flash = gGame->GetObjectManager().Instance(flashProps);
+    }
+
+    props.Get<std::string>("fire_soundbank", fireSound);
+    props.Get<std::string>("fire_loop_soundbank", fireLoopSound);
+    props.Get<std::string>("fire_end_soundbank", fireEndSound);
+    props.Get<std::string>("reload_soundbank", reloadSound);
+    props.Get<std::string>("reload_end_soundbank", reloadEndSound);
+    props.Get<std::string>("raise_soundbank", raiseSound);
+    props.Get<std::string>("lower_soundbank", lowerSound);
+    props.Get<std::string>("idle_soundbank", idleSound);
+    props.Get<std::string>("charging_soundbank", chargingSound);
+    props.Get<std::string>("firing_effect", firingEffect);
+    props.Get<float>("firing_effect_speed", firingEffectSpeed);
+
+    crosshair.reset(new Crosshair(props));
+
+    props.Get<float>("pointscale", pointScale);
+    ReadInt(props, "magazine_size", magazineSize);
+    magazineCount = magazineSize;
+    ReadInt(props, "shot_damage", shotDamage);
+    ReadInt(props, "burst_count", burstCount);
+    ReadInt(props, "reload_count", reloadCount);
+    ReadInt(props, "reload_delay", reloadDelay);
+    ReadInt(props, "pellet_count", pelletCount);
+    ReadInt(props, "per_shot_ammo_reduction", ammoPerShot);
+    ReadInt(props, "shot_delay", shotDelay);
+    ReadInt(props, "low_ammo", lowAmmoThreshold);
+    props.Get<float>("max_spread_distance", spread);
+    props.Get<float>("charge_tick_amount", chargePerTick);
+    props.Get<float>("charge_max_amount", maxCharge);
+    props.Get<float>("hit_range", hitRange);
+    props.Get<bool>("is_continuous_firing", continuousFire);
+    props.Get<bool>("do_dry_fire", dryFire);
+    props.Get<bool>("is_nova", isNova);
+    charging = isNova;
+    Properties::const_iterator where;
+    if (props.Find(Hash("damage_falloff_range"), where)) {
+        damageFalloff = true;
+        props.Get<float>("damage_falloff_range", hitRange);
+    }
+    props.Get<float>("distance_until_falloff", falloffStart);
+    props.Get<float>("headshot_multiplier", headshotMultiplier);
+    props.Get<bool>("has_infinite_ammo", infiniteAmmo);
+    std::string ammoName;
+    if (props.Get<std::string>("ammo_type", ammoName) && !ammoName.empty()) ammoType = AmmoTypeFromName(ammoName);
+
+    modelController.SetAnimationRate(kWeaponAnimationRate);
+
+    props.Get<float>("x", modelOffset.x);
+    props.Get<float>("y", modelOffset.y);
+    props.Get<float>("z", modelOffset.z);
+    props.Get<float>("pain_multiplier", painMultiplier);
+
+    std::string widgetName;
+    if (props.Get<std::string>("interface", widgetName) && gApplication)
+        gApplication->GetResource(widgetName, interfaceWidget);
+
+    modelController.PlayAnimation("idle", false, 1.0f);
+
+    if (gGame) player = gGame->GetPlayer();
+}
+
+Weapon::~Weapon() {}
+
+Player *Weapon::GetPlayer() const {
+    boost::shared_ptr<GameObject> owner = player.lock();
+    // The owner lives in the object manager, so the pointer outlives this call.
+    return dynamic_cast<Player *>(owner.get());
+}
+
+void Weapon::OnFrameTick() {
+    if (!active) return;
+    TickState();
+    PlaceModel();
+}
+
+void Weapon::PlaceModel() {
+    if (gGame) crosshair->SetPos(gGame->GetAimPoint());
+
+    TolvaneClient *client = gGame ? gGame->GetClient() : nullptr;
+    const float slash = client ? client->GetRailCamera().GetSlashEffectFrac() : 1.0f;
+    Vector3 position = modelOffset;
+    position.y += -kSlashDrop * (1.0f - slash);
+    if (state == Raise || state == Lower || state == LowerForReload) position += loweringOffset;
+
+    // Sway toward the crosshair's distance from the screen's centre.
+    const float cx = crosshair->GetPos().x - 240.0f;
+    const float cy = crosshair->GetPos().y - 160.0f;
+    drawPosition = Vector3(position.x + cx / 240.0f, position.y + cy * 0.0125f, position.z);
+    drawAngles = Vector3(cy * 0.09375f, cx * -0.0625f, 0.0f);
+}
+
+void Weapon::OnDraw() {
+    if (!active || !visible) return;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    // In view space: the camera does not move it.
+    glLoadIdentity();
+    glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(drawPosition.x, drawPosition.y, drawPosition.z);
+    glRotatef(drawAngles.x, 1.0f, 0.0f, 0.0f);
+    glRotatef(drawAngles.y, 0.0f, 1.0f, 0.0f);
+    modelController.Draw();
+    glPopMatrix();
+}
+
+void Weapon::OnDrawUI() {
+    if (!active || !visible || GamePaused()) return;
+    if (interfaceWidget) interfaceWidget->Draw();
+}
+
+void Weapon::OnDrawReticle(Properties &) {
+    if (!active || !visible || GamePaused()) return;
+    crosshair->Draw();
+}
+
+void Weapon::HitTestUI(UIClickData &points) {
+    if (interfaceWidget) interfaceWidget->HitTest(points);
+}
+
+void Weapon::SetSwitchWeaponButtonDim(bool dim) { SetElementDim(interfaceWidget, dim); }
+
+const Vector2 &Weapon::GetCrosshairPos() const { return crosshair->GetPos(); }
+
+void Weapon::SetCrosshairPos(const Vector2 &p) { crosshair->SetPos(p); }
+
+void Weapon::SetCrosshairColor(float r, float g, float b, float a) { crosshair->color = Vector4(r, g, b, a); }
+
+void Weapon::SetMagazineCount(int count) {
+    if (!HasMagazine()) return;
+    magazineCount = count < magazineSize ? count : magazineSize;
+    ammoDisplayDirty = true;
+}
+
+int Weapon::GetDisplayMagazineCount() const {
+    if (state != Charging) return magazineCount;
+    return magazineCount - ScriptCountFromNumber(charge);
+}
+
+unsigned int Weapon::GetPlayerAmmo() const {
+    Player *owner = GetPlayer();
+    return owner ? owner->GetAmmoCountForType(ammoType) : 0u;
+}
+
+void Weapon::AddAmmoToMagazine(int n) {
+    if (!HasMagazine()) return;
+    const long long supply = infiniteAmmo ? magazineSize : (long long)GetPlayerAmmo();
+    const long long room = (long long)magazineSize - magazineCount;
+    long long amount = supply < n ? supply : n;
+    if (room < amount) amount = room;
+    // Nothing to add must take nothing: a negative amount would be handed
+    // to the player's stock as an enormous unsigned one.
+    if (amount <= 0) return;
+    magazineCount += int(amount);
+    if (!infiniteAmmo) RemoveAmmoFromPlayer(int(amount));
+    ammoDisplayDirty = true;
+}
+
+int Weapon::GetAmmoReservesCount() const {
+    if (infiniteAmmo) return 0;
+    const unsigned int ammo = GetPlayerAmmo();
+    return ammo > unsigned(INT32_MAX) ? INT32_MAX : int(ammo);
+}
+
+void Weapon::RemoveAmmoFromPlayer(int n) {
+    if (infiniteAmmo || n <= 0) return;
+    if (Player *owner = GetPlayer()) owner->RemoveAmmoForType(unsigned(n), ammoType);
+}
+
+Vector3 Weapon::GetPlayerPos() const {
+    boost::shared_ptr<GameObject> owner = player.lock();
+    return owner ? owner->transform.position : Vector3();
+}
+
+void Weapon::StartLoopingIdleSound() {
+    if (!active || !gSound) return;
+    idleSoundInstance = gSound->PlaySoundEx(idleSound.c_str());
+}
+
+void Weapon::StopSound(boost::shared_ptr<SoundInstance> &sound) {
+    if (!sound) return;
+    sound->Stop(false);
+    sound.reset();
+}
+
+void Weapon::StopLoopingIdleSound() { StopSound(idleSoundInstance); }
+
+void Weapon::StartLoopingFireSound() {
+    if (gSound) fireLoopSoundInstance = gSound->PlaySoundEx(fireLoopSound.c_str());
+}
+
+void Weapon::StopLoopingFireSound() { StopSound(fireLoopSoundInstance); }

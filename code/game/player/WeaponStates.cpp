@@ -1,0 +1,332 @@
+// The weapon's state machine: raising, firing, reloading whole or shell by
+// shell, running dry and handing over to the next weapon.
+#include <climits>
+
+#include "Engine/UIElement.h"
+#include "Game/GameInterface.h"
+#include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
+
+namespace {
+
+// How far below its rest the model starts its raise and ends its lowering.
+const float kLoweredDepth = -16.0f;
+
+void PlayOnce(const std::string &sound) {
+    if (gSound) gSound->PlaySound(sound.c_str());
+}
+
+boost::shared_ptr<SoundInstance> PlayHeld(const std::string &sound) {
+    return gSound ? gSound->PlaySoundEx(sound.c_str()) : boost::shared_ptr<SoundInstance>();
+}
+
+}  // namespace
+
+void Weapon::SetState(WeaponState newState) {
+    if (newState == state) return;
+    switch (state) {
+        case Charging:
+            StopSound(chargingSoundInstance);
+            break;
+        case Firing:
+            firstShot = false;
+            StopLoopingFireSound();
+            fireEndSoundInstance = PlayHeld(fireEndSound);
+            break;
+        case Ready:
+            StopLoopingIdleSound();
+            StopSound(fireEndSoundInstance);
+            break;
+        default:
+            break;
+    }
+    switch (newState) {
+        case Firing:
+            StartLoopingFireSound();
+            // A positive delay finds the first tick in Firing already due.
+            fireDelayCounter = shotDelay;
+            break;
+        case LowerForReload:
+            reloadFinishing = false;
+            reloadCountdown = 0;
+            loweringSpeed = 1.0f;
+            loweringOffset.y = 0.0f;
+            break;
+        case Charging:
+            StopSound(chargingSoundInstance);
+            chargingSoundInstance = PlayHeld(chargingSound);
+            break;
+        default:
+            break;
+    }
+    state = newState;
+}
+
+void Weapon::SetActive(bool activate) {
+    active = activate;
+    const bool loading = gGame && gGame->IsLevelLoading();
+    if (!activate) {
+        if (!loading) PlayOnce(lowerSound);
+        if (interfaceWidget) interfaceWidget->SetVisible(false);
+        SetState(Lower);
+        return;
+    }
+    autoReloadDone = false;
+    if (interfaceWidget) interfaceWidget->SetVisible(true);
+    ammoDisplayDirty = true;
+    if (loading) {
+        SetState(Ready);
+        return;
+    }
+    loweringOffset.y = kLoweredDepth;
+    SetState(Raise);
+    PlayOnce(raiseSound);
+}
+
+void Weapon::OnStartFire() {
+    if (continuousFire) {
+        shotsRemaining = HasMagazine() ? magazineCount : INT_MAX;
+        SetState(Firing);
+        return;
+    }
+    // A charging weapon (the Nova) charges while fire is held; that charge
+    // does not exist yet, so a press starts nothing.
+    if (charging) return;
+    if (MagazineHoldsShot() || !HasMagazine()) {
+        shotsRemaining = burstCount;
+        SetState(Firing);
+        return;
+    }
+    OnReloadInternal(false);
+}
+
+void Weapon::OnStopFire() {
+    if (!continuousFire) return;
+    if (MagazineHoldsShot() || !HasMagazine())
+        shotsRemaining = 0;
+    else
+        OnReloadInternal(false);
+}
+
+void Weapon::OnCancelFire() {
+    if (continuousFire) {
+        if (state == Firing) OnStopFire();
+        return;
+    }
+    // The charge is dropped without a shot.
+    if (charging && state == Charging) SetState(Ready);
+}
+
+void Weapon::OnReloadInternal(bool userRequested) {
+    const bool refused = state == LowerForReload || state == Reloading || state == Charging || !HasMagazine() ||
+                         magazineCount >= magazineSize;
+    const unsigned int playerAmmo = GetPlayerAmmo();
+    const bool supply = infiniteAmmo || playerAmmo != 0;
+    const bool outOfAmmo =
+        !supply || (!infiniteAmmo && (long long)playerAmmo + magazineCount < (long long)ammoPerShot);
+    if (refused || outOfAmmo) {
+        if (userRequested) PlayOnce("UI/PressDisabled");
+        if (!refused && !MagazineHoldsShot()) SetState(Empty);
+        return;
+    }
+    lowAmmoWarned = false;
+    if (!hasReloadAnimation) {
+        SetState(LowerForReload);
+        return;
+    }
+    SetState(Reloading);
+    modelController.PlayAnimation("reload", false, 1.0f);
+    PlayOnce(reloadSound);
+}
+
+bool Weapon::CanFire() const {
+    bool stateAllows = false;
+    switch (state) {
+        case Ready:
+            stateAllows = true;
+            break;
+        case LowerForReload:
+            // A press cuts a shell-by-shell reload short.
+            stateAllows = MagazineHoldsShot() || !HasMagazine();
+            break;
+        case Charging:
+            stateAllows = charging;
+            break;
+        default:
+            break;
+    }
+    if (!stateAllows || !shootingEnabled || !visible) return false;
+    if (MagazineHoldsShot() || !HasMagazine()) return true;
+    // An empty magazine fires by reloading first.
+    return !infiniteAmmo && GetPlayerAmmo() > 0;
+}
+
+bool Weapon::CanReload() const {
+    if (state == LowerForReload || state == Reloading || state == Charging) return false;
+    return HasMagazine() && magazineCount < magazineSize;
+}
+
+bool Weapon::HasEnoughAmmoToUse() const {
+    if (infiniteAmmo || !HasMagazine()) return true;
+    return (long long)magazineCount + GetPlayerAmmo() >= (long long)ammoPerShot;
+}
+
+bool Weapon::ShouldDimFireButton() const {
+    if ((continuousFire && state == Firing) || (charging && state == Charging)) return false;
+    return !CanFire();
+}
+
+bool Weapon::HasFireDelayPassed() const {
+    if (shotDelay > 0) return fireDelayCounter >= shotDelay;
+    return modelController.IsAnimationFinished();
+}
+
+bool Weapon::IsPlayerFiring() const {
+    Player *owner = GetPlayer();
+    return owner && owner->fireHeld && owner->inputEnabled;
+}
+
+void Weapon::ResumeFireIfHeld() {
+    if (IsPlayerFiring() && CanFire()) OnStartFire();
+}
+
+void Weapon::FireBurst() {
+    if (!(MagazineHoldsShot() || !HasMagazine()) || state != Firing) return;
+    PlayOnce(fireSound);
+    modelController.PlayAnimation("fire", false, 1.0f);
+    fireDelayCounter = 0;
+    if (HasMagazine() && !charging) {
+        magazineCount -= ammoPerShot;
+    }
+    if (magazineCount <= lowAmmoThreshold && !lowAmmoWarned) {
+        PlayOnce("UI/LowAmmo");
+        lowAmmoWarned = true;
+    }
+    --shotsRemaining;
+}
+
+void Weapon::TickState() {
+    switch (state) {
+        case Ready:
+            TickStateReady();
+            break;
+        case Empty:
+            TickStateEmpty();
+            break;
+        case Firing:
+            TickStateFiring();
+            break;
+        case Reloading:
+            TickStateReloading();
+            break;
+        case Raise:
+            TickStateRaise();
+            break;
+        case Lower:
+            TickStateLower();
+            break;
+        case LowerForReload:
+            TickStateLowerForReload();
+            break;
+        default:
+            break;
+    }
+}
+
+void Weapon::TickStateReady() {
+    if (!idleSoundInstance || idleSoundInstance->IsFinished()) {
+        // The end of a firing spell is heard out before the idle loop resumes.
+        if (fireEndSoundInstance && !fireEndSoundInstance->IsFinished()) return;
+        StopSound(fireEndSoundInstance);
+        if (shootingEnabled) StartLoopingIdleSound();
+    }
+    if (!autoReloadDone) {
+        if (HasMagazine() && !MagazineHoldsShot()) OnReloadInternal(false);
+        autoReloadDone = true;
+    }
+}
+
+void Weapon::TickStateEmpty() {
+    if (!modelController.IsAnimationFinished()) return;
+    if (Player *owner = GetPlayer()) owner->CycleToNextAvailableWeapon();
+    SetState(Ready);
+    PlayIdleAnimation();
+}
+
+void Weapon::TickStateFiring() {
+    if (!shootingEnabled) {
+        Log(kLogPrint, "WARNING: Weapon was in the 'firing' state but shooting wasn't enabled\n");
+        SetState(Ready);
+        PlayIdleAnimation();
+        return;
+    }
+    ++fireDelayCounter;
+    if (!HasFireDelayPassed() && firstShot) return;
+    firstShot = true;
+    if (MagazineHoldsShot() || !HasMagazine()) {
+        if (shotsRemaining == 0) {
+            SetState(Ready);
+            PlayIdleAnimation();
+        } else {
+            FireBurst();
+            ammoDisplayDirty = true;
+        }
+        return;
+    }
+    if (continuousFire && dryFire) {
+        modelController.PlayAnimation("fire", false, 1.0f);
+        return;
+    }
+    shotsRemaining = 0;
+    OnReloadInternal(false);
+}
+
+void Weapon::TickStateReloading() {
+    if (!modelController.IsAnimationFinished()) return;
+    AddAmmoToMagazine(magazineSize);
+    SetState(Ready);
+    if (IsPlayerFiring() && CanFire())
+        OnStartFire();
+    else
+        PlayIdleAnimation();
+}
+
+void Weapon::TickStateRaise() {
+    loweringOffset.y += loweringSpeed;
+    if (loweringOffset.y <= 0.0f) return;
+    loweringOffset.y = 0.0f;
+    SetState(Ready);
+    ResumeFireIfHeld();
+}
+
+void Weapon::TickStateLower() {
+    loweringOffset.y -= loweringSpeed;
+    if (loweringOffset.y < kLoweredDepth) SetState(Raise);
+}
+
+void Weapon::TickStateLowerForReload() {
+    loweringOffset.y -= loweringSpeed;
+    if (loweringOffset.y >= kLoweredDepth) return;
+    loweringOffset.y = kLoweredDepth;
+    if (--reloadCountdown > 0) return;
+    if (reloadFinishing) {
+        PlayOnce(reloadEndSound);
+        SetState(Raise);
+        return;
+    }
+    PlayOnce(reloadSound);
+    AddAmmoToMagazine(reloadCount);
+    const bool moreToCome = magazineCount < magazineSize && (infiniteAmmo || GetPlayerAmmo() != 0);
+    if (moreToCome) {
+        reloadCountdown = reloadDelay;
+        return;
+    }
+    if (reloadEndSound.empty()) {
+        SetState(Raise);
+        return;
+    }
+    reloadFinishing = true;
+    reloadCountdown = reloadDelay;
+}

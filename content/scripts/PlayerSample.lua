@@ -1,0 +1,65 @@
+-- The player's side of a level: the numbers every level defines, the held
+-- weapons' models and reticle, and the tables "GiveWeapon" builds weapons
+-- from. The level script caches the materials and models, then calls
+-- Player_Start() once the level's objects are in place:
+--   for _, m in ipairs(PlayerMaterials) do game:CacheMaterial(m) end
+--   for _, m in ipairs(PlayerModels) do game:CacheModel(m) end
+
+-- Caps on the ammunition carried, by kind.
+MaxAmmoShells = 50
+MaxAmmoBullets = 400
+MaxAmmoCells = 100
+
+-- Damage taken, by difficulty.
+DamageMultiplierCadet = 0.5
+DamageMultiplierTrooper = 1.0
+DamageMultiplierVeteran = 1.5
+DamageMultiplierElite = 2.0
+
+PlayerMaterials = {
+	{ classname = "MaterialDiffuse", name = "weapons", diffusemap = "weapons.pvr" },
+	{ classname = "MaterialBlend", name = "crosshair", diffusemap = "crosshair.pvr",
+	  srcblend = "SRC_ALPHA", dstblend = "ONE_MINUS_SRC_ALPHA" },
+}
+
+PlayerModels = {
+	{ classname = "ModelMdl", name = "minigun", filename = "minigun.mdl", material = "weapons",
+	  anims = { idle = "minigun_idle.anm", fire = "minigun_fire.anm", reload = "minigun_reload.anm" } },
+	-- No "reload": the shotgun takes its shells one by one.
+	{ classname = "ModelMdl", name = "shotgun", filename = "shotgun.mdl", material = "weapons",
+	  anims = { idle = "shotgun_idle.anm", fire = "shotgun_fire.anm" } },
+	-- The reticle, 32 points across on the 480 x 320 screen.
+	{ classname = "ModelSprite", name = "machinegun_ch", material = "crosshair", width = 32, height = 32 },
+}
+
+-- The minigun fires while fire is held, from a belt of 100 bullets.
+PlayerWeapons = {}
+PlayerWeapons.minigun = {
+	classname = "Weapon", name = "minigun", modelname = "minigun", crosshair = "machinegun_ch",
+	ammo_type = "bullets", starting_ammo = 200,
+	magazine_size = 100, shot_damage = 4, shot_delay = 3, low_ammo = 20,
+	is_continuous_firing = true, max_spread_distance = 6,
+	x = 2.5, y = -2.5, z = 6,
+	fire_soundbank = "Weapons/Shot", fire_loop_soundbank = "Weapon/Minigun/Spin",
+	fire_end_soundbank = "Weapon/Minigun/SpinDown", reload_soundbank = "Weapon/Minigun/Reload",
+	raise_soundbank = "Weapon/Raise", lower_soundbank = "Weapon/Lower",
+}
+-- The shotgun: seven pellets a shot, loaded a shell at a time.
+PlayerWeapons.shotgun = {
+	classname = "Weapon", name = "shotgun", modelname = "shotgun", crosshair = "machinegun_ch",
+	ammo_type = "shells", starting_ammo = 24,
+	magazine_size = 8, shot_damage = 35, pellet_count = 7, max_spread_distance = 18,
+	reload_count = 1, reload_delay = 10, low_ammo = 2,
+	damage_falloff_range = 1200, distance_until_falloff = 300,
+	x = 2, y = -2.2, z = 5,
+	fire_soundbank = "Weapons/Shot", reload_soundbank = "Weapon/Shotgun/Insert",
+	reload_end_soundbank = "Weapon/Shotgun/Pump",
+	raise_soundbank = "Weapon/Raise", lower_soundbank = "Weapon/Lower",
+}
+
+function Player_Start()
+	local player = game:Spawn({ classname = "Player", name = "player1", ui = "PlayerMain" })
+	player:Message("GiveWeapon", PlayerWeapons.shotgun)
+	-- The last weapon given is the one in hand.
+	player:Message("GiveWeapon", PlayerWeapons.minigun)
+end

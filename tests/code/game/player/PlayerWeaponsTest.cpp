@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <boost/weak_ptr.hpp>
+#include <climits>
+
+#include "PlayerFixture.h"
+
+using namespace playertest;
+
+namespace {
+
+class PlayerWeaponsTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        // Weapons taken up during a load come up at once: Ready, no raise.
+        game->loading = true;
+        player = SpawnPlayer();
+    }
+    void TearDown() override {
+        player.reset();
+        PlayerTest::TearDown();
+    }
+
+    // A weapon with a magazine of 10 fed by the kind given.
+    boost::shared_ptr<Weapon> GiveFed(const std::string &weaponName, const char *kind, int loaded) {
+        Properties bag = WeaponBag(weaponName);
+        bag.Set<float>("magazine_size", 10.0f);
+        bag.Set("ammo_type", kind);
+        boost::shared_ptr<Weapon> weapon = Give(*player, bag);
+        if (weapon) weapon->magazineCount = loaded;
+        return weapon;
+    }
+
+    void MakeHudRoot(const std::string &rootName) {
+        MakeWidget(rootName);
+        Properties p;
+        p.Set("ui", rootName);
+        player->RecvMessage("SetUI", p);
+    }
+
+    boost::shared_ptr<Player> player;
+};
+
+}  // namespace
+
+TEST_F(PlayerWeaponsTest, EachWeaponGoesToItsSlotAndBecomesCurrent) {
+    boost::shared_ptr<Weapon> shotgun = Give(*player, WeaponBag("shotgun"));
+    ASSERT_EQ(player->weapons.size(), 2u);
+    EXPECT_FALSE(player->weapons[0]);
+    EXPECT_EQ(player->weapons[1], shotgun);
+    EXPECT_EQ(player->GetCurrentWeapon(), shotgun.get());
+    EXPECT_TRUE(shotgun->active);
+
+    boost::shared_ptr<Weapon> machinegun = Give(*player, WeaponBag("machinegun"));
+    EXPECT_EQ(player->weapons[0], machinegun);
+    EXPECT_EQ(player->GetCurrentWeapon(), machinegun.get());
+    EXPECT_FALSE(shotgun->active);
+
+    player->SetCurrentWeapon("shotgun");
+    EXPECT_EQ(player->GetCurrentWeapon(), shotgun.get());
+    player->SetCurrentWeapon("pulsegun");  // slot 2 does not exist
+    EXPECT_EQ(player->GetCurrentWeapon(), shotgun.get());
+    EXPECT_TRUE(player->DoesHaveWeapon("machinegun"));
+    EXPECT_FALSE(player->DoesHaveWeapon("Machinegun"));
+}
+
+TEST_F(PlayerWeaponsTest, AGivenWeaponServesItsGiver) {
+    game->player.reset();  // not cached yet
+    boost::shared_ptr<Weapon> shotgun = Give(*player, WeaponBag("shotgun"));
+    EXPECT_EQ(shotgun->GetPlayer(), player.get());
+}
+
+TEST_F(PlayerWeaponsTest, ALaterWeaponInTheSameSlotReplacesTheEarlier) {
+    boost::weak_ptr<Weapon> pulsegun = Give(*player, WeaponBag("pulsegun"));
+    boost::shared_ptr<Weapon> minigun = Give(*player, WeaponBag("minigun"));
+    ASSERT_EQ(player->weapons.size(), 3u);
+    EXPECT_EQ(player->weapons[2], minigun);
+    EXPECT_EQ(player->GetCurrentWeapon(), minigun.get());
+    EXPECT_NE(Printed().find("Weapon 'pulsegun' released since it was overridden\n"), std::string::npos);
+    EXPECT_FALSE(game->objects.Get("pulsegun"));
+    EXPECT_TRUE(pulsegun.expired());
+}
+
+TEST_F(PlayerWeaponsTest, ADuplicateIsRefusedWithoutItsAmmunition) {
+    Properties first = WeaponBag("machinegun");
+    first.Set("ammo_type", "bullets");
+    first.Set<float>("starting_ammo", 40.0f);
+    boost::shared_ptr<Weapon> machinegun = Give(*player, first);
+    EXPECT_EQ(player->GetAmmoCountForType(Bullets), 40u);
+
+    Properties again = first;
+    player->RecvMessage("GiveWeapon", again);
+    EXPECT_NE(Printed().find("Warning: attempted to give player weapon 'machinegun', which he already had\n"),
+              std::string::npos);
+    EXPECT_EQ(player->GetAmmoCountForType(Bullets), 40u);
+    EXPECT_EQ(player->weapons.size(), 1u);
+    EXPECT_EQ(game->objects.Get("machinegun"), machinegun);
+}
+
+TEST_F(PlayerWeaponsTest, StartingAmmunitionIsReadBySaturation) {
+    struct Case {
+        const char *weapon;
+        const char *kind;
+        float amount;
+        AmmoType readAs;
+        unsigned int count;
+    } cases[] = {
+        {"pistol", "cells", -5.0f, Cells, 0},
+        {"machinegun", "bullets", 1e20f, Bullets, 200},
+        {"shotgun", "ammo", 12.7f, Shells, 12},
+        {"railgun", "rockets", 7.0f, Shells, 19},  // unknown kinds feed shells
+    };
+    for (const Case &c : cases) {
+        Properties bag = WeaponBag(c.weapon);
+        bag.Set("ammo_type", c.kind);
+        bag.Set<float>("starting_ammo", c.amount);
+        player->RecvMessage("GiveWeapon", bag);
+        EXPECT_EQ(player->GetAmmoCountForType(c.readAs), c.count) << c.weapon;
+    }
+    EXPECT_NE(Printed().find("ERROR: Unknown ammo type 'rockets' ammoString, defaulting to shells.\n"),
+              std::string::npos);
+}
+
+TEST_F(PlayerWeaponsTest, AddingAmmunitionKeepsToTheCaps) {
+    player->SetAmmoCountForType(Shells, 40);
+    player->AddAmmo(Shells, 30);
+    EXPECT_EQ(player->GetAmmoCountForType(Shells), 50u);
+
+    game->challenge = true;
+    player->SetAmmoCountForType(Shells, 40);
+    player->AddAmmo(Shells, 30);
+    EXPECT_EQ(player->GetAmmoCountForType(Shells), 70u);
+    player->SetAmmoCountForType(Shells, UINT_MAX);
+    player->AddAmmo(Shells, UINT_MAX);
+    EXPECT_EQ(player->GetAmmoCountForType(Shells), 9999u);
+    game->challenge = false;
+
+    // The cells have no maximum in this level.
+    player->AddAmmo(Cells, 500);
+    EXPECT_EQ(player->GetAmmoCountForType(Cells), 100u);
+    // A stock set past the cap is brought down by the next addition.
+    player->SetAmmoCountForType(Bullets, 500);
+    EXPECT_EQ(player->GetAmmoCountForType(Bullets), 500u);
+    player->AddAmmo(Bullets, 0);
+    EXPECT_EQ(player->GetAmmoCountForType(Bullets), 200u);
+
+    player->SetAmmoCountForType(Bullets, 4);
+    player->RemoveAmmoForType(10, Bullets);
+    EXPECT_EQ(player->GetAmmoCountForType(Bullets), 0u);
+
+    // Kinds outside the three are ignored.
+    player->SetAmmoCountForType(AmmoType(3), 7);
+    player->AddAmmo(AmmoType(-1), 7);
+    player->RemoveAmmoForType(1, AmmoType(9));
+    EXPECT_EQ(player->ammoCounts.size(), 3u);
+    EXPECT_EQ(player->GetAmmoCountForType(AmmoType(3)), 0u);
+}
+
+TEST_F(PlayerWeaponsTest, CyclingGoesForwardToTheNextUsableWeapon) {
+    MakeHudRoot("PlayerMain");
+    boost::shared_ptr<Weapon> shotgun = GiveFed("shotgun", "shells", 0);
+    boost::shared_ptr<Weapon> pulsegun = GiveFed("pulsegun", "cells", 10);
+    boost::shared_ptr<Weapon> machinegun = GiveFed("machinegun", "bullets", 10);
+    ASSERT_EQ(player->GetCurrentWeapon(), machinegun.get());
+    EXPECT_EQ(player->GetNumWeaponsCanUse(), 2);
+
+    player->RecvMessage("CycleWeapon");
+    EXPECT_EQ(player->GetCurrentWeapon(), pulsegun.get());
+
+    // Only the weapon in hand is usable: it is put away and taken up again.
+    pulsegun->magazineCount = 0;
+    game->loading = false;
+    player->SetCurrentWeapon(machinegun.get());
+    machinegun->SetState(Weapon::Ready);
+    player->RecvMessage("CycleWeapon");
+    EXPECT_EQ(player->GetCurrentWeapon(), machinegun.get());
+    EXPECT_EQ(machinegun->state, Weapon::Raise);
+}
+
+TEST_F(PlayerWeaponsTest, CyclingNeedsTheMainHud) {
+    boost::shared_ptr<Weapon> machinegun = GiveFed("machinegun", "bullets", 10);
+    boost::shared_ptr<Weapon> shotgun = GiveFed("shotgun", "shells", 10);
+    player->RecvMessage("CycleWeapon");  // no HUD root at all
+    EXPECT_EQ(player->GetCurrentWeapon(), shotgun.get());
+    MakeHudRoot("PlayerPaused");
+    player->RecvMessage("CycleWeapon");
+    EXPECT_EQ(player->GetCurrentWeapon(), shotgun.get());
+    MakeHudRoot("PlayerMain");
+    player->RecvMessage("CycleWeapon");
+    EXPECT_EQ(player->GetCurrentWeapon(), machinegun.get());
+}
+
+TEST_F(PlayerWeaponsTest, RunningDrySearchesBackwardFromTheWeaponInHand) {
+    MakeWidget("PlayerMessages");
+    boost::shared_ptr<Weapon> machinegun = GiveFed("machinegun", "bullets", 10);
+    boost::shared_ptr<Weapon> pulsegun = GiveFed("pulsegun", "cells", 0);
+    ASSERT_EQ(player->weapons.size(), 3u);
+    ASSERT_FALSE(player->weapons[1]);
+
+    player->CycleToNextAvailableWeapon();
+    EXPECT_EQ(player->GetCurrentWeapon(), machinegun.get());
+
+    // Nothing usable: the weapon in hand stays.
+    machinegun->magazineCount = 0;
+    player->CycleToNextAvailableWeapon();
+    EXPECT_EQ(player->GetCurrentWeapon(), machinegun.get());
+}
+
+TEST_F(PlayerWeaponsTest, AHeldFireButtonResumesWhenWeaponsReturn) {
+    Properties bag = WeaponBag("machinegun");
+    bag.Set("is_continuous_firing", true);
+    boost::shared_ptr<Weapon> machinegun = Give(*player, bag);
+    SendSystemEvent("FireWeaponStart");
+    EXPECT_TRUE(player->fireHeld);
+    EXPECT_EQ(machinegun->state, Weapon::Firing);
+
+    // A grab: weapons off, the spell cancelled.
+    player->SetWeaponsEnabled(false, false);
+    EXPECT_FALSE(machinegun->shootingEnabled);
+    EXPECT_EQ(machinegun->shotsRemaining, 0);
+    game->Tick();
+    EXPECT_EQ(machinegun->state, Weapon::Ready);
+
+    // Broken free: firing goes on without a new press.
+    player->SetWeaponsEnabled(true, false);
+    EXPECT_EQ(machinegun->state, Weapon::Firing);
+    EXPECT_EQ(machinegun->shotsRemaining, 30);
+
+    SendSystemEvent("FireWeaponEnd");
+    EXPECT_FALSE(player->fireHeld);
+    EXPECT_EQ(machinegun->shotsRemaining, 0);
+}
+
+TEST_F(PlayerWeaponsTest, CoverKeepsTheNovaReady) {
+    Properties novaBag = WeaponBag("nova");
+    novaBag.Set("is_nova", true);
+    boost::shared_ptr<Weapon> shotgun = Give(*player, WeaponBag("shotgun"));
+    boost::shared_ptr<Weapon> nova = Give(*player, novaBag);
+    nova->SetState(Weapon::Charging);
+    player->SetWeaponsEnabled(false, true);
+    EXPECT_TRUE(nova->shootingEnabled);
+    EXPECT_FALSE(shotgun->shootingEnabled);
+    EXPECT_EQ(nova->state, Weapon::Charging);
+    player->SetWeaponsEnabled(false, false);
+    EXPECT_FALSE(nova->shootingEnabled);
+    EXPECT_EQ(nova->state, Weapon::Ready);
+}
+
+TEST_F(PlayerWeaponsTest, TheDeadPlayerNeitherFiresNorReloads) {
+    Properties bag = WeaponBag("machinegun");
+    bag.Set("is_continuous_firing", true);
+    boost::shared_ptr<Weapon> machinegun = Give(*player, bag);
+    player->dead = 1;
+    SendSystemEvent("FireWeaponStart");
+    EXPECT_FALSE(player->fireHeld);
+    EXPECT_EQ(machinegun->state, Weapon::Ready);
+    machinegun->magazineCount = 5;
+    player->SetAmmoCountForType(Shells, 20);
+    SendSystemEvent("ReloadWeapon");
+    EXPECT_EQ(machinegun->state, Weapon::Ready);
+}
+
+TEST_F(PlayerWeaponsTest, HidingAndShowingActsOnEveryWeapon) {
+    Properties bag = WeaponBag("machinegun");
+    bag.Set("is_continuous_firing", true);
+    boost::shared_ptr<Weapon> shotgun = Give(*player, WeaponBag("shotgun"));
+    boost::shared_ptr<Weapon> machinegun = Give(*player, bag);
+    SendSystemEvent("FireWeaponStart");
+    player->RecvMessage("HideWeapon");
+    EXPECT_FALSE(shotgun->visible);
+    EXPECT_FALSE(machinegun->visible);
+    EXPECT_EQ(machinegun->shotsRemaining, 0);
+    player->RecvMessage("ShowWeapon");
+    EXPECT_TRUE(shotgun->visible);
+    EXPECT_TRUE(machinegun->visible);
+
+    player->RecvMessage("DisableShooting");
+    EXPECT_FALSE(shotgun->shootingEnabled);
+    player->RecvMessage("EnableShooting");
+    EXPECT_TRUE(shotgun->shootingEnabled);
+}
+
+TEST_F(PlayerWeaponsTest, MagazinesBySlotTolerateGaps) {
+    boost::shared_ptr<Weapon> shotgun = GiveFed("shotgun", "shells", 4);
+    EXPECT_EQ(player->GetWeaponMagazineCount(0), 0);
+    EXPECT_EQ(player->GetWeaponMagazineCount(1), 4);
+    EXPECT_EQ(player->GetWeaponMagazineCount(7), 0);
+    player->SetWeaponMagazineCount(0, 3);
+    player->SetWeaponMagazineCount(7, 3);
+    player->SetWeaponMagazineCount(1, UINT_MAX);
+    EXPECT_EQ(shotgun->magazineCount, 10);
+}
+
+TEST_F(PlayerWeaponsTest, GivingUpEverythingReleasesTheWeapons) {
+    boost::weak_ptr<Weapon> shotgun = Give(*player, WeaponBag("shotgun"));
+    boost::weak_ptr<Weapon> pulsegun = Give(*player, WeaponBag("pulsegun"));
+    player->AddAmmo(Cells, 30);
+    player->RemoveAllWeaponsAndAmmo();
+    EXPECT_TRUE(player->weapons.empty());
+    EXPECT_EQ(player->GetCurrentWeapon(), nullptr);
+    EXPECT_EQ(player->GetAmmoCountForType(Cells), 0u);
+    EXPECT_EQ(player->ammoCounts.size(), 3u);
+    EXPECT_TRUE(shotgun.expired());
+    EXPECT_TRUE(pulsegun.expired());
+    EXPECT_FALSE(game->objects.Get("shotgun"));
+}
+
+TEST_F(PlayerWeaponsTest, AGiftThatIsNoWeaponStaysWithTheManager) {
+    Properties bag;
+    bag.Set("classname", "Dummy");
+    bag.Set("name", "shotgun");
+    player->RecvMessage("GiveWeapon", bag);
+    EXPECT_TRUE(player->weapons.empty());
+    EXPECT_TRUE(game->objects.Get("shotgun"));
+
+    Properties nameless;
+    nameless.Set("classname", "Weapon");
+    player->RecvMessage("GiveWeapon", nameless);
+    EXPECT_NE(Printed().find("ERROR: Missing required property 'name'"), std::string::npos);
+    EXPECT_EQ(player->weapons.size(), 3u);
+}

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "PlayerFixture.h"
+
+using namespace playertest;
+
+namespace {
+
+class WeaponStatesTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        game->loading = true;
+        player = SpawnPlayer();
+    }
+    void TearDown() override {
+        player.reset();
+        PlayerTest::TearDown();
+    }
+
+    // Ticks until the state is reached (at most limit); the tick it came on.
+    int TicksUntil(Weapon &weapon, Weapon::WeaponState wanted, int limit = 200) {
+        for (int tick = 1; tick <= limit; ++tick) {
+            game->Tick();
+            if (weapon.state == wanted) return tick;
+        }
+        return -1;
+    }
+
+    boost::shared_ptr<Player> player;
+};
+
+}  // namespace
+
+TEST_F(WeaponStatesTest, ABurstOfThreeFiresEveryShotDelay) {
+    Properties bag = WeaponBag("shotgun");
+    bag.Set<float>("burst_count", 3.0f);
+    bag.Set<float>("shot_delay", 10.0f);
+    bag.Set("fire_soundbank", "Weapon/Fire");
+    boost::shared_ptr<Weapon> shotgun = Give(*player, bag);
+    ASSERT_EQ(shotgun->state, Weapon::Ready);
+
+    SendSystemEvent("FireWeaponStart");
+    ASSERT_EQ(shotgun->state, Weapon::Firing);
+    std::vector<int> shots;
+    int readyAt = -1;
+    for (int tick = 1; tick <= 40 && readyAt < 0; ++tick) {
+        const int before = sound->Count("Weapon/Fire");
+        game->Tick();
+        if (sound->Count("Weapon/Fire") > before) shots.push_back(tick);
+        if (shotgun->state == Weapon::Ready) readyAt = tick;
+    }
+    EXPECT_EQ(shots, std::vector<int>({1, 11, 21}));
+    EXPECT_EQ(readyAt, 31);
+    EXPECT_EQ(shotgun->magazineCount, 27);
+}
+
+TEST_F(WeaponStatesTest, AShellByShellReloadKeepsItsTimes) {
+    MakeModel("plain_shotgun");
+    Properties bag = WeaponBag("shotgun");
+    bag.Set("modelname", "plain_shotgun");
+    bag.Set<float>("magazine_size", 10.0f);
+    bag.Set<float>("reload_count", 1.0f);
+    bag.Set<float>("reload_delay", 10.0f);
+    bag.Set("reload_soundbank", "Weapon/Insert");
+    bag.Set("reload_end_soundbank", "Weapon/Pump");
+    boost::shared_ptr<Weapon> shotgun = Give(*player, bag);
+    shotgun->magazineCount = 5;
+    player->SetAmmoCountForType(Shells, 20);
+    game->loading = false;
+
+    SendSystemEvent("ReloadWeapon");
+    ASSERT_EQ(shotgun->state, Weapon::LowerForReload);
+    std::vector<int> inserts;
+    int pumpAt = -1;
+    int readyAt = -1;
+    for (int tick = 1; tick <= 100 && readyAt < 0; ++tick) {
+        const int before = sound->Count("Weapon/Insert");
+        game->Tick();
+        if (sound->Count("Weapon/Insert") > before) inserts.push_back(tick);
+        if (pumpAt < 0 && sound->Count("Weapon/Pump") > 0) pumpAt = tick;
+        if (shotgun->state == Weapon::Ready) readyAt = tick;
+    }
+    EXPECT_EQ(inserts, std::vector<int>({17, 27, 37, 47, 57}));
+    EXPECT_EQ(pumpAt, 67);
+    EXPECT_EQ(readyAt, 84);
+    EXPECT_EQ(shotgun->magazineCount, 10);
+    EXPECT_EQ(player->GetAmmoCountForType(Shells), 15u);
+
+    // Full: the button only says no.
+    SendSystemEvent("ReloadWeapon");
+    EXPECT_EQ(shotgun->state, Weapon::Ready);
+    EXPECT_EQ(sound->Count("UI/PressDisabled"), 1);
+}
+
+TEST_F(WeaponStatesTest, AWeaponThatRunsDryHandsOverToTheNextOne) {
+    boost::shared_ptr<Weapon> machinegun = Give(*player, WeaponBag("machinegun"));
+    Properties bag = WeaponBag("pulsegun");
+    bag.Set<float>("magazine_size", 1.0f);
+    bag.Set<float>("shot_delay", 1.0f);
+    bag.Set("ammo_type", "cells");
+    boost::shared_ptr<Weapon> pulsegun = Give(*player, bag);
+    ASSERT_EQ(player->GetCurrentWeapon(), pulsegun.get());
+
+    SendSystemEvent("FireWeaponStart");
+    SendSystemEvent("FireWeaponEnd");
+    EXPECT_EQ(TicksUntil(*pulsegun, Weapon::Empty), 2);
+    EXPECT_EQ(pulsegun->magazineCount, 0);
+    game->Tick();
+    EXPECT_EQ(player->GetCurrentWeapon(), machinegun.get());
+    EXPECT_FALSE(pulsegun->active);
+    // With nothing of its kind left the empty weapon cannot fire at all.
+    EXPECT_FALSE(pulsegun->CanFire());
+    EXPECT_FALSE(pulsegun->HasEnoughAmmoToUse());
+}
