@@ -165,6 +165,12 @@ bool TolvaneGame::GetScene(TolvaneScene *&scene) {
     return true;
 }
 
+bool TolvaneGame::GetLevelFogEnd(float &distance) const {
+    if (!level) return false;
+    distance = level->world.fogEnd;
+    return true;
+}
+
 bool TolvaneGame::GetSkybox(SkyboxScene *&sky) {
     if (!level) return false;
     sky = &level->GetSkybox();

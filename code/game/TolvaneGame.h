@@ -78,7 +78,7 @@ public:
     bool GetScene(TolvaneScene *&scene);
     // False without a level; otherwise sky = the level's sky scene.
     bool GetSkybox(SkyboxScene *&sky);
-    bool IsChallengeActive() const { return false; }
+    bool IsChallengeActive() const override { return false; }
     // More than the letterbox's waiting ticks have passed since it came on.
     bool CanSkipCinematic() const override { return letterBox.SkipAllowed(); }
     bool IsLevelLoaded() const;
@@ -105,7 +105,7 @@ public:
 
     // Particle effects, tracing, the centre print and the kill-all cheat.
     void CacheParticleEmitterDefinition(Properties &props);
-    boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &name, const Vector3 &position);
+    boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &name, const Vector3 &position) override;
     boost::shared_ptr<GameObject> SpawnParticleEmitterWithVelocity(const std::string &name, const Vector3 &position,
                                                                    const Vector3 &velocity);
     boost::shared_ptr<GameObject> SpawnParticleEmitterWithParent(const std::string &name,
@@ -138,6 +138,10 @@ public:
     bool IsTearingDownLevel() const override { return levelSetupInProgress; }
     const XAnimData *GetLevelXanim(const std::string &name) override;
     Vector2 GetAimPoint() const override { return client.aimPoint; }
+    TolvaneClient *GetClient() override { return &client; }
+    bool IsLevelLoading() const override { return levelSetupInProgress; }
+    void AddSecretToLevelTotal() override { ++stats.secretsTotal; }
+    bool GetLevelFogEnd(float &distance) const override;
     TolvaneGameScript *GetGameScript() override { return script.get(); }
     void CallScriptFunction(const std::string &name) override;
     // A script relay waiting for "Tap" stops play time until the tap.

@@ -190,6 +190,7 @@ void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {
     data.stats = stats;
     data.gameTimeSeconds = float(gameClock.totalMsec * 0.001);
     data.checkpointNumber = levelCheckpoint;
+    SaveVisibilityState(data);
     client.GetRailCamera().SaveCheckpoint(data.railPosition);
 }
 
@@ -199,6 +200,7 @@ void TolvaneGame::LoadCheckpoint(CheckpointSaveData &data) {
     LoadLevel(data.mapName, data.skyName, data.checkpointNumber);
     stats.OnCheckpointLoaded(data.stats);
     carriedInventory = data.inventory;
+    RestoreVisibilityState(data);
     client.GetRailCamera().LoadCheckpoint(data.railPosition);
 }
 

@@ -5,6 +5,8 @@
 require("Emitters")
 require("CinematicLayout")
 require("WorldObjectsSample")
+require("PlayerSample")
+require("BreakablesSample")
 
 function LevelInit()
 	game:CacheTexture("wall.pvr")
@@ -18,6 +20,13 @@ function LevelInit()
 	game:CacheTexture("text_tap.pvr")
 	for _, m in ipairs(CinematicMaterials) do game:CacheMaterial(m) end
 	for _, w in ipairs(CinematicWidgets) do game:CacheUI(w) end
+	game:CacheTexture("weapons.pvr")
+	game:CacheTexture("crosshair.pvr")
+	for _, m in ipairs(PlayerMaterials) do game:CacheMaterial(m) end
+	for _, m in ipairs(PlayerModels) do game:CacheModel(m) end
+	game:CacheTexture("walker.pvr")
+	for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
+	for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
 
 	-- The opening caption: a text box inside the timed caption.
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
@@ -34,6 +43,9 @@ function LevelMain()
 	game:SetFadeBlack()
 	game:StartFadeIn(1 / 30)
 	game:SetCameraSpeed(0.1, 0.05)
+	Player_Start()
+	game:CachePlayerPointer()
+	Breakables_Start()
 	Story_Start()
 	-- The level's start switches the letterbox off after this function,
 	-- so the opening cinematic begins on the next tick.

@@ -64,6 +64,7 @@ function LevelInit()
 	game:CacheTexture("menu_window.pvr")
 	game:CacheTexture("menu_logo.pvr")
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "menu_back", diffusemap = "menu_back.pvr" })
+	game:CacheTexture("wall.pvr")
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "mainmenu", diffusemap = "wall.pvr" })
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "menu_button", diffusemap = "menu_button.pvr" })
 	game:CacheMaterial({ classname = "MaterialBlend", name = "menu_window", diffusemap = "menu_window.pvr" })
@@ -100,10 +101,14 @@ function LevelInit()
 
 	game:CacheUI({ classname = "UIElement", name = "MainMenuRoot", x = 0, y = 0, w = 480, h = 320,
 	               children = children })
+	-- Drawn in the dialogue layer; the player object takes its touches.
 	CacheCommonWidgets({ "MainMenuRoot" })
 end
 
 function LevelMain()
 	game:SetFadeBlack()
 	game:StartFadeIn(1 / 20)
+	-- The player object shows the menu and takes its touches.
+	game:Spawn({ classname = "Player", name = "player1", ui = "MainMenuRoot" })
+	game:CachePlayerPointer()
 end

@@ -63,9 +63,15 @@ public:
     void OnFrameTick() override;
     int GetHealth() const override { return health; }
 
-    void OnClickStart(const EV_ClickStart &) override {}
-    void OnClickUpdate(const EV_ClickUpdate &) override {}
-    void OnClickEnd(const EV_ClickEnd &) override {}
+    // Touches pick up items under the finger, then press the HUD's widgets,
+    // then the weapon's own.
+    void OnClickStart(const EV_ClickStart &event) override { TestInput(event.clicks); }
+    void OnClickUpdate(const EV_ClickUpdate &event) override { TestInput(event.clicks); }
+    void OnClickEnd(const EV_ClickEnd &event) override { TestInput(event.clicks); }
+    bool ShouldTestInput() const;
+    void DoClickTest(UIClickData &points);
+    // True when a pickup lay first under the screen point; it is taken.
+    bool HitTestPickups(float x, float y);
 
     // Game events.
     void OnEnterLevel(Properties &payload);
@@ -154,6 +160,7 @@ public:
     bool deathComplete;
 
 private:
+    void TestInput(const std::vector<ClickData> &clicks);
     void ReadAmmoMaximum(const char *global, AmmoType kind);
     // The slot of the weapon in hand, or -1.
     int CurrentSlot() const;

@@ -46,7 +46,8 @@ TEST_F(FrontEndTest, ButtonsOfViewsTheFrontEndLacksCloseTheOpenViewAndShowTheRoo
         EXPECT_TRUE(AtRoot());
     }
     EXPECT_FALSE(game->levelLoadPending);
-    EXPECT_FALSE(game->fader.active);
+    // The front end's own fade-in may still run; no fade-out was started.
+    EXPECT_FALSE(game->fader.active && game->fader.direction > 0);
 }
 
 TEST_F(FrontEndTest, SubviewsToggleOneAtATimeAndTheChallengeListComesBackAfterALevel) {
@@ -154,7 +155,8 @@ TEST_F(FrontEndTest, ResumeWithoutACheckpointDoesNothing) {
     EXPECT_TRUE(DifficultyShown());
     EXPECT_FALSE(Dimmed("MainMenu_button_new_game_01"));
     EXPECT_FALSE(game->checkpointLoadPending);
-    EXPECT_FALSE(game->fader.active);
+    // The front end's own fade-in may still run; no fade-out was started.
+    EXPECT_FALSE(game->fader.active && game->fader.direction > 0);
     EXPECT_TRUE(sound->trackStops.empty());
 }
 
