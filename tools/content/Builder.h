@@ -5,8 +5,9 @@
 namespace content {
 
 // Kinds of source, by extension: ".tex" texture, ".level" level map, ".anims"
-// animation group, ".fig" figure, ".pack" archive, ".lua" and ".tbl" copied.
-enum class Kind { Texture, Level, Anims, Figure, Pack, Copy, None };
+// animation group, ".fig" figure, ".sounds" event project and sound banks,
+// ".pack" archive, ".lua" and ".tbl" copied.
+enum class Kind { Texture, Level, Anims, Figure, Sounds, Pack, Copy, None };
 
 Kind KindOf(const std::string &source);
 
