@@ -36,7 +36,9 @@ TEST(SoundMaker, EveryKindIsAudibleTheSameEveryTimeAndAsLongAsItsDefault) {
         EXPECT_EQ(pcm, soundmake::Synthesize(c.kind));
         EXPECT_NE(soundmake::SynthKinds().find(c.kind), std::string::npos);
         // A loop joins its end to its start without a jump.
-        if (c.loops) EXPECT_LT(std::abs(int(pcm.back()) - int(pcm.front())), 3300);
+        if (c.loops) {
+            EXPECT_LT(std::abs(int(pcm.back()) - int(pcm.front())), 3300);
+        }
     }
 }
 
