@@ -25,16 +25,17 @@ soundmake::SoundList ReadSounds(const SourceFile &source, bool load) {
 
 Built BuildSounds(const SourceFile &source, const std::string &stem) {
     const soundmake::SoundList list = ReadSounds(source, true);
-    Built built;
+    std::vector<std::pair<std::string, std::string>> files;
     try {
-        for (const auto &file : list.Files(stem)) {
-            if (file.second.size() > kMaxOutputBytes)
-                throw BuildError(source.Path(), 0, file.first + " would be larger than 256 MiB");
-            built.files.emplace_back(file.first, formats::Bytes(file.second.begin(), file.second.end()));
-        }
-    } catch (const std::runtime_error &e) {
-        if (dynamic_cast<const BuildError *>(&e)) throw;
+        files = list.Files(stem);
+    } catch (const std::exception &e) {
         throw BuildError(source.Path(), 0, e.what());
+    }
+    Built built;
+    for (const auto &file : files) {
+        if (file.second.size() > kMaxOutputBytes)
+            throw BuildError(source.Path(), 0, file.first + " would pass 256 MB");
+        built.files.emplace_back(file.first, formats::Bytes(file.second.begin(), file.second.end()));
     }
     built.inputs = list.Inputs();
     return built;
