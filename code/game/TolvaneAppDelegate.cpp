@@ -97,8 +97,8 @@ void TolvaneAppDelegate::TolvaneMainThreadedWrapper() {
     const bool platformMade = SystemModulePlatform::Create();
     const bool fileMade = SystemModuleFile::Create();
     if (platformMade && fileMade) gFile->SetBasePath(path);
-    // The sound module is made here once the audio kit provides one; until
-    // then gSound stays empty and every user checks it.
+    // After the file module: the sound module finds its banks in the resource folder.
+    SystemModuleSound::Create();
     if (createApplication) createApplication();
 
     GameEventQueue::Create(this);

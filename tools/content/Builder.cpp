@@ -52,7 +52,9 @@ std::vector<std::pair<std::string, int>> ReadPackList(const SourceFile &pack) {
         const std::string path = pack.Resolve(c.Word("source file"));
         c.End();
         const Kind kind = KindOf(path);
-        if (kind == Kind::Pack || kind == Kind::None) c.Fail("'" + path + "' is not a source a pack can hold");
+        // The sound module reads its banks from the folder itself, never from an archive.
+        if (kind == Kind::Pack || kind == Kind::Sounds || kind == Kind::None)
+            c.Fail("'" + path + "' is not a source a pack can hold");
         if (!seen.insert(path).second) c.Fail("'" + path + "' is listed twice");
         sources.emplace_back(path, line.number);
     }
@@ -135,6 +137,7 @@ Kind KindOf(const std::string &source) {
     if (ext == ".anims") return Kind::Anims;
     if (ext == ".fig") return Kind::Figure;
     if (ext == ".font") return Kind::Font;
+    if (ext == ".sounds") return Kind::Sounds;
     if (ext == ".pack") return Kind::Pack;
     if (ext == ".lua" || ext == ".tbl") return Kind::Copy;
     return Kind::None;
@@ -147,6 +150,7 @@ std::string MainOutput(const std::string &source) {
     case Kind::Anims: return Stem(source) + ".xan";
     case Kind::Figure: return Stem(source) + ".mdl";
     case Kind::Font: return Stem(source) + ".tvfnt";
+    case Kind::Sounds: return Stem(source) + ".fev";
     case Kind::Pack: return Stem(source) + ".pkz";
     case Kind::Copy: return BaseName(source);
     case Kind::None: break;
@@ -156,6 +160,7 @@ std::string MainOutput(const std::string &source) {
 
 std::vector<std::string> OutputsOf(const std::string &source) {
     if (KindOf(source) == Kind::Figure) return FigureOutputs(SourceFile(source), Stem(source));
+    if (KindOf(source) == Kind::Sounds) return SoundsOutputs(SourceFile(source), Stem(source));
     std::ifstream probe(source);
     if (!probe) throw BuildError(source, 0, "cannot read the file");
     return {MainOutput(source)};
@@ -174,7 +179,7 @@ std::vector<std::string> BuildSource(const std::string &source, const std::strin
         Built built;
         const Kind kind = KindOf(source);
         if (kind == Kind::None)
-            throw BuildError(source, 0, "unknown kind of source (.tex, .level, .anims, .fig, .font, .pack, .lua or .tbl)");
+            throw BuildError(source, 0, "unknown kind of source (.tex, .level, .anims, .fig, .font, .sounds, .pack, .lua or .tbl)");
         if (kind == Kind::Copy) {
             formats::Bytes bytes;
             if (!ReadFile(source, bytes)) throw BuildError(source, 0, "cannot read the file");
@@ -186,6 +191,7 @@ std::vector<std::string> BuildSource(const std::string &source, const std::strin
             else if (kind == Kind::Anims) built = BuildAnims(file, stem);
             else if (kind == Kind::Figure) built = BuildFigure(file, stem);
             else if (kind == Kind::Font) built = BuildFont(file, stem);
+            else if (kind == Kind::Sounds) built = BuildSounds(file, stem);
             else built = BuildPack(file, stem, outFolder, stageFolder);
         }
         WriteAll(outFolder, built, source);

@@ -5,9 +5,9 @@
 namespace content {
 
 // Kinds of source, by extension: ".tex" texture, ".level" level map, ".anims"
-// animation group, ".fig" figure, ".font" bitmap font, ".pack" archive, ".lua"
-// and ".tbl" copied.
-enum class Kind { Texture, Level, Anims, Figure, Font, Pack, Copy, None };
+// animation group, ".fig" figure, ".font" bitmap font, ".sounds" event project
+// and sound banks, ".pack" archive, ".lua" and ".tbl" copied.
+enum class Kind { Texture, Level, Anims, Figure, Font, Sounds, Pack, Copy, None };
 
 Kind KindOf(const std::string &source);
 

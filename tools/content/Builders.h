@@ -25,8 +25,11 @@ Built BuildLevel(const SourceFile &source, const std::string &stem);
 Built BuildAnims(const SourceFile &source, const std::string &stem);
 Built BuildFigure(const SourceFile &source, const std::string &stem);
 Built BuildFont(const SourceFile &source, const std::string &stem);
+Built BuildSounds(const SourceFile &source, const std::string &stem);
 
 // The names a figure writes: the model file, then one file per animation.
 std::vector<std::string> FigureOutputs(const SourceFile &source, const std::string &stem);
+// The names a sound source writes: the event project, then its banks.
+std::vector<std::string> SoundsOutputs(const SourceFile &source, const std::string &stem);
 
 }  // namespace content

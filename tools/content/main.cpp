@@ -15,7 +15,7 @@ int Usage() {
                  "usage: tolvane_content SOURCE OUT_FOLDER [--stage FOLDER] [--depfile FILE]\n"
                  "       tolvane_content --outputs SOURCE\n"
                  "       tolvane_content --prune FOLDER SOURCE...\n"
-                 "Builds one source (.tex, .level, .anims, .fig, .font, .pack, .lua, .tbl) into OUT_FOLDER.\n"
+                 "Builds one source (.tex, .level, .anims, .fig, .font, .sounds, .pack, .lua, .tbl) into OUT_FOLDER.\n"
                  "A pack takes the outputs of the sources it lists from the stage folder (default OUT_FOLDER).\n"
                  "--outputs lists the files a source makes; --prune removes the files of FOLDER no SOURCE makes.\n");
     return 2;

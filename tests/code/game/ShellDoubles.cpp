@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "System/SystemModuleGfx.h"
+#include "System/SystemModuleSound.h"
 
 namespace shelltest {
 
@@ -39,6 +40,7 @@ SharedLog *ShellTestModule::sLog = nullptr;
 std::atomic<int> ShellTestModule::sLongTickMs{0};
 std::atomic<bool> ShellTestModule::sInTick{false};
 std::atomic<int> ShellTestModule::sDraws{0};
+std::atomic<bool> ShellTestModule::sSoundInTick{false};
 
 Application::ModulePtr ShellTestModule::Create(Properties &) { return Application::ModulePtr(new ShellTestModule); }
 
@@ -66,6 +68,7 @@ void ShellTestModule::OnShutdown() {
 
 void ShellTestModule::OnTick() {
     sInTick = true;
+    sSoundInTick = gSound && gSound->IsValid();
     if (ticks == 0 && sLongTickMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(sLongTickMs.load()));
         if (sLog) sLog->Add("long tick done");

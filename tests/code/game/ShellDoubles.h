@@ -92,6 +92,8 @@ public:
     static std::atomic<int> sLongTickMs;  // the first tick takes this long
     static std::atomic<bool> sInTick;
     static std::atomic<int> sDraws;
+    // Whether a tick found a valid sound module.
+    static std::atomic<bool> sSoundInTick;
     static Application::ModulePtr Create(Properties &);
 
     ShellTestModule();

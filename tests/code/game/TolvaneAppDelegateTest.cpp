@@ -11,9 +11,11 @@
 #include "ShellDoubles.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
+#include "System/SystemModuleSound.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/UserDefaults.h"
 #include "kit/ScopedEnv.h"
+#include "kit/SoundFiles.h"
 #include "kit/TempDir.h"
 
 using shelltest::ManualPlatform;
@@ -47,6 +49,7 @@ protected:
         delegate.ReleaseServices();
         EXPECT_FALSE(gApplication);
         EXPECT_FALSE(gGfx);
+        EXPECT_FALSE(gSound);
         return status;
     }
 
@@ -103,6 +106,30 @@ TEST_F(ShellTest, AHeadlessRunIsDeterministic) {
               lines[0].end());
     EXPECT_EQ(lines[0].front(), "initialize");
     EXPECT_EQ(lines[0].back(), "shutdown");
+}
+
+TEST_F(ShellTest, TheGameThreadMakesTheSoundModuleOverTheResourceFolderAndShutdownReleasesIt) {
+    testkit::WriteSoundFiles(data.Path() + "/");
+    gSound.reset();
+    ShellTestModule::sSoundInTick = false;
+    ShellHeadless shell;
+    shell.SetPasses(3);
+    TolvaneAppDelegate delegate(shell);
+    delegate.createApplication = shelltest::CreateTestApplication;
+    ASSERT_EQ(shell.Run(delegate), 0);
+    EXPECT_TRUE(ShellTestModule::sSoundInTick);
+    // It outlives the game thread until the services go, and finds its banks.
+    ASSERT_TRUE(gSound);
+    gSound->LoadPersistentData();
+    boost::shared_ptr<SoundInstance> theme = gSound->PlaySoundEx("Music/Theme");
+    ASSERT_TRUE(theme);
+    // A loop: it cannot have ended, however fast the device mixes.
+    EXPECT_FALSE(theme->IsFinished());
+    theme.reset();
+    boost::weak_ptr<SystemModuleSound> made = gSound;
+    delegate.ReleaseServices();
+    EXPECT_FALSE(gSound);
+    EXPECT_TRUE(made.expired());
 }
 
 TEST_F(ShellTest, AClickShowsWhereItWasMadeUnderBothRotations) {

@@ -6,6 +6,7 @@
 
 #include "Builder.h"
 #include "Source.h"
+#include "formats/SoundBankWriter.h"
 #include "tools/content/ContentKit.h"
 
 namespace {
@@ -72,6 +73,23 @@ const BadSource kBadSources[] = {
     {"unbuilt.pack", "source built.anims\n", 1, "has not been built"},
     {"listed.pack", "source built.anims\nsource built.anims\n", 2, "listed twice"},
     {"statement.pack", "include built.anims\n", 1, "unknown statement 'include'"},
+    {"sounds.pack", "source built.sounds\n", 1, "is not a source a pack can hold"},
+    {"statement.sounds", "category music\nsound c click\n", 2, "unknown statement 'sound'"},
+    {"parent.sounds", "category music loud\n", 1, "unknown parent category 'loud'"},
+    {"kind.sounds", "synth c buzz\n", 1, "unknown kind of sound 'buzz'"},
+    {"length.sounds", "synth c click length=61\n", 1, "length must be from 0.001 to 60"},
+    {"number.sounds", "synth c click pitch=high\n", 1, "pitch needs a number, not 'high'"},
+    {"bank.sounds", "synth c click\nevent UI/A Weapon.fsb c\n", 2, "the game loads no bank 'Weapon.fsb'"},
+    {"sample.sounds", "event UI/A Player.fsb nothing\n", 1, "'nothing' is neither a .wav file nor a synth"},
+    {"wav.sounds", "event UI/A Player.fsb gone.wav\n", 1, "cannot read"},
+    {"notwav.sounds", "event UI/A Player.fsb garbage.wav\n", 1, "cannot read"},
+    {"category.sounds", "synth c click\nevent UI/A Player.fsb c category=Game\n", 2, "unknown category 'Game'"},
+    {"path.sounds", "synth c click\nevent UI//A Player.fsb c\n", 2, "bad event path 'UI//A'"},
+    {"twice.sounds", "synth c click\nevent UI/A Player.fsb c\nevent UI/A Player.fsb c\n", 3, "event 'UI/A' given twice"},
+    {"option.sounds", "synth c click\nevent UI/A Player.fsb c fast\n", 2, "unknown option 'fast'"},
+    {"volume.sounds", "synth c click\nevent UI/A Player.fsb c volume=17\n", 2, "volume must be from 0 to 16"},
+    {"samples.sounds", "synth c click\nevent UI/A Player.fsb c\nevent UI/B Player.fsb c.wav\n", 3,
+     "two samples named 'c' in Player.fsb"},
     {"unknown.txt", "", 0, "unknown kind of source"},
 };
 
@@ -80,6 +98,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(contenttest::WritePng(src.File("ok.png"), 2, 2, {0, 0, 0, 0}));
         src.Write("garbage.png", "not a png at all");
+        src.Write("garbage.wav", "not a wav at all");
+        src.Write("c.wav", formats::WriteWav(22050, 1, std::vector<int16_t>(10, 1)));
         src.Write("built.anims", "anim a\n");
         src.Write("other.pack", "");
         mkdir(out.File("data").c_str(), 0755);

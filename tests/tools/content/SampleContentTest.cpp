@@ -21,6 +21,7 @@
 #include "Math/Util.h"
 #include "System/SystemModuleFileDesktop.h"
 #include "System/SystemModuleGfx.h"
+#include "System/SystemModuleSoundDesktop.h"
 #include "Target/desktop/PvrTexture.h"
 #include "kit/DebugCapture.h"
 #include "kit/GlFixture.h"
@@ -334,4 +335,37 @@ TEST_F(SampleContent, OutputsAreListedAndTheBuildFolderHoldsThem) {
                              "walker_walk.anm", "walker_idle.anm", "level1.pkz"})
         EXPECT_TRUE(Exists(std::string(data) + "/" + name)) << name;
     EXPECT_FALSE(Exists(std::string(data) + "/level1.map"));
+}
+
+TEST_F(SampleContent, SoundsPlayEveryEventTheGameAndItsScriptsName) {
+    // Read from the resource folder itself: the sound module never looks into archives.
+    SystemModuleSoundDesktop sound(audiokit::kOutputNone);
+    ASSERT_TRUE(sound.IsValid());
+    sound.LoadPersistentData();
+    ASSERT_NE(sound.Project(), nullptr);
+    const char *const oneShots[] = {
+        "UI/PressBegin", "UI/PressAction", "UI/PressNevermind", "UI/PressDisabled", "UI/LowAmmo", "Ambient/Gong",
+        "Player/Step/Normal", "Player/Pain", "Player/Death", "Player/Dodge", "Player/Pickup/Health",
+        "Player/Pickup/Ammo", "Player/Constriction/Break", "Weapons/Minigun/Fire", "Weapons/Minigun/FireEnd",
+        "Weapons/Minigun/Reload", "Weapons/Shotgun/Fire", "Weapons/Shotgun/Reload", "Weapons/Shotgun/ReloadEnd",
+        "Weapons/Raise", "Weapons/Lower", "Impact/Bullet/Flesh"};
+    const char *const loops[] = {"Music/Loop", "Ambient/HallWind", "Weapons/Minigun/FireLoop"};
+    std::vector<boost::shared_ptr<SoundInstance>> once, looping;
+    for (const char *name : oneShots) once.push_back(sound.PlaySoundEx(name, Vector3(0, 0, 1)));
+    for (const char *name : loops) looping.push_back(sound.PlaySoundEx(name, Vector3(0, 0, 1)));
+    for (const auto &s : once) EXPECT_FALSE(s->IsFinished());
+    // Four seconds: longer than every one-shot and every loop.
+    std::vector<int16_t> mix(2 * 22050);
+    for (int i = 0; i < 4; ++i) sound.Kit()->Render(mix.data(), 22050);
+    for (size_t i = 0; i < once.size(); ++i) EXPECT_TRUE(once[i]->IsFinished()) << oneShots[i];
+    for (size_t i = 0; i < looping.size(); ++i) EXPECT_FALSE(looping[i]->IsFinished()) << loops[i];
+    EXPECT_EQ(debug.Prints(), "");
+    // The banks stay small.
+    uint64_t bytes = 0;
+    for (const std::string &name : content::OutputsOf(contenttest::ContentFolder() + "/sounds/tolvane.sounds")) {
+        struct stat st;
+        ASSERT_EQ(stat(Out("data/" + name).c_str(), &st), 0) << name;
+        bytes += uint64_t(st.st_size);
+    }
+    EXPECT_LT(bytes, uint64_t(1) << 20);
 }
