@@ -40,9 +40,9 @@ PlayerWeapons.minigun = {
 	magazine_size = 100, shot_damage = 4, shot_delay = 3, low_ammo = 20,
 	is_continuous_firing = true, max_spread_distance = 6,
 	x = 2.5, y = -2.5, z = 6,
-	fire_soundbank = "Weapons/Shot", fire_loop_soundbank = "Weapon/Minigun/Spin",
-	fire_end_soundbank = "Weapon/Minigun/SpinDown", reload_soundbank = "Weapon/Minigun/Reload",
-	raise_soundbank = "Weapon/Raise", lower_soundbank = "Weapon/Lower",
+	fire_soundbank = "Weapons/Minigun/Fire", fire_loop_soundbank = "Weapons/Minigun/FireLoop",
+	fire_end_soundbank = "Weapons/Minigun/FireEnd", reload_soundbank = "Weapons/Minigun/Reload",
+	raise_soundbank = "Weapons/Raise", lower_soundbank = "Weapons/Lower",
 }
 -- The shotgun: seven pellets a shot, loaded a shell at a time.
 PlayerWeapons.shotgun = {
@@ -52,9 +52,9 @@ PlayerWeapons.shotgun = {
 	reload_count = 1, reload_delay = 10, low_ammo = 2,
 	damage_falloff_range = 1200, distance_until_falloff = 300,
 	x = 2, y = -2.2, z = 5,
-	fire_soundbank = "Weapons/Shot", reload_soundbank = "Weapon/Shotgun/Insert",
-	reload_end_soundbank = "Weapon/Shotgun/Pump",
-	raise_soundbank = "Weapon/Raise", lower_soundbank = "Weapon/Lower",
+	fire_soundbank = "Weapons/Shotgun/Fire", reload_soundbank = "Weapons/Shotgun/Reload",
+	reload_end_soundbank = "Weapons/Shotgun/ReloadEnd",
+	raise_soundbank = "Weapons/Raise", lower_soundbank = "Weapons/Lower",
 }
 
 function Player_Start()

@@ -108,6 +108,7 @@ end
 function LevelMain()
 	game:SetFadeBlack()
 	game:StartFadeIn(1 / 20)
+	game:StartBackgroundTrack("Music/Loop")
 	-- The player object shows the menu and takes its touches.
 	game:Spawn({ classname = "Player", name = "player1", ui = "MainMenuRoot" })
 	game:CachePlayerPointer()
