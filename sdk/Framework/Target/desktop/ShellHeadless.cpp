@@ -1,5 +1,7 @@
 #include "Target/desktop/ShellHeadless.h"
 
+#include <cstdlib>
+
 #include <png.h>
 
 #include <algorithm>
@@ -33,6 +35,10 @@ void ShellHeadless::AddBecomeActive(int pass) {
 
 void ShellHeadless::AddMemoryWarning(int pass) {
     mInputs.insert(std::make_pair(pass, Input{Input::kMemoryWarning, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0}));
+}
+
+void ShellHeadless::AddRandomSeed(int pass, unsigned int seed) {
+    mInputs.insert(std::make_pair(pass, Input{Input::kSeed, kShellTouchesBegan, ShellTouchEvent(), double(seed), 0, 0}));
 }
 
 void ShellHeadless::CaptureFrame(int pass) { mCaptures.push_back(pass); }
@@ -99,6 +105,10 @@ void ShellHeadless::Deliver(ShellDelegate &delegate, const Input &input) {
         break;
     case Input::kMemoryWarning:
         delegate.ApplicationDidReceiveMemoryWarning();
+        break;
+    case Input::kSeed:
+        // The game thread waits at the gate meanwhile: nothing else draws numbers.
+        srand(unsigned(input.x));
         break;
     }
 }

@@ -37,6 +37,9 @@ public:
     void AddResignActive(int pass);
     void AddBecomeActive(int pass);
     void AddMemoryWarning(int pass);
+    // Restarts the C random numbers with seed, so that a run whose start
+    // seeded them from the wall clock replays the same from there on.
+    void AddRandomSeed(int pass, unsigned int seed);
     // Keeps the frame presented during that pass.
     void CaptureFrame(int pass);
     // Passes to run (default 30) and the clock's step per pass (default a thirtieth of a second).
@@ -60,7 +63,7 @@ public:
 
 private:
     struct Input {
-        enum Kind { kTouches, kTilt, kResign, kBecomeActive, kMemoryWarning } kind;
+        enum Kind { kTouches, kTilt, kResign, kBecomeActive, kMemoryWarning, kSeed } kind;
         ShellTouchCall call;
         ShellTouchEvent touches;
         double x, y, z;
