@@ -123,10 +123,17 @@ void TolvaneGame::StartLevel() {
 
 void TolvaneGame::DeferLevelLoad(const Properties &props) {
     if (levelLoadPending) return;
+    std::string mapName = deferredMapName;
+    props.Get<std::string>("mapname", mapName);
+    // Nothing to load would leave the screen covered for good.
+    if (mapName.empty()) {
+        LogPrintf("ERROR: a level change that names no level is refused\n");
+        return;
+    }
     levelLoadPending = true;
     fader.red = fader.green = fader.blue = 0.0f;
     fader.StartFadeOut(kLevelFadeRate);
-    props.Get<std::string>("mapname", deferredMapName);
+    deferredMapName = mapName;
     props.Get<std::string>("difficulty", difficulty);
     if (!props.Get<std::string>("skyname", deferredSkyName)) deferredSkyName.clear();
     // The carried inventory is taken from the player once the player exists.
@@ -167,7 +174,15 @@ bool TolvaneGame::PerformCheckpointDeferredLevelLoad() {
     if (fader.fraction < 1.0f) return false;
     loadScreen.Enable(true);
     checkpointLoadPending = false;
-    ::LoadCheckpoint();
+    CheckpointSaveData data;
+    if (ReadCheckpointFromDisk(data)) {
+        LoadCheckpoint(data);
+    } else {
+        // Behind a covered screen and a paused game the player could do
+        // nothing: back to the menu instead.
+        LogPrintf("ERROR: the checkpoint cannot be read; back to the main menu\n");
+        LoadLevel("mainmenu", "", 1.0f);
+    }
     return true;
 }
 

@@ -91,14 +91,16 @@ bool TolvaneGame::DoTraceLineFromScreenPoint(const Vector2 &point,
     GameObjectManager::GetFirstObjectTouchingLineInfo trace;
     trace.start = Vector3(0.0f, 0.0f, 0.0f);
     trace.direction = Vector3(0.0f, 0.0f, 0.0f);
-    if (const Camera *camera = client.GetCamera()) {
-        Vector3 start, along;
-        if (camera->Unproject(point, start, along)) {
-            trace.start = start;
-            trace.direction = along;
-        }
+    const Camera *camera = client.GetCamera();
+    Vector3 start, along;
+    const bool unprojected = camera && camera->Unproject(point, start, along);
+    if (unprojected) {
+        trace.start = start;
+        trace.direction = along;
     }
     if (direction) *direction = trace.direction;
+    // A ray of no direction would touch whatever holds the origin.
+    if (!unprojected) return false;
     if (!objectManager.GetFirstObjectTouchingLine(trace)) return false;
     info = trace;
     return bool(info.object);

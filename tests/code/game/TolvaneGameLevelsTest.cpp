@@ -333,3 +333,25 @@ TEST_F(GameLevelsTest, TheLetterboxHidesTheHudAndASkipWaitsForItsTwentiethTick) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndAnUnreadableCheckpointLeadsToTheMenu) {
+    testkit::LogCapture log;
+    Properties nothing;
+    game->DeferLevelLoad(nothing);
+    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->fader.active);
+    EXPECT_NE(log.out.find("ERROR: a level change that names no level is refused\n"), std::string::npos);
+
+    game->LoadLevel("level1", "", 1.0f);
+    game->Pause(false);
+    // No checkpoint file at all: the covered screen leads back to the menu.
+    game->DeferLoadCheckpoint(true);
+    Ticks(16);
+    EXPECT_EQ(game->levelName, "mainmenu");
+    EXPECT_FALSE(game->paused);
+    EXPECT_NE(log.out.find("ERROR: the checkpoint cannot be read; back to the main menu\n"), std::string::npos);
+}
+
+}  // namespace
