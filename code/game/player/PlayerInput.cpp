@@ -1,5 +1,6 @@
 // The player's touches: pickups under the finger, the HUD's widgets, the
 // weapon's own widget.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -20,7 +21,8 @@ namespace {
 // the text has no place for the amount (a key the table lacks).
 std::string PickupText(const char *key, int amount, const char *fallback, const std::string &what) {
     const std::string localised = GetLocalizedStringForKey(key);
-    if (localised.find("%d") != std::string::npos && localised.find('%', localised.find("%d") + 2) == std::string::npos) {
+    // Used as a format only when its one conversion is the amount's.
+    if (std::count(localised.begin(), localised.end(), '%') == 1 && localised.find("%d") != std::string::npos) {
         char text[256];
         snprintf(text, sizeof text, localised.c_str(), amount);
         return text;
