@@ -5,7 +5,6 @@
 
 #include "code/game/StatsTracker.h"
 #include "code/game/player/PlayerFixture.h"
-#include "Engine/Localization.h"
 
 using namespace playertest;
 
