@@ -79,11 +79,14 @@ Player::Player(Properties &props)
       damageMultiplier(1.0f),
       inputEnabled(true),
       fireHeld(false),
-      deathComplete(false) {
+      deathComplete(false),
+      bossMeterTotalHealth(0),
+      bossMeterShownHealth(0) {
     AddEvent("Died");
     AddEvent("LookAtDone");
 
     if (gGame) {
+        Subscribe(gGame, "DrawUIElements", fastdelegate::MakeDelegate(this, &Player::OnDrawUIElements));
         Subscribe(gGame, "DrawReticle", fastdelegate::MakeDelegate(this, &Player::OnDrawReticle));
         Subscribe(gGame, "EnterLevel", fastdelegate::MakeDelegate(this, &Player::OnEnterLevel));
     }
@@ -118,6 +121,8 @@ Player::Player(Properties &props)
     HandleMessage("CycleWeapon", fastdelegate::MakeDelegate(this, &Player::MSG_CycleWeapon));
     HandleMessage("StartEarthquakeEffect", fastdelegate::MakeDelegate(this, &Player::MSG_StartEarthquakeEffect));
     HandleMessage("SetFootstepsSoundbank", fastdelegate::MakeDelegate(this, &Player::MSG_SetFootstepsSoundbank));
+    HandleMessage("SetupBossMeter", fastdelegate::MakeDelegate(this, &Player::MSG_AddObjectToBossMeter));
+    HandleMessage("ShowCheckpointMessage", fastdelegate::MakeDelegate(this, &Player::MSG_ShowCheckpointMessage));
 
     MSG_SetUI(props);
 
@@ -159,11 +164,14 @@ TolvaneCamera *Player::GetCamera() const {
 void Player::OnFrameTick() {
     TolvaneCamera *camera = GetCamera();
     if (camera) transform.position = camera->PositionNoOffset();
+    flashFader.Tick();
 
     if (dead) {
         deathComplete = camera && camera->IsDeadEffectComplete() && (!deathSound || deathSound->IsFinished());
         return;
     }
+
+    TickBossMeter();
 
     if (currentWeapon) {
         const bool onTarget = crosshairTrace.object && crosshairTrace.object->HasHealth();
@@ -176,6 +184,9 @@ void Player::OnFrameTick() {
     }
 
     if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock()) root->Tick();
+    DimFireButton(currentWeapon == nullptr);
+    DimEvadeButton(coverOfferCount == 0 && dodgeOfferCount == 0);
+    UpdateWeaponUI();
 
     PlayFootsteps();
 
@@ -220,6 +231,7 @@ void Player::OnEnterLevel(Properties &payload) {
     ReadLevelNumber(global, damageMultiplier);
     Log(kLogPrint, "Player damage multiplier is %.2f\n", double(damageMultiplier));
 
+    UpdateHealthUI();
     if (currentWeapon) currentWeapon->UpdateWeaponUI();
 }
 

@@ -14,9 +14,11 @@
 #include "Game/GameObjectManager.h"
 #include "Math/Vector3.h"
 #include "code/game/player/AmmoType.h"
+#include "code/game/ui/ScreenFader.h"
 
 class Crosshair;
 class SoundInstance;
+class StatsTracker;
 class TolvaneCamera;
 class TolvaneClient;
 class UIElement;
@@ -72,10 +74,26 @@ public:
     void DoClickTest(UIClickData &points);
     // True when a pickup lay first under the screen point; it is taken.
     bool HitTestPickups(float x, float y);
+    // The pickup's gift by its "type", "amount" and "IsSecret"; counted in
+    // stats when there are any. The caller releases it.
+    void TakePickup(GameObject &pickup, StatsTracker *stats);
 
     // Game events.
     void OnEnterLevel(Properties &payload);
     void OnDrawReticle(Properties &payload);
+    // The flash, then the HUD tree unless paused.
+    void OnDrawUIElements(Properties &payload);
+
+    // The HUD.
+    void UpdateHealthUI();
+    // Renews the ammunition display only when the weapon asked for it.
+    void UpdateWeaponUI();
+    void DimFireButton(bool dim);
+    void DimEvadeButton(bool dim);
+    void MSG_ShowCheckpointMessage(Properties &payload);
+    // "SetupBossMeter": the named object's health joins the meter.
+    void MSG_AddObjectToBossMeter(Properties &payload);
+    void TickBossMeter();
 
     // The HUD's requests on the user-interface bus.
     void OnFireWeaponStart(SystemEventData &);
@@ -158,9 +176,16 @@ public:
     bool fireHeld;
     boost::shared_ptr<SoundInstance> deathSound;
     bool deathComplete;
+    // Full-screen flash over the HUD: damage, pickups.
+    ScreenFader flashFader;
+    std::vector<boost::weak_ptr<GameObject> > bossMeterObjects;
+    int bossMeterTotalHealth;
+    int bossMeterShownHealth;
 
 private:
     void TestInput(const std::vector<ClickData> &clicks);
+    // A pickup's blue flash.
+    void FlashForPickup();
     void ReadAmmoMaximum(const char *global, AmmoType kind);
     // The slot of the weapon in hand, or -1.
     int CurrentSlot() const;

@@ -1,7 +1,7 @@
 // The player's touches: pickups under the finger, the HUD's widgets, the
 // weapon's own widget.
-#include <algorithm>
-#include <cstdio>
+#include <boost/format.hpp>
+#include <initializer_list>
 #include <string>
 
 #include "Engine/Application.h"
@@ -17,19 +17,32 @@
 
 namespace {
 
-// The localised text of key with the amount in it; the fallback format when
-// the text has no place for the amount (a key the table lacks).
-std::string PickupText(const char *key, int amount, const char *fallback, const std::string &what) {
-    const std::string localised = GetLocalizedStringForKey(key);
-    // Used as a format only when its one conversion is the amount's.
-    if (std::count(localised.begin(), localised.end(), '%') == 1 && localised.find("%d") != std::string::npos) {
-        char text[256];
-        snprintf(text, sizeof text, localised.c_str(), amount);
-        return text;
+// Formats text with the arguments as values: a whole amount prints without
+// decimals, a fractional one with them. Empty when the text does not take
+// exactly these arguments.
+template <class... Args>
+bool FormatText(const std::string &text, std::string &out, const Args &...args) {
+    try {
+        boost::format format(text);
+        (void)std::initializer_list<int>{((void)(format % args), 0)...};
+        out = format.str();
+        return true;
+    } catch (const boost::io::format_error &) {
+        return false;
     }
+}
+
+// The localised text of key with the amount in it; the fallback when the
+// localisation cannot take the amount (a key the table lacks comes back as
+// itself, with no place for it).
+std::string PickupText(const char *key, float amount, const char *fallback, const std::string &what) {
+    std::string text;
+    if (FormatText(GetLocalizedStringForKey(key), text, amount)) return text;
     Log(kLogPrint, "WARNING: localized key \"%s\" not defined\n", key);
-    char text[256];
-    snprintf(text, sizeof text, fallback, amount, what.c_str());
+    if (what.empty())
+        FormatText(fallback, text, amount);
+    else
+        FormatText(fallback, text, amount, what);
     return text;
 }
 
@@ -62,6 +75,13 @@ void Player::DoClickTest(UIClickData &points) {
     if (currentWeapon) currentWeapon->HitTestUI(points);
 }
 
+void Player::FlashForPickup() {
+    flashFader.red = 0.0f;
+    flashFader.green = 0.0f;
+    flashFader.blue = 0.5f;
+    flashFader.StartFadeIn(0.2f);
+}
+
 bool Player::HitTestPickups(float x, float y) {
     TolvaneGame *game = dynamic_cast<TolvaneGame *>(gGame);
     if (!game) return false;
@@ -71,35 +91,43 @@ bool Player::HitTestPickups(float x, float y) {
     boost::shared_ptr<GameObject> pickup = trace.object;
     if (pickup->className != "PickupItem") return false;
 
+    TakePickup(*pickup, &game->stats);
+    game->objectManager.Release(pickup);
+    return true;
+}
+
+void Player::TakePickup(GameObject &pickup, StatsTracker *stats) {
     std::string type;
-    if (pickup->properties.Get<std::string>("type", type)) {
+    if (pickup.properties.Get<std::string>("type", type)) {
         bool secret = false;
-        pickup->properties.Get<bool>("IsSecret", secret);
+        pickup.properties.Get<bool>("IsSecret", secret);
         if (secret) {
-            ++game->stats.secretsTaken;
+            if (stats) ++stats->secretsTaken;
             PrintToWidget("CheckpointMessage", "PICKUP_SECRET");
         } else {
-            ++game->stats.itemsTaken;
+            if (stats) ++stats->itemsTaken;
         }
         if (type == "health") {
+            FlashForPickup();
             if (gSound) gSound->PlaySound("Player/Pickup/Health");
             float amount = 25.0f;
-            pickup->properties.Get<float>("amount", amount);
+            pickup.properties.Get<float>("amount", amount);
             const int whole = TruncateToInt(amount);
             const long long sum = (long long)health + whole;
             health = int(sum > 100 ? 100 : sum < 0 ? 0 : sum);
-            PrintToWidget("PlayerMessages", PickupText("PICKUP_HEALTH", whole, "You picked up %d health%s", ""));
+            UpdateHealthUI();
+            PrintToWidget("PlayerMessages", PickupText("PICKUP_HEALTH", amount, "You picked up %d health", ""));
         } else {
             const AmmoType kind = AmmoTypeFromName(type);
+            FlashForPickup();
             if (gSound) gSound->PlaySound("Player/Pickup/Ammo");
             float amount = kind == Shells ? 30.0f : 100.0f;
-            pickup->properties.Get<float>("amount", amount);
+            pickup.properties.Get<float>("amount", amount);
             const unsigned int count = TruncateToCount(amount);
             AddAmmo(kind, count);
             const char *key = kind == Shells ? "PICKUP_SHELLS" : kind == Bullets ? "PICKUP_BULLETS" : "PICKUP_CELLS";
-            PrintToWidget("PlayerMessages", PickupText(key, int(count), "You picked up %d %s", type));
+            PrintToWidget("PlayerMessages", PickupText(key, amount, "You picked up %d %s", type));
+            if (currentWeapon) currentWeapon->UpdateWeaponUI();
         }
     }
-    game->objectManager.Release(pickup);
-    return true;
 }

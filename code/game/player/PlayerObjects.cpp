@@ -1,10 +1,12 @@
 #include "code/game/player/PlayerObjects.h"
 
 #include "Engine/FactoryCreators.h"
+#include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 
 void RegisterPlayerObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Player", &NewFromProperties<GameObject, Player>);
+    factory.Register("PickupItem", &NewFromProperties<GameObject, PickupItem>);
     factory.Register("Weapon", &NewFromProperties<GameObject, Weapon>);
 }

@@ -1,0 +1,44 @@
+#include "code/game/player/PickupItem.h"
+
+#include <cmath>
+
+#include "Engine/DebugDraw.h"
+#include "Game/GameInterface.h"
+#include "Math/Util.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/objects/AmbientModel.h"
+#include "xo/xoSphere.h"
+
+PickupItem::PickupItem(Properties &props)
+    : GameObject(props), basePos(transform.position), radius(36.0f), spinAngle(0.0f), isSecret(false) {
+    // Without the model the pickup draws nothing but can still be taken.
+    UseCachedModel(*this);
+    modelController.PlayAnimation(kStringIdle, true, 1.0f);
+    properties.Get<bool>("IsSecret", isSecret);
+    properties.Get<float>("radius", radius);
+    // Secrets have a count of their own.
+    TolvaneGame *game = dynamic_cast<TolvaneGame *>(gGame);
+    if (!isSecret && game) ++game->stats.itemsTotal;
+}
+
+void PickupItem::OnFrameTick() {
+    // Both use the phase before the step: the first tick is unturned and at rest.
+    AxisAngleToQuat(Vector3(0.0f, 1.0f, 0.0f), spinAngle, transform.rotation);
+    const float lift = 2.0f * std::sin(spinAngle);
+    transform.position.y = basePos.y + lift * lift;
+    spinAngle += 0.1f;
+}
+
+void PickupItem::OnDraw() { DrawModelAtTransform(*this); }
+
+void PickupItem::OnDrawDebug() {
+    DrawDebugSphere(transform.position, Vector3(radius, radius, radius), Vector3(0.0f, 0.0f, 1.0f));
+}
+
+bool PickupItem::IsTouchingLine(CollisionInfo &, const Vector3 &start, const Vector3 &dir, float &t,
+                                float &t2) const {
+    if (!drawEnabled) return false;
+    const Vector3 &c = transform.position;
+    const vesk::xoSphere sphere(vesk::xoVec3(c.x, c.y, c.z), radius);
+    return sphere.RayIntersection(vesk::xoVec3(start.x, start.y, start.z), vesk::xoVec3(dir.x, dir.y, dir.z), t, t2);
+}
