@@ -18,6 +18,7 @@
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "PlayerInventory.h"
+#include "ShotHooks.h"
 #include "StatsTracker.h"
 #include "TolvaneClient.h"
 #include "TolvaneGameObjectManager.h"
@@ -44,6 +45,7 @@ class TolvaneGame : public ApplicationModule,
                     public EventClient<SystemEventData>,
                     public InputEventHandler,
                     public GameStateHooks,
+                    public ShotHooks,
                     public CheckpointHooks,
                     public LoadScreenHost {
 public:
@@ -107,14 +109,15 @@ public:
     void CacheParticleEmitterDefinition(Properties &props);
     boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &name, const Vector3 &position) override;
     boost::shared_ptr<GameObject> SpawnParticleEmitterWithVelocity(const std::string &name, const Vector3 &position,
-                                                                   const Vector3 &velocity);
+                                                                   const Vector3 &velocity) override;
     boost::shared_ptr<GameObject> SpawnParticleEmitterWithParent(const std::string &name,
                                                                  const std::string &parentName);
     boost::shared_ptr<GameObject> DoSpawnParticleEmitter(const std::string &name, const Vector3 &position,
                                                          const Vector3 *velocity, const std::string *parentName);
     unsigned int GetNumActiveEmittersOfName(const std::string &name);
     bool DoTraceLineFromScreenPoint(const Vector2 &point, GameObjectManager::GetFirstObjectTouchingLineInfo &info,
-                                    Vector3 *direction = nullptr);
+                                    Vector3 *direction = nullptr) override;
+    StatsTracker &GetStats() override { return stats; }
     void CenterPrint(const std::string &text);
     void KillEnemiesCheat();
     void CachePlayerPointer();

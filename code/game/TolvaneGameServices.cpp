@@ -128,3 +128,5 @@ void TolvaneGame::KillEnemiesCheat() {
 }
 
 void TolvaneGame::CachePlayerPointer() { player = objectManager.Get("player1"); }
+
+ShotHooks *CurrentShotHooks() { return dynamic_cast<ShotHooks *>(gGame); }

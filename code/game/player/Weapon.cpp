@@ -282,6 +282,10 @@ void Weapon::StartLoopingIdleSound() {
     idleSoundInstance = gSound->PlaySoundEx(idleSound.c_str());
 }
 
+void Weapon::PlayOnce(const std::string &sound) {
+    if (gSound) gSound->PlaySound(sound.c_str());
+}
+
 void Weapon::StopSound(boost::shared_ptr<SoundInstance> &sound) {
     if (!sound) return;
     sound->Stop(false);

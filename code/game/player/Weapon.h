@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Game/GameObject.h"
+#include "Game/GameObjectManager.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "code/game/player/AmmoType.h"
@@ -63,6 +64,8 @@ public:
     // The owner, or null once it has gone (or is not a player).
     Player *GetPlayer() const;
 
+    // A sound without a handle; nothing without the sound module.
+    static void PlayOnce(const std::string &sound);
     // Lets a held sound end as designed and lets go of it.
     static void StopSound(boost::shared_ptr<SoundInstance> &sound);
     void StartLoopingIdleSound();
@@ -87,8 +90,11 @@ public:
     bool HasFireDelayPassed() const;
     // The owner holds fire and takes input.
     bool IsPlayerFiring() const;
-    // One burst: the shot's sound and animation and its ammunition.
+    // One burst: the shot's sound, animation and flash, its ammunition and
+    // statistics, and one "TakeDamage" to each object its pellets hit.
     void FireBurst();
+    // The share of a pellet's damage left at the distance of its hit.
+    float GetDamageFalloffForTrace(const GameObjectManager::GetFirstObjectTouchingLineInfo &trace) const;
     bool HasMagazine() const { return magazineSize != 0; }
     // The magazine holds the ammunition one burst takes.
     bool MagazineHoldsShot() const { return magazineCount >= ammoPerShot; }

@@ -8,15 +8,12 @@
 #include "Util/Log.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
+#include "code/game/player/WeaponFlash.h"
 
 namespace {
 
 // How far below its rest the model starts its raise and ends its lowering.
 const float kLoweredDepth = -16.0f;
-
-void PlayOnce(const std::string &sound) {
-    if (gSound) gSound->PlaySound(sound.c_str());
-}
 
 boost::shared_ptr<SoundInstance> PlayHeld(const std::string &sound) {
     return gSound ? gSound->PlaySoundEx(sound.c_str()) : boost::shared_ptr<SoundInstance>();
@@ -68,6 +65,7 @@ void Weapon::SetActive(bool activate) {
     active = activate;
     const bool loading = gGame && gGame->IsLevelLoading();
     if (!activate) {
+        if (WeaponFlash *muzzle = dynamic_cast<WeaponFlash *>(flash.get())) muzzle->active = false;
         if (!loading) PlayOnce(lowerSound);
         if (interfaceWidget) interfaceWidget->SetVisible(false);
         SetState(Lower);
@@ -192,21 +190,6 @@ void Weapon::ResumeFireIfHeld() {
     if (IsPlayerFiring() && CanFire()) OnStartFire();
 }
 
-void Weapon::FireBurst() {
-    if (!(MagazineHoldsShot() || !HasMagazine()) || state != Firing) return;
-    PlayOnce(fireSound);
-    modelController.PlayAnimation("fire", false, 1.0f);
-    fireDelayCounter = 0;
-    if (HasMagazine() && !charging) {
-        magazineCount -= ammoPerShot;
-    }
-    if (magazineCount <= lowAmmoThreshold && !lowAmmoWarned) {
-        PlayOnce("UI/LowAmmo");
-        lowAmmoWarned = true;
-    }
-    --shotsRemaining;
-}
-
 void Weapon::TickState() {
     switch (state) {
         case Ready:
@@ -266,7 +249,8 @@ void Weapon::TickStateFiring() {
     if (!HasFireDelayPassed() && firstShot) return;
     firstShot = true;
     if (MagazineHoldsShot() || !HasMagazine()) {
-        if (shotsRemaining == 0) {
+        // A negative count is spent too: it must not fire without end.
+        if (shotsRemaining <= 0) {
             SetState(Ready);
             PlayIdleAnimation();
         } else {
@@ -317,8 +301,11 @@ void Weapon::TickStateLowerForReload() {
         return;
     }
     PlayOnce(reloadSound);
+    const int before = magazineCount;
     AddAmmoToMagazine(reloadCount);
-    const bool moreToCome = magazineCount < magazineSize && (infiniteAmmo || GetPlayerAmmo() != 0);
+    // A step that inserted nothing would repeat forever with the model down.
+    const bool inserted = magazineCount != before;
+    const bool moreToCome = inserted && magazineCount < magazineSize && (infiniteAmmo || GetPlayerAmmo() != 0);
     if (moreToCome) {
         reloadCountdown = reloadDelay;
         return;

@@ -3,6 +3,7 @@
 
 #include <boost/pointer_cast.hpp>
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@
 #include "Game/GameObject.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/GameStateHooks.h"
+#include "code/game/ShotHooks.h"
+#include "code/game/StatsTracker.h"
 #include "code/game/TolvaneClient.h"
 #include "code/game/TolvaneGameScript.h"
 #include "code/game/objects/WorldObjects.h"
@@ -67,6 +70,9 @@ public:
 class RecordingSound : public testkit::SilentSound {
 public:
     void PlaySound(const char *soundName) override { log->push_back(soundName); }
+    // Sounds at a place go to their own list.
+    void PlaySound(const char *soundName, const Vector3 &at) override { placed.push_back({soundName, at}); }
+    using testkit::SilentSound::PlaySound;
     boost::shared_ptr<SoundInstance> PlaySoundEx(const char *soundName) override {
         log->push_back(std::string("held ") + soundName);
         return boost::shared_ptr<SoundInstance>(new HeldSound(log, soundName));
@@ -81,20 +87,42 @@ public:
         return n;
     }
     std::shared_ptr<Lines> log = std::make_shared<Lines>();
+    std::vector<std::pair<std::string, Vector3> > placed;
     Vector3 listener;
     int listenerMoves = 0;
 };
 
+// One emitter thrown along a shot.
+struct ThrownEffect {
+    std::string name;
+    Vector3 position;
+    Vector3 velocity;
+};
+
 // The game module as the player sees it: its events, the client with the
-// rail camera, the level's script state, the challenge and loading flags.
-class PlayerGame : public testkit::GameDouble, public GameStateHooks {
+// rail camera, the level's script state, the challenge and loading flags,
+// and the shots' traces (answered by onTrace), thrown effects and statistics.
+class PlayerGame : public testkit::GameDouble, public GameStateHooks, public ShotHooks {
 public:
     PlayerGame() {
         AddEvent("DrawUIElements");
         AddEvent("DrawReticle");
         AddEvent("HealthAmmoCheat");
         AddEvent("EnterLevel");
+        AddEvent("DrawMuzzleFlash");
     }
+    bool DoTraceLineFromScreenPoint(const Vector2 &point, GameObjectManager::GetFirstObjectTouchingLineInfo &info,
+                                    Vector3 *direction) override {
+        traces.push_back(point);
+        if (direction) *direction = traceDirection;
+        return onTrace && onTrace(point, info);
+    }
+    boost::shared_ptr<GameObject> SpawnParticleEmitterWithVelocity(const std::string &name, const Vector3 &position,
+                                                                   const Vector3 &velocity) override {
+        thrown.push_back(ThrownEffect{name, position, velocity});
+        return boost::shared_ptr<GameObject>();
+    }
+    StatsTracker &GetStats() override { return stats; }
     void OnLock() override {}
     void OnUnlock() override {}
     bool IsPaused() const override { return paused; }
@@ -106,6 +134,11 @@ public:
     TolvaneClient *client = nullptr;
     bool challenge = false;
     bool loading = false;
+    std::vector<Vector2> traces;
+    Vector3 traceDirection{0.0f, 0.0f, 1.0f};
+    std::function<bool(const Vector2 &, GameObjectManager::GetFirstObjectTouchingLineInfo &)> onTrace;
+    std::vector<ThrownEffect> thrown;
+    StatsTracker stats;
 };
 
 // A live module (GL, resources, the widget bus), the game with a client and

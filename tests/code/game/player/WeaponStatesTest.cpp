@@ -113,3 +113,135 @@ TEST_F(WeaponStatesTest, AWeaponThatRunsDryHandsOverToTheNextOne) {
     EXPECT_FALSE(pulsegun->CanFire());
     EXPECT_FALSE(pulsegun->HasEnoughAmmoToUse());
 }
+
+TEST_F(WeaponStatesTest, ARaiseTakesSeventeenTicksUnlessALevelIsLoading) {
+    Properties quiet = WeaponBag("shotgun");
+    quiet.Set("raise_soundbank", "Weapon/Raise");
+    boost::shared_ptr<Weapon> shotgun = Give(*player, quiet);
+    EXPECT_EQ(shotgun->state, Weapon::Ready);
+    EXPECT_EQ(sound->Count("Weapon/Raise"), 0);
+
+    game->loading = false;
+    Properties bag = WeaponBag("machinegun");
+    bag.Set("raise_soundbank", "Weapon/Raise");
+    boost::shared_ptr<Weapon> machinegun = Give(*player, bag);
+    ASSERT_EQ(player->GetCurrentWeapon(), machinegun.get());
+    EXPECT_EQ(machinegun->state, Weapon::Raise);
+    EXPECT_EQ(sound->Count("Weapon/Raise"), 1);
+    EXPECT_EQ(TicksUntil(*machinegun, Weapon::Ready), 17);
+}
+
+TEST_F(WeaponStatesTest, AnEmptyOrNegativeBurstEndsWithoutAShot) {
+    for (float burst : {0.0f, -3.0f}) {
+        Properties bag = WeaponBag("shotgun");
+        bag.Set<float>("burst_count", burst);
+        bag.Set("fire_soundbank", "Weapon/Fire");
+        bag.Set("fire_end_soundbank", "Weapon/FireEnd");
+        boost::shared_ptr<Weapon> shotgun = Give(*player, bag);
+        sound->log->clear();
+        SendSystemEvent("FireWeaponStart");
+        SendSystemEvent("FireWeaponEnd");
+        ASSERT_EQ(shotgun->state, Weapon::Firing) << burst;
+        game->Tick();
+        EXPECT_EQ(shotgun->state, Weapon::Ready) << burst;
+        game->Tick(5);
+        EXPECT_EQ(sound->Count("Weapon/Fire"), 0) << burst;
+        EXPECT_EQ(sound->Count("held Weapon/FireEnd"), 1) << burst;
+        EXPECT_EQ(shotgun->magazineCount, 30) << burst;
+        player->RemoveAllWeaponsAndAmmo();
+    }
+}
+
+TEST_F(WeaponStatesTest, ContinuousFireReloadsByItselfAndResumes) {
+    Properties bag = WeaponBag("machinegun");
+    bag.Set<float>("magazine_size", 5.0f);
+    bag.Set<float>("shot_delay", 1.0f);
+    bag.Set<bool>("is_continuous_firing", true);
+    bag.Set("ammo_type", "bullets");
+    bag.Set("fire_soundbank", "Weapon/Fire");
+    bag.Set("reload_soundbank", "Weapon/Reload");
+    boost::shared_ptr<Weapon> machinegun = Give(*player, bag);
+    player->SetAmmoCountForType(Bullets, 20);
+
+    SendSystemEvent("FireWeaponStart");
+    std::vector<int> shots, reloads;
+    for (int tick = 1; tick <= 9; ++tick) {
+        const int fired = sound->Count("Weapon/Fire"), reloaded = sound->Count("Weapon/Reload");
+        game->Tick();
+        if (sound->Count("Weapon/Fire") > fired) shots.push_back(tick);
+        if (sound->Count("Weapon/Reload") > reloaded) reloads.push_back(tick);
+    }
+    EXPECT_EQ(shots, std::vector<int>({1, 2, 3, 4, 5, 8, 9}));
+    EXPECT_EQ(reloads, std::vector<int>({6}));
+    EXPECT_EQ(player->GetAmmoCountForType(Bullets), 15u);
+    EXPECT_EQ(machinegun->magazineCount, 3);
+}
+
+TEST_F(WeaponStatesTest, DryFireClicksUntilReleasedThenReloads) {
+    MakeModel("mg_model")->animations.insert("reload");
+    Properties bag = WeaponBag("machinegun");
+    bag.Set("modelname", "mg_model");
+    bag.Set<float>("magazine_size", 2.0f);
+    bag.Set<float>("shot_delay", 1.0f);
+    bag.Set<bool>("is_continuous_firing", true);
+    bag.Set<bool>("do_dry_fire", true);
+    bag.Set("ammo_type", "bullets");
+    bag.Set("fire_soundbank", "Weapon/Fire");
+    bag.Set("reload_soundbank", "Weapon/Reload");
+    boost::shared_ptr<Weapon> machinegun = Give(*player, bag);
+    player->SetAmmoCountForType(Bullets, 20);
+
+    SendSystemEvent("FireWeaponStart");
+    game->Tick(10);
+    EXPECT_EQ(sound->Count("Weapon/Fire"), 2);
+    EXPECT_EQ(machinegun->state, Weapon::Firing);
+    EXPECT_EQ(machinegun->modelController.GetAnimationName(), "fire");
+    EXPECT_EQ(sound->Count("Weapon/Reload"), 0);
+
+    SendSystemEvent("FireWeaponEnd");
+    EXPECT_EQ(machinegun->state, Weapon::Reloading);
+    EXPECT_EQ(sound->Count("Weapon/Reload"), 1);
+}
+
+TEST_F(WeaponStatesTest, TheReloadButtonOnlySaysNoWhenFullOrReloading) {
+    MakeModel("sg_model")->animations.insert("reload");
+    Properties bag = WeaponBag("shotgun");
+    bag.Set("modelname", "sg_model");
+    bag.Set<float>("magazine_size", 6.0f);
+    bag.Set("reload_soundbank", "Weapon/Reload");
+    boost::shared_ptr<Weapon> shotgun = Give(*player, bag);
+    player->SetAmmoCountForType(Shells, 20);
+    game->Tick();
+    sound->log->clear();
+
+    SendSystemEvent("ReloadWeapon");
+    EXPECT_EQ(*sound->log, Lines({"UI/PressDisabled"}));
+    EXPECT_EQ(shotgun->state, Weapon::Ready);
+
+    shotgun->magazineCount = 2;
+    SendSystemEvent("ReloadWeapon");
+    ASSERT_EQ(shotgun->state, Weapon::Reloading);
+    sound->log->clear();
+    SendSystemEvent("ReloadWeapon");
+    EXPECT_EQ(*sound->log, Lines({"UI/PressDisabled"}));
+    EXPECT_EQ(shotgun->state, Weapon::Reloading);
+    EXPECT_EQ(player->GetAmmoCountForType(Shells), 20u);
+}
+
+TEST_F(WeaponStatesTest, AShellReloadThatInsertsNothingEnds) {
+    MakeModel("plain_shotgun");
+    Properties bag = WeaponBag("shotgun");
+    bag.Set("modelname", "plain_shotgun");
+    bag.Set<float>("magazine_size", 10.0f);
+    bag.Set<float>("reload_count", 0.0f);
+    bag.Set<float>("reload_delay", 5.0f);
+    boost::shared_ptr<Weapon> shotgun = Give(*player, bag);
+    shotgun->magazineCount = 4;
+    player->SetAmmoCountForType(Shells, 20);
+
+    SendSystemEvent("ReloadWeapon");
+    ASSERT_EQ(shotgun->state, Weapon::LowerForReload);
+    EXPECT_EQ(TicksUntil(*shotgun, Weapon::Ready, 100), 34);
+    EXPECT_EQ(shotgun->magazineCount, 4);
+    EXPECT_EQ(player->GetAmmoCountForType(Shells), 20u);
+}

@@ -11,13 +11,6 @@ using namespace playertest;
 
 namespace {
 
-// Stands in for the muzzle flash: keeps the bag it was built from.
-class FlashDouble : public GameObject {
-public:
-    explicit FlashDouble(Properties &props) : GameObject(props) {}
-    void OnFrameTick() override {}
-};
-
 class WeaponTest : public PlayerTest {
 protected:
     // A weapon named "shotgun" built straight from the table.
@@ -100,7 +93,6 @@ TEST_F(WeaponTest, TheModelDecidesHowItReloads) {
 }
 
 TEST_F(WeaponTest, TheFlashIsNamedAfterItsModel) {
-    game->objects.factory.Register("WeaponFlash", &NewFromProperties<GameObject, FlashDouble>);
     Properties p;
     p.Set("flashname", "shotgun_flash");
     boost::shared_ptr<Weapon> weapon = Build(p);
