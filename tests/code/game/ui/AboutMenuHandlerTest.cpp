@@ -18,6 +18,9 @@ public:
     std::vector<std::string> opened;
 };
 
+// Every difficulty is open in this build, so the unlock shows in the store.
+bool EliteUnlocked() { return UserDefaults::Standard().GetBool("DifficultyeliteUnlocked"); }
+
 const char *const kHelpPages[] = {"HelpWindowTilt", "HelpWindowCalibrate", "HelpWindowHud", "HelpWindowHud2",
                                   "HelpWindowFreePlay"};
 const char *const kCreditsPages[] = {"TextCreditsInfo", "TextCreditsInfo2", "TextCreditsInfo3"};
@@ -197,27 +200,28 @@ TEST_F(AboutMenuTest, TheThresholdTapUnlocksOnceWithItsSound) {
     const int threshold = AboutMenuHandler::kUnlockTaps;
     ASSERT_GT(threshold, 1);
     for (int i = 1; i < threshold; ++i) Touch("BuildVersion");
-    EXPECT_FALSE(IsNewGameDifficultyUnlocked("elite"));
+    EXPECT_FALSE(EliteUnlocked());
+    EXPECT_FALSE(UserDefaults::Standard().HasKey("UnlockDataForlevel8"));
     EXPECT_EQ(sound->Count("UI/SelectElite"), 0);
 
     Touch("BuildVersion");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 1);
-    EXPECT_TRUE(IsNewGameDifficultyUnlocked("veteran"));
-    EXPECT_TRUE(IsNewGameDifficultyUnlocked("elite"));
-    EXPECT_TRUE(IsFreeplayLevelDifficultyUnlocked("level8", "elite"));
+    EXPECT_TRUE(UserDefaults::Standard().GetBool("DifficultyveteranUnlocked"));
+    EXPECT_TRUE(EliteUnlocked());
+    EXPECT_TRUE(UserDefaults::Standard().HasKey("UnlockDataForlevel8"));
 
     // Further taps only count; the relock below stays.
     WhyDoYouHateYourselfSoMuch();
     for (int i = 0; i < threshold + 1; ++i) Touch("BuildVersion");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 1);
-    EXPECT_FALSE(IsFreeplayLevelDifficultyUnlocked("level8", "elite"));
+    EXPECT_FALSE(EliteUnlocked());
 
     // Reopening the view counts from nothing again.
     Send("ABack");
     OpenAbout();
     for (int i = 0; i < threshold; ++i) Touch("BuildVersion");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 2);
-    EXPECT_TRUE(IsFreeplayLevelDifficultyUnlocked("level8", "elite"));
+    EXPECT_TRUE(EliteUnlocked());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "FrontEndFixture.h"
 #include "Target/desktop/UserDefaults.h"
-#include "ui/SaveGameHelpers.h"
 
 namespace {
 
@@ -90,17 +89,17 @@ TEST_F(DebugMenuTest, ACommandWithoutTheWindowStillRequestsItsLoad) {
 }
 
 TEST_F(DebugMenuTest, TheProgressCommandsUnlockAndRelockTheCampaign) {
+    // Every difficulty is open in this build, so the unlocks show in the store.
+    UserDefaults &store = UserDefaults::Standard();
     LoadFrontEnd();
-    EXPECT_FALSE(IsNewGameDifficultyUnlocked("elite"));
+    EXPECT_FALSE(store.GetBool("DifficultyeliteUnlocked"));
     Send("YouAreADirtyCheater");
-    EXPECT_TRUE(IsNewGameDifficultyUnlocked("veteran"));
-    EXPECT_TRUE(IsNewGameDifficultyUnlocked("elite"));
-    for (const char *level : {"level1", "level5", "level8"}) {
-        EXPECT_TRUE(IsFreeplayLevelUnlocked(level)) << level;
-        EXPECT_TRUE(IsFreeplayLevelDifficultyUnlocked(level, "elite")) << level;
-    }
+    EXPECT_TRUE(store.GetBool("DifficultyveteranUnlocked"));
+    EXPECT_TRUE(store.GetBool("DifficultyeliteUnlocked"));
+    for (const char *level : {"level1", "level5", "level8"})
+        EXPECT_TRUE(store.HasKey(std::string("UnlockDataFor") + level)) << level;
     Send("WhyDoYouHateYourselfSoMuch");
-    EXPECT_FALSE(IsFreeplayLevelDifficultyUnlocked("level8", "elite"));
+    EXPECT_FALSE(store.GetBool("DifficultyeliteUnlocked"));
     EXPECT_FALSE(game->levelLoadPending);
 }
 
