@@ -196,6 +196,7 @@ void TolvaneGame::OnTick() {
     }
     if (script) script->Tick();
     loadScreen.Tick();
+    debugMenuHandler.Tick();
     stats.Tick(ShouldAdvanceGameTime());
     if (paused)
         TickPaused();
@@ -240,6 +241,7 @@ void TolvaneGame::OnDraw() {
         SendEvent(drawReticle);
     }
     DrawIfAlive(centerPrintElements, true);
+    debugMenuHandler.Draw();
     fader.Draw();
     loadScreen.Draw();
     OrthoEnd();

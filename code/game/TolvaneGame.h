@@ -23,6 +23,8 @@
 #include "TolvaneClient.h"
 #include "TolvaneGameObjectManager.h"
 #include "objects/ParticleEmitterDefinition.h"
+#include "ui/AboutMenuHandler.h"
+#include "ui/DebugMenuHandler.h"
 #include "ui/DifficultyMenuHandler.h"
 #include "ui/LetterBox.h"
 #include "ui/LoadScreen.h"
@@ -84,6 +86,7 @@ public:
     // More than the letterbox's waiting ticks have passed since it came on.
     bool CanSkipCinematic() const override { return letterBox.SkipAllowed(); }
     bool IsLevelLoaded() const;
+    bool IsDebugMenuEnabled() const { return debugMenuHandler.IsVisible(); }
 
     // Level loading: the load runs whole in one call; requests wait for a
     // black fade to cover the screen and run at the start of a tick.
@@ -194,4 +197,6 @@ public:
     StatsTracker stats;
     DifficultyMenuHandler difficultyMenuHandler;
     MainMenuHandler mainMenuHandler;
+    AboutMenuHandler aboutMenuHandler;
+    DebugMenuHandler debugMenuHandler;
 };

@@ -57,6 +57,8 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     script.reset(new TolvaneGameScript());
     stats.Reset();
     mainMenuHandler.Shutdown();
+    aboutMenuHandler.Shutdown();
+    debugMenuHandler.Shutdown();
     difficultyMenuHandler.Shutdown();
     letterBox.Shutdown();
     if (changed) resources.GarbageCollect(unpausedTickCount);
@@ -80,6 +82,8 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     challengeStartPending = false;
 
     mainMenuHandler.Initialize();
+    aboutMenuHandler.Initialize();
+    debugMenuHandler.Initialize();
     difficultyMenuHandler.Initialize();
     letterBox.Initialize();
 

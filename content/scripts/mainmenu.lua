@@ -1,8 +1,8 @@
 -- The front end: a title over a backdrop, the build's version, the main
 -- menu's six buttons down the left and, on the right, the emblem with its
--- line of text or the one sub-view that is open. Only the difficulty view
--- exists so far; the buttons of the views still to come close whatever view
--- is open.
+-- line of text or the one sub-view that is open. The difficulty and about
+-- views exist so far; the buttons of the views still to come close whatever
+-- view is open.
 
 -- A label centred on its button; the button's own name plus "_text". The
 -- box is as tall as the button: a line that does not fit is not drawn.
@@ -57,6 +57,84 @@ local function DifficultyView()
 	                            { name = "ConfirmNewGame" } } })
 end
 
+-- A page of text that wraps inside the window.
+local function Page(name, key)
+	game:CacheUI({ classname = "UITextBox", name = name, x = 12, y = 36, w = 248, h = 124,
+	               font = "uifont", fontscale = 0.6, alignment = "left", text = key })
+end
+
+-- A window of the about view: a title, its pages or text, its buttons.
+local function AboutWindow(name, title, children)
+	Text(name .. "_title", 0, 10, 272, 24, title, 0.8)
+	table.insert(children, 1, { name = name .. "_title" })
+	game:CacheUI({ classname = "UIElement", name = name, x = 0, y = 0, w = 272, h = 208, visible = false,
+	               children = children })
+end
+
+-- A window of pages turned with the arrows below them; Back closes it.
+local function PagedWindow(name, title, pages, back, forward, backward)
+	local children = {}
+	for _, page in ipairs(pages) do
+		Page(page[1], page[2])
+		children[#children + 1] = { name = page[1] }
+	end
+	Button(name .. "_prev", 12, 168, 56, 28, "ABOUT_PREV", backward)
+	Button(name .. "_back", 80, 168, 112, 28, "MM_BACK", back)
+	Button(name .. "_next", 204, 168, 56, 28, "ABOUT_NEXT", forward)
+	children[#children + 1] = { name = name .. "_prev" }
+	children[#children + 1] = { name = name .. "_back" }
+	children[#children + 1] = { name = name .. "_next" }
+	AboutWindow(name, title, children)
+end
+
+-- The about view: a panel of buttons, and the windows that take its place.
+local function AboutView()
+	local panel = {
+		{ "AboutMenu_button_help", "ABOUT_HELP", "AHelp" },
+		{ "AboutMenu_button_credits", "ABOUT_CREDITS", "ACredits" },
+		{ "AboutMenu_button_legal", "ABOUT_LEGAL", "ALegal" },
+		{ "AboutMenu_button_other_games", "ABOUT_OTHER_GAMES", "AOthergames" },
+		{ "AboutMenu_button_support", "ABOUT_SUPPORT", "ASupport" },
+	}
+	local buttons = { { name = "AboutMenu_title" } }
+	Text("AboutMenu_title", 0, 10, 272, 24, "MM_ABOUT", 0.8)
+	for i, b in ipairs(panel) do
+		Button(b[1], 48, 36 + (i - 1) * 30, 176, 26, b[2], b[3])
+		buttons[#buttons + 1] = { name = b[1] }
+	end
+	Button("AboutMenu_button_back", 72, 176, 128, 24, "MM_BACK", "ABack")
+	buttons[#buttons + 1] = { name = "AboutMenu_button_back" }
+	game:CacheUI({ classname = "UIElement", name = "AboutMenuButtons", x = 0, y = 0, w = 272, h = 208,
+	               children = buttons })
+
+	Page("LegalWindow_text", "ABOUT_LEGAL_TEXT")
+	Button("LegalWindow_back", 80, 168, 112, 28, "MM_BACK", "LegalWindowBack")
+	AboutWindow("LegalWindow", "ABOUT_LEGAL", { { name = "LegalWindow_text" }, { name = "LegalWindow_back" } })
+
+	PagedWindow("HelpWindow", "ABOUT_HELP",
+	            { { "HelpWindowTilt", "HELP_TILT" }, { "HelpWindowCalibrate", "HELP_CALIBRATE" },
+	              { "HelpWindowHud", "HELP_HUD" }, { "HelpWindowHud2", "HELP_HUD2" },
+	              { "HelpWindowFreePlay", "HELP_FREE_PLAY" } },
+	            "HelpWindowBack", "HelpWindowSwitchForward", "HelpWindowSwitchBackward")
+	PagedWindow("CreditsWindow", "ABOUT_CREDITS",
+	            { { "TextCreditsInfo", "CREDITS_1" }, { "TextCreditsInfo2", "CREDITS_2" },
+	              { "TextCreditsInfo3", "CREDITS_3" } },
+	            "CreditsWindowBack", "CreditsWindowSwitchForward", "CreditsWindowSwitchBackward")
+
+	-- One question for both outside pages; the handler knows which one.
+	Page("OtherGamesWindow_text", "ABOUT_LEAVE")
+	Button("OtherGamesWindow_yes", 24, 168, 104, 28, "MM_YES", "ExitOtherYes")
+	Button("OtherGamesWindow_no", 144, 168, 104, 28, "MM_NO", "ExitOtherNo")
+	AboutWindow("OtherGamesWindow", "ABOUT_LEAVE_TITLE",
+	            { { name = "OtherGamesWindow_text" }, { name = "OtherGamesWindow_yes" },
+	              { name = "OtherGamesWindow_no" } })
+
+	game:CacheUI({ classname = "UIWindow", name = "AboutMenu", x = 184, y = 84, w = 272, h = 208,
+	               material = "menu_window", bordersize = 8, visible = false,
+	               children = { { name = "AboutMenuButtons" }, { name = "LegalWindow" }, { name = "HelpWindow" },
+	                            { name = "CreditsWindow" }, { name = "OtherGamesWindow" } } })
+end
+
 function LevelInit()
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
 	game:CacheTexture("menu_back.pvr")
@@ -73,8 +151,9 @@ function LevelInit()
 	               material = "menu_back", u0 = 0, v0 = 0, u1 = 0.9375, v1 = 0.625 })
 	game:CacheUI({ classname = "UITextBox", name = "MenuTitle", x = 0, y = 20, w = 480, h = 60,
 	               font = "uifont", fontscale = 2, alignment = "center", text = "MENU_TITLE" })
+	-- Tapping the build's version counts towards the about menu's unlock.
 	game:CacheUI({ classname = "UITextBox", name = "BuildVersion", x = 4, y = 300, w = 300, h = 16,
-	               font = "uifont", fontscale = 0.6, text = "" })
+	               font = "uifont", fontscale = 0.6, text = "", event = "OnTapBuildVersion" })
 
 	-- The root's own face, hidden while a sub-view is open.
 	game:CacheUI({ classname = "UIElement", name = "MainMenu_Logo", x = 256, y = 120, w = 128, h = 64,
@@ -98,6 +177,8 @@ function LevelInit()
 
 	DifficultyView()
 	children[#children + 1] = { name = "MainMenu_difficulty_bg_01" }
+	AboutView()
+	children[#children + 1] = { name = "AboutMenu" }
 
 	game:CacheUI({ classname = "UIElement", name = "MainMenuRoot", x = 0, y = 0, w = 480, h = 320,
 	               children = children })

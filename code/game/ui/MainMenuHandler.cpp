@@ -100,8 +100,8 @@ void MainMenuHandler::OnResumeGame(SystemEventData &) {
 void MainMenuHandler::OnLoadGame(SystemEventData &) { OnSelectedSubview(SubviewLoadGame); }
 
 void MainMenuHandler::OnAbout(SystemEventData &) {
-    // The about pages would be reset here once they are part of the front end.
-    OnSelectedSubview(SubviewAbout);
+    if (!OnSelectedSubview(SubviewAbout)) return;
+    if (TolvaneGame *game = MenuGame()) game->aboutMenuHandler.Reset();
 }
 
 void MainMenuHandler::OnChallenge(SystemEventData &) {

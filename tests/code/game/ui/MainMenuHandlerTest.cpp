@@ -10,7 +10,7 @@ using frontend::FrontEndTest;
 
 // Stand-ins for the windows of the views the front end does not have yet.
 const char *const kStubWindows =
-    "for _, name in ipairs({ 'LoadGameMenu', 'AboutMenu', 'MapsGameMenu', 'ChallengesMenu' }) do\n"
+    "for _, name in ipairs({ 'LoadGameMenu', 'MapsGameMenu', 'ChallengesMenu' }) do\n"
     "  game:CacheUI({ classname = 'UIElement', name = name, x = 184, y = 84, w = 272, h = 208, visible = false })\n"
     "end\n";
 
@@ -36,7 +36,7 @@ TEST_F(FrontEndTest, TheNewGameButtonOpensTheDifficultyViewAndASecondPressReturn
 TEST_F(FrontEndTest, ButtonsOfViewsTheFrontEndLacksCloseTheOpenViewAndShowTheRoot) {
     LoadFrontEnd();
     for (const char *button : {"MainMenu_button_free_play_01", "MainMenu_button_maps_01",
-                               "MainMenu_button_challenge_01", "MainMenu_button_about_01"}) {
+                               "MainMenu_button_challenge_01"}) {
         SCOPED_TRACE(button);
         Touch("MainMenu_button_new_game_01");
         ASSERT_TRUE(DifficultyShown());

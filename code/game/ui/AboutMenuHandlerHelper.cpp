@@ -1,0 +1,5 @@
+#include "ui/AboutMenuHandlerHelper.h"
+
+#include "Target/desktop/DesktopUrl.h"
+
+void LaunchUrl(const std::string &address) { DesktopOpenUrl(address); }

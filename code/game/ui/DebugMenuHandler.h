@@ -1,0 +1,59 @@
+#pragma once
+#include <boost/weak_ptr.hpp>
+
+#include "Engine/Event.h"
+#include "Engine/InputEventHandler.h"
+#include "Engine/SystemEvents.h"
+
+class UIElement;
+
+// The developers' menu: buttons that load any campaign or test level at
+// once and unlock or relock the saved progress. Its window is hidden after
+// every level load and nothing shows it again, but its events stay
+// subscribed, so one of them sent on the bus is still carried out.
+class DebugMenuHandler : public EventClient<SystemEventData>, public InputEventHandler {
+public:
+    // The sixteen events in the order they are added to the bus.
+    static const char *const kEvents[16];
+
+    DebugMenuHandler();
+    ~DebugMenuHandler() override;
+
+    // Looks the window up and hides it.
+    void Initialize();
+    void Shutdown() {}
+    void Tick() {}
+    // The menu never shows in this build.
+    bool IsVisible() const { return false; }
+    // The window and its debug outlines, while it is visible.
+    void Draw();
+
+    void OnClickStart(const EV_ClickStart &event) override;
+    void OnClickUpdate(const EV_ClickUpdate &event) override;
+    void OnClickEnd(const EV_ClickEnd &event) override;
+
+    void OnToggleDebugMenu(SystemEventData &);
+    void OnUnlockAll(SystemEventData &);
+    void OnLockAll(SystemEventData &);
+    void OnLoadLevel1(SystemEventData &);
+    void OnLoadLevel2(SystemEventData &);
+    void OnLoadLevel3(SystemEventData &);
+    void OnLoadLevel4(SystemEventData &);
+    void OnLoadLevel5(SystemEventData &);
+    void OnLoadLevel6(SystemEventData &);
+    void OnLoadLevel7(SystemEventData &);
+    void OnLoadLevel8(SystemEventData &);
+    void OnZooEnemy1(SystemEventData &);
+    void OnZooEnemy2(SystemEventData &);
+    void OnZooEnemy3(SystemEventData &);
+    void OnZooEnemyItems(SystemEventData &);
+    void OnDebugLoadDevTest(SystemEventData &);
+
+    boost::weak_ptr<UIElement> window;
+
+private:
+    // Hides the window and asks for the level; a null sky or difficulty
+    // leaves that key unset.
+    void LoadLevel(const char *map, const char *sky, const char *difficulty);
+    void HitTestWindow(const std::vector<ClickData> &clicks);
+};
