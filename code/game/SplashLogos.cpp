@@ -4,6 +4,7 @@
 
 #include "Engine/Properties.h"
 #include "Engine/Texture.h"
+#include "OrthoPass.h"
 #include "System/SystemModuleGfx.h"
 
 namespace {
@@ -13,33 +14,6 @@ const float FADE_INC = 1.0f / 45.0f;
 const int32_t kHoldTicks = 79;
 
 const float basicCoords[8] = {0, 1, 1, 1, 0, 0, 1, 0};
-
-// Screen points, y downward, turned by the display rotation.
-void OrthoBegin() {
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_ALWAYS);
-    glDisable(GL_FOG);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glRotatef(float(gGfx->GetDisplayRotation()), 0, 0, 1);
-    glOrthof(0, float(gGfx->GetDisplayWidth()), float(gGfx->GetDisplayHeight()), 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-void OrthoEnd() {
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glEnable(GL_CULL_FACE);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-}
 
 void DrawLogo(const Texture &logo) {
     const float w = float(logo.info.width);

@@ -15,6 +15,7 @@
 #include "System/SystemModuleSound.h"
 #include "Engine/UIFunctions.h"
 #include "Materials/GameMaterials.h"
+#include "OrthoPass.h"
 #include "System/SystemModulePlatform.h"
 #include "TolvaneGameLevel.h"
 #include "ui/CharacterPane.h"
@@ -57,36 +58,6 @@ void SetDefaultRenderState() {
     glDisable(GL_STENCIL_TEST);
     glShadeModel(GL_SMOOTH);
     glDisable(GL_FOG);
-}
-
-// Screen points, y downward, turned by the display rotation.
-void OrthoBegin() {
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_ALWAYS);
-    glDisable(GL_FOG);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    const float rotation = gGfx ? float(gGfx->GetDisplayRotation()) : 0.0f;
-    const float width = gGfx ? float(gGfx->GetDisplayWidth()) : 480.0f;
-    const float height = gGfx ? float(gGfx->GetDisplayHeight()) : 320.0f;
-    glRotatef(rotation, 0, 0, 1);
-    glOrthof(0, width, height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-void OrthoEnd() {
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glEnable(GL_CULL_FACE);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
 }
 
 template <class T>

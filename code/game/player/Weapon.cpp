@@ -195,18 +195,22 @@ void Weapon::PlaceModel() {
     drawAngles = Vector3(cy * 0.09375f, cx * -0.0625f, 0.0f);
 }
 
-void Weapon::OnDraw() {
-    if (!active || !visible) return;
+void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vector3 &angles) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    // In view space: the camera does not move it.
+    // Relative to the eye: the camera does not move it.
     glLoadIdentity();
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
-    glTranslatef(drawPosition.x, drawPosition.y, drawPosition.z);
-    glRotatef(drawAngles.x, 1.0f, 0.0f, 0.0f);
-    glRotatef(drawAngles.y, 0.0f, 1.0f, 0.0f);
-    modelController.Draw();
+    glTranslatef(position.x, position.y, position.z);
+    glRotatef(angles.x, 1.0f, 0.0f, 0.0f);
+    glRotatef(angles.y, 0.0f, 1.0f, 0.0f);
+    model.Draw();
     glPopMatrix();
+}
+
+void Weapon::OnDraw() {
+    if (!active || !visible) return;
+    DrawInViewSpace(modelController, drawPosition, drawAngles);
 }
 
 void Weapon::OnDrawUI() {

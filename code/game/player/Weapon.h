@@ -19,6 +19,10 @@ class UIElement;
 // point and dips under a hit kick, a magazine filled from the player's
 // ammunition, its own reticle, HUD button, muzzle flash and sounds. Only the
 // player's current weapon is active; an inactive one neither ticks nor draws.
+// Draws the model at a pose given relative to the eye (the held weapon and
+// its flash).
+void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vector3 &angles);
+
 class Weapon : public GameObject {
 public:
     enum WeaponState {

@@ -1,4 +1,5 @@
 #include "code/game/player/WeaponFlash.h"
+#include "code/game/player/Weapon.h"
 
 #include <GLES/gl.h>
 
@@ -20,14 +21,6 @@ WeaponFlash::~WeaponFlash() {}
 
 void WeaponFlash::OnDrawMuzzleFlash(Properties &) {
     if (!active) return;
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    // Placed as the weapon places its model: relative to the eye.
-    glLoadIdentity();
-    glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
-    glTranslatef(drawPos.x, drawPos.y, drawPos.z);
-    glRotatef(drawAngles.x, 1.0f, 0.0f, 0.0f);
-    glRotatef(drawAngles.y, 0.0f, 1.0f, 0.0f);
-    modelController.Draw();
-    glPopMatrix();
+    // Placed as the weapon places its model.
+    DrawInViewSpace(modelController, drawPos, drawAngles);
 }

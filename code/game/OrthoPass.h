@@ -1,0 +1,7 @@
+#pragma once
+
+// The 2-D pass: screen points of the landscape display, y downward, turned
+// by the display rotation; no culling, depth or fog. End restores the 3-D
+// state the world passes expect.
+void OrthoBegin();
+void OrthoEnd();
