@@ -1,0 +1,42 @@
+// The whole game on the sample content, driven headless by a recording:
+// clicks and held presses at fixed passes, a slow tilt sway, frames
+// captured at chosen passes. Shared by the end-to-end tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Target/desktop/ShellHeadless.h"
+
+namespace testkit {
+
+struct Press {
+    int pass;     // the finger goes down at this pass
+    float x, y;   // screen point (landscape, 480 x 320)
+    int hold = 2; // passes until it lifts
+};
+
+struct Recording {
+    std::vector<Press> presses;
+    std::vector<int> shots;   // passes whose frames are captured
+    int passes = 0;
+    bool sway = true;         // the device sways slowly once the level runs
+    // Where the documents folder is; empty: a fresh one per play.
+    std::string documents;
+};
+
+// Plays the recording once with a fresh game; the captured frames at quarter
+// size. The documents folder is left as the game wrote it when one is given.
+std::vector<HeadlessFrame> PlayRecording(const Recording &recording);
+
+// Quarter-size image: the mean of each 4 x 4 block.
+HeadlessFrame Shrink(const HeadlessFrame &frame);
+bool ReadPng(const std::string &path, HeadlessFrame &out);
+// Share of pixels whose channels differ by more than the tolerance.
+double DifferentShare(const HeadlessFrame &a, const HeadlessFrame &b, int tolerance);
+
+// Compares a frame with tests/data/e2e/<name>.png, or writes it there when
+// TOLVANE_UPDATE_REFERENCES=1 (a picture changed on purpose).
+void ExpectLikeReference(const HeadlessFrame &frame, const std::string &name);
+
+}  // namespace testkit
