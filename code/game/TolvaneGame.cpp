@@ -20,6 +20,7 @@
 #include "TolvaneGameLevel.h"
 #include "ui/CharacterPane.h"
 #include "TolvaneGameScript.h"
+#include "player/Player.h"
 #include "Util/Log.h"
 
 const char *const TolvaneGame::kGameEvents[13] = {
@@ -177,6 +178,7 @@ void TolvaneGame::OnTick() {
 }
 
 void TolvaneGame::TickPaused() {
+    pauseMenuHandler.Tick();
     // A fade that leads into a load runs on while the game is paused.
     if (levelLoadPending || checkpointLoadPending || challengeLoadPending) fader.Tick();
 }
@@ -212,6 +214,7 @@ void TolvaneGame::OnDraw() {
         SendEvent(drawReticle);
     }
     DrawIfAlive(centerPrintElements, true);
+    pauseMenuHandler.Draw();
     debugMenuHandler.Draw();
     fader.Draw();
     loadScreen.Draw();
@@ -303,11 +306,20 @@ void TolvaneGame::Pause(bool pause) {
 void TolvaneGame::OnLock() {
     if (paused || levelName == "mainmenu" || cinematicRunning) return;
     fader.ForceFinish();
-    // The pause needs the player's main HUD and the pause menu; without
-    // them the game keeps running.
+    // Only play under the main HUD pauses; elsewhere the game keeps running.
+    boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
+    if (!current || current->GetUIName() != "PlayerMain") return;
+    pauseMenuHandler.SetPauseMenuVisible(true);
+    Pause(true);
 }
 
-void TolvaneGame::OnUnlock() {}
+void TolvaneGame::OnUnlock() {
+    // Back under a running or covering fade, play resumes by itself;
+    // otherwise the player resumes from the menu.
+    if (levelName == "mainmenu" || !fader.active || !pauseMenuHandler.IsPauseMenuVisible()) return;
+    pauseMenuHandler.SetPauseMenuVisible(false);
+    Pause(false);
+}
 
 void TolvaneGame::OnSkipCinematic(SystemEventData &) {
     if (!CanSkipCinematic()) return;

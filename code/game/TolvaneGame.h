@@ -29,6 +29,7 @@
 #include "ui/LetterBox.h"
 #include "ui/LoadScreen.h"
 #include "ui/MainMenuHandler.h"
+#include "ui/PauseMenuHandler.h"
 #include "ui/ScreenFader.h"
 
 class SkyboxScene;
@@ -198,5 +199,6 @@ public:
     DifficultyMenuHandler difficultyMenuHandler;
     MainMenuHandler mainMenuHandler;
     AboutMenuHandler aboutMenuHandler;
+    PauseMenuHandler pauseMenuHandler;
     DebugMenuHandler debugMenuHandler;
 };

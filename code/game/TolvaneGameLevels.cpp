@@ -58,6 +58,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     stats.Reset();
     mainMenuHandler.Shutdown();
     aboutMenuHandler.Shutdown();
+    pauseMenuHandler.Shutdown();
     debugMenuHandler.Shutdown();
     difficultyMenuHandler.Shutdown();
     letterBox.Shutdown();
@@ -83,6 +84,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
 
     mainMenuHandler.Initialize();
     aboutMenuHandler.Initialize();
+    pauseMenuHandler.Initialize();
     debugMenuHandler.Initialize();
     difficultyMenuHandler.Initialize();
     letterBox.Initialize();

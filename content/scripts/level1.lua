@@ -7,6 +7,7 @@ require("CinematicLayout")
 require("WorldObjectsSample")
 require("PlayerSample")
 require("BreakablesSample")
+require("PauseMenuSample")
 
 function LevelInit()
 	game:CacheTexture("wall.pvr")
@@ -34,6 +35,7 @@ function LevelInit()
 	               font = "uifont", alignment = "center", text = "" })
 	game:CacheUI({ classname = "UIActionCinematic", name = "IntroCaption", x = 0, y = 0, w = 480, h = 320,
 	               children = { { name = "IntroCaptionText" } } })
+	Pause_CacheWidgets()
 	CacheCommonWidgets({ "IntroCaption" })
 
 	game:SetFogParameters({ r = 0.12, g = 0.1, b = 0.1, a = 1, fogstart = 40, fogend = 160 })

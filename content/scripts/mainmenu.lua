@@ -4,26 +4,7 @@
 -- views exist so far; the buttons of the views still to come close whatever
 -- view is open.
 
--- A label centred on its button; the button's own name plus "_text". The
--- box is as tall as the button: a line that does not fit is not drawn.
-local function Label(name, w, h, text)
-	game:CacheUI({ classname = "UITextBox", name = name .. "_text", x = 0, y = (h - 18) / 2, w = w, h = h,
-	               font = "uifont", fontscale = 0.7, alignment = "center", text = text })
-end
-
--- A plate that sends event when a touch that pressed it ends on it.
-local function Button(name, x, y, w, h, text, event, tint)
-	Label(name, w, h, text)
-	tint = tint or { 1, 1, 1 }
-	game:CacheUI({ classname = "UIElement", name = name, x = x, y = y, w = w, h = h, material = "menu_button",
-	               r = tint[1], g = tint[2], b = tint[3], rp = 1, gp = 0.8, bp = 0.5, event = event,
-	               children = { { name = name .. "_text" } } })
-end
-
-local function Text(name, x, y, w, h, text, scale)
-	game:CacheUI({ classname = "UITextBox", name = name, x = x, y = y, w = w, h = h,
-	               font = "uifont", fontscale = scale or 0.7, alignment = "center", text = text })
-end
+require("MenuWidgets")
 
 -- The difficulty view: four difficulties and Back in one group, which the
 -- question over an existing checkpoint replaces. Trooper, veteran and elite
@@ -138,14 +119,11 @@ end
 function LevelInit()
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
 	game:CacheTexture("menu_back.pvr")
-	game:CacheTexture("menu_button.pvr")
-	game:CacheTexture("menu_window.pvr")
+	CacheMenuMaterials()
 	game:CacheTexture("menu_logo.pvr")
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "menu_back", diffusemap = "menu_back.pvr" })
 	game:CacheTexture("wall.pvr")
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "mainmenu", diffusemap = "wall.pvr" })
-	game:CacheMaterial({ classname = "MaterialDiffuse", name = "menu_button", diffusemap = "menu_button.pvr" })
-	game:CacheMaterial({ classname = "MaterialBlend", name = "menu_window", diffusemap = "menu_window.pvr" })
 	game:CacheMaterial({ classname = "MaterialBlend", name = "menu_logo", diffusemap = "menu_logo.pvr" })
 	game:CacheUI({ classname = "UIElement", name = "MenuBackdrop", x = 0, y = 0, w = 480, h = 320,
 	               material = "menu_back", u0 = 0, v0 = 0, u1 = 0.9375, v1 = 0.625 })

@@ -64,6 +64,7 @@ protected:
         files.Add("TolvaneGame.lua", "StartLevel = \"\"\n");
         files.Add("LevelMain.lua", SourceText("content/scripts/LevelMain.lua"));
         files.Add("mainmenu.lua", SourceText("content/scripts/mainmenu.lua"));
+        files.Add("MenuWidgets.lua", SourceText("content/scripts/MenuWidgets.lua"));
         files.Add("level1.lua", kLevel1Script);
         for (const char *level : {"level1", "level9", "mainmenu", "skydome"}) {
             files.Add(std::string(level) + ".map", formats::MapFile({{0, 0, 0, 0, 0, 0, 1}}, {}, {}, {{}}));

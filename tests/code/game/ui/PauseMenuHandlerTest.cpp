@@ -1,0 +1,285 @@
+#include "ui/PauseMenuHandler.h"
+
+#include <cmath>
+
+#include "AccelFilter.h"
+#include "FrontEndFixture.h"
+#include "Engine/UITextBox.h"
+#include "Materials/MaterialDOT3.h"
+#include "Target/desktop/UserDefaults.h"
+#include "ui/SaveGameHelpers.h"
+
+namespace {
+
+using frontend::FrontEndTest;
+
+// "level1" with the shipped pause window and a player under the main HUD.
+const char *const kPausedLevel =
+    "require('PauseMenuSample')\n"
+    "function LevelInit()\n"
+    "  game:CacheMaterial({ classname = 'MaterialBlank', name = 'skydome_mars' })\n"
+    "  Pause_CacheWidgets()\n"
+    "  game:CacheUI({ classname = 'UIElement', name = 'PlayerMain', x = 0, y = 0, w = 480, h = 320 })\n"
+    "  CacheCommonWidgets({})\n"
+    "end\n"
+    "function LevelMain()\n"
+    "  game:Spawn({ classname = 'Player', name = 'player1', ui = 'PlayerMain' })\n"
+    "  game:CachePlayerPointer()\n"
+    "end\n";
+
+class PauseMenuTest : public FrontEndTest {
+protected:
+    void SetUp() override {
+        UserDefaults::Standard().Open(std::string());
+        AccelResetFilter();
+        FrontEndTest::SetUp();
+        files.Add("PauseMenuSample.lua", frontend::SourceText("content/scripts/PauseMenuSample.lua"));
+        files.Add("level1.lua", kPausedLevel);
+        mSavedOverbright = MaterialDOT3::IsOverbrightEnabled();
+    }
+    void TearDown() override {
+        FrontEndTest::TearDown();
+        MaterialDOT3::SetOverbrightEnabled(mSavedOverbright);
+        UserDefaults::Standard().Open(std::string());
+        AccelResetFilter();
+    }
+
+    // level1 loaded and started, as after the loading screen's tap.
+    void Play() {
+        game->LoadLevel("level1", "skydome_mars", 1.0f);
+        ASSERT_EQ(game->levelName, "level1");
+        game->StartLevel();
+        ASSERT_FALSE(game->paused);
+        ASSERT_TRUE(Widget("PauseMenu"));
+    }
+
+    std::string CursorSpeedText() {
+        boost::shared_ptr<UITextBox> box = boost::dynamic_pointer_cast<UITextBox>(Widget("TextCursorSpeed"));
+        return box ? box->GetText() : std::string("<none>");
+    }
+
+    PauseMenuHandler &menu() { return game->pauseMenuHandler; }
+
+private:
+    bool mSavedOverbright = false;
+};
+
+TEST_F(PauseMenuTest, EveryLoadHidesTheWindowAndSetsTheMarksFromTheStoredSettings) {
+    const struct {
+        bool invert, swap, help, overbright;
+    } cases[] = {{false, false, true, false}, {true, true, false, true}, {true, false, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.invert << c.swap << c.help << c.overbright);
+        SetLookInverted(c.invert);
+        SetControlToggle(c.swap);
+        SetHelpTextEnabled(c.help);
+        MaterialDOT3::SetOverbrightEnabled(c.overbright);
+        Play();
+        EXPECT_FALSE(Visible("PauseMenu"));
+        EXPECT_FALSE(menu().IsPauseMenuVisible());
+        EXPECT_EQ(Visible("InvertLook_x_01"), c.invert);
+        EXPECT_EQ(Visible("ControlSwap_x_01"), c.swap);
+        EXPECT_EQ(Visible("HelpText_x_01"), c.help);
+        EXPECT_EQ(Visible("Brightness_x_01"), c.overbright);
+        EXPECT_EQ(Visible("pui_buttons_config_01"), !c.swap);
+        EXPECT_EQ(Visible("pui_buttons_config_02"), c.swap);
+        // Left open and paused: the next load hides it again.
+        Send("TogglePauseMenu");
+        ASSERT_TRUE(menu().IsPauseMenuVisible());
+    }
+}
+
+TEST_F(PauseMenuTest, ToggleResumeAndCalibrateInvertTheMenuAndThePause) {
+    Play();
+    Send("TogglePauseMenu");
+    EXPECT_TRUE(Visible("PauseMenu"));
+    EXPECT_TRUE(game->paused);
+    // No challenge runs, so its restart stays hidden with the menu open.
+    EXPECT_FALSE(Visible("PauseMenu_pframe_bar_09"));
+    Send("OnClickPause_Resume");
+    EXPECT_FALSE(Visible("PauseMenu"));
+    EXPECT_FALSE(game->paused);
+
+    // Calibrating from a script while playing opens the menu and pauses,
+    // exactly as the button would with the menu closed.
+    Send("OnClickPause_Calibrate");
+    EXPECT_TRUE(Visible("PauseMenu"));
+    EXPECT_TRUE(game->paused);
+    Send("OnClickPause_Calibrate");
+    EXPECT_FALSE(Visible("PauseMenu"));
+    EXPECT_FALSE(game->paused);
+
+    // The two are inverted, never set: a menu closed while paused opens
+    // while the game resumes.
+    game->Pause(true);
+    Send("TogglePauseMenu");
+    EXPECT_TRUE(Visible("PauseMenu"));
+    EXPECT_FALSE(game->paused);
+}
+
+TEST_F(PauseMenuTest, WhilePausedOnlyTheMenuAndTheFadeTick) {
+    Play();
+    Send("TogglePauseMenu");
+    const unsigned int ticks = game->unpausedTickCount;
+    const double clock = game->GetGameTimeMs();
+    Ticks(5);
+    EXPECT_EQ(game->unpausedTickCount, ticks);
+    EXPECT_EQ(game->GetGameTimeMs(), clock);
+    Send("OnClickPause_Resume");
+    Ticks(2);
+    EXPECT_EQ(game->unpausedTickCount, ticks + 2);
+}
+
+TEST_F(PauseMenuTest, CursorSpeedCyclesThroughThreeStepsAndShowsThem) {
+    Play();
+    EXPECT_EQ(CursorSpeedText(), "Cursor Speed >");
+    const struct {
+        int stored;
+        const char *text;
+        float factor;
+    } steps[] = {{1, "Cursor Speed > >", 1.4f}, {2, "Cursor Speed > > >", 1.8f}, {0, "Cursor Speed >", 1.0f}};
+    for (const auto &s : steps) {
+        Send("OnClickPause_SPEED");
+        EXPECT_EQ(int(GetSensitivity()), s.stored);
+        EXPECT_EQ(CursorSpeedText(), s.text);
+        EXPECT_FLOAT_EQ(game->client.sensitivity, s.factor);
+    }
+    // A stored value outside the steps stays and shows no marks.
+    SetSensitivity(SensitivityLevel(7));
+    Send("OnClickPause_SPEED");
+    EXPECT_EQ(int(GetSensitivity()), 7);
+    EXPECT_EQ(CursorSpeedText(), "Cursor Speed");
+}
+
+TEST_F(PauseMenuTest, CheckBoxesStoreTheirMarkAndApplyIt) {
+    SetLookInverted(false);
+    SetControlToggle(false);
+    SetHelpTextEnabled(true);
+    MaterialDOT3::SetOverbrightEnabled(false);
+    Play();
+
+    Send("OnClickPause_HelpTextCheckBox");
+    EXPECT_FALSE(Visible("HelpText_x_01"));
+    EXPECT_FALSE(IsHelpTextEnabled());
+
+    Send("OnClickPause_BrightnessToggle");
+    EXPECT_TRUE(Visible("Brightness_x_01"));
+    EXPECT_TRUE(MaterialDOT3::IsOverbrightEnabled());
+    EXPECT_TRUE(UserDefaults::Standard().GetBool("overbrightenabled"));
+
+    Send("OnClickPause_ToggleControlSwap");
+    EXPECT_TRUE(Visible("ControlSwap_x_01"));
+    EXPECT_TRUE(IsControlToggleEnabled());
+    EXPECT_FALSE(Visible("pui_buttons_config_01"));
+    EXPECT_TRUE(Visible("pui_buttons_config_02"));
+
+    // Invert look reaches the tilt filter at once: the same tilt turns the
+    // look the other way.
+    auto lookAfterTilt = [] {
+        float x = 0, y = 0, z = -1, outX = 0, outY = 0;
+        AccelTransformAndFilter(x, y, z, outX, outY);
+        AccelCalibrate();
+        float tx = 0.3f, ty = 0.2f, tz = -0.93f;
+        for (int i = 0; i < 20; ++i) {
+            float a = tx, b = ty, c = tz;
+            AccelTransformAndFilter(a, b, c, outX, outY);
+        }
+        return std::make_pair(outX, outY);
+    };
+    const auto straight = lookAfterTilt();
+    Send("OnClickPause_InvertLookCheckBox");
+    EXPECT_TRUE(Visible("InvertLook_x_01"));
+    EXPECT_TRUE(IsLookInverted());
+    const auto inverted = lookAfterTilt();
+    EXPECT_TRUE(std::fabs(inverted.first + straight.first) < 1e-4f || std::fabs(inverted.second + straight.second) < 1e-4f);
+    EXPECT_FALSE(inverted == straight);
+}
+
+TEST_F(PauseMenuTest, MissingPartsLeaveTheirSettingAlone) {
+    SetControlToggle(false);
+    Play();
+    // Without one of the layout pictures the swap does nothing at all.
+    menu().buttonsConfigSwapped.reset();
+    Send("OnClickPause_ToggleControlSwap");
+    EXPECT_FALSE(Visible("ControlSwap_x_01"));
+    EXPECT_FALSE(IsControlToggleEnabled());
+    // Without its mark a setting is neither changed nor stored.
+    SetHelpTextEnabled(true);
+    menu().helpTextCheck.reset();
+    Send("OnClickPause_HelpTextCheckBox");
+    EXPECT_TRUE(IsHelpTextEnabled());
+}
+
+TEST_F(PauseMenuTest, SaveAndQuitAsksOnceForTheFrontEndAndStopsTheMusic) {
+    Play();
+    Send("TogglePauseMenu");
+    Send("OnClickPause_SaveAndQuit");
+    EXPECT_TRUE(game->levelLoadPending);
+    EXPECT_EQ(game->deferredMapName, "mainmenu");
+    ASSERT_EQ(sound->trackStops.size(), 1u);
+    EXPECT_FALSE(sound->trackStops[0]);
+    // The menu stays up and the game paused until the load replaces the level.
+    EXPECT_TRUE(Visible("PauseMenu"));
+    EXPECT_TRUE(game->paused);
+    // A second press while the first load waits asks for nothing new.
+    game->deferredMapName = "marker";
+    Send("OnClickPause_SaveAndQuit");
+    EXPECT_EQ(game->deferredMapName, "marker");
+    game->deferredMapName = "mainmenu";
+
+    // The paused tick runs the fade, and the load comes after it.
+    for (int i = 0; i < 200 && game->levelName != "mainmenu"; ++i) game->Tick();
+    EXPECT_EQ(game->levelName, "mainmenu");
+    EXPECT_FALSE(menu().IsPauseMenuVisible());
+}
+
+TEST_F(PauseMenuTest, LosingFocusDuringPlayOpensTheMenuAndPauses) {
+    LoadFrontEnd();
+    game->OnLock();
+    EXPECT_FALSE(game->paused);  // the front end never pauses
+
+    Play();
+    game->OnLock();
+    EXPECT_TRUE(Visible("PauseMenu"));
+    EXPECT_TRUE(game->paused);
+    // Back with no fade running: the player resumes from the menu.
+    game->OnUnlock();
+    EXPECT_TRUE(Visible("PauseMenu"));
+    EXPECT_TRUE(game->paused);
+
+    // Back while a fade runs: the menu goes and play resumes.
+    game->fader.active = true;
+    game->OnUnlock();
+    EXPECT_FALSE(Visible("PauseMenu"));
+    EXPECT_FALSE(game->paused);
+
+    // During a cinematic focus changes pause nothing.
+    game->cinematicRunning = true;
+    game->OnLock();
+    EXPECT_FALSE(game->paused);
+}
+
+TEST_F(PauseMenuTest, TouchesPressTheWindowOnlyWhileItShows) {
+    Play();
+    boost::shared_ptr<UIElement> resume = Widget("PauseMenu_pframe_bar_01");
+    ASSERT_TRUE(resume);
+    auto press = [&] {
+        const Vector2 centre((resume->boundsMin.x + resume->boundsMax.x) * 0.5f,
+                             (resume->boundsMin.y + resume->boundsMax.y) * 0.5f);
+        std::vector<ClickData> clicks{ClickData(centre, kTouchPhaseBegan)};
+        menu().OnClickStart(EV_ClickStart{clicks});
+        clicks[0].phase = kTouchPhaseEnded;
+        EV_ClickEnd lift;
+        lift.clicks = clicks;
+        menu().OnClickEnd(lift);
+    };
+    press();  // hidden: nothing
+    EXPECT_FALSE(game->paused);
+    Send("TogglePauseMenu");
+    ASSERT_TRUE(game->paused);
+    press();  // Resume
+    EXPECT_FALSE(Visible("PauseMenu"));
+    EXPECT_FALSE(game->paused);
+}
+
+}  // namespace
