@@ -202,9 +202,12 @@ void PauseMenuHandler::OnClickPause_SaveAndQuit(SystemEventData &) {
 }
 
 void PauseMenuHandler::OnClickPause_RestartChallenge(SystemEventData &) {
-    SetPauseMenuVisible(false);
+    // Without a running challenge the bar does nothing: hiding the menu
+    // would leave the game paused with no way back to it.
     TolvaneGame *game = MenuGame();
+    if (!game || !game->IsChallengeActive()) return;
+    SetPauseMenuVisible(false);
     // No challenge mode runs in this build, so there is never a challenge
-    // to end early and the game stays paused under the hidden window.
-    if (game && game->IsChallengeActive()) game->Pause(false);
+    // to end early here.
+    game->Pause(false);
 }

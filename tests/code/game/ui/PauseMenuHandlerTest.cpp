@@ -94,8 +94,12 @@ TEST_F(PauseMenuTest, ToggleResumeAndCalibrateInvertTheMenuAndThePause) {
     Send("TogglePauseMenu");
     EXPECT_TRUE(Visible("PauseMenu"));
     EXPECT_TRUE(game->paused);
-    // No challenge runs, so its restart stays hidden with the menu open.
+    // No challenge runs, so its restart stays hidden with the menu open,
+    // and sent anyway it leaves the menu up and the game paused.
     EXPECT_FALSE(Visible("PauseMenu_pframe_bar_09"));
+    Send("OnClickPause_ReChallenge");
+    EXPECT_TRUE(Visible("PauseMenu"));
+    EXPECT_TRUE(game->paused);
     Send("OnClickPause_Resume");
     EXPECT_FALSE(Visible("PauseMenu"));
     EXPECT_FALSE(game->paused);
