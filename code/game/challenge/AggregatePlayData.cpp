@@ -1,0 +1,71 @@
+#include "challenge/AggregatePlayData.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include "StatsTracker.h"
+#include "TolvaneGame.h"
+#include "Util/WholeNumber.h"
+#include "player/Player.h"
+#include "player/Weapon.h"
+
+namespace {
+
+int Count(uint32_t value) { return value > uint32_t(INT_MAX) ? INT_MAX : int(value); }
+
+boost::shared_ptr<Player> LivePlayer(const TolvaneGame &game) {
+    return boost::dynamic_pointer_cast<Player>(game.GetPlayer().lock());
+}
+
+}  // namespace
+
+AggregatePlayData::AggregatePlayData(TolvaneGame &game) : mGame(game), eventClient(new EventClient<Properties>) {
+    eventClient->Subscribe(&game.GetGameEvents(), "MonsterDied", fastdelegate::MakeDelegate(this, &AggregatePlayData::OnMonsterDied));
+    eventClient->Subscribe(&game.GetGameEvents(), "PlayerTookDamage",
+                           fastdelegate::MakeDelegate(this, &AggregatePlayData::OnPlayerTookDamage));
+    eventClient->Subscribe(&game.GetGameEvents(), "PlayerWasConstricted",
+                           fastdelegate::MakeDelegate(this, &AggregatePlayData::OnPlayerWasConstricted));
+}
+
+AggregatePlayData::~AggregatePlayData() {}
+
+void AggregatePlayData::Reset() {
+    monstersKilled = 0;
+    damageTaken = 0.0f;
+    timesGrabbed = 0;
+}
+
+void AggregatePlayData::OnMonsterDied(Properties &) { ++monstersKilled; }
+
+void AggregatePlayData::OnPlayerTookDamage(Properties &payload) {
+    float damage;
+    if (payload.GetRequired("damageTaken", damage)) damageTaken += damage;
+}
+
+void AggregatePlayData::OnPlayerWasConstricted(Properties &) { ++timesGrabbed; }
+
+const std::string &AggregatePlayData::Difficulty() const { return mGame.difficulty; }
+int AggregatePlayData::ShotsFired() const { return Count(mGame.stats.shotsFired); }
+int AggregatePlayData::ShotsHit() const { return Count(mGame.stats.shotsHit); }
+
+float AggregatePlayData::ShotAccuracy() const {
+    if (mGame.stats.shotsFired == 0) return 1.0f;
+    return float(mGame.stats.shotsHit) / float(mGame.stats.shotsFired);
+}
+
+int AggregatePlayData::Headshots() const { return Count(mGame.stats.headshots); }
+int AggregatePlayData::DamageDelivered() const { return TruncateToInt(mGame.stats.damageDelivered); }
+int AggregatePlayData::DamageTaken() const { return TruncateToInt(damageTaken); }
+int AggregatePlayData::ItemsTaken() const { return Count(mGame.stats.itemsTaken); }
+int AggregatePlayData::SecretsTaken() const { return Count(mGame.stats.secretsTaken); }
+int AggregatePlayData::MapTimeSec() const { return TruncateToInt(mGame.stats.GetElapsedTime()); }
+
+int AggregatePlayData::PlayerHealth() const {
+    boost::shared_ptr<Player> player = LivePlayer(mGame);
+    return player ? player->GetHealth() : 0;
+}
+
+float AggregatePlayData::CurrentWeaponPointScale() const {
+    boost::shared_ptr<Player> player = LivePlayer(mGame);
+    Weapon *weapon = player ? player->GetCurrentWeapon() : nullptr;
+    return weapon ? weapon->pointScale : 1.0f;
+}
