@@ -1,0 +1,117 @@
+#include "challenge/ChallengeRecord.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "Engine/Properties.h"
+#include "Engine/hash_64a.h"
+#include "Game/ScriptUtil.h"
+#include "System/SystemModulePlatform.h"
+#include "Target/desktop/DesktopFileWrite.h"
+#include "Util/ByteReader.h"
+#include "Util/Log.h"
+#include "Util/WholeNumber.h"
+
+namespace Challenge {
+
+namespace {
+
+const size_t kRecordSize = 76;
+const size_t kSubtitleOffset = 9;
+const size_t kSubtitleSize = 64;
+
+void DebugPrint(const char *format, const char *a, const char *b = "") {
+    if (gPlatform) gPlatform->DebugPrint(format, a, b);
+}
+
+void ReadText(const Properties &table, const char *key, std::string &field) { table.GetRequired(key, field); }
+
+void ReadWhole(const Properties &table, const char *key, int &field) {
+    float value;
+    if (table.Get(key, value)) field = TruncateToInt(value);
+}
+
+void ReadFunction(const Properties &table, const char *key, luabind::object &field, const std::string &title) {
+    luabind::object value;
+    if (table.GetRequired(key, value)) field = value;
+    if (!ScriptUtil::IsFunction(field))
+        DebugPrint("\n\nCHALLENGE '%s' ERROR: %s is not a function.\n\n", title.c_str(), key);
+}
+
+}  // namespace
+
+uint64_t Challenge::CalcHash() const {
+    const std::string joined = title + level + difficulty;
+    return fnv_64a_str(joined.c_str(), kFnv64aInit);
+}
+
+void Challenge::ReadTable(const Properties &table) {
+    ReadText(table, "title", title);
+    DebugPrint(" Loading challenge: '%s'\n", title.c_str());
+    ReadText(table, "description", description);
+    ReadText(table, "thumbnailmat", thumbnailMaterial);
+    ReadText(table, "level", level);
+    ReadText(table, "skylevel", skyLevel);
+    ReadText(table, "difficulty", difficulty);
+    ReadWhole(table, "checkpointA", checkpointStart);
+    ReadWhole(table, "checkpointB", checkpointEnd);
+    ReadWhole(table, "targetScore", targets.targetScore);
+    ReadWhole(table, "targetMultiplier", targets.targetMultiplier);
+    ReadWhole(table, "targetTime", targets.targetTime);
+    ReadWhole(table, "targetItemsTaken", targets.targetItemsTaken);
+    ReadWhole(table, "targetDamageTaken", targets.targetDamageTaken);
+    table.Get("targetAccuracy", targets.targetAccuracy);
+    ReadWhole(table, "targetKills", targets.targetKills);
+    ReadWhole(table, "targetSecretsTaken", targets.targetSecretsTaken);
+    ReadText(table, "EnterLevel", enterLevelFunction);
+    ReadFunction(table, "IsChallengeFailed", isChallengeFailedFunction, title);
+    ReadFunction(table, "IsWonAtEndOfLevel", isWonAtEndOfLevelFunction, title);
+    ReadFunction(table, "MakeSubtitle", makeSubtitleFunction, title);
+}
+
+bool SaveResults(const std::string &path, const ChallengeList &challenges) {
+    std::vector<unsigned char> bytes(challenges.size() * kRecordSize, 0);
+    unsigned char *record = bytes.data();
+    for (const std::unique_ptr<Challenge> &c : challenges) {
+        const uint64_t id = c->CalcHash();
+        ByteReader::StoreU32(record, uint32_t(id));
+        ByteReader::StoreU32(record + 4, uint32_t(id >> 32));
+        record[8] = c->IsComplete() ? 1 : 0;
+        // At most 63 bytes, so the field always ends in a NUL; padding stays 0.
+        const std::string &text = c->GetSubtitle();
+        std::memcpy(record + kSubtitleOffset, text.data(), std::min(text.size(), kSubtitleSize - 1));
+        record += kRecordSize;
+    }
+    std::string reason;
+    if (!WriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) {
+        LogPrintf("ERROR: cannot save the challenge results '%s' (%s); the previous ones are kept\n", path.c_str(),
+                  reason.c_str());
+        return false;
+    }
+    return true;
+}
+
+void LoadResults(const std::string &path, ChallengeList &challenges) {
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file) return;
+    std::vector<std::array<unsigned char, kRecordSize> > records;
+    std::array<unsigned char, kRecordSize> record;
+    while (fread(record.data(), 1, kRecordSize, file) == kRecordSize) records.push_back(record);
+    fclose(file);
+    for (const std::unique_ptr<Challenge> &c : challenges) {
+        const uint64_t id = c->CalcHash();
+        for (const auto &r : records) {
+            const uint64_t stored = uint64_t(ByteReader::LoadU32(r.data())) |
+                                    uint64_t(ByteReader::LoadU32(r.data() + 4)) << 32;
+            if (stored != id) continue;
+            c->SetComplete(r[8] != 0);
+            // A damaged field without its NUL stops at the field's end.
+            const char *text = reinterpret_cast<const char *>(r.data() + kSubtitleOffset);
+            c->subtitle.assign(text, strnlen(text, kSubtitleSize));
+            break;
+        }
+    }
+}
+
+}  // namespace Challenge
