@@ -1,0 +1,214 @@
+#include "challenge/ChallengeManager.h"
+
+#include <luabind/luabind.hpp>
+#include <lua.hpp>
+#include <string>
+
+#include "Engine/UIElement.h"
+#include "Game/ScriptUtil.h"
+#include "System/SystemModuleFile.h"
+#include "System/SystemModulePlatform.h"
+#include "System/SystemModuleSound.h"
+#include "TolvaneGameScript.h"
+#include "Util/Log.h"
+
+namespace Challenge {
+
+namespace {
+
+std::string ResultsPath() { return gFile ? gFile->GetBaseWritePath() + "challenges" : std::string(); }
+
+// A challenge function asked for a boolean; an error or any other answer
+// is reported and counts as false.
+bool CallFunc(const luabind::object &function, const luabind::object &argument) {
+    if (!function.is_valid() || !argument.is_valid()) return false;
+    try {
+        luabind::object answer = luabind::call_function<luabind::object>(function, argument);
+        if (luabind::type(answer) == LUA_TBOOLEAN) return luabind::object_cast<bool>(answer);
+    } catch (const luabind::error &) {
+        // The error handler has printed it.
+    } catch (const luabind::cast_failed &) {
+    }
+    Log(kLogError, "ERROR: Unknown lua error in current challenge.\n");
+    return false;
+}
+
+}  // namespace
+
+Manager::Manager(TolvaneGame &game) : luaVM(new LuaVM), mGame(game) {
+    lua_State *L = luaVM->GetState();
+    lua_atpanic(L, &TolvaneGameScript::LuaPanic);
+    luabind::open(L);
+    luabind::set_pcall_callback(&pcall_callback);
+    playInfoTable = luabind::newtable(L);
+}
+
+Manager::~Manager() {
+    scratchProperties.Clear();
+    playInfoTable = luabind::object();
+    playData.reset();
+    hud.reset();
+    activeChallenge = nullptr;
+    challenges.clear();
+    // The scoring's snapshot goes with it; the state goes last, so no
+    // reference into it outlives it.
+    luaVM.reset();
+}
+
+void Manager::ConfigureChallenges() {
+    if (!challenges.empty()) return;
+    lua_State *L = luaVM->GetState();
+    luabind::module(L)[luabind::class_<Manager>("__Challenge_Manager")
+                           .def("AddChallenge", &Manager::LUA_AddChallenge)];
+    luabind::globals(L)["challenge"] = this;
+    // Its errors are printed; whatever was added before one stays.
+    luaVM->RunFile("Challenges");
+    luaVM->GarbageCollectFull();
+    Load();
+    playData.reset(new AggregatePlayData(mGame));
+    scoring.Configure(*luaVM);
+}
+
+void Manager::GetChallenges(std::vector<const Challenge *> &out) const {
+    out.clear();
+    out.reserve(challenges.size());
+    for (const std::unique_ptr<Challenge> &c : challenges) out.push_back(c.get());
+}
+
+void Manager::SetActiveChallengeIndex(int index) {
+    challengeRunning = false;
+    if (index >= 0 && index < int(challenges.size())) activeChallenge = challenges[size_t(index)].get();
+}
+
+void Manager::ClearActiveChallenge() {
+    scoring.Reset();
+    activeChallenge = nullptr;
+}
+
+void Manager::ConfigureHud(boost::shared_ptr<UIElement> element) { hud.reset(new Hud(element)); }
+
+void Manager::ActiveChallengeEnterLevel(LuaVM &levelScript) {
+    challengeRunning = true;
+    if (playData) playData->Reset();
+    UpdatePlayInfoTableAtEnterLevel();
+    if (!activeChallenge) return;
+    lua_State *L = levelScript.GetState();
+    luabind::object enter = luabind::globals(L)[activeChallenge->enterLevelFunction];
+    if (!ScriptUtil::IsFunction(enter)) {
+        if (gPlatform)
+            gPlatform->DebugPrint("\n\nCHALLENGE '%s' ERROR: %s is not a function.\n\n",
+                                  activeChallenge->title.c_str(), activeChallenge->enterLevelFunction.c_str());
+        return;
+    }
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, &pcall_callback);
+    enter.push(L);
+    if (lua_pcall(L, 0, 0, top + 1) != 0)
+        Log(kLogError, "ERROR: %s\n", lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<unknown runtime error>");
+    lua_settop(L, top);
+}
+
+void Manager::Tick() {
+    if (!challengeRunning) return;
+    scoring.Tick(playData.get());
+    if (hud && activeChallenge)
+        hud->Tick(activeChallenge->targets, playData.get(), scoring.GetScore(), scoring.GetMultiplier());
+}
+
+bool Manager::IsActiveChallengeFailed() {
+    if (!challengeRunning) return false;
+    if (!playInfoTable.is_valid() || !activeChallenge) return true;
+    // A challenge without a failure test never fails: failing every tick
+    // would fail and restart it for ever.
+    if (!ScriptUtil::IsFunction(activeChallenge->isChallengeFailedFunction)) return false;
+    UpdatePlayInfoTable();
+    return CallFunc(activeChallenge->isChallengeFailedFunction, playInfoTable);
+}
+
+bool Manager::IsActiveChallengeWonAtEndOfLevel() {
+    if (!challengeRunning || !playInfoTable.is_valid() || !activeChallenge) return false;
+    if (!activeChallenge->isWonAtEndOfLevelFunction.is_valid()) return false;
+    return CallFunc(activeChallenge->isWonAtEndOfLevelFunction, playInfoTable);
+}
+
+void Manager::UpdatePlayInfoTableAtEnterLevel() {
+    if (!activeChallenge || !playInfoTable.is_valid()) return;
+    const ChallengeTargets &t = activeChallenge->targets;
+    playInfoTable["difficulty"] = playData ? playData->Difficulty() : std::string();
+    playInfoTable["targetScore"] = float(t.targetScore);
+    playInfoTable["targetMultiplier"] = float(t.targetMultiplier);
+    playInfoTable["targetTime"] = float(t.targetTime);
+    playInfoTable["targetItemsTaken"] = float(t.targetItemsTaken);
+    playInfoTable["targetDamageTaken"] = float(t.targetDamageTaken);
+    playInfoTable["targetAccuracy"] = t.targetAccuracy;
+    playInfoTable["targetKills"] = float(t.targetKills);
+    playInfoTable["targetSecretsTaken"] = float(t.targetSecretsTaken);
+}
+
+void Manager::UpdatePlayInfoTable() {
+    if (!activeChallenge || !playInfoTable.is_valid() || !playData) return;
+    playInfoTable["accuracy"] = playData->ShotAccuracy();
+    playInfoTable["headshots"] = float(playData->Headshots());
+    playInfoTable["kills"] = float(playData->MonstersKilled());
+    playInfoTable["health"] = float(playData->PlayerHealth());
+    playInfoTable["damageTaken"] = float(playData->DamageTaken());
+    playInfoTable["time"] = float(playData->MapTimeSec());
+    playInfoTable["itemsTaken"] = float(playData->ItemsTaken());
+    playInfoTable["score"] = float(scoring.GetScore());
+    playInfoTable["multiplier"] = float(scoring.GetMultiplier());
+    playInfoTable["secretsTaken"] = float(playData->SecretsTaken());
+    playInfoTable["isComplete"] = activeChallenge->IsComplete();
+}
+
+void Manager::UpdateActiveChallengeSubtitle() {
+    if (!playInfoTable.is_valid() || !activeChallenge) return;
+    UpdatePlayInfoTable();
+    // An error or a non-text answer keeps the previous subtitle, so the
+    // result is still saved.
+    try {
+        luabind::object text =
+            luabind::call_function<luabind::object>(activeChallenge->makeSubtitleFunction, playInfoTable);
+        if (luabind::type(text) == LUA_TSTRING) {
+            activeChallenge->subtitle = luabind::object_cast<std::string>(text);
+            return;
+        }
+    } catch (const luabind::error &) {
+    } catch (const luabind::cast_failed &) {
+    }
+    LogPrintf("ERROR: challenge '%s': MakeSubtitle gave no text; the previous result line is kept\n",
+              activeChallenge->title.c_str());
+}
+
+void Manager::EndPlay(bool completed) {
+    challengeRunning = false;
+    if (!activeChallenge) return;
+    if (completed) activeChallenge->SetComplete(true);
+    UpdateActiveChallengeSubtitle();
+    Save();
+    scoring.Reset();
+    if (gSound) gSound->PlaySound(completed ? "UI/ChallengeSucceed" : "UI/ChallengeFail");
+}
+
+void Manager::FailActiveChallengeAndSave() { EndPlay(false); }
+void Manager::CompleteActiveChallengeAndSave() { EndPlay(true); }
+
+void Manager::Save() const {
+    const std::string path = ResultsPath();
+    if (!path.empty()) SaveResults(path, challenges);
+}
+
+void Manager::Load() {
+    const std::string path = ResultsPath();
+    if (!path.empty()) LoadResults(path, challenges);
+}
+
+void Manager::LUA_AddChallenge(const luabind::object &table) {
+    if (!ScriptUtil::IsTable(table)) return;
+    ScriptUtil::PropertiesFromTable(scratchProperties, table);
+    // Every table adds exactly one challenge, however incomplete.
+    challenges.emplace_back(new Challenge);
+    challenges.back()->ReadTable(scratchProperties);
+    scratchProperties.Clear();
+}
+
+}  // namespace Challenge

@@ -1,0 +1,144 @@
+#include "challenge/ChallengeManager.h"
+
+#include <luabind/luabind.hpp>
+
+#include "../ui/FrontEndFixture.h"
+#include "kit/DebugCapture.h"
+
+namespace {
+
+using Challenge::Manager;
+
+const char *const kChallenges =
+    "ScoringConfig = { PointsForMonstersKilled = 100 }\n"
+    "challenge:AddChallenge({ title = 'Cull', description = 'Kill two', thumbnailmat = 't', level = 'level1',\n"
+    "  skylevel = 'skydome_mars', difficulty = 'trooper', targetKills = 2, EnterLevel = 'EnterCull',\n"
+    "  IsChallengeFailed = function(info) return info.health < 0 end,\n"
+    "  IsWonAtEndOfLevel = function(info) return info.kills >= info.targetKills end,\n"
+    "  MakeSubtitle = function(info) return string.format('%d kills, %s', info.kills,\n"
+    "                                     tostring(info.isComplete)) end })\n"
+    "challenge:AddChallenge({ title = 'Careful', description = 'No damage', thumbnailmat = 't', level = 'level1',\n"
+    "  skylevel = 'skydome_mars', difficulty = 'elite', EnterLevel = 'Missing',\n"
+    "  IsChallengeFailed = function(info) return info.damageTaken > 0 end,\n"
+    "  IsWonAtEndOfLevel = function(info) return 'yes' end,\n"
+    "  MakeSubtitle = function(info) error('no words') end })\n"
+    "challenge:AddChallenge({ title = 'Untested', description = '', thumbnailmat = 't', level = 'level1',\n"
+    "  skylevel = '', difficulty = 'cadet', EnterLevel = 'EnterCull' })\n";
+
+class ChallengeManagerTest : public frontend::FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        files.Add("Challenges.lua", kChallenges);
+        LoadFrontEnd();
+        manager.reset(new Manager(*game));
+        luabind::open(level.GetState());
+        ASSERT_EQ(level.RunString("entered = 0\nfunction EnterCull() entered = entered + 1 end\n"), 0);
+    }
+    void TearDown() override {
+        manager.reset();
+        FrontEndTest::TearDown();
+    }
+    void Kill() { game->SendEvent("MonsterDied"); }
+    float LevelGlobal(const char *name) {
+        return luabind::object_cast<float>(luabind::globals(level.GetState())[name]);
+    }
+
+    testkit::DebugCapture debug;
+    LuaVM level;
+    std::unique_ptr<Manager> manager;
+};
+
+TEST_F(ChallengeManagerTest, TheScriptDeclaresTheChallengesOnce) {
+    EXPECT_FALSE(manager->IsConfigured());
+    manager->ConfigureChallenges();
+    ASSERT_EQ(manager->GetNumTotal(), 3);
+    manager->ConfigureChallenges();
+    EXPECT_EQ(manager->GetNumTotal(), 3);
+    std::vector<const Challenge::Challenge *> list{nullptr};
+    manager->GetChallenges(list);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1]->GetTitle(), "Careful");
+    EXPECT_EQ(manager->scoring.pointsForMonstersKilled, 100);
+
+    // An index outside the list keeps the selection but stops the run.
+    manager->SetActiveChallengeIndex(1);
+    manager->challengeRunning = true;
+    for (int bad : {-1, 3}) {
+        manager->SetActiveChallengeIndex(bad);
+        EXPECT_EQ(manager->GetActiveChallenge(), list[1]);
+        EXPECT_FALSE(manager->challengeRunning);
+    }
+}
+
+TEST_F(ChallengeManagerTest, AScriptErrorKeepsWhatWasAddedBeforeIt) {
+    files.Add("Challenges.lua", "challenge:AddChallenge({ title = 'One' })\nerror('broken')\n"
+                                "challenge:AddChallenge({ title = 'Two' })\n");
+    manager->ConfigureChallenges();
+    EXPECT_EQ(manager->GetNumTotal(), 1);
+}
+
+TEST_F(ChallengeManagerTest, ARunEntersItsLevelScoresAndIsWonAndSaved) {
+    manager->ConfigureChallenges();
+    manager->SetActiveChallengeIndex(0);
+    manager->ActiveChallengeEnterLevel(level);
+    EXPECT_TRUE(manager->challengeRunning);
+    EXPECT_EQ(LevelGlobal("entered"), 1.0f);
+
+    Kill();
+    manager->Tick();
+    EXPECT_FALSE(manager->IsActiveChallengeFailed());
+    // The end-of-level test reads the table as the last failure test left it.
+    Kill();
+    manager->Tick();
+    EXPECT_EQ(manager->scoring.GetScore(), 200);
+    EXPECT_FALSE(manager->IsActiveChallengeWonAtEndOfLevel());
+    EXPECT_FALSE(manager->IsActiveChallengeFailed());
+    EXPECT_TRUE(manager->IsActiveChallengeWonAtEndOfLevel());
+
+    manager->CompleteActiveChallengeAndSave();
+    manager->ClearActiveChallenge();
+    EXPECT_FALSE(manager->IsActive());
+    EXPECT_FALSE(manager->challengeRunning);
+    EXPECT_EQ(manager->scoring.GetScore(), 0);
+    EXPECT_EQ(sound->Count("UI/ChallengeSucceed"), 1);
+
+    // A later start of the program finds the result.
+    std::vector<const Challenge::Challenge *> list;
+    manager.reset(new Manager(*game));
+    manager->ConfigureChallenges();
+    manager->GetChallenges(list);
+    EXPECT_TRUE(list[0]->IsComplete());
+    EXPECT_EQ(list[0]->GetSubtitle(), "2 kills, true");
+
+    // Failing it later keeps the completion; the subtitle is the new one.
+    manager->SetActiveChallengeIndex(0);
+    manager->ActiveChallengeEnterLevel(level);
+    manager->FailActiveChallengeAndSave();
+    EXPECT_TRUE(list[0]->IsComplete());
+    EXPECT_EQ(list[0]->GetSubtitle(), "0 kills, true");
+    EXPECT_EQ(sound->Count("UI/ChallengeFail"), 1);
+    EXPECT_TRUE(manager->IsActive());  // the death handling plays it again
+}
+
+TEST_F(ChallengeManagerTest, BrokenChallengeFunctionsNeitherCrashNorFailForEver) {
+    manager->ConfigureChallenges();
+    // A wrong answer and an erroring subtitle: reported, false, saved anyway.
+    manager->SetActiveChallengeIndex(1);
+    manager->ActiveChallengeEnterLevel(level);
+    EXPECT_NE(debug.Prints().find("CHALLENGE 'Careful' ERROR: Missing is not a function."), std::string::npos);
+    EXPECT_FALSE(manager->IsActiveChallengeWonAtEndOfLevel());
+    EXPECT_NE(debug.Errors().find("ERROR: Unknown lua error in current challenge."), std::string::npos);
+    manager->challenges[1]->subtitle = "before";
+    manager->FailActiveChallengeAndSave();
+    EXPECT_EQ(manager->challenges[1]->GetSubtitle(), "before");
+    EXPECT_NE(debug.Out().find("MakeSubtitle gave no text"), std::string::npos);
+
+    // Without a failure test a challenge never fails.
+    manager->SetActiveChallengeIndex(2);
+    manager->ActiveChallengeEnterLevel(level);
+    EXPECT_FALSE(manager->IsActiveChallengeFailed());
+    EXPECT_FALSE(manager->IsActiveChallengeWonAtEndOfLevel());
+}
+
+}  // namespace
