@@ -10,13 +10,14 @@
 --   halfway down          three explosive barrels in a row: shoot the first
 --                         and the others go off after it, half a second apart;
 --                         the crate beside them breaks in the blast
---   over the hall         lanterns swinging ("PlayAnim" {anim = "gust"}
+--   over the hall         glowing lanterns swinging ("PlayAnim" {anim = "gust"}
 --                         swings one hard once)
 -- Shown only near the camera, through the visibility manager.
 
 BreakableMaterials = {
 	{ classname = "MaterialDiffuse", name = "crate_wood", diffusemap = "wall.pvr" },
 	{ classname = "MaterialDiffuse", name = "barrel_metal", diffusemap = "walker.pvr" },
+	{ classname = "MaterialGlow", name = "lantern_glow", diffusemap = "walker.pvr" },
 }
 
 BreakableModels = {
@@ -24,7 +25,7 @@ BreakableModels = {
 	  anims = { idle = "crate_idle.anm", dobreak = "crate_dobreak.anm" } },
 	{ classname = "ModelMdl", name = "barrel", filename = "barrel.mdl", material = "barrel_metal",
 	  anims = { idle = "barrel_idle.anm", dobreak = "barrel_dobreak.anm" } },
-	{ classname = "ModelMdl", name = "lantern", filename = "lantern.mdl", material = "barrel_metal",
+	{ classname = "ModelMdl", name = "lantern", filename = "lantern.mdl", material = "lantern_glow",
 	  anims = { idle = "lantern_idle.anm", gust = "lantern_gust.anm" } },
 }
 
