@@ -7,6 +7,7 @@ require("CinematicLayout")
 require("WorldObjectsSample")
 require("PlayerSample")
 require("BreakablesSample")
+require("PromptsSample")
 
 function LevelInit()
 	game:CacheTexture("wall.pvr")
