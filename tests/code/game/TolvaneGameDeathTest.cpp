@@ -20,10 +20,14 @@ namespace {
 
 // Every level spawns its player, then hands over the carried inventory.
 const char *const kLevelMain =
+    "SlashKickMinX, SlashKickMinY, SlashKickMinZ = 0, 0, 0\n"
+    "SlashKickMaxX, SlashKickMaxY, SlashKickMaxZ = 0, 0, 0\n"
+    "CameraOvershootScalePerFrame = 0\n"
     "MaxAmmoShells, MaxAmmoBullets, MaxAmmoCells = 50, 200, 100\n"
     "DamageMultiplierCadet, DamageMultiplierTrooper = 0.5, 1\n"
     "DamageMultiplierVeteran, DamageMultiplierElite = 1.5, 2\n"
     "function LevelInit() end\n"
+    "function UnloadLevelSounds() end\n"
     "function LevelMain()\n"
     "  game:Spawn({ classname = 'Player', name = 'player1' })\n"
     "  game:CachePlayerPointer()\n"
