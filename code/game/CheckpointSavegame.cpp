@@ -37,19 +37,14 @@ enum : size_t {
     kOffGameTime = 432,
     kOffCheckpointNumber = 436,
     kOffRailPosition = 440,
-    kOffShells = 444,
-    kOffCells = 448,
-    kOffBullets = 452,
-    kOffMagazines = 456,
-    kOffWeaponName = 468,
-    kOffHealth = 596,
-    kOffInventoryValid = 600,
+    kOffInventory = 444,
     kOffExpiredCount = 604,
     kOffExpiredNames = 608,
     kOffEnabledCount = 2656,
     kOffEnabledNames = 2660,
 };
 const size_t kTextField = 128;
+static_assert(kOffInventory + PlayerInventory::kRecordSize == kOffExpiredCount, "the inventory fills its place");
 
 // The 32-bit counters, each at its place.
 struct TrackerCount {
@@ -61,15 +56,6 @@ const TrackerCount kTrackerCounts[] = {
     {kOffHeadshots, &StatsTracker::headshots},       {kOffItemsTotal, &StatsTracker::itemsTotal},
     {kOffItemsTaken, &StatsTracker::itemsTaken},     {kOffSecretsTotal, &StatsTracker::secretsTotal},
     {kOffSecretsTaken, &StatsTracker::secretsTaken},
-};
-struct InventoryCount {
-    size_t at;
-    uint32_t PlayerInventory::*field;
-};
-const InventoryCount kInventoryCounts[] = {
-    {kOffShells, &PlayerInventory::shells},
-    {kOffCells, &PlayerInventory::cells},
-    {kOffBullets, &PlayerInventory::bullets},
 };
 
 void PutU32(CheckpointRecordBytes &b, size_t at, uint32_t v) {
@@ -174,12 +160,7 @@ void EncodeCheckpointRecord(const CheckpointSaveData &data, CheckpointRecordByte
     PutF32(b, kOffGameTime, data.gameTimeSeconds);
     PutF32(b, kOffCheckpointNumber, data.checkpointNumber);
     PutF32(b, kOffRailPosition, data.railPosition);
-    const PlayerInventory &inv = data.inventory;
-    for (const InventoryCount &c : kInventoryCounts) PutU32(b, c.at, inv.*c.field);
-    for (int i = 0; i < 3; ++i) PutU32(b, kOffMagazines + 4 * i, inv.magazines[i]);
-    PutText(b, kOffWeaponName, inv.weaponName);
-    PutU32(b, kOffHealth, uint32_t(inv.health));
-    b[kOffInventoryValid] = inv.valid ? 1 : 0;
+    data.inventory.Encode(&b[kOffInventory]);
     const uint32_t expired = std::min(data.expiredObjectCount, CheckpointSaveData::kMaxExpiredObjects);
     const uint32_t enabled = std::min(data.enabledObjectCount, CheckpointSaveData::kMaxEnabledObjects);
     PutU32(b, kOffExpiredCount, expired);
@@ -200,12 +181,8 @@ void DecodeCheckpointRecord(const CheckpointRecordBytes &b, CheckpointSaveData &
     data.gameTimeSeconds = GetF32(b, kOffGameTime);
     data.checkpointNumber = GetF32(b, kOffCheckpointNumber);
     data.railPosition = GetF32(b, kOffRailPosition);
-    PlayerInventory &inv = data.inventory;
-    for (const InventoryCount &c : kInventoryCounts) inv.*c.field = GetU32(b, c.at);
-    for (int i = 0; i < 3; ++i) inv.magazines[i] = GetU32(b, kOffMagazines + 4 * i);
-    inv.weaponName = GetText(b, kOffWeaponName);
-    inv.health = int32_t(GetU32(b, kOffHealth));
-    inv.valid = b[kOffInventoryValid] != 0;
+    // A damaged inventory is left out; the rest of the record still holds.
+    data.inventory.Decode(&b[kOffInventory]);
     // Every entry is read as the file has it; only the counts are bounded.
     data.expiredObjectCount = std::min(GetU32(b, kOffExpiredCount), CheckpointSaveData::kMaxExpiredObjects);
     for (uint32_t i = 0; i < CheckpointSaveData::kMaxExpiredObjects; ++i)

@@ -1,20 +1,42 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+class Player;
+
 // What the player carries between levels and into checkpoints: ammunition
-// by kind, the magazines of the first three weapon slots, the current
-// weapon and the health.
+// by kind, the magazines of the three weapon slots, the current weapon and
+// the health. Its 160-byte form lies unchanged inside the checkpoint file.
 class PlayerInventory {
 public:
+    static constexpr size_t kRecordSize = 160;
+    // The name field; a name read back keeps at most one byte less.
+    static constexpr size_t kNameField = 128;
+
     PlayerInventory() {}
     void Reset() { *this = PlayerInventory(); }
+
+    // Fills the record from the player and makes it valid; nothing without one.
+    void Save(const Player *player);
+    // Gives the record to the player: ammunition set exactly, full health,
+    // the named weapon's slot current, magazines refilled up to their size.
+    // Nothing without a player or while the record is not valid.
+    void Restore(Player *player) const;
+
+    // The file form: little-endian, the name cut to 127 bytes, every unused
+    // byte 0.
+    void Encode(unsigned char *out) const;
+    // Reads the file form. A valid byte other than 0 or 1 is damage: the
+    // record is cleared, reported, and false answered. A negative magazine
+    // reads as 0.
+    bool Decode(const unsigned char *in);
 
     // Ammunition kinds "shells" (0), "bullets" (1) and "cells" (2).
     uint32_t shells = 0;
     uint32_t bullets = 0;
     uint32_t cells = 0;
-    uint32_t magazines[3] = {0, 0, 0};
+    int32_t magazines[3] = {0, 0, 0};
     std::string weaponName;
     int32_t health = 0;
     // Set once saved from a player.

@@ -14,6 +14,7 @@
 #include "TolvaneScene.h"
 #include "Util/Log.h"
 #include "Util/WholeNumber.h"
+#include "player/Player.h"
 #include "ui/SaveGameHelpers.h"
 
 namespace {
@@ -224,19 +225,19 @@ void TolvaneGameScript::LUA_Release(const std::string &name) {
 
 void TolvaneGameScript::LUA_SetPlayerHealth(float health) {
     TolvaneGame *game = CommandGame();
-    if (!game || !game->player.lock()) return;
-    const int whole = TruncateToInt(health);
-    Log(kLogError, "WARNING: SetPlayerHealth(%d) ignored: the player takes no health in this build\n", whole);
+    Player *player = game ? dynamic_cast<Player *>(game->player.lock().get()) : nullptr;
+    if (!player) return;
+    player->health = TruncateToInt(health);
+    player->UpdateHealthUI();
 }
 
 void TolvaneGameScript::LUA_SetAmmo(float kind, float amount) {
     TolvaneGame *game = CommandGame();
-    if (!game || !game->player.lock()) return;
+    Player *player = game ? dynamic_cast<Player *>(game->player.lock().get()) : nullptr;
+    if (!player) return;
     // A negative count means nothing; it is 0, never a wrapped huge number.
-    const int ammoType = TruncateToInt(kind);
-    const unsigned int count = TruncateToCount(amount);
-    Log(kLogError, "WARNING: SetAmmo(%d, %u) ignored: the player takes no ammunition in this build\n", ammoType,
-        count);
+    // The HUD shows the new count at its next refresh.
+    player->SetAmmoCountForType(AmmoType(TruncateToInt(kind)), TruncateToCount(amount));
 }
 
 // Challenges. Without a selected challenge the queries answer false or -1.

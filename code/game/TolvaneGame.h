@@ -17,6 +17,7 @@
 #include "GameStateHooks.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
+#include "PlayerDeathHooks.h"
 #include "PlayerInventory.h"
 #include "ShotHooks.h"
 #include "StatsTracker.h"
@@ -50,6 +51,7 @@ class TolvaneGame : public ApplicationModule,
                     public GameStateHooks,
                     public ShotHooks,
                     public CheckpointHooks,
+                    public PlayerDeathHooks,
                     public LoadScreenHost {
 public:
     // The game's events, in the order they are added.
@@ -101,8 +103,11 @@ public:
     bool PerformCheckpointDeferredLevelLoad();
 
     // Death, checkpoints and the end of a level.
-    void OnPlayerDied();
+    void OnPlayerDied() override;
+    // Waits for the dead player's fall and cry, then reloads behind a fade.
     void TickDeath();
+    // Without challenges in this build it only fails the player.
+    void RestartChallengeEarly() override;
     void SaveCheckpoint(CheckpointSaveData &data) override;
     void LoadCheckpoint(CheckpointSaveData &data) override;
     void PostSkipChunks();
@@ -123,7 +128,7 @@ public:
                                     Vector3 *direction = nullptr) override;
     StatsTracker &GetStats() override { return stats; }
     void CenterPrint(const std::string &text);
-    void KillEnemiesCheat();
+    void KillEnemiesCheat() override;
     void CachePlayerPointer();
 
     // LoadScreenHost

@@ -11,6 +11,7 @@
 #include "TolvaneGameLevel.h"
 #include "TolvaneGameScript.h"
 #include "Util/Log.h"
+#include "player/Player.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ const char *const versionNumber = "4455";
 const float kLevelFadeRate = 1.0f / 22.5f;
 const float kFastCheckpointFadeRate = 1.0f / 15.0f;
 const float kSlowCheckpointFadeRate = 1.0f / 60.0f;
+
+// The cached player when it is the game's player object.
+Player *CachedPlayer(const boost::weak_ptr<GameObject> &player) {
+    return dynamic_cast<Player *>(player.lock().get());
+}
 
 void SendWithPayload(EventHost<Properties> &host, const char *name, Properties &payload) {
     EventHost<Properties>::EventPtr event;
@@ -142,8 +148,11 @@ void TolvaneGame::DeferLevelLoad(const Properties &props) {
     deferredMapName = mapName;
     props.Get<std::string>("difficulty", difficulty);
     if (!props.Get<std::string>("skyname", deferredSkyName)) deferredSkyName.clear();
-    // The carried inventory is taken from the player once the player exists.
-    if (levelName == "mainmenu" || deferredMapName == "mainmenu") carriedInventory.Reset();
+    // The menu starts every game afresh; otherwise the player carries on.
+    if (levelName == "mainmenu" || deferredMapName == "mainmenu")
+        carriedInventory.Reset();
+    else
+        carriedInventory.Save(CachedPlayer(player));
 }
 
 void TolvaneGame::DeferLoadCheckpoint(bool fast) {
@@ -200,11 +209,29 @@ void TolvaneGame::OnPlayerDied() {
 void TolvaneGame::TickDeath() {
     // Only a player object can present its death; without one there is
     // nothing to wait for and nothing to reload.
+    Player *dying = CachedPlayer(player);
+    if (!dying) {
+        playerDied = false;
+        return;
+    }
+    if (!dying->deathComplete) return;
+    // The fade runs on while paused; the reload follows once it covers the
+    // screen (and an unreadable checkpoint leads back to the menu).
+    Pause(true);
+    DeferLoadCheckpoint(true);
     playerDied = false;
+}
+
+void TolvaneGame::RestartChallengeEarly() {
+    challengeStartPending = true;
+    CenterPrint("Challenge Failed");
+    if (Player *failing = CachedPlayer(player)) failing->FailChallenge();
 }
 
 void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {
     data.difficulty = difficulty;
+    // Without a player the record keeps a cleared inventory.
+    data.inventory.Save(CachedPlayer(player));
     if (savingNextLevelCheckpoint) return;  // filled from the statistics screen's next level
     data.mapName = levelName;
     data.skyName = skyName;
@@ -225,4 +252,7 @@ void TolvaneGame::LoadCheckpoint(CheckpointSaveData &data) {
     client.GetRailCamera().LoadCheckpoint(data.railPosition);
 }
 
-void TolvaneGame::PostSkipChunks() { levelSetupInProgress = false; }
+void TolvaneGame::PostSkipChunks() {
+    carriedInventory.Restore(CachedPlayer(player));
+    levelSetupInProgress = false;
+}

@@ -8,6 +8,7 @@ require("WorldObjectsSample")
 require("PlayerSample")
 require("BreakablesSample")
 require("PauseMenuSample")
+require("PromptsSample")
 
 function LevelInit()
 	game:CacheTexture("wall.pvr")

@@ -89,6 +89,7 @@ Player::Player(Properties &props)
         Subscribe(gGame, "DrawUIElements", fastdelegate::MakeDelegate(this, &Player::OnDrawUIElements));
         Subscribe(gGame, "DrawReticle", fastdelegate::MakeDelegate(this, &Player::OnDrawReticle));
         Subscribe(gGame, "EnterLevel", fastdelegate::MakeDelegate(this, &Player::OnEnterLevel));
+        Subscribe(gGame, "HealthAmmoCheat", fastdelegate::MakeDelegate(this, &Player::OnHealthAmmoCheat));
     }
 
     if (gSystemEvents) {
@@ -99,6 +100,8 @@ Player::Player(Properties &props)
                                     fastdelegate::MakeDelegate(this, &Player::OnFireWeaponEnd));
         systemEventClient.Subscribe(gSystemEvents, "ReloadWeapon",
                                     fastdelegate::MakeDelegate(this, &Player::OnReloadWeapon));
+        systemEventClient.Subscribe(gSystemEvents, "Evade", fastdelegate::MakeDelegate(this, &Player::OnEvade));
+        systemEventClient.Subscribe(gSystemEvents, "GodMode", fastdelegate::MakeDelegate(this, &Player::OnGodMode));
         systemEventClient.Subscribe(gSystemEvents, "DebugShake", fastdelegate::MakeDelegate(this, &Player::OnShakeDebug));
     }
 
@@ -123,6 +126,12 @@ Player::Player(Properties &props)
     HandleMessage("SetFootstepsSoundbank", fastdelegate::MakeDelegate(this, &Player::MSG_SetFootstepsSoundbank));
     HandleMessage("SetupBossMeter", fastdelegate::MakeDelegate(this, &Player::MSG_AddObjectToBossMeter));
     HandleMessage("ShowCheckpointMessage", fastdelegate::MakeDelegate(this, &Player::MSG_ShowCheckpointMessage));
+    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Player::MSG_TakeDamage));
+    HandleMessage("Constricted", fastdelegate::MakeDelegate(this, &Player::MSG_Constricted));
+    HandleMessage("ShowDodge", fastdelegate::MakeDelegate(this, &Player::MSG_ShowDodge));
+    HandleMessage("HideDodge", fastdelegate::MakeDelegate(this, &Player::MSG_HideDodge));
+    HandleMessage("ShowCover", fastdelegate::MakeDelegate(this, &Player::MSG_ShowCover));
+    HandleMessage("HideCover", fastdelegate::MakeDelegate(this, &Player::MSG_HideCover));
 
     MSG_SetUI(props);
 
@@ -186,6 +195,7 @@ void Player::OnFrameTick() {
     if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock()) root->Tick();
     DimFireButton(currentWeapon == nullptr);
     DimEvadeButton(coverOfferCount == 0 && dodgeOfferCount == 0);
+    TickWarningSymbol();
     UpdateWeaponUI();
 
     PlayFootsteps();

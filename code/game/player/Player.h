@@ -101,6 +101,31 @@ public:
     void OnReloadWeapon(SystemEventData &);
     void OnShakeDebug(SystemEventData &) {}
 
+    // Damage, death and the cheats.
+    // Writes the health taken back into the payload as "damageTaken".
+    void MSG_TakeDamage(Properties &payload);
+    void Die();
+    // The camera eases to a stop, then the player dies.
+    void FailChallenge();
+    void OnGodMode(SystemEventData &);
+    // Full health and ammunition; a dead player stays dead.
+    void OnHealthAmmoCheat(Properties &);
+
+    // Dodge and cover offers (counted, never below 0), grabs and the prompt.
+    void MSG_ShowDodge(Properties &) { ++dodgeOfferCount; }
+    void MSG_HideDodge(Properties &);
+    void MSG_ShowCover(Properties &) { ++coverOfferCount; }
+    void MSG_HideCover(Properties &);
+    void OnEvade(SystemEventData &);
+    // Answers "AlreadyConstricted" = true while another grab holds.
+    void MSG_Constricted(Properties &payload);
+    // One shake breaks a grab, paused or not.
+    void OnShake(const EV_Shake &event) override;
+    // Out of reach while dead, in cover or in the middle of a dodge; a touch
+    // at a dodge's very edge ends the dodge.
+    bool IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &point) const override;
+    void TickWarningSymbol();
+
     void MSG_LookAt(Properties &payload);
     void MSG_ClearLookAt(Properties &payload);
     void MSG_GiveWeapon(Properties &payload);

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <boost/pointer_cast.hpp>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "TolvaneGameScript.h"
 #include "TolvaneScene.h"
 #include "formats/MapWriter.h"
+#include "player/Player.h"
 #include "kit/LogCapture.h"
 #include "kit/MemoryFiles.h"
 #include "kit/SilentSound.h"
@@ -402,30 +405,38 @@ TEST_F(ScriptCommandsTest, WrongArgumentTypesAreScriptErrorsAndTheGameGoesOn) {
 }
 
 TEST_F(ScriptCommandsTest, PlayerCommandsTruncateTheirNumbers) {
-    boost::shared_ptr<Recipient> player = AddObject("player1", 0, 0, 0);
+    boost::shared_ptr<SetTextSink> healthText = AddWidget("pui_health_text");
+    ASSERT_TRUE(Run("game:Spawn({ classname = 'Player', name = 'player1' }) game:CachePlayerPointer()"));
+    boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->player.lock());
+    ASSERT_TRUE(player);
+    healthText->texts.clear();
     testkit::LogCapture log;
-    ASSERT_TRUE(Run("game:CachePlayerPointer()"));
-    EXPECT_EQ(game->player.lock(), player);
     struct Row {
         const char *script;
-        const char *line;
+        int health;
+        unsigned shells, bullets, cells;
     } rows[] = {
-        {"game:SetPlayerHealth(57.9)", "SetPlayerHealth(57)"},
-        {"game:SetPlayerHealth(-3.5)", "SetPlayerHealth(-3)"},
-        {"game:SetAmmo(1, 50.7)", "SetAmmo(1, 50)"},
-        {"game:SetAmmo(2.9, -5)", "SetAmmo(2, 0)"},
-        {"game:SetAmmo(0, 0/0)", "SetAmmo(0, 0)"},
-        {"game:SetAmmo(0, 1e30)", "SetAmmo(0, 4294967295)"},
+        {"game:SetPlayerHealth(57.9)", 57, 0, 0, 0},
+        {"game:SetPlayerHealth(-3.5)", -3, 0, 0, 0},
+        {"game:SetAmmo(1, 50.7)", -3, 0, 50, 0},
+        {"game:SetAmmo(2.9, 9) game:SetAmmo(2.9, -5)", -3, 0, 50, 0},
+        {"game:SetAmmo(0, 0/0)", -3, 0, 50, 0},
+        {"game:SetAmmo(0, 1e30)", -3, 4294967295u, 50, 0},
+        {"game:SetAmmo(7, 5) game:SetAmmo(-1, 5)", -3, 4294967295u, 50, 0},
     };
     for (const Row &row : rows) {
-        log.Clear();
         ASSERT_TRUE(Run(row.script));
-        EXPECT_NE(log.errors.find(row.line), std::string::npos) << row.script << ": " << log.errors;
+        EXPECT_EQ(player->health, row.health) << row.script;
+        EXPECT_EQ(player->GetAmmoCountForType(Shells), row.shells) << row.script;
+        EXPECT_EQ(player->GetAmmoCountForType(Bullets), row.bullets) << row.script;
+        EXPECT_EQ(player->GetAmmoCountForType(Cells), row.cells) << row.script;
     }
+    // The health text follows the health; nothing is reported.
+    EXPECT_EQ(healthText->texts, (Lines{" 57", " -3"}));
+    EXPECT_EQ(log.errors, "");
 
-    log.Clear();
     ASSERT_TRUE(Run("game:GiveWeapon({classname = 'Weapon', name = 'shotgun', [1] = 'x'})"));
-    EXPECT_EQ(player->received, Lines{"shotgun"});
+    EXPECT_TRUE(player->DoesHaveWeapon("shotgun"));
 }
 
 TEST_F(ScriptCommandsTest, SettingsAreReadAnewOnEveryCall) {

@@ -1,0 +1,19 @@
+#pragma once
+
+// What the player's damage, death and cheats need of the game module beyond
+// the engine's interface. The game module implements it; the player finds it
+// through gGame.
+class PlayerDeathHooks {
+public:
+    virtual ~PlayerDeathHooks() {}
+    // The player has died: the game waits for its death to play out, then
+    // reloads.
+    virtual void OnPlayerDied() = 0;
+    // A killing hit during a challenge: the challenge fails and the player dies.
+    virtual void RestartChallengeEarly() = 0;
+    // God mode coming on kills the monsters.
+    virtual void KillEnemiesCheat() = 0;
+};
+
+// gGame's hooks, or null without a game module (or one that has none).
+PlayerDeathHooks *CurrentPlayerDeathHooks();

@@ -1,0 +1,142 @@
+// The player's answers to an attack: dodge and cover when offered, grabs
+// broken by a shake, and the warning prompt that says which is open.
+#include <cstdlib>
+#include <string>
+
+#include "Engine/UIElement.h"
+#include "Engine/UIFunctions.h"
+#include "Game/GameInterface.h"
+#include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+#include "code/game/TolvaneCamera.h"
+#include "code/game/player/Player.h"
+
+namespace {
+
+const float kWarningFadeInSeconds = 0.1f;
+const float kWarningFadeOutSeconds = 0.5f;
+const float kGrabBreakDamage = 1.0f;
+
+// The prompt's text by the shown warning: none, cover, uncover, dodge, shake.
+const char *const kWarningKeys[] = {"", "WARNING_COVER", "WARNING_UNCOVER", "WARNING_DODGE", "WARNING_SHAKE"};
+enum Warning { kWarningNone, kWarningCover, kWarningUncover, kWarningDodge, kWarningShake };
+
+}  // namespace
+
+void Player::MSG_HideDodge(Properties &) {
+    if (dodgeOfferCount > 0) --dodgeOfferCount;
+}
+
+void Player::MSG_HideCover(Properties &) {
+    if (coverOfferCount > 0) --coverOfferCount;
+    // Whatever the count now, the view comes out and the weapons come back.
+    if (TolvaneCamera *camera = GetCamera()) camera->StopCoverEffect();
+    SetWeaponsEnabled(true, false);
+}
+
+void Player::OnEvade(SystemEventData &) {
+    TolvaneCamera *camera = GetCamera();
+    if (!camera) return;
+    // Cover wins over a dodge; a Nova stays usable behind it.
+    if (coverOfferCount > 0) {
+        if (camera->IsInCover()) {
+            camera->StopCoverEffect();
+            SetWeaponsEnabled(true, false);
+        } else {
+            camera->StartCoverEffect();
+            SetWeaponsEnabled(false, true);
+        }
+        return;
+    }
+    // Exactly 1.0 means no dodge runs.
+    if (dodgeOfferCount > 0 && camera->GetDodgeEffectFrac() == 1.0f) {
+        camera->StartDodgeEffect((rand() & 1) ? 1.0f : -1.0f);
+        if (gSound) gSound->PlaySound("Player/Dodge");
+    }
+}
+
+bool Player::IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &) const {
+    if (dead) return false;
+    TolvaneCamera *camera = GetCamera();
+    const float dodge = camera ? camera->GetDodgeEffectFrac() : 1.0f;
+    if (camera && (camera->IsInCover() || (dodge > 0.05f && dodge < 0.95f))) return false;
+    const bool touching = radius * radius > transform.position.DistanceSquaredFrom(centre);
+    // Caught at the very start or end of a dodge: the dodge is over.
+    if (touching && camera && dodge != 1.0f) camera->KillDodgeEffect();
+    return touching;
+}
+
+void Player::MSG_Constricted(Properties &payload) {
+    if (dead) return;
+    std::string grabber;
+    payload.GetRequired<std::string>("constrictor", grabber);
+    Log(kLogPrint, "Player::MSG_Constricted: Message from '%s'\n", grabber.c_str());
+    if (!constrictorName.empty()) {
+        Log(kLogPrint, "Player::MSG_Constricted: Sorry, already constricted by '%s'\n", constrictorName.c_str());
+        payload.Set("AlreadyConstricted", true);
+        return;
+    }
+    if (grabber.empty()) return;
+    Log(kLogPrint, "Player::MSG_Constricted: Constricted by '%s'!\n", grabber.c_str());
+    constrictorName = grabber;
+    if (TolvaneCamera *camera = GetCamera()) camera->StartConstrictedEffect();
+    SetWeaponsEnabled(false, false);
+    SetElementVisible(widgets[kWidgetShake], true);
+    if (gGame) {
+        EventHost<Properties>::EventPtr event;
+        if (gGame->GetEvent("PlayerWasConstricted", event)) {
+            Properties empty;
+            event->Send(empty);
+        }
+    }
+}
+
+void Player::OnShake(const EV_Shake &) {
+    if (dead || constrictorName.empty()) return;
+    Log(kLogPrint, "Player::OnShake: Clearing constriction from '%s'\n", constrictorName.c_str());
+    if (TolvaneCamera *camera = GetCamera()) camera->StopConstrictedEffect();
+    if (gSound) gSound->PlaySound("Player/Constriction/Break");
+    SetWeaponsEnabled(true, false);
+    // A grabber that has gone is let go all the same.
+    if (gGame) {
+        if (boost::shared_ptr<GameObject> grabber = gGame->GetObjectManager().Get(constrictorName)) {
+            Properties damage;
+            damage.Set("damage", kGrabBreakDamage);
+            grabber->RecvMessage("TakeDamage", damage);
+        }
+    }
+    constrictorName.clear();
+    SetElementVisible(widgets[kWidgetShake], false);
+}
+
+void Player::TickWarningSymbol() {
+    boost::shared_ptr<UIElement> symbol = widgets[kWidgetWarning].lock();
+    if (!symbol && widgets[kWidgetWarningText].expired()) return;
+
+    int wanted = kWarningNone;
+    if (coverOfferCount > 0) {
+        TolvaneCamera *camera = GetCamera();
+        wanted = camera && camera->IsInCover() ? kWarningUncover : kWarningCover;
+    } else if (dodgeOfferCount > 0) {
+        wanted = kWarningDodge;
+    } else if (!constrictorName.empty()) {
+        wanted = kWarningShake;
+    }
+
+    if (symbol) {
+        Properties fade;
+        if (wanted != kWarningNone && !symbol->visible) {
+            fade.Set("time", kWarningFadeInSeconds);
+            symbol->RecvMessage("FadeIn", fade);
+        } else if (wanted == kWarningNone && symbol->visible && symbol->state != UIElement::kStateFading) {
+            fade.Set("time", kWarningFadeOutSeconds);
+            symbol->RecvMessage("FadeOut", fade);
+        }
+    }
+    if (wanted != shownWarning) {
+        shownWarning = wanted;
+        Properties text;
+        text.Set("text", kWarningKeys[wanted]);
+        SetElementRecvMessage(widgets[kWidgetWarningText], "SetText", text);
+    }
+}

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Application.h"
+#include "Engine/InputEvent.h"
+#include "code/game/player/PlayerDamageFixture.h"
+
+using namespace playertest;
+
+namespace {
+
+// Camera ticks until the running dodge has ended; false if it never does.
+bool RunOutDodge(TolvaneCamera &camera, int &ticks) {
+    for (ticks = 1; ticks <= 30; ++ticks) {
+        camera.Tick();
+        if (camera.GetDodgeEffectFrac() == 1.0f) return true;
+    }
+    return false;
+}
+
+TEST_F(PlayerDamageTest, OfferCountsStopAtZeroAndTheDodgePromptLastsUntilEveryOfferIsHidden) {
+    boost::shared_ptr<MessageLogWidget> symbol = MakeLogWidget("warning_01");
+    boost::shared_ptr<MessageLogWidget> text = MakeLogWidget("Text_dodge_cover_warning_01");
+    // The symbol fades as part of the HUD tree, which the player ticks.
+    MakeWidget("PlayerMain")->AddChild(symbol);
+    Properties hud;
+    hud.Set("ui", "PlayerMain");
+    boost::shared_ptr<Player> player = SpawnPlayer(hud);
+    symbol->visible = false;
+    Properties none;
+    // Two fireballs in flight.
+    player->RecvMessage("ShowDodge", none);
+    player->RecvMessage("ShowDodge", none);
+    EXPECT_EQ(player->dodgeOfferCount, 2);
+    game->Tick();
+    player->RecvMessage("HideDodge", none);
+    game->Tick();
+    EXPECT_EQ(text->log, Lines{"SetText:WARNING_DODGE"});
+    EXPECT_EQ(symbol->log, Lines{"FadeIn:0.1"});
+    player->RecvMessage("HideDodge", none);
+    player->RecvMessage("HideDodge", none);
+    EXPECT_EQ(player->dodgeOfferCount, 0);
+    // The fade-in has ended by now; the prompt goes: text at once, symbol over half a second.
+    game->Tick(5);
+    EXPECT_EQ(text->log, (Lines{"SetText:WARNING_DODGE", "SetText:"}));
+    EXPECT_EQ(symbol->log, (Lines{"FadeIn:0.1", "FadeOut:0.5"}));
+
+    player->RecvMessage("HideCover", none);
+    player->RecvMessage("ShowCover", none);
+    EXPECT_EQ(player->coverOfferCount, 1);
+    player->RecvMessage("HideCover", none);
+    player->RecvMessage("HideCover", none);
+    EXPECT_EQ(player->coverOfferCount, 0);
+}
+
+TEST_F(PlayerDamageTest, ThePromptNamesTheOpenActionCoverFirst) {
+    boost::shared_ptr<MessageLogWidget> text = MakeLogWidget("Text_dodge_cover_warning_01");
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    Properties none;
+    player->RecvMessage("ShowDodge", none);
+    player->RecvMessage("ShowCover", none);
+    game->Tick();
+    SendSystemEvent("Evade");
+    Camera().Tick();
+    game->Tick();
+    player->RecvMessage("HideCover", none);
+    game->Tick();
+    player->RecvMessage("HideDodge", none);
+    player->constrictorName = "zombie1";
+    game->Tick();
+    player->constrictorName.clear();
+    game->Tick();
+    // The symbol is missing: only the text follows.
+    EXPECT_EQ(text->log, (Lines{"SetText:WARNING_COVER", "SetText:WARNING_UNCOVER", "SetText:WARNING_DODGE",
+                                "SetText:WARNING_SHAKE", "SetText:"}));
+}
+
+TEST_F(PlayerDamageTest, EvadeTakesCoverBeforeADodgeAndKeepsTheNovaUsable) {
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    boost::shared_ptr<Weapon> gun = Give(*player, WeaponBag("machinegun"));
+    Properties novaBag = WeaponBag("nova");
+    novaBag.Set("is_nova", true);
+    boost::shared_ptr<Weapon> nova = Give(*player, novaBag);
+    ASSERT_TRUE(gun && nova);
+    ASSERT_TRUE(nova->isNova);
+    Properties none;
+    player->RecvMessage("ShowDodge", none);
+    player->RecvMessage("ShowCover", none);
+
+    SendSystemEvent("Evade");
+    EXPECT_TRUE(Camera().IsInCover());
+    EXPECT_EQ(Camera().GetDodgeEffectFrac(), 1.0f);
+    EXPECT_FALSE(gun->shootingEnabled);
+    EXPECT_TRUE(nova->shootingEnabled);
+    EXPECT_EQ(sound->Count("Player/Dodge"), 0);
+
+    // Out again, and the weapons with it.
+    SendSystemEvent("Evade");
+    EXPECT_LT(Camera().coverRate, 0.0f);
+    EXPECT_TRUE(gun->shootingEnabled);
+    for (int tick = 0; tick < 16; ++tick) Camera().Tick();
+    EXPECT_FALSE(Camera().IsInCover());
+
+    // Leaving cover by message: out, whatever the count.
+    SendSystemEvent("Evade");
+    player->RecvMessage("HideCover", none);
+    EXPECT_EQ(player->coverOfferCount, 0);
+    EXPECT_LT(Camera().coverRate, 0.0f);
+    EXPECT_TRUE(gun->shootingEnabled);
+}
+
+TEST_F(PlayerDamageTest, ADodgeRunsTwentyTicksAndIgnoresEvadeMeanwhile) {
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    SendSystemEvent("Evade");  // nothing offered
+    EXPECT_EQ(Camera().GetDodgeEffectFrac(), 1.0f);
+    Properties none;
+    player->RecvMessage("ShowDodge", none);
+
+    SendSystemEvent("Evade");
+    EXPECT_EQ(Camera().GetDodgeEffectFrac(), 0.0f);
+    EXPECT_EQ(sound->Count("Player/Dodge"), 1);
+    Camera().Tick();
+    SendSystemEvent("Evade");
+    EXPECT_EQ(sound->Count("Player/Dodge"), 1);
+    int ticks = 0;
+    ASSERT_TRUE(RunOutDodge(Camera(), ticks));
+    EXPECT_GE(ticks, 19);
+    EXPECT_LE(ticks, 21);
+    SendSystemEvent("Evade");
+    EXPECT_EQ(sound->Count("Player/Dodge"), 2);
+}
+
+TEST_F(PlayerDamageTest, SpheresTouchThePlayerOutsideCoverAndTheDodgesMiddle) {
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    player->transform.position = Vector3(0, 0, 0);
+    struct Row {
+        float dodge;
+        float cover;
+        float radius;  // the centre lies 10 away
+        bool touching;
+        float dodgeAfter;
+    } rows[] = {
+        {1.0f, 0.0f, 11.0f, true, 1.0f},
+        {1.0f, 0.0f, 10.0f, false, 1.0f},  // radius equal to the distance
+        {0.03f, 0.0f, 11.0f, true, 1.1f},  // the dodge's edge: hit, and the dodge ends
+        {0.97f, 0.0f, 9.0f, false, 0.97f},
+        {0.5f, 0.0f, 11.0f, false, 0.5f},
+        {1.0f, 0.5f, 11.0f, false, 1.0f},
+    };
+    for (const Row &row : rows) {
+        Camera().dodgeFrac = row.dodge;
+        Camera().coverFrac = row.cover;
+        Vector3 point(7, 7, 7);
+        EXPECT_EQ(player->IsTouchingSphere(Vector3(0, 10, 0), row.radius, point), row.touching)
+            << row.dodge << " " << row.cover << " " << row.radius;
+        EXPECT_EQ(Camera().GetDodgeEffectFrac(), row.dodgeAfter);
+        EXPECT_EQ(point.x, 7.0f);  // the contact point is not written
+    }
+    Camera().dodgeFrac = 1.0f;
+    Camera().coverFrac = 0.0f;
+    player->dead = 1;
+    Vector3 point;
+    EXPECT_FALSE(player->IsTouchingSphere(Vector3(0, 0, 0), 5.0f, point));
+}
+
+TEST_F(PlayerDamageTest, AGrabHoldsUntilAShakeWhichHurtsTheGrabberEvenWhilePaused) {
+    boost::shared_ptr<UIElement> shake = MakeWidget("pui_button_shake");
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    boost::shared_ptr<Weapon> gun = Give(*player, WeaponBag("machinegun"));
+    boost::shared_ptr<DamageSink> zombie = SpawnSink("zombie1");
+    shake->visible = false;
+
+    Properties grab;
+    grab.Set("constrictor", "zombie1");
+    player->RecvMessage("Constricted", grab);
+    EXPECT_EQ(player->constrictorName, "zombie1");
+    EXPECT_TRUE(shake->visible);
+    EXPECT_FALSE(gun->shootingEnabled);
+    EXPECT_GT(Camera().constrictedRate, 0.0f);
+    EXPECT_EQ(constricted.payloads.size(), 1u);
+    bool already = false;
+    EXPECT_FALSE(grab.Get<bool>("AlreadyConstricted", already));
+    EXPECT_NE(Printed().find("Player::MSG_Constricted: Message from 'zombie1'\n"
+                             "Player::MSG_Constricted: Constricted by 'zombie1'!\n"),
+              std::string::npos)
+        << Printed();
+
+    // A second grabber is told; the first keeps hold.
+    capture->Clear();
+    Properties second;
+    second.Set("constrictor", "zombie2");
+    player->RecvMessage("Constricted", second);
+    EXPECT_TRUE(second.Get<bool>("AlreadyConstricted", already));
+    EXPECT_TRUE(already);
+    EXPECT_EQ(player->constrictorName, "zombie1");
+    EXPECT_NE(Printed().find("Player::MSG_Constricted: Sorry, already constricted by 'zombie1'\n"), std::string::npos);
+    EXPECT_EQ(constricted.payloads.size(), 1u);
+    // Even a grab that names nobody is told.
+    Properties nameless;
+    player->RecvMessage("Constricted", nameless);
+    EXPECT_TRUE(nameless.Get<bool>("AlreadyConstricted", already));
+
+    // Leaving cover during the grab gives the weapons back.
+    Properties none;
+    player->RecvMessage("HideCover", none);
+    EXPECT_TRUE(gun->shootingEnabled);
+
+    // One shake, while the game is paused.
+    capture->Clear();
+    game->paused = true;
+    gApplication->OSEvent(EV_Shake());
+    EXPECT_TRUE(player->constrictorName.empty());
+    EXPECT_FALSE(shake->visible);
+    EXPECT_EQ(zombie->received, std::vector<float>{1.0f});
+    EXPECT_EQ(sound->Count("Player/Constriction/Break"), 1);
+    EXPECT_LT(Camera().constrictedRate, 0.0f);
+    EXPECT_NE(Printed().find("Player::OnShake: Clearing constriction from 'zombie1'\n"), std::string::npos);
+
+    // Free: a shake does nothing and says nothing.
+    capture->Clear();
+    gApplication->OSEvent(EV_Shake());
+    EXPECT_EQ(Printed(), "");
+    EXPECT_EQ(zombie->received.size(), 1u);
+}
+
+TEST_F(PlayerDamageTest, AGrabberThatHasGoneIsLetGoAndTheDeadCannotBeGrabbed) {
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    Properties grab;
+    grab.Set("constrictor", "ghost");
+    player->RecvMessage("Constricted", grab);
+    EXPECT_EQ(player->constrictorName, "ghost");
+    gApplication->OSEvent(EV_Shake());
+    EXPECT_TRUE(player->constrictorName.empty());
+
+    // Without a name a free player is not grabbed.
+    capture->Clear();
+    Properties nameless;
+    player->RecvMessage("Constricted", nameless);
+    EXPECT_TRUE(player->constrictorName.empty());
+    EXPECT_NE(Printed().find("ERROR: Missing required property 'constrictor'"), std::string::npos);
+
+    player->Die();
+    capture->Clear();
+    player->RecvMessage("Constricted", grab);
+    bool already = false;
+    EXPECT_FALSE(grab.Get<bool>("AlreadyConstricted", already));
+    EXPECT_TRUE(player->constrictorName.empty());
+    player->constrictorName = "ghost";
+    gApplication->OSEvent(EV_Shake());
+    EXPECT_EQ(player->constrictorName, "ghost");
+    EXPECT_EQ(Printed(), "");
+}
+
+}  // namespace
