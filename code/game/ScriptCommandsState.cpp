@@ -247,23 +247,35 @@ bool TolvaneGameScript::LUA_IsChallengeActive() {
     return game && game->IsChallengeActive();
 }
 
-bool TolvaneGameScript::LUA_IsActiveChallengeWonAtEndOfLevel() { return false; }
+bool TolvaneGameScript::LUA_IsActiveChallengeWonAtEndOfLevel() {
+    TolvaneGame *game = CommandGame();
+    return game && game->GetChallengeManager()->IsActiveChallengeWonAtEndOfLevel();
+}
 
-float TolvaneGameScript::LUA_GetChallengeCheckpointEnd() { return -1.0f; }
+float TolvaneGameScript::LUA_GetChallengeCheckpointEnd() {
+    TolvaneGame *game = CommandGame();
+    const Challenge::Challenge *active = game ? game->GetChallengeManager()->GetActiveChallenge() : nullptr;
+    return active ? float(active->GetCheckpointEnd()) : -1.0f;
+}
 
 void TolvaneGameScript::LUA_CompleteActiveChallengeAndSave() {
-    ReportUnavailable("CompleteActiveChallengeAndSave", "no challenges in this build");
+    TolvaneGame *game = CommandGame();
+    if (!game) return;
+    game->GetChallengeManager()->CompleteActiveChallengeAndSave();
+    game->GetChallengeManager()->ClearActiveChallenge();
 }
 
 void TolvaneGameScript::LUA_FailActiveChallengeAndSave() {
-    ReportUnavailable("FailActiveChallengeAndSave", "no challenges in this build");
+    if (TolvaneGame *game = CommandGame()) game->RestartChallengeEarly();
 }
 
 void TolvaneGameScript::LUA_ActiveChallengeEnterLevel() {
     TolvaneGame *game = CommandGame();
-    // Only a selected challenge has a level-entry function to run.
     if (!game || !game->IsChallengeActive()) return;
-    ReportUnavailable("ActiveChallengeEnterLevel", "no challenges in this build");
+    // A challenge starts from nothing: its level gives what it wants.
+    boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
+    if (current) current->RemoveAllWeaponsAndAmmo();
+    game->GetChallengeManager()->ActiveChallengeEnterLevel(mVM);
 }
 
 void RegisterStateCommands(GameScriptClass &commands) {

@@ -78,6 +78,8 @@ void DrawIfAlive(const boost::weak_ptr<UIElement> &ref, bool withDebug) {
 TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame"), client(0) {
     gGame = this;
     for (const char *name : kGameEvents) AddEvent(name);
+    // After the events: its play data listens to them.
+    challengeManager.reset(new Challenge::Manager(*this));
     if (gSystemEvents) {
         gSystemEvents->AddEvent("StartFastMode");
         gSystemEvents->AddEvent("StopFastMode");
@@ -114,6 +116,7 @@ bool TolvaneGame::OnInitialize() {
     if (gSound) gSound->LoadPersistentData();
     script.reset(new TolvaneGameScript());
     script->LoadModule("TolvaneGame");
+    if (!challengeManager->IsConfigured()) challengeManager->ConfigureChallenges();
     client.Initialize();
     std::string startLevel;
     if (script->GetGlobal("StartLevel", startLevel) && !startLevel.empty()) LoadLevel(startLevel, "", 1.0f);
@@ -193,6 +196,7 @@ void TolvaneGame::TickUnpaused() {
     TickIfAlive(frameRateLabel);
     letterBox.Tick();
     if (playerDied) TickDeath();
+    if (IsChallengeActive()) TickChallenge();
     gameClock.TickMsec(kGameClockStepMs);
     ++unpausedTickCount;
 }

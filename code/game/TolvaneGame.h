@@ -23,6 +23,7 @@
 #include "StatsTracker.h"
 #include "TolvaneClient.h"
 #include "TolvaneGameObjectManager.h"
+#include "challenge/ChallengeManager.h"
 #include "objects/ParticleEmitterDefinition.h"
 #include "ui/AboutMenuHandler.h"
 #include "ui/DebugMenuHandler.h"
@@ -85,7 +86,8 @@ public:
     bool GetScene(TolvaneScene *&scene);
     // False without a level; otherwise sky = the level's sky scene.
     bool GetSkybox(SkyboxScene *&sky);
-    bool IsChallengeActive() const override { return false; }
+    bool IsChallengeActive() const override { return challengeManager && challengeManager->IsActive(); }
+    Challenge::Manager *GetChallengeManager() const { return challengeManager.get(); }
     // More than the letterbox's waiting ticks have passed since it came on.
     bool CanSkipCinematic() const override { return letterBox.SkipAllowed(); }
     bool IsLevelLoaded() const;
@@ -97,6 +99,9 @@ public:
     void StartLevel() override;
     void DeferLevelLoad(const Properties &props);
     void DeferLoadCheckpoint(bool fast);
+    // Starts the challenge anew at its level, sky, difficulty and starting
+    // checkpoint; nothing for a null challenge.
+    void DeferLevelLoadChallenge(const Challenge::Challenge *challenge);
     bool PerformAnyDeferredLevelLoad();
     bool PerformNormalDeferredLevelLoad();
     bool PerformChallengeDeferredLevelLoad();
@@ -106,8 +111,9 @@ public:
     void OnPlayerDied() override;
     // Waits for the dead player's fall and cry, then reloads behind a fade.
     void TickDeath();
-    // Without challenges in this build it only fails the player.
-    void RestartChallengeEarly() override;
+    void TickChallenge();
+    void AutoRestartChallengeDueToFailure();
+    void RestartChallengeEarly() override { AutoRestartChallengeDueToFailure(); }
     void SaveCheckpoint(CheckpointSaveData &data) override;
     void LoadCheckpoint(CheckpointSaveData &data) override;
     void PostSkipChunks();
@@ -193,6 +199,7 @@ public:
     boost::weak_ptr<GameObject> player;
     bool worldVisible = true;
     bool challengeStartPending = false;
+    std::unique_ptr<Challenge::Manager> challengeManager;
     Timer gameClock;
     boost::shared_ptr<TolvaneGameScript> script;
     TolvaneClient client;

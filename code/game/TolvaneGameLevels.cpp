@@ -60,6 +60,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     ReleaseWorldObjects();
     if (changed && hadLevel && script) script->CallFunction("UnloadLevelSounds");
 
+    if (!challengeStartPending) challengeManager->ClearActiveChallenge();
     script.reset(new TolvaneGameScript());
     stats.Reset();
     mainMenuHandler.Shutdown();
@@ -84,8 +85,10 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     level->PostLoad(name, sky);
     if (level->loaded) client.LoadScriptConfig();
 
-    boost::weak_ptr<UIElement> challengeInfo;
-    if (resources.GetResource("ChallengeInfo", challengeInfo)) SetElementVisible(challengeInfo, challengeStartPending);
+    boost::shared_ptr<UIElement> challengeInfo;
+    resources.GetResource("ChallengeInfo", challengeInfo);
+    challengeManager->ConfigureHud(challengeInfo);
+    if (challengeInfo) challengeInfo->SetVisible(challengeStartPending);
     challengeStartPending = false;
 
     mainMenuHandler.Initialize();
@@ -155,6 +158,18 @@ void TolvaneGame::DeferLevelLoad(const Properties &props) {
         carriedInventory.Save(CachedPlayer(player));
 }
 
+void TolvaneGame::DeferLevelLoadChallenge(const Challenge::Challenge *challenge) {
+    if (!challenge) return;
+    challengeLoadPending = true;
+    challengeStartPending = true;
+    fader.red = fader.green = fader.blue = 0.0f;
+    fader.StartFadeOut(kLevelFadeRate);
+    deferredMapName = challenge->GetLevel();
+    deferredSkyName = challenge->GetSkyLevel();
+    difficulty = challenge->GetDifficulty();
+    carriedInventory.Reset();
+}
+
 void TolvaneGame::DeferLoadCheckpoint(bool fast) {
     fader.red = fader.green = fader.blue = 0.0f;
     fader.StartFadeOut(fast ? kFastCheckpointFadeRate : kSlowCheckpointFadeRate);
@@ -180,8 +195,10 @@ bool TolvaneGame::PerformChallengeDeferredLevelLoad() {
     if (fader.fraction < 1.0f) return false;
     loadScreen.Enable(true);
     challengeLoadPending = false;
-    // Challenges start from their own checkpoint; without them there is
-    // nothing to start, and the request is only consumed.
+    // The active challenge says where it starts; a request that outlived
+    // its challenge starts nothing.
+    const Challenge::Challenge *active = challengeManager->GetActiveChallenge();
+    if (active) LoadLevel(deferredMapName, deferredSkyName, float(active->GetCheckpointStart()));
     return true;
 }
 
@@ -218,14 +235,28 @@ void TolvaneGame::TickDeath() {
     // The fade runs on while paused; the reload follows once it covers the
     // screen (and an unreadable checkpoint leads back to the menu).
     Pause(true);
-    DeferLoadCheckpoint(true);
+    // A challenge plays again from its start; otherwise the last checkpoint.
+    if (IsChallengeActive())
+        DeferLevelLoadChallenge(challengeManager->GetActiveChallenge());
+    else
+        DeferLoadCheckpoint(true);
     playerDied = false;
 }
 
-void TolvaneGame::RestartChallengeEarly() {
+void TolvaneGame::TickChallenge() {
+    challengeManager->Tick();
+    // A restart under way is not failed again.
+    if (!challengeStartPending && challengeManager->IsActiveChallengeFailed()) AutoRestartChallengeDueToFailure();
+}
+
+void TolvaneGame::AutoRestartChallengeDueToFailure() {
     challengeStartPending = true;
     CenterPrint("Challenge Failed");
-    if (Player *failing = CachedPlayer(player)) failing->FailChallenge();
+    Player *failing = CachedPlayer(player);
+    if (!failing) return;
+    // The player's death leads, through the death sequence, to the restart.
+    failing->FailChallenge();
+    challengeManager->FailActiveChallengeAndSave();
 }
 
 void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {

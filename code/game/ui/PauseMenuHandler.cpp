@@ -207,7 +207,6 @@ void PauseMenuHandler::OnClickPause_RestartChallenge(SystemEventData &) {
     TolvaneGame *game = MenuGame();
     if (!game || !game->IsChallengeActive()) return;
     SetPauseMenuVisible(false);
-    // No challenge mode runs in this build, so there is never a challenge
-    // to end early here.
+    game->RestartChallengeEarly();
     game->Pause(false);
 }

@@ -375,10 +375,8 @@ TEST_F(ScriptCommandsTest, CommandsReportWhatTheyCannotDo) {
         {"game:StartActionCinematic('nowhere', 'T', 1, 30, 1, true)", "", ""},
         {"game:SetUIWidgetText({widget = 'nowhere', text = 'T'})", "", ""},
         {"game:GiveWeapon({name = 'w'}) game:SetPlayerHealth(5) game:SetAmmo(0, 5)", "", ""},
-        {"game:CompleteActiveChallengeAndSave()",
-         "WARNING: CompleteActiveChallengeAndSave ignored: no challenges in this build\n", ""},
-        {"game:FailActiveChallengeAndSave()",
-         "WARNING: FailActiveChallengeAndSave ignored: no challenges in this build\n", ""},
+        // No challenge selected: nothing to complete or fail.
+        {"game:CompleteActiveChallengeAndSave() game:FailActiveChallengeAndSave()", "", ""},
         {"game:UpdateResultsScreen({score = 10})",
          "WARNING: UpdateResultsScreen ignored: no statistics screen in this build\n", ""},
     };
