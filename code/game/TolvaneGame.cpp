@@ -114,6 +114,7 @@ bool TolvaneGame::OnInitialize() {
     script.reset(new TolvaneGameScript());
     script->LoadModule("TolvaneGame");
     client.Initialize();
+    statsMenuHandler.OnGameInitialized();
     std::string startLevel;
     if (script->GetGlobal("StartLevel", startLevel) && !startLevel.empty()) LoadLevel(startLevel, "", 1.0f);
     return true;
@@ -185,6 +186,7 @@ void TolvaneGame::TickUnpaused() {
     if (IsLevelLoaded()) level->Tick();
     client.Tick();
     SendEvent(sStringFrameTick);
+    statsMenuHandler.Tick();
     fader.Tick();
     TickIfAlive(centerPrintElements);
     TickIfAlive(dialogueRoot);

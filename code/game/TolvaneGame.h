@@ -27,9 +27,12 @@
 #include "ui/DebugMenuHandler.h"
 #include "ui/DifficultyMenuHandler.h"
 #include "ui/LetterBox.h"
+#include "ui/LoadMenuHandler.h"
 #include "ui/LoadScreen.h"
 #include "ui/MainMenuHandler.h"
+#include "ui/MapsMenuHandler.h"
 #include "ui/ScreenFader.h"
+#include "ui/StatsMenuHandler.h"
 
 class SkyboxScene;
 class TolvaneGameLevel;
@@ -105,6 +108,11 @@ public:
     void SaveCheckpoint(CheckpointSaveData &data) override;
     void LoadCheckpoint(CheckpointSaveData &data) override;
     void PostSkipChunks();
+    // The level's end: its script's results (with "partime") go to the
+    // statistics screen, and the next level's checkpoint is written.
+    void UpdateStatsScreen(Properties &bag);
+    // Whether the level's script is among the content.
+    static bool LevelExists(const std::string &name);
     // Releases every world object of the level.
     void ReleaseWorldObjects();
 
@@ -199,4 +207,7 @@ public:
     MainMenuHandler mainMenuHandler;
     AboutMenuHandler aboutMenuHandler;
     DebugMenuHandler debugMenuHandler;
+    LoadMenuHandler loadMenuHandler;
+    StatsMenuHandler statsMenuHandler;
+    MapsMenuHandler mapsMenuHandler;
 };

@@ -6,6 +6,7 @@
 #include "Engine/Material.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
+#include "System/SystemModuleFile.h"
 #include "System/SystemModuleSound.h"
 #include "TolvaneGame.h"
 #include "TolvaneGameLevel.h"
@@ -29,7 +30,16 @@ void SendWithPayload(EventHost<Properties> &host, const char *name, Properties &
 
 }  // namespace
 
+bool TolvaneGame::LevelExists(const std::string &name) { return LoadedFile(name + ".lua").Found(); }
+
 void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, float checkpoint) {
+    if (name != "mainmenu" && !LevelExists(name)) {
+        // A level the content lacks would leave a black screen and nothing
+        // to do; the front end is always there to go back to.
+        LogPrintf("ERROR: the level '%s' is not in the game's content; back to the main menu\n", name.c_str());
+        LoadLevel("mainmenu", "", 1.0f);
+        return;
+    }
     if (name == "mainmenu") {
         // Going back to the menu ends any bonus-map or challenge run.
         SetCheckpointFileId(1);
@@ -60,6 +70,9 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     aboutMenuHandler.Shutdown();
     debugMenuHandler.Shutdown();
     difficultyMenuHandler.Shutdown();
+    loadMenuHandler.Shutdown();
+    statsMenuHandler.Shutdown();
+    mapsMenuHandler.Shutdown();
     letterBox.Shutdown();
     if (changed) resources.GarbageCollect(unpausedTickCount);
 
@@ -85,6 +98,9 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     aboutMenuHandler.Initialize();
     debugMenuHandler.Initialize();
     difficultyMenuHandler.Initialize();
+    loadMenuHandler.Initialize();
+    statsMenuHandler.Initialize();
+    mapsMenuHandler.Initialize();
     letterBox.Initialize();
 
     boost::shared_ptr<Material> defaultMaterial;
@@ -203,7 +219,12 @@ void TolvaneGame::TickDeath() {
 
 void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {
     data.difficulty = difficulty;
-    if (savingNextLevelCheckpoint) return;  // filled from the statistics screen's next level
+    if (savingNextLevelCheckpoint) {
+        Properties next;
+        StatsMenuHandler::GetPropertiesForNextLevel(levelName, next);
+        FillEndOfLevelCheckpoint(data, next);
+        return;
+    }
     data.mapName = levelName;
     data.skyName = skyName;
     data.stats = stats;
@@ -217,10 +238,25 @@ void TolvaneGame::LoadCheckpoint(CheckpointSaveData &data) {
     difficulty = data.difficulty;
     gameClock.totalMsec = double(data.gameTimeSeconds) * 1000.0;
     LoadLevel(data.mapName, data.skyName, data.checkpointNumber);
+    // A missing level led back to the front end, where nothing is restored.
+    if (levelName != data.mapName) return;
     stats.OnCheckpointLoaded(data.stats);
     carriedInventory = data.inventory;
     RestoreVisibilityState(data);
     client.GetRailCamera().LoadCheckpoint(data.railPosition);
+}
+
+void TolvaneGame::UpdateStatsScreen(Properties &bag) {
+    bag.Set("difficulty", difficulty);
+    bag.Set("mapname", levelName);
+    statsMenuHandler.UpdateStats(bag);
+    if (levelName == "level8") {
+        RemoveCheckpoint();
+        return;
+    }
+    savingNextLevelCheckpoint = true;
+    ::SaveCheckpoint();
+    savingNextLevelCheckpoint = false;
 }
 
 void TolvaneGame::PostSkipChunks() { levelSetupInProgress = false; }

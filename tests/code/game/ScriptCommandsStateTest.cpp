@@ -376,8 +376,8 @@ TEST_F(ScriptCommandsTest, CommandsReportWhatTheyCannotDo) {
          "WARNING: CompleteActiveChallengeAndSave ignored: no challenges in this build\n", ""},
         {"game:FailActiveChallengeAndSave()",
          "WARNING: FailActiveChallengeAndSave ignored: no challenges in this build\n", ""},
-        {"game:UpdateResultsScreen({score = 10})",
-         "WARNING: UpdateResultsScreen ignored: no statistics screen in this build\n", ""},
+        // The level's end without its par time scores it against a par of 0.
+        {"game:UpdateResultsScreen({score = 10})", "ERROR: Missing required property 'partime'\n", ""},
     };
     for (const Row &row : rows) {
         testkit::LogCapture log;
