@@ -30,7 +30,9 @@ void SendWithPayload(EventHost<Properties> &host, const char *name, Properties &
 
 }  // namespace
 
-bool TolvaneGame::LevelExists(const std::string &name) { return LoadedFile(name + ".lua").Found(); }
+bool TolvaneGame::LevelExists(const std::string &name) {
+    return LoadedFile(name + ".lua").Found() || LoadedFile(name + ".map").Found();
+}
 
 void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, float checkpoint) {
     if (name != "mainmenu" && !LevelExists(name)) {
@@ -38,6 +40,10 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
         // to do; the front end is always there to go back to.
         LogPrintf("ERROR: the level '%s' is not in the game's content; back to the main menu\n", name.c_str());
         LoadLevel("mainmenu", "", 1.0f);
+        // Left from the front end itself, its widgets were kept as the
+        // request dimmed them.
+        for (const char *button : MainMenuHandler::kButtons) SetElementDim(button, false);
+        mainMenuHandler.Reset();
         return;
     }
     if (name == "mainmenu") {

@@ -20,26 +20,27 @@
 namespace {
 
 // New Game, Cadet and the loading screen's tap, as the front-end test
-// plays them; level1 starts about pass 135 and its script ends it on the
-// statistics screen about 63 seconds of play later.
-const int kResultsShown = 2060;
-const int kTapReveal = kResultsShown + 60;    // past the 29 ticks a tap waits
-const int kStatsShot = kTapReveal + 10;
-const int kNextLevel = kStatsShot + 5;        // the screen's next-level button
-const int kMenuShot = kNextLevel + 90;        // fade out, load, fade in
+// plays them; level1 starts about pass 135 and its script fills the
+// statistics screen some 64 seconds later, between passes 2030 and 2055.
+const int kRevealShot = 2100;              // the first row shown, the others still hidden
+const int kTapReveal = 2110;               // past the 29 ticks a tap waits, before the reveal ends
+const int kStatsShot = kTapReveal + 15;
+const int kNextLevel = kStatsShot + 5;     // the screen's next-level button
+const int kMenuShot = kNextLevel + 70;     // fade out, load, fade in
 
 TEST(GameEndToEndLevelEnd, Level1EndsOnTheStatisticsScreenWhoseNextLevelLeadsBackToTheFrontEnd) {
     testkit::TempDir docs;
     testkit::Recording rec;
     rec.documents = docs.Path();
     rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160}, {kTapReveal, 100, 100}, {kNextLevel, 240, 297}};
-    rec.shots = {kStatsShot, kMenuShot};
+    rec.shots = {kRevealShot, kStatsShot, kMenuShot};
     rec.passes = kMenuShot + 1;
     rec.sway = false;
     std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
-    ASSERT_EQ(frames.size(), 2u);
-    testkit::ExpectLikeReference(frames[0], "stats_screen");
-    testkit::ExpectLikeReference(frames[1], "back_to_menu");
+    ASSERT_EQ(frames.size(), 3u);
+    testkit::ExpectLikeReference(frames[0], "stats_reveal");
+    testkit::ExpectLikeReference(frames[1], "stats_screen");
+    testkit::ExpectLikeReference(frames[2], "back_to_menu");
 
     // The level's record, at the difficulty played.
     UserDefaults::Standard().Open(docs.Path() + "/defaults.json");
@@ -51,16 +52,17 @@ TEST(GameEndToEndLevelEnd, Level1EndsOnTheStatisticsScreenWhoseNextLevelLeadsBac
     EXPECT_TRUE(record.Get("rank", rank));
     EXPECT_TRUE(record.Get("score", score));
     EXPECT_EQ(difficulty, "cadet");
-    EXPECT_GT(score, 0u);
+    EXPECT_EQ(rank, "D");
+    EXPECT_EQ(score, 45800u);
 
     // The checkpoint for the start of the next level stays for a later resume.
     std::ifstream file(docs.Path() + "/checkpoint", std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), kCheckpointRecordSize);
-    CheckpointRecordBytes record2;
-    std::copy(bytes.begin(), bytes.end(), record2.begin());
+    CheckpointRecordBytes raw;
+    std::copy(bytes.begin(), bytes.end(), raw.begin());
     CheckpointSaveData saved;
-    DecodeCheckpointRecord(record2, saved);
+    DecodeCheckpointRecord(raw, saved);
     EXPECT_EQ(saved.mapName, "level2");
     EXPECT_EQ(saved.skyName, "skydome_mars");
     EXPECT_EQ(saved.difficulty, "cadet");

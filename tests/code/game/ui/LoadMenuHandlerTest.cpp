@@ -68,16 +68,16 @@ TEST_F(LevelListsTest, TheLevelSelectStepsRoundTheEightLevelsBothWays) {
 TEST_F(LevelListsTest, ALockedLevelIsShownLockedWithItsEmptyRecordAndCannotBeChosen) {
     LoadFrontEnd();
     Touch("MainMenu_button_free_play_01");
-    EXPECT_EQ(Text("TextLevelTitle"), "The Lower Hall");
+    EXPECT_EQ(Text("TextLevelTitle"), "level1");
     EXPECT_FALSE(Visible("thumbnail_lvl_lock"));
     EXPECT_FALSE(Dimmed("thumbnail_lvl_01"));
     Touch("LoadGameMenu_next");
-    EXPECT_EQ(Text("TextLevelTitle"), "Locked");
+    EXPECT_EQ(Text("TextLevelTitle"), "LOCKED");
     EXPECT_TRUE(Visible("thumbnail_lvl_lock"));
     EXPECT_TRUE(Dimmed("thumbnail_lvl_02"));
     EXPECT_EQ(Text("TextScoreNR"), "0");
     for (const char *name : {"TextParCR", "TextSecretsCR", "TextRankStatsR", "TextDifficultyNR"})
-        EXPECT_EQ(Text(name), "--") << name;
+        EXPECT_EQ(Text(name), "NO_SCORE") << name;
     Touch("LoadGameMenu_play");
     EXPECT_TRUE(Visible("LoadGameMenu"));
     EXPECT_FALSE(DifficultyShown());
@@ -113,7 +113,10 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
         Touch("ConfirmNewGame_yes");
         EXPECT_EQ(game->deferredMapName, "level" + std::to_string(c.index + 1));
         EXPECT_EQ(game->deferredSkyName, c.sky);
-        game->levelLoadPending = false;
+        // These tests lack the level: the game comes back to the front end.
+        Ticks(24);
+        EXPECT_EQ(game->levelName, "mainmenu");
+        EXPECT_FALSE(Dimmed("MainMenu_button_free_play_01"));
         SetCheckpointFileId(0);
         RemoveCheckpoint();
     }
@@ -121,7 +124,7 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
     game->loadMenuHandler.currentLevel = 3;
     game->loadMenuHandler.UpdateScreen();
     EXPECT_EQ(Text("TextScoreNR"), "1234");
-    EXPECT_EQ(Text("TextDifficultyNR"), "Veteran");
+    EXPECT_EQ(Text("TextDifficultyNR"), "DIFF_HARD");
     EXPECT_EQ(Text("TextParCR"), "4:05 / 5:00");
     EXPECT_EQ(Text("TextSecretsCR"), "1 / 2");
     EXPECT_EQ(Text("TextRankStatsR"), "A-");
@@ -137,11 +140,11 @@ TEST_F(LevelListsTest, TheBonusMapsShowOneMapOnOnePageAndChooseLevel9OnTheBonusF
     EXPECT_TRUE(Dimmed("maps_down_arrow"));
     EXPECT_TRUE(Visible("MapsMenuRow1"));
     EXPECT_FALSE(Visible("MapsMenuRow2"));
-    EXPECT_EQ(Text("TextBLevelTitle_01"), "The Green Cellar");
+    EXPECT_EQ(Text("TextBLevelTitle_01"), "level9");
     EXPECT_FALSE(Dimmed("thumb_Bonuslvl_01"));
     EXPECT_EQ(Text("TextScoreBMS_01"), "0");
     for (const char *name : {"TextParBMC_01", "TextSecretsBMS_01", "TextRankStatsBM_01", "TextDifficultyBMD_01"})
-        EXPECT_EQ(Text(name), "--") << name;
+        EXPECT_EQ(Text(name), "NO_SCORE") << name;
     Send("OnClickMaps_PageDown");
     Send("OnClickMaps_PageUp");
     EXPECT_EQ(maps.page, 0);

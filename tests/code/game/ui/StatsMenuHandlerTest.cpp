@@ -58,6 +58,7 @@ protected:
         game->stats.shotsFired = 200;
         game->stats.shotsHit = hits;
         game->stats.headshots = 30;
+        statsSound->calls.clear();
         game->CallScriptFunction("EndLevel");
     }
     StatsMenuHandler &Screen() { return game->statsMenuHandler; }
