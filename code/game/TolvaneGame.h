@@ -111,7 +111,7 @@ public:
     // The level's end: its script's results (with "partime") go to the
     // statistics screen, and the next level's checkpoint is written.
     void UpdateStatsScreen(Properties &bag);
-    // Whether the level's script is among the content.
+    // Whether the content has the level: its script or its map.
     static bool LevelExists(const std::string &name);
     // Releases every world object of the level.
     void ReleaseWorldObjects();
