@@ -136,8 +136,9 @@ void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
 
 void TolvaneGameScript::LUA_UpdateResultsScreen(const Table &table) {
     // The message names the game module's operation.
-    if (!IsTableArgument(table, "UpdateStatsScreen")) return;
-    Log(kLogError, "WARNING: UpdateResultsScreen ignored: no statistics screen in this build\n");
+    Properties bag;
+    if (!TableBag(table, "UpdateStatsScreen", bag)) return;
+    if (TolvaneGame *game = CommandGame()) game->UpdateStatsScreen(bag);
 }
 
 void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {

@@ -118,6 +118,7 @@ bool TolvaneGame::OnInitialize() {
     script->LoadModule("TolvaneGame");
     if (!challengeManager->IsConfigured()) challengeManager->ConfigureChallenges();
     client.Initialize();
+    statsMenuHandler.OnGameInitialized();
     std::string startLevel;
     if (script->GetGlobal("StartLevel", startLevel) && !startLevel.empty()) LoadLevel(startLevel, "", 1.0f);
     return true;
@@ -190,6 +191,7 @@ void TolvaneGame::TickUnpaused() {
     if (IsLevelLoaded()) level->Tick();
     client.Tick();
     SendEvent(sStringFrameTick);
+    statsMenuHandler.Tick();
     fader.Tick();
     TickIfAlive(centerPrintElements);
     TickIfAlive(dialogueRoot);

@@ -29,10 +29,13 @@
 #include "ui/DebugMenuHandler.h"
 #include "ui/DifficultyMenuHandler.h"
 #include "ui/LetterBox.h"
+#include "ui/LoadMenuHandler.h"
 #include "ui/LoadScreen.h"
 #include "ui/MainMenuHandler.h"
+#include "ui/MapsMenuHandler.h"
 #include "ui/PauseMenuHandler.h"
 #include "ui/ScreenFader.h"
+#include "ui/StatsMenuHandler.h"
 
 class SkyboxScene;
 class TolvaneGameLevel;
@@ -117,6 +120,11 @@ public:
     void SaveCheckpoint(CheckpointSaveData &data) override;
     void LoadCheckpoint(CheckpointSaveData &data) override;
     void PostSkipChunks();
+    // The level's end: its script's results (with "partime") go to the
+    // statistics screen, and the next level's checkpoint is written.
+    void UpdateStatsScreen(Properties &bag);
+    // Whether the content has the level: its script or its map.
+    static bool LevelExists(const std::string &name);
     // Releases every world object of the level.
     void ReleaseWorldObjects();
 
@@ -213,4 +221,7 @@ public:
     AboutMenuHandler aboutMenuHandler;
     PauseMenuHandler pauseMenuHandler;
     DebugMenuHandler debugMenuHandler;
+    LoadMenuHandler loadMenuHandler;
+    StatsMenuHandler statsMenuHandler;
+    MapsMenuHandler mapsMenuHandler;
 };

@@ -6,6 +6,7 @@
 #include "Engine/Material.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
+#include "System/SystemModuleFile.h"
 #include "System/SystemModuleSound.h"
 #include "TolvaneGame.h"
 #include "TolvaneGameLevel.h"
@@ -35,7 +36,22 @@ void SendWithPayload(EventHost<Properties> &host, const char *name, Properties &
 
 }  // namespace
 
+bool TolvaneGame::LevelExists(const std::string &name) {
+    return LoadedFile(name + ".lua").Found() || LoadedFile(name + ".map").Found();
+}
+
 void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, float checkpoint) {
+    if (name != "mainmenu" && !LevelExists(name)) {
+        // A level the content lacks would leave a black screen and nothing
+        // to do; the front end is always there to go back to.
+        LogPrintf("ERROR: the level '%s' is not in the game's content; back to the main menu\n", name.c_str());
+        LoadLevel("mainmenu", "", 1.0f);
+        // Left from the front end itself, its widgets were kept as the
+        // request dimmed them.
+        for (const char *button : MainMenuHandler::kButtons) SetElementDim(button, false);
+        mainMenuHandler.Reset();
+        return;
+    }
     if (name == "mainmenu") {
         // Going back to the menu ends any bonus-map or challenge run.
         SetCheckpointFileId(1);
@@ -68,6 +84,9 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     pauseMenuHandler.Shutdown();
     debugMenuHandler.Shutdown();
     difficultyMenuHandler.Shutdown();
+    loadMenuHandler.Shutdown();
+    statsMenuHandler.Shutdown();
+    mapsMenuHandler.Shutdown();
     letterBox.Shutdown();
     if (changed) resources.GarbageCollect(unpausedTickCount);
 
@@ -96,6 +115,9 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     pauseMenuHandler.Initialize();
     debugMenuHandler.Initialize();
     difficultyMenuHandler.Initialize();
+    loadMenuHandler.Initialize();
+    statsMenuHandler.Initialize();
+    mapsMenuHandler.Initialize();
     letterBox.Initialize();
 
     boost::shared_ptr<Material> defaultMaterial;
@@ -263,7 +285,12 @@ void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {
     data.difficulty = difficulty;
     // Without a player the record keeps a cleared inventory.
     data.inventory.Save(CachedPlayer(player));
-    if (savingNextLevelCheckpoint) return;  // filled from the statistics screen's next level
+    if (savingNextLevelCheckpoint) {
+        Properties next;
+        StatsMenuHandler::GetPropertiesForNextLevel(levelName, next);
+        FillEndOfLevelCheckpoint(data, next);
+        return;
+    }
     data.mapName = levelName;
     data.skyName = skyName;
     data.stats = stats;
@@ -277,10 +304,25 @@ void TolvaneGame::LoadCheckpoint(CheckpointSaveData &data) {
     difficulty = data.difficulty;
     gameClock.totalMsec = double(data.gameTimeSeconds) * 1000.0;
     LoadLevel(data.mapName, data.skyName, data.checkpointNumber);
+    // A missing level led back to the front end, where nothing is restored.
+    if (levelName != data.mapName) return;
     stats.OnCheckpointLoaded(data.stats);
     carriedInventory = data.inventory;
     RestoreVisibilityState(data);
     client.GetRailCamera().LoadCheckpoint(data.railPosition);
+}
+
+void TolvaneGame::UpdateStatsScreen(Properties &bag) {
+    bag.Set("difficulty", difficulty);
+    bag.Set("mapname", levelName);
+    statsMenuHandler.UpdateStats(bag);
+    if (levelName == "level8") {
+        RemoveCheckpoint();
+        return;
+    }
+    savingNextLevelCheckpoint = true;
+    ::SaveCheckpoint();
+    savingNextLevelCheckpoint = false;
 }
 
 void TolvaneGame::PostSkipChunks() {

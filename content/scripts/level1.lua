@@ -1,6 +1,7 @@
 -- "level1": a ride down a long stone hall. The level opens in a letterbox
 -- with a timed caption, the camera rides the rail to the far end (about a
--- minute), and the screen fades out before the game returns to the menu.
+-- minute), and the screen fades out to the statistics screen, whose next
+-- level button leads on.
 
 require("Emitters")
 require("CinematicLayout")
@@ -9,6 +10,7 @@ require("PlayerSample")
 require("BreakablesSample")
 require("PauseMenuSample")
 require("PromptsSample")
+require("StatsScreenSample")
 
 function LevelInit()
 	game:CacheTexture("wall.pvr")
@@ -38,6 +40,7 @@ function LevelInit()
 	               children = { { name = "IntroCaptionText" } } })
 	Pause_CacheWidgets()
 	CacheCommonWidgets({ "IntroCaption" })
+	StatsScreen_Cache()
 
 	game:SetFogParameters({ r = 0.12, g = 0.1, b = 0.1, a = 1, fogstart = 40, fogend = 160 })
 end
@@ -71,10 +74,12 @@ end
 
 function Level1_End()
 	game:StartFadeOut(1 / 30)
-	game:Spawn({ classname = "ScriptRelayTimed", name = "r_back_to_menu", func = "Level1_Back", count = 0,
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_results", func = "Level1_Results", count = 0,
 	             time = 1.5 })
 end
 
-function Level1_Back()
-	game:ReturnToMainMenu()
+-- The par time is a minute and a half.
+function Level1_Results()
+	StatsScreen_Show(90)
+	game:StartFadeIn(1 / 15)
 end

@@ -1,8 +1,8 @@
 -- The front end: a title over a backdrop, the build's version, the main
 -- menu's six buttons down the left and, on the right, the emblem with its
--- line of text or the one sub-view that is open. The difficulty and about
--- views exist so far; the buttons of the views still to come close whatever
--- view is open.
+-- line of text or the one sub-view that is open. The difficulty, about,
+-- free play and bonus maps views exist so far; the buttons of the views
+-- still to come close whatever view is open.
 
 require("MenuWidgets")
 
@@ -116,6 +116,108 @@ local function AboutView()
 	                            { name = "CreditsWindow" }, { name = "OtherGamesWindow" } } })
 end
 
+-- A label and its value on one line of a record.
+local function RecordLine(label, name, x, y, w)
+	game:CacheUI({ classname = "UITextBox", name = name .. "_label", x = x, y = y, w = 64, h = 14,
+	               font = "uifont", fontscale = 0.5, alignment = "left", text = label })
+	game:CacheUI({ classname = "UITextBox", name = name, x = x + 64, y = y, w = w - 64, h = 14,
+	               font = "uifont", fontscale = 0.5, alignment = "left", text = "" })
+	return { { name = name .. "_label" }, { name = name } }
+end
+
+local function Append(list, more)
+	for _, item in ipairs(more) do list[#list + 1] = item end
+end
+
+-- The pictures of the levels, one material each; the lock is drawn over a
+-- locked level's picture.
+local function CacheThumbnails()
+	for i = 1, 9 do
+		local file = string.format("thumbnail_lvl_%02d.pvr", i)
+		game:CacheTexture(file)
+		game:CacheMaterial({ classname = "MaterialDiffuse", name = string.format("mmui_thumbnail_lvl_%02d", i),
+		                     diffusemap = file })
+	end
+	game:CacheTexture("thumbnail_lock.pvr")
+	game:CacheMaterial({ classname = "MaterialBlend", name = "mmui_thumbnail_lock", diffusemap = "thumbnail_lock.pvr" })
+end
+
+-- The free play view: one level at a time, its picture (under the lock
+-- while it is locked), title and best result; the arrows step round the
+-- eight levels and Play opens the difficulty view for the level shown.
+local function LevelSelectView()
+	local children = {}
+	Text("LoadGameMenu_title", 0, 8, 272, 24, "MM_FREE_PLAY", 0.8)
+	children[#children + 1] = { name = "LoadGameMenu_title" }
+	for i = 1, 8 do
+		local name = string.format("thumbnail_lvl_%02d", i)
+		game:CacheUI({ classname = "UIElement", name = name, x = 16, y = 36, w = 120, h = 60,
+		               material = string.format("mmui_thumbnail_lvl_%02d", i), visible = i == 1 })
+		children[#children + 1] = { name = name }
+	end
+	game:CacheUI({ classname = "UIElement", name = "thumbnail_lvl_lock", x = 44, y = 52, w = 64, h = 32,
+	               material = "mmui_thumbnail_lock", visible = false })
+	children[#children + 1] = { name = "thumbnail_lvl_lock" }
+	game:CacheUI({ classname = "UITextBox", name = "TextLevelTitle", x = 140, y = 36, w = 124, h = 18,
+	               font = "uifont", fontscale = 0.7, alignment = "center", text = "level1" })
+	game:CacheUI({ classname = "UITextBox", name = "TextRankStatsR", x = 140, y = 58, w = 124, h = 36,
+	               font = "uifont", fontscale = 1.4, alignment = "center", text = "" })
+	children[#children + 1] = { name = "TextLevelTitle" }
+	children[#children + 1] = { name = "TextRankStatsR" }
+	Append(children, RecordLine("LS_SCORE", "TextScoreNR", 24, 102, 232))
+	Append(children, RecordLine("LS_DIFFICULTY", "TextDifficultyNR", 24, 116, 232))
+	Append(children, RecordLine("LS_TIME", "TextParCR", 24, 130, 232))
+	Append(children, RecordLine("LS_SECRETS", "TextSecretsCR", 24, 144, 232))
+	Button("LoadGameMenu_prev", 12, 172, 44, 26, "ABOUT_PREV", "OnClickLoadMenu_PrevLevel")
+	Button("LoadGameMenu_play", 62, 172, 72, 26, "LS_PLAY", "OnClickLoadMenu_LoadGame", { 0.6, 1, 0.6 })
+	Button("LoadGameMenu_back", 140, 172, 72, 26, "MM_BACK", "FBack")
+	Button("LoadGameMenu_next", 218, 172, 44, 26, "ABOUT_NEXT", "OnClickLoadMenu_NextLevel")
+	for _, b in ipairs({ "LoadGameMenu_prev", "LoadGameMenu_play", "LoadGameMenu_back", "LoadGameMenu_next" }) do
+		children[#children + 1] = { name = b }
+	end
+	game:CacheUI({ classname = "UIWindow", name = "LoadGameMenu", x = 184, y = 84, w = 272, h = 208,
+	               material = "menu_window", bordersize = 8, visible = false, children = children })
+end
+
+-- One row of the bonus maps view: the map's picture, which chooses it, its
+-- difficulty below and its title and best result beside it.
+local function BonusMapRow(row, y, event)
+	local suffix = string.format("_%02d", row)
+	local children = {}
+	game:CacheUI({ classname = "UIElement", name = "thumb_Bonuslvl" .. suffix, x = 4, y = 2, w = 96, h = 48,
+	               material = "mmui_thumbnail_lvl_09", rp = 1, gp = 0.8, bp = 0.5, event = event })
+	game:CacheUI({ classname = "UITextBox", name = "TextDifficultyBMD" .. suffix, x = 4, y = 52, w = 96, h = 14,
+	               font = "uifont", fontscale = 0.5, alignment = "center", text = "" })
+	game:CacheUI({ classname = "UITextBox", name = "TextBLevelTitle" .. suffix, x = 108, y = 0, w = 148, h = 16,
+	               font = "uifont", fontscale = 0.6, alignment = "left", text = "" })
+	children[#children + 1] = { name = "thumb_Bonuslvl" .. suffix }
+	children[#children + 1] = { name = "TextDifficultyBMD" .. suffix }
+	children[#children + 1] = { name = "TextBLevelTitle" .. suffix }
+	Append(children, RecordLine("LS_SCORE", "TextScoreBMS" .. suffix, 108, 16, 148))
+	Append(children, RecordLine("LS_RANK", "TextRankStatsBM" .. suffix, 108, 29, 148))
+	Append(children, RecordLine("LS_TIME", "TextParBMC" .. suffix, 108, 42, 148))
+	Append(children, RecordLine("LS_SECRETS", "TextSecretsBMS" .. suffix, 108, 55, 148))
+	game:CacheUI({ classname = "UIElement", name = "MapsMenuRow" .. row, x = 8, y = y, w = 256, h = 70,
+	               children = children })
+end
+
+-- The bonus maps view: two maps a page; a row's picture chooses its map.
+-- The second row's window, and its picture with it, hides when the page
+-- has one map.
+local function BonusMapsView()
+	Text("MapsGameMenu_title", 0, 8, 272, 22, "MM_BONUS_MAPS", 0.8)
+	BonusMapRow(1, 30, "OnClickMaps_SelectMap1")
+	BonusMapRow(2, 102, "OnClickMaps_SelectMap2")
+	Button("maps_up_arrow", 12, 176, 64, 26, "MAPS_UP", "OnClickMaps_PageUp")
+	Button("MapsGameMenu_back", 100, 176, 72, 26, "MM_BACK", "MBack")
+	Button("maps_down_arrow", 196, 176, 64, 26, "MAPS_DOWN", "OnClickMaps_PageDown")
+	game:CacheUI({ classname = "UIWindow", name = "MapsGameMenu", x = 184, y = 84, w = 272, h = 208,
+	               material = "menu_window", bordersize = 8, visible = false,
+	               children = { { name = "MapsGameMenu_title" }, { name = "MapsMenuRow1" }, { name = "MapsMenuRow2" },
+	                            { name = "maps_up_arrow" }, { name = "MapsGameMenu_back" },
+	                            { name = "maps_down_arrow" } } })
+end
+
 function LevelInit()
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
 	game:CacheTexture("menu_back.pvr")
@@ -157,6 +259,11 @@ function LevelInit()
 	children[#children + 1] = { name = "MainMenu_difficulty_bg_01" }
 	AboutView()
 	children[#children + 1] = { name = "AboutMenu" }
+	CacheThumbnails()
+	LevelSelectView()
+	children[#children + 1] = { name = "LoadGameMenu" }
+	BonusMapsView()
+	children[#children + 1] = { name = "MapsGameMenu" }
 
 	game:CacheUI({ classname = "UIElement", name = "MainMenuRoot", x = 0, y = 0, w = 480, h = 320,
 	               children = children })

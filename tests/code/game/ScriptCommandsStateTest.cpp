@@ -377,8 +377,8 @@ TEST_F(ScriptCommandsTest, CommandsReportWhatTheyCannotDo) {
         {"game:GiveWeapon({name = 'w'}) game:SetPlayerHealth(5) game:SetAmmo(0, 5)", "", ""},
         // No challenge selected: nothing to complete or fail.
         {"game:CompleteActiveChallengeAndSave() game:FailActiveChallengeAndSave()", "", ""},
-        {"game:UpdateResultsScreen({score = 10})",
-         "WARNING: UpdateResultsScreen ignored: no statistics screen in this build\n", ""},
+        // The level's end without its par time scores it against a par of 0.
+        {"game:UpdateResultsScreen({score = 10})", "ERROR: Missing required property 'partime'\n", ""},
     };
     for (const Row &row : rows) {
         testkit::LogCapture log;

@@ -33,17 +33,27 @@ TEST_F(FrontEndTest, TheNewGameButtonOpensTheDifficultyViewAndASecondPressReturn
     EXPECT_FALSE(game->levelLoadPending);
 }
 
-TEST_F(FrontEndTest, ButtonsOfViewsTheFrontEndLacksCloseTheOpenViewAndShowTheRoot) {
+// A view the front end lacks shows nothing in place of the open one.
+TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTheRoot) {
     LoadFrontEnd();
-    for (const char *button : {"MainMenu_button_free_play_01", "MainMenu_button_maps_01",
-                               "MainMenu_button_challenge_01"}) {
+    const std::pair<const char *, const char *> buttons[] = {{"MainMenu_button_free_play_01", "LoadGameMenu"},
+                                                             {"MainMenu_button_maps_01", "MapsGameMenu"},
+                                                             {"MainMenu_button_challenge_01", nullptr}};
+    for (const auto &b : buttons) {
+        const char *button = b.first;
         SCOPED_TRACE(button);
         Touch("MainMenu_button_new_game_01");
         ASSERT_TRUE(DifficultyShown());
         Touch(button);
-        EXPECT_TRUE(AtRoot());
+        if (b.second) {
+            EXPECT_TRUE(Visible(b.second));
+            EXPECT_FALSE(Visible("MainMenu_difficulty_bg_01"));
+        } else {
+            EXPECT_TRUE(AtRoot());
+        }
         Touch(button);
         EXPECT_TRUE(AtRoot());
+        if (b.second) EXPECT_FALSE(Visible(b.second));
     }
     EXPECT_FALSE(game->levelLoadPending);
     // The front end's own fade-in may still run; no fade-out was started.

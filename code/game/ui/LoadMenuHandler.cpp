@@ -1,0 +1,126 @@
+#include "ui/LoadMenuHandler.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include "Engine/Properties.h"
+#include "Engine/UIElement.h"
+#include "Engine/UIFunctions.h"
+#include "TolvaneGame.h"
+#include "ui/MenuHandler.h"
+#include "ui/SaveGameHelpers.h"
+
+const char *const LoadMenuHandler::kEvents[4] = {"OnClickLoadMenu_LoadGame", "OnClickLoadMenu_NextLevel",
+                                                 "OnClickLoadMenu_PrevLevel", "FBack"};
+
+namespace {
+
+// Each level's script name, which is also the key of its title.
+const char *const LEVEL_NAMES[LoadMenuHandler::kLevelCount] = {"level1", "level2", "level3", "level4",
+                                                               "level5", "level6", "level7", "level8"};
+
+const char *const kSkyboxes[LoadMenuHandler::kLevelCount] = {
+    "skydome_mars", "skydome_mars", "", "", "skydome_hell", "skydome_hell", "", "skydome_mars"};
+
+}  // namespace
+
+std::string GetLocalizedStringForDifficultyTag(const std::string &tag) {
+    if (tag == "cadet") return "DIFF_EASY";
+    if (tag == "trooper") return "DIFF_MED";
+    if (tag == "veteran") return "DIFF_HARD";
+    if (tag == "elite") return "DIFF_ELITE";
+    return tag;
+}
+
+void ShowLevelRecord(const std::string &level, const boost::weak_ptr<UIElement> &scoreText,
+                     const boost::weak_ptr<UIElement> &parTimeText, const boost::weak_ptr<UIElement> &difficultyText,
+                     const boost::weak_ptr<UIElement> &secretsText, const boost::weak_ptr<UIElement> &rankText) {
+    const Properties stats = GetLevelStats(level);
+    unsigned int score = 0;
+    std::string parTime, secrets, difficulty, rank;
+    stats.Get("score", score);
+    stats.Get("partime", parTime);
+    stats.Get("secrets", secrets);
+    stats.Get("difficulty", difficulty);
+    stats.Get("rank", rank);
+    SetTextOnUIElement(scoreText, std::to_string(score));
+    SetTextOnUIElement(parTimeText, parTime);
+    SetTextOnUIElement(difficultyText, GetLocalizedStringForDifficultyTag(difficulty));
+    SetTextOnUIElement(secretsText, secrets);
+    SetTextOnUIElement(rankText, rank);
+}
+
+std::string LoadMenuHandler::GetScriptLevelNameForIndex(int index) { return "level" + std::to_string(index + 1); }
+
+std::string LoadMenuHandler::GetScriptSkyboxNameForIndex(int index) {
+    return index >= 0 && index < kLevelCount ? kSkyboxes[index] : "";
+}
+
+LoadMenuHandler::LoadMenuHandler() {
+    static const MenuEvent<LoadMenuHandler> events[] = {
+        {kEvents[0], &LoadMenuHandler::OnClickLoadMenu_LoadGame},
+        {kEvents[1], &LoadMenuHandler::OnClickLoadMenu_NextMap},
+        {kEvents[2], &LoadMenuHandler::OnClickLoadMenu_PrevMap},
+        {kEvents[3], &LoadMenuHandler::OnClickLoadMenu_Back}};
+    AddMenuEvents(*this, events);
+}
+
+LoadMenuHandler::~LoadMenuHandler() {
+    Shutdown();
+    for (boost::weak_ptr<UIElement> &thumbnail : thumbnails) thumbnail.reset();
+}
+
+void LoadMenuHandler::Initialize() {
+    for (int i = 0; i < kLevelCount; ++i) thumbnails[i] = FindMenuWidget("thumbnail_lvl_0" + std::to_string(i + 1));
+    lockOverlay = FindMenuWidget("thumbnail_lvl_lock");
+    titleText = FindMenuWidget("TextLevelTitle");
+    difficultyText = FindMenuWidget("TextDifficultyNR");
+    secretsText = FindMenuWidget("TextSecretsCR");
+    parTimeText = FindMenuWidget("TextParCR");
+    rankText = FindMenuWidget("TextRankStatsR");
+    scoreText = FindMenuWidget("TextScoreNR");
+    UpdateScreen();
+}
+
+void LoadMenuHandler::Shutdown() {
+    titleText.reset();
+    scoreText.reset();
+    parTimeText.reset();
+    difficultyText.reset();
+    secretsText.reset();
+    rankText.reset();
+    lockOverlay.reset();
+}
+
+void LoadMenuHandler::UpdateScreen() {
+    for (int i = 0; i < kLevelCount; ++i) {
+        boost::shared_ptr<UIElement> thumbnail = thumbnails[i].lock();
+        if (!thumbnail) continue;
+        thumbnail->SetVisible(false);
+        thumbnail->Dim(!IsFreeplayLevelUnlocked(GetScriptLevelNameForIndex(i)));
+    }
+    SetElementVisible(thumbnails[currentLevel], true);
+    const std::string level = GetScriptLevelNameForIndex(currentLevel);
+    const bool unlocked = IsFreeplayLevelUnlocked(level);
+    SetTextOnUIElement(titleText, unlocked ? LEVEL_NAMES[currentLevel] : "LOCKED");
+    SetElementVisible(lockOverlay, !unlocked);
+    ShowLevelRecord(level, scoreText, parTimeText, difficultyText, secretsText, rankText);
+}
+
+void LoadMenuHandler::OnClickLoadMenu_LoadGame(SystemEventData &) {
+    const std::string level = GetScriptLevelNameForIndex(currentLevel);
+    if (!IsFreeplayLevelUnlocked(level)) return;
+    if (TolvaneGame *game = MenuGame())
+        game->difficultyMenuHandler.SetStartingMapFromFreeplay(level, GetScriptSkyboxNameForIndex(currentLevel));
+}
+
+void LoadMenuHandler::OnClickLoadMenu_NextMap(SystemEventData &) {
+    currentLevel = currentLevel + 1 >= kLevelCount ? 0 : currentLevel + 1;
+    UpdateScreen();
+}
+
+void LoadMenuHandler::OnClickLoadMenu_PrevMap(SystemEventData &) {
+    currentLevel = currentLevel - 1 < 0 ? kLevelCount - 1 : currentLevel - 1;
+    UpdateScreen();
+}
+
+void LoadMenuHandler::OnClickLoadMenu_Back(SystemEventData &) { SendMenuEvent("OnClickMainMenu_LoadGame"); }

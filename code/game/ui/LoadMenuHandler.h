@@ -1,0 +1,58 @@
+#pragma once
+#include <boost/weak_ptr.hpp>
+#include <string>
+
+#include "Engine/Event.h"
+#include "Engine/SystemEvents.h"
+
+class UIElement;
+
+// The display key of a saved result's difficulty tag ("veteran" gives
+// "DIFF_HARD"); any other text, such as "NO_SCORE", comes back unchanged.
+std::string GetLocalizedStringForDifficultyTag(const std::string &tag);
+
+// Writes the best result saved for the level into the five text elements:
+// the score in digits ("0" without a record), then the texts as saved.
+void ShowLevelRecord(const std::string &level, const boost::weak_ptr<UIElement> &scoreText,
+                     const boost::weak_ptr<UIElement> &parTimeText, const boost::weak_ptr<UIElement> &difficultyText,
+                     const boost::weak_ptr<UIElement> &secretsText, const boost::weak_ptr<UIElement> &rankText);
+
+// The front end's free-play view: one campaign level at a time with its
+// picture, title and best result; previous and next wrap round the eight
+// levels, and choosing an unlocked level opens the difficulty view for it.
+// A locked level is shown with its picture dimmed under the lock.
+class LoadMenuHandler : public EventClient<SystemEventData> {
+public:
+    static const int kLevelCount = 8;
+    // The four click events, in the order they are added and subscribed.
+    static const char *const kEvents[4];
+
+    LoadMenuHandler();
+    ~LoadMenuHandler() override;
+    LoadMenuHandler(const LoadMenuHandler &) = delete;
+    LoadMenuHandler &operator=(const LoadMenuHandler &) = delete;
+
+    // Looks the level's widgets up and refreshes; the level shown stays.
+    void Initialize();
+    void Shutdown();
+    void UpdateScreen();
+
+    void OnClickLoadMenu_LoadGame(SystemEventData &);
+    void OnClickLoadMenu_NextMap(SystemEventData &);
+    void OnClickLoadMenu_PrevMap(SystemEventData &);
+    void OnClickLoadMenu_Back(SystemEventData &);
+
+    // "level1" for index 0; the sky each campaign level loads with.
+    static std::string GetScriptLevelNameForIndex(int index);
+    static std::string GetScriptSkyboxNameForIndex(int index);
+
+    boost::weak_ptr<UIElement> thumbnails[kLevelCount];
+    int currentLevel = 0;
+    boost::weak_ptr<UIElement> titleText;
+    boost::weak_ptr<UIElement> scoreText;
+    boost::weak_ptr<UIElement> parTimeText;
+    boost::weak_ptr<UIElement> difficultyText;
+    boost::weak_ptr<UIElement> secretsText;
+    boost::weak_ptr<UIElement> rankText;
+    boost::weak_ptr<UIElement> lockOverlay;
+};

@@ -1,0 +1,248 @@
+#include "ui/StatsMenuHandler.h"
+
+#include <string>
+
+#include "Engine/UIElement.h"
+#include "Engine/UIFunctions.h"
+#include "System/SystemModuleSound.h"
+#include "TolvaneGame.h"
+#include "player/Player.h"
+#include "ui/LevelScore.h"
+#include "ui/MenuHandler.h"
+#include "ui/SaveGameHelpers.h"
+
+const char *const StatsMenuHandler::kElementNames[16] = {
+    "TextRankStats",  "TextTotalScoreN",  "TextLevel1",       "TextHeadshotsN", "TextHeadshotsC", "TextItemsN",
+    "TextItemsC",     "TextSecretsN",     "TextSecretsC",     "TextHealthBonusN", "TextHealthBonusC", "TextParN",
+    "TextParC",       "TextAccuracyN",    "TextAccuracyC",    "TextUnlocked"};
+
+namespace {
+
+enum Element {
+    kRank,
+    kTotalN,
+    kLevel,
+    kHeadshotsN,
+    kHeadshotsC,
+    kItemsN,
+    kItemsC,
+    kSecretsN,
+    kSecretsC,
+    kHealthN,
+    kHealthC,
+    kParN,
+    kParC,
+    kAccuracyN,
+    kAccuracyC,
+    kUnlocked,
+};
+
+// Every number of the screen counts up over this many ticks.
+const uint32_t kCountDuration = 30;
+// A tap before this reveal tick is ignored.
+const uint32_t kTapIgnoreTicks = 29;
+
+void SetTextOnUIElement(const boost::weak_ptr<UIElement> &element, const char *value) {
+    ::SetTextOnUIElement(element, std::string(value));
+}
+void SetTextOnUIElement(const boost::weak_ptr<UIElement> &element, unsigned int value) {
+    ::SetTextOnUIElement(element, std::to_string(value));
+}
+
+// The player's health; 0 without a player.
+int PlayerHealth(TolvaneGame &game) {
+    boost::shared_ptr<GameObject> object = game.player.lock();
+    Player *player = dynamic_cast<Player *>(object.get());
+    return player ? player->GetHealth() : 0;
+}
+
+}  // namespace
+
+DelayedFadeUIWidget::DelayedFadeUIWidget(const boost::shared_ptr<UIElement> &element, uint32_t delayTicks)
+    : element(element), delayTicks(delayTicks) {
+    if (element) element->SetVisible(false);
+}
+
+DelayedFadeUIWidget::~DelayedFadeUIWidget() { element.reset(); }
+
+void DelayedFadeUIWidget::Tick() {
+    ++ticksSoFar;
+    if (ticksSoFar < delayTicks) return;
+    FadeInWidget();
+    DoTickOnShow();
+}
+
+void DelayedFadeUIWidget::ForceFinish() {
+    FadeInWidget();
+    DoForceFinish();
+}
+
+void DelayedFadeUIWidget::FadeInWidget() {
+    if (!element || element->visible) return;
+    element->SetVisible(true);
+    if (gSound) gSound->PlaySound(GetFadeSoundName());
+}
+
+bool DelayedFadeUIWidget::ShouldRemove() const { return !element || (element->visible && IsFinished()); }
+
+CountingUIWidget::CountingUIWidget(const boost::shared_ptr<UIElement> &element, uint32_t delayTicks, uint32_t target,
+                                   uint32_t duration)
+    : DelayedFadeUIWidget(element, delayTicks),
+      targetValue(target),
+      stepValue(duration ? uint32_t(float(target) / float(duration)) : target),
+      countDuration(duration) {}
+
+void CountingUIWidget::DoTickOnShow() {
+    if (countTicks >= countDuration) return;
+    ++countTicks;
+    if (countTicks < countDuration) {
+        shownValue += stepValue;
+        SetTextOnUIElement(element, shownValue);
+    } else {
+        SetTextOnUIElement(element, targetValue);
+    }
+}
+
+void CountingUIWidget::DoForceFinish() { SetTextOnUIElement(element, targetValue); }
+
+const char *CountingUIWidget::GetFadeSoundName() const {
+    return targetValue >= countDuration ? "UI/RevealCount" : "UI/Reveal";
+}
+
+StatsMenuHandler::StatsMenuHandler() {
+    static const MenuEvent<StatsMenuHandler> events[] = {{"NextLevel", &StatsMenuHandler::OnClickNextLevel}};
+    AddMenuEvents(*this, events);
+}
+
+StatsMenuHandler::~StatsMenuHandler() {
+    revealSteps.clear();
+    difficultyText.clear();
+    mapName.clear();
+    for (boost::weak_ptr<UIElement> &element : elements) element.reset();
+}
+
+void StatsMenuHandler::OnGameInitialized() {
+    if (TolvaneGame *game = MenuGame())
+        gameEventClient.Subscribe(game, "Tap", fastdelegate::MakeDelegate(this, &StatsMenuHandler::OnTap));
+}
+
+void StatsMenuHandler::Initialize() {
+    for (int i = 0; i < 16; ++i) elements[i] = FindMenuWidget(kElementNames[i]);
+}
+
+void StatsMenuHandler::AddPlainStep(int element, uint32_t delay) {
+    revealSteps.emplace_back(new DelayedFadeUIWidget(elements[element].lock(), delay));
+}
+
+void StatsMenuHandler::AddCountingStep(int element, uint32_t delay, uint32_t target) {
+    revealSteps.emplace_back(new CountingUIWidget(elements[element].lock(), delay, target, kCountDuration));
+}
+
+void StatsMenuHandler::UpdateStats(Properties &bag) {
+    if (gSound) {
+        gSound->StopEverything();
+        gSound->StartBackgroundTrack("BackgroundTracks/somber_01", 0.025f);
+    }
+    float parTime = 0.0f;
+    bag.GetRequired("partime", parTime);
+    bag.GetRequired("difficulty", difficultyText);
+    bag.GetRequired("mapname", mapName);
+    const Difficulty d = GetDifficultyForText(difficultyText);
+
+    TolvaneGame *game = MenuGame();
+    const StatsTracker stats = game ? game->stats : StatsTracker();
+    const int health = game ? PlayerHealth(*game) : 0;
+    const LevelScore score = ComputeLevelScore(stats, stats.GetElapsedTime(), parTime, d, health);
+
+    SetTextOnUIElement(elements[kLevel], mapName);
+    struct Row {
+        Element c, n;
+        const std::string &text;
+        uint32_t points;
+    };
+    // Written with its sign: a player below zero shows it.
+    const std::string healthText = std::to_string(health);
+    const Row rows[] = {{kAccuracyC, kAccuracyN, score.accuracyText, score.accuracyPoints},
+                        {kHeadshotsC, kHeadshotsN, score.headshotText, score.headshotPoints},
+                        {kItemsC, kItemsN, score.itemsText, score.itemsPoints},
+                        {kSecretsC, kSecretsN, score.secretsText, score.secretsPoints},
+                        {kParC, kParN, score.parText, score.parBonus},
+                        {kHealthC, kHealthN, healthText, score.healthBonus}};
+    uint32_t delay = 30;
+    for (const Row &row : rows) {
+        SetTextOnUIElement(elements[row.c], row.text);
+        AddPlainStep(row.c, delay);
+        AddCountingStep(row.n, delay + 15, row.points);
+        delay += 30;
+    }
+    AddCountingStep(kTotalN, 225, score.total);
+    SetTextOnUIElement(elements[kRank], score.rank);
+    AddPlainStep(kRank, 255);
+
+    const std::string next = GetNextDifficultyForDifficulty(d);
+    const bool before = IsNewGameDifficultyUnlocked(next);
+    Properties record;
+    record.Set("difficulty", difficultyText);
+    record.Set("partime", score.parText);
+    record.Set("secrets", score.secretsText);
+    record.Set("score", (unsigned int)score.total);
+    record.Set("rank", score.rank);
+    SaveLevelStats(mapName, record);
+    const bool after = IsNewGameDifficultyUnlocked(next);
+    const char *unlocked = "";
+    if (!before && after && d == kDifficultyTrooper) unlocked = "UNLOCK_VET";
+    if (!before && after && d == kDifficultyVeteran) unlocked = "UNLOCK_EL";
+    SetTextOnUIElement(elements[kUnlocked], unlocked);
+
+    revealing = true;
+    revealTicks = 0;
+}
+
+void StatsMenuHandler::Tick() {
+    if (!revealing) return;
+    ++revealTicks;
+    for (const auto &step : revealSteps) step->Tick();
+    for (auto it = revealSteps.begin(); it != revealSteps.end();) {
+        if ((*it)->ShouldRemove())
+            it = revealSteps.erase(it);
+        else
+            ++it;
+    }
+    if (revealSteps.empty()) revealing = false;
+}
+
+void StatsMenuHandler::ForceFinishAll() {
+    revealing = false;
+    for (const auto &step : revealSteps) step->ForceFinish();
+    revealSteps.clear();
+}
+
+void StatsMenuHandler::OnTap(Properties &) {
+    if (revealing && revealTicks > kTapIgnoreTicks) ForceFinishAll();
+}
+
+void StatsMenuHandler::OnClickNextLevel(SystemEventData &) {
+    if (gSound) gSound->StopBackgroundTrack(false);
+    ForceFinishAll();
+    if (mapName.empty()) return;
+    Properties request;
+    request.Set("difficulty", difficultyText);
+    GetPropertiesForNextLevel(mapName, request);
+    if (TolvaneGame *game = MenuGame()) game->DeferLevelLoad(request);
+}
+
+void StatsMenuHandler::GetPropertiesForNextLevel(const std::string &level, Properties &bag) {
+    static const struct {
+        const char *level, *next, *sky;
+    } kNext[] = {{"level1", "level2", "skydome_mars"}, {"level2", "level3", ""},
+                 {"level3", "level4", ""},             {"level4", "level5", "skydome_hell"},
+                 {"level5", "level6", "skydome_hell"}, {"level6", "level7", ""},
+                 {"level7", "level8", "skydome_mars"}};
+    for (const auto &entry : kNext) {
+        if (level != entry.level) continue;
+        bag.Set("mapname", entry.next);
+        bag.Set("skyname", entry.sky);
+        return;
+    }
+    bag.Set("mapname", "mainmenu");
+}

@@ -1,0 +1,71 @@
+// The sample level played to its end, headless: the statistics screen
+// comes up over the finished level, a tap reveals all of it, and its next
+// level button leads on. The sample content has no level after "level1", so
+// the game reports that and goes back to the front end. Frames are compared
+// with reference images in tests/data/e2e (quarter size);
+// TOLVANE_UPDATE_REFERENCES=1 writes the current frames there instead.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CheckpointSavegame.h"
+#include "Target/desktop/UserDefaults.h"
+#include "kit/EndToEnd.h"
+#include "kit/TempDir.h"
+#include "ui/SaveGameHelpers.h"
+
+namespace {
+
+// New Game, Cadet and the loading screen's tap, as the front-end test
+// plays them; level1 starts about pass 135 and its script fills the
+// statistics screen some 64 seconds later, between passes 2030 and 2055.
+const int kRevealShot = 2100;              // the first row shown, the others still hidden
+const int kTapReveal = 2110;               // past the 29 ticks a tap waits, before the reveal ends
+const int kStatsShot = kTapReveal + 15;
+const int kNextLevel = kStatsShot + 5;     // the screen's next-level button
+const int kMenuShot = kNextLevel + 70;     // fade out, load, fade in
+
+TEST(GameEndToEndLevelEnd, Level1EndsOnTheStatisticsScreenWhoseNextLevelLeadsBackToTheFrontEnd) {
+    testkit::TempDir docs;
+    testkit::Recording rec;
+    rec.documents = docs.Path();
+    rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160}, {kTapReveal, 100, 100}, {kNextLevel, 240, 297}};
+    rec.shots = {kRevealShot, kStatsShot, kMenuShot};
+    rec.passes = kMenuShot + 1;
+    rec.sway = false;
+    std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
+    ASSERT_EQ(frames.size(), 3u);
+    testkit::ExpectLikeReference(frames[0], "stats_reveal");
+    testkit::ExpectLikeReference(frames[1], "stats_screen");
+    testkit::ExpectLikeReference(frames[2], "back_to_menu");
+
+    // The level's record, at the difficulty played.
+    UserDefaults::Standard().Open(docs.Path() + "/defaults.json");
+    const Properties record = GetLevelStats("level1");
+    UserDefaults::Standard().Open(std::string());
+    std::string difficulty, rank;
+    unsigned int score = 0;
+    EXPECT_TRUE(record.Get("difficulty", difficulty));
+    EXPECT_TRUE(record.Get("rank", rank));
+    EXPECT_TRUE(record.Get("score", score));
+    EXPECT_EQ(difficulty, "cadet");
+    EXPECT_EQ(rank, "D");
+    EXPECT_EQ(score, 45800u);
+
+    // The checkpoint for the start of the next level stays for a later resume.
+    std::ifstream file(docs.Path() + "/checkpoint", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), kCheckpointRecordSize);
+    CheckpointRecordBytes raw;
+    std::copy(bytes.begin(), bytes.end(), raw.begin());
+    CheckpointSaveData saved;
+    DecodeCheckpointRecord(raw, saved);
+    EXPECT_EQ(saved.mapName, "level2");
+    EXPECT_EQ(saved.skyName, "skydome_mars");
+    EXPECT_EQ(saved.difficulty, "cadet");
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include "ui/StatsMenuHandler.h"
+
+#include <map>
+
+#include "Engine/UITextBox.h"
+#include "FrontEndFixture.h"
+#include "Target/desktop/UserDefaults.h"
+#include "ui/SaveGameHelpers.h"
+
+namespace {
+
+// A level that caches the shipped statistics screen and shows it from its
+// script, as the sample level ends. A par of 0 keeps the play time, which
+// runs on the platform's clock, out of the numbers.
+const char *const kLevelWithScreen =
+    "require('StatsScreenSample')\n"
+    "function LevelInit() StatsScreen_Cache() CacheCommonWidgets({ 'StatsScreen' }) end\n"
+    "function LevelMain() end\n"
+    "function EndLevel() StatsScreen_Show(0) end\n";
+
+// The sounds and the background track as the screen drives them.
+class StatsSound : public frontend::RecordingSound {
+public:
+    void StopEverything() override { calls.push_back("StopEverything"); }
+    void StartBackgroundTrack(const std::string &name, float) override { calls.push_back("Start " + name); }
+    std::vector<std::string> calls;
+};
+
+// The revealed elements, with the tick each step shows them on.
+const std::map<std::string, int> kRevealTicks = {
+    {"TextAccuracyC", 30},  {"TextAccuracyN", 45},    {"TextHeadshotsC", 60},    {"TextHeadshotsN", 75},
+    {"TextItemsC", 90},     {"TextItemsN", 105},      {"TextSecretsC", 120},     {"TextSecretsN", 135},
+    {"TextParC", 150},      {"TextParN", 165},        {"TextHealthBonusC", 180}, {"TextHealthBonusN", 195},
+    {"TextTotalScoreN", 225}, {"TextRankStats", 255}};
+
+class StatsScreenTest : public frontend::FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        files.Add("StatsScreenSample.lua", frontend::SourceText("content/scripts/StatsScreenSample.lua"));
+        gSound = statsSound;
+        // Records and unlocks go to a store of the test's own.
+        UserDefaults::Standard().Open(docs.Path() + "/defaults.json");
+    }
+    void TearDown() override {
+        UserDefaults::Standard().Open(std::string());
+        FrontEndTest::TearDown();
+    }
+
+    // Plays `level` at the difficulty, with the tracker's counts set, and
+    // ends it on the statistics screen.
+    void PlayAndEnd(const std::string &level, const char *difficulty, uint32_t hits = 150) {
+        files.Add(level + ".lua", kLevelWithScreen);
+        game->difficulty = difficulty;
+        game->LoadLevel(level, "", 1.0f);
+        ASSERT_EQ(game->levelName, level);
+        game->StartLevel();
+        game->stats.shotsFired = 200;
+        game->stats.shotsHit = hits;
+        game->stats.headshots = 30;
+        statsSound->calls.clear();
+        game->CallScriptFunction("EndLevel");
+    }
+    StatsMenuHandler &Screen() { return game->statsMenuHandler; }
+    std::string Text(const std::string &name) {
+        boost::shared_ptr<UITextBox> box = boost::dynamic_pointer_cast<UITextBox>(Widget(name));
+        return box ? box->GetText() : std::string("(none)");
+    }
+    CheckpointSaveData SavedCheckpoint() {
+        CheckpointSaveData data;
+        EXPECT_TRUE(ReadCheckpointFromDisk(data));
+        return data;
+    }
+
+    boost::shared_ptr<StatsSound> statsSound{new StatsSound};
+};
+
+TEST_F(StatsScreenTest, TheRowsAreRevealedOneByOneWithTheirSoundsAndCountUp) {
+    PlayAndEnd("level3", "veteran");
+    EXPECT_EQ(statsSound->calls, (std::vector<std::string>{"StopEverything", "Start BackgroundTracks/somber_01"}));
+    EXPECT_EQ(Text("TextLevel1"), "level3");
+    EXPECT_EQ(Text("TextAccuracyC"), "75%");
+    EXPECT_EQ(Text("TextRankStats"), "D");
+    // Written at once and never hidden.
+    EXPECT_TRUE(Visible("TextLevel1"));
+    EXPECT_TRUE(Visible("TextUnlocked"));
+    for (const auto &entry : kRevealTicks) EXPECT_FALSE(Visible(entry.first)) << entry.first;
+
+    std::map<std::string, int> shownOn;
+    std::vector<std::string> sounds;
+    for (int tick = 1; tick <= 255; ++tick) {
+        statsSound->played.clear();
+        Ticks(1);
+        for (const auto &entry : kRevealTicks)
+            if (Visible(entry.first) && !shownOn.count(entry.first)) shownOn[entry.first] = tick;
+        sounds.insert(sounds.end(), statsSound->played.begin(), statsSound->played.end());
+        if (tick == 74) EXPECT_EQ(Text("TextAccuracyN"), "112500");  // its count's last tick
+        if (tick < 255) EXPECT_TRUE(Screen().IsRevealing()) << tick;
+    }
+    EXPECT_EQ(shownOn, kRevealTicks);
+    EXPECT_FALSE(Screen().IsRevealing());
+    EXPECT_EQ(Screen().GetRevealStepCount(), 0u);
+    // Items, secrets and both bonuses are 0 here and do not count.
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "UI/RevealCount"), 3);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "UI/Reveal"), 11);
+    EXPECT_EQ(Text("TextTotalScoreN"), "142500");
+    EXPECT_EQ(Text("TextItemsN"), "0");
+}
+
+TEST_F(StatsScreenTest, ACountingStepShowsEvenStepsAndItsTargetOnTheLast) {
+    PlayAndEnd("level3", "cadet");
+    struct Case {
+        uint32_t target;
+        const char *first, *secondLast;
+        const char *sound;
+    };
+    const Case cases[] = {{90, "3", "87", "UI/RevealCount"}, {29, "0", "0", "UI/Reveal"},
+                          {30, "1", "29", "UI/RevealCount"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        statsSound->played.clear();
+        CountingUIWidget step(Widget("TextParN"), 2, c.target, 30);
+        EXPECT_FALSE(Visible("TextParN"));
+        step.Tick();
+        EXPECT_FALSE(Visible("TextParN"));
+        step.Tick();
+        EXPECT_TRUE(Visible("TextParN"));
+        EXPECT_EQ(statsSound->played, std::vector<std::string>{c.sound});
+        EXPECT_EQ(Text("TextParN"), c.first);
+        for (int i = 2; i < 30; ++i) step.Tick();
+        EXPECT_EQ(Text("TextParN"), c.secondLast);
+        EXPECT_FALSE(step.IsFinished());
+        step.Tick();
+        EXPECT_EQ(Text("TextParN"), std::to_string(c.target));
+        EXPECT_TRUE(step.IsFinished());
+    }
+}
+
+TEST_F(StatsScreenTest, ATapFromTheThirtiethRevealTickShowsEverythingAtOnce) {
+    PlayAndEnd("level3", "trooper");
+    Ticks(29);
+    game->SendEvent("Tap");
+    EXPECT_TRUE(Screen().IsRevealing());
+    EXPECT_FALSE(Visible("TextAccuracyC"));
+    Ticks(1);
+    ASSERT_TRUE(Visible("TextAccuracyC"));
+    statsSound->played.clear();
+    game->SendEvent("Tap");
+    EXPECT_FALSE(Screen().IsRevealing());
+    for (const auto &entry : kRevealTicks) EXPECT_TRUE(Visible(entry.first)) << entry.first;
+    EXPECT_EQ(statsSound->played.size(), 13u);
+    EXPECT_EQ(Text("TextAccuracyN"), "75000");
+    EXPECT_EQ(Text("TextTotalScoreN"), "95000");
+    // After the reveal a tap changes nothing.
+    game->SendEvent("Tap");
+    EXPECT_EQ(statsSound->played.size(), 13u);
+}
+
+TEST_F(StatsScreenTest, APausedGameHoldsTheReveal) {
+    PlayAndEnd("level3", "trooper");
+    Ticks(40);
+    game->Pause(true);
+    Ticks(100);
+    EXPECT_EQ(Screen().GetRevealTicks(), 40u);
+    EXPECT_FALSE(Visible("TextAccuracyN"));
+    game->Pause(false);
+    Ticks(5);
+    EXPECT_TRUE(Visible("TextAccuracyN"));
+}
+
+TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAndItsCheckpointIsWritten) {
+    struct Case {
+        const char *level, *difficulty, *next, *sky;
+    };
+    const Case cases[] = {{"level3", "veteran", "level4", ""},
+                          {"level1", "cadet", "level2", "skydome_mars"},
+                          {"level7", "elite", "level8", "skydome_mars"},
+                          {"level9", "trooper", "mainmenu", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.level);
+        PlayAndEnd(c.level, c.difficulty);
+        const CheckpointSaveData saved = SavedCheckpoint();
+        EXPECT_EQ(saved.mapName, c.next);
+        EXPECT_EQ(saved.skyName, c.sky);
+        EXPECT_EQ(saved.difficulty, c.difficulty);
+        EXPECT_EQ(saved.checkpointNumber, 1.0f);
+        EXPECT_EQ(saved.stats.shotsFired, 0u);
+
+        Ticks(40);
+        statsSound->trackStops.clear();
+        game->difficulty = "changed since";
+        Send("NextLevel");
+        // The button shows everything at once, whenever it is pressed.
+        EXPECT_FALSE(Screen().IsRevealing());
+        EXPECT_TRUE(Visible("TextRankStats"));
+        EXPECT_EQ(statsSound->trackStops, std::vector<bool>{false});
+        EXPECT_TRUE(game->levelLoadPending);
+        EXPECT_EQ(game->deferredMapName, c.next);
+        EXPECT_EQ(game->deferredSkyName, c.sky);
+        EXPECT_EQ(game->difficulty, c.difficulty);
+        game->levelLoadPending = false;
+    }
+    // After the last campaign level there is nothing to resume.
+    PlayAndEnd("level8", "veteran");
+    EXPECT_FALSE(IsCheckpointPresent());
+    Send("NextLevel");
+    EXPECT_EQ(game->deferredMapName, "mainmenu");
+}
+
+TEST_F(StatsScreenTest, NextLevelBeforeAnyScoreOnlyStopsTheTrack) {
+    LoadFrontEnd();
+    Send("NextLevel");
+    EXPECT_EQ(statsSound->trackStops, std::vector<bool>{false});
+    EXPECT_FALSE(game->levelLoadPending);
+}
+
+TEST_F(StatsScreenTest, TheRecordIsKeptOnlyWhenBeaten) {
+    PlayAndEnd("level3", "trooper", 150);  // 75000 + 20000 points
+    PlayAndEnd("level3", "trooper", 100);  // 50000 + 30000
+    unsigned int score = 0;
+    GetLevelStats("level3").Get("score", score);
+    EXPECT_EQ(score, 95000u);
+    PlayAndEnd("level3", "elite", 200);  // 200000 + 30000
+    GetLevelStats("level3").Get("score", score);
+    EXPECT_EQ(score, 230000u);
+    std::string rank, difficulty;
+    GetLevelStats("level3").Get("rank", rank);
+    GetLevelStats("level3").Get("difficulty", difficulty);
+    EXPECT_EQ(rank, "C");
+    EXPECT_EQ(difficulty, "elite");
+}
+
+TEST_F(StatsScreenTest, ALevelWithoutTheScreenIsStillScoredAndItsStepsEndAtOnce) {
+    files.Add("level3.lua", std::string(kLevelWithScreen) + "function LevelInit() CacheCommonWidgets({}) end\n");
+    game->difficulty = "cadet";
+    game->LoadLevel("level3", "", 1.0f);
+    game->StartLevel();
+    game->CallScriptFunction("EndLevel");
+    EXPECT_TRUE(Screen().IsRevealing());
+    Ticks(1);
+    EXPECT_FALSE(Screen().IsRevealing());
+    EXPECT_EQ(SavedCheckpoint().mapName, "level4");
+}
+
+TEST_F(StatsScreenTest, ALevelTheContentLacksLeadsBackToTheFrontEndWithAnError) {
+    PlayAndEnd("level1", "cadet");
+    Send("NextLevel");
+    log.Clear();
+    Ticks(30);
+    EXPECT_EQ(game->levelName, "mainmenu");
+    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->loadScreen.enabled);
+    EXPECT_TRUE(log.Has("ERROR: the level 'level2' is not in the game's content; back to the main menu\n"));
+    // The checkpoint for the missing level stays: another install may have it.
+    EXPECT_TRUE(IsCheckpointPresent());
+    Send("OnClickMainMenu_Resume");
+    Ticks(70);
+    EXPECT_EQ(game->levelName, "mainmenu");
+    EXPECT_FALSE(game->checkpointLoadPending);
+    EXPECT_FALSE(Dimmed("MainMenu_button_new_game_01"));
+}
+
+}  // namespace
