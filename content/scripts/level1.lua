@@ -7,6 +7,7 @@ require("CinematicLayout")
 require("WorldObjectsSample")
 require("PlayerSample")
 require("BreakablesSample")
+require("MonstersSample")
 
 function LevelInit()
 	game:CacheTexture("wall.pvr")
@@ -27,6 +28,7 @@ function LevelInit()
 	game:CacheTexture("walker.pvr")
 	for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
+	Monsters_Cache()
 
 	-- The opening caption: a text box inside the timed caption.
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
@@ -46,6 +48,7 @@ function LevelMain()
 	Player_Start()
 	game:CachePlayerPointer()
 	Breakables_Start()
+	Monsters_Start()
 	Story_Start()
 	-- The level's start switches the letterbox off after this function,
 	-- so the opening cinematic begins on the next tick.
