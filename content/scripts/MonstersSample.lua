@@ -37,7 +37,7 @@ end
 -- a second. Its head sphere sits where the model's head is.
 local function Zombie(name, x, z, extra)
 	local t = { classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 0.05, health = 30, melee_damage = 5,
+	            auto_face_player = true, speed = 0.05, health = 24, melee_damage = 5,
 	            height = 1.15, radius = 0.55, headradius = 0.25,
 	            headoffsetx = 0, headoffsety = 1.85, headoffsetz = 0.2, eyeoffsety = 1.6 }
 	for k, v in pairs(extra or {}) do t[k] = v end
@@ -52,7 +52,7 @@ function Monsters_Cache()
 end
 
 function Monsters_Start()
-	Zombie("zombie_hall", 2, -40)
+	Zombie("zombie_hall", 4.5, -40)
 	game:Spawn({ classname = "ScriptRelay", name = "r_zombie_hall_down", func = "Monsters_HallClear", count = 1,
 	             object1 = "game", event1 = "MonsterDied" })
 

@@ -34,11 +34,16 @@ testkit::Recording IntoLevel1(const std::string &documents) {
     rec.documents = documents;
     // A still device keeps the crosshair at the centre, where the zombie walks.
     rec.sway = false;
+    rec.holdStill = true;
     return rec;
 }
 
+// The zombie walks toward the camera down the middle of the hall; by this
+// pass it stands in front of the crosshair.
 const int kFirePass = 420;
-const int kFireHold = 90;
+const int kFireHold = 60;
+// Its fall and the 45 ticks of its dissolve are over.
+const int kGonePass = 560;
 
 }  // namespace
 
@@ -47,8 +52,8 @@ TEST(GameEndToEndZombie, HoldingFireOnTheHallZombieKillsIt) {
     testkit::Recording rec = IntoLevel1(docs.Path());
     // The HUD's fire button covers (432, 272).
     rec.presses.push_back({kFirePass, 432, 272, kFireHold});
-    rec.shots = {kFirePass - 1, kFirePass + kFireHold + 30};
-    rec.passes = kFirePass + kFireHold + 31;
+    rec.shots = {kFirePass - 1, kGonePass};
+    rec.passes = kGonePass + 1;
     std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), rec.shots.size());
 
@@ -59,15 +64,17 @@ TEST(GameEndToEndZombie, HoldingFireOnTheHallZombieKillsIt) {
     EXPECT_GT(saved.stats.shotsHit, 0u);
 
     testkit::ExpectLikeReference(frames[0], "zombie_in_sight");
-    testkit::ExpectLikeReference(frames[1], "zombie_down");
+    testkit::ExpectLikeReference(frames[1], "zombie_gone");
 }
 
 TEST(GameEndToEndZombie, WithoutFireTheZombieLives) {
     testkit::TempDir docs;
     testkit::Recording rec = IntoLevel1(docs.Path());
-    rec.passes = kFirePass + kFireHold + 31;
+    rec.passes = kGonePass + 1;
     testkit::PlayRecording(rec);
     CheckpointSaveData saved;
     // No checkpoint 2 (New Game may have left checkpoint 1).
-    if (ReadCheckpoint(docs.File("checkpoint"), saved)) EXPECT_NE(saved.checkpointNumber, 2.0f);
+    if (ReadCheckpoint(docs.File("checkpoint"), saved)) {
+        EXPECT_NE(saved.checkpointNumber, 2.0f);
+    }
 }
