@@ -25,58 +25,59 @@ local FireColours = {
 }
 
 EmitterDefinitions = {
-	-- An ordinary hit on a monster: a burst of drops and a small cloud.
+	-- An ordinary hit on a monster: a burst of drops and a small cloud. Sizes
+	-- and speeds are in level units (about a metre) per tick.
 	{
 		name = "blood_splatter_01", material = "particle_blood",
 		SpawnCount = 8, ParticleLife = 0.5, SpawnShape = 4,
-		VelocityY = 1.5, RandomVelocityX = 2, RandomVelocityY = 1, RandomVelocityZ = 2,
-		RandomOffsetX = 2, RandomOffsetY = 2, RandomOffsetZ = 2,
-		Gravity = 0.3, RandomRotation = true,
+		VelocityY = 0.05, RandomVelocityX = 0.06, RandomVelocityY = 0.04, RandomVelocityZ = 0.06,
+		RandomOffsetX = 0.1, RandomOffsetY = 0.1, RandomOffsetZ = 0.1,
+		Gravity = 0.008, RandomRotation = true,
 		ColorKeys = BloodRed,
 		AlphaKeys = { [0] = 1, [0.7] = 0.8, [1] = 0 },
-		ScaleKeys = { [0] = 2, [1] = 4 },
+		ScaleKeys = { [0] = 0.1, [1] = 0.2 },
 		MaxInstancesActive = 8,
 	},
 	{
 		name = "blood_splatter_02", material = "particle_blood",
 		SpawnCount = 3, ParticleLife = 0.6, SpawnShape = 5, Gravity = 0,
-		RandomOffsetX = 3, RandomOffsetY = 3, RandomOffsetZ = 3, RandomRotation = true,
+		RandomOffsetX = 0.15, RandomOffsetY = 0.15, RandomOffsetZ = 0.15, RandomRotation = true,
 		ColorKeys = BloodRed,
 		AlphaKeys = { [0] = 0.8, [1] = 0 },
-		ScaleKeys = { [0] = 6, [1] = 14 },
+		ScaleKeys = { [0] = 0.3, [1] = 0.6 },
 		MaxInstancesActive = 8,
 	},
 	-- A head shot: more, faster, and a ring around the head.
 	{
 		name = "blood_head_shot_01", material = "particle_blood",
 		SpawnCount = 16, ParticleLife = 0.7, SpawnShape = 1,
-		VelocityX = 3, VelocityY = 1, VelocityZ = 3,
-		RandomVelocityX = 1, RandomVelocityY = 1.5, RandomVelocityZ = 1,
-		Gravity = 0.35, RandomRotation = true,
+		VelocityX = 0.1, VelocityY = 0.04, VelocityZ = 0.1,
+		RandomVelocityX = 0.04, RandomVelocityY = 0.06, RandomVelocityZ = 0.04,
+		Gravity = 0.01, RandomRotation = true,
 		ColorKeys = BloodRed,
 		AlphaKeys = { [0] = 1, [1] = 0 },
-		ScaleKeys = { [0] = 2.5, [1] = 5 },
+		ScaleKeys = { [0] = 0.12, [1] = 0.25 },
 		MaxInstancesActive = 4,
 	},
 	{
 		name = "blood_head_shot_02", material = "particle_blood",
-		SpawnCount = 4, ParticleLife = 0.9, SpawnShape = 5, Gravity = 0, VelocityY = 0.3,
-		RandomOffsetX = 4, RandomOffsetY = 4, RandomOffsetZ = 4, RandomRotation = true,
+		SpawnCount = 4, ParticleLife = 0.9, SpawnShape = 5, Gravity = 0, VelocityY = 0.01,
+		RandomOffsetX = 0.2, RandomOffsetY = 0.2, RandomOffsetZ = 0.2, RandomRotation = true,
 		ColorKeys = BloodRed,
 		AlphaKeys = { [0] = 0.9, [1] = 0 },
-		ScaleKeys = { [0] = 10, [1] = 24 },
+		ScaleKeys = { [0] = 0.4, [1] = 1.0 },
 		MaxInstancesActive = 4,
 	},
 	-- A monster bursting into gibs.
 	{
 		name = "blood_gib_01", material = "particle_blood",
 		SpawnCount = 32, ParticleLife = 1.2, SpawnShape = 0,
-		VelocityX = 4, VelocityY = 4, SpawnRadiusX = 2, SpawnRadiusY = 2,
-		RandomVelocityX = 1, RandomVelocityY = 2, RandomVelocityZ = 4,
-		Gravity = 0.4, RandomRotation = true,
+		VelocityX = 0.15, VelocityY = 0.15, SpawnRadiusX = 0.1, SpawnRadiusY = 0.1,
+		RandomVelocityX = 0.04, RandomVelocityY = 0.08, RandomVelocityZ = 0.15,
+		Gravity = 0.012, RandomRotation = true,
 		ColorKeys = BloodRed,
 		AlphaKeys = { [0] = 1, [0.8] = 0.7, [1] = 0 },
-		ScaleKeys = { [0] = 3, [1] = 7 },
+		ScaleKeys = { [0] = 0.15, [1] = 0.35 },
 		MaxInstancesActive = 2,
 	},
 	-- Fireball trails: endless, they follow the fireball and go with it.

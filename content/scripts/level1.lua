@@ -11,6 +11,7 @@ require("BreakablesSample")
 require("PauseMenuSample")
 require("PromptsSample")
 require("StatsScreenSample")
+require("MonstersSample")
 
 function LevelInit()
 	game:CacheTexture("wall.pvr")
@@ -31,6 +32,7 @@ function LevelInit()
 	game:CacheTexture("walker.pvr")
 	for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
+	Monsters_Cache()
 
 	-- The opening caption: a text box inside the timed caption.
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
@@ -52,6 +54,7 @@ function LevelMain()
 	Player_Start()
 	game:CachePlayerPointer()
 	Breakables_Start()
+	Monsters_Start()
 	Story_Start()
 	-- The level's start switches the letterbox off after this function,
 	-- so the opening cinematic begins on the next tick.

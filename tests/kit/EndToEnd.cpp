@@ -97,6 +97,8 @@ std::vector<HeadlessFrame> PlayRecording(const Recording &recording) {
     if (recording.sway)
         for (int pass = 0; pass < recording.passes; ++pass)
             shell.AddTilt(pass, 0.15 * ((pass / 45) % 2 ? 1 : -1), 0.05, -0.98);
+    else if (recording.holdStill)
+        for (int pass = 0; pass < recording.passes; ++pass) shell.AddTilt(pass, -0.15, 0.05, -0.98);
     for (int pass : recording.shots) shell.CaptureFrame(pass);
     // The sound kit seeds the random numbers from the clock at start.
     shell.AddRandomSeed(1, 1234);

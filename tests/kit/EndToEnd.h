@@ -21,6 +21,9 @@ struct Recording {
     std::vector<int> shots;   // passes whose frames are captured
     int passes = 0;
     bool sway = true;         // the device sways slowly once the level runs
+    // Without sway: the device held still at the sway's first tilt, so the
+    // aim rests at the screen's centre once the level has calibrated.
+    bool holdStill = false;
     // Where the documents folder is; empty: a fresh one per play.
     std::string documents;
 };

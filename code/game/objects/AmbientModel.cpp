@@ -23,10 +23,8 @@ void UseCachedModel(GameObject &object) {
     if (module->GetResourceManager().GetResource(modelName, model)) object.modelController.SetModel(model);
 }
 
-namespace {
-
 // The object's translation, rotation and scale on the current matrix.
-void MultiplyTransform(const ObjectTransform &transform) {
+void MultiplyObjectTransform(const ObjectTransform &transform) {
     glTranslatef(transform.position.x, transform.position.y, transform.position.z);
     Matrix rotation;
     QuatToMatrix(transform.rotation, rotation);
@@ -34,6 +32,8 @@ void MultiplyTransform(const ObjectTransform &transform) {
     glMultMatrixf(rotation.m);
     glScalef(transform.scale.x, transform.scale.y, transform.scale.z);
 }
+
+namespace {
 
 // x along camera-up x forward, y straight up, z away from the camera, at
 // the object's position; rotation and scale play no part.
@@ -51,7 +51,7 @@ void MultiplyBillboard(const Vector3 &position, const Camera &camera) {
 void DrawModelAtTransform(GameObject &object) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    MultiplyTransform(object.transform);
+    MultiplyObjectTransform(object.transform);
     object.modelController.Draw();
     glPopMatrix();
 }

@@ -21,5 +21,7 @@ public:
 // Gives the object's model controller the cached model its "modelname"
 // (required) names, if the active module has one.
 void UseCachedModel(GameObject &object);
+// The object's translation, rotation and scale on the current matrix.
+void MultiplyObjectTransform(const ObjectTransform &transform);
 // Draws the object's model at its position, rotation and scale.
 void DrawModelAtTransform(GameObject &object);

@@ -1,0 +1,251 @@
+#include "code/game/monsters/Monster.h"
+
+#include <GLES/gl.h>
+
+#include <climits>
+#include <cstdint>
+
+#include "Engine/Camera.h"
+#include "Engine/DebugDraw.h"
+#include "Engine/Model.h"
+#include "Game/GameInterface.h"
+#include "Math/MathDefs.h"
+#include "Math/Matrix.h"
+#include "Math/Quat.h"
+#include "Math/Util.h"
+#include "Math/Vector2.h"
+#include "Util/Log.h"
+#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/objects/AmbientModel.h"
+#include "code/game/objects/ScriptCount.h"
+
+const float Monster::kDissolveStep = 0.022222223f;
+
+namespace {
+
+const Vector3 kModelForward(0.0f, 0.0f, 1.0f);
+
+// A number key truncated to a whole count; a missing or mistyped key keeps it.
+void ReadCount(const Properties &props, const char *key, int &count) {
+    float value = 0.0f;
+    if (props.Get<float>(key, value)) count = ScriptCountFromNumber(value);
+}
+
+vesk::xoVec3 Xo(const Vector3 &v) { return vesk::xoVec3(v.x, v.y, v.z); }
+
+}  // namespace
+
+Monster::Monster(Properties &props)
+    : GameObject(props),
+      reticle(props),
+      deathEffectActive(false),
+      deathEffectFrames(0),
+      hitEffect1("blood_splatter_01"),
+      hitEffect2("blood_splatter_02"),
+      hidden(false),
+      bodySphere(vesk::xoVec3(0.0f, 0.0f, 0.0f), 0.0f),
+      headSphere(vesk::xoVec3(0.0f, 0.0f, 0.0f), 0.0f),
+      idealDir(0.0f, 0.0f, 1.0f),
+      facingDir(0.0f, 0.0f, 1.0f),
+      height(56.0f),
+      health(100),
+      headOffset(0.0f, 80.0f, 0.0f),
+      speed(0.0f),
+      playerDied(false),
+      sightAnim("sight"),
+      meleeRange(0.0f),
+      meleeDamage(1.0f),
+      fireballDamage(5.0f),
+      gibEnabled(true),
+      gibThreshold(-20) {
+    if (gGame) {
+        // Without a player now, the monster never hears of his death.
+        if (boost::shared_ptr<GameObject> player = gGame->GetPlayer().lock())
+            Subscribe(player.get(), "Died", fastdelegate::MakeDelegate(this, &Monster::OnPlayerDiedEV));
+        Subscribe(gGame, "DrawMonsterMuzzleFlash", fastdelegate::MakeDelegate(this, &Monster::OnDrawMuzzleFlash));
+    }
+    ReadKeys();
+    muzzleFlash.SetFlashModel(properties);
+    FaceAtStart();
+}
+
+Monster::~Monster() {}
+
+void Monster::ReadKeys() {
+    properties.Get<float>("headoffsetx", headOffset.x);
+    properties.Get<float>("headoffsety", headOffset.y);
+    properties.Get<float>("headoffsetz", headOffset.z);
+    float headRadius = 8.0f;
+    properties.Get<float>("headradius", headRadius);
+    properties.Get<float>("speed", speed);
+    properties.Get<float>("melee_damage", meleeDamage);
+    properties.Get<float>("fireball_damage", fireballDamage);
+    properties.Get<bool>("do_gib", gibEnabled);
+    properties.Get<std::string>("hit_effect1", hitEffect1);
+    properties.Get<std::string>("hit_effect2", hitEffect2);
+    ReadCount(properties, "gib_threshold", gibThreshold);
+    properties.Get<std::string>("sight_anim", sightAnim);
+    UseCachedModel(*this);
+    properties.Get<float>("height", height);
+    ReadCount(properties, "health", health);
+
+    float radius = 0.0f;
+    properties.Get<float>("radius", radius);
+    bodySphere = vesk::xoSphere(Xo(transform.position + Vector3(0.0f, height, 0.0f)), radius);
+    meleeRange = 2.5f * radius;
+    properties.Get<float>("melee_range", meleeRange);
+
+    headSphere = vesk::xoSphere(vesk::xoVec3(0.0f, 0.0f, 0.0f), 0.0f);
+    if (headRadius != 0.0f) {
+        headSphere.radius = headRadius;
+        UpdateHeadPosition();
+    }
+}
+
+void Monster::FaceAtStart() {
+    bool facePlayer = false;
+    properties.Get<bool>("auto_face_player", facePlayer);
+    boost::shared_ptr<GameObject> player;
+    if (facePlayer && gGame) player = gGame->GetPlayer().lock();
+    if (player) {
+        facingDir = player->transform.position - transform.position;
+        facingDir.y = 0.0f;
+        if (facingDir.Normalize() != 0.0f) transform.rotation.RotationFromDirToDir(kModelForward, facingDir);
+    } else {
+        Matrix rotation;
+        QuatToMatrix(transform.rotation, rotation);
+        rotation.Forward(facingDir);
+        facingDir.y = 0.0f;
+        facingDir.Normalize();
+    }
+    idealDir = facingDir;
+}
+
+void Monster::OnFrameTick() {
+    if (playerDied) {
+        muzzleFlash.Tick();
+        return;
+    }
+    if (hidden) {
+        ReleaseWhenSpawnedObjectsHaveGone();
+        return;
+    }
+    MonsterTick();
+    bodySphere.origin = Xo(transform.position + Vector3(0.0f, height, 0.0f));
+    UpdateHeadPosition();
+    TickDeathEffect();
+    if (!IsXanimValid()) UpdateFacing();
+    muzzleFlash.Tick();
+}
+
+void Monster::UpdateFacing() {
+    const Vector3 from = facingDir;
+    facingDir.SLerp(from, idealDir, 0.1f);
+    if (facingDir.Normalize() != 0.0f) transform.rotation.RotationFromDirToDir(kModelForward, facingDir);
+}
+
+void Monster::SetIdealDir(Vector3 dir) {
+    if (dir.x == 0.0f && dir.z == 0.0f) {
+        Log(kLogError, "WARNING: '%s' is directly on target\n", name.c_str());
+        return;
+    }
+    idealDir = Vector3(dir.x, 0.0f, dir.z);
+    idealDir.Normalize();
+}
+
+void Monster::SetIdealDir(boost::shared_ptr<GameObject> target) {
+    if (target) SetIdealDir(target->transform.position - transform.position);
+}
+
+void Monster::UpdateHeadPosition() {
+    float pitch = 0.0f, yaw = 0.0f;
+    facingDir.ToAngles(pitch, yaw);
+    Quat turn;
+    AxisAngleToQuat(Vector3(0.0f, 1.0f, 0.0f), yaw * TOLVANE_M_DEG2RAD, turn);
+    Vector3 offset = headOffset;
+    turn.RotatePoint(offset);
+    headSphere.origin = Xo(transform.position + offset);
+}
+
+void Monster::LoseHealth(float damage) {
+    int64_t left = int64_t(health) - int64_t(ScriptCountFromNumber(damage));
+    if (left > INT_MAX) left = INT_MAX;
+    if (left < -INT_MAX) left = -INT_MAX;
+    health = int(left);
+}
+
+bool Monster::IsTouchingLine(CollisionInfo &info, const Vector3 &start, const Vector3 &dir, float &t1,
+                             float &t2) const {
+    if (!drawEnabled || !CanBeDamaged() || health < 1) return false;
+    const bool body = bodySphere.RayIntersection(Xo(start), Xo(dir), t1, t2);
+    const bool head = headSphere.RayIntersection(Xo(start), Xo(dir), t1, t2);
+    info.headHit = head;
+    return body || head;
+}
+
+bool Monster::IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &point) const {
+    if (health < 1) return false;
+    const Vector3 body = BodyCentre();
+    const float reach = radius + bodySphere.radius;
+    if (!(body.DistanceSquaredFrom(centre) <= reach * reach)) return false;
+    Vector3 toward = centre - body;
+    toward.Normalize();
+    point = body + toward * bodySphere.radius;
+    return true;
+}
+
+void Monster::PlayHitEffect(const Vector3 &point, bool headShot) {
+    if (health < 1 || !gGame) return;
+    gGame->SpawnParticleEmitter(headShot ? "blood_head_shot_01" : hitEffect1, point);
+    gGame->SpawnParticleEmitter(headShot ? "blood_head_shot_02" : hitEffect2, point);
+}
+
+void Monster::OnDraw() {
+    if (hidden) return;
+    boost::shared_ptr<Model> model = modelController.GetModel();
+    if (model) {
+        // Materials are shared: every draw sets the switch for this monster.
+        if (MaterialDOT3 *dot3 = dynamic_cast<MaterialDOT3 *>(model->GetMaterial().get())) {
+            dot3->alphaTestEnabled = deathEffectActive;
+            if (deathEffectActive) dot3->alphaTestRef = float(deathEffectFrames) * kDissolveStep;
+        }
+    }
+    muzzleFlash.ApplyMonsterMaterialChanges();
+    DrawModelAtTransform(*this);
+}
+
+void Monster::OnDrawDebug() {
+    const float body = bodySphere.radius;
+    const float head = headSphere.radius;
+    DrawDebugSphere(BodyCentre(), Vector3(body, body, body), Vector3(1.0f, 1.0f, 0.0f));
+    DrawDebugSphere(HeadCentre(), Vector3(head, head, head), Vector3(1.0f, 0.0f, 0.0f));
+}
+
+void Monster::OnPlayerDiedEV(Properties &payload) {
+    playerDied = true;
+    OnPlayerDied();
+}
+
+void Monster::OnDrawMuzzleFlash(Properties &payload) {
+    if (hidden || !muzzleFlash.ShouldDraw()) return;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    MultiplyObjectTransform(transform);
+    muzzleFlash.DrawMonsterSpace();
+    glPopMatrix();
+}
+
+void Monster::DrawWarningShotReticle() {
+    float scale = 1.0f;
+    Vector4 colour(0.0f, 0.0f, 0.0f, 0.0f);
+    if (!GetWarningShotReticleParams(scale, colour)) return;
+    boost::shared_ptr<Model> model = reticle.controller.GetModel();
+    if (!model || !model->IsValid()) return;
+    const Camera *camera = gGame ? gGame->GetViewCamera() : nullptr;
+    Vector2 screen;
+    if (!camera || !camera->Project(transform.position + eyeOffset, screen)) return;
+    reticle.color = colour;
+    reticle.scale = scale;
+    reticle.SetPos(screen);
+    reticle.Draw();
+}

@@ -1,0 +1,105 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+#include <string>
+#include <vector>
+
+#include "Game/GameObject.h"
+#include "Math/Vector3.h"
+#include "Math/Vector4.h"
+#include "code/game/monsters/MonsterMuzzleFlash.h"
+#include "code/game/player/Crosshair.h"
+#include "xo/xoSphere.h"
+
+// Base of every enemy the player shoots: integer health, a body and a head
+// sphere for the weapons' traces, blood on hits, a facing that turns a tenth
+// of the way toward its ideal direction each tick, the end of its life
+// (gibs or a dissolve, then release once what it spawned has gone), a muzzle
+// flash and a warning reticle. The classes supply the behaviour; once the
+// player has died a monster freezes where it is.
+class Monster : public GameObject {
+public:
+    // The dissolve's length in ticks, and its step per tick.
+    static const unsigned int kDissolveTicks = 45;
+    static const float kDissolveStep;
+    static const int kGibCount = 4;
+
+    explicit Monster(Properties &props);
+    ~Monster() override;
+
+    void OnDraw() override;
+    void OnDrawUI() override { DrawWarningShotReticle(); }
+    void OnDrawDebug() override;
+    void OnFrameTick() override;
+    bool IsMonster() const override { return true; }
+    bool HasHealth() const override { return true; }
+    int GetHealth() const override { return health; }
+    void PlayHitEffect(const Vector3 &point, bool headShot) override;
+    bool IsTouchingLine(CollisionInfo &info, const Vector3 &start, const Vector3 &dir, float &t1,
+                        float &t2) const override;
+    bool IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &point) const override;
+
+    // True (with a scale and colour) while the class wants its reticle drawn.
+    virtual bool GetWarningShotReticleParams(float &scale, Vector4 &colour) { return false; }
+    virtual void OnPlayerDied() = 0;
+    virtual void MonsterTick() = 0;
+    virtual bool CanBeDamaged() const { return true; }
+
+    void OnPlayerDiedEV(Properties &payload);
+    void OnDrawMuzzleFlash(Properties &payload);
+
+    // Facing: the ideal direction is kept level; straight up or down keeps
+    // the old one.
+    void SetIdealDir(Vector3 dir);
+    void SetIdealDir(boost::shared_ptr<GameObject> target);
+    void UpdateHeadPosition();
+    void DrawWarningShotReticle();
+
+    // Death: gibs when killed hard enough, otherwise a dissolve.
+    bool ShouldGib() const { return gibEnabled && health <= gibThreshold; }
+    void DoGibEffect();
+    void DoDeathEffect();
+    void StartDeathEffect(const std::string &key);
+    void TickDeathEffect();
+    // The monster waits for these before it lets itself go.
+    void AddToReleaseWaitList(boost::shared_ptr<GameObject> object);
+    bool IsHidden() const { return hidden; }
+
+    Vector3 BodyCentre() const { return Vector3(bodySphere.origin.x, bodySphere.origin.y, bodySphere.origin.z); }
+    Vector3 HeadCentre() const { return Vector3(headSphere.origin.x, headSphere.origin.y, headSphere.origin.z); }
+    // Health minus a hit, the hit truncated to whole points, kept in range.
+    void LoseHealth(float damage);
+
+    Crosshair reticle;
+    MonsterMuzzleFlash muzzleFlash;
+    bool deathEffectActive;
+    unsigned int deathEffectFrames;
+    std::string hitEffect1;
+    std::string hitEffect2;
+    std::vector<boost::weak_ptr<GameObject> > releaseWaitList;
+    bool hidden;
+    vesk::xoSphere bodySphere;
+    vesk::xoSphere headSphere;
+    Vector3 idealDir;
+    Vector3 facingDir;
+    float height;
+    int health;
+    Vector3 headOffset;
+    float speed;
+    bool playerDied;
+    std::string sightAnim;
+    float meleeRange;
+    float meleeDamage;
+    float fireballDamage;
+    bool gibEnabled;
+    int gibThreshold;
+
+private:
+    void ReadKeys();
+    void FaceAtStart();
+    void ReleaseWhenSpawnedObjectsHaveGone();
+    void UpdateFacing();
+};
+
+// Registers the monsters and their gibs with an object factory.
+void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory);

@@ -1,0 +1,9 @@
+#include "Engine/FactoryCreators.h"
+#include "code/game/monsters/Gib.h"
+#include "code/game/monsters/Monster.h"
+#include "code/game/monsters/Zombie.h"
+
+void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
+    factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);
+    factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
+}

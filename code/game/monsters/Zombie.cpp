@@ -1,0 +1,385 @@
+#include "code/game/monsters/Zombie.h"
+
+#include <cstdlib>
+
+#include "Engine/Model.h"
+#include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
+#include "Math/Util.h"
+#include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+
+namespace {
+
+const char *const DEFAULT_ATTACK_SOUNDBANK = "Monsters/Zombie/Fat/Attack";
+const char *const DEFAULT_PAIN_SOUNDBANK = "Monsters/Zombie/Fat/Pain";
+const char *const DEFAULT_DEATH_SOUNDBANK = "Monsters/Zombie/Fat/Death";
+const char *const DEFAULT_SIGHT_SOUNDBANK = "Monsters/Zombie/Fat/Sight";
+
+// The frames at which each swing lands, one row per swing animation; -1 is
+// an empty entry.
+const int kHitFramesZombie[4][2] = {{5, -1}, {14, -1}, {7, -1}, {6, 19}};
+const int kHitFramesJump[4][2] = {{6, 14}, {6, 14}, {6, 14}, {6, 14}};
+const int kHitFramesFatty[4][2] = {{7, -1}, {4, -1}, {6, -1}, {7, -1}};
+
+const char *const kSwingAnims[4] = {"swing1", "swing2", "swing3", "swing4"};
+const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
+
+}  // namespace
+
+Zombie::Zombie(Properties &props)
+    : Monster(props),
+      state(kSight),
+      painChance(0.9f),
+      painDelay(0.33f),
+      painSpeedScale(0.33f),
+      releaseCount(0),
+      isGrabby(false),
+      attackSoundbank(DEFAULT_ATTACK_SOUNDBANK),
+      painSoundbank(DEFAULT_PAIN_SOUNDBANK),
+      deathSoundbank(DEFAULT_DEATH_SOUNDBANK),
+      sightSoundbank(DEFAULT_SIGHT_SOUNDBANK),
+      releaseRepeats(0),
+      meleeSwingsDone(0),
+      meleeSwingCount(2),
+      lastSeenFrame(0),
+      hitFrames(nullptr) {
+    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zombie::MSG_TakeDamage));
+    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Zombie::MSG_SetTarget));
+    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Zombie::MSG_AddWaypoint));
+    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Zombie::MSG_ClearWaypoints));
+    AddEvent("Dying");
+
+    properties.Get<std::string>("attack_soundbank", attackSoundbank);
+    properties.Get<std::string>("pain_soundbank", painSoundbank);
+    properties.Get<std::string>("sight_soundbank", sightSoundbank);
+    properties.Get<std::string>("death_soundbank", deathSoundbank);
+    InitScriptVars(properties);
+    InitSeek(properties);
+    InitState(properties);
+    PlaySightSound();
+}
+
+void Zombie::InitScriptVars(Properties &props) {
+    props.Get<float>("speed_pain_scale", painSpeedScale);
+    props.Get<float>("pain_chance", painChance);
+    props.Get<float>("pain_delay", painDelay);
+    props.Get<bool>("is_grabby", isGrabby);
+    if (eyeOffset.y == 0.0f) eyeOffset.y = 64.0f;
+    if (height == 0.0f) height = 48.0f;
+    if (bodySphere.radius == 0.0f) bodySphere.radius = 24.0f;
+}
+
+void Zombie::InitSeek(Properties &props) {
+    mover.targetRadius = meleeRange;
+    mover.SetBoundsRadius(bodySphere.radius);
+    mover.SetPos(transform.position);
+    if (gGame) mover.SetTarget(gGame->GetPlayer());
+}
+
+void Zombie::InitState(Properties &props) {
+    bool doSight = false;
+    props.Get<bool>("do_sight", doSight);
+    if (doSight)
+        Sight();
+    else
+        Approach();
+}
+
+boost::shared_ptr<GameObject> Zombie::Player() const {
+    return gGame ? gGame->GetPlayer().lock() : boost::shared_ptr<GameObject>();
+}
+
+void Zombie::PlayOwnSound(const std::string &bank) {
+    if (gSound) gSound->PlaySound(bank.c_str(), transform.position);
+}
+
+void Zombie::MonsterTick() {
+    TickSeek();
+    switch (state) {
+        case kSight: TickSight(); break;
+        case kApproach: TickApproach(); break;
+        case kAttack: TickAttack(); break;
+        case kRoar: TickRoar(); break;
+        case kPain: TickPain(); break;
+        case kDying: TickDying(); break;
+        case kDead: TickDead(); break;
+        case kIdle: TickIdle(); break;
+        case kStartGrab: TickStartGrab(); break;
+        case kLoopGrab: TickLoopGrab(); break;
+        case kStunned: TickStunned(); break;
+        default: break;
+    }
+}
+
+// --- Entries ---
+
+void Zombie::Sight() {
+    state = kSight;
+    modelController.PlayAnimation(sightAnim, false, 1.0f);
+}
+
+void Zombie::Approach() {
+    state = kApproach;
+    mover.SetVel(Vector3());
+    mover.DisableFleeMode();
+    modelController.PlayAnimation("walk", true, 1.0f);
+}
+
+void Zombie::Attack() {
+    if (isGrabby) {
+        StartGrab();
+        return;
+    }
+    if (state != kAttack) {
+        meleeSwingsDone = 0;
+        meleeSwingCount = RandomInt(0, 3);
+    }
+    state = kAttack;
+    PlayAttackAnim();
+    PlayAttackSound();
+}
+
+void Zombie::Roar() {
+    state = kRoar;
+    PlaySightSound();
+    modelController.PlayAnimation("sight", false, 1.0f);
+}
+
+void Zombie::Pain() {
+    state = kPain;
+    painTimer.StartCountdownSec(painDelay);
+    mover.SetVel(Vector3());
+    mover.DisableFleeMode();
+    PlayPainAnim(false);
+    PlayPainSound();
+}
+
+void Zombie::Dying() {
+    if (gGame) gGame->SendEvent("MonsterDied");
+    state = kDying;
+    SendEvent("Dying");
+    modelController.PlayAnimation("death", false, 1.0f);
+    if (ShouldGib())
+        DoGibEffect();
+    else
+        PlayDeathSound();
+}
+
+void Zombie::Dead() {
+    state = kDead;
+    DoDeathEffect();
+}
+
+void Zombie::Idle() {
+    state = kIdle;
+    modelController.PlayAnimation(kStringIdle, true, 1.0f);
+}
+
+void Zombie::StartGrab() {
+    state = kStartGrab;
+    modelController.PlayAnimation("grab", false, 1.0f);
+}
+
+void Zombie::LoopGrab() {
+    state = kLoopGrab;
+    modelController.PlayAnimation("shake", false, 1.0f);
+    PlayAttackSound();
+    if (boost::shared_ptr<GameObject> player = Player()) {
+        Properties hit;
+        hit.Set<float>("damage", meleeDamage);
+        player->RecvMessage("TakeDamage", hit);
+    }
+}
+
+void Zombie::Stun() {
+    ++releaseCount;
+    state = kStunned;
+    modelController.PlayAnimation("release", false, 1.0f);
+    PlayPainSound();
+    mover.SetVel(Vector3());
+    mover.EnableFleeMode();
+    releaseRepeats = 0;
+}
+
+// --- Steps ---
+
+void Zombie::TickSight() {
+    if (AnimationFinished()) Approach();
+}
+
+void Zombie::TickApproach() {
+    if (mover.IsAtTarget()) Attack();
+}
+
+void Zombie::TickAttack() {
+    if (AnimationFinished()) {
+        ++meleeSwingsDone;
+        if (meleeSwingsDone > meleeSwingCount) {
+            Roar();
+        } else if (isGrabby) {
+            StartGrab();
+        } else {
+            PlayAttackAnim();
+            PlayAttackSound();
+        }
+    }
+    TickHitFrame();
+}
+
+void Zombie::TickRoar() {
+    if (AnimationFinished()) Attack();
+}
+
+void Zombie::TickPain() {
+    if (!AnimationFinished()) return;
+    if (health < 1)
+        Dying();
+    else
+        Approach();
+}
+
+void Zombie::TickDying() {
+    if (AnimationFinished()) Dead();
+}
+
+void Zombie::TickStartGrab() {
+    if (!AnimationFinished()) return;
+    boost::shared_ptr<GameObject> player = Player();
+    if (!player) return;
+    Properties grab;
+    grab.Set("constrictor", name);
+    player->RecvMessage("Constricted", grab);
+    Properties::const_iterator where;
+    if (grab.Find(Hash("AlreadyConstricted"), where))
+        Stun();
+    else
+        LoopGrab();
+}
+
+void Zombie::TickLoopGrab() {
+    if (AnimationFinished()) LoopGrab();
+}
+
+void Zombie::TickStunned() {
+    if (!AnimationFinished()) return;
+    --releaseRepeats;
+    if (releaseRepeats == -1) {
+        mover.SetVel(Vector3());
+        Approach();
+    } else {
+        modelController.PlayAnimation("release", false, 1.0f);
+    }
+}
+
+void Zombie::TickSeek() {
+    if (state == kSight || state == kDying || state == kDead || state == kIdle) return;
+    if (state != kStunned && mover.IsAtTarget() && !mover.HasWaypoints()) {
+        if (boost::shared_ptr<GameObject> target = mover.GetTarget()) SetIdealDir(target);
+        return;
+    }
+    float pace = speed;
+    if (state == kPain) pace *= painSpeedScale;
+    if (state == kStunned) {
+        mover.SetMaxSpeed(1.5f * pace);
+        mover.SetMinSpeed(1.5f * pace);
+    } else if (releaseCount > 0) {
+        mover.SetMaxSpeed(0.3f * pace);
+        mover.SetMinSpeed(0.3f * pace);
+    } else {
+        mover.SetMaxSpeed(pace);
+        mover.SetMinSpeed(0.1f * pace);
+    }
+    mover.Tick();
+    transform.position = mover.GetPos();
+    if (state == kStunned) {
+        if (boost::shared_ptr<GameObject> target = mover.GetTarget()) SetIdealDir(target);
+    } else {
+        SetIdealDir(mover.GetVel());
+    }
+}
+
+void Zombie::PlayAttackAnim() {
+    const int swing = rand() % 4;
+    modelController.PlayAnimation(kSwingAnims[swing], false, 1.0f);
+    lastSeenFrame = -1;
+    boost::shared_ptr<Model> model = modelController.GetModel();
+    if (!model) return;
+    if (model->name == "fatty")
+        hitFrames = kHitFramesFatty[swing];
+    else if (model->name == "zjump")
+        hitFrames = kHitFramesJump[swing];
+    else if (model->name == "zombie")
+        hitFrames = kHitFramesZombie[swing];
+    TickHitFrame();
+}
+
+void Zombie::TickHitFrame() {
+    if (!hitFrames) return;
+    const int frame = int(modelController.GetAnimationFrame());
+    if (frame == lastSeenFrame) return;
+    lastSeenFrame = frame;
+    for (int entry = 0; entry < 2; ++entry) {
+        if (hitFrames[entry] != frame) continue;
+        boost::shared_ptr<GameObject> player = Player();
+        if (!player) continue;
+        Properties hit;
+        hit.Set<float>("damage", meleeDamage);
+        player->RecvMessage("TakeDamage", hit);
+    }
+}
+
+void Zombie::PlayPainAnim(bool loop) { modelController.PlayAnimation(kPainAnims[rand() % 3], loop, 1.0f); }
+
+bool Zombie::IsPainAllowedInCurrentState() const {
+    return state == kApproach || state == kAttack || state == kIdle || state == kStartGrab || state == kStunned;
+}
+
+// --- Messages ---
+
+void Zombie::MSG_TakeDamage(Properties &payload) {
+    float damage = 1.0f;
+    payload.GetRequired<float>("damage", damage);
+    float painMultiplier = 1.0f;
+    payload.Get<float>("painMultiplier", painMultiplier);
+    // A hit on a zombie that holds the player only makes it let go.
+    if (state == kLoopGrab) {
+        Stun();
+        return;
+    }
+    if (health > 0) {
+        LoseHealth(damage);
+        if (state == kSight) {
+            bool fromExplosion = false;
+            payload.Get<bool>("isFromExplosion", fromExplosion);
+            if (!fromExplosion && health < 1) health = 1;
+        }
+        if (IsPainAllowedInCurrentState() && painTimer.IsExpired()) {
+            const float roll = RandomFloat(0.0f, 1.0f);
+            if (roll <= painChance * painMultiplier && health > 0) Pain();
+        }
+    }
+    if (health <= 0 && state != kDying && state != kDead) Dying();
+}
+
+boost::shared_ptr<GameObject> Zombie::FindNamed(Properties &payload, const char *what) {
+    std::string sought;
+    if (!payload.GetRequired<std::string>("name", sought)) return boost::shared_ptr<GameObject>();
+    boost::shared_ptr<GameObject> found = gGame ? gGame->GetObjectManager().Get(sought) : nullptr;
+    if (!found) Log(kLogError, "ERROR: zombie '%s': Can't find %s '%s'\n", name.c_str(), what, sought.c_str());
+    return found;
+}
+
+void Zombie::MSG_SetTarget(Properties &payload) {
+    boost::shared_ptr<GameObject> target = FindNamed(payload, "target");
+    if (!target) return;
+    mover.SetTarget(target);
+    if (state == kIdle) Approach();
+}
+
+void Zombie::MSG_AddWaypoint(Properties &payload) {
+    boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "waypoint");
+    if (!waypoint) return;
+    mover.AddWaypoint(waypoint);
+    if (state == kIdle) Approach();
+}

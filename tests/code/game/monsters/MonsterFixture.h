@@ -1,0 +1,130 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../objects/VisTestKit.h"
+#include "code/game/monsters/Gib.h"
+#include "code/game/monsters/Monster.h"
+#include "code/game/monsters/Zombie.h"
+#include "kit/SilentSound.h"
+
+namespace monstertest {
+
+using namespace vistest;
+
+// The player as the monsters see him: a position, a "Died" event, and a
+// record of what he is sent. He may already be held by someone else.
+class PlayerDouble : public GameObject {
+public:
+    explicit PlayerDouble(Properties &props) : GameObject(props) {
+        AddEvent("Died");
+        HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &PlayerDouble::MSG_TakeDamage));
+        HandleMessage("Constricted", fastdelegate::MakeDelegate(this, &PlayerDouble::MSG_Constricted));
+    }
+    static boost::shared_ptr<GameObject> Create(Properties &p) {
+        return boost::shared_ptr<GameObject>(new PlayerDouble(p));
+    }
+    void OnFrameTick() override {}
+    void MSG_TakeDamage(Properties &payload) {
+        float damage = 0.0f;
+        payload.Get<float>("damage", damage);
+        hits.push_back(damage);
+    }
+    void MSG_Constricted(Properties &payload) {
+        std::string by;
+        payload.Get<std::string>("constrictor", by);
+        constrictors.push_back(by);
+        if (alreadyHeld) payload.Set<bool>("AlreadyConstricted", true);
+    }
+    std::vector<float> hits;
+    std::vector<std::string> constrictors;
+    bool alreadyHeld = false;
+};
+
+// The base alone: counts its behaviour's ticks and its news of the player's death.
+class PlainMonster : public Monster {
+public:
+    explicit PlainMonster(Properties &props) : Monster(props) {}
+    static boost::shared_ptr<GameObject> Create(Properties &p) {
+        return boost::shared_ptr<GameObject>(new PlainMonster(p));
+    }
+    void MonsterTick() override { ++behaviourTicks; }
+    void OnPlayerDied() override { ++playerDeaths; }
+    int behaviourTicks = 0;
+    int playerDeaths = 0;
+};
+
+class RecordingSound : public testkit::SilentSound {
+public:
+    void PlaySound(const char *name, const Vector3 &at) override { names.push_back(name); }
+    int Count(const std::string &name) const {
+        int n = 0;
+        for (const std::string &s : names) n += s == name;
+        return n;
+    }
+    std::vector<std::string> names;
+};
+
+// A game double with the monsters registered, a recorded sound service,
+// the player at the origin, and cached models with short animations.
+class MonsterTest : public VisTest {
+protected:
+    MonsterTest() : savedSound(gSound), sound(new RecordingSound) {
+        gSound = sound;
+        RegisterMonsterObjects(game.objects.factory);
+        game.objects.factory.Register("PlayerDouble", &PlayerDouble::Create);
+        game.objects.factory.Register("PlainMonster", &PlainMonster::Create);
+    }
+    ~MonsterTest() override { gSound = savedSound; }
+
+    void SetUp() override {
+        const std::map<std::string, unsigned> zombieAnims = {
+            {"idle", 4},   {"walk", 4},    {"sight", 4},  {"swing1", 8}, {"swing2", 16}, {"swing3", 9},
+            {"swing4", 21}, {"pain1", 3},  {"pain2", 3},  {"pain3", 3},  {"death", 4},   {"grab", 4},
+            {"shake", 4},  {"release", 4}};
+        for (const char *kind : {"zombie", "fatty", "zjump", "walker"}) CacheModel(kind, zombieAnims);
+        for (int i = 1; i <= 6; ++i) CacheModel("gibs_0" + std::to_string(i), {{"idle", 1}});
+        player = boost::dynamic_pointer_cast<PlayerDouble>(Spawn("PlayerDouble", "player1"));
+        game.player = player;
+    }
+
+    boost::shared_ptr<Zombie> MakeZombie(const std::string &name, const std::string &keys = "{}",
+                                         const Vector3 &at = Vector3(0.0f, 0.0f, 100.0f)) {
+        Properties p = At(at, Table(keys));
+        std::string model;
+        if (!p.Get<std::string>("modelname", model)) p.Set("modelname", "zombie");
+        return SpawnAs<Zombie>("Zombie", name, p);
+    }
+    boost::shared_ptr<PlainMonster> MakePlain(const std::string &name, const std::string &keys = "{}",
+                                              const Vector3 &at = Vector3()) {
+        Properties p = At(at, Table(keys));
+        std::string model;
+        if (!p.Get<std::string>("modelname", model)) p.Set("modelname", "zombie");
+        return SpawnAs<PlainMonster>("PlainMonster", name, p);
+    }
+    static void Damage(GameObject &object, float amount, const char *extra = nullptr, float painMultiplier = 1.0f) {
+        Properties payload;
+        payload.Set<float>("damage", amount);
+        payload.Set<float>("painMultiplier", painMultiplier);
+        if (extra) payload.Set<bool>(extra, true);
+        object.RecvMessage("TakeDamage", payload);
+    }
+    // Ticks until the condition holds, at most a limit; true when it held.
+    template <class Condition>
+    bool TickUntil(Condition condition, int limit = 200) {
+        for (int i = 0; i < limit; ++i) {
+            if (condition()) return true;
+            game.Tick();
+        }
+        return condition();
+    }
+
+    boost::shared_ptr<SystemModuleSound> savedSound;
+    boost::shared_ptr<RecordingSound> sound;
+    boost::shared_ptr<PlayerDouble> player;
+};
+
+}  // namespace monstertest

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MonsterFixture.h"
+
+using namespace monstertest;
+
+namespace {
+
+const float kPi = 3.14159265f;
+
+bool Near(const Vector3 &a, const Vector3 &b, float tolerance = 1e-4f) { return a.DistanceFrom(b) <= tolerance; }
+
+}  // namespace
+
+TEST_F(MonsterTest, KeysAreReadAsWholeCountsWithTheirDefaults) {
+    struct Case {
+        const char *keys;
+        int health;
+        int gibThreshold;
+        float meleeRange;
+        const char *sight;
+    } cases[] = {
+        {"{}", 100, -20, 0.0f, "sight"},
+        {"{ health = 99.9, gib_threshold = -20.7 }", 99, -20, 0.0f, "sight"},
+        {"{ health = 0.9, radius = 10 }", 0, -20, 25.0f, "sight"},
+        {"{ health = 10.7, radius = 10, melee_range = 3 }", 10, -20, 3.0f, "sight"},
+        {"{ sight_anim = 'rise' }", 100, -20, 0.0f, "rise"},
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        boost::shared_ptr<PlainMonster> m = MakePlain("m" + std::to_string(i++), c.keys);
+        ASSERT_TRUE(m) << c.keys;
+        EXPECT_EQ(m->health, c.health) << c.keys;
+        EXPECT_EQ(m->gibThreshold, c.gibThreshold) << c.keys;
+        EXPECT_EQ(m->meleeRange, c.meleeRange) << c.keys;
+        EXPECT_EQ(m->sightAnim, c.sight) << c.keys;
+    }
+    EXPECT_EQ(lines.Errors(), "");
+
+    // A mistyped key warns and keeps the default; a missing model is an error.
+    boost::shared_ptr<PlainMonster> typo = MakePlain("typo", "{ sight_anim = 4, health = 'many' }");
+    EXPECT_EQ(typo->sightAnim, "sight");
+    EXPECT_EQ(typo->health, 100);
+    EXPECT_EQ(Count(lines.Errors(), "failed to cast"), 2);
+    Properties bare = At(Vector3());
+    boost::shared_ptr<PlainMonster> modelless = SpawnAs<PlainMonster>("PlainMonster", "bare", bare);
+    ASSERT_TRUE(modelless);
+    EXPECT_FALSE(modelless->GetModel());
+    EXPECT_NE(lines.Errors().find("Missing required property 'modelname'"), std::string::npos);
+
+    // The class's own default radius comes later and leaves the reach alone.
+    boost::shared_ptr<Zombie> z = MakeZombie("z");
+    EXPECT_EQ(z->bodySphere.radius, 24.0f);
+    EXPECT_EQ(z->meleeRange, 0.0f);
+}
+
+TEST_F(MonsterTest, LinesFindTheHeadFirstAndSpheresFindTheBodyOnly) {
+    // Body: centre (0, 56, 0), radius 20. Head: centre (0, 80, 0), radius 8.
+    boost::shared_ptr<PlainMonster> m = MakePlain("m", "{ radius = 20 }");
+    ASSERT_TRUE(m);
+    const Vector3 across(1.0f, 0.0f, 0.0f);
+    struct Line {
+        float y;
+        bool hit;
+        bool head;
+        float t1;
+    } lines_[] = {
+        {84.0f, true, true, 100.0f - std::sqrt(48.0f)},  // head only
+        {56.0f, true, false, 80.0f},                    // body only
+        {73.0f, true, true, 100.0f - std::sqrt(15.0f)},  // both: the head's distances, not the body's 89.5
+        {95.0f, false, false, 0.0f},
+    };
+    for (const Line &l : lines_) {
+        CollisionInfo info;
+        float t1 = -1.0f, t2 = -1.0f;
+        EXPECT_EQ(m->IsTouchingLine(info, Vector3(-100.0f, l.y, 0.0f), across, t1, t2), l.hit) << l.y;
+        EXPECT_EQ(info.headHit, l.head) << l.y;
+        if (l.hit) {
+            // The sphere test's square root is an estimate.
+            EXPECT_NEAR(t1, l.t1, 1.0f) << l.y;
+        }
+    }
+
+    Vector3 point;
+    EXPECT_TRUE(m->IsTouchingSphere(Vector3(30.0f, 56.0f, 0.0f), 10.0f, point));
+    EXPECT_TRUE(Near(point, Vector3(20.0f, 56.0f, 0.0f)));
+    EXPECT_FALSE(m->IsTouchingSphere(Vector3(0.0f, 80.0f, 30.0f), 5.0f, point));
+
+    // Hidden from view: no line hits, but an explosion still reaches it.
+    CollisionInfo info;
+    float t1, t2;
+    m->DisableDraw();
+    EXPECT_FALSE(m->IsTouchingLine(info, Vector3(-100.0f, 56.0f, 0.0f), across, t1, t2));
+    EXPECT_TRUE(m->IsTouchingSphere(Vector3(30.0f, 56.0f, 0.0f), 10.0f, point));
+    m->EnableDraw();
+
+    // Dead: neither, and no blood.
+    m->health = 0;
+    EXPECT_FALSE(m->IsTouchingLine(info, Vector3(-100.0f, 56.0f, 0.0f), across, t1, t2));
+    EXPECT_FALSE(m->IsTouchingSphere(Vector3(30.0f, 56.0f, 0.0f), 10.0f, point));
+    m->PlayHitEffect(Vector3(), false);
+    EXPECT_TRUE(game.effects.empty());
+}
+
+TEST_F(MonsterTest, HitsSprayTheMonstersOwnBloodOrTheHeadShotsEffects) {
+    boost::shared_ptr<PlainMonster> m = MakePlain("m", "{ hit_effect1 = 'ooze_a' }");
+    m->PlayHitEffect(Vector3(1.0f, 2.0f, 3.0f), false);
+    m->PlayHitEffect(Vector3(), true);
+    ASSERT_EQ(game.effects.size(), 4u);
+    EXPECT_EQ(game.effects[0].name, "ooze_a");
+    EXPECT_TRUE(Near(game.effects[0].at, Vector3(1.0f, 2.0f, 3.0f)));
+    EXPECT_EQ(game.effects[1].name, "blood_splatter_02");
+    EXPECT_EQ(game.effects[2].name, "blood_head_shot_01");
+    EXPECT_EQ(game.effects[3].name, "blood_head_shot_02");
+}
+
+TEST_F(MonsterTest, FacingTurnsATenthOfTheWayAndTheHeadFollowsIt) {
+    boost::shared_ptr<PlainMonster> m = MakePlain("m", "{ headoffsetz = 10 }");
+    EXPECT_TRUE(Near(m->facingDir, Vector3(0.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(Near(m->HeadCentre(), Vector3(0.0f, 80.0f, 10.0f)));
+
+    m->SetIdealDir(Vector3(3.0f, 7.0f, 0.0f));
+    EXPECT_TRUE(Near(m->idealDir, Vector3(1.0f, 0.0f, 0.0f)));
+    game.Tick();
+    float pitch, yaw;
+    m->facingDir.ToAngles(pitch, yaw);
+    EXPECT_NEAR(yaw, 9.0f, 0.01f);
+    game.Tick(80);
+    EXPECT_TRUE(Near(m->facingDir, Vector3(1.0f, 0.0f, 0.0f), 1e-3f));
+    EXPECT_TRUE(Near(m->HeadCentre(), Vector3(10.0f, 80.0f, 0.0f), 1e-2f));
+
+    // Straight up or onto itself: a warning, and the old direction stays.
+    lines.Clear();
+    m->SetIdealDir(Vector3(0.0f, 5.0f, 0.0f));
+    m->SetIdealDir(Vector3());
+    EXPECT_TRUE(Near(m->idealDir, Vector3(1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(Count(lines.Errors(), "WARNING: 'm' is directly on target\n"), 2);
+}
+
+TEST_F(MonsterTest, AMonsterBuiltToFaceThePlayerTurnsToHimAtOnce) {
+    player->transform.position = Vector3(-50.0f, 20.0f, 0.0f);
+    boost::shared_ptr<PlainMonster> m = MakePlain("m", "{ auto_face_player = true }");
+    EXPECT_TRUE(Near(m->facingDir, Vector3(-1.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(Near(m->idealDir, m->facingDir));
+    Vector3 forward(0.0f, 0.0f, 1.0f);
+    m->transform.rotation.RotatePoint(forward);
+    EXPECT_TRUE(Near(forward, Vector3(-1.0f, 0.0f, 0.0f)));
+
+    // Without the key the construction turn decides: a quarter turn about Y.
+    Properties p = At(Vector3(), Table("{ modelname = 'zombie' }"));
+    p.Set<float>("qy", std::sin(kPi / 4.0f));
+    p.Set<float>("qw", std::cos(kPi / 4.0f));
+    boost::shared_ptr<PlainMonster> turned = SpawnAs<PlainMonster>("PlainMonster", "turned", p);
+    EXPECT_TRUE(Near(turned->facingDir, Vector3(1.0f, 0.0f, 0.0f), 1e-3f));
+}
+
+TEST_F(MonsterTest, GibbingTakesTheThresholdOrWorseAndNamesEveryGibOfTheRun) {
+    struct Case {
+        const char *keys;
+        int health;
+        bool gibs;
+    } cases[] = {
+        {"{}", -20, true},
+        {"{}", -19, false},
+        {"{ gib_threshold = 0 }", 0, true},
+        {"{ do_gib = false }", -500, false},
+    };
+    for (const Case &c : cases) {
+        boost::shared_ptr<PlainMonster> m = MakePlain("case", c.keys);
+        m->health = c.health;
+        EXPECT_EQ(m->ShouldGib(), c.gibs) << c.keys << " " << c.health;
+        game.objects.Release(m);
+    }
+
+    boost::shared_ptr<PlainMonster> a = MakePlain("A", "{ radius = 20 }");
+    boost::shared_ptr<PlainMonster> b = MakePlain("B", "{ radius = 0 }");
+    a->health = b->health = -30;
+    a->DoGibEffect();
+    const Vector3 centreA(0.0f, 56.0f, 0.0f);
+    std::vector<boost::shared_ptr<GameObject> > gibs;
+    int first = -1;
+    for (const auto &entry : game.objects.objects.pairs) {
+        if (entry.second->className != "Gib") continue;
+        gibs.push_back(entry.second);
+        const int index = std::stoi(entry.second->name);
+        if (first < 0 || index < first) first = index;
+    }
+    ASSERT_EQ(gibs.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Alive(std::to_string(first + i) + "_gib_A")) << i;
+    // Thrown out from within the body, between a tenth and three quarters of it.
+    for (const boost::shared_ptr<GameObject> &gib : gibs) {
+        const float out = gib->transform.position.DistanceFrom(centreA);
+        EXPECT_GE(out, 2.0f - 1e-3f);
+        EXPECT_LE(out, 15.0f + 1e-3f);
+    }
+    b->DoGibEffect();
+    for (int i = 4; i < 8; ++i) {
+        boost::shared_ptr<GameObject> gib = game.objects.Get(std::to_string(first + i) + "_gib_B");
+        ASSERT_TRUE(gib) << i;
+        // No body to come out of: every gib starts at its centre.
+        EXPECT_TRUE(Near(gib->transform.position, Vector3(0.0f, 56.0f, 0.0f)));
+    }
+    EXPECT_TRUE(a->IsHidden());
+    EXPECT_EQ(sound->Count("Monsters/Shared/Gib"), 2);
+    EXPECT_EQ(sound->Count("Monsters/Shared/Disappear"), 0);
+    ASSERT_GE(game.effects.size(), 1u);
+    EXPECT_EQ(game.effects[0].name, "blood_gib_01");
+    EXPECT_TRUE(Near(game.effects[0].at, centreA));
+}
+
+TEST_F(MonsterTest, TheDissolveRunsOnceAndHidesOnItsFortyFifthTick) {
+    boost::shared_ptr<PlainMonster> m =
+        MakePlain("m", "{ death_effect1 = 'smoke_a', death_effect2 = 'smoke_b' }", Vector3(5.0f, 0.0f, 0.0f));
+    m->DoDeathEffect();
+    m->DoDeathEffect();
+    EXPECT_EQ(sound->Count("Monsters/Shared/Disappear"), 1);
+    ASSERT_EQ(game.effects.size(), 2u);
+    EXPECT_EQ(game.effects[0].name, "smoke_a");
+    EXPECT_EQ(game.effects[1].name, "smoke_b");
+    EXPECT_TRUE(Near(game.effects[1].at, Vector3(5.0f, 0.0f, 0.0f)));
+
+    game.Tick(44);
+    EXPECT_EQ(m->deathEffectFrames, 44u);
+    EXPECT_FALSE(m->IsHidden());
+    game.Tick();
+    EXPECT_TRUE(m->IsHidden());
+    // Nothing of its own waits: gone on the next tick, its behaviour stopped.
+    const int ticks = m->behaviourTicks;
+    EXPECT_TRUE(Alive("m"));
+    game.Tick();
+    EXPECT_FALSE(Alive("m"));
+    EXPECT_EQ(m->behaviourTicks, ticks);
+
+    // A mistyped effect name warns and spawns nothing.
+    boost::shared_ptr<PlainMonster> odd = MakePlain("odd", "{ death_effect1 = 3 }");
+    odd->DoDeathEffect();
+    EXPECT_EQ(game.effects.size(), 2u);
+    EXPECT_NE(lines.Errors().find("PROPERTY 'death_effect1' failed to cast"), std::string::npos);
+}
+
+TEST_F(MonsterTest, AHiddenMonsterWaitsForEverythingItSpawned) {
+    boost::shared_ptr<PlainMonster> m = MakePlain("m", "{ radius = 20 }");
+    boost::shared_ptr<GameObject> fireball = Marker("fireball");
+    m->AddToReleaseWaitList(fireball);
+    m->AddToReleaseWaitList(boost::shared_ptr<GameObject>());
+    m->health = -25;
+    m->DoGibEffect();
+    ASSERT_EQ(m->releaseWaitList.size(), 5u);
+
+    // Gibs settle and go within a few seconds; the fireball is still there.
+    EXPECT_TRUE(TickUntil([&] {
+        for (const auto &entry : game.objects.objects.pairs)
+            if (entry.second->className == "Gib") return false;
+        return true;
+    }, 600));
+    game.Tick(3);
+    EXPECT_TRUE(Alive("m"));
+    game.objects.Release(fireball);
+    fireball.reset();
+    game.Tick();
+    EXPECT_FALSE(Alive("m"));
+}
+
+TEST_F(MonsterTest, ThePlayersDeathFreezesEveryMonsterWhereItIs) {
+    boost::shared_ptr<PlainMonster> m = MakePlain("m");
+    m->DoDeathEffect();
+    game.Tick(10);
+    const int ticks = m->behaviourTicks;
+    player->SendEvent("Died");
+    EXPECT_EQ(m->playerDeaths, 1);
+    game.Tick(100);
+    EXPECT_EQ(m->behaviourTicks, ticks);
+    EXPECT_EQ(m->deathEffectFrames, 10u);
+    EXPECT_FALSE(m->IsHidden());
+    EXPECT_TRUE(Alive("m"));
+
+    // A monster built while there is no player never hears of it.
+    game.player.reset();
+    boost::shared_ptr<PlainMonster> late = MakePlain("late", "{ auto_face_player = true }");
+    EXPECT_TRUE(Near(late->facingDir, Vector3(0.0f, 0.0f, 1.0f)));
+    game.player = player;
+    player->SendEvent("Died");
+    EXPECT_EQ(late->playerDeaths, 0);
+}
+
+// --- Gibs ---
+
+namespace {
+
+Properties GibBag(float y, float finalHeight, bool withHeight = true) {
+    Properties p;
+    p.Set("classname", "Gib");
+    p.Set("name", "g");
+    p.Set<float>("StartPosX", 0.0f);
+    p.Set<float>("StartPosY", y);
+    p.Set<float>("StartPosZ", 0.0f);
+    if (withHeight) p.Set<float>("FinalHeight", finalHeight);
+    return p;
+}
+
+}  // namespace
+
+TEST_F(MonsterTest, AGibBouncesOnItsFloorSettlesAndGoes) {
+    // Started below its floor (0 + 8): put on the floor at once, bouncing up.
+    Properties below = GibBag(2.0f, 0.0f);
+    boost::shared_ptr<Gib> gib = boost::dynamic_pointer_cast<Gib>(game.objects.Instance(below));
+    ASSERT_TRUE(gib);
+    EXPECT_EQ(gib->floorHeight, 8.0f);
+    EXPECT_TRUE(gib->GetModel());
+    EXPECT_EQ(gib->modelController.GetAnimationName(), "idle");
+    const float falling = gib->velocity.y - 0.3f;
+    game.Tick();
+    EXPECT_EQ(gib->transform.position.y, 8.0f);
+    // Reflected and damped to a fifth to a half.
+    EXPECT_LE(gib->velocity.y * falling, 0.0f);
+    EXPECT_GE(std::fabs(gib->velocity.y), 0.2f * std::fabs(falling) - 1e-5f);
+    EXPECT_LE(std::fabs(gib->velocity.y), 0.5f * std::fabs(falling) + 1e-5f);
+
+    // Once it rests it goes 31 ticks later.
+    ASSERT_TRUE(TickUntil([&] { return !gib->airborne; }, 400));
+    for (int i = 0; i < 30; ++i) {
+        game.Tick();
+        ASSERT_TRUE(Alive("g")) << i;
+    }
+    game.Tick();
+    EXPECT_FALSE(Alive("g"));
+    EXPECT_EQ(lines.Errors(), "");
+}
+
+TEST_F(MonsterTest, AGibWithoutAFloorHeightSettlesAtTheHeightItStartedFrom) {
+    Properties noHeight = GibBag(40.0f, 0.0f, false);
+    boost::shared_ptr<Gib> gib = boost::dynamic_pointer_cast<Gib>(game.objects.Instance(noHeight));
+    ASSERT_TRUE(gib);
+    EXPECT_NE(lines.Errors().find("Missing required property 'FinalHeight'"), std::string::npos);
+    EXPECT_EQ(gib->floorHeight, 40.0f);
+    ASSERT_TRUE(TickUntil([&] { return !gib->airborne; }, 400));
+    EXPECT_EQ(gib->transform.position.y, 40.0f);
+}
+
+TEST_F(MonsterTest, GibsSpinBetweenEightAndFifteenDegreesATickEachItsOwnWay) {
+    std::vector<Vector3> velocities;
+    for (int i = 0; i < 8; ++i) {
+        Properties p = GibBag(100.0f, 0.0f);
+        p.Set("name", "g" + std::to_string(i));
+        boost::shared_ptr<Gib> gib = boost::dynamic_pointer_cast<Gib>(game.objects.Instance(p));
+        ASSERT_TRUE(gib);
+        const float degrees = 2.0f * std::acos(std::fabs(gib->spin.w)) / kPi * 180.0f;
+        EXPECT_GE(degrees, 8.0f - 1e-3f);
+        EXPECT_LE(degrees, 15.0f + 1e-3f);
+        EXPECT_GE(gib->velocity.y, 0.0f);
+        EXPECT_LE(std::fabs(gib->velocity.x), 1.5f);
+        for (const Vector3 &v : velocities) EXPECT_FALSE(Near(v, gib->velocity, 1e-6f));
+        velocities.push_back(gib->velocity);
+    }
+}
