@@ -75,3 +75,4 @@ end
 function Level1_Back()
 	game:ReturnToMainMenu()
 end
+require("NovaSentrySample")

@@ -21,5 +21,7 @@ public:
 // Gives the object's model controller the cached model its "modelname"
 // (required) names, if the active module has one.
 void UseCachedModel(GameObject &object);
+// "PlayAnim" {"anim" (required), "loop", "speed"}: nothing plays without "anim".
+void PlayAnimFromPayload(ModelController &controller, Properties &payload);
 // Draws the object's model at its position, rotation and scale.
 void DrawModelAtTransform(GameObject &object);
