@@ -6,7 +6,7 @@
 --                     cells and the gun itself. Hold fire to charge (up to
 --                     8 cells), release to throw a ball of light that hurts
 --                     everything it passes close to.
---   down the hall     a sentry robot hovers high on the left, glowing teal.
+--   down the hall     a sentry robot hovers high over the way, glowing teal.
 --                     A Nova ball (or a barrel going up) near it makes it
 --                     flinch and flash red; the centre print says so.
 
@@ -80,18 +80,26 @@ local LevelMainBeforeNova = LevelMain
 function LevelMain()
 	LevelMainBeforeNova()
 	game:Spawn({ classname = "PickupItem", name = "nova_pickup", modelname = "nova", type = "cells",
-	             amount = 8, radius = 1.6, tx = 2.5, ty = 0.6, tz = -70 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_nova_taken", func = "NovaSentry_NovaTaken",
-	             count = 1, object1 = "nova_pickup", event1 = "Destruct" })
+	             amount = 8, radius = 1.6, tx = 2, ty = 0.8, tz = -50 })
+	NovaSentry_WatchPickup()
 
 	local sentry = game:Spawn({ classname = "SentryBot", name = "sentry1", modelname = "sentry",
-	                            tx = -4, ty = 5.5, tz = -38 })
+	                            tx = 1, ty = 4.5, tz = -32 })
 	sentry:Message("EnableShootable")
 	sentry:Message("LerpToColor", { r = 0, g = 0.8, b = 0.8 })
 	ListenToSentry()
 end
 
-function NovaSentry_NovaTaken()
+local watches = 0
+
+-- The pickup leaves the level when it is tapped: then the gun is the player's.
+function NovaSentry_WatchPickup()
+	if game:Get("nova_pickup"):Exists() then
+		watches = watches + 1
+		game:Spawn({ classname = "ScriptRelayTimed", name = "r_nova_watch_" .. watches,
+		             func = "NovaSentry_WatchPickup", count = 0, time = 0.2 })
+		return
+	end
 	game:Get("player1"):Message("GiveWeapon", NovaWeapon)
 	Caption("NOVA_TAKEN")
 end

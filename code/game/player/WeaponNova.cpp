@@ -40,6 +40,9 @@ void Weapon::OnChargeStart() {
 
 void Weapon::TickStateCharging() {
     charge += chargePerTick;
+    // Steps of a fraction add up unevenly: a charge a hair past the maximum
+    // would make a full shot stronger than the shot's damage.
+    if (maxCharge > 0.0f && charge > maxCharge) charge = maxCharge;
     // A charge past the magazine would be fired with ammunition the weapon
     // does not hold; a maximum of 0 or less is full from the start.
     const bool committed = HasMagazine() && GetDisplayMagazineCount() <= 0;

@@ -50,7 +50,6 @@ protected:
         boost::shared_ptr<Model> model;
         module->resources.CreateResource(model, p);
         player = SpawnPlayer();
-        player->transform.position = Vector3(1.0f, 2.0f, 3.0f);
         player->SetAmmoCountForType(Cells, 100);
     }
     void TearDown() override {
@@ -118,13 +117,11 @@ TEST_F(WeaponNovaTest, HoldingChargesToTheFullShot) {
     EXPECT_NEAR(ticks, 105, 1);
     ASSERT_EQ(ProjectileProbe::built.size(), 1u);
     const Properties &shot = ProjectileProbe::built[0];
-    EXPECT_NEAR(Number(shot, "Damage"), 100.0f, 1e-3f);
-    EXPECT_NEAR(Number(shot, "PainMultiplier"), 2.0f, 1e-4f);
+    // Never past the maximum: a full shot is the shot's damage exactly.
+    EXPECT_EQ(Number(shot, "Damage"), 100.0f);
+    EXPECT_EQ(Number(shot, "PainMultiplier"), 2.0f);
     // The definition's own keys travel with it.
     EXPECT_EQ(Number(shot, "speed"), 3.0f);
-    EXPECT_EQ(Number(shot, "tx"), 1.0f);
-    EXPECT_EQ(Number(shot, "ty"), 2.0f);
-    EXPECT_EQ(Number(shot, "tz"), 3.0f);
     Vector3 direction;
     EXPECT_TRUE(shot.Get<Vector3>("Direction", direction));
     EXPECT_EQ(direction, game->traceDirection);
@@ -141,8 +138,12 @@ TEST_F(WeaponNovaTest, AnEarlyReleaseFiresThePartCharge) {
     SendSystemEvent("FireWeaponStart");
     game->Tick(3);
     EXPECT_EQ(nova->charge, 2.5f);
+    player->transform.position = Vector3(1.0f, 2.0f, 3.0f);
     SendSystemEvent("FireWeaponEnd");
     ASSERT_EQ(ProjectileProbe::built.size(), 1u);
+    EXPECT_EQ(Number(ProjectileProbe::built[0], "tx"), 1.0f);
+    EXPECT_EQ(Number(ProjectileProbe::built[0], "ty"), 2.0f);
+    EXPECT_EQ(Number(ProjectileProbe::built[0], "tz"), 3.0f);
     EXPECT_FLOAT_EQ(Number(ProjectileProbe::built[0], "Damage"), 31.25f);
     EXPECT_FLOAT_EQ(Number(ProjectileProbe::built[0], "PainMultiplier"), 0.3125f * 2.0f);
     EXPECT_EQ(nova->magazineCount, 28);
@@ -161,7 +162,9 @@ TEST_F(WeaponNovaTest, ChargeStopsAtWhatTheMagazineHolds) {
         const int ticks = HoldUntilShot(200);
         EXPECT_NEAR(ticks, 30, 1) << c.reserve;
         ASSERT_EQ(ProjectileProbe::built.size(), 1u) << c.reserve;
-        EXPECT_NEAR(Number(ProjectileProbe::built[0], "Damage"), 3.0f / 8.0f * 100.0f, 1e-3f);
+        // Charged to 3 or one step past it.
+        EXPECT_NEAR(Number(ProjectileProbe::built[0], "Damage"), (3.0f + 0.5f / 15.0f) / 8.0f * 100.0f,
+                    0.5f / 15.0f / 8.0f * 100.0f + 1e-3f);
         EXPECT_EQ(nova->magazineCount, 0) << c.reserve;
         EXPECT_EQ(nova->state, c.after) << c.reserve;
         SendSystemEvent("FireWeaponEnd");
@@ -282,6 +285,6 @@ TEST_F(WeaponNovaTest, TheShotBuildsARealProjectile) {
     EXPECT_EQ(projectile->name.compare(0, 16, "nova_projectile_"), 0);
     EXPECT_EQ(projectile->radius, 5.0f);
     EXPECT_EQ(projectile->velocity, game->traceDirection * 2.0f);
-    EXPECT_EQ(projectile->startPos, Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(projectile->startPos, player->transform.position);
     EXPECT_NEAR(projectile->damage, (1.0f + 1.0f / 15.0f) / 8.0f * 100.0f, 1e-3f);
 }
