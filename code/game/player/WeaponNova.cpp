@@ -74,8 +74,14 @@ void Weapon::DoNovaFire() {
         hooks->DoTraceLineFromScreenPoint(crosshair->GetPos(), trace, &direction);
     }
 
+    // Only an absent key is reported missing; a value of another kind gets
+    // the cast warning and then the table line.
     luabind::object definition;
-    properties.GetRequired<luabind::object>("nova_projectile_definition", definition);
+    Properties::const_iterator where;
+    if (properties.Find(Hash("nova_projectile_definition"), where))
+        properties.Get<luabind::object>("nova_projectile_definition", definition);
+    else
+        properties.GetRequired<luabind::object>("nova_projectile_definition", definition);
     if (!ScriptUtil::IsTable(definition)) {
         Log(kLogPrint, "Weapon: had a nova_projectile_definition that wasn't a table\n");
         return;

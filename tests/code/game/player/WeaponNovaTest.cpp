@@ -214,12 +214,17 @@ TEST_F(WeaponNovaTest, WithoutAModelOrAMaximumTheShotGoesOffAtOnce) {
 TEST_F(WeaponNovaTest, ABadDefinitionFiresNothingAndKeepsTheAmmunition) {
     struct Case {
         const char *definition;  // null: no key at all
+        bool plainText;          // as a script's string arrives
         bool missingLine;
     };
-    for (const Case &c : {Case{nullptr, true}, Case{"'NovaProjectile'", false}}) {
+    for (const Case &c : {Case{nullptr, false, true}, Case{"'NovaProjectile'", false, false},
+                          Case{"NovaProjectile", true, false}}) {
         Properties bag;
         bag.Set<float>("charge_tick_amount", 0.5f);
-        if (c.definition) bag.Set("nova_projectile_definition", Lua(c.definition));
+        if (c.definition && c.plainText)
+            bag.Set("nova_projectile_definition", c.definition);
+        else if (c.definition)
+            bag.Set("nova_projectile_definition", Lua(c.definition));
         capture->Clear();
         boost::shared_ptr<Weapon> nova = Nova(bag, 30.0f, true, false);
         SendSystemEvent("FireWeaponStart");
