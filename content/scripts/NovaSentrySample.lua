@@ -3,7 +3,8 @@
 -- are cached with the level's and its objects placed with the level's.
 --
 --   near the start    the Nova lies on the floor, turning: tap it for a few
---                     cells and the gun itself. Hold fire to charge (up to
+--                     cells and the gun itself, which takes the minigun's
+--                     place (both go in the third slot). Hold fire to charge (up to
 --                     8 cells), release to throw a ball of light that hurts
 --                     everything it passes close to.
 --   down the hall     a sentry robot hovers high over the way, glowing teal.
