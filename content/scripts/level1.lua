@@ -86,3 +86,4 @@ function Level1_Results()
 	StatsScreen_Show(90)
 	game:StartFadeIn(1 / 15)
 end
+require("NovaSentrySample")

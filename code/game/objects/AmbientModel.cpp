@@ -64,15 +64,17 @@ AmbientModel::AmbientModel(Properties &props) : GameObject(props) {
     modelController.PlayAnimation(kStringIdle, true, 1.0f);
 }
 
-void AmbientModel::MSG_PlayAnim(Properties &payload) {
+void PlayAnimFromPayload(ModelController &controller, Properties &payload) {
     std::string anim;
     if (!payload.GetRequired<std::string>("anim", anim)) return;
     bool loop = false;
     float speed = 1.0f;
     payload.Get<bool>("loop", loop);
     payload.Get<float>("speed", speed);
-    modelController.PlayAnimation(anim, loop, speed);
+    controller.PlayAnimation(anim, loop, speed);
 }
+
+void AmbientModel::MSG_PlayAnim(Properties &payload) { PlayAnimFromPayload(modelController, payload); }
 
 void AmbientModel::OnDraw() {
     boost::shared_ptr<Model> model = modelController.GetModel();

@@ -23,5 +23,7 @@ public:
 void UseCachedModel(GameObject &object);
 // The object's translation, rotation and scale on the current matrix.
 void MultiplyObjectTransform(const ObjectTransform &transform);
+// "PlayAnim" {"anim" (required), "loop", "speed"}: nothing plays without "anim".
+void PlayAnimFromPayload(ModelController &controller, Properties &payload);
 // Draws the object's model at its position, rotation and scale.
 void DrawModelAtTransform(GameObject &object);

@@ -10,6 +10,7 @@
 #include "code/game/objects/ObjectVisManager.h"
 #include "code/game/objects/ScriptRelay.h"
 #include "code/game/objects/ScriptRelayTimed.h"
+#include "code/game/objects/SentryBot.h"
 #include "code/game/objects/Trigger.h"
 #include "code/game/player/PlayerObjects.h"
 
@@ -24,5 +25,6 @@ void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("ObjectVisManager", &NewFromProperties<GameObject, ObjectVisManager>);
     factory.Register("AmbientModel", &NewFromProperties<GameObject, AmbientModel>);
     factory.Register("BreakableObject", &NewFromProperties<GameObject, BreakableObject>);
+    factory.Register("SentryBot", &NewFromProperties<GameObject, SentryBot>);
     RegisterPlayerObjects(factory);
 }

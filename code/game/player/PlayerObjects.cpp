@@ -1,6 +1,7 @@
 #include "code/game/player/PlayerObjects.h"
 
 #include "Engine/FactoryCreators.h"
+#include "code/game/player/NovaProjectile.h"
 #include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
@@ -11,4 +12,5 @@ void RegisterPlayerObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("PickupItem", &NewFromProperties<GameObject, PickupItem>);
     factory.Register("Weapon", &NewFromProperties<GameObject, Weapon>);
     factory.Register("WeaponFlash", &NewFromProperties<GameObject, WeaponFlash>);
+    factory.Register("NovaProjectile", &NewFromProperties<GameObject, NovaProjectile>);
 }

@@ -99,6 +99,14 @@ public:
     void FireBurst();
     // The share of a pellet's damage left at the distance of its hit.
     float GetDamageFalloffForTrace(const GameObjectManager::GetFirstObjectTouchingLineInfo &trace) const;
+    // The Nova: charging while fire is held, then one projectile whose
+    // damage grows with the charge.
+    void OnChargeStart();
+    void OnChargeEnd();
+    void DoNovaFire();
+    // "nova_projectile_001" .. "nova_projectile_999", then 001 again; one
+    // count for the whole program.
+    static std::string NextNovaProjectileName();
     bool HasMagazine() const { return magazineSize != 0; }
     // The magazine holds the ammunition one burst takes.
     bool MagazineHoldsShot() const { return magazineCount >= ammoPerShot; }
@@ -174,6 +182,7 @@ private:
     void TickStateReady();
     void TickStateEmpty();
     void TickStateFiring();
+    void TickStateCharging();
     void TickStateReloading();
     void TickStateRaise();
     void TickStateLower();

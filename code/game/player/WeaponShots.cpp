@@ -68,8 +68,11 @@ void Weapon::FireBurst() {
     ShotHooks *hooks = CurrentShotHooks();
     StatsTracker *stats = hooks ? &hooks->GetStats() : nullptr;
     if (stats) ++stats->shotsFired;
-    // The Nova's projectile is not built yet; its burst ends here.
-    if (charging) return;
+    // The Nova's burst is its projectile.
+    if (charging) {
+        DoNovaFire();
+        return;
+    }
 
     const Vector3 playerPos = GetPlayerPos();
     const float pelletBase = pelletCount > 0 ? float(shotDamage) / float(pelletCount) : 0.0f;

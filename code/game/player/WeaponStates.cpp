@@ -89,9 +89,10 @@ void Weapon::OnStartFire() {
         SetState(Firing);
         return;
     }
-    // A charging weapon (the Nova) charges while fire is held; that charge
-    // does not exist yet, so a press starts nothing.
-    if (charging) return;
+    if (charging) {
+        OnChargeStart();
+        return;
+    }
     if (MagazineHoldsShot() || !HasMagazine()) {
         shotsRemaining = burstCount;
         SetState(Firing);
@@ -101,7 +102,10 @@ void Weapon::OnStartFire() {
 }
 
 void Weapon::OnStopFire() {
-    if (!continuousFire) return;
+    if (!continuousFire) {
+        if (charging) OnChargeEnd();
+        return;
+    }
     if (MagazineHoldsShot() || !HasMagazine())
         shotsRemaining = 0;
     else
@@ -200,6 +204,9 @@ void Weapon::TickState() {
             break;
         case Firing:
             TickStateFiring();
+            break;
+        case Charging:
+            TickStateCharging();
             break;
         case Reloading:
             TickStateReloading();

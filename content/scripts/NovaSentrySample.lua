@@ -1,0 +1,124 @@
+-- "level1"'s Nova and sentry robot. Required at the end of the level script,
+-- after its LevelInit and LevelMain: this file wraps both, so its resources
+-- are cached with the level's and its objects placed with the level's.
+--
+--   near the start    the Nova lies on the floor, turning: tap it for a few
+--                     cells and the gun itself, which takes the minigun's
+--                     place (both go in the third slot). Hold fire to charge (up to
+--                     8 cells), release to throw a ball of light that hurts
+--                     everything it passes close to.
+--   down the hall     a sentry robot hovers high over the way, glowing teal.
+--                     A Nova ball (or a barrel going up) near it makes it
+--                     flinch and flash red; the centre print says so.
+
+NovaSentryMaterials = {
+	{ classname = "MaterialDiffuse", name = "nova_skin", diffusemap = "nova.pvr" },
+	{ classname = "MaterialDiffuse", name = "sentry_skin", diffusemap = "sentry.pvr" },
+	-- The sentry robot puts this into its model's second slot itself.
+	{ classname = "MaterialSentry", name = "sentry_glow", diffusemap = "sentry_glow.pvr" },
+}
+
+NovaSentryModels = {
+	{ classname = "ModelMdl", name = "nova", filename = "nova.mdl", material = "nova_skin",
+	  anims = { idle = "nova_idle.anm", startfire = "nova_startfire.anm", fire = "nova_fire.anm" } },
+	{ classname = "ModelMdl", name = "sentry", filename = "sentry.mdl", material = "sentry_skin",
+	  anims = { idle = "sentry_idle.anm", shake = "sentry_shake.anm" } },
+}
+
+-- The ball's look: an endless blue-white trail that rides with the ball
+-- and goes when it does.
+NovaSentryEmitters = {
+	{
+		name = "nova_ball_01", material = "particle_glow",
+		SpawnCount = 16, ParticleLife = 0.3, SpawnDuration = 0.3, SpawnTimeEven = true,
+		SpawnNumLoops = -1, SpawnShape = 3, Gravity = 0,
+		RandomOffsetX = 0.6, RandomOffsetY = 0.6, RandomOffsetZ = 0.6, RandomRotation = true,
+		ColorKeys = { [0] = { r = 0.85, g = 1.0, b = 1.0 }, [1] = { r = 0.1, g = 0.4, b = 1.0 } },
+		AlphaKeys = { [0] = 1, [1] = 0 },
+		ScaleKeys = { [0] = 2.5, [1] = 0.8 },
+	},
+}
+
+-- Charged with cells; the ball flies 1.5 a tick for 120 and hurts within 2.
+NovaWeapon = {
+	classname = "Weapon", name = "nova", modelname = "nova", crosshair = "machinegun_ch",
+	is_nova = true, ammo_type = "cells", starting_ammo = 40,
+	magazine_size = 16, shot_damage = 60, pain_multiplier = 2, low_ammo = 3,
+	x = 2.2, y = -2.2, z = 5.5,
+	fire_soundbank = "Weapons/Shotgun/Fire", reload_soundbank = "Weapons/Minigun/Reload",
+	raise_soundbank = "Weapons/Raise", lower_soundbank = "Weapons/Lower",
+	nova_projectile_definition = {
+		classname = "NovaProjectile", speed = 1.5, radius = 2, max_distance = 120,
+		effect_name = "nova_ball_01",
+	},
+}
+
+local function Caption(text)
+	game:SetUIWidgetText({ widget = "CenterPrint", text = text })
+end
+
+local hits = 0
+
+-- One "TookDamage" of the sentry, then NovaSentry_Hit; each relay fires once.
+local function ListenToSentry()
+	hits = hits + 1
+	game:Spawn({ classname = "ScriptRelay", name = "r_sentry_hit_" .. hits, func = "NovaSentry_Hit",
+	             count = 1, object1 = "sentry1", event1 = "TookDamage" })
+end
+
+local LevelInitBeforeNova = LevelInit
+function LevelInit()
+	LevelInitBeforeNova()
+	game:CacheTexture("nova.pvr")
+	game:CacheTexture("sentry.pvr")
+	game:CacheTexture("sentry_glow.pvr")
+	for _, m in ipairs(NovaSentryMaterials) do game:CacheMaterial(m) end
+	for _, m in ipairs(NovaSentryModels) do game:CacheModel(m) end
+	for _, d in ipairs(NovaSentryEmitters) do game:CacheEmitterDef(d) end
+end
+
+local LevelMainBeforeNova = LevelMain
+function LevelMain()
+	LevelMainBeforeNova()
+	game:Spawn({ classname = "PickupItem", name = "nova_pickup", modelname = "nova", type = "cells",
+	             amount = 8, radius = 1.6, tx = 2, ty = 0.8, tz = -50 })
+	NovaSentry_WatchPickup()
+
+	local sentry = game:Spawn({ classname = "SentryBot", name = "sentry1", modelname = "sentry",
+	                            tx = 1, ty = 4.5, tz = -32 })
+	sentry:Message("EnableShootable")
+	sentry:Message("LerpToColor", { r = 0, g = 0.8, b = 0.8 })
+	ListenToSentry()
+end
+
+local watches = 0
+
+-- The pickup leaves the level when it is tapped: then the gun is the player's.
+function NovaSentry_WatchPickup()
+	if game:Get("nova_pickup"):Exists() then
+		watches = watches + 1
+		game:Spawn({ classname = "ScriptRelayTimed", name = "r_nova_watch_" .. watches,
+		             func = "NovaSentry_WatchPickup", count = 0, time = 0.2 })
+		return
+	end
+	game:Get("player1"):Message("GiveWeapon", NovaWeapon)
+	Caption("NOVA_TAKEN")
+end
+
+function NovaSentry_Hit()
+	Caption("SENTRY_HIT")
+	local sentry = game:Get("sentry1")
+	sentry:Message("PlayAnim", { anim = "shake" })
+	sentry:Message("LerpToColor", { r = 1, g = 0.1, b = 0 })
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_sentry_calm_" .. hits, func = "NovaSentry_Calm",
+	             count = 0, time = 1 })
+	ListenToSentry()
+end
+
+function NovaSentry_Calm()
+	local sentry = game:Get("sentry1")
+	if sentry then
+		sentry:Message("PlayAnim", { anim = "idle", loop = true })
+		sentry:Message("LerpToColor", { r = 0, g = 0.8, b = 0.8 })
+	end
+end
