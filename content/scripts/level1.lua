@@ -41,7 +41,8 @@ function LevelInit()
 	game:CacheUI({ classname = "UIActionCinematic", name = "IntroCaption", x = 0, y = 0, w = 480, h = 320,
 	               children = { { name = "IntroCaptionText" } } })
 	Pause_CacheWidgets()
-	CacheCommonWidgets({ "IntroCaption" })
+	Challenges_CacheWidgets()
+	CacheCommonWidgets({ "IntroCaption", "ChallengeInfo" })
 	StatsScreen_Cache()
 
 	game:SetFogParameters({ r = 0.12, g = 0.1, b = 0.1, a = 1, fogstart = 40, fogend = 160 })
@@ -87,3 +88,4 @@ function Level1_Results()
 	game:StartFadeIn(1 / 15)
 end
 require("NovaSentrySample")
+require("ChallengesSample")

@@ -3,6 +3,9 @@
 #include <luabind/luabind.hpp>
 
 #include "../ui/FrontEndFixture.h"
+#include "Engine/UITextBox.h"
+#include "Game/ScriptUtil.h"
+#include "TolvaneGameScript.h"
 #include "kit/DebugCapture.h"
 
 namespace {
@@ -139,6 +142,95 @@ TEST_F(ChallengeManagerTest, BrokenChallengeFunctionsNeitherCrashNorFailForEver)
     manager->ActiveChallengeEnterLevel(level);
     EXPECT_FALSE(manager->IsActiveChallengeFailed());
     EXPECT_FALSE(manager->IsActiveChallengeWonAtEndOfLevel());
+}
+
+}  // namespace
+
+namespace {
+
+// "level1" as a challenge sees it: the challenge text box, and the entry
+// into the active challenge when one loaded the level.
+const char *const kChallengeLevel =
+    "entered = 0\n"
+    "function Challenge_EnterHall() entered = entered + 1 end\n"
+    "function LevelInit()\n"
+    "  game:CacheMaterial({ classname = 'MaterialBlank', name = 'skydome_mars' })\n"
+    "  game:CacheUI({ classname = 'UITextBox', name = 'ChallengeInfo', x = 0, y = 0, w = 200, h = 100,\n"
+    "                 font = 'uifont', text = '', visible = false })\n"
+    "  CacheCommonWidgets({})\n"
+    "end\n"
+    "function LevelMain()\n"
+    "  if game:IsChallengeActive() then game:ActiveChallengeEnterLevel() end\n"
+    "end\n";
+
+class ShippedChallengesTest : public frontend::FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        files.Add("Challenges.lua", frontend::SourceText("content/scripts/Challenges.lua"));
+        files.Add("level1.lua", kChallengeLevel);
+        // The module configured its challenges before these files existed.
+        game->challengeManager.reset(new Manager(*game));
+        game->challengeManager->ConfigureChallenges();
+        LoadFrontEnd();
+    }
+    Manager &manager() { return *game->challengeManager; }
+    // Ticks until the pending challenge load has happened.
+    void LoadPending() {
+        for (int i = 0; i < 100 && game->challengeLoadPending; ++i) game->Tick();
+        ASSERT_FALSE(game->challengeLoadPending);
+    }
+};
+
+TEST_F(ShippedChallengesTest, TheSampleDeclaresAScoreATimeAndANoDamageChallenge) {
+    ASSERT_EQ(manager().GetNumTotal(), 3);
+    std::vector<const Challenge::Challenge *> list;
+    manager().GetChallenges(list);
+    EXPECT_EQ(list[0]->targets.targetScore, 1500);
+    EXPECT_EQ(list[1]->targets.targetTime, 75);
+    EXPECT_EQ(list[2]->targets.targetDamageTaken, 0);
+    for (const Challenge::Challenge *c : list) {
+        EXPECT_EQ(c->GetLevel(), "level1");
+        EXPECT_TRUE(ScriptUtil::IsFunction(c->isChallengeFailedFunction)) << c->GetTitle();
+        EXPECT_TRUE(ScriptUtil::IsFunction(c->makeSubtitleFunction)) << c->GetTitle();
+    }
+    EXPECT_EQ(manager().scoring.killsPerMultiplier, 2);
+}
+
+TEST_F(ShippedChallengesTest, AChallengeLoadsItsLevelShowsItsTargetsAndFailsOnTheFirstHit) {
+    manager().SetActiveChallengeIndex(2);  // Untouched
+    game->DeferLevelLoadChallenge(manager().GetActiveChallenge());
+    EXPECT_EQ(game->difficulty, "trooper");
+    LoadPending();
+    ASSERT_EQ(game->levelName, "level1");
+    EXPECT_TRUE(Visible("ChallengeInfo"));
+    EXPECT_TRUE(manager().IsActive());  // kept through the challenge's own load
+    game->StartLevel();
+    EXPECT_TRUE(manager().challengeRunning);
+    float entered = 0;
+    ASSERT_TRUE(game->script->GetGlobal("entered", entered));
+    EXPECT_EQ(entered, 1.0f);
+
+    game->Tick();
+    boost::shared_ptr<UITextBox> info = boost::dynamic_pointer_cast<UITextBox>(Widget("ChallengeInfo"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->GetText(), "Damage: 0 / 0\n");
+
+    // The first hit fails it: the message, the saved result, a restart
+    // under way; without a player nothing more happens.
+    Properties hit;
+    hit.Set("damageTaken", 3.0f);
+    EventHost<Properties>::EventPtr event;
+    ASSERT_TRUE(game->GetEvent("PlayerTookDamage", event));
+    event->Send(hit);
+    game->Tick();
+    EXPECT_TRUE(game->challengeStartPending);
+
+    // Any other level ends the challenge.
+    game->challengeStartPending = false;
+    game->LoadLevel("mainmenu", "", 1.0f);
+    EXPECT_FALSE(manager().IsActive());
+    EXPECT_FALSE(Visible("ChallengeInfo"));
 }
 
 }  // namespace
