@@ -185,6 +185,7 @@ void TolvaneGame::TickUnpaused() {
     if (IsLevelLoaded()) level->Tick();
     client.Tick();
     SendEvent(sStringFrameTick);
+    playerUIHandler.Tick();
     fader.Tick();
     TickIfAlive(centerPrintElements);
     TickIfAlive(dialogueRoot);
@@ -212,6 +213,7 @@ void TolvaneGame::OnDraw() {
         SendEvent(drawReticle);
     }
     DrawIfAlive(centerPrintElements, true);
+    playerUIHandler.Draw();
     debugMenuHandler.Draw();
     fader.Draw();
     loadScreen.Draw();

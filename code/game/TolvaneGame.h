@@ -29,6 +29,8 @@
 #include "ui/LetterBox.h"
 #include "ui/LoadScreen.h"
 #include "ui/MainMenuHandler.h"
+#include "ui/PlayerUIHandler.h"
+#include "ui/SaveGameHelpers.h"
 #include "ui/ScreenFader.h"
 
 class SkyboxScene;
@@ -87,6 +89,8 @@ public:
     bool CanSkipCinematic() const override { return letterBox.SkipAllowed(); }
     bool IsLevelLoaded() const;
     bool IsDebugMenuEnabled() const { return debugMenuHandler.IsVisible(); }
+    // The in-game tool tips and tutorials show unless the player turned them off.
+    bool ShouldDisplayInGameHelpText() const { return IsHelpTextEnabled(); }
 
     // Level loading: the load runs whole in one call; requests wait for a
     // black fade to cover the screen and run at the start of a tick.
@@ -199,4 +203,5 @@ public:
     MainMenuHandler mainMenuHandler;
     AboutMenuHandler aboutMenuHandler;
     DebugMenuHandler debugMenuHandler;
+    PlayerUIHandler playerUIHandler;
 };

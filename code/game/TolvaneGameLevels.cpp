@@ -60,6 +60,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     aboutMenuHandler.Shutdown();
     debugMenuHandler.Shutdown();
     difficultyMenuHandler.Shutdown();
+    playerUIHandler.Shutdown();
     letterBox.Shutdown();
     if (changed) resources.GarbageCollect(unpausedTickCount);
 
@@ -85,6 +86,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     aboutMenuHandler.Initialize();
     debugMenuHandler.Initialize();
     difficultyMenuHandler.Initialize();
+    playerUIHandler.Initialize();
     letterBox.Initialize();
 
     boost::shared_ptr<Material> defaultMaterial;

@@ -7,6 +7,7 @@ require("CinematicLayout")
 require("WorldObjectsSample")
 require("PlayerSample")
 require("BreakablesSample")
+require("HudSample")
 
 function LevelInit()
 	game:CacheTexture("wall.pvr")
@@ -27,6 +28,7 @@ function LevelInit()
 	game:CacheTexture("walker.pvr")
 	for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
+	Hud_Cache()
 
 	-- The opening caption: a text box inside the timed caption.
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
@@ -46,6 +48,11 @@ function LevelMain()
 	Player_Start()
 	game:CachePlayerPointer()
 	Breakables_Start()
+	-- Pickups: first aid and shells on the way in, and a secret box of
+	-- bullets by the far wall past the second pillar.
+	Hud_Pickup("pickup_health_1", "health", nil, 2.5, 0.3, -52)
+	Hud_Pickup("pickup_shells_1", "shells", nil, -2.5, 0.3, -44)
+	Hud_Pickup("pickup_secret_1", "bullets", 50, 10.5, 0.3, -14, true)
 	Story_Start()
 	-- The level's start switches the letterbox off after this function,
 	-- so the opening cinematic begins on the next tick.
