@@ -14,7 +14,8 @@
 HudMaterials = {
 	{ classname = "MaterialBlend", name = "hud", diffusemap = "hud.pvr",
 	  srcblend = "SRC_ALPHA", dstblend = "ONE_MINUS_SRC_ALPHA" },
-	{ classname = "MaterialDiffuse", name = "pickups", diffusemap = "pickups.pvr" },
+	-- The pickups show their own vertex colours.
+	{ classname = "MaterialBlank", name = "pickups" },
 }
 
 HudModels = {
@@ -94,7 +95,6 @@ end
 
 function Hud_Cache()
 	game:CacheTexture("hud.pvr")
-	game:CacheTexture("pickups.pvr")
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
 	for _, m in ipairs(HudMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(HudModels) do game:CacheModel(m) end

@@ -48,11 +48,11 @@ function LevelMain()
 	Player_Start()
 	game:CachePlayerPointer()
 	Breakables_Start()
-	-- Pickups: first aid and shells on the way in, and a secret box of
-	-- bullets by the far wall past the second pillar.
-	Hud_Pickup("pickup_health_1", "health", nil, 2.5, 0.3, -52)
-	Hud_Pickup("pickup_shells_1", "shells", nil, -2.5, 0.3, -44)
-	Hud_Pickup("pickup_secret_1", "bullets", 50, 10.5, 0.3, -14, true)
+	-- Pickups: first aid and shells on the way, and a secret box of bullets
+	-- by the right wall halfway down the hall.
+	Hud_Pickup("pickup_health_1", "health", nil, 1.5, 0.3, -64)
+	Hud_Pickup("pickup_shells_1", "shells", nil, -2.5, 0.3, -56)
+	Hud_Pickup("pickup_secret_1", "bullets", 50, 10.5, 0.3, 10, true)
 	Story_Start()
 	-- The level's start switches the letterbox off after this function,
 	-- so the opening cinematic begins on the next tick.

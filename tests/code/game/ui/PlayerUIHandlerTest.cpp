@@ -5,6 +5,7 @@
 #include "FrontEndFixture.h"
 #include "Game/GameObject.h"
 #include "Target/desktop/UserDefaults.h"
+#include "kit/DebugCapture.h"
 #include "ui/SaveGameHelpers.h"
 
 namespace {
@@ -161,9 +162,9 @@ TEST_F(PlayerUIHandlerTest, PauseWithoutAPauseMenuLeavesTheGameRunning) {
 TEST_F(PlayerUIHandlerTest, ChangingWeaponNeedsAPlayerThatCanCycle) {
     LoadLevel(kToolTipLevel);
     // No player, as in the front end: silence.
-    log.Clear();
+    testkit::DebugCapture capture;
     Send("OnClickPlayerMain_ChangeWeapon");
-    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(capture.All(), "");
 
     // A player without the message: the unknown-message error.
     Properties props;
@@ -171,9 +172,9 @@ TEST_F(PlayerUIHandlerTest, ChangingWeaponNeedsAPlayerThatCanCycle) {
     boost::shared_ptr<GameObject> mute(new CyclingPlayer(props));
     mute->messageHandlers.pairs.clear();
     game->player = mute;
+    testkit::DebugCapture sent;
     Send("OnClickPlayerMain_ChangeWeapon");
-    EXPECT_NE(log.errors.find("ERROR: MessageClient::RecvMessage: Unknown message CycleWeapon"), std::string::npos)
-        << log.Text();
+    EXPECT_EQ(sent.Errors(), "ERROR: MessageClient::RecvMessage: Unknown message CycleWeapon\n");
     game->player.reset();
 }
 
