@@ -3,6 +3,7 @@
 #include <map>
 
 #include "FrontEndFixture.h"
+#include "AccelFilter.h"
 #include "Game/GameObject.h"
 #include "Target/desktop/UserDefaults.h"
 #include "kit/DebugCapture.h"
@@ -138,7 +139,16 @@ TEST_F(PlayerUIHandlerTest, EachEventGivesExactlyOneCommand) {
     EXPECT_TRUE(player->emptyPayload);
     EXPECT_EQ(counter.Total(), 0);
 
+    // Calibrating makes the pose held now the level one.
+    float x = 0.5f, y = 0.2f, z = -1.0f, lookX = 0.0f, lookY = 0.0f;
+    AccelResetFilter();
+    AccelTransformAndFilter(x, y, z, lookX, lookY);
     Send("OnClickPlayerTutorial_Calibrate");
+    x = 0.5f, y = 0.2f, z = -1.0f;
+    AccelTransformAndFilter(x, y, z, lookX, lookY);
+    EXPECT_EQ(lookX, 0.0f);
+    EXPECT_EQ(lookY, 0.0f);
+    AccelResetFilter();
     EXPECT_EQ(counter.Total(), 0);
     EXPECT_TRUE(Visible("TutorialCalibration"));
 
