@@ -191,6 +191,7 @@ void TolvaneGame::TickUnpaused() {
     if (IsLevelLoaded()) level->Tick();
     client.Tick();
     SendEvent(sStringFrameTick);
+    playerUIHandler.Tick();
     statsMenuHandler.Tick();
     fader.Tick();
     TickIfAlive(centerPrintElements);
@@ -220,6 +221,7 @@ void TolvaneGame::OnDraw() {
         SendEvent(drawReticle);
     }
     DrawIfAlive(centerPrintElements, true);
+    playerUIHandler.Draw();
     pauseMenuHandler.Draw();
     debugMenuHandler.Draw();
     fader.Draw();

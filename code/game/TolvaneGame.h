@@ -34,6 +34,8 @@
 #include "ui/MainMenuHandler.h"
 #include "ui/MapsMenuHandler.h"
 #include "ui/PauseMenuHandler.h"
+#include "ui/PlayerUIHandler.h"
+#include "ui/SaveGameHelpers.h"
 #include "ui/ScreenFader.h"
 #include "ui/StatsMenuHandler.h"
 
@@ -95,6 +97,8 @@ public:
     bool CanSkipCinematic() const override { return letterBox.SkipAllowed(); }
     bool IsLevelLoaded() const;
     bool IsDebugMenuEnabled() const { return debugMenuHandler.IsVisible(); }
+    // The in-game tool tips and tutorials show unless the player turned them off.
+    bool ShouldDisplayInGameHelpText() const { return IsHelpTextEnabled(); }
 
     // Level loading: the load runs whole in one call; requests wait for a
     // black fade to cover the screen and run at the start of a tick.
@@ -219,6 +223,7 @@ public:
     DifficultyMenuHandler difficultyMenuHandler;
     MainMenuHandler mainMenuHandler;
     AboutMenuHandler aboutMenuHandler;
+    PlayerUIHandler playerUIHandler;
     PauseMenuHandler pauseMenuHandler;
     DebugMenuHandler debugMenuHandler;
     LoadMenuHandler loadMenuHandler;

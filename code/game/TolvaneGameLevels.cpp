@@ -87,6 +87,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     loadMenuHandler.Shutdown();
     statsMenuHandler.Shutdown();
     mapsMenuHandler.Shutdown();
+    playerUIHandler.Shutdown();
     letterBox.Shutdown();
     if (changed) resources.GarbageCollect(unpausedTickCount);
 
@@ -110,6 +111,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     if (challengeInfo) challengeInfo->SetVisible(challengeStartPending);
     challengeStartPending = false;
 
+    playerUIHandler.Initialize();
     mainMenuHandler.Initialize();
     aboutMenuHandler.Initialize();
     pauseMenuHandler.Initialize();

@@ -12,6 +12,7 @@ require("PauseMenuSample")
 require("PromptsSample")
 require("StatsScreenSample")
 require("MonstersSample")
+require("HudSample")
 
 function LevelInit()
 	game:CacheTexture("wall.pvr")
@@ -33,6 +34,7 @@ function LevelInit()
 	for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
 	Monsters_Cache()
+	Hud_Cache()
 
 	-- The opening caption: a text box inside the timed caption.
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
@@ -56,6 +58,11 @@ function LevelMain()
 	game:CachePlayerPointer()
 	Breakables_Start()
 	Monsters_Start()
+	-- Pickups: first aid and shells on the way, and a secret box of bullets
+	-- by the right wall halfway down the hall.
+	Hud_Pickup("pickup_health_1", "health", nil, 1.5, 0.3, -64)
+	Hud_Pickup("pickup_shells_1", "shells", nil, -2.5, 0.3, -56)
+	Hud_Pickup("pickup_secret_1", "bullets", 50, 10.5, 0.3, 10, true)
 	Story_Start()
 	-- The level's start switches the letterbox off after this function,
 	-- so the opening cinematic begins on the next tick.

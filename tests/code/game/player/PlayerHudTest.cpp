@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "code/game/OrthoPass.h"
 #include "code/game/StatsTracker.h"
 #include "code/game/player/PlayerFixture.h"
 
@@ -34,6 +35,14 @@ public:
     std::vector<float> fills;
 };
 
+// A widget that counts its draws.
+class CountingWidget : public UIElement {
+public:
+    explicit CountingWidget(Properties &props) : UIElement(props) {}
+    void Draw() override { ++draws; }
+    int draws = 0;
+};
+
 // An object with health for the boss meter.
 class Boss : public GameObject {
 public:
@@ -53,6 +62,7 @@ protected:
     void SetUp() override {
         PlayerTest::SetUp();
         module->resources.widgets.factory.Register("RecordingWidget", &NewUIElement<RecordingWidget>);
+        module->resources.widgets.factory.Register("CountingWidget", &NewUIElement<CountingWidget>);
         game->objects.factory.Register("Boss", &NewFromProperties<GameObject, Boss>);
     }
     boost::shared_ptr<RecordingWidget> MakeRecorder(const std::string &widgetName) {
@@ -227,6 +237,37 @@ TEST_F(PlayerHudTest, BossMeterRefusesWhatItCannotShow) {
     player->RecvMessage("SetupBossMeter", dead);
     EXPECT_FALSE(meter->visible);
     EXPECT_TRUE(player->bossMeterObjects.empty());
+}
+
+TEST_F(PlayerHudTest, WhilePausedTheFlashDrawsAndTheHudDoesNot) {
+    Properties p;
+    p.Set("classname", "CountingWidget");
+    p.Set("name", "PlayerMain");
+    boost::shared_ptr<UIElement> made;
+    module->resources.CreateResource(made, p);
+    boost::shared_ptr<CountingWidget> root = boost::dynamic_pointer_cast<CountingWidget>(made);
+    ASSERT_TRUE(root);
+    Properties props;
+    props.Set("ui", std::string("PlayerMain"));
+    boost::shared_ptr<Player> player = SpawnPlayer(props);
+    player->flashFader.red = 1.0f;
+    player->flashFader.green = player->flashFader.blue = 0.0f;
+    player->flashFader.StartFadeIn(0.2f);
+    player->flashFader.Tick();
+
+    Properties none;
+    for (bool paused : {true, false}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        game->paused = paused;
+        gGfx->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gGfx->FrameBegin();
+        OrthoBegin();
+        SendGameEvent("DrawUIElements", none);
+        OrthoEnd();
+        // The red flash covers the screen either way.
+        EXPECT_GT((FramePixel(160, 240) >> 24) & 0xff, 100u);
+        EXPECT_EQ(root->draws, paused ? 0 : 1);
+    }
 }
 
 TEST_F(PlayerHudTest, ButtonsDimAndTheCheckpointNoticeShows) {
