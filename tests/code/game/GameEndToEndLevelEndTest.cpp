@@ -32,10 +32,14 @@ TEST(GameEndToEndLevelEnd, Level1EndsOnTheStatisticsScreenWhoseNextLevelLeadsBac
     testkit::TempDir docs;
     testkit::Recording rec;
     rec.documents = docs.Path();
-    rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160}, {kTapReveal, 100, 100}, {kNextLevel, 240, 297}};
+    // The hall's zombie is shot down on the way (the HUD's fire button
+    // held while it stands in front of the crosshair).
+    rec.presses = {{40, 96, 96},         {70, 240, 144},          {130, 240, 160}, {480, 432, 272, 60},
+                   {kTapReveal, 100, 100}, {kNextLevel, 240, 297}};
     rec.shots = {kRevealShot, kStatsShot, kMenuShot};
     rec.passes = kMenuShot + 1;
     rec.sway = false;
+    rec.holdStill = true;
     std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), 3u);
     testkit::ExpectLikeReference(frames[0], "stats_reveal");
@@ -53,7 +57,7 @@ TEST(GameEndToEndLevelEnd, Level1EndsOnTheStatisticsScreenWhoseNextLevelLeadsBac
     EXPECT_TRUE(record.Get("score", score));
     EXPECT_EQ(difficulty, "cadet");
     EXPECT_EQ(rank, "D");
-    EXPECT_EQ(score, 45800u);
+    EXPECT_EQ(score, 94000u);
 
     // The checkpoint for the start of the next level stays for a later resume.
     std::ifstream file(docs.Path() + "/checkpoint", std::ios::binary);

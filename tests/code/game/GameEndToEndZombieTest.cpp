@@ -40,10 +40,10 @@ testkit::Recording IntoLevel1(const std::string &documents) {
 
 // The zombie walks toward the camera down the middle of the hall; by this
 // pass it stands in front of the crosshair.
-const int kFirePass = 420;
+const int kFirePass = 480;
 const int kFireHold = 60;
 // Its fall and the 45 ticks of its dissolve are over.
-const int kGonePass = 560;
+const int kGonePass = 620;
 
 }  // namespace
 
