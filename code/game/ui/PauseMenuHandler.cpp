@@ -107,6 +107,8 @@ void PauseMenuHandler::SetPauseMenuVisible(bool visible) {
 void PauseMenuHandler::TogglePauseMenu() { SetPauseMenuVisible(!IsPauseMenuVisible()); }
 
 void PauseMenuHandler::ToggleMenuAndPause() {
+    // A level without the window would pause with nothing to resume from.
+    if (!pauseMenu.lock()) return;
     TogglePauseMenu();
     if (TolvaneGame *game = MenuGame()) game->Pause(!game->IsPaused());
 }

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Target/desktop/UserDefaults.h"
 #include "kit/EndToEnd.h"
+#include "kit/TempDir.h"
+#include "ui/SaveGameHelpers.h"
 
 TEST(GameEndToEnd, TheFrontEndLeadsIntoLevel1AndTheRideLooksAsRecorded) {
     // New Game, then Cadet; the loading screen's tap; ten seconds of level1.
@@ -42,4 +45,27 @@ TEST(GameEndToEnd, InLevel1TheHudFiresReloadsAndTakesAPickup) {
     std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), rec.shots.size());
     for (size_t i = 0; i < rec.shots.size(); ++i) testkit::ExpectLikeReference(frames[i], names[i]);
+}
+
+TEST(GameEndToEnd, InLevel1ThePauseMenuStopsPlayChangesASettingAndResumes) {
+    // The HUD's pause button opens the window over a still game; the help
+    // text row clears its mark and stores it; Resume closes the window.
+    testkit::TempDir docs;
+    testkit::Recording rec;
+    rec.documents = docs.Path();
+    rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160},
+                   {300, 456, 24}, {320, 206, 174}, {340, 206, 70}};
+    rec.shots = {310, 315, 330, 360};
+    rec.passes = 361;
+    std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
+    ASSERT_EQ(frames.size(), rec.shots.size());
+    // Paused: the picture stands still under the window.
+    testkit::ExpectLikeReference(frames[0], "level1_paused");
+    testkit::ExpectLikeReference(frames[2], "level1_paused_help_off");
+    testkit::ExpectLikeReference(frames[3], "level1_resumed");
+    EXPECT_TRUE(frames[0].rgba == frames[1].rgba);
+
+    UserDefaults::Standard().Open(docs.File("defaults.json"));
+    EXPECT_FALSE(IsHelpTextEnabled());
+    UserDefaults::Standard().Open(std::string());
 }

@@ -134,6 +134,16 @@ TEST_F(PauseMenuTest, WhilePausedOnlyTheMenuAndTheFadeTick) {
     EXPECT_EQ(game->unpausedTickCount, ticks + 2);
 }
 
+TEST_F(PauseMenuTest, WithoutItsWindowTheToggleNeitherPausesNorHangs) {
+    Play();
+    menu().pauseMenu.reset();
+    Send("TogglePauseMenu");
+    EXPECT_FALSE(game->paused);
+    // Calibrating still takes the neutral pose; play goes on.
+    Send("OnClickPause_Calibrate");
+    EXPECT_FALSE(game->paused);
+}
+
 TEST_F(PauseMenuTest, CursorSpeedCyclesThroughThreeStepsAndShowsThem) {
     Play();
     EXPECT_EQ(CursorSpeedText(), "Cursor Speed >");
