@@ -26,6 +26,8 @@
 #include "challenge/ChallengeManager.h"
 #include "objects/ParticleEmitterDefinition.h"
 #include "ui/AboutMenuHandler.h"
+#include "ui/ChallengeDetailsHandler.h"
+#include "ui/ChallengeMenuHandler.h"
 #include "ui/DebugMenuHandler.h"
 #include "ui/DifficultyMenuHandler.h"
 #include "ui/LetterBox.h"
@@ -229,4 +231,6 @@ public:
     LoadMenuHandler loadMenuHandler;
     StatsMenuHandler statsMenuHandler;
     MapsMenuHandler mapsMenuHandler;
+    ChallengeMenuHandler challengeMenuHandler;
+    ChallengeDetailsHandler challengeDetailsHandler;
 };

@@ -89,6 +89,8 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     mapsMenuHandler.Shutdown();
     playerUIHandler.Shutdown();
     letterBox.Shutdown();
+    challengeMenuHandler.Shutdown();
+    challengeDetailsHandler.Shutdown();
     if (changed) resources.GarbageCollect(unpausedTickCount);
 
     script->SetGlobal("LEVELNAME", name);
@@ -121,6 +123,8 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     statsMenuHandler.Initialize();
     mapsMenuHandler.Initialize();
     letterBox.Initialize();
+    challengeMenuHandler.Initialize();
+    challengeDetailsHandler.Initialize();
 
     boost::shared_ptr<Material> defaultMaterial;
     if (resources.GetResource("default", defaultMaterial)) defaultMaterial->levelTag = unpausedTickCount;

@@ -218,6 +218,64 @@ local function BonusMapsView()
 	                            { name = "maps_down_arrow" } } })
 end
 
+-- The challenge list: four rows to a page (picture, lock, title, result
+-- line, a green mark once passed), arrows for the pages and Back; a row
+-- opens the details window, whose Play starts the challenge.
+local function ChallengeMark(name, x, y, passed)
+	local tint = passed and { 0.3, 1, 0.3 } or { 0.45, 0.45, 0.45 }
+	game:CacheUI({ classname = "UIElement", name = name, x = x, y = y, w = 12, h = 12, material = "menu_button",
+	               r = tint[1], g = tint[2], b = tint[3], visible = false })
+end
+
+local function ChallengesView()
+	local rows = {}
+	for r = 1, 4 do
+		local d = tostring(r)
+		game:CacheUI({ classname = "UIElement", name = "ch_thumbnail_0" .. d, x = 4, y = 2, w = 40, h = 28,
+		               material = "mmui_thumbnail_lvl_01" })
+		game:CacheUI({ classname = "UIElement", name = "ch_thumbnail_lock_0" .. d, x = 4, y = 2, w = 40, h = 28,
+		               material = "mmui_thumbnail_lock", visible = false })
+		game:CacheUI({ classname = "UITextBox", name = "TextCH_Name_0" .. d, x = 50, y = 1, w = 170, h = 16,
+		               font = "uifont", fontscale = 0.6, alignment = "left", text = "" })
+		game:CacheUI({ classname = "UITextBox", name = "TextCH_Score_0" .. d, x = 50, y = 16, w = 170, h = 16,
+		               font = "uifont", fontscale = 0.5, alignment = "left", text = "" })
+		ChallengeMark("ch_icon_pass_0" .. d, 228, 10, true)
+		ChallengeMark("ch_icon_open_0" .. d, 228, 10, false)
+		game:CacheUI({ classname = "UIElement", name = "bar_CH_0" .. d, x = 12, y = 32 + (r - 1) * 34, w = 248, h = 32,
+		               material = "menu_button", r = 0.75, g = 0.8, b = 0.9, rp = 1, gp = 0.8, bp = 0.5,
+		               event = "OnChallengeDetails" .. tostring(r - 1), visible = false,
+		               children = { { name = "ch_thumbnail_0" .. d }, { name = "ch_thumbnail_lock_0" .. d },
+		                            { name = "TextCH_Name_0" .. d }, { name = "TextCH_Score_0" .. d },
+		                            { name = "ch_icon_pass_0" .. d }, { name = "ch_icon_open_0" .. d } } })
+		rows[#rows + 1] = { name = "bar_CH_0" .. d }
+	end
+	Text("ChallengesMenu_title", 0, 8, 272, 24, "MM_CHALLENGES", 0.8)
+	Button("challenge_up_arrow", 12, 172, 48, 24, "CH_PAGE_UP", "OnChallengePageUp")
+	Button("challenge_down_arrow", 212, 172, 48, 24, "CH_PAGE_DOWN", "OnChallengePageDown")
+	Button("ChallengesMenu_back", 84, 172, 104, 24, "MM_BACK", "OnChallengeListBack")
+	rows[#rows + 1] = { name = "ChallengesMenu_title" }
+	rows[#rows + 1] = { name = "challenge_up_arrow" }
+	rows[#rows + 1] = { name = "challenge_down_arrow" }
+	rows[#rows + 1] = { name = "ChallengesMenu_back" }
+	game:CacheUI({ classname = "UIWindow", name = "ChallengesMenu", x = 184, y = 84, w = 272, h = 208,
+	               material = "menu_window", bordersize = 8, visible = false, children = rows })
+
+	Text("TextChallengeTitle_01", 0, 8, 272, 24, "", 0.8)
+	game:CacheUI({ classname = "UIElement", name = "thumb_Challengelvl_01", x = 16, y = 40, w = 96, h = 64,
+	               material = "mmui_thumbnail_lvl_01" })
+	ChallengeMark("chD_icon_pass_01", 100, 92, true)
+	ChallengeMark("chD_icon_open_01", 100, 92, false)
+	game:CacheUI({ classname = "UITextBox", name = "TextChDetails_01", x = 120, y = 40, w = 140, h = 120,
+	               font = "uifont", fontscale = 0.55, alignment = "left", text = "" })
+	Button("CDplay", 152, 172, 104, 24, "CH_PLAY", "OnChallengeDetailsPlay", { 0.6, 1, 0.6 })
+	Button("CDback", 16, 172, 104, 24, "MM_BACK", "OnChallengeDetailsBack")
+	game:CacheUI({ classname = "UIWindow", name = "ChallengeDetailsMenu", x = 184, y = 84, w = 272, h = 208,
+	               material = "menu_window", bordersize = 8, visible = false,
+	               children = { { name = "TextChallengeTitle_01" }, { name = "thumb_Challengelvl_01" },
+	                            { name = "chD_icon_pass_01" }, { name = "chD_icon_open_01" },
+	                            { name = "TextChDetails_01" }, { name = "CDplay" }, { name = "CDback" } } })
+end
+
 function LevelInit()
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
 	game:CacheTexture("menu_back.pvr")
@@ -264,6 +322,9 @@ function LevelInit()
 	children[#children + 1] = { name = "LoadGameMenu" }
 	BonusMapsView()
 	children[#children + 1] = { name = "MapsGameMenu" }
+	ChallengesView()
+	children[#children + 1] = { name = "ChallengesMenu" }
+	children[#children + 1] = { name = "ChallengeDetailsMenu" }
 
 	game:CacheUI({ classname = "UIElement", name = "MainMenuRoot", x = 0, y = 0, w = 480, h = 320,
 	               children = children })

@@ -58,8 +58,7 @@ bool MainMenuHandler::OnSelectedSubview(SubviewIndex index) {
     SetElementVisible(mainMenuText, !shown);
     // Closing the list still counts: the player comes back to it.
     lastSubview = index == SubviewChallenges ? SubviewChallenges : SubviewNone;
-    // The challenge details window would be hidden here; that menu is not
-    // part of the front end yet.
+    if (TolvaneGame *game = MenuGame()) game->challengeDetailsHandler.Hide();
     return shown;
 }
 
@@ -70,9 +69,9 @@ void MainMenuHandler::Reset() {
     SetElementVisible(logo, true);
     if (lastSubview == SubviewChallenges) {
         lastSubview = SubviewNone;
-        // Reopens the list the player left for a challenge; the list itself
-        // would be refreshed by its own handler.
-        OnSelectedSubview(SubviewChallenges);
+        // Reopens the list the player left for a challenge, refreshed.
+        if (OnSelectedSubview(SubviewChallenges))
+            if (TolvaneGame *game = MenuGame()) game->challengeMenuHandler.Reset();
     }
 }
 
@@ -105,8 +104,8 @@ void MainMenuHandler::OnAbout(SystemEventData &) {
 }
 
 void MainMenuHandler::OnChallenge(SystemEventData &) {
-    // The challenge list would be reset here once it is part of the front end.
-    OnSelectedSubview(SubviewChallenges);
+    if (!OnSelectedSubview(SubviewChallenges)) return;
+    if (TolvaneGame *game = MenuGame()) game->challengeMenuHandler.Reset();
 }
 
 void MainMenuHandler::OnMaps(SystemEventData &) { OnSelectedSubview(SubviewMaps); }

@@ -38,7 +38,7 @@ TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTh
     LoadFrontEnd();
     const std::pair<const char *, const char *> buttons[] = {{"MainMenu_button_free_play_01", "LoadGameMenu"},
                                                              {"MainMenu_button_maps_01", "MapsGameMenu"},
-                                                             {"MainMenu_button_challenge_01", nullptr}};
+                                                             {"MainMenu_button_challenge_01", "ChallengesMenu"}};
     for (const auto &b : buttons) {
         const char *button = b.first;
         SCOPED_TRACE(button);
@@ -53,7 +53,9 @@ TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTh
         }
         Touch(button);
         EXPECT_TRUE(AtRoot());
-        if (b.second) EXPECT_FALSE(Visible(b.second));
+        if (b.second) {
+            EXPECT_FALSE(Visible(b.second));
+        }
     }
     EXPECT_FALSE(game->levelLoadPending);
     // The front end's own fade-in may still run; no fade-out was started.

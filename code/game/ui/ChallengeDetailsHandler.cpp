@@ -1,0 +1,50 @@
+#include "ui/ChallengeDetailsHandler.h"
+
+#include "CheckpointSavegame.h"
+#include "Engine/UIElement.h"
+#include "Engine/UIFunctions.h"
+#include "TolvaneGame.h"
+#include "challenge/ChallengeManager.h"
+#include "ui/MenuHandler.h"
+#include "ui/SaveGameHelpers.h"
+
+ChallengeDetailsHandler::ChallengeDetailsHandler() {
+    static const MenuEvent<ChallengeDetailsHandler> events[] = {
+        {"OnChallengeDetailsBack", &ChallengeDetailsHandler::OnBack},
+        {"OnChallengeDetailsPlay", &ChallengeDetailsHandler::OnPlay}};
+    AddMenuEvents(*this, events);
+}
+
+ChallengeDetailsHandler::~ChallengeDetailsHandler() { detailsWindow.reset(); }
+
+void ChallengeDetailsHandler::Initialize() { detailsWindow = FindMenuWidget("ChallengeDetailsMenu"); }
+
+void ChallengeDetailsHandler::Show(int index, const Challenge::Challenge *challenge) {
+    if (!challenge) return;
+    challengeIndex = index;
+    SetElementVisible(detailsWindow, true);
+    SetElementMaterial("thumb_Challengelvl_01", challenge->GetThumbnailMaterial());
+    SetElementText("TextChDetails_01", challenge->GetDescription());
+    SetElementVisible("chD_icon_pass_01", challenge->IsComplete());
+    SetElementVisible("chD_icon_open_01", !challenge->IsComplete());
+    SetElementText("TextChallengeTitle_01", challenge->GetTitle());
+    const bool locked = !IsFreeplayLevelUnlocked(challenge->GetLevel());
+    SetElementDim("thumb_Challengelvl_01", locked);
+    SetElementDim("CDplay", locked);
+}
+
+void ChallengeDetailsHandler::Hide() { SetElementVisible(detailsWindow, false); }
+
+void ChallengeDetailsHandler::OnBack(SystemEventData &) {
+    Hide();
+    if (TolvaneGame *game = MenuGame()) game->challengeMenuHandler.Show();
+}
+
+void ChallengeDetailsHandler::OnPlay(SystemEventData &) {
+    SetCheckpointFileId(1);
+    Hide();
+    TolvaneGame *game = MenuGame();
+    if (!game || !game->GetChallengeManager()) return;
+    game->GetChallengeManager()->SetActiveChallengeIndex(challengeIndex);
+    game->DeferLevelLoadChallenge(game->GetChallengeManager()->GetActiveChallenge());
+}
