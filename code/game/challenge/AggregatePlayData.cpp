@@ -10,7 +10,7 @@
 
 namespace {
 
-int Count(uint32_t value) { return value > uint32_t(INT_MAX) ? INT_MAX : int(value); }
+int Count(uint32_t value) { return SaturateToInt(value); }
 
 boost::shared_ptr<Player> LivePlayer(const TolvaneGame &game) {
     return boost::dynamic_pointer_cast<Player>(game.GetPlayer().lock());

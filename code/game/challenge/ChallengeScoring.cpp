@@ -14,13 +14,7 @@ namespace Challenge {
 
 namespace {
 
-int32_t Saturate(int64_t value) {
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return int32_t(value);
-}
-
-int32_t Times(int32_t weight, int32_t n) { return Saturate(int64_t(weight) * n); }
+int32_t Times(int32_t weight, int32_t n) { return SaturateToInt(int64_t(weight) * n); }
 
 }  // namespace
 
@@ -76,12 +70,12 @@ void Scoring::Tick(const AggregatePlayData *playData) {
     now.timesGrabbed = playData->TimesGrabbed();
     const ScoringSnapshot &before = *previousSnapshot;
     ScoringSnapshot delta;
-    delta.damageDelivered = Saturate(int64_t(now.damageDelivered) - before.damageDelivered);
-    delta.monstersKilled = Saturate(int64_t(now.monstersKilled) - before.monstersKilled);
-    delta.damageTaken = Saturate(int64_t(now.damageTaken) - before.damageTaken);
-    delta.itemsTaken = Saturate(int64_t(now.itemsTaken) - before.itemsTaken);
-    delta.secretsTaken = Saturate(int64_t(now.secretsTaken) - before.secretsTaken);
-    delta.timesGrabbed = Saturate(int64_t(now.timesGrabbed) - before.timesGrabbed);
+    delta.damageDelivered = SaturateToInt(int64_t(now.damageDelivered) - before.damageDelivered);
+    delta.monstersKilled = SaturateToInt(int64_t(now.monstersKilled) - before.monstersKilled);
+    delta.damageTaken = SaturateToInt(int64_t(now.damageTaken) - before.damageTaken);
+    delta.itemsTaken = SaturateToInt(int64_t(now.itemsTaken) - before.itemsTaken);
+    delta.secretsTaken = SaturateToInt(int64_t(now.secretsTaken) - before.secretsTaken);
+    delta.timesGrabbed = SaturateToInt(int64_t(now.timesGrabbed) - before.timesGrabbed);
     TickSnaphot(delta, playData);
     *previousSnapshot = now;
 }
@@ -91,7 +85,7 @@ void Scoring::TickSnaphot(const ScoringSnapshot &delta, const AggregatePlayData 
     if (delta.damageTaken > 0)
         killStreak = 0;
     else
-        killStreak = Saturate(int64_t(killStreak) + delta.monstersKilled);
+        killStreak = SaturateToInt(int64_t(killStreak) + delta.monstersKilled);
     const int32_t steps = killStreak / killsPerMultiplier;
     if (steps > int64_t(maxMultiplier) - 1)
         multiplier = maxMultiplier;
@@ -106,7 +100,7 @@ void Scoring::TickSnaphot(const ScoringSnapshot &delta, const AggregatePlayData 
     sum += ApplyMultiplier(PointsForItemsTaken(delta.itemsTaken));
     sum += ApplyMultiplier(PointsForSecretsTaken(delta.secretsTaken));
     sum += ApplyMultiplier(PointsForTimesGrabbed(delta.timesGrabbed));
-    score = Saturate(int64_t(score) + sum);
+    score = SaturateToInt(int64_t(score) + sum);
 }
 
 int Scoring::PointsForDamageDelivered(int n) const { return Times(pointsForDamageDelivered, n); }

@@ -44,7 +44,7 @@ void Player::MSG_TakeDamage(Properties &payload) {
     payload.Set("damageTaken", float(taken));
     // Wide enough that no hit wraps the health round.
     const int64_t left = int64_t(health) - taken;
-    health = left < INT_MIN ? INT_MIN : int(left);
+    health = SaturateToInt(left);
 
     if (gGame) {
         EventHost<Properties>::EventPtr event;

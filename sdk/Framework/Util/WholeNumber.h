@@ -18,3 +18,10 @@ inline unsigned int TruncateToCount(float value) {
     if (value >= 4294967296.0f) return UINT_MAX;
     return static_cast<unsigned int>(value);
 }
+
+// A wide whole number narrowed to an int, saturating at its limits.
+inline int SaturateToInt(long long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return int(value);
+}
