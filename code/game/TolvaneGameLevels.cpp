@@ -12,6 +12,7 @@
 #include "TolvaneGameLevel.h"
 #include "TolvaneGameScript.h"
 #include "Util/Log.h"
+#include "monsters/Monster.h"
 #include "player/Player.h"
 
 namespace {
@@ -74,6 +75,8 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
 
     emitterDefinitions.pairs.clear();
     ReleaseWorldObjects();
+    // No turn or pending spacing of the old level's throwers carries over.
+    Monster::sFireballQueue.Reset();
     if (changed && hadLevel && script) script->CallFunction("UnloadLevelSounds");
 
     if (!challengeStartPending) challengeManager->ClearActiveChallenge();

@@ -69,7 +69,7 @@ Monster::Monster(Properties &props)
     FaceAtStart();
 }
 
-Monster::~Monster() {}
+Monster::~Monster() { RemoveFromFireballQueue(); }
 
 void Monster::ReadKeys() {
     properties.Get<float>("headoffsetx", headOffset.x);

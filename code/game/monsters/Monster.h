@@ -1,10 +1,12 @@
 #pragma once
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "Game/GameObject.h"
+#include "Game/GameTimer.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
 #include "code/game/monsters/MonsterMuzzleFlash.h"
@@ -23,6 +25,37 @@ public:
     static const unsigned int kDissolveTicks = 45;
     static const float kDissolveStep;
     static const int kGibCount = 4;
+
+    // Turns for the monsters that throw: only the head may throw, and only
+    // once the spacing its predecessor left behind has run out.
+    class Queue {
+    public:
+        struct Entry {
+            const Monster *monster;
+            float delay;
+            bool operator==(const Entry &other) const { return monster == other.monster; }
+        };
+
+        bool IsHead(const Monster *m) const;
+        bool Contains(const Monster *m) const;
+        // A monster already queued keeps its place; only its delay changes.
+        void Add(const Monster *m, float delay);
+        // The head's departure starts the spacing with its own delay.
+        void Remove(const Monster *m);
+        void Reset();
+        void Print() const {}
+        size_t Size() const { return entries.size(); }
+
+    private:
+        std::list<Entry> entries;
+        GameTimer spacing;
+    };
+    static Queue sFireballQueue;
+
+    bool IsFireballQueueHead() const { return sFireballQueue.IsHead(this); }
+    void AddToFireballQueue(float delay) { sFireballQueue.Add(this, delay); }
+    void RemoveFromFireballQueue() { sFireballQueue.Remove(this); }
+    bool IsInFireballQueue() const { return sFireballQueue.Contains(this); }
 
     explicit Monster(Properties &props);
     ~Monster() override;
