@@ -1,4 +1,5 @@
 #include "Engine/FactoryCreators.h"
+#include "code/game/monsters/Fireball.h"
 #include "code/game/monsters/Gib.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/monsters/Zombie.h"
@@ -6,4 +7,5 @@
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
+    factory.Register("Fireball", &NewFromProperties<GameObject, Fireball>);
 }
