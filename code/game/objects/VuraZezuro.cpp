@@ -7,7 +7,6 @@
 #include "Game/GameObjectManager.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
-#include "Util/Log.h"
 #include "code/game/TolvaneClient.h"
 
 int VuraZezuro::sFireballCounter = 0;
@@ -35,7 +34,8 @@ VuraZezuro::VuraZezuro(Properties &props)
       justMeleed(false),
       dodgeShown(false),
       fireballLaunchHeight(64.0f),
-      fireballSpeed(15.0f) {
+      fireballSpeed(15.0f),
+      fireballRadius(0.0f) {
     stateTimer.ForceExpire();
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_TakeDamage));
     HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_SetTarget));
@@ -80,6 +80,7 @@ void VuraZezuro::InitScriptVars(Properties &props) {
     props.Get<float>("stage_speed_scale", stageSpeedScale);
     props.Get<float>("fireball_launch_height", fireballLaunchHeight);
     props.Get<float>("fireball_speed", fireballSpeed);
+    props.Get<float>("fireball_radius", fireballRadius);
     if (speed == 0.0f) speed = 8.0f;
     if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
     if (height == 0.0f) height = 56.0f;
@@ -357,6 +358,7 @@ Properties VuraZezuro::NextFireballBag(const GameObject &target) {
     bag.Set<float>("vx", velocity.x);
     bag.Set<float>("vy", velocity.y);
     bag.Set<float>("vz", velocity.z);
+    if (fireballRadius > 0.0f) bag.Set<float>("radius", fireballRadius);
     return bag;
 }
 
@@ -401,20 +403,12 @@ void VuraZezuro::MSG_TakeDamage(Properties &payload) {
     }
 }
 
-boost::shared_ptr<GameObject> VuraZezuro::FindNamed(Properties &payload, const char *what) {
-    std::string sought;
-    if (!payload.GetRequired<std::string>("name", sought)) return boost::shared_ptr<GameObject>();
-    boost::shared_ptr<GameObject> found = gGame ? gGame->GetObjectManager().Get(sought) : nullptr;
-    if (!found) Log(kLogError, "ERROR: vurazezuro '%s': Can't find %s '%s'\n", name.c_str(), what, sought.c_str());
-    return found;
-}
-
 void VuraZezuro::MSG_SetTarget(Properties &payload) {
-    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "target")) seekMover.SetTarget(target);
+    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "vurazezuro", "target")) seekMover.SetTarget(target);
 }
 
 void VuraZezuro::MSG_AddWaypoint(Properties &payload) {
-    boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "waypoint");
+    boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "vurazezuro", "waypoint");
     if (!waypoint) return;
     seekMover.AddWaypoint(boost::weak_ptr<GameObject>(waypoint));
     EnterState(kManualWaypoints);

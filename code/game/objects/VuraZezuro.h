@@ -119,10 +119,11 @@ public:
     // True between a "ShowDodge" sent and its "HideDodge", so each offer is
     // withdrawn exactly once however the swing ends.
     bool dodgeShown;
-    // Where the fireball starts above the feet and how far it flies a tick,
-    // in the level's own units.
+    // Where the fireball starts above the feet, how far it flies a tick and
+    // (above 0) its reach, in the level's own units.
     float fireballLaunchHeight;
     float fireballSpeed;
+    float fireballRadius;
 
 private:
     // Every state change passes here: leaving a swing withdraws its dodge
@@ -132,6 +133,4 @@ private:
     void StartEarthquake(float seconds);
     boost::shared_ptr<GameObject> Player() const;
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
-    // Looks a live object up by name, with this kind's error line when missing.
-    boost::shared_ptr<GameObject> FindNamed(Properties &payload, const char *what);
 };

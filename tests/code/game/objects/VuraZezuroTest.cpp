@@ -31,16 +31,6 @@ public:
     int hidden = 0;
 };
 
-// Stands in for the projectile until one is registered: keeps its bag.
-class FireballDouble : public GameObject {
-public:
-    explicit FireballDouble(Properties &props) : GameObject(props) {}
-    static boost::shared_ptr<GameObject> Create(Properties &p) {
-        return boost::shared_ptr<GameObject>(new FireballDouble(p));
-    }
-    void OnFrameTick() override {}
-};
-
 // The events heard, in order.
 struct EventLog {
     int Count(const std::string &event) const {
@@ -55,7 +45,6 @@ class VuraZezuroTest : public MonsterTest {
 protected:
     VuraZezuroTest() : client(0) {
         game.objects.factory.Register("DodgePlayer", &DodgePlayer::Create);
-        game.objects.factory.Register("Fireball", &FireballDouble::Create);
         game.client = &client;
     }
     void SetUp() override {
@@ -351,6 +340,7 @@ TEST_F(VuraZezuroTest, ItsFireballCarriesItsKeys) {
     bool flag = false;
     EXPECT_FALSE(bag.Get<bool>("lob", flag));
     EXPECT_FALSE(bag.Get<bool>("spin", flag));
+    EXPECT_FALSE(bag.Get<float>("radius", number));
     EXPECT_EQ(bag.Size(), 13u);
 
     // Every VuraZezuro draws from the one counter.
@@ -360,9 +350,11 @@ TEST_F(VuraZezuroTest, ItsFireballCarriesItsKeys) {
 
     // The level's own units: launch height and speed from the table.
     boost::shared_ptr<VuraZezuro> small =
-        MakeBoss("small", "{ fireball_launch_height = 2, fireball_speed = 0.5 }", Vector3(0.0f, 0.0f, 10.0f));
+        MakeBoss("small", "{ fireball_launch_height = 2, fireball_speed = 0.5, fireball_radius = 0.8 }",
+                 Vector3(0.0f, 0.0f, 10.0f));
     Properties scaled = small->NextFireballBag(*dodger);
     EXPECT_TRUE(scaled.Get<float>("ty", number) && number == 2.0f);
+    EXPECT_TRUE(scaled.Get<float>("radius", number) && number == 0.8f);
     EXPECT_TRUE(scaled.Get<float>("vz", number));
     EXPECT_NEAR(number, -0.5f * 10.0f / std::sqrt(104.0f), 1e-5f);
 }
