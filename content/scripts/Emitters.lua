@@ -102,11 +102,11 @@ EmitterDefinitions = {
 	{
 		name = "vurazezuro_trail_01", material = "particle_glow",
 		SpawnCount = 20, ParticleLife = 0.6, SpawnDuration = 0.6, SpawnTimeEven = true,
-		SpawnNumLoops = -1, SpawnShape = 3, Gravity = -0.08,
-		RandomOffsetX = 4, RandomOffsetY = 4, RandomOffsetZ = 4, RandomRotation = true,
+		SpawnNumLoops = -1, SpawnShape = 3, Gravity = -0.004,
+		RandomOffsetX = 0.2, RandomOffsetY = 0.2, RandomOffsetZ = 0.2, RandomRotation = true,
 		ColorKeys = FireColours,
 		AlphaKeys = { [0] = 1, [1] = 0 },
-		ScaleKeys = { [0] = 14, [1] = 5 },
+		ScaleKeys = { [0] = 0.9, [1] = 0.3 },
 	},
 	{
 		name = "vazireru_attack_01", material = "particle_glow",
