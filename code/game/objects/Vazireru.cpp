@@ -295,6 +295,8 @@ void Vazireru::ShootFireball() {
     bag.Set<float>("vx", step.x);
     bag.Set<float>("vy", step.y);
     bag.Set<float>("vz", step.z);
+    float hitRadius = 0.0f;
+    if (properties.Get<float>("fireball_radius", hitRadius)) bag.Set<float>("radius", hitRadius);
     // A refused spawn (a taken name, no such class) leaves the fight as it was.
     AddToReleaseWaitList(objects.Instance(bag));
     muzzleFlash.Start(0.5f, 0.0f);

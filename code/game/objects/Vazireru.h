@@ -130,7 +130,8 @@ public:
     bool justMelee;
     int duoPatternIndex;
     bool mirrorShotOffset;
-    // The shot offset in the level's units (the sample levels are metre-sized).
+    // The shot offset in the level's units (the sample levels are metre-sized;
+    // "fireball_radius" likewise sizes the fireball's hit test there).
     float shotOffsetX;
     float shotOffsetY;
 
