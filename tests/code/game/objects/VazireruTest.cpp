@@ -502,6 +502,23 @@ TEST_F(VazireruTest, SpecialAnimationsAndTheScriptsMessages) {
     EXPECT_EQ(lone->state, Vazireru::kDead);
     EXPECT_EQ(dying, 0);
 
+    // Without "anim" the empty name plays, and the state is still taken.
+    Properties bare;
+    leader->RecvMessage("PlayAnim", bare);
+    EXPECT_EQ(leader->state, Vazireru::kSpecialAnim);
+    EXPECT_NE(lines.Errors().find("Missing required property 'anim'"), std::string::npos);
+
+    // A leader without a live partner answers a finished attack with nothing.
+    boost::shared_ptr<Vazireru> alone = Make("alone", "{ is_leader = true, partner = 'x', pause_sec = 1, "
+                                                      "solo = { {1} }, duo = { { {1} }, {} } }");
+    alone->RecvMessage("Continue");
+    EXPECT_EQ(alone->state, Vazireru::kSight);
+    Properties noIndex;
+    alone->RecvMessage("SetDuoPatternIndex", noIndex);
+    alone->RecvMessage("PartnerFinishedAttack");
+    EXPECT_EQ(alone->state, Vazireru::kSight);
+    EXPECT_EQ(alone->duoPatternIndex, 0);
+
     Properties missing;
     missing.Set("name", "nowhere");
     leader->RecvMessage("SetTarget", missing);
@@ -509,4 +526,43 @@ TEST_F(VazireruTest, SpecialAnimationsAndTheScriptsMessages) {
     EXPECT_NE(lines.Errors().find("ERROR: vazireru 'lead': Can't find target 'nowhere'\n"), std::string::npos);
     EXPECT_NE(lines.Errors().find("ERROR: vazireru 'lead': Can't find waypoint 'nowhere'\n"), std::string::npos);
     EXPECT_EQ(leader->seekMover.GetTarget(), player);
+}
+
+namespace {
+
+// The game's own fireball, as the monsters' registration provides it.
+class VazireruFireballTest : public MonsterTest {
+protected:
+    void SetUp() override {
+        MonsterTest::SetUp();
+        CacheModel("vazireru", {{"sight", 4}, {"fire1", 4}, {"idle", 4}, {"walk", 4}});
+        CacheModel("vazireru_fireball", {{"idle", 4}});
+    }
+};
+
+}  // namespace
+
+TEST_F(VazireruFireballTest, TheFireballFliesAtTheTargetAndTheOwnerWaitsForIt) {
+    Properties p = At(Vector3(0.0f, 0.0f, 30.0f), Table("{ is_leader = true, partner = 'x', pause_sec = 1, "
+                                                        "solo = { {0.1} }, duo = { {}, {} }, fireball_damage = 9 }"));
+    p.Set("modelname", "vazireru");
+    boost::shared_ptr<Vazireru> v = SpawnAs<Vazireru>("Vazireru", "thrower", p);
+    // Something with a body to hit, where the player stands.
+    boost::shared_ptr<Victim> mark = SpawnAs<Victim>("Victim", "mark", At(Vector3()));
+    Properties target;
+    target.Set("name", "mark");
+    v->RecvMessage("SetTarget", target);
+    const std::string first = "thrower_fireball_" + std::to_string(Vazireru::sFireballCounter);
+    ASSERT_TRUE(TickUntil([&] { return Alive(first); }));
+    boost::shared_ptr<GameObject> ball = game.objects.Get(first);
+    boost::weak_ptr<GameObject> owner;
+    EXPECT_TRUE(ball->properties.Get<boost::weak_ptr<GameObject> >("owner", owner));
+    EXPECT_EQ(owner.lock(), v);
+    EXPECT_EQ(v->releaseWaitList.size(), 1u);
+    // It reaches its target and hurts it with the fireball damage, then goes.
+    ASSERT_TRUE(TickUntil([&] { return !mark->damage.empty(); }, 120));
+    float damage = 0.0f;
+    EXPECT_TRUE(mark->damage[0].Get<float>("damage", damage));
+    EXPECT_EQ(damage, 9.0f);
+    EXPECT_TRUE(TickUntil([&] { return !Alive(first); }, 5));
 }
