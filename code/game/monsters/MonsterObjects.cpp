@@ -4,10 +4,12 @@
 #include "code/game/monsters/Gib.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/monsters/Zombie.h"
+#include "code/game/objects/Vazireru.h"
 
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
     factory.Register("Fireball", &NewFromProperties<GameObject, Fireball>);
     factory.Register("Fiend", &NewFromProperties<GameObject, Fiend>);
+    factory.Register("Vazireru", &NewFromProperties<GameObject, Vazireru>);
 }
