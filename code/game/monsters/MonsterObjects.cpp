@@ -2,8 +2,10 @@
 #include "code/game/monsters/Gib.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/monsters/Zombie.h"
+#include "code/game/objects/Zazuvera.h"
 
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
+    factory.Register("Zazuvera", &NewFromProperties<GameObject, Zazuvera>);
 }
