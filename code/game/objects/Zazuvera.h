@@ -104,9 +104,11 @@ public:
     int maxChildren;
     float fireballSpacing;
     // The fireball's flight per tick and, at the player, how far below his
-    // eye it flies (its hit test is raised by as much).
+    // eye it flies (its hit test is raised by as much); its hit radius only
+    // when the level gives one.
     float fireballSpeed;
     float fireballAimDrop;
+    float fireballRadius;
     std::vector<boost::weak_ptr<GameObject> > children;
 
 private:
