@@ -29,9 +29,9 @@ ZazuveraModels = {
 
 -- Its attack nodes, left and right of the rail.
 local ZazuveraNodes = {
-	{ name = "zazuvera_node_a", x = 5, z = -12 },
-	{ name = "zazuvera_node_b", x = -5, z = -22 },
-	{ name = "zazuvera_node_c", x = 3, z = -34 },
+	{ name = "zazuvera_node_a", x = 4, z = -16 },
+	{ name = "zazuvera_node_b", x = -4, z = -22 },
+	{ name = "zazuvera_node_c", x = 3, z = -30 },
 }
 
 local summoned = 0
@@ -49,18 +49,18 @@ function Zazuvera_Start()
 	             object1 = "t_zazuvera", event1 = "TouchedPlayer" })
 end
 
--- In the level's units (about a metre): 2.5 tall, gliding at 1.2 a second;
+-- In the level's units (about a metre): 2.5 tall, gliding at 1.8 a second;
 -- its fireball flies at 12 a second toward a point just below the camera.
 function Zazuvera_Appear()
 	for _, n in ipairs(ZazuveraNodes) do
 		game:Spawn({ classname = "Dummy", name = n.name, tx = n.x, ty = 0, tz = n.z })
 	end
 	local z = game:Spawn({ classname = "Zazuvera", name = "zazuvera_hall", modelname = "zazuvera",
-	                       tx = 0, ty = 0, tz = -28, auto_face_player = true,
-	                       health = 60, speed = 0.04, height = 1.4, radius = 0.6, melee_range = 1.5,
+	                       tx = 0, ty = 0, tz = -18, auto_face_player = true,
+	                       health = 60, speed = 0.06, height = 1.4, radius = 0.6, melee_range = 1.5,
 	                       headradius = 0.25, headoffsetx = 0, headoffsety = 2.3, headoffsetz = 0.06,
-	                       eyeoffsety = 2.1, fireball_damage = 8,
-	                       fireball_speed = 0.4, fireball_aim_drop = 0.5, fireball_radius = 0.6,
+	                       eyeoffsety = 2.1, fireball_damage = 6,
+	                       fireball_speed = 0.4, fireball_aim_drop = 0.5, fireball_radius = 1,
 	                       spawn_func_name = "Zazuvera_Summon", spawn_time = 1.2, max_children = 2,
 	                       pain_chance = 0.1 })
 	z:Message("SetNodes", { node0 = ZazuveraNodes[1].name, node1 = ZazuveraNodes[2].name,
@@ -78,7 +78,7 @@ function Zazuvera_Summon()
 		local name = "zazuvera_zombie_" .. summoned
 		game:Spawn({ classname = "Zombie", name = name, modelname = "zombie", tx = at.x + side, ty = 0,
 		             tz = at.z + 2, auto_face_player = true, do_sight = true, speed = 0.05, health = 24,
-		             melee_damage = 5, height = 1.15, radius = 0.55, headradius = 0.25,
+		             melee_damage = 3, height = 1.15, radius = 0.55, headradius = 0.25,
 		             headoffsetx = 0, headoffsety = 1.85, headoffsetz = 0.2, eyeoffsety = 1.6 })
 		z:Message("AddChild", { name = name })
 	end

@@ -335,20 +335,12 @@ void Zazuvera::MSG_TakeDamage(Properties &payload) {
     if (health <= 0 && state != kDying && state != kDead) Dying();
 }
 
-boost::shared_ptr<GameObject> Zazuvera::FindNamed(Properties &payload, const char *what) {
-    std::string sought;
-    if (!payload.GetRequired<std::string>("name", sought)) return boost::shared_ptr<GameObject>();
-    boost::shared_ptr<GameObject> found = gGame ? gGame->GetObjectManager().Get(sought) : nullptr;
-    if (!found) Log(kLogError, "ERROR: zazuvera '%s': Can't find %s '%s'\n", name.c_str(), what, sought.c_str());
-    return found;
-}
-
 void Zazuvera::MSG_SetTarget(Properties &payload) {
-    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "target")) seekMover.SetTarget(target);
+    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "zazuvera", "target")) seekMover.SetTarget(target);
 }
 
 void Zazuvera::MSG_AddWaypoint(Properties &payload) {
-    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "waypoint"))
+    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "zazuvera", "waypoint"))
         seekMover.AddWaypoint(waypoint);
 }
 

@@ -114,6 +114,4 @@ public:
 private:
     void PlayOwnSound(const char *sound);
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
-    // Looks a live object up by name, with this kind's error line when missing.
-    boost::shared_ptr<GameObject> FindNamed(Properties &payload, const char *what);
 };
