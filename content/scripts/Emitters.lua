@@ -93,11 +93,11 @@ EmitterDefinitions = {
 	{
 		name = "zazuvera_attack_01", material = "particle_glow",
 		SpawnCount = 16, ParticleLife = 0.5, SpawnDuration = 0.5, SpawnTimeEven = true,
-		SpawnNumLoops = -1, SpawnShape = 3, Gravity = -0.05,
-		RandomOffsetX = 3, RandomOffsetY = 3, RandomOffsetZ = 3, RandomRotation = true,
-		ColorKeys = { [0] = { r = 0.7, g = 0.9, b = 1.0 }, [1] = { r = 0.2, g = 0.3, b = 1.0 } },
+		SpawnNumLoops = -1, SpawnShape = 3, Gravity = -0.002,
+		RandomOffsetX = 0.15, RandomOffsetY = 0.15, RandomOffsetZ = 0.15, RandomRotation = true,
+		ColorKeys = FireColours,
 		AlphaKeys = { [0] = 1, [1] = 0 },
-		ScaleKeys = { [0] = 10, [1] = 4 },
+		ScaleKeys = { [0] = 0.5, [1] = 0.15 },
 	},
 	{
 		name = "vurazezuro_trail_01", material = "particle_glow",
