@@ -81,14 +81,15 @@ EmitterDefinitions = {
 		MaxInstancesActive = 2,
 	},
 	-- Fireball trails: endless, they follow the fireball and go with it.
+	-- The fiends' is sized for a fireball half a level unit across.
 	{
 		name = "imp_trail_01", material = "particle_glow",
 		SpawnCount = 12, ParticleLife = 0.4, SpawnDuration = 0.4, SpawnTimeEven = true,
-		SpawnNumLoops = -1, SpawnShape = 3, Gravity = -0.05,
-		RandomOffsetX = 2, RandomOffsetY = 2, RandomOffsetZ = 2, RandomRotation = true,
+		SpawnNumLoops = -1, SpawnShape = 3, Gravity = -0.004,
+		RandomOffsetX = 0.12, RandomOffsetY = 0.12, RandomOffsetZ = 0.12, RandomRotation = true,
 		ColorKeys = FireColours,
 		AlphaKeys = { [0] = 1, [1] = 0 },
-		ScaleKeys = { [0] = 8, [1] = 3 },
+		ScaleKeys = { [0] = 0.5, [1] = 0.15 },
 	},
 	{
 		name = "zazuvera_attack_01", material = "particle_glow",

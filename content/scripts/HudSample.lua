@@ -123,10 +123,17 @@ function Hud_Cache()
 	Message("PlayerMessages", 64)
 	Message("CheckpointMessage", 92)
 
+	-- Dimmed until something offers a dodge (a fireball on its way); a tap dodges.
+	game:CacheTexture("evade.pvr")
+	game:CacheMaterial({ classname = "MaterialBlend", name = "evade", diffusemap = "evade.pvr",
+	                     srcblend = "SRC_ALPHA", dstblend = "ONE_MINUS_SRC_ALPHA" })
+	game:CacheUI({ classname = "UIElement", name = "pui_button_evade_01", material = "evade",
+	               x = 404, y = 144, w = 64, h = 64, event = "Evade" })
+
 	game:CacheUI({ classname = "UIElement", name = "PlayerMain", x = 0, y = 0, w = 480, h = 320,
 	               children = Children({ "pui_health", "boss_meter_01", "pui_ammo", "pui_button_reload_01",
 	                                     "pui_button_pause", "pui_button_fire_01", "PlayerMessages",
-	                                     "CheckpointMessage" }) })
+	                                     "CheckpointMessage", "pui_button_evade_01" }) })
 
 	ChangeButton("pui_weapon_minigun")
 	ChangeButton("pui_weapon_shotgun")
