@@ -2,8 +2,12 @@
 #include "code/game/monsters/Gib.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/monsters/Zombie.h"
+#include "code/game/objects/BossZodev.h"
+#include "code/game/objects/Zodev.h"
 
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
+    factory.Register("Zodev", &NewFromProperties<GameObject, Zodev>);
+    factory.Register("BossZodev", &NewFromProperties<GameObject, BossZodev>);
 }

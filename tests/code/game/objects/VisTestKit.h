@@ -45,6 +45,7 @@ public:
         distance = fogEnd;
         return true;
     }
+    TolvaneClient *GetClient() override { return client; }
 
     void PlaceCamera(const Vector3 &at) { camera.Translate(at - camera.PositionNoOffset()); }
 
@@ -54,6 +55,7 @@ public:
     int secretsTotal = 0;
     bool hasLevel = true;
     float fogEnd = 768.0f;
+    TolvaneClient *client = nullptr;
 };
 
 // A model with named animations of fixed frame counts and nothing to draw.
