@@ -12,6 +12,7 @@ require("PauseMenuSample")
 require("PromptsSample")
 require("StatsScreenSample")
 require("MonstersSample")
+require("ZodevSample")
 require("HudSample")
 
 function LevelInit()
@@ -34,6 +35,7 @@ function LevelInit()
 	for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
 	Monsters_Cache()
+	Zodev_Cache()
 	Hud_Cache()
 
 	-- The opening caption: a text box inside the timed caption.
@@ -58,6 +60,7 @@ function LevelMain()
 	game:CachePlayerPointer()
 	Breakables_Start()
 	Monsters_Start()
+	Zodev_Start()
 	-- Pickups: first aid and shells on the way, and a secret box of bullets
 	-- by the right wall halfway down the hall.
 	Hud_Pickup("pickup_health_1", "health", nil, 1.5, 0.3, -64)

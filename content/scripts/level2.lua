@@ -10,6 +10,7 @@ require("PauseMenuSample")
 require("PromptsSample")
 require("StatsScreenSample")
 require("MonstersSample")
+require("ZodevSample")
 require("HudSample")
 
 function LevelInit()
@@ -30,6 +31,7 @@ function LevelInit()
 	for _, m in ipairs(PlayerModels) do game:CacheModel(m) end
 	-- The zombies' models and the gibs every monster may burst into.
 	Monsters_Cache()
+	Zodev_Cache()
 	Hud_Cache()
 
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
@@ -50,6 +52,7 @@ function LevelMain()
 	Hud_Pickup("pickup_health_2", "health", nil, -2, 0.3, -135)
 	Hud_Pickup("pickup_shells_2", "shells", nil, 2.5, 0.3, -20)
 	Hud_Pickup("pickup_bullets_2", "bullets", 100, -2.5, 0.3, 55)
+	BossZodev_Start()
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_level_end", func = "Level2_End", count = 0,
 	             time = 100 })
 end
