@@ -26,7 +26,8 @@ DemonFrame::DemonFrame(Properties &props, const char *kindWord, const StateNumbe
       currentEvents(nullptr),
       kind(kindWord),
       states(numbers),
-      dodgeShown(false) {
+      dodgeShown(false),
+      hasDied(false) {
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_TakeDamage));
     HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_SetTarget));
     HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_AddWaypoint));
@@ -151,6 +152,7 @@ void DemonFrame::Pain() {
 }
 
 void DemonFrame::Dying() {
+    hasDied = true;
     if (gGame) gGame->SendEvent("MonsterDied");
     SetState(states.dying);
     SendEvent("Dying");
@@ -230,7 +232,7 @@ void DemonFrame::MSG_TakeDamage(Properties &payload) {
         if (painChance * painMultiplier >= roll && timerAllows && IsPainAllowedInCurrentState() && health > 0)
             Pain();
     }
-    if (health <= 0 && state != states.dying && state != states.dead) Dying();
+    if (health <= 0 && state != states.dying && state != states.dead && !hasDied) Dying();
 }
 
 boost::shared_ptr<GameObject> DemonFrame::FindNamed(Properties &payload, const char *what) {

@@ -106,6 +106,9 @@ protected:
     const char *kind;
     StateNumbers states;
     bool dodgeShown;
+    // Set on the first Dying: a dead demon hit while it plays a scripted
+    // animation must not die (and announce it) a second time.
+    bool hasDied;
 
 private:
     boost::shared_ptr<GameObject> FindNamed(Properties &payload, const char *what);

@@ -125,7 +125,9 @@ TEST_F(ZodevTest, InReachEachRunSwingsTwoToFourTimesThenRoars) {
             EXPECT_EQ(sound->names.back(), "Monsters/Zodev/Sight");
             ++runs;
         }
-        if (z->state == Zodev::kMelee && lastState == Zodev::kRoar) EXPECT_EQ(z->meleeCount, 0);
+        if (z->state == Zodev::kMelee && lastState == Zodev::kRoar) {
+            EXPECT_EQ(z->meleeCount, 0);
+        }
         lastState = z->state;
     }
     EXPECT_EQ(runs, 24);
@@ -247,7 +249,9 @@ TEST_F(ZodevTest, FootstepsSoundOnRunFramesTwoThreeEightNineWithAQuakeOnTheHandS
         if (m) metal[frame] += m;
         if (f) flesh[frame] += f;
         EXPECT_EQ(camera.quakeTime, f ? 0.2f : 0.0f) << "frame " << frame;
-        if (frame == lastFrame) EXPECT_EQ(m + f, 0) << "frame " << frame << " held over two ticks";
+        if (frame == lastFrame) {
+            EXPECT_EQ(m + f, 0) << "frame " << frame << " held over two ticks";
+        }
         lastFrame = frame;
     }
     // 120 ticks at half a frame a tick are five turns of the 12-frame run.
@@ -326,6 +330,9 @@ TEST_F(ZodevTest, ADeadZodevStillPlaysAScriptedAnimationAndDiesOnceWithoutASecon
     Properties wave;
     wave.Set("anim", "wave");
     z->RecvMessage("PlayAnim", wave);
+    EXPECT_EQ(z->state, Zodev::kSpecialAnim);
+    // Hit meanwhile, it does not die a second time.
+    Damage(*z, 10.0f);
     EXPECT_EQ(z->state, Zodev::kSpecialAnim);
     ASSERT_TRUE(TickUntil([&] { return z->state == Zodev::kDying; }, 20));
     EXPECT_EQ(z->modelController.GetAnimationName(), "wave");
