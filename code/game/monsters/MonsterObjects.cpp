@@ -1,4 +1,6 @@
 #include "Engine/FactoryCreators.h"
+#include "code/game/monsters/Fiend.h"
+#include "code/game/monsters/Fireball.h"
 #include "code/game/monsters/Gib.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/monsters/Zombie.h"
@@ -8,6 +10,8 @@
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
+    factory.Register("Fireball", &NewFromProperties<GameObject, Fireball>);
+    factory.Register("Fiend", &NewFromProperties<GameObject, Fiend>);
     factory.Register("Zodev", &NewFromProperties<GameObject, Zodev>);
     factory.Register("BossZodev", &NewFromProperties<GameObject, BossZodev>);
 }

@@ -3,10 +3,8 @@
 #include <cstdlib>
 
 #include "Game/GameInterface.h"
-#include "Game/GameObjectManager.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
-#include "Util/Log.h"
 #include "code/game/TolvaneClient.h"
 
 namespace {
@@ -235,20 +233,12 @@ void DemonFrame::MSG_TakeDamage(Properties &payload) {
     if (health <= 0 && state != states.dying && state != states.dead && !hasDied) Dying();
 }
 
-boost::shared_ptr<GameObject> DemonFrame::FindNamed(Properties &payload, const char *what) {
-    std::string sought;
-    if (!payload.GetRequired<std::string>("name", sought)) return boost::shared_ptr<GameObject>();
-    boost::shared_ptr<GameObject> found = gGame ? gGame->GetObjectManager().Get(sought) : nullptr;
-    if (!found) Log(kLogError, "ERROR: %s '%s': Can't find %s '%s'\n", kind, name.c_str(), what, sought.c_str());
-    return found;
-}
-
 void DemonFrame::MSG_SetTarget(Properties &payload) {
-    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "target")) seekMover.SetTarget(target);
+    if (boost::shared_ptr<GameObject> target = FindNamed(payload, kind, "target")) seekMover.SetTarget(target);
 }
 
 void DemonFrame::MSG_AddWaypoint(Properties &payload) {
-    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "waypoint"))
+    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, kind, "waypoint"))
         seekMover.AddWaypoint(waypoint);
 }
 

@@ -109,7 +109,4 @@ protected:
     // Set on the first Dying: a dead demon hit while it plays a scripted
     // animation must not die (and announce it) a second time.
     bool hasDied;
-
-private:
-    boost::shared_ptr<GameObject> FindNamed(Properties &payload, const char *what);
 };
