@@ -3,7 +3,9 @@
 -- from LevelMain once the player exists.
 --
 --   level1, past the middle   a Zodev rises at the far end of the hall,
---                             roars, runs at the camera and rakes at it
+--                             roars, runs at the camera and rakes at it;
+--                             left behind alive, it stops and watches the
+--                             camera go (a scripted idle loop)
 --   level2, the last stretch  the boss form: it swings for a second, backs
 --                             away, roars and leaps at the camera (dodge!)
 --
@@ -51,7 +53,21 @@ function Zodev_Start()
 end
 
 function Zodev_Appear()
-	Demon("Zodev", "zodev_hall", 1.5, 62)
+	ZodevHall = Demon("Zodev", "zodev_hall", 1.5, 62, { melee_damage = 2 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_zodev_down", func = "Zodev_Down", count = 1,
+	             object1 = "zodev_hall", event1 = "Dying" })
+	game:Spawn({ classname = "Trigger", name = "t_zodev_passed", tx = 0, ty = 1.8, tz = 76, radius = 6 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_zodev_passed", func = "Zodev_Passed", count = 1,
+	             object1 = "t_zodev_passed", event1 = "TouchedPlayer" })
+end
+
+function Zodev_Down()
+	ZodevHall = nil
+end
+
+-- Held in a loop until a "Continue" that never comes.
+function Zodev_Passed()
+	if ZodevHall then ZodevHall:Message("PlayAnim", { anim = "idle", loop = true }) end
 end
 
 function BossZodev_Start()
