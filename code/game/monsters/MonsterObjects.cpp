@@ -5,6 +5,9 @@
 #include "code/game/monsters/Monster.h"
 #include "code/game/monsters/Zombie.h"
 #include "code/game/objects/BossZodev.h"
+#include "code/game/objects/Vazireru.h"
+#include "code/game/objects/VuraZezuro.h"
+#include "code/game/objects/Zazuvera.h"
 #include "code/game/objects/Zodev.h"
 
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
@@ -12,6 +15,9 @@ void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
     factory.Register("Fireball", &NewFromProperties<GameObject, Fireball>);
     factory.Register("Fiend", &NewFromProperties<GameObject, Fiend>);
+    factory.Register("Vazireru", &NewFromProperties<GameObject, Vazireru>);
+    factory.Register("Zazuvera", &NewFromProperties<GameObject, Zazuvera>);
+    factory.Register("VuraZezuro", &NewFromProperties<GameObject, VuraZezuro>);
     factory.Register("Zodev", &NewFromProperties<GameObject, Zodev>);
     factory.Register("BossZodev", &NewFromProperties<GameObject, BossZodev>);
 }

@@ -17,6 +17,7 @@
 #include "Game/GameObject.h"
 #include "Game/GameObjectManager.h"
 #include "Game/ScriptUtil.h"
+#include "code/game/TolvaneClient.h"
 #include "code/game/objects/WorldObjects.h"
 #include "kit/DebugCapture.h"
 #include "kit/GameDouble.h"
@@ -40,12 +41,12 @@ public:
         return boost::shared_ptr<GameObject>();
     }
     void AddSecretToLevelTotal() override { ++secretsTotal; }
+    TolvaneClient *GetClient() override { return client; }
     bool GetLevelFogEnd(float &distance) const override {
         if (!hasLevel) return false;
         distance = fogEnd;
         return true;
     }
-    TolvaneClient *GetClient() override { return client; }
 
     void PlaceCamera(const Vector3 &at) { camera.Translate(at - camera.PositionNoOffset()); }
 
@@ -55,6 +56,7 @@ public:
     int secretsTotal = 0;
     bool hasLevel = true;
     float fogEnd = 768.0f;
+    // The rail camera's owner, for the objects that shake it; none by default.
     TolvaneClient *client = nullptr;
 };
 

@@ -1,0 +1,445 @@
+#include "code/game/objects/VuraZezuro.h"
+
+#include <boost/weak_ptr.hpp>
+#include <cstdlib>
+
+#include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
+#include "Math/Util.h"
+#include "System/SystemModuleSound.h"
+#include "code/game/TolvaneClient.h"
+
+int VuraZezuro::sFireballCounter = 0;
+
+namespace {
+
+const int kMaxNodes = 20;
+const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
+
+}  // namespace
+
+VuraZezuro::VuraZezuro(Properties &props)
+    : Monster(props),
+      state(kSight),
+      painChance(0.1f),
+      painDelay(0.5f),
+      currentEvents(nullptr),
+      nodeCursor(0),
+      takeDamageDisabled(true),
+      firstNodePending(false),
+      attackMeleeChance(0.25f),
+      nextStageWaitSec(0.5f),
+      spawnHealth(health),
+      stageSpeedScale(1.2f),
+      justMeleed(false),
+      dodgeShown(false),
+      fireballLaunchHeight(64.0f),
+      fireballSpeed(15.0f),
+      fireballRadius(0.0f) {
+    stateTimer.ForceExpire();
+    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_TakeDamage));
+    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_SetTarget));
+    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_AddWaypoint));
+    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_ClearWaypoints));
+    HandleMessage("SetNodes", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_SetNodes));
+    HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_PlayAnim));
+    HandleMessage("Die", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_Die));
+    HandleMessage("Continue", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_Continue));
+    HandleMessage("DisableTakeDamage", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_DisableTakeDamage));
+    HandleMessage("EnableTakeDamage", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_EnableTakeDamage));
+    AddEvent("Dying");
+    AddEvent("HealthBreakpoint");
+    AddEvent("AtFirstNode");
+
+    InitFrameEvents();
+    InitScriptVars(properties);
+    InitSeek(properties);
+    InitState(properties);
+    PlaySightSound();
+    muzzleFlash.LinkModelMaterial(modelController);
+}
+
+VuraZezuro::~VuraZezuro() {
+    // A boss removed mid-swing must not leave the player's dodge prompt up.
+    HideDodge();
+}
+
+void VuraZezuro::InitFrameEvents() {
+    walkEvents.AddEvent(7, fastdelegate::MakeDelegate(this, &VuraZezuro::FeFootstep));
+    walkEvents.AddEvent(16, fastdelegate::MakeDelegate(this, &VuraZezuro::FeFootstep));
+    melee1Events.AddEvent(10, fastdelegate::MakeDelegate(this, &VuraZezuro::FeMeleeSwing));
+    melee2Events.AddEvent(9, fastdelegate::MakeDelegate(this, &VuraZezuro::FeMeleeSwing));
+    shootEvents.AddEvent(17, fastdelegate::MakeDelegate(this, &VuraZezuro::FeShoot));
+}
+
+void VuraZezuro::InitScriptVars(Properties &props) {
+    props.Get<float>("pain_chance", painChance);
+    props.Get<float>("pain_delay", painDelay);
+    props.Get<float>("attack_melee_chance", attackMeleeChance);
+    props.Get<float>("next_stage_wait_sec", nextStageWaitSec);
+    props.Get<float>("stage_speed_scale", stageSpeedScale);
+    props.Get<float>("fireball_launch_height", fireballLaunchHeight);
+    props.Get<float>("fireball_speed", fireballSpeed);
+    props.Get<float>("fireball_radius", fireballRadius);
+    if (speed == 0.0f) speed = 8.0f;
+    if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
+    if (height == 0.0f) height = 56.0f;
+    if (bodySphere.radius == 0.0f) bodySphere.radius = 40.0f;
+}
+
+void VuraZezuro::InitSeek(Properties &props) {
+    seekMover.targetRadius = meleeRange;
+    seekMover.SetBoundsRadius(bodySphere.radius);
+    seekMover.SetPos(transform.position);
+    if (gGame) seekMover.SetTarget(gGame->GetPlayer());
+}
+
+void VuraZezuro::InitState(Properties &props) { Sight(); }
+
+// --- Small helpers ---
+
+void VuraZezuro::EnterState(int next) {
+    if (state == kMelee && next != kMelee) {
+        HideDodge();
+        // The swing was withdrawn: its hit frame must not land later on.
+        if (currentEvents == &melee1Events || currentEvents == &melee2Events) currentEvents = nullptr;
+    }
+    state = next;
+}
+
+void VuraZezuro::PlaySound(const char *sound) {
+    if (gSound) gSound->PlaySound(sound, transform.position);
+}
+
+void VuraZezuro::StartEarthquake(float seconds) {
+    TolvaneClient *client = gGame ? gGame->GetClient() : nullptr;
+    if (client) client->GetRailCamera().StartEarthquakeEffect(seconds);
+}
+
+boost::shared_ptr<GameObject> VuraZezuro::Player() const {
+    return gGame ? gGame->GetPlayer().lock() : boost::shared_ptr<GameObject>();
+}
+
+void VuraZezuro::PlayAnim(const std::string &anim, FrameEvents *events, bool loop) {
+    if (anim.empty()) return;
+    modelController.PlayAnimation(anim, loop, 1.0f);
+    currentEvents = events;
+    if (currentEvents) currentEvents->Restart();
+}
+
+void VuraZezuro::PlayAttackMeleeAnim() {
+    if (RandomArrayIndex(2) == 0)
+        PlayAnim("melee1", &melee1Events, false);
+    else
+        PlayAnim("melee2", &melee2Events, false);
+    PlaySound("Monsters/VuraZezuro/Melee");
+}
+
+void VuraZezuro::ShowDodge() {
+    if (dodgeShown) return;
+    boost::shared_ptr<GameObject> player = Player();
+    if (!player) return;
+    Properties none;
+    player->RecvMessage("ShowDodge", none);
+    dodgeShown = true;
+}
+
+void VuraZezuro::HideDodge() {
+    if (!dodgeShown) return;
+    dodgeShown = false;
+    boost::shared_ptr<GameObject> player = Player();
+    if (!player) return;
+    Properties none;
+    player->RecvMessage("HideDodge", none);
+}
+
+bool VuraZezuro::ShouldMove() const {
+    switch (state) {
+        case kGotoAttackNode:
+        case kManualWaypoints:
+        case kDying: return seekMover.HasWaypoints();
+        case kApproachMelee: return !seekMover.IsAtTarget();
+        default: return false;
+    }
+}
+
+// --- Tick ---
+
+void VuraZezuro::MonsterTick() {
+    TickSeek();
+    if (currentEvents) currentEvents->Tick(int(modelController.GetAnimationFrame()));
+    switch (state) {
+        case kSight: TickSight(); break;
+        case kGotoAttackNode: TickGotoAttackNode(); break;
+        case kSpecialAnim: TickSpecialAnim(); break;
+        case kShoot: TickShoot(); break;
+        case kApproachMelee: TickApproachMelee(); break;
+        case kMelee: TickMelee(); break;
+        case kPain: TickPain(); break;
+        case kNextStage: TickNextStage(); break;
+        case kManualWaypoints: TickManualWaypoints(); break;
+        default: break;  // Dying, Dead and Win wait for the script.
+    }
+}
+
+void VuraZezuro::TickSeek() {
+    if (ShouldMove()) {
+        seekMover.SetMaxSpeed(speed);
+        seekMover.SetMinSpeed(speed * 0.1f);
+        seekMover.Tick();
+        transform.position = seekMover.GetPos();
+        SetIdealDir(seekMover.GetVel());
+        return;
+    }
+    if (boost::shared_ptr<GameObject> target = seekMover.GetTarget()) SetIdealDir(target);
+}
+
+// --- Entries and their ticks ---
+
+void VuraZezuro::Sight() {
+    EnterState(kSight);
+    PlayAnim(sightAnim, nullptr, false);
+}
+
+void VuraZezuro::TickSight() {
+    if (AnimationFinished()) NextStage();
+}
+
+void VuraZezuro::GotoAttackNode() {
+    if (!justMeleed && !firstNodePending && RandomFloat(0.0f, 1.0f) < attackMeleeChance) {
+        ApproachMelee();
+        return;
+    }
+    EnterState(kGotoAttackNode);
+    PlayAnim("run", &walkEvents, true);
+    if (nodes.empty()) {
+        ApproachMelee();
+        return;
+    }
+    seekMover.ClearWaypoints();
+    if (nodeCursor >= nodes.size()) nodeCursor = 0;
+    seekMover.AddWaypoint(boost::weak_ptr<GameObject>(nodes[nodeCursor]));
+    nodeCursor = (nodeCursor + 1) % nodes.size();
+}
+
+void VuraZezuro::TickGotoAttackNode() {
+    if (seekMover.HasWaypoints()) return;
+    Shoot();
+    if (!firstNodePending) return;
+    firstNodePending = false;
+    SendEvent("AtFirstNode");
+}
+
+void VuraZezuro::TickSpecialAnim() {
+    if (!AnimationFinished()) return;
+    if (health <= 0)
+        EnterState(kDying);
+    else
+        GotoAttackNode();
+}
+
+void VuraZezuro::Shoot() {
+    justMeleed = false;
+    EnterState(kShoot);
+    PlayAnim("range_attack", &shootEvents, false);
+    PlaySound("Monsters/VuraZezuro/Shoot");
+}
+
+void VuraZezuro::TickShoot() {
+    if (AnimationFinished()) GotoAttackNode();
+}
+
+void VuraZezuro::ApproachMelee() {
+    EnterState(kApproachMelee);
+    PlayAnim("run", &walkEvents, true);
+}
+
+void VuraZezuro::TickApproachMelee() {
+    if (seekMover.IsAtTarget()) Melee();
+}
+
+void VuraZezuro::Melee() {
+    EnterState(kMelee);
+    PlayAttackMeleeAnim();
+    justMeleed = true;
+    ShowDodge();
+}
+
+void VuraZezuro::TickMelee() {
+    if (!AnimationFinished()) return;
+    GotoAttackNode();
+    HideDodge();
+}
+
+void VuraZezuro::Pain() {
+    EnterState(kPain);
+    stateTimer.StartCountdownSec(painDelay);
+    PlayAnim(kPainAnims[rand() % 3], nullptr, false);
+    PlayPainSound();
+}
+
+void VuraZezuro::TickPain() {
+    if (stateTimer.IsExpired()) GotoAttackNode();
+}
+
+void VuraZezuro::NextStage() {
+    EnterState(kNextStage);
+    firstNodePending = true;
+    stateTimer.StartCountdownSec(nextStageWaitSec);
+    PlayAnim("roar", nullptr, false);
+    PlaySightSound();
+    StartEarthquake(1.0f);
+}
+
+void VuraZezuro::TickNextStage() {
+    if (!AnimationFinished()) return;
+    if (stateTimer.IsExpired()) {
+        GotoAttackNode();
+        return;
+    }
+    PlayAnim("roar", nullptr, false);
+    PlaySightSound();
+}
+
+void VuraZezuro::TickManualWaypoints() {
+    if (!seekMover.HasWaypoints() && health > 0) GotoAttackNode();
+}
+
+void VuraZezuro::Win() {
+    EnterState(kWin);
+    PlayAnim("idle", nullptr, true);
+}
+
+void VuraZezuro::OnPlayerDied() { Win(); }
+
+// --- Frame events ---
+
+void VuraZezuro::FeFootstep() {
+    StartEarthquake(0.5f);
+    PlaySound("Monsters/VuraZezuro/Step");
+}
+
+void VuraZezuro::FeMeleeSwing() {
+    boost::shared_ptr<GameObject> player = Player();
+    if (!player) return;
+    Properties hit;
+    hit.Set<float>("damage", meleeDamage);
+    player->RecvMessage("TakeDamage", hit);
+}
+
+void VuraZezuro::ShootFireball() {
+    // The target may have gone since the throw began: then nothing is thrown.
+    boost::shared_ptr<GameObject> target = seekMover.GetTarget();
+    if (!target || !gGame) return;
+    Properties bag = NextFireballBag(*target);
+    AddToReleaseWaitList(gGame->GetObjectManager().Instance(bag));
+    muzzleFlash.Start(0.5f, 0.0f);
+}
+
+Properties VuraZezuro::NextFireballBag(const GameObject &target) {
+    const Vector3 launch = transform.position + Vector3(0.0f, fireballLaunchHeight, 0.0f);
+    Vector3 velocity = target.transform.position - launch;
+    velocity.Normalize();
+    velocity = velocity * fireballSpeed;
+    boost::shared_ptr<GameObject> self = gGame ? gGame->GetObjectManager().Get(name) : nullptr;
+
+    Properties bag;
+    bag.Set("classname", "Fireball");
+    bag.Set("name", name + "_fireball_" + std::to_string(sFireballCounter));
+    ++sFireballCounter;
+    bag.Set("modelname", "vurazezuro_fireball");
+    bag.Set("effectname", "vurazezuro_trail_01");
+    bag.Set("owner", boost::weak_ptr<GameObject>(self));
+    bag.Set<float>("damage", fireballDamage);
+    bag.Set<float>("tx", launch.x);
+    bag.Set<float>("ty", launch.y);
+    bag.Set<float>("tz", launch.z);
+    bag.Set("target", target.name);
+    bag.Set<float>("vx", velocity.x);
+    bag.Set<float>("vy", velocity.y);
+    bag.Set<float>("vz", velocity.z);
+    if (fireballRadius > 0.0f) bag.Set<float>("radius", fireballRadius);
+    return bag;
+}
+
+// --- Messages ---
+
+void VuraZezuro::MSG_TakeDamage(Properties &payload) {
+    // Once "Die" has started the dissolve, no hit may bring the fight back.
+    if (takeDamageDisabled || state == kDead) return;
+    float damage = 0.0f;
+    payload.GetRequired<float>("damage", damage);
+    float painMultiplier = 1.0f;
+    payload.Get<float>("painMultiplier", painMultiplier);
+
+    if (health > 0) {
+        const int old = health;
+        LoseHealth(damage);
+        const int breakpoints[3] = {int(float(spawnHealth) * 0.75f), int(float(spawnHealth) * 0.5f),
+                                    int(float(spawnHealth) * 0.25f)};
+        bool crossed = false;
+        for (int breakpoint : breakpoints) {
+            if (old > breakpoint && health <= breakpoint) {
+                // One hit never carries the boss past more than one stage.
+                health = breakpoint;
+                crossed = true;
+                break;
+            }
+        }
+        const float roll = RandomFloat(0.0f, 1.0f);
+        if (crossed) {
+            NextStage();
+            speed *= stageSpeedScale;
+            SendEvent("HealthBreakpoint");
+        } else if (roll <= painChance * painMultiplier && IsPainAllowedInCurrentState()) {
+            Pain();
+        }
+    }
+    if (health <= 0 && state != kDying && state != kDead) {
+        HideDodge();
+        if (gGame) gGame->SendEvent("MonsterDied");
+        EnterState(kDying);
+        SendEvent("Dying");
+    }
+}
+
+void VuraZezuro::MSG_SetTarget(Properties &payload) {
+    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "vurazezuro", "target")) seekMover.SetTarget(target);
+}
+
+void VuraZezuro::MSG_AddWaypoint(Properties &payload) {
+    boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "vurazezuro", "waypoint");
+    if (!waypoint) return;
+    seekMover.AddWaypoint(boost::weak_ptr<GameObject>(waypoint));
+    EnterState(kManualWaypoints);
+    PlayAnim("run", &walkEvents, true);
+}
+
+void VuraZezuro::MSG_SetNodes(Properties &payload) {
+    nodes.clear();
+    for (int i = 0; i < kMaxNodes; ++i) {
+        std::string nodeName;
+        if (!payload.Get<std::string>("node" + std::to_string(i), nodeName)) break;
+        boost::shared_ptr<GameObject> node = gGame ? gGame->GetObjectManager().Get(nodeName) : nullptr;
+        if (node) nodes.push_back(node);
+    }
+    nodeCursor = 0;
+}
+
+void VuraZezuro::MSG_PlayAnim(Properties &payload) {
+    std::string anim;
+    payload.GetRequired<std::string>("anim", anim);
+    bool loop = false;
+    payload.Get<bool>("loop", loop);
+    PlayAnim(anim, nullptr, loop);
+    EnterState(kSpecialAnim);
+}
+
+void VuraZezuro::MSG_Die(Properties &payload) {
+    EnterState(kDead);
+    DoDeathEffect();
+}
+
+void VuraZezuro::MSG_Continue(Properties &payload) {
+    if (state == kSpecialAnim) GotoAttackNode();
+}

@@ -1,0 +1,136 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <string>
+#include <vector>
+
+#include "Game/FrameEvents.h"
+#include "Game/GameTimer.h"
+#include "Game/SeekMover.h"
+#include "code/game/monsters/Monster.h"
+
+// The staged boss. Its health is cut into four stages at 75, 50 and 25 per
+// cent of what it spawned with; crossing one stops the fight for a roaring
+// pause with an earthquake, makes it faster and raises "HealthBreakpoint".
+// Between pauses it runs to the next of the script's attack nodes and throws
+// a fireball from there, or charges its target for one swing at the player,
+// offered to him as a dodge. It spawns with damage switched off; the level
+// script stages the fight through its messages and events.
+class VuraZezuro : public Monster {
+public:
+    enum State {
+        kSight = 0,
+        kGotoAttackNode = 1,
+        kSpecialAnim = 2,
+        kShoot = 3,
+        kApproachMelee = 4,
+        kMelee = 5,
+        kPain = 6,
+        kNextStage = 7,
+        kDying = 8,
+        kDead = 9,
+        kWin = 10,
+        kManualWaypoints = 11,
+    };
+
+    // Numbers the fireballs of every VuraZezuro of the run, so names never repeat.
+    static int sFireballCounter;
+
+    explicit VuraZezuro(Properties &props);
+    ~VuraZezuro() override;
+
+    SeekMover *GetSeekMover() override { return &seekMover; }
+    void OnPlayerDied() override;
+    void MonsterTick() override;
+
+    // Entries: each sets its state and starts what the state plays.
+    void Sight();
+    void GotoAttackNode();
+    void Shoot();
+    void ApproachMelee();
+    void Melee();
+    void Pain();
+    void NextStage();
+    void Win();
+
+    void TickSight();
+    void TickGotoAttackNode();
+    void TickSpecialAnim();
+    void TickShoot();
+    void TickApproachMelee();
+    void TickMelee();
+    void TickPain();
+    void TickNextStage();
+    void TickManualWaypoints();
+    void TickSeek();
+
+    void InitFrameEvents();
+    void InitScriptVars(Properties &props);
+    void InitSeek(Properties &props);
+    void InitState(Properties &props);
+
+    // An empty name changes nothing; events (may be null) follow the animation.
+    void PlayAnim(const std::string &anim, FrameEvents *events, bool loop);
+    void PlayAttackMeleeAnim();
+    void ShowDodge();
+    void HideDodge();
+    bool ShouldMove() const;
+    bool IsPainAllowedInCurrentState() const { return state == kApproachMelee; }
+    void ShootFireball();
+    // The next fireball's bag, aimed at the target; takes the next number.
+    Properties NextFireballBag(const GameObject &target);
+
+    void FeFootstep();
+    void FeMeleeSwing();
+    void FeShoot() { ShootFireball(); }
+
+    void PlaySightSound() { PlaySound("Monsters/VuraZezuro/Sight"); }
+    void PlayPainSound() { PlaySound("Monsters/VuraZezuro/Pain"); }
+
+    void MSG_TakeDamage(Properties &payload);
+    void MSG_SetTarget(Properties &payload);
+    void MSG_AddWaypoint(Properties &payload);
+    void MSG_ClearWaypoints(Properties &payload) { seekMover.ClearWaypoints(); }
+    void MSG_SetNodes(Properties &payload);
+    void MSG_PlayAnim(Properties &payload);
+    void MSG_Die(Properties &payload);
+    void MSG_Continue(Properties &payload);
+    void MSG_DisableTakeDamage(Properties &payload) { takeDamageDisabled = true; }
+    void MSG_EnableTakeDamage(Properties &payload) { takeDamageDisabled = false; }
+
+    int state;
+    GameTimer stateTimer;
+    float painChance;
+    float painDelay;
+    SeekMover seekMover;
+    FrameEvents walkEvents;
+    FrameEvents melee1Events;
+    FrameEvents melee2Events;
+    FrameEvents shootEvents;
+    FrameEvents *currentEvents;
+    std::vector<boost::shared_ptr<GameObject> > nodes;
+    size_t nodeCursor;
+    bool takeDamageDisabled;
+    bool firstNodePending;
+    float attackMeleeChance;
+    float nextStageWaitSec;
+    int spawnHealth;
+    float stageSpeedScale;
+    bool justMeleed;
+    // True between a "ShowDodge" sent and its "HideDodge", so each offer is
+    // withdrawn exactly once however the swing ends.
+    bool dodgeShown;
+    // Where the fireball starts above the feet, how far it flies a tick and
+    // (above 0) its reach, in the level's own units.
+    float fireballLaunchHeight;
+    float fireballSpeed;
+    float fireballRadius;
+
+private:
+    // Every state change passes here: leaving a swing withdraws its dodge
+    // offer and its hit frame.
+    void EnterState(int next);
+    void PlaySound(const char *sound);
+    void StartEarthquake(float seconds);
+    boost::shared_ptr<GameObject> Player() const;
+    bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
+};
