@@ -13,6 +13,7 @@ require("PromptsSample")
 require("StatsScreenSample")
 require("MonstersSample")
 require("FiendsSample")
+require("ZodevSample")
 require("HudSample")
 
 function LevelInit()
@@ -36,6 +37,7 @@ function LevelInit()
 	for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
 	Monsters_Cache()
 	Fiends_Cache()
+	Zodev_Cache()
 	Hud_Cache()
 
 	-- The opening caption: a text box inside the timed caption.
@@ -61,6 +63,7 @@ function LevelMain()
 	Breakables_Start()
 	Monsters_Start()
 	Fiends_Start()
+	Zodev_Start()
 	-- Pickups: first aid and shells on the way, and a secret box of bullets
 	-- by the right wall halfway down the hall.
 	Hud_Pickup("pickup_health_1", "health", nil, 1.5, 0.3, -64)

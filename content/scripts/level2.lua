@@ -11,6 +11,7 @@ require("PromptsSample")
 require("StatsScreenSample")
 require("MonstersSample")
 require("ZazuveraSample")
+require("ZodevSample")
 require("HudSample")
 require("VazireruSample")
 
@@ -34,6 +35,7 @@ function LevelInit()
 	Monsters_Cache()
 	Vazireru_Cache()
 	Zazuvera_Cache()
+	Zodev_Cache()
 	Hud_Cache()
 
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
@@ -56,6 +58,7 @@ function LevelMain()
 	Hud_Pickup("pickup_health_2", "health", nil, -2, 0.3, -135)
 	Hud_Pickup("pickup_shells_2", "shells", nil, 2.5, 0.3, -20)
 	Hud_Pickup("pickup_bullets_2", "bullets", 100, -2.5, 0.3, 55)
+	BossZodev_Start()
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_level_end", func = "Level2_End", count = 0,
 	             time = 100 })
 end

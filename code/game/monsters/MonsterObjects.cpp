@@ -4,9 +4,11 @@
 #include "code/game/monsters/Gib.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/monsters/Zombie.h"
+#include "code/game/objects/BossZodev.h"
 #include "code/game/objects/Vazireru.h"
 #include "code/game/objects/VuraZezuro.h"
 #include "code/game/objects/Zazuvera.h"
+#include "code/game/objects/Zodev.h"
 
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);
@@ -16,4 +18,6 @@ void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Vazireru", &NewFromProperties<GameObject, Vazireru>);
     factory.Register("Zazuvera", &NewFromProperties<GameObject, Zazuvera>);
     factory.Register("VuraZezuro", &NewFromProperties<GameObject, VuraZezuro>);
+    factory.Register("Zodev", &NewFromProperties<GameObject, Zodev>);
+    factory.Register("BossZodev", &NewFromProperties<GameObject, BossZodev>);
 }

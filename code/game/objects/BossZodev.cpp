@@ -1,0 +1,124 @@
+#include "code/game/objects/BossZodev.h"
+
+namespace {
+
+const DemonFrame::StateNumbers kBossStates = {BossZodev::kSight, BossZodev::kSpecialAnim, BossZodev::kApproach,
+                                              BossZodev::kMelee, BossZodev::kPain,        BossZodev::kDying,
+                                              BossZodev::kDead,  BossZodev::kIdle};
+
+// The leap hits this many times as hard as a swing.
+const float kLeapDamageScale = 5.0f;
+
+}  // namespace
+
+const float BossZodev::kMeleeWindow = 1.0f;
+
+BossZodev::BossZodev(Properties &props) : DemonFrame(props, "boss zodev", kBossStates, 0.1f), spawnHealth(0.0f) {
+    InitFrameEvents();
+    InitScriptVars(props);
+    InitSeek(props);
+    InitState(props);
+    PlaySightSound();
+}
+
+void BossZodev::InitScriptVars(Properties &props) {
+    ReadPainAndZeroRule(props, 8.0f, 32.0f, 32.0f, 64.0f);
+    spawnHealth = float(health);
+}
+
+void BossZodev::MonsterTick() {
+    TickSeek();
+    TickFrameEvents();
+    switch (state) {
+        case kSight: TickSight(); break;
+        case kSpecialAnim: TickSpecialAnim(); break;
+        case kApproach: TickApproach(); break;
+        case kMelee: TickMelee(); break;
+        case kBigAttackWarn: TickBigAttackWarn(); break;
+        case kBigAttack: TickBigAttack(); break;
+        case kBackOff: TickBackOff(); break;
+        case kPain: TickPain(); break;
+        case kDying: TickDying(); break;
+        case kDead: TickDead(); break;
+        case kIdle: TickIdle(); break;
+        default: break;
+    }
+}
+
+float BossZodev::LeapSpeed() const {
+    // A boss built with no health has nothing to measure by: it leaps at the normal pace.
+    if (!(spawnHealth > 0.0f)) return 1.0f;
+    return 2.0f - float(health) / spawnHealth;
+}
+
+void BossZodev::StartMelee() {
+    meleeTimer.StartCountdownSec(kMeleeWindow);
+    Melee();
+}
+
+void BossZodev::Melee() {
+    if (meleeTimer.IsExpired()) {
+        BackOff();
+        return;
+    }
+    SetState(kMelee);
+    PlayAttackMeleeAnim();
+    PlayAttackMeleeSound();
+}
+
+void BossZodev::TickMelee() {
+    if (!AnimationFinished()) return;
+    // Every swing that ends lands, wherever the player has gone.
+    HurtPlayer(meleeDamage);
+    Melee();
+}
+
+void BossZodev::BackOff() {
+    SetState(kBackOff);
+    PlayAnim("backup", nullptr, true);
+    PlayXanim("xanimnode_zodev_backup", false, 1.0f, true);
+}
+
+void BossZodev::TickBackOff() {
+    if (!IsXanimValid()) BigAttackWarn();
+}
+
+void BossZodev::BigAttackWarn() {
+    SetState(kBigAttackWarn);
+    PlayAnim("roar", nullptr, false);
+    PlaySightSound();
+}
+
+void BossZodev::TickBigAttackWarn() {
+    if (AnimationFinished()) BigAttack();
+}
+
+void BossZodev::BigAttack() {
+    SetState(kBigAttack);
+    PlayAttackMeleeSound();
+    PlayAnim("leap", nullptr, false);
+    PlayXanim("xanimnode_zodev_leap", false, LeapSpeed(), true);
+    ShowDodge();
+}
+
+void BossZodev::TickBigAttack() {
+    if (!AnimationFinished() || IsXanimValid()) return;
+    HurtPlayer(kLeapDamageScale * meleeDamage);
+    HideDodge();
+    Approach();
+}
+
+void BossZodev::TickPain() {
+    if (!painTimer.IsExpired()) return;
+    if (health <= 0)
+        Dying();
+    else if (ShouldMove())
+        Approach();
+    else
+        StartMelee();
+}
+
+void BossZodev::Idle() {
+    SetState(kIdle);
+    PlayAnim("idle", nullptr, true);
+}

@@ -1,0 +1,81 @@
+#include "code/game/objects/Zodev.h"
+
+#include "Math/Util.h"
+
+namespace {
+
+const DemonFrame::StateNumbers kZodevStates = {Zodev::kSight, Zodev::kSpecialAnim, Zodev::kApproach,
+                                               Zodev::kMelee, Zodev::kPain,        Zodev::kDying,
+                                               Zodev::kDead,  Zodev::kIdle};
+
+}  // namespace
+
+Zodev::Zodev(Properties &props) : DemonFrame(props, "zodev", kZodevStates, 0.5f), meleeCount(0), meleeLimit(0) {
+    InitFrameEvents();
+    InitScriptVars(props);
+    InitSeek(props);
+    InitState(props);
+    PlaySightSound();
+}
+
+void Zodev::InitScriptVars(Properties &props) { ReadPainAndZeroRule(props, 8.0f, 96.0f, 56.0f, 40.0f); }
+
+void Zodev::MonsterTick() {
+    TickFrameEvents();
+    TickSeek();
+    switch (state) {
+        case kSight: TickSight(); break;
+        case kSpecialAnim: TickSpecialAnim(); break;
+        case kApproach: TickApproach(); break;
+        case kMelee: TickMelee(); break;
+        case kRoar: TickRoar(); break;
+        case kPain: TickPain(); break;
+        case kDying: TickDying(); break;
+        case kDead: TickDead(); break;
+        case kIdle: TickIdle(); break;
+        default: break;
+    }
+}
+
+void Zodev::Melee() {
+    if (state != kMelee) {
+        meleeCount = 0;
+        meleeLimit = RandomInt(1, 3);
+    }
+    SetState(kMelee);
+    PlayAttackMeleeAnim();
+    PlayAttackMeleeSound();
+}
+
+void Zodev::TickMelee() {
+    if (!seekMover.IsAtTarget()) {
+        Approach();
+        return;
+    }
+    if (!AnimationFinished()) return;
+    HurtPlayer(meleeDamage);
+    ++meleeCount;
+    if (meleeCount > meleeLimit)
+        Roar();
+    else
+        Melee();
+}
+
+void Zodev::Roar() {
+    SetState(kRoar);
+    PlaySightSound();
+    // Not through PlayAnim: the events of the last swing (none) stay.
+    modelController.PlayAnimation("roar", false, 1.0f);
+}
+
+void Zodev::TickRoar() {
+    if (AnimationFinished()) Melee();
+}
+
+void Zodev::TickPain() {
+    if (!painTimer.IsExpired()) return;
+    if (health > 0)
+        Approach();
+    else
+        Dying();
+}

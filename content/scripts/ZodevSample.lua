@@ -1,0 +1,83 @@
+-- The demons' samples. Both levels require this file and call Zodev_Cache()
+-- in LevelInit; "level1" calls Zodev_Start() and "level2" BossZodev_Start()
+-- from LevelMain once the player exists.
+--
+--   level1, past the middle   a Zodev rises at the far end of the hall,
+--                             roars, runs at the camera and rakes at it;
+--                             left behind alive, it stops and watches the
+--                             camera go (a scripted idle loop)
+--   level2, the last stretch  the boss form: it swings for a second, backs
+--                             away, roars and leaps at the camera (dodge!)
+--
+-- Both spawn when the camera comes near, so nothing ticks them before.
+
+ZodevMaterials = {
+	-- The zombies' flat normal map: its alpha is the dissolve pattern.
+	{ classname = "MaterialDOT3", name = "zodev", normalmap = "zombie_nm.pvr", diffusemap = "zodev.pvr" },
+}
+
+local ZodevAnims = {
+	idle = "zodev_idle.anm", run = "zodev_run.anm", sight = "zodev_sight.anm", roar = "zodev_roar.anm",
+	melee1 = "zodev_melee1.anm", melee2 = "zodev_melee2.anm", pain1 = "zodev_pain1.anm",
+	pain2 = "zodev_pain2.anm", pain3 = "zodev_pain3.anm", death = "zodev_death.anm",
+	backup = "zodev_backup.anm", leap = "zodev_leap.anm",
+}
+
+ZodevModels = {
+	{ classname = "ModelMdl", name = "zodev", filename = "zodev.mdl", material = "zodev", anims = ZodevAnims },
+}
+
+function Zodev_Cache()
+	game:CacheTexture("zodev.pvr")
+	game:CacheTexture("zombie_nm.pvr")
+	for _, m in ipairs(ZodevMaterials) do game:CacheMaterial(m) end
+	for _, m in ipairs(ZodevModels) do game:CacheModel(m) end
+end
+
+-- A demon in the level's units: 2.6 tall, its head sphere on the model's
+-- head. It rises and roars when it appears.
+local function Demon(classname, name, x, z, extra)
+	local t = { classname = classname, name = name, modelname = "zodev", tx = x, ty = 0, tz = z,
+	            auto_face_player = true, do_sight = true, speed = 0.12, health = 40, melee_damage = 6,
+	            height = 1.4, radius = 0.75, headradius = 0.3, headoffsetx = 0, headoffsety = 2.3,
+	            headoffsetz = 0.35, eyeoffsety = 2.2, pain_chance = 0.4, do_gib = true, gib_threshold = -15 }
+	for k, v in pairs(extra or {}) do t[k] = v end
+	return game:Spawn(t)
+end
+
+-- Near the trigger the camera has ridden past the Fiends.
+function Zodev_Start()
+	game:Spawn({ classname = "Trigger", name = "t_zodev", tx = 0, ty = 1.8, tz = 28, radius = 8 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_zodev", func = "Zodev_Appear", count = 1,
+	             object1 = "t_zodev", event1 = "TouchedPlayer" })
+end
+
+function Zodev_Appear()
+	ZodevHall = Demon("Zodev", "zodev_hall", 1.5, 62, { melee_damage = 2 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_zodev_down", func = "Zodev_Down", count = 1,
+	             object1 = "zodev_hall", event1 = "Dying" })
+	game:Spawn({ classname = "Trigger", name = "t_zodev_passed", tx = 0, ty = 1.8, tz = 76, radius = 6 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_zodev_passed", func = "Zodev_Passed", count = 1,
+	             object1 = "t_zodev_passed", event1 = "TouchedPlayer" })
+end
+
+function Zodev_Down()
+	ZodevHall = nil
+end
+
+-- Held in a loop until a "Continue" that never comes.
+function Zodev_Passed()
+	if ZodevHall then ZodevHall:Message("PlayAnim", { anim = "idle", loop = true }) end
+end
+
+function BossZodev_Start()
+	game:Spawn({ classname = "Trigger", name = "t_boss_zodev", tx = 0, ty = 1.8, tz = 56, radius = 8 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_boss_zodev", func = "BossZodev_Appear", count = 1,
+	             object1 = "t_boss_zodev", event1 = "TouchedPlayer" })
+end
+
+-- Its paths are "xanimnode_zodev_backup" and "xanimnode_zodev_leap" of the
+-- level's animations.
+function BossZodev_Appear()
+	Demon("BossZodev", "boss_zodev", 0, 104, { health = 150, melee_damage = 5, speed = 0.16, pain_chance = 0.3 })
+end

@@ -1,0 +1,51 @@
+// The demons played through: in "level1" a Zodev rises at the far end of the
+// hall, runs at the camera and swings; in "level2" the boss form backs off,
+// roars and leaps at the camera with the dodge prompt up. The frames are
+// compared with references.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kit/EndToEnd.h"
+
+namespace {
+
+// New Game, Cadet, the loading screen's tap, then fire held on the hall's
+// zombie (as its own play-through does), so the player lives to meet the demon.
+testkit::Recording IntoLevel1() {
+    testkit::Recording rec;
+    rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160}, {480, 432, 272, 60}};
+    rec.sway = false;
+    rec.holdStill = true;
+    return rec;
+}
+
+}  // namespace
+
+TEST(GameEndToEndZodev, TheHallsZodevRunsUpAndSwings) {
+    testkit::Recording rec = IntoLevel1();
+    // Far down the hall on the run; then in reach (its swing reaches far), arms wide.
+    rec.shots = {1550, 1600};
+    rec.passes = 1601;
+    const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
+    ASSERT_EQ(frames.size(), rec.shots.size());
+    testkit::ExpectLikeReference(frames[0], "zodev_running");
+    testkit::ExpectLikeReference(frames[1], "zodev_swinging");
+}
+
+TEST(GameEndToEndZodev, TheBossBacksOffRoarsAndLeapsWithTheDodgePrompt) {
+    testkit::Recording rec;
+    rec.startLevel = "level2";
+    rec.sway = false;
+    rec.holdStill = true;
+    // Running up; the roar after backing off; in the air with "Dodge!" shown;
+    // the leap's blow.
+    rec.shots = {2300, 2350, 2380, 2410};
+    rec.passes = 2411;
+    const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
+    ASSERT_EQ(frames.size(), rec.shots.size());
+    testkit::ExpectLikeReference(frames[0], "boss_zodev_running");
+    testkit::ExpectLikeReference(frames[1], "boss_zodev_roar");
+    testkit::ExpectLikeReference(frames[2], "boss_zodev_leap");
+    testkit::ExpectLikeReference(frames[3], "boss_zodev_blow");
+}
