@@ -4,8 +4,11 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "AccelFilter.h"
+#include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/UserDefaults.h"
 #include "TolvaneAppDelegate.h"
 #include "kit/ScopedEnv.h"
@@ -84,13 +87,26 @@ void ExpectLikeReference(const HeadlessFrame &frame, const std::string &name) {
 std::vector<HeadlessFrame> PlayRecording(const Recording &recording) {
     ScopedEnv env;
     TempDir fresh;
+    // A start level plays on a copy of the content whose game script names it.
+    TempDir content;
+    if (!recording.startLevel.empty()) {
+        std::error_code error;
+        std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive,
+                              error);
+        EXPECT_FALSE(error) << error.message();
+        std::ofstream(content.File("TolvaneGame.lua"), std::ios::app)
+            << "\nStartLevel = \"" << recording.startLevel << "\"\n";
+        env.Set("TOLVANE_DATA", content.Path().c_str());
+    }
     const std::string docs = recording.documents.empty() ? fresh.Path() : recording.documents;
     env.Set("TOLVANE_DOCUMENTS", docs.c_str());
     UserDefaults::Standard().Open(docs + "/defaults.json");
     AccelResetFilter();
     ShellHeadless shell;
     shell.SetPasses(recording.passes);
-    for (const Press &p : recording.presses) {
+    std::vector<Press> presses = recording.presses;
+    if (!recording.startLevel.empty()) presses.push_back(Press{kStartLevelTapPass, 240.0f, 160.0f});
+    for (const Press &p : presses) {
         shell.AddTouches(p.pass, kShellTouchesBegan, Touch(p.x, p.y, 0));
         shell.AddTouches(p.pass + p.hold, kShellTouchesEnded, Touch(p.x, p.y, 3));
     }

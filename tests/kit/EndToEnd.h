@@ -16,6 +16,8 @@ struct Press {
     int hold = 2; // passes until it lifts
 };
 
+const int kStartLevelTapPass = 40;
+
 struct Recording {
     std::vector<Press> presses;
     std::vector<int> shots;   // passes whose frames are captured
@@ -26,6 +28,10 @@ struct Recording {
     bool holdStill = false;
     // Where the documents folder is; empty: a fresh one per play.
     std::string documents;
+    // A level the game starts in straight away, without the front end: its
+    // loading screen is tapped away at kStartLevelTapPass, so the level runs
+    // from a few passes later. Empty: the main menu as a player sees it.
+    std::string startLevel;
 };
 
 // Plays the recording once with a fresh game; the captured frames at quarter

@@ -1,0 +1,68 @@
+-- "level2": a longer ride down a second stone hall, where the stranger
+-- enemies wait. The monsters of each stretch come from their own sample
+-- files, cached in LevelInit and started in LevelMain. The ride ends on the
+-- statistics screen, whose next level button leads on to "level3".
+
+require("Emitters")
+require("CinematicLayout")
+require("PlayerSample")
+require("PauseMenuSample")
+require("PromptsSample")
+require("StatsScreenSample")
+require("MonstersSample")
+require("HudSample")
+
+function LevelInit()
+	game:CacheTexture("wall.pvr")
+	game:CacheTexture("sky.pvr")
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = "level2", diffusemap = "wall.pvr" })
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_mars", diffusemap = "sky.pvr" })
+	game:CacheTexture("particle_dot.pvr")
+	for _, m in ipairs(EmitterMaterials) do game:CacheMaterial(m) end
+	for _, d in ipairs(EmitterDefinitions) do game:CacheEmitterDef(d) end
+	game:CacheTexture("button_skip_01.pvr")
+	game:CacheTexture("text_tap.pvr")
+	for _, m in ipairs(CinematicMaterials) do game:CacheMaterial(m) end
+	for _, w in ipairs(CinematicWidgets) do game:CacheUI(w) end
+	game:CacheTexture("weapons.pvr")
+	game:CacheTexture("crosshair.pvr")
+	for _, m in ipairs(PlayerMaterials) do game:CacheMaterial(m) end
+	for _, m in ipairs(PlayerModels) do game:CacheModel(m) end
+	-- The zombies' models and the gibs every monster may burst into.
+	Monsters_Cache()
+	Hud_Cache()
+
+	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
+	Pause_CacheWidgets()
+	Challenges_CacheWidgets()
+	CacheCommonWidgets({ "ChallengeInfo" })
+	StatsScreen_Cache()
+
+	game:SetFogParameters({ r = 0.1, g = 0.06, b = 0.05, a = 1, fogstart = 40, fogend = 150 })
+end
+
+function LevelMain()
+	game:SetFadeBlack()
+	game:StartFadeIn(1 / 30)
+	game:SetCameraSpeed(0.1, 0.05)
+	Player_Start()
+	game:CachePlayerPointer()
+	Hud_Pickup("pickup_health_2", "health", nil, -2, 0.3, -135)
+	Hud_Pickup("pickup_shells_2", "shells", nil, 2.5, 0.3, -20)
+	Hud_Pickup("pickup_bullets_2", "bullets", 100, -2.5, 0.3, 55)
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_level_end", func = "Level2_End", count = 0,
+	             time = 100 })
+end
+
+function Level2_End()
+	game:StartFadeOut(1 / 30)
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_results", func = "Level2_Results", count = 0,
+	             time = 1.5 })
+end
+
+-- The par time is two minutes.
+function Level2_Results()
+	StatsScreen_Show(120)
+	game:StartFadeIn(1 / 15)
+end
+require("ChallengesSample")
