@@ -3,11 +3,13 @@
 #include "code/game/monsters/Maggot.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/monsters/Wisp.h"
+#include "code/game/monsters/Zguard.h"
 #include "code/game/monsters/Zombie.h"
 
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);
     factory.Register("Maggot", &NewFromProperties<GameObject, Maggot>);
     factory.Register("Wisp", &NewFromProperties<GameObject, Wisp>);
+    factory.Register("Zguard", &NewFromProperties<GameObject, Zguard>);
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "MonsterDoubles.h"
 #include "MonsterFixture.h"
 #include "code/game/monsters/Wisp.h"
 #include "kit/XanWriter.h"
@@ -35,28 +36,7 @@ public:
     std::vector<boost::shared_ptr<RecordedInstance> > instances;
 };
 
-// The player, recording each hit whole.
-class HitRecorder : public GameObject {
-public:
-    explicit HitRecorder(Properties &props) : GameObject(props) {
-        AddEvent("Died");
-        HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &HitRecorder::MSG_TakeDamage));
-    }
-    static boost::shared_ptr<GameObject> Create(Properties &p) {
-        return boost::shared_ptr<GameObject>(new HitRecorder(p));
-    }
-    void OnFrameTick() override {}
-    void MSG_TakeDamage(Properties &payload) { hits.push_back(payload); }
-    std::vector<Properties> hits;
-};
-
-struct Counter : EventClient<Properties> {
-    Counter(EventHost<Properties> *host, const char *event) {
-        Subscribe(host, event, fastdelegate::MakeDelegate(this, &Counter::On));
-    }
-    void On(Properties &) { ++count; }
-    int count = 0;
-};
+using Counter = EventCounter;
 
 class WispTest : public MonsterTest {
 protected:
@@ -157,11 +137,8 @@ TEST_F(WispTest, ItLeavesItsPathWithinReachOfThePlayerAndBites) {
     game.Tick(biteTicks - 1);
     EXPECT_TRUE(target->hits.empty());
     ASSERT_TRUE(TickUntil([&] { return !target->hits.empty(); }, 3));
-    float damage = 0.0f;
-    bool kick = false;
-    EXPECT_TRUE(target->hits[0].Get<float>("damage", damage));
-    EXPECT_EQ(damage, 3.0f);
-    EXPECT_TRUE(target->hits[0].Get<bool>("kicklight", kick));
+    EXPECT_EQ(HitRecorder::DamageOf(target->hits[0]), 3.0f);
+    EXPECT_TRUE(HitRecorder::KicksLight(target->hits[0]));
     EXPECT_TRUE(w->muzzleFlash.IsLit());
     EXPECT_EQ(w->state, Wisp::kMelee);
 
