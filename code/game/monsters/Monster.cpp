@@ -9,6 +9,7 @@
 #include "Engine/DebugDraw.h"
 #include "Engine/Model.h"
 #include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
 #include "Math/MathDefs.h"
 #include "Math/Matrix.h"
 #include "Math/Quat.h"
@@ -172,6 +173,14 @@ void Monster::LoseHealth(float damage) {
     if (left > INT_MAX) left = INT_MAX;
     if (left < -INT_MAX) left = -INT_MAX;
     health = int(left);
+}
+
+boost::shared_ptr<GameObject> Monster::FindNamed(Properties &payload, const char *kind, const char *what) {
+    std::string sought;
+    if (!payload.GetRequired<std::string>("name", sought)) return boost::shared_ptr<GameObject>();
+    boost::shared_ptr<GameObject> found = gGame ? gGame->GetObjectManager().Get(sought) : nullptr;
+    if (!found) Log(kLogError, "ERROR: %s '%s': Can't find %s '%s'\n", kind, name.c_str(), what, sought.c_str());
+    return found;
 }
 
 bool Monster::IsTouchingLine(CollisionInfo &info, const Vector3 &start, const Vector3 &dir, float &t1,

@@ -102,6 +102,9 @@ public:
     Vector3 HeadCentre() const { return Vector3(headSphere.origin.x, headSphere.origin.y, headSphere.origin.z); }
     // Health minus a hit, the hit truncated to whole points, kept in range.
     void LoseHealth(float damage);
+    // The live object a script message names by "name"; when it is missing,
+    // an error line that names the kind, this monster and what was sought.
+    boost::shared_ptr<GameObject> FindNamed(Properties &payload, const char *kind, const char *what);
 
     Crosshair reticle;
     MonsterMuzzleFlash muzzleFlash;

@@ -1,4 +1,6 @@
 #include "Engine/FactoryCreators.h"
+#include "code/game/monsters/Fiend.h"
+#include "code/game/monsters/Fireball.h"
 #include "code/game/monsters/Gib.h"
 #include "code/game/monsters/Maggot.h"
 #include "code/game/monsters/Monster.h"
@@ -12,4 +14,6 @@ void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Wisp", &NewFromProperties<GameObject, Wisp>);
     factory.Register("Zguard", &NewFromProperties<GameObject, Zguard>);
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
+    factory.Register("Fireball", &NewFromProperties<GameObject, Fireball>);
+    factory.Register("Fiend", &NewFromProperties<GameObject, Fiend>);
 }

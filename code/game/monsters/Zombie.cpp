@@ -362,23 +362,15 @@ void Zombie::MSG_TakeDamage(Properties &payload) {
     if (health <= 0 && state != kDying && state != kDead) Dying();
 }
 
-boost::shared_ptr<GameObject> Zombie::FindNamed(Properties &payload, const char *what) {
-    std::string sought;
-    if (!payload.GetRequired<std::string>("name", sought)) return boost::shared_ptr<GameObject>();
-    boost::shared_ptr<GameObject> found = gGame ? gGame->GetObjectManager().Get(sought) : nullptr;
-    if (!found) Log(kLogError, "ERROR: zombie '%s': Can't find %s '%s'\n", name.c_str(), what, sought.c_str());
-    return found;
-}
-
 void Zombie::MSG_SetTarget(Properties &payload) {
-    boost::shared_ptr<GameObject> target = FindNamed(payload, "target");
+    boost::shared_ptr<GameObject> target = FindNamed(payload, "zombie", "target");
     if (!target) return;
     mover.SetTarget(target);
     if (state == kIdle) Approach();
 }
 
 void Zombie::MSG_AddWaypoint(Properties &payload) {
-    boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "waypoint");
+    boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "zombie", "waypoint");
     if (!waypoint) return;
     mover.AddWaypoint(waypoint);
     if (state == kIdle) Approach();

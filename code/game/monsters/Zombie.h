@@ -100,6 +100,4 @@ private:
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
     // The player as the game holds him; empty while there is none.
     boost::shared_ptr<GameObject> Player() const;
-    // Looks a live object up by name, with this kind's error line when missing.
-    boost::shared_ptr<GameObject> FindNamed(Properties &payload, const char *what);
 };

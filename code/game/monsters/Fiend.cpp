@@ -1,0 +1,367 @@
+#include "code/game/monsters/Fiend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
+#include "Math/Util.h"
+#include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+
+namespace {
+
+// The frames at which each attack lands, one row per slash animation and one
+// for the throw; -1 is an empty entry.
+const int kHitMeleeFrames[3][2] = {{5, 9}, {5, -1}, {3, -1}};
+const int kHitRangedFrames[2] = {11, -1};
+
+const char *const kSlashAnims[3] = {"slash1", "slash2", "slash3"};
+const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
+
+const float kFlashSeconds = 0.5f;
+
+}  // namespace
+
+int Fiend::sFireballCounter = 0;
+
+Fiend::Fiend(Properties &props)
+    : Monster(props),
+      state(kSight),
+      painChance(0.9f),
+      painDelay(2.0f),
+      painSpeedScale(0.33f),
+      isMelee(false),
+      fireballSpacing(2.0f),
+      meleeSwingCount(2),
+      meleeSwingsDone(0),
+      lastSeenFrame(0),
+      hitFrames(nullptr),
+      fireballSpeed(10.0f),
+      fireballHeight(64.0f) {
+    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Fiend::MSG_TakeDamage));
+    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Fiend::MSG_SetTarget));
+    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Fiend::MSG_AddWaypoint));
+    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Fiend::MSG_ClearWaypoints));
+    AddEvent("Dying");
+    InitScriptVars(properties);
+    InitSeek(properties);
+    InitState(properties);
+    PlaySightSound();
+    muzzleFlash.LinkModelMaterial(modelController);
+}
+
+void Fiend::InitScriptVars(Properties &props) {
+    props.Get<float>("speed_pain_scale", painSpeedScale);
+    props.Get<float>("pain_chance", painChance);
+    props.Get<float>("pain_delay", painDelay);
+    props.Get<bool>("is_melee", isMelee);
+    props.Get<float>("fireball_spacing_seconds", fireballSpacing);
+    props.Get<float>("fireball_speed", fireballSpeed);
+    props.Get<float>("fireball_height", fireballHeight);
+    if (speed == 0.0f) speed = 8.0f;
+    if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
+    if (height == 0.0f) height = 56.0f;
+    if (bodySphere.radius == 0.0f) bodySphere.radius = 40.0f;
+}
+
+void Fiend::InitSeek(Properties &props) {
+    mover.targetRadius = meleeRange;
+    mover.SetBoundsRadius(bodySphere.radius);
+    mover.SetPos(transform.position);
+    if (gGame) mover.SetTarget(gGame->GetPlayer());
+}
+
+void Fiend::InitState(Properties &props) {
+    bool doSight = false;
+    props.Get<bool>("do_sight", doSight);
+    if (doSight)
+        Sight();
+    else
+        Approach();
+}
+
+void Fiend::PlayOwnSound(const char *sound) {
+    if (gSound) gSound->PlaySound(sound, transform.position);
+}
+
+void Fiend::MonsterTick() {
+    TickSeek();
+    switch (state) {
+        case kSight: TickSight(); break;
+        case kApproach: TickApproach(); break;
+        case kAttackRangedWait: TickAttackRangedWait(); break;
+        case kAttackRanged: TickAttackRanged(); break;
+        case kAttackMelee: TickAttackMelee(); break;
+        case kRoar: TickRoar(); break;
+        case kPain: TickPain(); break;
+        case kDying: TickDying(); break;
+        case kDead: TickDead(); break;
+        case kIdle: TickIdle(); break;
+        default: break;
+    }
+}
+
+bool Fiend::ShouldMove() const { return (isMelee && !mover.IsAtTarget()) || mover.HasWaypoints(); }
+
+bool Fiend::IsPainAllowedInCurrentState() const {
+    return state == kApproach || state == kAttackRangedWait || state == kAttackRanged || state == kAttackMelee ||
+           state == kIdle;
+}
+
+// --- Entries ---
+
+void Fiend::Sight() {
+    state = kSight;
+    modelController.PlayAnimation(sightAnim, false, 1.0f);
+}
+
+void Fiend::Approach() {
+    if (ShouldMove()) {
+        state = kApproach;
+        modelController.PlayAnimation("walk", true, 1.0f);
+    } else if (isMelee) {
+        AttackMelee();
+    } else {
+        AttackRanged();
+    }
+}
+
+void Fiend::AttackRangedWait() {
+    state = kAttackRangedWait;
+    modelController.PlayAnimation(kStringIdle, true, 1.0f);
+}
+
+void Fiend::AttackRanged() {
+    if (!IsInFireballQueue()) AddToFireballQueue(fireballSpacing);
+    if (!IsFireballQueueHead()) {
+        AttackRangedWait();
+        return;
+    }
+    state = kAttackRanged;
+    modelController.PlayAnimation("range", false, 1.0f);
+    lastSeenFrame = -1;
+    hitFrames = kHitRangedFrames;
+    TickHitFrame();
+}
+
+void Fiend::AttackMelee() {
+    if (state != kAttackMelee) {
+        meleeSwingCount = RandomInt(1, 3);
+        meleeSwingsDone = 0;
+    }
+    state = kAttackMelee;
+    PlayAttackMeleeAnim();
+    PlayAttackMeleeSound();
+}
+
+void Fiend::Roar() {
+    state = kRoar;
+    PlaySightSound();
+    modelController.PlayAnimation("sight", false, 1.0f);
+}
+
+void Fiend::Pain() {
+    RemoveFromFireballQueue();
+    state = kPain;
+    painTimer.StartCountdownSec(painDelay);
+    modelController.PlayAnimation(kPainAnims[rand() % 3], false, 1.0f);
+    PlayPainSound();
+}
+
+void Fiend::Dying() {
+    if (gGame) gGame->SendEvent("MonsterDied");
+    RemoveFromFireballQueue();
+    state = kDying;
+    SendEvent("Dying");
+    modelController.PlayAnimation("death1", false, 1.0f);
+    if (ShouldGib())
+        DoGibEffect();
+    else
+        PlayDeathSound();
+}
+
+void Fiend::Dead() {
+    state = kDead;
+    DoDeathEffect();
+}
+
+void Fiend::Idle() {
+    state = kIdle;
+    modelController.PlayAnimation(kStringIdle, true, 1.0f);
+}
+
+// --- Steps ---
+
+void Fiend::TickSeek() {
+    if (state == kSight || state == kDying || state == kDead || state == kIdle) return;
+    if (!ShouldMove()) {
+        if (boost::shared_ptr<GameObject> target = mover.GetTarget()) SetIdealDir(target);
+        return;
+    }
+    float pace = speed;
+    if (state == kPain) pace *= painSpeedScale;
+    mover.SetMaxSpeed(pace);
+    mover.SetMinSpeed(0.1f * pace);
+    mover.Tick();
+    transform.position = mover.GetPos();
+    SetIdealDir(mover.GetVel());
+}
+
+void Fiend::TickSight() {
+    if (AnimationFinished()) Approach();
+}
+
+void Fiend::TickApproach() {
+    if (ShouldMove()) return;
+    if (isMelee)
+        AttackMelee();
+    else
+        AttackRanged();
+}
+
+void Fiend::TickAttackRangedWait() {
+    if (IsFireballQueueHead()) AttackRanged();
+}
+
+void Fiend::TickAttackRanged() {
+    if (ShouldMove()) {
+        RemoveFromFireballQueue();
+        Approach();
+    } else if (AnimationFinished()) {
+        RemoveFromFireballQueue();
+        Idle();
+    } else {
+        TickHitFrame();
+    }
+}
+
+void Fiend::TickAttackMelee() {
+    if (!mover.IsAtTarget()) Approach();
+    if (AnimationFinished()) {
+        ++meleeSwingsDone;
+        if (meleeSwingsDone > meleeSwingCount)
+            Roar();
+        else
+            AttackMelee();
+    } else {
+        TickHitFrame();
+    }
+}
+
+void Fiend::TickRoar() {
+    if (AnimationFinished()) Approach();
+}
+
+void Fiend::TickPain() {
+    if (!AnimationFinished()) return;
+    if (health < 1)
+        Dying();
+    else
+        Approach();
+}
+
+void Fiend::TickDying() {
+    if (AnimationFinished()) Dead();
+}
+
+void Fiend::TickIdle() {
+    if (painTimer.IsExpired()) Approach();
+}
+
+void Fiend::PlayAttackMeleeAnim() {
+    const int slash = rand() % 3;
+    modelController.PlayAnimation(kSlashAnims[slash], false, 1.0f);
+    lastSeenFrame = -1;
+    hitFrames = kHitMeleeFrames[slash];
+    TickHitFrame();
+}
+
+void Fiend::TickHitFrame() {
+    if (!hitFrames) return;
+    const int frame = int(modelController.GetAnimationFrame());
+    if (frame == lastSeenFrame) return;
+    lastSeenFrame = frame;
+    for (int entry = 0; entry < 2; ++entry) {
+        if (hitFrames[entry] != frame) continue;
+        // A target gone from the level leaves nothing to hit or aim at.
+        boost::shared_ptr<GameObject> target = mover.GetTarget();
+        if (!target) continue;
+        if (state == kAttackMelee) {
+            Properties hit;
+            hit.Set<float>("damage", meleeDamage);
+            target->RecvMessage("TakeDamage", hit);
+        } else if (state == kAttackRanged) {
+            ShootFireball();
+        }
+    }
+}
+
+void Fiend::ShootFireball() {
+    boost::shared_ptr<GameObject> target = mover.GetTarget();
+    if (!target || !gGame) return;
+    GameObjectManager &objects = gGame->GetObjectManager();
+
+    char number[32];
+    snprintf(number, sizeof number, "%i", sFireballCounter++);
+    const Vector3 start = transform.position + Vector3(0.0f, fireballHeight, 0.0f);
+    Vector3 velocity = target->transform.position - start;
+    velocity.Normalize();
+    velocity *= fireballSpeed;
+
+    Properties bag;
+    bag.Set("classname", "Fireball");
+    bag.Set("name", name + "_fireball_" + number);
+    bag.Set("modelname", "imp_fireball");
+    bag.Set("effectname", "imp_trail_01");
+    bag.Set("owner", boost::weak_ptr<GameObject>(objects.Get(name)));
+    bag.Set<float>("damage", fireballDamage);
+    bag.Set<float>("tx", start.x);
+    bag.Set<float>("ty", start.y);
+    bag.Set<float>("tz", start.z);
+    bag.Set("target", target->name);
+    bag.Set<float>("vx", velocity.x);
+    bag.Set<float>("vy", velocity.y);
+    bag.Set<float>("vz", velocity.z);
+    float reach = 0.0f;
+    if (properties.Get<float>("fireball_radius", reach)) bag.Set<float>("radius", reach);
+    AddToReleaseWaitList(objects.Instance(bag));
+    muzzleFlash.Start(kFlashSeconds, 0.0f);
+}
+
+// --- Messages ---
+
+void Fiend::MSG_TakeDamage(Properties &payload) {
+    float damage = 0.0f;
+    payload.GetRequired<float>("damage", damage);
+    float painMultiplier = 1.0f;
+    payload.Get<float>("painMultiplier", painMultiplier);
+    if (health > 0) {
+        LoseHealth(damage);
+        if (state == kSight) {
+            bool fromExplosion = false;
+            payload.Get<bool>("isFromExplosion", fromExplosion);
+            if (!fromExplosion) health = std::max(health, 1);
+        }
+        if (IsPainAllowedInCurrentState()) {
+            const float roll = RandomFloat(0.0f, 1.0f);
+            if (roll <= painChance * painMultiplier && health > 0) Pain();
+        }
+    }
+    if (health < 1 && state != kDying && state != kDead) Dying();
+}
+
+void Fiend::MSG_SetTarget(Properties &payload) {
+    boost::shared_ptr<GameObject> target = FindNamed(payload, "fiend", "target");
+    if (!target) return;
+    mover.SetTarget(target);
+    if (state == kIdle) Approach();
+}
+
+void Fiend::MSG_AddWaypoint(Properties &payload) {
+    boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "fiend", "waypoint");
+    if (!waypoint) return;
+    mover.AddWaypoint(waypoint);
+    if (state == kIdle) Approach();
+}

@@ -1,0 +1,104 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <string>
+
+#include "Game/GameTimer.h"
+#include "Game/SeekMover.h"
+#include "code/game/monsters/Monster.h"
+
+// The common demon. A ranged one stands where it is (or walks the waypoints
+// a script gives it), faces its target and throws a fireball whenever the
+// monsters' shared queue gives it the turn. A melee one runs at its target,
+// slashes two to four times once within reach, roars, and starts over.
+class Fiend : public Monster {
+public:
+    enum State {
+        kSight = 0,
+        kApproach = 1,
+        kAttackRangedWait = 2,
+        kAttackRanged = 3,
+        kAttackMelee = 4,
+        kRoar = 5,
+        kPain = 6,
+        kDying = 7,
+        kDead = 8,
+        kIdle = 9,
+    };
+
+    // Numbers the fireballs' names across every Fiend of the run.
+    static int sFireballCounter;
+
+    explicit Fiend(Properties &props);
+    ~Fiend() override {}
+
+    SeekMover *GetSeekMover() override { return &mover; }
+    void OnPlayerDied() override { Idle(); }
+    void MonsterTick() override;
+
+    // Entries: each sets its state and starts what the state plays.
+    void Sight();
+    void Approach();
+    void AttackRangedWait();
+    void AttackRanged();
+    void AttackMelee();
+    void Roar();
+    void Pain();
+    void Dying();
+    void Dead();
+    void Idle();
+
+    void TickSeek();
+    void TickSight();
+    void TickApproach();
+    void TickAttackRangedWait();
+    void TickAttackRanged();
+    void TickAttackMelee();
+    void TickRoar();
+    void TickPain();
+    void TickDying();
+    void TickDead() {}
+    void TickIdle();
+    // Each hit frame of the playing attack acts once, however long it shows.
+    void TickHitFrame();
+    void PlayAttackMeleeAnim();
+    void ShootFireball();
+
+    // Melee and not yet at the target, or waypoints to walk.
+    bool ShouldMove() const;
+    bool IsPainAllowedInCurrentState() const;
+
+    void PlaySightSound() { PlayOwnSound("Monsters/Fiend/Sight"); }
+    void PlayAttackMeleeSound() { PlayOwnSound("Monsters/Fiend/Sight"); }
+    void PlayPainSound() { PlayOwnSound("Monsters/Fiend/Pain"); }
+    void PlayDeathSound() { PlayOwnSound("Monsters/Fiend/Death"); }
+
+    void InitScriptVars(Properties &props);
+    void InitSeek(Properties &props);
+    void InitState(Properties &props);
+
+    void MSG_TakeDamage(Properties &payload);
+    void MSG_SetTarget(Properties &payload);
+    void MSG_AddWaypoint(Properties &payload);
+    void MSG_ClearWaypoints(Properties &payload) { mover.ClearWaypoints(); }
+
+    int state;
+    float painChance;
+    float painDelay;
+    float painSpeedScale;
+    SeekMover mover;
+    bool isMelee;
+    GameTimer painTimer;
+    float fireballSpacing;
+    int meleeSwingCount;
+    int meleeSwingsDone;
+    int lastSeenFrame;
+    const int *hitFrames;
+    // The throw's speed per tick and its height above the feet; levels built
+    // in smaller units give smaller ones, and a smaller reach to the fireball.
+    float fireballSpeed;
+    float fireballHeight;
+
+private:
+    void PlayOwnSound(const char *sound);
+    bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
+};

@@ -1,0 +1,211 @@
+#include "code/game/monsters/Fireball.h"
+
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/Application.h"
+#include "Engine/ApplicationModule.h"
+#include "Engine/DebugDraw.h"
+#include "Engine/Model.h"
+#include "Engine/ResourceManager.h"
+#include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
+#include "Math/MathDefs.h"
+#include "Math/Util.h"
+#include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+#include "code/game/objects/AmbientModel.h"
+#include "code/game/objects/ParticleEmitter.h"
+#include "xo/xoQuat.h"
+
+namespace {
+
+const float kCollisionRadius = 16.0f;
+// The arc's top grows with the throw's length up to this distance.
+const float kFullLobDistance = 768.0f;
+const float kFullLobHeight = 36.0f;
+const float kSpinDegreesPerTick = 5.0f;
+// How far past its target a fireball must be before it counts as a miss.
+const float kPassedBy = -0.1f;
+const float kOtherTargetMissDistance = 256.0f;
+
+Quat Product(const Quat &a, const Quat &b) {
+    const vesk::xoQuat p = vesk::xoQuat(a.x, a.y, a.z, a.w) * vesk::xoQuat(b.x, b.y, b.z, b.w);
+    return Quat(p.x, p.y, p.z, p.w);
+}
+
+}  // namespace
+
+Fireball::Fireball(Properties &props)
+    : GameObject(props),
+      collisionCentre(transform.position),
+      collisionRadius(kCollisionRadius),
+      lob(true),
+      spin(true),
+      start(transform.position),
+      lobDistance(0.0f),
+      progress(0.0f),
+      lobHeight(0.0f),
+      damage(5.0f),
+      flightSoundStarted(false),
+      trailSpawned(false),
+      targetIsPlayer(false) {
+    std::string modelName;
+    if (properties.Get<std::string>("modelname", modelName)) {
+        ApplicationModule *module = gApplication ? gApplication->GetActiveModule() : nullptr;
+        boost::shared_ptr<Model> model;
+        if (module && module->GetResourceManager().GetResource(modelName, model)) modelController.SetModel(model);
+    } else {
+        properties.Set<bool>("always_draw_debug", true);
+    }
+    std::string targetName;
+    properties.GetRequired<std::string>("target", targetName);
+    properties.GetRequired<boost::weak_ptr<GameObject> >("owner", owner);
+    properties.Get<std::string>("effectname", effectName);
+    properties.Get<bool>("lob", lob);
+    properties.Get<bool>("spin", spin);
+    properties.GetRequired<float>("vx", velocity.x);
+    properties.GetRequired<float>("vy", velocity.y);
+    properties.GetRequired<float>("vz", velocity.z);
+    properties.Get<float>("damage", damage);
+    properties.Get<float>("collisionOffsetX", collisionOffset.x);
+    properties.Get<float>("collisionOffsetY", collisionOffset.y);
+    properties.Get<float>("collisionOffsetZ", collisionOffset.z);
+    // Levels built in smaller units give their fireballs a smaller reach.
+    properties.Get<float>("radius", collisionRadius);
+
+    boost::shared_ptr<GameObject> aimedAt;
+    if (gGame && !targetName.empty()) {
+        aimedAt = gGame->GetObjectManager().Get(targetName);
+        targetIsPlayer = aimedAt && aimedAt == gGame->GetPlayer().lock();
+    }
+    target = aimedAt;
+
+    // Without a target there is nobody to warn and nothing to arc toward;
+    // the first miss test removes the fireball.
+    if (aimedAt) {
+        Properties none;
+        SendToTarget("ShowDodge", none);
+        if (lob) {
+            aimPoint = aimedAt->transform.position;
+            lobDistance = start.DistanceFrom(aimPoint);
+            lobHeight = std::min(lobDistance * (1.0f / kFullLobDistance), 1.0f) * kFullLobHeight;
+        }
+    }
+    modelController.PlayAnimation("fire", true, 1.0f);
+    collisionCentre = transform.position;
+    if (!spin && aimedAt) FaceAcrossPath(aimedAt->transform.position);
+}
+
+Fireball::~Fireball() {}
+
+void Fireball::FaceAcrossPath(const Vector3 &targetPosition) {
+    Vector3 across(transform.position.z - targetPosition.z, 0.0f, targetPosition.x - transform.position.x);
+    if (across.Normalize() != 0.0f) transform.rotation.RotationFromDirToDir(Vector3(0.0f, 0.0f, 1.0f), across);
+}
+
+void Fireball::SendToTarget(const char *message, Properties &payload) {
+    if (boost::shared_ptr<GameObject> aimedAt = target.lock()) aimedAt->RecvMessage(message, payload);
+}
+
+float Fireball::GetLobHeight() const { return std::sin(progress * TOLVANE_PI) * lobHeight; }
+
+void Fireball::OnFrameTick() {
+    // Only now does the manager hold the fireball for the sound to follow.
+    if (!flightSoundStarted) {
+        if (gSound && gGame)
+            flightSound = gSound->PlaySoundEx("Monsters/Fireball/Fly", gGame->GetObjectManager().Get(name));
+        flightSoundStarted = true;
+    }
+    if (!trailSpawned) {
+        if (!effectName.empty() && gGame) {
+            boost::shared_ptr<GameObject> trail = gGame->SpawnParticleEmitter(effectName, transform.position);
+            if (ParticleEmitter *emitter = dynamic_cast<ParticleEmitter *>(trail.get())) emitter->SetParentName(name);
+        }
+        trailSpawned = true;
+    }
+    TickMove();
+    if (!TickHit()) TickMiss();
+}
+
+void Fireball::TickMove() {
+    if (spin) {
+        const float x = RandomFloat(-1.0f, 1.0f);
+        const float y = RandomFloat(-1.0f, 1.0f);
+        const float z = RandomFloat(-1.0f, 1.0f);
+        Vector3 axis(x, y, z);
+        axis.Normalize();
+        Quat turn;
+        AxisAngleToQuat(axis, kSpinDegreesPerTick * TOLVANE_M_DEG2RAD, turn);
+        transform.rotation = Product(transform.rotation, turn);
+    }
+    transform.position += velocity;
+    if (lob) {
+        transform.position.y -= GetLobHeight();
+        if (lobDistance > 0.0f) progress = transform.position.DistanceFrom(start) / lobDistance;
+        transform.position.y += GetLobHeight();
+    }
+    collisionCentre = transform.position;
+}
+
+bool Fireball::TickHit() {
+    if (!gGame) return false;
+    GameObjectManager::GetObjectsTouchingSphereInfo query;
+    query.centre = transform.position + collisionOffset;
+    query.radius = collisionRadius;
+    if (!gGame->GetObjectManager().GetObjectsTouchingSphere(query)) return false;
+    boost::shared_ptr<GameObject> aimedAt = target.lock();
+    if (!aimedAt) return false;
+    bool touching = false;
+    for (const GameObjectManager::GetObjectsTouchingSphereInfo::Result &result : query.results)
+        touching = touching || result.object == aimedAt;
+    if (!touching) return false;
+
+    StopFlightSound();
+    Log(kLogPrint, "Fireball hit '%s'\n", aimedAt->name.c_str());
+    Properties hit;
+    hit.Set<float>("damage", damage);
+    aimedAt->RecvMessage("TakeDamage", hit);
+    End();
+    return true;
+}
+
+bool Fireball::MissedTarget(boost::shared_ptr<GameObject> aimedAt) const {
+    if (!aimedAt) return true;
+    Vector3 dir = aimedAt->transform.position - transform.position;
+    const float distance = dir.Length();
+    dir.Normalize();
+    const float behind = (aimedAt->transform.position - start).Dot(dir);
+    if (targetIsPlayer) return behind < kPassedBy;
+    return behind < kPassedBy && distance > kOtherTargetMissDistance;
+}
+
+bool Fireball::TickMiss() {
+    if (!MissedTarget(target.lock())) return false;
+    Log(kLogPrint, "Fireball missed\n");
+    StopFlightSound();
+    End();
+    return true;
+}
+
+void Fireball::End() {
+    Properties none;
+    SendToTarget("HideDodge", none);
+    ReleaseFromManager();
+}
+
+void Fireball::StopFlightSound() {
+    if (flightSound) flightSound->Stop(false);
+    if (gSound) gSound->PlaySound("Monsters/Fireball/Hit", transform.position);
+}
+
+void Fireball::OnDraw() { DrawModelAtTransform(*this); }
+
+void Fireball::OnDrawDebug() {
+    const Vector3 radii(collisionRadius, collisionRadius, collisionRadius);
+    DrawDebugSphere(transform.position, radii, Vector3(1.0f, 0.0f, 0.0f));
+    if (collisionOffset.x != 0.0f || collisionOffset.y != 0.0f || collisionOffset.z != 0.0f)
+        DrawDebugSphere(transform.position + collisionOffset, radii, Vector3(1.0f, 1.0f, 0.0f));
+}

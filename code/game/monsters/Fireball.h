@@ -1,0 +1,61 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+#include <string>
+
+#include "Game/GameObject.h"
+#include "Math/Vector3.h"
+
+class SoundInstance;
+
+// What monsters throw at the player: flies at a constant velocity, lobbed
+// along an arc and tumbling unless told otherwise, trailing an effect and a
+// flight sound. It damages its target when it touches it and is gone once it
+// has flown past it. Shots pass through it. Its target hears "ShowDodge" as
+// it is thrown and "HideDodge" when it hits or misses, so the player can be
+// offered a dodge while it is on its way.
+class Fireball : public GameObject {
+public:
+    explicit Fireball(Properties &props);
+    ~Fireball() override;
+
+    void OnDraw() override;
+    void OnDrawDebug() override;
+    void OnFrameTick() override;
+
+    void TickMove();
+    bool TickHit();
+    bool TickMiss();
+    // A target that is gone counts as missed.
+    bool MissedTarget(boost::shared_ptr<GameObject> target) const;
+    void StopFlightSound();
+    // The arc's height over the straight path now: 0 at both ends, the lob
+    // height halfway, below the path beyond the aim point.
+    float GetLobHeight() const;
+
+    Vector3 collisionCentre;
+    float collisionRadius;
+    Vector3 velocity;
+    bool lob;
+    bool spin;
+    Vector3 start;
+    Vector3 aimPoint;
+    float lobDistance;
+    float progress;
+    float lobHeight;
+    boost::weak_ptr<GameObject> target;
+    boost::shared_ptr<SoundInstance> flightSound;
+    float damage;
+    bool flightSoundStarted;
+    bool trailSpawned;
+    std::string effectName;
+    boost::weak_ptr<GameObject> owner;
+    Vector3 collisionOffset;
+    bool targetIsPlayer;
+
+private:
+    void SendToTarget(const char *message, Properties &payload);
+    void FaceAcrossPath(const Vector3 &targetPosition);
+    // Plays its hit sound, tells its target the danger has passed and goes.
+    void End();
+};

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MonsterFixture.h"
+#include "Math/MathDefs.h"
+#include "code/game/monsters/Fireball.h"
+
+using namespace monstertest;
+
+namespace {
+
+// The player as a fireball sees him: he hears the dodge offers and the hits,
+// and a dodge takes him out of reach, as the real one's sphere test does.
+class Dodger : public GameObject {
+public:
+    explicit Dodger(Properties &props) : GameObject(props) {
+        HandleMessage("ShowDodge", fastdelegate::MakeDelegate(this, &Dodger::MSG_ShowDodge));
+        HandleMessage("HideDodge", fastdelegate::MakeDelegate(this, &Dodger::MSG_HideDodge));
+        HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Dodger::MSG_TakeDamage));
+    }
+    static boost::shared_ptr<GameObject> Create(Properties &p) { return boost::shared_ptr<GameObject>(new Dodger(p)); }
+    void OnFrameTick() override {}
+    bool IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &point) const override {
+        return !dodging && radius * radius > transform.position.DistanceSquaredFrom(centre);
+    }
+    void MSG_ShowDodge(Properties &payload) { Heard("ShowDodge", payload); }
+    void MSG_HideDodge(Properties &payload) { Heard("HideDodge", payload); }
+    void MSG_TakeDamage(Properties &payload) {
+        float damage = 0.0f;
+        EXPECT_TRUE(payload.Get<float>("damage", damage));
+        EXPECT_EQ(payload.Size(), 1u);
+        damages.push_back(damage);
+        heard.push_back("TakeDamage");
+    }
+    void Heard(const char *message, Properties &payload) {
+        EXPECT_EQ(payload.Size(), 0u) << message;
+        heard.push_back(message);
+    }
+    bool dodging = false;
+    std::vector<std::string> heard;
+    std::vector<float> damages;
+};
+
+class FlightSound : public SoundInstance {
+public:
+    void Stop(bool immediate) override { stops.push_back(immediate); }
+    bool IsFinished() const override { return stops.size() > 0; }
+    void Pause() override {}
+    void Unpause() override {}
+    std::vector<bool> stops;
+};
+
+// Also hands out a flight sound that remembers being stopped and whom it follows.
+class FollowingSound : public RecordingSound {
+public:
+    boost::shared_ptr<SoundInstance> PlaySoundEx(const char *sound, boost::weak_ptr<GameObject> object) override {
+        names.push_back(sound);
+        followed = object;
+        last.reset(new FlightSound);
+        return last;
+    }
+    boost::weak_ptr<GameObject> followed;
+    boost::shared_ptr<FlightSound> last;
+};
+
+class FireballTest : public MonsterTest {
+protected:
+    FireballTest() : following(new FollowingSound) {
+        gSound = following;
+        game.objects.factory.Register("Dodger", &Dodger::Create);
+    }
+    void SetUp() override {
+        MonsterTest::SetUp();
+        dodger = boost::dynamic_pointer_cast<Dodger>(Spawn("Dodger", "hero", At(Vector3(0.0f, 0.0f, 0.0f))));
+        game.player = dodger;
+    }
+
+    // Thrown from the point toward the target at a speed, as the keys say.
+    boost::shared_ptr<Fireball> Throw(const std::string &name, const Vector3 &from, const std::string &targetName,
+                                      const Vector3 &velocity, const std::string &keys = "{}") {
+        Properties p = At(from, Table(keys));
+        p.Set("target", targetName);
+        p.Set<float>("vx", velocity.x);
+        p.Set<float>("vy", velocity.y);
+        p.Set<float>("vz", velocity.z);
+        p.Set("owner", boost::weak_ptr<GameObject>(player));
+        return SpawnAs<Fireball>("Fireball", name, p);
+    }
+    // What the dodger has been sent, in order.
+    void Expect(const std::vector<std::string> &messages) { EXPECT_EQ(dodger->heard, messages); }
+
+    boost::shared_ptr<FollowingSound> following;
+    boost::shared_ptr<Dodger> dodger;
+};
+
+}  // namespace
+
+TEST_F(FireballTest, AHitDamagesTheTargetOnceAndEndsTheOffer) {
+    boost::shared_ptr<Fireball> ball = Throw("f", Vector3(0.0f, 0.0f, 200.0f), "hero", Vector3(0.0f, 0.0f, -10.0f),
+                                             "{ damage = 7, modelname = 'none_such', effectname = 'trail' }");
+    ASSERT_TRUE(ball);
+    Expect({"ShowDodge"});
+    EXPECT_TRUE(ball->targetIsPlayer);
+    EXPECT_EQ(ball->owner.lock(), player);
+    EXPECT_FALSE(ball->modelController.GetModel());
+    ball.reset();
+
+    // The flight sound follows the fireball from its first tick; the trail starts there too.
+    game.Tick();
+    EXPECT_EQ(following->Count("Monsters/Fireball/Fly"), 1);
+    EXPECT_EQ(following->followed.lock(), game.objects.Get("f"));
+    ASSERT_EQ(game.effects.size(), 1u);
+    EXPECT_EQ(game.effects[0].name, "trail");
+
+    ASSERT_TRUE(TickUntil([&] { return !Alive("f"); }, 40));
+    Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+    EXPECT_EQ(dodger->damages, std::vector<float>{7.0f});
+    EXPECT_EQ(following->last->stops, std::vector<bool>{false});
+    EXPECT_EQ(following->Count("Monsters/Fireball/Hit"), 1);
+    EXPECT_NE(lines.Prints().find("Fireball hit 'hero'"), std::string::npos);
+    EXPECT_EQ(following->Count("Monsters/Fireball/Fly"), 1);
+    game.Tick(5);
+    Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+}
+
+TEST_F(FireballTest, TheArcTopsOutAtHalfTheThrowCappedFromSevenSixtyEightOn) {
+    struct Case {
+        float distance;
+        float top;
+    } cases[] = {{384.0f, 18.0f}, {768.0f, 36.0f}, {1500.0f, 36.0f}, {100.0f, 100.0f * 0.046875f}};
+    for (const Case &c : cases) {
+        const std::string tag = std::to_string(int(c.distance));
+        // A marker is never touched, so the whole arc is flown.
+        Marker("aim" + tag, Vector3(0.0f, 0.0f, c.distance));
+        boost::shared_ptr<Fireball> ball = Throw("f" + tag, Vector3(), "aim" + tag, Vector3(0.0f, 0.0f, 2.0f));
+        EXPECT_FLOAT_EQ(ball->lobHeight, c.top) << c.distance;
+        float highest = 0.0f, lowestBeyond = 0.0f;
+        for (float flown = 2.0f; flown < c.distance * 1.2f; flown += 2.0f) {
+            ball->TickMove();
+            EXPECT_FLOAT_EQ(ball->transform.position.y, ball->GetLobHeight());
+            EXPECT_NEAR(ball->transform.position.z, flown, 0.01f);
+            highest = std::max(highest, ball->transform.position.y);
+            if (flown > c.distance) lowestBeyond = std::min(lowestBeyond, ball->transform.position.y);
+        }
+        EXPECT_NEAR(highest, c.top, 0.01f) << c.distance;
+        // Beyond the aim point it sinks below the straight path.
+        EXPECT_LT(lowestBeyond, -0.5f * c.top) << c.distance;
+    }
+}
+
+TEST_F(FireballTest, ADodgedFireballGoesTheTickItIsPastThePlayer) {
+    dodger->dodging = true;
+    Throw("f", Vector3(0.0f, 0.0f, 95.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    // 95, 85 ... 5, then -5 is past him.
+    game.Tick(9);
+    EXPECT_TRUE(Alive("f"));
+    game.Tick();
+    EXPECT_FALSE(Alive("f"));
+    Expect({"ShowDodge", "HideDodge"});
+    EXPECT_NE(lines.Prints().find("Fireball missed"), std::string::npos);
+    EXPECT_EQ(following->Count("Monsters/Fireball/Hit"), 1);
+    EXPECT_TRUE(dodger->damages.empty());
+}
+
+TEST_F(FireballTest, AFireballAtAnotherObjectGoesOnlyWhenPastItAndFarFromIt) {
+    Marker("post", Vector3(0.0f, 0.0f, 300.0f));
+    Throw("f", Vector3(), "post", Vector3(0.0f, 0.0f, 10.0f), "{ lob = false }");
+    // Past the post from 310 on, but only more than 256 beyond it from 560.
+    int ticks = 0;
+    while (Alive("f") && ticks < 100) {
+        game.Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 56);
+}
+
+TEST_F(FireballTest, ATargetThatIsMissingOrGoneHearsNothingAndTheFireballGoes) {
+    // Named but never there: nothing to warn, no arc, gone on its first tick.
+    boost::shared_ptr<Fireball> lost = Throw("lost", Vector3(0.0f, 0.0f, 50.0f), "nobody", Vector3(0.0f, 0.0f, -1.0f));
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->lobHeight, 0.0f);
+    EXPECT_FALSE(lost->targetIsPlayer);
+    lost.reset();
+    game.Tick();
+    EXPECT_FALSE(Alive("lost"));
+
+    // Gone while it flies: the next miss test removes it.
+    boost::shared_ptr<GameObject> post = Marker("post", Vector3(0.0f, 0.0f, 500.0f));
+    Throw("f", Vector3(), "post", Vector3(0.0f, 0.0f, 1.0f));
+    game.Tick(3);
+    EXPECT_TRUE(Alive("f"));
+    post->ReleaseFromManager();
+    post.reset();
+    game.Tick();
+    EXPECT_FALSE(Alive("f"));
+    EXPECT_TRUE(dodger->heard.empty());
+    EXPECT_EQ(Count(lines.Prints(), "Fireball missed"), 2);
+}
+
+TEST_F(FireballTest, OthersInItsWayAreNeitherHurtNorStopIt) {
+    boost::shared_ptr<Victim> victim = SpawnAs<Victim>("Victim", "bystander", At(Vector3(0.0f, 0.0f, 50.0f)));
+    Throw("f", Vector3(0.0f, 0.0f, 100.0f), "hero", Vector3(0.0f, 0.0f, -5.0f), "{ lob = false }");
+    ASSERT_TRUE(TickUntil([&] { return !Alive("f"); }, 40));
+    EXPECT_TRUE(victim->damage.empty());
+    Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+}
+
+TEST_F(FireballTest, WithoutSpinItKeepsFacingAcrossItsPathAndWithoutLobItFliesStraight) {
+    Marker("east", Vector3(100.0f, 0.0f, 0.0f));
+    boost::shared_ptr<Fireball> ball =
+        Throw("f", Vector3(), "east", Vector3(3.0f, 0.5f, 0.0f), "{ spin = false, lob = false }");
+    // Toward +x the path's normal is +z: no turn is needed.
+    Vector3 forward(0.0f, 0.0f, 1.0f);
+    ball->transform.rotation.RotatePoint(forward);
+    EXPECT_NEAR(forward.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(forward.z, 1.0f, 1e-5f);
+    const Quat facing = ball->transform.rotation;
+    for (int i = 1; i <= 10; ++i) {
+        ball->TickMove();
+        EXPECT_EQ(ball->transform.position, Vector3(3.0f * i, 0.5f * i, 0.0f));
+    }
+    EXPECT_EQ(ball->transform.rotation.x, facing.x);
+    EXPECT_EQ(ball->transform.rotation.y, facing.y);
+    EXPECT_EQ(ball->transform.rotation.z, facing.z);
+    EXPECT_EQ(ball->transform.rotation.w, facing.w);
+
+    // Toward +z the normal is -x, and the model's forward turns to it.
+    Marker("north", Vector3(0.0f, 0.0f, 100.0f));
+    boost::shared_ptr<Fireball> across = Throw("g", Vector3(), "north", Vector3(0.0f, 0.0f, 1.0f), "{ spin = false }");
+    Vector3 turned(0.0f, 0.0f, 1.0f);
+    across->transform.rotation.RotatePoint(turned);
+    EXPECT_NEAR(turned.x, -1.0f, 1e-5f);
+
+    // A spinning one turns five degrees a tick.
+    boost::shared_ptr<Fireball> spinner = Throw("h", Vector3(), "north", Vector3(0.0f, 0.0f, 1.0f));
+    const Quat before = spinner->transform.rotation;
+    spinner->TickMove();
+    const Quat after = spinner->transform.rotation;
+    const float dot = before.x * after.x + before.y * after.y + before.z * after.z + before.w * after.w;
+    EXPECT_NEAR(2.0f * std::acos(std::min(1.0f, std::fabs(dot))) * TOLVANE_M_RAD2DEG, 5.0f, 0.05f);
+}
+
+TEST_F(FireballTest, MissingKeysAreReportedAndTheFireballIsBuiltAllTheSame) {
+    Properties bare = At(Vector3(1.0f, 2.0f, 3.0f));
+    boost::shared_ptr<Fireball> ball = SpawnAs<Fireball>("Fireball", "bare", bare);
+    ASSERT_TRUE(ball);
+    for (const char *key : {"'target'", "'owner'", "'vx'", "'vy'", "'vz'"})
+        EXPECT_NE(lines.Errors().find(std::string("Missing required property ") + key), std::string::npos) << key;
+    EXPECT_EQ(lines.Errors().find("'modelname'"), std::string::npos);
+    bool drawDebug = false;
+    EXPECT_TRUE(ball->properties.Get<bool>("always_draw_debug", drawDebug));
+    EXPECT_TRUE(drawDebug);
+    EXPECT_EQ(ball->damage, 5.0f);
+    EXPECT_TRUE(ball->lob);
+    EXPECT_TRUE(ball->spin);
+    game.Tick();
+    EXPECT_FALSE(Alive("bare"));
+
+    // A cached model is drawn and plays its fire loop.
+    CacheModel("imp_fireball", {{"fire", 4}});
+    boost::shared_ptr<Fireball> modelled =
+        Throw("m", Vector3(), "hero", Vector3(0.0f, 0.0f, 1.0f), "{ modelname = 'imp_fireball', damage = 'lots' }");
+    ASSERT_TRUE(modelled->modelController.GetModel());
+    EXPECT_EQ(modelled->modelController.GetAnimationName(), "fire");
+    EXPECT_EQ(modelled->damage, 5.0f);
+    EXPECT_NE(lines.Errors().find("PROPERTY 'damage' failed to cast"), std::string::npos);
+    EXPECT_FALSE(modelled->properties.Get<bool>("always_draw_debug", drawDebug));
+}
+
+TEST_F(FireballTest, TheHitSphereSitsAtItsOffsetAndHasTheReachItIsGiven) {
+    // Two above him, offset back down: it touches from 16 away.
+    Throw("low", Vector3(0.0f, 2.0f, 30.0f), "hero", Vector3(0.0f, 0.0f, -2.0f),
+          "{ lob = false, collisionOffsetY = -2 }");
+    game.Tick(6);    // 18
+    EXPECT_TRUE(Alive("low"));
+    game.Tick();     // 16: not inside yet
+    EXPECT_TRUE(Alive("low"));
+    game.Tick();     // 14
+    EXPECT_FALSE(Alive("low"));
+
+    // A level in small units gives its fireballs a small reach.
+    Throw("small", Vector3(0.0f, 0.0f, 3.0f), "hero", Vector3(0.0f, 0.0f, -0.25f), "{ lob = false, radius = 0.5 }");
+    game.Tick(9);    // 0.75
+    EXPECT_TRUE(Alive("small"));
+    game.Tick();     // 0.5: not inside yet
+    EXPECT_TRUE(Alive("small"));
+    game.Tick();
+    EXPECT_FALSE(Alive("small"));
+}
