@@ -23,6 +23,11 @@ function Zguard_Cache()
 	                     diffusemap = "zguard.pvr" })
 	game:CacheModel({ classname = "ModelMdl", name = "zguard", filename = "zguard.mdl", material = "zguard",
 	                  anims = ZguardAnims })
+	-- Its muzzle flash, shown for a tick at each shot (found by its name).
+	game:CacheTexture("zguard_flash.pvr")
+	game:CacheMaterial({ classname = "MaterialBlend", name = "zguard_flash", diffusemap = "zguard_flash.pvr" })
+	game:CacheModel({ classname = "ModelMdl", name = "zguard_flash", filename = "zguard_flash.mdl",
+	                  material = "zguard_flash", anims = { idle = "zguard_flash_idle.anm" } })
 	-- Its own warning reticle, so its tint never reaches the player's.
 	game:CacheMaterial({ classname = "MaterialBlend", name = "zguard_reticle", diffusemap = "crosshair.pvr" })
 	game:CacheModel({ classname = "ModelSprite", name = "zguard_ch", material = "zguard_reticle", width = 32,

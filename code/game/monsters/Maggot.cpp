@@ -215,10 +215,10 @@ void Maggot::MSG_TakeDamage(Properties &payload) {
 }
 
 void Maggot::MSG_SetTarget(Properties &payload) {
-    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "maggot", name, "target")) mover.SetTarget(target);
+    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "maggot", "target")) mover.SetTarget(target);
 }
 
 void Maggot::MSG_AddWaypoint(Properties &payload) {
-    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "maggot", name, "waypoint"))
+    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "maggot", "waypoint"))
         mover.AddWaypoint(waypoint);
 }

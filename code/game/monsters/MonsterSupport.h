@@ -2,7 +2,6 @@
 #include <boost/shared_ptr.hpp>
 #include <string>
 
-#include "Engine/Properties.h"
 #include "Math/Vector3.h"
 
 class GameObject;
@@ -19,10 +18,5 @@ void PlayAt(const std::string &sound, const Vector3 &at);
 // Sends the player a hit of this size; a light one also kicks his view.
 // Nothing is sent without a player.
 void HurtPlayer(float damage, bool kickLight);
-
-// The live object named by the payload's "name", for "SetTarget" and
-// "AddWaypoint"; a miss prints the kind's error line with both names.
-boost::shared_ptr<GameObject> FindNamed(Properties &payload, const char *kind, const std::string &self,
-                                        const char *what);
 
 }  // namespace monstersupport

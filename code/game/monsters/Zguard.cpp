@@ -392,11 +392,11 @@ void Zguard::MSG_TakeDamage(Properties &payload) {
 }
 
 void Zguard::MSG_SetTarget(Properties &payload) {
-    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "zguard", name, "target")) mover.SetTarget(target);
+    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "zguard", "target")) mover.SetTarget(target);
 }
 
 void Zguard::MSG_AddWaypoint(Properties &payload) {
-    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "zguard", name, "waypoint"))
+    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "zguard", "waypoint"))
         mover.AddWaypoint(waypoint);
 }
 

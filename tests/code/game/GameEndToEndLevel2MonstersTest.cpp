@@ -20,11 +20,11 @@ struct Shot {
 
 const Shot kShots[] = {
     {300, "level2_maggot"},         // striking, on the right
-    {410, "level2_wisp_close"},     // under fire, just ahead
-    {420, "level2_wisp_down"},      // hit: blood, and it spins down where it was
-    {460, "level2_zguard_warning"}, // the white reticle, still wide, on its head
-    {518, "level2_zguard_firing"},  // the red reticle as its burst hits
-    {880, "level2_zguard_running"}, // on its way to the next node, on the left
+    {415, "level2_wisp_close"},     // under fire, just ahead
+    {425, "level2_wisp_down"},      // hit: blood, and it spins down where it was
+    {506, "level2_zguard_warning"}, // the white reticle, still wide, on its head
+    {560, "level2_zguard_firing"},  // the red reticle as its burst hits
+    {590, "level2_zguard_running"}, // on its way to cover behind the left crate
 };
 
 // The HUD's fire button covers (432, 272); held while the wisp closes in.
