@@ -93,11 +93,11 @@ EmitterDefinitions = {
 	{
 		name = "zazuvera_attack_01", material = "particle_glow",
 		SpawnCount = 16, ParticleLife = 0.5, SpawnDuration = 0.5, SpawnTimeEven = true,
-		SpawnNumLoops = -1, SpawnShape = 3, Gravity = -0.05,
-		RandomOffsetX = 3, RandomOffsetY = 3, RandomOffsetZ = 3, RandomRotation = true,
-		ColorKeys = { [0] = { r = 0.7, g = 0.9, b = 1.0 }, [1] = { r = 0.2, g = 0.3, b = 1.0 } },
+		SpawnNumLoops = -1, SpawnShape = 3, Gravity = -0.002,
+		RandomOffsetX = 0.15, RandomOffsetY = 0.15, RandomOffsetZ = 0.15, RandomRotation = true,
+		ColorKeys = FireColours,
 		AlphaKeys = { [0] = 1, [1] = 0 },
-		ScaleKeys = { [0] = 10, [1] = 4 },
+		ScaleKeys = { [0] = 0.5, [1] = 0.15 },
 	},
 	{
 		name = "vurazezuro_trail_01", material = "particle_glow",
@@ -111,11 +111,11 @@ EmitterDefinitions = {
 	{
 		name = "vazireru_attack_01", material = "particle_glow",
 		SpawnCount = 12, ParticleLife = 0.45, SpawnDuration = 0.45, SpawnTimeEven = true,
-		SpawnNumLoops = -1, SpawnShape = 3, Gravity = -0.05,
-		RandomOffsetX = 2.5, RandomOffsetY = 2.5, RandomOffsetZ = 2.5, RandomRotation = true,
+		SpawnNumLoops = -1, SpawnShape = 3, Gravity = -0.004,
+		RandomOffsetX = 0.1, RandomOffsetY = 0.1, RandomOffsetZ = 0.1, RandomRotation = true,
 		ColorKeys = { [0] = { r = 1.0, g = 0.6, b = 1.0 }, [1] = { r = 0.6, g = 0.0, b = 0.5 } },
 		AlphaKeys = { [0] = 1, [1] = 0 },
-		ScaleKeys = { [0] = 9, [1] = 3 },
+		ScaleKeys = { [0] = 0.5, [1] = 0.15 },
 	},
 	-- Sparks thrown forward from a weapon for each pellet; the weapon gives
 	-- the velocity.

@@ -7,6 +7,9 @@
 #include "code/game/monsters/Wisp.h"
 #include "code/game/monsters/Zguard.h"
 #include "code/game/monsters/Zombie.h"
+#include "code/game/objects/Vazireru.h"
+
+#include "code/game/objects/Zazuvera.h"
 
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);
@@ -16,4 +19,6 @@ void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
     factory.Register("Fireball", &NewFromProperties<GameObject, Fireball>);
     factory.Register("Fiend", &NewFromProperties<GameObject, Fiend>);
+    factory.Register("Vazireru", &NewFromProperties<GameObject, Vazireru>);
+    factory.Register("Zazuvera", &NewFromProperties<GameObject, Zazuvera>);
 }

@@ -1,7 +1,7 @@
 // The sample level played to its end, headless: the statistics screen
 // comes up over the finished level, a tap reveals all of it, and its next
-// level button leads on. The sample content has no level after "level1", so
-// the game reports that and goes back to the front end. Frames are compared
+// level button leads on to "level2", whose loading screen waits for a tap.
+// Frames are compared
 // with reference images in tests/data/e2e (quarter size);
 // TOLVANE_UPDATE_REFERENCES=1 writes the current frames there instead.
 #include <gtest/gtest.h>
@@ -26,9 +26,9 @@ const int kRevealShot = 2100;              // the first row shown, the others st
 const int kTapReveal = 2110;               // past the 29 ticks a tap waits, before the reveal ends
 const int kStatsShot = kTapReveal + 15;
 const int kNextLevel = kStatsShot + 5;     // the screen's next-level button
-const int kMenuShot = kNextLevel + 70;     // fade out, load, fade in
+const int kLoadingShot = kNextLevel + 70;  // fade out, then the next level loads
 
-TEST(GameEndToEndLevelEnd, Level1EndsOnTheStatisticsScreenWhoseNextLevelLeadsBackToTheFrontEnd) {
+TEST(GameEndToEndLevelEnd, Level1EndsOnTheStatisticsScreenWhoseNextLevelLoadsTheSecondLevel) {
     testkit::TempDir docs;
     testkit::Recording rec;
     rec.documents = docs.Path();
@@ -36,15 +36,15 @@ TEST(GameEndToEndLevelEnd, Level1EndsOnTheStatisticsScreenWhoseNextLevelLeadsBac
     // held while it stands in front of the crosshair).
     rec.presses = {{40, 96, 96},         {70, 240, 144},          {130, 240, 160}, {480, 432, 272, 60},
                    {kTapReveal, 100, 100}, {kNextLevel, 240, 297}};
-    rec.shots = {kRevealShot, kStatsShot, kMenuShot};
-    rec.passes = kMenuShot + 1;
+    rec.shots = {kRevealShot, kStatsShot, kLoadingShot};
+    rec.passes = kLoadingShot + 1;
     rec.sway = false;
     rec.holdStill = true;
     std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), 3u);
     testkit::ExpectLikeReference(frames[0], "stats_reveal");
     testkit::ExpectLikeReference(frames[1], "stats_screen");
-    testkit::ExpectLikeReference(frames[2], "back_to_menu");
+    testkit::ExpectLikeReference(frames[2], "next_level_loading");
 
     // The level's record, at the difficulty played.
     UserDefaults::Standard().Open(docs.Path() + "/defaults.json");

@@ -1,0 +1,436 @@
+#include "code/game/objects/Vazireru.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
+#include "Math/MathDefs.h"
+#include "Math/Quat.h"
+#include "Math/Util.h"
+#include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+
+const float Vazireru::kShotOffsetX = 36.0f;
+const float Vazireru::kShotOffsetY = 64.0f;
+int Vazireru::sFireballCounter = 0;
+
+namespace {
+
+const char *const kShotAnims[4] = {"fire1", "fire2", "fire3", "fire4"};
+// A fireball covers the way to where its target stood in this many ticks.
+const float kFireballFlightTicks = 60.0f;
+
+}  // namespace
+
+Vazireru::Vazireru(Properties &props)
+    : Monster(props),
+      state(kSight),
+      painChance(0.95f),
+      painDelay(0.5f),
+      meleeHitFrame(-1),
+      currentDelay(0),
+      currentPattern(nullptr),
+      pauseSec(5.0f),
+      isLeader(false),
+      shotAnimIndex(0),
+      approachMoving(true),
+      justMelee(false),
+      duoPatternIndex(0),
+      mirrorShotOffset(true),
+      shotOffsetX(kShotOffsetX),
+      shotOffsetY(kShotOffsetY) {
+    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Vazireru::MSG_TakeDamage));
+    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Vazireru::MSG_SetTarget));
+    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Vazireru::MSG_AddWaypoint));
+    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Vazireru::MSG_ClearWaypoints));
+    HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &Vazireru::MSG_PlayAnim));
+    HandleMessage("Continue", fastdelegate::MakeDelegate(this, &Vazireru::MSG_Continue));
+    HandleMessage("PartnerFinishedAttack", fastdelegate::MakeDelegate(this, &Vazireru::MSG_PartnerFinishedAttack));
+    HandleMessage("SetDuoPatternIndex", fastdelegate::MakeDelegate(this, &Vazireru::MSG_SetDuoPatternIndex));
+    HandleMessage("JustMelee", fastdelegate::MakeDelegate(this, &Vazireru::MSG_JustMelee));
+    AddEvent("Dying");
+
+    InitScriptVars(properties);
+    InitSeek(properties);
+    // Before the patterns: this first trace never carries the leader's tag.
+    Sight();
+    InitPatterns(properties);
+
+    PlaySightSound();
+    muzzleFlash.LinkModelMaterial(modelController);
+}
+
+void Vazireru::InitScriptVars(Properties &props) {
+    props.Get<float>("pain_chance", painChance);
+    props.Get<float>("pain_delay", painDelay);
+    props.Get<float>("shotoffsetx", shotOffsetX);
+    props.Get<float>("shotoffsety", shotOffsetY);
+    if (speed == 0.0f) speed = 8.0f;
+    if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
+    if (height == 0.0f) height = 56.0f;
+    if (bodySphere.radius == 0.0f) bodySphere.radius = 40.0f;
+}
+
+void Vazireru::InitSeek(Properties &props) {
+    seekMover.targetRadius = meleeRange;
+    seekMover.SetBoundsRadius(bodySphere.radius);
+    seekMover.SetPos(transform.position);
+    if (gGame) seekMover.SetTarget(gGame->GetPlayer());
+}
+
+void Vazireru::Trace(const char *word) const { Log(kLogPrint, ">>>>>>>>>>>>>> %s: %s\n", Tag(), word); }
+
+void Vazireru::PlayOwnSound(const char *bank) {
+    if (gSound) gSound->PlaySound(bank, transform.position);
+}
+
+void Vazireru::ResolvePartner() {
+    if (partner.lock()) return;
+    partner.reset();
+    if (!gGame) return;
+    if (boost::shared_ptr<GameObject> found = gGame->GetObjectManager().Get(partnerName)) partner = found;
+}
+
+void Vazireru::MonsterTick() {
+    TickSeek();
+    switch (state) {
+        case kSight: TickSight(); break;
+        case kSpecialAnim: TickSpecialAnim(); break;
+        case kApproach: TickApproach(); break;
+        case kShootSolo: TickShootSolo(); break;
+        case kWaitForPartnerFinish: TickWaitForPartnerFinish(); break;
+        case kShootDuo: TickShootDuo(); break;
+        case kPauseAfterDuo: TickPauseAfterDuo(); break;
+        case kMelee: TickMelee(); break;
+        case kDying: TickDying(); break;
+        default: break;
+    }
+}
+
+// --- Moving and facing ---
+
+void Vazireru::Move() {
+    seekMover.SetMaxSpeed(speed);
+    seekMover.SetMinSpeed(speed * 0.1f);
+    seekMover.Tick();
+    transform.position = seekMover.GetPos();
+    SetIdealDir(seekMover.GetVel());
+}
+
+void Vazireru::Face() {
+    if (boost::shared_ptr<GameObject> target = seekMover.GetTarget()) SetIdealDir(target);
+}
+
+void Vazireru::TickSeek() {
+    if (state == kApproach && approachMoving) {
+        Move();
+    } else if (justMelee) {
+        if (seekMover.IsAtTarget())
+            Face();
+        else if (state == kApproach)
+            Move();
+    } else {
+        Face();
+    }
+}
+
+// --- Opening and special animations ---
+
+void Vazireru::Sight() {
+    Trace("Sight");
+    state = kSight;
+    modelController.PlayAnimation(sightAnim, false, 1.0f);
+}
+
+void Vazireru::EnterOpeningAttack() {
+    ResolvePartner();
+    if (isLeader)
+        ShootSolo();
+    else
+        Approach();
+}
+
+void Vazireru::TickSight() {
+    if (AnimationFinished()) EnterOpeningAttack();
+}
+
+void Vazireru::TickSpecialAnim() {
+    if (!AnimationFinished()) return;
+    if (health <= 0) {
+        // The number only: the next tick's dying step finishes the body.
+        state = kDying;
+        return;
+    }
+    EnterOpeningAttack();
+}
+
+// --- Patterns ---
+
+void Vazireru::StartPattern() {
+    currentDelay = 0;
+    if (!currentPattern) {
+        shotTimer.ForceExpire();
+        return;
+    }
+    PlayShootAnim();
+    ShootFireball();
+    shotTimer.StartCountdownSec((*currentPattern)[0]);
+}
+
+bool Vazireru::TickPattern() {
+    if (AnimationFinished()) modelController.PlayAnimation("idle", false, 1.0f);
+    if (!shotTimer.IsExpired()) return true;
+    if (!currentPattern || currentDelay + 1 >= currentPattern->size()) return false;
+    ++currentDelay;
+    PlayShootAnim();
+    ShootFireball();
+    shotTimer.StartCountdownSec((*currentPattern)[currentDelay]);
+    return true;
+}
+
+void Vazireru::ShootSolo() {
+    Trace("ShootSolo");
+    state = kShootSolo;
+    PickRandomSoloPattern();
+    StartPattern();
+}
+
+void Vazireru::TickShootSolo() {
+    if (!TickPattern()) EndSolo();
+}
+
+void Vazireru::EndSolo() {
+    // Synchronous: the partner has answered before this goes on.
+    if (boost::shared_ptr<GameObject> other = Partner()) other->RecvMessage("PartnerFinishedAttack");
+    if (isLeader) {
+        if (boost::shared_ptr<GameObject> other = Partner()) {
+            PickRandomDuoPattern();
+            Properties index;
+            index.Set<int>("index", duoPatternIndex);
+            other->RecvMessage("SetDuoPatternIndex", index);
+        }
+        Approach();
+    } else if (Partner()) {
+        ShootDuo();
+    } else {
+        Approach();
+    }
+}
+
+void Vazireru::ShootDuo() {
+    Trace("ShootDuo");
+    if (!Partner()) return;
+    state = kShootDuo;
+    SetDuoPattern();
+    StartPattern();
+}
+
+void Vazireru::TickShootDuo() {
+    if (!TickPattern()) PauseAfterDuo();
+}
+
+void Vazireru::PauseAfterDuo() {
+    Trace("PauseAfterDuo");
+    state = kPauseAfterDuo;
+    modelController.PlayAnimation("idle", false, 1.0f);
+    shotTimer.StartCountdownSec(pauseSec);
+}
+
+void Vazireru::TickPauseAfterDuo() {
+    if (shotTimer.IsExpired())
+        Sight();
+    else if (AnimationFinished())
+        modelController.PlayAnimation("idle", false, 1.0f);
+}
+
+void Vazireru::WaitForPartnerFinish() {
+    Trace("WaitForPartnerFinish");
+    state = kWaitForPartnerFinish;
+    modelController.PlayAnimation("idle", false, 1.0f);
+}
+
+void Vazireru::TickWaitForPartnerFinish() {
+    if (AnimationFinished()) modelController.PlayAnimation("idle", false, 1.0f);
+}
+
+// --- Shots ---
+
+void Vazireru::PlayShootAnim() {
+    modelController.PlayAnimation(kShotAnims[shotAnimIndex], false, 1.0f);
+    mirrorShotOffset = shotAnimIndex % 2 == 1;
+    shotAnimIndex = (shotAnimIndex + 1) % 4;
+}
+
+void Vazireru::ShootFireball() {
+    // A target that has gone gives nothing to aim at: the shot is skipped.
+    boost::shared_ptr<GameObject> target = seekMover.GetTarget();
+    if (!target || !gGame) return;
+    PlayShootSound();
+
+    float pitch = 0.0f, yaw = 0.0f;
+    facingDir.ToAngles(pitch, yaw);
+    Quat turn;
+    AxisAngleToQuat(Vector3(0.0f, 1.0f, 0.0f), yaw * TOLVANE_M_DEG2RAD, turn);
+    Vector3 offset(mirrorShotOffset ? -shotOffsetX : shotOffsetX, shotOffsetY, 0.0f);
+    turn.RotatePoint(offset);
+    const Vector3 start = transform.position + offset;
+    const Vector3 step = (target->transform.position - start) * (1.0f / kFireballFlightTicks);
+
+    GameObjectManager &objects = gGame->GetObjectManager();
+    char fireballName[256];
+    snprintf(fireballName, sizeof(fireballName), "%s_fireball_%i", name.c_str(), sFireballCounter++);
+    Properties bag;
+    bag.Set("classname", "Fireball");
+    bag.Set("name", fireballName);
+    bag.Set("modelname", "vazireru_fireball");
+    bag.Set("effectname", "vazireru_attack_01");
+    bag.Set<boost::weak_ptr<GameObject> >("owner", objects.Get(name));
+    bag.Set<float>("damage", fireballDamage);
+    bag.Set<bool>("lob", false);
+    bag.Set<float>("tx", start.x);
+    bag.Set<float>("ty", start.y);
+    bag.Set<float>("tz", start.z);
+    bag.Set<std::string>("target", target->name);
+    bag.Set<float>("vx", step.x);
+    bag.Set<float>("vy", step.y);
+    bag.Set<float>("vz", step.z);
+    float hitRadius = 0.0f;
+    if (properties.Get<float>("fireball_radius", hitRadius)) bag.Set<float>("radius", hitRadius);
+    // A refused spawn (a taken name, no such class) leaves the fight as it was.
+    AddToReleaseWaitList(objects.Instance(bag));
+    muzzleFlash.Start(0.5f, 0.0f);
+}
+
+// --- Walking in and melee ---
+
+void Vazireru::Approach() {
+    Trace("Approach");
+    state = kApproach;
+    approachMoving = true;
+    modelController.PlayAnimation("walk", true, 1.0f);
+}
+
+void Vazireru::TickApproach() {
+    if (!seekMover.IsAtTarget()) return;
+    if (!justMelee) {
+        if (boost::shared_ptr<GameObject> other = Partner()) other->RecvMessage("JustMelee");
+    }
+    justMelee = true;
+    Melee();
+}
+
+void Vazireru::Melee() {
+    Trace("Melee");
+    state = kMelee;
+    PlayAttackMeleeAnim();
+    PlayAttackMeleeSound();
+}
+
+void Vazireru::PlayAttackMeleeAnim() {
+    const bool second = rand() % 2 == 1;
+    modelController.PlayAnimation(second ? "melee2" : "melee1", false, 1.0f);
+    meleeHitFrame = second ? 9 : 10;
+}
+
+void Vazireru::TickMelee() {
+    if (meleeHitFrame >= 0 && int(modelController.GetAnimationFrame()) == meleeHitFrame) {
+        if (boost::shared_ptr<GameObject> player = gGame ? gGame->GetPlayer().lock() : nullptr) {
+            Properties hit;
+            hit.Set<float>("damage", meleeDamage);
+            player->RecvMessage("TakeDamage", hit);
+        }
+        meleeHitFrame = -1;
+    }
+    if (AnimationFinished()) Melee();
+}
+
+// --- Death ---
+
+void Vazireru::Dying() {
+    if (gGame) gGame->SendEvent("MonsterDied");
+    state = kDying;
+    SendEvent("Dying");
+    modelController.PlayAnimation("death", false, 1.0f);
+    if (boost::shared_ptr<GameObject> other = Partner()) other->RecvMessage("JustMelee");
+    if (ShouldGib())
+        DoGibEffect();
+    else
+        PlayDeathSound();
+}
+
+void Vazireru::TickDying() {
+    if (!AnimationFinished()) return;
+    Trace("Dead");
+    state = kDead;
+    DoDeathEffect();
+}
+
+// --- Messages ---
+
+void Vazireru::MSG_TakeDamage(Properties &payload) {
+    Trace("MSG_TakeDamage");
+    approachMoving = false;
+    float damage = 1.0f;
+    if (!payload.GetRequired<float>("damage", damage)) damage = 1.0f;
+    float painMultiplier = 1.0f;
+    payload.Get<float>("painMultiplier", painMultiplier);
+    if (health > 0) {
+        LoseHealth(damage);
+        // Drawn as every demon draws its pain chance; a pain flinch would be
+        // replaced by the wait's idle in this same call, so none is played.
+        RandomFloat(0.0f, 1.0f);
+        if (state == kApproach && !justMelee) WaitForPartnerFinish();
+    }
+    if (health <= 0 && state != kDying && state != kDead) Dying();
+}
+
+boost::shared_ptr<GameObject> Vazireru::FindNamed(Properties &payload, const char *what) {
+    std::string sought;
+    if (!payload.GetRequired<std::string>("name", sought)) return boost::shared_ptr<GameObject>();
+    boost::shared_ptr<GameObject> found = gGame ? gGame->GetObjectManager().Get(sought) : nullptr;
+    if (!found) Log(kLogError, "ERROR: vazireru '%s': Can't find %s '%s'\n", name.c_str(), what, sought.c_str());
+    return found;
+}
+
+void Vazireru::MSG_SetTarget(Properties &payload) {
+    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "target")) seekMover.SetTarget(target);
+}
+
+void Vazireru::MSG_AddWaypoint(Properties &payload) {
+    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "waypoint")) seekMover.AddWaypoint(waypoint);
+}
+
+void Vazireru::MSG_PlayAnim(Properties &payload) {
+    std::string anim;
+    payload.GetRequired<std::string>("anim", anim);
+    bool loop = false;
+    payload.Get<bool>("loop", loop);
+    modelController.PlayAnimation(anim, loop, 1.0f);
+    state = kSpecialAnim;
+}
+
+void Vazireru::MSG_Continue(Properties &payload) {
+    if (state == kSpecialAnim) EnterOpeningAttack();
+}
+
+void Vazireru::MSG_PartnerFinishedAttack(Properties &payload) {
+    Trace("MSG_PartnerFinishedAttack");
+    if (state == kMelee || state == kDying || state == kDead) return;
+    if (isLeader)
+        ShootDuo();
+    else
+        ShootSolo();
+}
+
+void Vazireru::MSG_SetDuoPatternIndex(Properties &payload) {
+    if (!payload.Get<int>("index", duoPatternIndex)) return;
+    Log(kLogPrint, ">>>>>>>>>>>>>> %s: MSG_SetDuoPatternIndex %i\n", Tag(), duoPatternIndex);
+}
+
+void Vazireru::MSG_JustMelee(Properties &payload) {
+    Trace("IT'S MELEE OCLOCK OH YEEEEEEA");
+    if (justMelee || state == kDying || state == kDead) return;
+    justMelee = true;
+    Approach();
+}

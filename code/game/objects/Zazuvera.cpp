@@ -1,0 +1,381 @@
+#include "code/game/objects/Zazuvera.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
+#include "Math/Util.h"
+#include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+#include "code/game/objects/ScriptCount.h"
+
+namespace {
+
+const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
+
+// Numbers the fireballs of every Zazuvera of the run, so their names never meet.
+int sFireballCounter = 0;
+
+}  // namespace
+
+Zazuvera::Zazuvera(Properties &props)
+    : Monster(props),
+      state(kSight),
+      painChance(0.05f),
+      painDelay(0.5f),
+      currentEvents(nullptr),
+      nodeCursor(0),
+      spawnTime(1.0f),
+      spawnChance(0.5f),
+      maxChildren(2),
+      fireballSpacing(1.35f),
+      fireballSpeed(15.0f),
+      fireballAimDrop(72.0f),
+      fireballRadius(0.0f) {
+    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_TakeDamage));
+    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_SetTarget));
+    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_AddWaypoint));
+    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_ClearWaypoints));
+    HandleMessage("SetNodes", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_SetNodes));
+    HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_PlayAnim));
+    HandleMessage("AddChild", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_AddChild));
+    AddEvent("Dying");
+
+    InitFrameEvents();
+    InitScriptVars(properties);
+    InitSeek(properties);
+    InitState(properties);
+    PlaySightSound();
+    muzzleFlash.LinkModelMaterial(modelController);
+}
+
+void Zazuvera::InitFrameEvents() { shootEvents.AddEvent(0, fastdelegate::MakeDelegate(this, &Zazuvera::FeShoot)); }
+
+void Zazuvera::InitScriptVars(Properties &props) {
+    props.GetRequired<std::string>("spawn_func_name", spawnFuncName);
+    props.Get<float>("spawn_time", spawnTime);
+    props.Get<float>("spawn_chance", spawnChance);
+    float slots = 0.0f;
+    if (props.Get<float>("max_children", slots)) maxChildren = ScriptCountFromNumber(slots);
+    props.Get<float>("pain_chance", painChance);
+    props.Get<float>("pain_delay", painDelay);
+    props.Get<float>("fireball_spacing_seconds", fireballSpacing);
+    props.Get<float>("fireball_speed", fireballSpeed);
+    props.Get<float>("fireball_aim_drop", fireballAimDrop);
+    props.Get<float>("fireball_radius", fireballRadius);
+
+    if (speed == 0.0f) speed = 8.0f;
+    if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
+    if (height == 0.0f) height = 56.0f;
+    if (bodySphere.radius == 0.0f) bodySphere.radius = 40.0f;
+
+    // A slot count is never negative; none at all still lets it summon.
+    if (maxChildren < 0) {
+        Log(kLogError, "WARNING: zazuvera '%s': max_children %d is negative, using 0\n", name.c_str(), maxChildren);
+        maxChildren = 0;
+    } else if (maxChildren > kMaxChildSlots) {
+        Log(kLogError, "WARNING: zazuvera '%s': max_children %d is too many, using %d\n", name.c_str(), maxChildren,
+            kMaxChildSlots);
+        maxChildren = kMaxChildSlots;
+    }
+    children.resize(size_t(maxChildren));
+}
+
+void Zazuvera::InitSeek(Properties &props) {
+    seekMover.targetRadius = meleeRange;
+    seekMover.SetBoundsRadius(bodySphere.radius);
+    seekMover.SetPos(transform.position);
+    if (gGame) seekMover.SetTarget(gGame->GetPlayer());
+}
+
+void Zazuvera::InitState(Properties &props) { Sight(); }
+
+void Zazuvera::PlayOwnSound(const char *sound) {
+    if (gSound) gSound->PlaySound(sound, transform.position);
+}
+
+void Zazuvera::PlayAnim(const std::string &anim, FrameEvents *events, bool loop) {
+    if (anim.empty()) return;
+    modelController.PlayAnimation(anim, loop, 1.0f);
+    currentEvents = events;
+    if (currentEvents) currentEvents->Restart();
+}
+
+void Zazuvera::MonsterTick() {
+    TickSeek();
+    TickFrameEvents();
+    switch (state) {
+        case kSight: TickSight(); break;
+        case kGotoAttackNode: TickGotoAttackNode(); break;
+        case kSpecialAnim: TickSpecialAnim(); break;
+        case kShoot: TickShoot(); break;
+        case kShootWait: TickShootWait(); break;
+        case kSpawn: TickSpawn(); break;
+        case kPain: TickPain(); break;
+        case kDying: TickDying(); break;
+        default: break;
+    }
+}
+
+void Zazuvera::TickFrameEvents() {
+    if (currentEvents) currentEvents->Tick(int(modelController.GetAnimationFrame()));
+}
+
+void Zazuvera::TickSeek() {
+    if (ShouldMove()) {
+        seekMover.SetMaxSpeed(speed);
+        seekMover.SetMinSpeed(speed * 0.1f);
+        seekMover.Tick();
+        transform.position = seekMover.GetPos();
+        SetIdealDir(seekMover.GetVel());
+        return;
+    }
+    if (boost::shared_ptr<GameObject> target = seekMover.GetTarget()) SetIdealDir(target);
+}
+
+// --- Entries ---
+
+void Zazuvera::Sight() {
+    state = kSight;
+    PlayAnim(sightAnim, nullptr, false);
+}
+
+void Zazuvera::GotoAttackNode() {
+    state = kGotoAttackNode;
+    PlayAnim("run", nullptr, true);
+    if (nodes.empty()) {
+        Shoot();
+        return;
+    }
+    seekMover.ClearWaypoints();
+    if (nodeCursor >= nodes.size()) nodeCursor = 0;
+    seekMover.AddWaypoint(boost::weak_ptr<GameObject>(nodes[nodeCursor]));
+    nodeCursor = (nodeCursor + 1) % nodes.size();
+}
+
+void Zazuvera::Shoot() {
+    if (!IsInFireballQueue()) AddToFireballQueue(fireballSpacing);
+    if (!IsFireballQueueHead()) {
+        ShootWait();
+        return;
+    }
+    state = kShoot;
+    PlayAttackSound();
+    PlayAnim("range_attack", &shootEvents, false);
+}
+
+void Zazuvera::ShootWait() {
+    state = kShootWait;
+    PlayAnim("idle", nullptr, true);
+}
+
+void Zazuvera::Spawn() {
+    state = kSpawn;
+    PlayAnim("summon", nullptr, false);
+    stateTimer.StartCountdownSec(spawnTime);
+}
+
+void Zazuvera::Pain() {
+    // Hurt while waiting for its turn, it gives the turn up: a flinching
+    // Zazuvera at the head would hold back every other thrower.
+    RemoveFromFireballQueue();
+    state = kPain;
+    stateTimer.StartCountdownSec(painDelay);
+    PlayAnim(kPainAnims[rand() % 3], nullptr, false);
+    PlayPainSound();
+}
+
+void Zazuvera::Dying() {
+    if (gGame) gGame->SendEvent("MonsterDied");
+    RemoveFromFireballQueue();
+    state = kDying;
+    SendEvent("Dying");
+    // A cast cut short must not fire again when "death" shows frame 0.
+    currentEvents = nullptr;
+    modelController.PlayAnimation("death", false, 1.0f);
+    if (ShouldGib())
+        DoGibEffect();
+    else
+        PlayDeathSound();
+}
+
+void Zazuvera::Dead() {
+    state = kDead;
+    DoDeathEffect();
+}
+
+void Zazuvera::Win() {
+    RemoveFromFireballQueue();
+    state = kWin;
+    PlayAnim("idle", nullptr, true);
+}
+
+// --- Steps ---
+
+void Zazuvera::TickSight() {
+    if (AnimationFinished()) GotoAttackNode();
+}
+
+void Zazuvera::TickGotoAttackNode() {
+    if (seekMover.HasWaypoints()) return;
+    if (maxChildren <= 0) {
+        Spawn();
+        return;
+    }
+    const int living = CountValidChildren();
+    if (living == 0)
+        Spawn();
+    else if (living >= maxChildren)
+        Shoot();
+    else if (RandomFloat(0.0f, 1.0f) < spawnChance)
+        Spawn();
+    else
+        Shoot();
+}
+
+void Zazuvera::TickSpecialAnim() {
+    if (AnimationFinished()) Win();
+}
+
+void Zazuvera::TickShoot() {
+    if (!AnimationFinished()) return;
+    RemoveFromFireballQueue();
+    GotoAttackNode();
+}
+
+void Zazuvera::TickShootWait() {
+    if (IsFireballQueueHead()) Shoot();
+}
+
+void Zazuvera::TickSpawn() {
+    if (!stateTimer.IsExpired()) return;
+    if (spawnFuncName.empty() || !gGame) {
+        GotoAttackNode();
+        return;
+    }
+    // The script may hurt, steer or even remove this Zazuvera while it runs.
+    boost::shared_ptr<GameObject> self = gGame->GetObjectManager().Get(name);
+    const int before = CountValidChildren();
+    gGame->CallScriptFunction(spawnFuncName);
+    if (state != kSpawn) return;
+    if (CountValidChildren() > before)
+        GotoAttackNode();
+    else
+        Shoot();
+}
+
+void Zazuvera::TickPain() {
+    if (stateTimer.IsExpired()) GotoAttackNode();
+}
+
+void Zazuvera::TickDying() {
+    if (AnimationFinished()) Dead();
+}
+
+int Zazuvera::CountValidChildren() const {
+    int living = 0;
+    for (const boost::weak_ptr<GameObject> &child : children) living += !child.expired();
+    return living;
+}
+
+void Zazuvera::ShootFireball() {
+    if (!gGame) return;
+    boost::shared_ptr<GameObject> target = seekMover.GetTarget();
+    // Its target has gone: the cast plays on without a fireball.
+    if (!target) {
+        Log(kLogPrint, "zazuvera '%s': no target to shoot at\n", name.c_str());
+        return;
+    }
+    char fireballName[256];
+    snprintf(fireballName, sizeof fireballName, "%s_fireball_%i", name.c_str(), sFireballCounter);
+    ++sFireballCounter;
+
+    const bool atPlayer = target->name == "player1";
+    Vector3 aim = target->transform.position;
+    if (atPlayer) aim.y -= fireballAimDrop;
+    Vector3 velocity = aim - transform.position;
+    velocity.Normalize();
+    velocity *= fireballSpeed;
+
+    Properties bag;
+    bag.Set("classname", "Fireball");
+    bag.Set("name", fireballName);
+    bag.Set("modelname", "zazuvera_fireball");
+    bag.Set("effectname", "zazuvera_attack_01");
+    bag.Set<boost::weak_ptr<GameObject> >("owner", gGame->GetObjectManager().Get(name));
+    bag.Set<float>("damage", fireballDamage);
+    bag.Set<bool>("lob", false);
+    bag.Set<bool>("spin", false);
+    bag.Set<float>("tx", transform.position.x);
+    bag.Set<float>("ty", transform.position.y);
+    bag.Set<float>("tz", transform.position.z);
+    bag.Set("target", target->name);
+    if (atPlayer) bag.Set<float>("collisionOffsetY", fireballAimDrop);
+    bag.Set<float>("vx", velocity.x);
+    bag.Set<float>("vy", velocity.y);
+    bag.Set<float>("vz", velocity.z);
+    if (fireballRadius > 0.0f) bag.Set<float>("radius", fireballRadius);
+    AddToReleaseWaitList(gGame->GetObjectManager().Instance(bag));
+    muzzleFlash.Start(0.5f, 0.0f);
+}
+
+// --- Messages ---
+
+void Zazuvera::MSG_TakeDamage(Properties &payload) {
+    float damage = 0.0f;
+    payload.GetRequired<float>("damage", damage);
+    float painMultiplier = 1.0f;
+    payload.Get<float>("painMultiplier", painMultiplier);
+    if (health > 0) {
+        LoseHealth(damage);
+        if (painChance * painMultiplier >= RandomFloat(0.0f, 1.0f) && IsPainAllowedInCurrentState() && health > 0)
+            Pain();
+    }
+    if (health <= 0 && state != kDying && state != kDead) Dying();
+}
+
+void Zazuvera::MSG_SetTarget(Properties &payload) {
+    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "zazuvera", "target")) seekMover.SetTarget(target);
+}
+
+void Zazuvera::MSG_AddWaypoint(Properties &payload) {
+    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "zazuvera", "waypoint"))
+        seekMover.AddWaypoint(waypoint);
+}
+
+void Zazuvera::MSG_SetNodes(Properties &payload) {
+    nodes.clear();
+    for (int i = 0; i < kMaxNodes; ++i) {
+        char key[16];
+        snprintf(key, sizeof key, "node%i", i);
+        std::string nodeName;
+        if (!payload.Get<std::string>(key, nodeName)) break;
+        boost::shared_ptr<GameObject> node = gGame ? gGame->GetObjectManager().Get(nodeName) : nullptr;
+        if (node) nodes.push_back(node);
+    }
+    nodeCursor = 0;
+}
+
+void Zazuvera::MSG_PlayAnim(Properties &payload) {
+    std::string anim;
+    payload.GetRequired<std::string>("anim", anim);
+    bool loop = false;
+    payload.Get<bool>("loop", loop);
+    // A scripted scene ends in Win, never back at a cast: give the turn up.
+    RemoveFromFireballQueue();
+    PlayAnim(anim, nullptr, loop);
+    state = kSpecialAnim;
+}
+
+void Zazuvera::MSG_AddChild(Properties &payload) {
+    std::string childName;
+    payload.GetRequired<std::string>("name", childName);
+    boost::shared_ptr<GameObject> child = gGame ? gGame->GetObjectManager().Get(childName) : nullptr;
+    if (!child) return;
+    for (boost::weak_ptr<GameObject> &slot : children)
+        if (slot.expired()) {
+            slot = child;
+            return;
+        }
+}

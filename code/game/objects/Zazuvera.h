@@ -1,0 +1,117 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+#include <string>
+#include <vector>
+
+#include "Game/FrameEvents.h"
+#include "Game/GameTimer.h"
+#include "Game/SeekMover.h"
+#include "code/game/monsters/Monster.h"
+
+// The summoning demon. It walks a cycle of attack nodes the script gives it;
+// at each node it either asks the level script to summon its children (the
+// script reports each child back with "AddChild") or, while its child slots
+// are full, casts a fireball at its target. Its casts take turns with the
+// other throwers through the monsters' shared queue.
+class Zazuvera : public Monster {
+public:
+    enum State {
+        kSight = 0,
+        kGotoAttackNode = 1,
+        kSpecialAnim = 2,
+        kShoot = 3,
+        kShootWait = 4,
+        kSpawn = 5,
+        kPain = 6,
+        kDying = 7,
+        kDead = 8,
+        kWin = 9,
+    };
+    // "SetNodes" reads node0 up to this many.
+    static const int kMaxNodes = 5;
+    // More child slots than any level could fill; a larger count is a typo.
+    static const int kMaxChildSlots = 256;
+
+    explicit Zazuvera(Properties &props);
+    ~Zazuvera() override {}
+
+    SeekMover *GetSeekMover() override { return &seekMover; }
+    void OnPlayerDied() override { Win(); }
+    void MonsterTick() override;
+
+    // Entries: each sets its state and starts what the state plays.
+    void Sight();
+    void GotoAttackNode();
+    void Shoot();
+    void ShootWait();
+    void Spawn();
+    void Pain();
+    void Dying();
+    void Dead();
+    void Win();
+
+    void TickSight();
+    void TickGotoAttackNode();
+    void TickSpecialAnim();
+    void TickShoot();
+    void TickShootWait();
+    void TickSpawn();
+    void TickPain();
+    void TickDying();
+    void TickSeek();
+    void TickFrameEvents();
+
+    void InitFrameEvents();
+    void InitScriptVars(Properties &props);
+    void InitSeek(Properties &props);
+    void InitState(Properties &props);
+
+    void PlayAnim(const std::string &anim, FrameEvents *events, bool loop);
+    bool ShouldMove() const { return state == kGotoAttackNode && seekMover.HasWaypoints(); }
+    bool IsPainAllowedInCurrentState() const { return state != kPain && state != kDying && state != kDead; }
+    int CountValidChildren() const;
+
+    void PlaySightSound() { PlayOwnSound("Monsters/Zazuvera/Sight"); }
+    void PlayPainSound() { PlayOwnSound("Monsters/Zazuvera/Pain"); }
+    void PlayDeathSound() { PlayOwnSound("Monsters/Zazuvera/Death"); }
+    void PlayAttackSound() { PlayOwnSound("Monsters/Zazuvera/Attack"); }
+
+    void FeShoot() { ShootFireball(); }
+    void ShootFireball();
+
+    void MSG_TakeDamage(Properties &payload);
+    void MSG_SetTarget(Properties &payload);
+    void MSG_AddWaypoint(Properties &payload);
+    void MSG_ClearWaypoints(Properties &payload) { seekMover.ClearWaypoints(); }
+    void MSG_SetNodes(Properties &payload);
+    void MSG_PlayAnim(Properties &payload);
+    void MSG_AddChild(Properties &payload);
+
+    int state;
+    // The pain length and the summon wait share this countdown.
+    GameTimer stateTimer;
+    float painChance;
+    float painDelay;
+    SeekMover seekMover;
+    FrameEvents shootEvents;
+    FrameEvents *currentEvents;
+    std::vector<boost::shared_ptr<GameObject> > nodes;
+    size_t nodeCursor;
+    std::string spawnFuncName;
+    float spawnTime;
+    float spawnChance;
+    int maxChildren;
+    float fireballSpacing;
+    // The fireball's flight per tick and, at the player, how far below his
+    // eye it flies (its hit test is raised by as much); its hit radius only
+    // when the level gives one.
+    float fireballSpeed;
+    float fireballAimDrop;
+    float fireballRadius;
+    std::vector<boost::weak_ptr<GameObject> > children;
+
+private:
+    void PlayOwnSound(const char *sound);
+    bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
+};

@@ -1,0 +1,86 @@
+-- "level2"'s Zazuvera. The level script requires this file, calls
+-- Zazuvera_Cache() in LevelInit after Monsters_Cache() (the zombies it
+-- summons use the zombie model cached there) and Zazuvera_Start() from
+-- LevelMain once the player exists.
+--
+--   z -40 to -5   as the camera comes down the hall a Zazuvera appears
+--                 ahead and glides between three attack nodes; at each
+--                 node it either calls up two zombies (at most two of its
+--                 own alive at a time) or casts a fireball at the camera,
+--                 taking turns with the hall's other throwers
+
+ZazuveraMaterials = {
+	-- The alpha of the normal map is the pattern a dying Zazuvera dissolves in.
+	{ classname = "MaterialDOT3", name = "zazuvera", normalmap = "zazuvera_nm.pvr", diffusemap = "zazuvera.pvr" },
+	{ classname = "MaterialGlow", name = "zazuvera_fire", diffusemap = "zazuvera.pvr" },
+}
+
+local ZazuveraAnims = {}
+for _, a in ipairs({ "idle", "run", "sight", "range_attack", "summon", "pain1", "pain2", "pain3", "death" }) do
+	ZazuveraAnims[a] = "zazuvera_" .. a .. ".anm"
+end
+
+ZazuveraModels = {
+	{ classname = "ModelMdl", name = "zazuvera", filename = "zazuvera.mdl", material = "zazuvera",
+	  anims = ZazuveraAnims },
+	{ classname = "ModelMdl", name = "zazuvera_fireball", filename = "zazuvera_fireball.mdl",
+	  material = "zazuvera_fire", anims = { fire = "zazuvera_fireball_fire.anm" } },
+}
+
+-- Its attack nodes, left and right of the rail.
+local ZazuveraNodes = {
+	{ name = "zazuvera_node_a", x = 4, z = -16 },
+	{ name = "zazuvera_node_b", x = -4, z = -22 },
+	{ name = "zazuvera_node_c", x = 3, z = -30 },
+}
+
+local summoned = 0
+
+function Zazuvera_Cache()
+	game:CacheTexture("zazuvera.pvr")
+	game:CacheTexture("zazuvera_nm.pvr")
+	for _, m in ipairs(ZazuveraMaterials) do game:CacheMaterial(m) end
+	for _, m in ipairs(ZazuveraModels) do game:CacheModel(m) end
+end
+
+function Zazuvera_Start()
+	game:Spawn({ classname = "Trigger", name = "t_zazuvera", tx = 0, ty = 1.8, tz = -88, radius = 8 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_zazuvera", func = "Zazuvera_Appear", count = 1,
+	             object1 = "t_zazuvera", event1 = "TouchedPlayer" })
+end
+
+-- In the level's units (about a metre): 2.5 tall, gliding at 1.8 a second;
+-- its fireball flies at 12 a second toward a point just below the camera.
+function Zazuvera_Appear()
+	for _, n in ipairs(ZazuveraNodes) do
+		game:Spawn({ classname = "Dummy", name = n.name, tx = n.x, ty = 0, tz = n.z })
+	end
+	local z = game:Spawn({ classname = "Zazuvera", name = "zazuvera_hall", modelname = "zazuvera",
+	                       tx = 0, ty = 0, tz = -18, auto_face_player = true,
+	                       health = 60, speed = 0.06, height = 1.4, radius = 0.6, melee_range = 1.5,
+	                       headradius = 0.25, headoffsetx = 0, headoffsety = 2.3, headoffsetz = 0.06,
+	                       eyeoffsety = 2.1, fireball_damage = 6,
+	                       fireball_speed = 0.4, fireball_aim_drop = 0.5, fireball_radius = 1,
+	                       spawn_func_name = "Zazuvera_Summon", spawn_time = 1.2, max_children = 2,
+	                       pain_chance = 0.1 })
+	z:Message("SetNodes", { node0 = ZazuveraNodes[1].name, node1 = ZazuveraNodes[2].name,
+	                        node2 = ZazuveraNodes[3].name })
+end
+
+-- Its summons: two zombies climb out of the floor by one of its nodes in
+-- turn, each reported back so the Zazuvera counts them.
+function Zazuvera_Summon()
+	local z = game:Get("zazuvera_hall")
+	if not z:Exists() then return end
+	local at = ZazuveraNodes[math.floor(summoned / 2) % #ZazuveraNodes + 1]
+	for _, side in ipairs({ -1.5, 1.5 }) do
+		summoned = summoned + 1
+		local name = "zazuvera_zombie_" .. summoned
+		game:Spawn({ classname = "Zombie", name = name, modelname = "zombie", tx = at.x + side, ty = 0,
+		             tz = at.z + 2, auto_face_player = true, do_sight = true, speed = 0.05, health = 24,
+		             melee_damage = 3, height = 1.15, radius = 0.55, headradius = 0.25,
+		             headoffsetx = 0, headoffsety = 1.85, headoffsetz = 0.2, eyeoffsety = 1.6 })
+		z:Message("AddChild", { name = name })
+	end
+	DebugPrint("Zazuvera_Summon: " .. summoned .. " summoned")
+end
