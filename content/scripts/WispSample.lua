@@ -25,6 +25,9 @@ function Wisp_Start()
 	game:Spawn({ classname = "Trigger", name = "t_wisp", tx = 1.5, ty = 1.8, tz = -133, radius = 6 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_wisp", func = "Wisp_Fly", count = 1,
 	             object1 = "t_wisp", event1 = "TouchedPlayer" })
+	game:Spawn({ classname = "Trigger", name = "t_wisp_done", tx = -1, ty = 1.8, tz = -45, radius = 6 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_wisp_done", func = "Wisp_StandDown", count = 1,
+	             object1 = "t_wisp_done", event1 = "TouchedPlayer" })
 end
 
 -- Small and quick to kill (one good hit); it bites within 2.5 (measured level).
@@ -33,4 +36,16 @@ function Wisp_Fly()
 	                          tz = -82, health = 4, radius = 0.6, melee_range = 2.5, melee_damage = 2,
 	                          height = 0, headradius = 0.2, headoffsety = 0, eyeoffsety = 0 })
 	wisp:Message("PlayXAnim", { anim = "wisp_path" })
+end
+
+-- Once the camera is well past, whatever is left of it stands down: it
+-- stops and hides, so it cannot hurt the player from far behind.
+function Wisp_StandDown()
+	for _, name in ipairs({ "wisp_1" }) do
+		local m = game:Get(name)
+		if m:Exists() then
+			m:Message("DisableTick")
+			m:Message("DisableDraw")
+		end
+	end
 end

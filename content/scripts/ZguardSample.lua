@@ -38,6 +38,9 @@ function Zguard_Start()
 	game:Spawn({ classname = "Trigger", name = "t_zguard", tx = 2.9, ty = 1.8, tz = -112, radius = 6 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zguard", func = "Zguard_Wake", count = 1,
 	             object1 = "t_zguard", event1 = "TouchedPlayer" })
+	game:Spawn({ classname = "Trigger", name = "t_zguard_done", tx = -1, ty = 1.8, tz = -45, radius = 6 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_zguard_done", func = "Zguard_StandDown", count = 1,
+	             object1 = "t_zguard_done", event1 = "TouchedPlayer" })
 end
 
 -- Open ground beside the crates, and cover behind each (the far side from
@@ -53,7 +56,20 @@ function Zguard_Wake()
 	game:Spawn({ classname = "Zguard", name = "zguard_1", modelname = "zguard", tx = 9, ty = 0, tz = -74,
 	             auto_face_player = true, speed = 0.12, health = 30, height = 1.0, radius = 0.45,
 	             headradius = 0.2, headoffsetx = 0, headoffsety = 1.8, headoffsetz = 0, eyeoffsety = 1.8,
-	             crosshair = "zguard_ch", damage_per_shot = 1,
+	             crosshair = "zguard_ch", damage_per_shot = 1, num_shots_min = 2, num_shots_max = 4,
+	             cover_time_min = 2, cover_time_max = 4,
 	             open0 = "zg_open_1", open1 = "zg_open_2", open2 = "zg_open_3",
 	             cover0 = "zg_cover_1", cover1 = "zg_cover_2" })
+end
+
+-- Once the camera is well past, whatever is left of it stands down: it
+-- stops and hides, so it cannot hurt the player from far behind.
+function Zguard_StandDown()
+	for _, name in ipairs({ "zguard_1" }) do
+		local m = game:Get(name)
+		if m:Exists() then
+			m:Message("DisableTick")
+			m:Message("DisableDraw")
+		end
+	end
 end

@@ -20,10 +20,10 @@ struct Shot {
 
 const Shot kShots[] = {
     {300, "level2_maggot"},         // striking, on the right
-    {415, "level2_wisp_close"},     // under fire, just ahead
-    {425, "level2_wisp_down"},      // hit: blood, and it spins down where it was
+    {402, "level2_wisp_close"},     // under fire, just ahead
+    {432, "level2_wisp_down"},      // hit, it spins down where it was
     {506, "level2_zguard_warning"}, // the white reticle, still wide, on its head
-    {560, "level2_zguard_firing"},  // the red reticle as its burst hits
+    {560, "level2_zguard_firing"},  // about its first burst, at its open node
     {590, "level2_zguard_running"}, // on its way to cover behind the left crate
 };
 
