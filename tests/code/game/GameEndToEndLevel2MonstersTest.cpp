@@ -23,8 +23,8 @@ const Shot kShots[] = {
     {402, "level2_wisp_close"},     // under fire, just ahead
     {432, "level2_wisp_down"},      // hit, it spins down where it was
     {506, "level2_zguard_warning"}, // the white reticle, still wide, on its head
-    {560, "level2_zguard_firing"},  // about its first burst, at its open node
-    {590, "level2_zguard_running"}, // on its way to cover behind the left crate
+    {544, "level2_zguard_firing"},  // the red reticle as its burst hits
+    {556, "level2_zguard_running"}, // burst done, on its way to cover
 };
 
 // The HUD's fire button covers (432, 272); held while the wisp closes in.
