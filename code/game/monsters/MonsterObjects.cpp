@@ -2,7 +2,10 @@
 #include "code/game/monsters/Fiend.h"
 #include "code/game/monsters/Fireball.h"
 #include "code/game/monsters/Gib.h"
+#include "code/game/monsters/Maggot.h"
 #include "code/game/monsters/Monster.h"
+#include "code/game/monsters/Wisp.h"
+#include "code/game/monsters/Zguard.h"
 #include "code/game/monsters/Zombie.h"
 #include "code/game/objects/BossZodev.h"
 #include "code/game/objects/Vazireru.h"
@@ -12,6 +15,9 @@
 
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);
+    factory.Register("Maggot", &NewFromProperties<GameObject, Maggot>);
+    factory.Register("Wisp", &NewFromProperties<GameObject, Wisp>);
+    factory.Register("Zguard", &NewFromProperties<GameObject, Zguard>);
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
     factory.Register("Fireball", &NewFromProperties<GameObject, Fireball>);
     factory.Register("Fiend", &NewFromProperties<GameObject, Fiend>);

@@ -1,0 +1,165 @@
+#include "code/game/monsters/Wisp.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
+#include "Math/Quat.h"
+#include "Math/Util.h"
+#include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+#include "code/game/monsters/MonsterSupport.h"
+
+using namespace monstersupport;
+
+Wisp::Wisp(Properties &props) : Monster(props), state(kIdle), idleSoundStarted(false) {
+    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Wisp::MSG_TakeDamage));
+    AddEvent("Dying");
+    InitScriptVars(properties);
+    InitState(properties);
+    muzzleFlash.LinkModelMaterial(modelController);
+    PlaySightSound();
+}
+
+void Wisp::InitScriptVars(Properties &props) {
+    // The melee range was already taken from the keys; this does not change it.
+    if (bodySphere.radius == 0.0f) bodySphere.radius = 16.0f;
+}
+
+void Wisp::PlaySightSound() { PlayAt("Monsters/Wisp/Sight", transform.position); }
+void Wisp::PlayAttackMeleeSound() { PlayAt("Monsters/Wisp/Attack", transform.position); }
+void Wisp::PlayDeathSound() { PlayAt("Monsters/Wisp/Death", transform.position); }
+
+void Wisp::StartIdleSound() {
+    if (idleSound || !gSound) return;
+    boost::weak_ptr<GameObject> self;
+    if (gGame) self = gGame->GetObjectManager().Get(name);
+    if (self.expired()) return;
+    idleSound = gSound->PlaySoundEx("Monsters/Wisp/Idle", self);
+}
+
+void Wisp::StopIdleSound() {
+    if (!idleSound) return;
+    idleSound->Stop(false);
+    idleSound.reset();
+}
+
+void Wisp::MonsterTick() {
+    if (!idleSoundStarted) {
+        StartIdleSound();
+        idleSoundStarted = true;
+    }
+    switch (state) {
+        case kPlayXanim: TickPlayXanim(); break;
+        case kMelee: TickMelee(); break;
+        case kDying: TickDying(); break;
+        case kDead: TickDead(); break;
+        case kIdle: TickIdle(); break;
+        default: break;
+    }
+}
+
+// --- Entries ---
+
+void Wisp::Idle() {
+    state = kIdle;
+    modelController.PlayAnimation(kStringIdle, true, 1.0f);
+}
+
+void Wisp::PlayXanim() {
+    if (!IsXanimValid()) {
+        Log(kLogPrint, "ERROR: Wisp '%s' has no xanim to play\n", name.c_str());
+        Idle();
+        return;
+    }
+    state = kPlayXanim;
+    modelController.PlayAnimation("walk", true, 1.0f);
+}
+
+void Wisp::Melee() {
+    state = kMelee;
+    PlayAttackMeleeAnim();
+    PlayAttackMeleeSound();
+}
+
+void Wisp::PlayAttackMeleeAnim() {
+    static const char *const anims[2] = {"melee1", "melee2"};
+    modelController.PlayAnimation(anims[rand() % 2], false, 1.0f);
+}
+
+void Wisp::Dying() {
+    if (gGame) gGame->SendEvent("MonsterDied");
+    state = kDying;
+    SendEvent("Dying");
+    modelController.PlayAnimation("death", false, 1.0f);
+    // Shot down in flight, it stops where it was hit.
+    StopXanim();
+    StopIdleSound();
+    if (ShouldGib())
+        DoGibEffect();
+    else
+        PlayDeathSound();
+}
+
+void Wisp::Dead() {
+    state = kDead;
+    DoDeathEffect();
+}
+
+// --- Steps ---
+
+void Wisp::TickIdle() {
+    if (IsXanimValid()) PlayXanim();
+}
+
+void Wisp::TickPlayXanim() {
+    boost::shared_ptr<GameObject> player = Player();
+    if (!player) return;
+    // Heights do not count: only the level distance to the player.
+    Vector3 toPlayer(player->transform.position.x - transform.position.x, 0.0f,
+                     player->transform.position.z - transform.position.z);
+    const float distance = toPlayer.Length();
+    toPlayer.Normalize();
+    idealDir = toPlayer;
+
+    // Face the way it flies, level; the path's own rotation gives way.
+    Vector3 moved = transform.position - lastPosition;
+    if (!moved.IsZero()) {
+        moved.Normalize();
+        Vector3 level(moved.x, 0.0f, moved.z);
+        facingDir = level;
+        facingDir.Normalize();
+        lastPosition = transform.position;
+        if (!level.IsZero())
+            AxisAngleToQuat(Vector3(0.0f, 1.0f, 0.0f), atan2f(facingDir.x, facingDir.z), transform.rotation);
+    }
+
+    if (distance < meleeRange) {
+        StopXanim();
+        Melee();
+    } else if (!IsXanimValid()) {
+        Dying();
+    }
+}
+
+// Each bite hurts when its animation ends; once biting, it never flies again.
+void Wisp::TickMelee() {
+    if (!modelController.IsAnimationFinished()) return;
+    muzzleFlash.Start(0.2f, 0.0f);
+    HurtPlayer(meleeDamage, true);
+    Melee();
+}
+
+void Wisp::TickDying() {
+    if (modelController.IsAnimationFinished()) Dead();
+}
+
+// --- Messages ---
+
+void Wisp::MSG_TakeDamage(Properties &payload) {
+    float damage = 1.0f;
+    payload.Get<float>("damage", damage);
+    if (health > 0) LoseHealth(damage);
+    if (health <= 0 && state != kDying && state != kDead) Dying();
+}

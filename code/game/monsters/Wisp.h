@@ -1,0 +1,59 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+
+#include "Math/Vector3.h"
+#include "code/game/monsters/Monster.h"
+
+class SoundInstance;
+
+// A flying monster whose flight is a path the level script starts on it. It
+// faces the way it flies, leaves the path to bite the player as soon as he is
+// within reach (measured level), and then bites on and on wherever he goes.
+// A Wisp whose path runs out first dies there. It carries its idle sound
+// along until it starts to die.
+class Wisp : public Monster {
+public:
+    enum State {
+        kPlayXanim = 0,
+        kMelee = 1,
+        kDying = 2,
+        kDead = 3,
+        kIdle = 4,
+    };
+
+    explicit Wisp(Properties &props);
+    // The idle sound's handle goes without stopping the sound.
+    ~Wisp() override {}
+
+    void OnPlayerDied() override { Idle(); }
+    void MonsterTick() override;
+
+    void Idle();
+    void PlayXanim();
+    void Melee();
+    void Dying();
+    void Dead();
+
+    void TickIdle();
+    void TickPlayXanim();
+    void TickMelee();
+    void TickDying();
+    void TickDead() {}
+
+    void PlayAttackMeleeAnim();
+    void StartIdleSound();
+    void StopIdleSound();
+    void PlaySightSound();
+    void PlayAttackMeleeSound();
+    void PlayDeathSound();
+
+    void InitScriptVars(Properties &props);
+    void InitState(Properties &props) { Idle(); }
+
+    void MSG_TakeDamage(Properties &payload);
+
+    int state;
+    boost::shared_ptr<SoundInstance> idleSound;
+    bool idleSoundStarted;
+    Vector3 lastPosition;
+};

@@ -1,0 +1,407 @@
+#include "code/game/monsters/Zguard.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Game/GameInterface.h"
+#include "Game/GameObjectManager.h"
+#include "Math/Util.h"
+#include "Util/Log.h"
+#include "code/game/monsters/MonsterSupport.h"
+#include "code/game/objects/ScriptCount.h"
+
+using namespace monstersupport;
+
+namespace {
+
+const char *const DEFAULT_PAIN_SOUNDBANK = "Monsters/Zguard/Pain";
+const char *const DEFAULT_SIGHT_SOUNDBANK = "Monsters/Zguard/Sight";
+const char *const DEFAULT_DEATH_SOUNDBANK = "Monsters/Zguard/Death";
+const char *const DEFAULT_FIRE_SOUNDBANK = "Monsters/Zguard/Machinegun/Fire";
+
+// One shot lights the flash for a tick.
+const float kShotFlashSeconds = 0.033333335f;
+
+void ReadShotCount(const Properties &props, const char *key, int &count) {
+    float value = 0.0f;
+    if (props.Get<float>(key, value)) count = ScriptCountFromNumber(value);
+}
+
+}  // namespace
+
+Zguard::Zguard(Properties &props)
+    : Monster(props),
+      state(kSight),
+      painChance(0.1f),
+      painDelay(0.1f),
+      painSoundbank(DEFAULT_PAIN_SOUNDBANK),
+      sightSoundbank(DEFAULT_SIGHT_SOUNDBANK),
+      deathSoundbank(DEFAULT_DEATH_SOUNDBANK),
+      fireSoundbank(DEFAULT_FIRE_SOUNDBANK),
+      shotsLeft(0),
+      minShots(5),
+      maxShots(7),
+      damagePerShot(1.0f),
+      timeBetweenShots(0.06666667f),
+      warningTimeMin(1.5f),
+      warningTimeMax(3.0f),
+      coverTimeMin(1.0f),
+      coverTimeMax(3.0f),
+      nodeKind(kCover) {
+    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zguard::MSG_TakeDamage));
+    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Zguard::MSG_SetTarget));
+    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Zguard::MSG_AddWaypoint));
+    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Zguard::MSG_ClearWaypoints));
+    HandleMessage("AddNodes", fastdelegate::MakeDelegate(this, &Zguard::MSG_AddNodes));
+    AddEvent("Dying");
+
+    properties.Get<std::string>("fire_soundbank", fireSoundbank);
+    properties.Get<std::string>("pain_soundbank", painSoundbank);
+    properties.Get<std::string>("sight_soundbank", sightSoundbank);
+    properties.Get<std::string>("death_soundbank", deathSoundbank);
+    InitScriptVars(properties);
+    InitSeek(properties);
+    InitState(properties);
+    PlaySightSound();
+    muzzleFlash.LinkModelMaterial(modelController);
+}
+
+void Zguard::InitScriptVars(Properties &props) {
+    props.Get<float>("pain_chance", painChance);
+    props.Get<float>("pain_delay", painDelay);
+    props.Get<float>("damage_per_shot", damagePerShot);
+    props.Get<float>("time_between_shots", timeBetweenShots);
+    props.Get<float>("warning_time_min", warningTimeMin);
+    props.Get<float>("warning_time_max", warningTimeMax);
+    props.Get<float>("cover_time_min", coverTimeMin);
+    props.Get<float>("cover_time_max", coverTimeMax);
+    ReadShotCount(props, "num_shots_min", minShots);
+    ReadShotCount(props, "num_shots_max", maxShots);
+    if (speed == 0.0f) speed = 16.0f;
+    if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
+    if (height == 0.0f) height = 56.0f;
+    if (bodySphere.radius == 0.0f) bodySphere.radius = 40.0f;
+    AddNodes(props, "cover", coverList);
+    AddNodes(props, "open", openList);
+}
+
+void Zguard::InitSeek(Properties &props) {
+    mover.targetRadius = meleeRange;
+    mover.SetBoundsRadius(bodySphere.radius);
+    mover.SetPos(transform.position);
+    if (gGame) mover.SetTarget(gGame->GetPlayer());
+}
+
+void Zguard::InitState(Properties &props) {
+    bool doSight = false;
+    props.Get<bool>("do_sight", doSight);
+    if (doSight)
+        Sight();
+    else if (openList.empty())
+        Idle();
+    else
+        GotoNode(kOpen);
+}
+
+void Zguard::PlaySightSound() { PlayAt(sightSoundbank, transform.position); }
+void Zguard::PlayPainSound() { PlayAt(painSoundbank, transform.position); }
+void Zguard::PlayDeathSound() { PlayAt(deathSoundbank, transform.position); }
+void Zguard::PlayAttackRangedSound() { PlayAt(fireSoundbank, transform.position); }
+
+// --- Nodes ---
+
+// The first gap in the numbering ends the scan.
+void Zguard::AddNodes(Properties &props, const char *prefix, NodeList &list) {
+    for (int i = 0; i < kMaxNodesPerList; ++i) {
+        char key[64];
+        snprintf(key, sizeof key, "%s%i", prefix, i);
+        std::string nodeName;
+        if (!props.Get<std::string>(key, nodeName)) return;
+        AddNodeByName(list, nodeName);
+    }
+}
+
+void Zguard::AddNodeByName(NodeList &list, const std::string &nodeName) {
+    boost::shared_ptr<GameObject> node = gGame ? gGame->GetObjectManager().Get(nodeName) : nullptr;
+    if (!node) {
+        Log(kLogError, "ZGUARD ERROR: AddNodeByName failed to find '%s'\n", nodeName.c_str());
+        return;
+    }
+    list.push_back(node);
+}
+
+// --- Per tick ---
+
+void Zguard::MonsterTick() {
+    TickSeek();
+    switch (state) {
+        case kSight: TickSight(); break;
+        case kGotoNode: TickGotoNode(); break;
+        case kRaiseGun: TickRaiseGun(); break;
+        case kFireWarning: TickFireWarning(); break;
+        case kFireGun: TickFireGun(); break;
+        case kLowerGun: TickLowerGun(); break;
+        case kCoverEnter: TickCoverEnter(); break;
+        case kCoverWait: TickCoverWait(); break;
+        case kCoverExit: TickCoverExit(); break;
+        case kPain: TickPain(); break;
+        case kDying: TickDying(); break;
+        default: break;
+    }
+}
+
+// It runs only to its nodes; otherwise it stands and faces the player.
+void Zguard::TickSeek() {
+    if (ShouldMove()) {
+        if (state != kGotoNode) return;
+        mover.SetMaxSpeed(speed);
+        mover.SetMinSpeed(0.1f * speed);
+        mover.Tick();
+        transform.position = mover.GetPos();
+        SetIdealDir(mover.GetVel());
+        return;
+    }
+    if (boost::shared_ptr<GameObject> target = mover.GetTarget()) SetIdealDir(target);
+}
+
+// --- Entries ---
+
+void Zguard::Sight() {
+    state = kSight;
+    modelController.PlayAnimation(sightAnim, false, 1.0f);
+}
+
+void Zguard::GotoNode(CoverState kind) {
+    state = kGotoNode;
+    nodeKind = kind;
+    // Waypoints a script gave it come first; the node kind decides after them.
+    if (mover.HasWaypoints()) {
+        modelController.PlayAnimation("run", true, 1.0f);
+        return;
+    }
+    NodeList *list = &openList;
+    if (kind == kCover) {
+        if (coverList.empty())
+            nodeKind = kOpen;
+        else
+            list = &coverList;
+    }
+    // Dead nodes leave the list as the draw meets them. When none is left
+    // alive there is nothing to draw: it stays put, as with an empty list.
+    boost::shared_ptr<GameObject> node;
+    while (!node && !list->empty()) {
+        const int i = RandomArrayIndex(int(list->size()));
+        node = (*list)[size_t(i)].lock();
+        if (!node) list->erase(list->begin() + i);
+    }
+    if (!node) return;
+    if (mover.AddWaypoint(node)) {
+        modelController.PlayAnimation("run", true, 1.0f);
+        return;
+    }
+    // Already there.
+    if (nodeKind == kOpen)
+        RaiseGun();
+    else
+        CoverEnter();
+}
+
+void Zguard::RaiseGun() {
+    shotsLeft = RandomInt(minShots, maxShots);
+    state = kRaiseGun;
+    modelController.PlayAnimation("raise_gun", false, 1.0f);
+}
+
+void Zguard::FireWarning() {
+    state = kFireWarning;
+    modelController.PlayAnimation("fire_gun", true, 1.0f);
+    warningTimer.StartCountdownSec(RandomFloat(warningTimeMin, warningTimeMax));
+    SetTimer(timeBetweenShots);
+}
+
+void Zguard::FireGun() {
+    state = kFireGun;
+    modelController.PlayAnimation("fire_gun", true, 1.0f);
+    SetTimer(timeBetweenShots);
+}
+
+void Zguard::LowerGun() {
+    state = kLowerGun;
+    modelController.PlayAnimation("lower_gun", false, 1.0f);
+}
+
+void Zguard::CoverEnter() {
+    state = kCoverEnter;
+    modelController.PlayAnimation("crouch_down", false, 1.0f);
+}
+
+void Zguard::CoverWait() {
+    state = kCoverWait;
+    modelController.PlayAnimation("crouch_wait", false, 1.0f);
+    SetTimer(RandomFloat(coverTimeMin, coverTimeMax));
+}
+
+void Zguard::CoverExit() {
+    state = kCoverExit;
+    modelController.PlayAnimation("crouch_up", false, 1.0f);
+}
+
+void Zguard::Pain() {
+    static const char *const anims[4] = {"pain1", "pain2", "pain3", "pain4"};
+    state = kPain;
+    SetTimer(painDelay);
+    modelController.PlayAnimation(anims[rand() % 4], false, 1.0f);
+    PlayPainSound();
+}
+
+void Zguard::Dying() {
+    if (gGame) gGame->SendEvent("MonsterDied");
+    state = kDying;
+    SendEvent("Dying");
+    modelController.PlayAnimation("death", false, 1.0f);
+    if (ShouldGib())
+        DoGibEffect();
+    else
+        PlayDeathSound();
+}
+
+void Zguard::Dead() {
+    state = kDead;
+    DoDeathEffect();
+}
+
+// --- Steps ---
+
+void Zguard::TickSight() {
+    if (modelController.IsAnimationFinished()) GotoNode(kOpen);
+}
+
+void Zguard::TickGotoNode() {
+    if (mover.HasWaypoints()) return;
+    if (nodeKind == kOpen)
+        RaiseGun();
+    else
+        CoverEnter();
+}
+
+void Zguard::TickRaiseGun() {
+    if (modelController.IsAnimationFinished()) FireWarning();
+}
+
+void Zguard::TickFireWarning() {
+    if (!IsTimerExpired()) return;
+    ShootWarning();
+    if (warningTimer.IsExpired())
+        FireGun();
+    else
+        SetTimer(timeBetweenShots);
+}
+
+// The count is tested after the shot, so a burst has at least one.
+void Zguard::TickFireGun() {
+    if (!IsTimerExpired()) return;
+    ShootBullet();
+    --shotsLeft;
+    if (shotsLeft <= 0)
+        LowerGun();
+    else
+        SetTimer(timeBetweenShots);
+}
+
+void Zguard::TickLowerGun() {
+    if (modelController.IsAnimationFinished()) GotoNode(kCover);
+}
+
+void Zguard::TickCoverEnter() {
+    if (modelController.IsAnimationFinished()) CoverWait();
+}
+
+void Zguard::TickCoverWait() {
+    if (IsTimerExpired()) CoverExit();
+}
+
+void Zguard::TickCoverExit() {
+    if (modelController.IsAnimationFinished()) GotoNode(kOpen);
+}
+
+void Zguard::TickPain() {
+    if (!IsTimerExpired()) return;
+    if (health < 1)
+        Dying();
+    else
+        GotoNode(nodeKind);
+}
+
+void Zguard::TickDying() {
+    if (modelController.IsAnimationFinished()) Dead();
+}
+
+// --- Shots ---
+
+void Zguard::ShootWarning() {
+    PlayAttackRangedSound();
+    muzzleFlash.Start(kShotFlashSeconds, 32.0f * float(warningTimer.GetRemainingTimeFrac()));
+}
+
+void Zguard::ShootBullet() {
+    PlayAttackRangedSound();
+    muzzleFlash.Start(kShotFlashSeconds, 32.0f * float(warningTimer.GetRemainingTimeFrac()));
+    HurtPlayer(damagePerShot, true);
+}
+
+// Pulsing white, shrinking and fading in while it warns; solid red while it shoots.
+bool Zguard::GetWarningShotReticleParams(float &scale, Vector4 &colour) {
+    if (state == kFireWarning) {
+        if (modelController.GetAnimationFrame() % 2 == 0) return false;
+        const float f = float(warningTimer.GetRemainingTimeFrac());
+        const float q = f * f * f * f;
+        const float c = std::cos(q * 1.5707964f);
+        scale = 1.0f + 8.0f * q;
+        colour = Vector4(1.0f, 1.0f, 1.0f, 0.5f * c * c);
+        return true;
+    }
+    if (state == kFireGun) {
+        scale = 1.0f;
+        colour = Vector4(1.0f, 0.0f, 0.0f, 1.0f);
+        return true;
+    }
+    return false;
+}
+
+bool Zguard::CanBeDamaged() const { return state != kCoverEnter && state != kCoverWait && state != kCoverExit; }
+
+bool Zguard::IsPainAllowedInCurrentState() const {
+    return state == kRaiseGun || state == kFireWarning || state == kFireGun || state == kLowerGun ||
+           state == kPain || state == kIdle;
+}
+
+// --- Messages ---
+
+void Zguard::MSG_TakeDamage(Properties &payload) {
+    float damage = 0.0f;
+    if (!payload.GetRequired<float>("damage", damage)) damage = 0.0f;
+    float painMultiplier = 1.0f;
+    payload.Get<float>("painMultiplier", painMultiplier);
+    if (health > 0) {
+        LoseHealth(damage);
+        const float roll = RandomFloat(0.0f, 1.0f);
+        if (roll <= painChance * painMultiplier && health > 0 && IsPainAllowedInCurrentState()) Pain();
+    }
+    if (health <= 0 && state != kDying && state != kDead) Dying();
+}
+
+void Zguard::MSG_SetTarget(Properties &payload) {
+    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "zguard", "target")) mover.SetTarget(target);
+}
+
+void Zguard::MSG_AddWaypoint(Properties &payload) {
+    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "zguard", "waypoint"))
+        mover.AddWaypoint(waypoint);
+}
+
+void Zguard::MSG_AddNodes(Properties &payload) {
+    AddNodes(payload, "cover", coverList);
+    AddNodes(payload, "open", openList);
+    if (state == kIdle) GotoNode(kOpen);
+}

@@ -1,0 +1,124 @@
+#pragma once
+#include <boost/weak_ptr.hpp>
+#include <string>
+#include <vector>
+
+#include "Game/GameTimer.h"
+#include "Game/SeekMover.h"
+#include "code/game/monsters/Monster.h"
+
+// A soldier with a machine gun that fights from positions the level gives
+// it: it runs to an open node, fires a warning burst that misses while its
+// reticle closes in on the screen, then a burst that hits, lowers its gun,
+// runs to a cover node and crouches there out of the line of fire for a
+// while, then comes out for the next open node.
+class Zguard : public Monster {
+public:
+    enum State {
+        kSight = 0,
+        kGotoNode = 1,
+        kRaiseGun = 2,
+        kFireWarning = 3,
+        kFireGun = 4,
+        kLowerGun = 5,
+        kCoverEnter = 6,
+        kCoverWait = 7,
+        kCoverExit = 8,
+        kPain = 9,
+        kDying = 10,
+        kDead = 11,
+        kIdle = 12,
+    };
+    enum CoverState { kOpen = 0, kCover = 1 };
+
+    typedef std::vector<boost::weak_ptr<GameObject> > NodeList;
+    // The node keys are the prefix and an index below this.
+    static const int kMaxNodesPerList = 50;
+
+    explicit Zguard(Properties &props);
+    ~Zguard() override {}
+
+    SeekMover *GetSeekMover() override { return &mover; }
+    bool GetWarningShotReticleParams(float &scale, Vector4 &colour) override;
+    void OnPlayerDied() override { state = kIdle; }
+    void MonsterTick() override;
+    // Crouched in cover, the player's shots pass it by.
+    bool CanBeDamaged() const override;
+
+    void Sight();
+    void GotoNode(CoverState kind);
+    void RaiseGun();
+    void FireWarning();
+    void FireGun();
+    void LowerGun();
+    void CoverEnter();
+    void CoverWait();
+    void CoverExit();
+    void Pain();
+    void Dying();
+    void Dead();
+    void Idle() { state = kIdle; }
+
+    void TickSight();
+    void TickGotoNode();
+    void TickRaiseGun();
+    void TickFireWarning();
+    void TickFireGun();
+    void TickLowerGun();
+    void TickCoverEnter();
+    void TickCoverWait();
+    void TickCoverExit();
+    void TickPain();
+    void TickDying();
+    void TickDead() {}
+    void TickIdle() {}
+    void TickSeek();
+
+    void ShootWarning();
+    void ShootBullet();
+    void AddNodes(Properties &props, const char *prefix, NodeList &list);
+    void AddNodeByName(NodeList &list, const std::string &nodeName);
+
+    void MSG_TakeDamage(Properties &payload);
+    void MSG_SetTarget(Properties &payload);
+    void MSG_AddWaypoint(Properties &payload);
+    void MSG_ClearWaypoints(Properties &payload) { mover.ClearWaypoints(); }
+    void MSG_AddNodes(Properties &payload);
+
+    void InitScriptVars(Properties &props);
+    void InitSeek(Properties &props);
+    void InitState(Properties &props);
+
+    void PlaySightSound();
+    void PlayPainSound();
+    void PlayDeathSound();
+    void PlayAttackRangedSound();
+
+    bool IsPainAllowedInCurrentState() const;
+    bool ShouldMove() const { return mover.HasWaypoints(); }
+    bool IsTimerExpired() const { return stateTimer.IsExpired(); }
+    void SetTimer(float seconds) { stateTimer.StartCountdownSec(seconds); }
+
+    int state;
+    float painChance;
+    float painDelay;
+    std::string painSoundbank;
+    std::string sightSoundbank;
+    std::string deathSoundbank;
+    std::string fireSoundbank;
+    int shotsLeft;
+    SeekMover mover;
+    int minShots;
+    int maxShots;
+    float damagePerShot;
+    float timeBetweenShots;
+    float warningTimeMin;
+    float warningTimeMax;
+    float coverTimeMin;
+    float coverTimeMax;
+    NodeList coverList;
+    NodeList openList;
+    CoverState nodeKind;
+    GameTimer warningTimer;
+    GameTimer stateTimer;
+};
