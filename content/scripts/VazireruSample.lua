@@ -50,8 +50,8 @@ local VazireruDuo = {
 -- walking at 1.2 a second; its fireballs leave from the raised hand.
 local function Vazireru(name, partner, leader, x, z)
 	return game:Spawn({ classname = "Vazireru", name = name, modelname = "vazireru", tx = x, ty = 0, tz = z,
-	                    auto_face_player = true, speed = 0.04, health = 30, melee_damage = 3,
-	                    fireball_damage = 4, melee_range = 1.5, height = 1.2, radius = 0.5,
+	                    auto_face_player = true, speed = 0.04, health = 30, melee_damage = 1,
+	                    fireball_damage = 2, melee_range = 1.5, height = 1.2, radius = 0.5,
 	                    headradius = 0.22, headoffsetx = 0, headoffsety = 2.1, headoffsetz = 0.06,
 	                    eyeoffsety = 1.9, shotoffsetx = 0.5, shotoffsety = 1.9, fireball_radius = 0.6,
 	                    is_leader = leader, partner = partner, solo = VazireruSolo, duo = VazireruDuo,

@@ -33,7 +33,7 @@ end
 -- Small and quick to kill (one good hit); it bites within 2.5 (measured level).
 function Wisp_Fly()
 	local wisp = game:Spawn({ classname = "Wisp", name = "wisp_1", modelname = "wisp", tx = 4.5, ty = 3.5,
-	                          tz = -82, health = 4, radius = 0.6, melee_range = 2.5, melee_damage = 2,
+	                          tz = -82, health = 4, radius = 0.6, melee_range = 2.5, melee_damage = 1,
 	                          height = 0, headradius = 0.2, headoffsety = 0, eyeoffsety = 0 })
 	wisp:Message("PlayXAnim", { anim = "wisp_path" })
 end

@@ -47,6 +47,23 @@ function Zazuvera_Start()
 	game:Spawn({ classname = "Trigger", name = "t_zazuvera", tx = 0, ty = 1.8, tz = -88, radius = 8 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zazuvera", func = "Zazuvera_Appear", count = 1,
 	             object1 = "t_zazuvera", event1 = "TouchedPlayer" })
+	game:Spawn({ classname = "Trigger", name = "t_zazuvera_done", tx = 2, ty = 1.8, tz = 6, radius = 6 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_zazuvera_done", func = "Zazuvera_StandDown", count = 1,
+	             object1 = "t_zazuvera_done", event1 = "TouchedPlayer" })
+end
+
+-- Once the camera is past, the summoner and whatever it called up stand
+-- down: they stop and hide, so they cannot hurt the player from behind.
+function Zazuvera_StandDown()
+	local names = { "zazuvera_hall" }
+	for i = 1, summoned do names[#names + 1] = "zazuvera_zombie_" .. i end
+	for _, name in ipairs(names) do
+		local m = game:Get(name)
+		if m:Exists() then
+			m:Message("DisableTick")
+			m:Message("DisableDraw")
+		end
+	end
 end
 
 -- In the level's units (about a metre): 2.5 tall, gliding at 1.8 a second;
@@ -59,7 +76,7 @@ function Zazuvera_Appear()
 	                       tx = 0, ty = 0, tz = -18, auto_face_player = true,
 	                       health = 60, speed = 0.06, height = 1.4, radius = 0.6, melee_range = 1.5,
 	                       headradius = 0.25, headoffsetx = 0, headoffsety = 2.3, headoffsetz = 0.06,
-	                       eyeoffsety = 2.1, fireball_damage = 6,
+	                       eyeoffsety = 2.1, fireball_damage = 3,
 	                       fireball_speed = 0.4, fireball_aim_drop = 0.5, fireball_radius = 1,
 	                       spawn_func_name = "Zazuvera_Summon", spawn_time = 1.2, max_children = 2,
 	                       pain_chance = 0.1 })
@@ -78,7 +95,7 @@ function Zazuvera_Summon()
 		local name = "zazuvera_zombie_" .. summoned
 		game:Spawn({ classname = "Zombie", name = name, modelname = "zombie", tx = at.x + side, ty = 0,
 		             tz = at.z + 2, auto_face_player = true, do_sight = true, speed = 0.05, health = 24,
-		             melee_damage = 3, height = 1.15, radius = 0.55, headradius = 0.25,
+		             melee_damage = 1, height = 1.15, radius = 0.55, headradius = 0.25,
 		             headoffsetx = 0, headoffsety = 1.85, headoffsetz = 0.2, eyeoffsety = 1.6 })
 		z:Message("AddChild", { name = name })
 	end

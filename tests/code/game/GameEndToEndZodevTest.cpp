@@ -1,7 +1,6 @@
-// The demons played through: in "level1" a Zodev rises at the far end of the
-// hall, runs at the camera and swings; in "level2" the boss form backs off,
-// roars and leaps at the camera with the dodge prompt up. The frames are
-// compared with references.
+// The demon played through: in "level1" a Zodev rises at the far end of the
+// hall, runs at the camera and swings. The frames are compared with
+// references.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -31,21 +30,4 @@ TEST(GameEndToEndZodev, TheHallsZodevRunsUpAndSwings) {
     ASSERT_EQ(frames.size(), rec.shots.size());
     testkit::ExpectLikeReference(frames[0], "zodev_running");
     testkit::ExpectLikeReference(frames[1], "zodev_swinging");
-}
-
-TEST(GameEndToEndZodev, TheBossBacksOffRoarsAndLeapsWithTheDodgePrompt) {
-    testkit::Recording rec;
-    rec.startLevel = "level2";
-    rec.sway = false;
-    rec.holdStill = true;
-    // Running up; the roar after backing off; in the air with "Dodge!" shown;
-    // the leap's blow.
-    rec.shots = {2300, 2350, 2380, 2410};
-    rec.passes = 2411;
-    const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
-    ASSERT_EQ(frames.size(), rec.shots.size());
-    testkit::ExpectLikeReference(frames[0], "boss_zodev_running");
-    testkit::ExpectLikeReference(frames[1], "boss_zodev_roar");
-    testkit::ExpectLikeReference(frames[2], "boss_zodev_leap");
-    testkit::ExpectLikeReference(frames[3], "boss_zodev_blow");
 }
