@@ -72,7 +72,7 @@ function Vazireru_Start()
 	near:Message("EnableTrigger")
 	game:Spawn({ classname = "ScriptRelay", name = "r_vazireru_near", func = "Vazireru_Arrive", count = 1,
 	             object1 = "t_vazireru_near", event1 = "TouchedPlayer" })
-	local past = game:Spawn({ classname = "Trigger", name = "t_vazireru_past", tx = -2, ty = 1.8, tz = 62,
+	local past = game:Spawn({ classname = "Trigger", name = "t_vazireru_past", tx = -2, ty = 1.8, tz = 50,
 	                          radius = 8 })
 	past:Message("EnableTrigger")
 	game:Spawn({ classname = "ScriptRelay", name = "r_vazireru_past", func = "Vazireru_Past", count = 1,

@@ -79,5 +79,5 @@ end
 -- Its paths are "xanimnode_zodev_backup" and "xanimnode_zodev_leap" of the
 -- level's animations.
 function BossZodev_Appear()
-	Demon("BossZodev", "boss_zodev", 0, 104, { health = 150, melee_damage = 3, speed = 0.16, pain_chance = 0.3 })
+	Demon("BossZodev", "boss_zodev", 0, 104, { health = 150, melee_damage = 2, speed = 0.16, pain_chance = 0.3 })
 end

@@ -1,6 +1,7 @@
-// The demon played through: in "level1" a Zodev rises at the far end of the
-// hall, runs at the camera and swings. The frames are compared with
-// references.
+// The demons played through: in "level1" a Zodev rises at the far end of the
+// hall, runs at the camera and swings; in "level2" the boss form backs off,
+// roars and leaps at the camera with the dodge prompt up. The frames are
+// compared with references.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -30,4 +31,21 @@ TEST(GameEndToEndZodev, TheHallsZodevRunsUpAndSwings) {
     ASSERT_EQ(frames.size(), rec.shots.size());
     testkit::ExpectLikeReference(frames[0], "zodev_running");
     testkit::ExpectLikeReference(frames[1], "zodev_swinging");
+}
+
+TEST(GameEndToEndZodev, TheBossBacksOffRoarsAndLeapsWithTheDodgePrompt) {
+    testkit::Recording rec;
+    rec.startLevel = "level2";
+    rec.sway = false;
+    rec.holdStill = true;
+    // Running up; the roar after backing off; in the air with "Dodge!" shown;
+    // the leap's blow.
+    rec.shots = {2280, 2340, 2400, 2440};
+    rec.passes = 2441;
+    const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
+    ASSERT_EQ(frames.size(), rec.shots.size());
+    testkit::ExpectLikeReference(frames[0], "boss_zodev_running");
+    testkit::ExpectLikeReference(frames[1], "boss_zodev_roar");
+    testkit::ExpectLikeReference(frames[2], "boss_zodev_leap");
+    testkit::ExpectLikeReference(frames[3], "boss_zodev_blow");
 }
