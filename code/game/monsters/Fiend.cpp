@@ -82,10 +82,6 @@ void Fiend::InitState(Properties &props) {
         Approach();
 }
 
-void Fiend::PlayOwnSound(const char *sound) {
-    if (gSound) gSound->PlaySound(sound, transform.position);
-}
-
 void Fiend::MonsterTick() {
     TickSeek();
     switch (state) {

@@ -99,6 +99,5 @@ public:
     float fireballHeight;
 
 private:
-    void PlayOwnSound(const char *sound);
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
 };

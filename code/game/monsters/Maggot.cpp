@@ -4,9 +4,7 @@
 
 #include "Game/GameInterface.h"
 #include "Math/Util.h"
-#include "code/game/monsters/MonsterSupport.h"
 
-using namespace monstersupport;
 
 Maggot::Maggot(Properties &props)
     : Monster(props),
@@ -53,10 +51,10 @@ void Maggot::InitState(Properties &props) {
         Approach();
 }
 
-void Maggot::PlaySightSound() { PlayAt("Monsters/Maggot/Sight", transform.position); }
-void Maggot::PlayAttackMeleeSound() { PlayAt("Monsters/Maggot/Melee", transform.position); }
-void Maggot::PlayPainSound() { PlayAt("Monsters/Maggot/Pain", transform.position); }
-void Maggot::PlayDeathSound() { PlayAt("Monsters/Maggot/Death", transform.position); }
+void Maggot::PlaySightSound() { PlayOwnSound("Monsters/Maggot/Sight"); }
+void Maggot::PlayAttackMeleeSound() { PlayOwnSound("Monsters/Maggot/Melee"); }
+void Maggot::PlayPainSound() { PlayOwnSound("Monsters/Maggot/Pain"); }
+void Maggot::PlayDeathSound() { PlayOwnSound("Monsters/Maggot/Death"); }
 
 void Maggot::MonsterTick() {
     TickSeek();

@@ -15,6 +15,7 @@
 #include "Math/Quat.h"
 #include "Math/Util.h"
 #include "Math/Vector2.h"
+#include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "code/game/Materials/MaterialDOT3.h"
 #include "code/game/objects/AmbientModel.h"
@@ -71,6 +72,23 @@ Monster::Monster(Properties &props)
 }
 
 Monster::~Monster() { RemoveFromFireballQueue(); }
+
+boost::shared_ptr<GameObject> Monster::Player() {
+    return gGame ? gGame->GetPlayer().lock() : boost::shared_ptr<GameObject>();
+}
+
+void Monster::PlayOwnSound(const std::string &sound) const {
+    if (gSound) gSound->PlaySound(sound.c_str(), transform.position);
+}
+
+void Monster::HurtPlayer(float damage, bool kickLight) {
+    boost::shared_ptr<GameObject> player = Player();
+    if (!player) return;
+    Properties hit;
+    hit.Set<float>("damage", damage);
+    if (kickLight) hit.Set<bool>("kicklight", true);
+    player->RecvMessage("TakeDamage", hit);
+}
 
 void Monster::ReadKeys() {
     properties.Get<float>("headoffsetx", headOffset.x);

@@ -100,6 +100,14 @@ public:
 
     Vector3 BodyCentre() const { return Vector3(bodySphere.origin.x, bodySphere.origin.y, bodySphere.origin.z); }
     Vector3 HeadCentre() const { return Vector3(headSphere.origin.x, headSphere.origin.y, headSphere.origin.z); }
+    // The player as the game holds him; empty while there is none.
+    static boost::shared_ptr<GameObject> Player();
+    // One of the monster's sounds where it stands now; it does not follow.
+    void PlayOwnSound(const std::string &sound) const;
+    // A hit of this size on the player; a light one also kicks his view.
+    // Nothing is sent without a player.
+    static void HurtPlayer(float damage, bool kickLight = false);
+
     // Health minus a hit, the hit truncated to whole points, kept in range.
     void LoseHealth(float damage);
     // The live object a script message names by "name"; when it is missing,

@@ -9,9 +9,7 @@
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
-#include "code/game/monsters/MonsterSupport.h"
 
-using namespace monstersupport;
 
 Wisp::Wisp(Properties &props) : Monster(props), state(kIdle), idleSoundStarted(false) {
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Wisp::MSG_TakeDamage));
@@ -27,9 +25,9 @@ void Wisp::InitScriptVars(Properties &props) {
     if (bodySphere.radius == 0.0f) bodySphere.radius = 16.0f;
 }
 
-void Wisp::PlaySightSound() { PlayAt("Monsters/Wisp/Sight", transform.position); }
-void Wisp::PlayAttackMeleeSound() { PlayAt("Monsters/Wisp/Attack", transform.position); }
-void Wisp::PlayDeathSound() { PlayAt("Monsters/Wisp/Death", transform.position); }
+void Wisp::PlaySightSound() { PlayOwnSound("Monsters/Wisp/Sight"); }
+void Wisp::PlayAttackMeleeSound() { PlayOwnSound("Monsters/Wisp/Attack"); }
+void Wisp::PlayDeathSound() { PlayOwnSound("Monsters/Wisp/Death"); }
 
 void Wisp::StartIdleSound() {
     if (idleSound || !gSound) return;

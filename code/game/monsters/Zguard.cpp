@@ -8,10 +8,8 @@
 #include "Game/GameObjectManager.h"
 #include "Math/Util.h"
 #include "Util/Log.h"
-#include "code/game/monsters/MonsterSupport.h"
 #include "code/game/objects/ScriptCount.h"
 
-using namespace monstersupport;
 
 namespace {
 
@@ -104,10 +102,10 @@ void Zguard::InitState(Properties &props) {
         GotoNode(kOpen);
 }
 
-void Zguard::PlaySightSound() { PlayAt(sightSoundbank, transform.position); }
-void Zguard::PlayPainSound() { PlayAt(painSoundbank, transform.position); }
-void Zguard::PlayDeathSound() { PlayAt(deathSoundbank, transform.position); }
-void Zguard::PlayAttackRangedSound() { PlayAt(fireSoundbank, transform.position); }
+void Zguard::PlaySightSound() { PlayOwnSound(sightSoundbank); }
+void Zguard::PlayPainSound() { PlayOwnSound(painSoundbank); }
+void Zguard::PlayDeathSound() { PlayOwnSound(deathSoundbank); }
+void Zguard::PlayAttackRangedSound() { PlayOwnSound(fireSoundbank); }
 
 // --- Nodes ---
 

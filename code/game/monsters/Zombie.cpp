@@ -86,14 +86,6 @@ void Zombie::InitState(Properties &props) {
         Approach();
 }
 
-boost::shared_ptr<GameObject> Zombie::Player() const {
-    return gGame ? gGame->GetPlayer().lock() : boost::shared_ptr<GameObject>();
-}
-
-void Zombie::PlayOwnSound(const std::string &bank) {
-    if (gSound) gSound->PlaySound(bank.c_str(), transform.position);
-}
-
 void Zombie::MonsterTick() {
     TickSeek();
     switch (state) {
@@ -185,11 +177,7 @@ void Zombie::LoopGrab() {
     state = kLoopGrab;
     modelController.PlayAnimation("shake", false, 1.0f);
     PlayAttackSound();
-    if (boost::shared_ptr<GameObject> player = Player()) {
-        Properties hit;
-        hit.Set<float>("damage", meleeDamage);
-        player->RecvMessage("TakeDamage", hit);
-    }
+    HurtPlayer(meleeDamage);
 }
 
 void Zombie::Stun() {
@@ -321,11 +309,7 @@ void Zombie::TickHitFrame() {
     lastSeenFrame = frame;
     for (int entry = 0; entry < 2; ++entry) {
         if (hitFrames[entry] != frame) continue;
-        boost::shared_ptr<GameObject> player = Player();
-        if (!player) continue;
-        Properties hit;
-        hit.Set<float>("damage", meleeDamage);
-        player->RecvMessage("TakeDamage", hit);
+        HurtPlayer(meleeDamage);
     }
 }
 

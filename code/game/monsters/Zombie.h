@@ -96,8 +96,6 @@ public:
     const int *hitFrames;
 
 private:
-    void PlayOwnSound(const std::string &bank);
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
     // The player as the game holds him; empty while there is none.
-    boost::shared_ptr<GameObject> Player() const;
 };

@@ -173,16 +173,12 @@ void DemonFrame::Dead() {
 
 // --- Sounds, swings and steps ---
 
-void DemonFrame::PlayAt(const char *sound) const {
-    if (gSound) gSound->PlaySound(sound, transform.position);
-}
-
 void DemonFrame::PlayAttackMeleeAnim() { PlayAnim(kMeleeAnims[rand() % 2], nullptr, false); }
 
-void DemonFrame::FeFootstepFoot() { PlayAt("Monsters/Zodev/Step/Metal"); }
+void DemonFrame::FeFootstepFoot() { PlayOwnSound("Monsters/Zodev/Step/Metal"); }
 
 void DemonFrame::FeFootstepHand() {
-    PlayAt("Monsters/Zodev/Step/Flesh");
+    PlayOwnSound("Monsters/Zodev/Step/Flesh");
     if (TolvaneClient *client = gGame ? gGame->GetClient() : nullptr)
         client->GetRailCamera().StartEarthquakeEffect(kStepQuakeSeconds);
 }
@@ -190,18 +186,10 @@ void DemonFrame::FeFootstepHand() {
 // --- The player ---
 
 void DemonFrame::SendToPlayer(const char *message) {
-    boost::shared_ptr<GameObject> player = gGame ? gGame->GetPlayer().lock() : boost::shared_ptr<GameObject>();
+    boost::shared_ptr<GameObject> player = Player();
     if (!player) return;
     Properties none;
     player->RecvMessage(message, none);
-}
-
-void DemonFrame::HurtPlayer(float damage) {
-    boost::shared_ptr<GameObject> player = gGame ? gGame->GetPlayer().lock() : boost::shared_ptr<GameObject>();
-    if (!player) return;
-    Properties hit;
-    hit.Set<float>("damage", damage);
-    player->RecvMessage("TakeDamage", hit);
 }
 
 void DemonFrame::ShowDodge() {

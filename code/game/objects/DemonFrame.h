@@ -56,10 +56,10 @@ public:
     void TickDead() {}
     void TickIdle() {}
 
-    void PlaySightSound() { PlayAt("Monsters/Zodev/Sight"); }
-    void PlayPainSound() { PlayAt("Monsters/Zodev/Pain"); }
-    void PlayDeathSound() { PlayAt("Monsters/Zodev/Death"); }
-    void PlayAttackMeleeSound() { PlayAt("Monsters/Zodev/Melee"); }
+    void PlaySightSound() { PlayOwnSound("Monsters/Zodev/Sight"); }
+    void PlayPainSound() { PlayOwnSound("Monsters/Zodev/Pain"); }
+    void PlayDeathSound() { PlayOwnSound("Monsters/Zodev/Death"); }
+    void PlayAttackMeleeSound() { PlayOwnSound("Monsters/Zodev/Melee"); }
     void PlayAttackMeleeAnim();
     void FeFootstepHand();
     void FeFootstepFoot();
@@ -95,10 +95,8 @@ protected:
     // Called in Dying once the death animation has started, before the gib or death sound.
     virtual void OnDeathAnimStarted() {}
 
-    void PlayAt(const char *sound) const;
     // The player, while there is one, is told; nothing happens without him.
     void SendToPlayer(const char *message);
-    void HurtPlayer(float damage);
     void ShowDodge();
     void HideDodge();
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }

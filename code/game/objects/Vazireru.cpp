@@ -81,10 +81,6 @@ void Vazireru::InitSeek(Properties &props) {
 
 void Vazireru::Trace(const char *word) const { Log(kLogPrint, ">>>>>>>>>>>>>> %s: %s\n", Tag(), word); }
 
-void Vazireru::PlayOwnSound(const char *bank) {
-    if (gSound) gSound->PlaySound(bank, transform.position);
-}
-
 void Vazireru::ResolvePartner() {
     if (partner.lock()) return;
     partner.reset();
@@ -335,11 +331,7 @@ void Vazireru::PlayAttackMeleeAnim() {
 
 void Vazireru::TickMelee() {
     if (meleeHitFrame >= 0 && int(modelController.GetAnimationFrame()) == meleeHitFrame) {
-        if (boost::shared_ptr<GameObject> player = gGame ? gGame->GetPlayer().lock() : nullptr) {
-            Properties hit;
-            hit.Set<float>("damage", meleeDamage);
-            player->RecvMessage("TakeDamage", hit);
-        }
+        HurtPlayer(meleeDamage);
         meleeHitFrame = -1;
     }
     if (AnimationFinished()) Melee();

@@ -137,7 +137,6 @@ public:
 
 private:
     void Trace(const char *word) const;
-    void PlayOwnSound(const char *bank);
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
     void Move();
     void Face();

@@ -107,17 +107,9 @@ void VuraZezuro::EnterState(int next) {
     state = next;
 }
 
-void VuraZezuro::PlaySound(const char *sound) {
-    if (gSound) gSound->PlaySound(sound, transform.position);
-}
-
 void VuraZezuro::StartEarthquake(float seconds) {
     TolvaneClient *client = gGame ? gGame->GetClient() : nullptr;
     if (client) client->GetRailCamera().StartEarthquakeEffect(seconds);
-}
-
-boost::shared_ptr<GameObject> VuraZezuro::Player() const {
-    return gGame ? gGame->GetPlayer().lock() : boost::shared_ptr<GameObject>();
 }
 
 void VuraZezuro::PlayAnim(const std::string &anim, FrameEvents *events, bool loop) {
@@ -132,7 +124,7 @@ void VuraZezuro::PlayAttackMeleeAnim() {
         PlayAnim("melee1", &melee1Events, false);
     else
         PlayAnim("melee2", &melee2Events, false);
-    PlaySound("Monsters/VuraZezuro/Melee");
+    PlayOwnSound("Monsters/VuraZezuro/Melee");
 }
 
 void VuraZezuro::ShowDodge() {
@@ -242,7 +234,7 @@ void VuraZezuro::Shoot() {
     justMeleed = false;
     EnterState(kShoot);
     PlayAnim("range_attack", &shootEvents, false);
-    PlaySound("Monsters/VuraZezuro/Shoot");
+    PlayOwnSound("Monsters/VuraZezuro/Shoot");
 }
 
 void VuraZezuro::TickShoot() {
@@ -316,15 +308,11 @@ void VuraZezuro::OnPlayerDied() { Win(); }
 
 void VuraZezuro::FeFootstep() {
     StartEarthquake(0.5f);
-    PlaySound("Monsters/VuraZezuro/Step");
+    PlayOwnSound("Monsters/VuraZezuro/Step");
 }
 
 void VuraZezuro::FeMeleeSwing() {
-    boost::shared_ptr<GameObject> player = Player();
-    if (!player) return;
-    Properties hit;
-    hit.Set<float>("damage", meleeDamage);
-    player->RecvMessage("TakeDamage", hit);
+    HurtPlayer(meleeDamage);
 }
 
 void VuraZezuro::ShootFireball() {

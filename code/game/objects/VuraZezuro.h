@@ -83,8 +83,8 @@ public:
     void FeMeleeSwing();
     void FeShoot() { ShootFireball(); }
 
-    void PlaySightSound() { PlaySound("Monsters/VuraZezuro/Sight"); }
-    void PlayPainSound() { PlaySound("Monsters/VuraZezuro/Pain"); }
+    void PlaySightSound() { PlayOwnSound("Monsters/VuraZezuro/Sight"); }
+    void PlayPainSound() { PlayOwnSound("Monsters/VuraZezuro/Pain"); }
 
     void MSG_TakeDamage(Properties &payload);
     void MSG_SetTarget(Properties &payload);
@@ -129,8 +129,6 @@ private:
     // Every state change passes here: leaving a swing withdraws its dodge
     // offer and its hit frame.
     void EnterState(int next);
-    void PlaySound(const char *sound);
     void StartEarthquake(float seconds);
-    boost::shared_ptr<GameObject> Player() const;
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
 };

@@ -91,10 +91,6 @@ void Zazuvera::InitSeek(Properties &props) {
 
 void Zazuvera::InitState(Properties &props) { Sight(); }
 
-void Zazuvera::PlayOwnSound(const char *sound) {
-    if (gSound) gSound->PlaySound(sound, transform.position);
-}
-
 void Zazuvera::PlayAnim(const std::string &anim, FrameEvents *events, bool loop) {
     if (anim.empty()) return;
     modelController.PlayAnimation(anim, loop, 1.0f);

@@ -112,6 +112,5 @@ public:
     std::vector<boost::weak_ptr<GameObject> > children;
 
 private:
-    void PlayOwnSound(const char *sound);
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
 };
