@@ -3,10 +3,8 @@
 -- minute), and the screen fades out to the statistics screen, whose next
 -- level button leads on.
 
-require("Emitters")
-require("CinematicLayout")
+require("LevelCommon")
 require("WorldObjectsSample")
-require("PlayerSample")
 require("BreakablesSample")
 require("PauseMenuSample")
 require("PromptsSample")
@@ -21,17 +19,7 @@ function LevelInit()
 	game:CacheTexture("sky.pvr")
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "level1", diffusemap = "wall.pvr" })
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_mars", diffusemap = "sky.pvr" })
-	game:CacheTexture("particle_dot.pvr")
-	for _, m in ipairs(EmitterMaterials) do game:CacheMaterial(m) end
-	for _, d in ipairs(EmitterDefinitions) do game:CacheEmitterDef(d) end
-	game:CacheTexture("button_skip_01.pvr")
-	game:CacheTexture("text_tap.pvr")
-	for _, m in ipairs(CinematicMaterials) do game:CacheMaterial(m) end
-	for _, w in ipairs(CinematicWidgets) do game:CacheUI(w) end
-	game:CacheTexture("weapons.pvr")
-	game:CacheTexture("crosshair.pvr")
-	for _, m in ipairs(PlayerMaterials) do game:CacheMaterial(m) end
-	for _, m in ipairs(PlayerModels) do game:CacheModel(m) end
+	Level_CacheShared()
 	game:CacheTexture("walker.pvr")
 	for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
@@ -90,9 +78,7 @@ function ResumeMainThread()
 end
 
 function Level1_End()
-	game:StartFadeOut(1 / 30)
-	game:Spawn({ classname = "ScriptRelayTimed", name = "r_results", func = "Level1_Results", count = 0,
-	             time = 1.5 })
+	Level_FadeToResults("Level1_Results")
 end
 
 -- The par time is a minute and a half.

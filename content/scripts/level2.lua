@@ -3,9 +3,7 @@
 -- files, cached in LevelInit and started in LevelMain. The ride ends on the
 -- statistics screen, whose next level button leads on to "level3".
 
-require("Emitters")
-require("CinematicLayout")
-require("PlayerSample")
+require("LevelCommon")
 require("PauseMenuSample")
 require("PromptsSample")
 require("StatsScreenSample")
@@ -23,17 +21,7 @@ function LevelInit()
 	game:CacheTexture("sky.pvr")
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "level2", diffusemap = "wall.pvr" })
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_mars", diffusemap = "sky.pvr" })
-	game:CacheTexture("particle_dot.pvr")
-	for _, m in ipairs(EmitterMaterials) do game:CacheMaterial(m) end
-	for _, d in ipairs(EmitterDefinitions) do game:CacheEmitterDef(d) end
-	game:CacheTexture("button_skip_01.pvr")
-	game:CacheTexture("text_tap.pvr")
-	for _, m in ipairs(CinematicMaterials) do game:CacheMaterial(m) end
-	for _, w in ipairs(CinematicWidgets) do game:CacheUI(w) end
-	game:CacheTexture("weapons.pvr")
-	game:CacheTexture("crosshair.pvr")
-	for _, m in ipairs(PlayerMaterials) do game:CacheMaterial(m) end
-	for _, m in ipairs(PlayerModels) do game:CacheModel(m) end
+	Level_CacheShared()
 	-- The zombies' models and the gibs every monster may burst into.
 	Monsters_Cache()
 	Maggot_Cache()
@@ -73,9 +61,7 @@ function LevelMain()
 end
 
 function Level2_End()
-	game:StartFadeOut(1 / 30)
-	game:Spawn({ classname = "ScriptRelayTimed", name = "r_results", func = "Level2_Results", count = 0,
-	             time = 1.5 })
+	Level_FadeToResults("Level2_Results")
 end
 
 -- The par time is two minutes.

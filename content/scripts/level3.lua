@@ -3,9 +3,7 @@
 -- sample file (VuraZezuroSample.lua); its death ends the level on the
 -- statistics screen.
 
-require("Emitters")
-require("CinematicLayout")
-require("PlayerSample")
+require("LevelCommon")
 require("PauseMenuSample")
 require("PromptsSample")
 require("StatsScreenSample")
@@ -16,17 +14,7 @@ require("VuraZezuroSample")
 function LevelInit()
 	game:CacheTexture("wall.pvr")
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "level3", diffusemap = "wall.pvr" })
-	game:CacheTexture("particle_dot.pvr")
-	for _, m in ipairs(EmitterMaterials) do game:CacheMaterial(m) end
-	for _, d in ipairs(EmitterDefinitions) do game:CacheEmitterDef(d) end
-	game:CacheTexture("button_skip_01.pvr")
-	game:CacheTexture("text_tap.pvr")
-	for _, m in ipairs(CinematicMaterials) do game:CacheMaterial(m) end
-	for _, w in ipairs(CinematicWidgets) do game:CacheUI(w) end
-	game:CacheTexture("weapons.pvr")
-	game:CacheTexture("crosshair.pvr")
-	for _, m in ipairs(PlayerMaterials) do game:CacheMaterial(m) end
-	for _, m in ipairs(PlayerModels) do game:CacheModel(m) end
+	Level_CacheShared()
 	-- The zombies' models and the gibs every monster may burst into.
 	Monsters_Cache()
 	VuraZezuro_Cache()
@@ -54,9 +42,7 @@ end
 
 -- Called by the boss's sample once the VuraZezuro has gone.
 function Level3_End()
-	game:StartFadeOut(1 / 30)
-	game:Spawn({ classname = "ScriptRelayTimed", name = "r_results", func = "Level3_Results", count = 0,
-	             time = 1.5 })
+	Level_FadeToResults("Level3_Results")
 end
 
 -- The par time is two minutes.

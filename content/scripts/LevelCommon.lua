@@ -1,0 +1,30 @@
+-- What every playable level caches and does alike. A level script requires
+-- this file, calls Level_CacheShared() in LevelInit after its own world
+-- and sky, and hands its results function to Level_FadeToResults() when
+-- the ride is over.
+
+require("Emitters")
+require("CinematicLayout")
+require("PlayerSample")
+
+-- The particle effects, the cinematic's widgets and the player's weapons.
+function Level_CacheShared()
+	game:CacheTexture("particle_dot.pvr")
+	for _, m in ipairs(EmitterMaterials) do game:CacheMaterial(m) end
+	for _, d in ipairs(EmitterDefinitions) do game:CacheEmitterDef(d) end
+	game:CacheTexture("button_skip_01.pvr")
+	game:CacheTexture("text_tap.pvr")
+	for _, m in ipairs(CinematicMaterials) do game:CacheMaterial(m) end
+	for _, w in ipairs(CinematicWidgets) do game:CacheUI(w) end
+	game:CacheTexture("weapons.pvr")
+	game:CacheTexture("crosshair.pvr")
+	for _, m in ipairs(PlayerMaterials) do game:CacheMaterial(m) end
+	for _, m in ipairs(PlayerModels) do game:CacheModel(m) end
+end
+
+-- The ride is over: the screen fades out, then the named function shows
+-- the level's results.
+function Level_FadeToResults(results)
+	game:StartFadeOut(1 / 30)
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_results", func = results, count = 0, time = 1.5 })
+end
