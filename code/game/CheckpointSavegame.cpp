@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -260,7 +261,8 @@ bool ReadCheckpointFromDisk(CheckpointSaveData &data) {
 
 void RemoveCheckpoint() {
     const std::string path = GetCheckpointFilename();
-    if (path.empty() || unlink(path.c_str()) != 0) DebugError("Error removing checkpoint file");
+    // No file is what removing wants: only a file that stays is an error.
+    if (path.empty() || (unlink(path.c_str()) != 0 && errno != ENOENT)) DebugError("Error removing checkpoint file");
 }
 
 void UpdateCheckpointTime(const StatsTracker &live) {

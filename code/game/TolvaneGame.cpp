@@ -2,6 +2,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Engine/Application.h"
@@ -272,9 +273,13 @@ void TolvaneGame::OnFrameBegin() {
     boost::shared_ptr<UIElement> label = frameRateLabel.lock();
     if (!label || !gPlatform) return;
     static float frameSamples = 0.0f;
-    const float now = float(gPlatform->SystemClockTicksToMilliseconds(gPlatform->GetSystemClockTicks()));
-    frameSamples = 1.0f / ((now - lastFrameTime) * 0.001f);
+    // In double: a float 0.001 makes a 40 ms frame 24.999998 frames a second.
+    const double now = gPlatform->SystemClockTicksToMilliseconds(gPlatform->GetSystemClockTicks());
+    const double elapsed = now - lastFrameTime;
     lastFrameTime = now;
+    // Two frames at one clock reading have no rate; the last one stays.
+    if (!(elapsed > 0.0)) return;
+    frameSamples = float(std::min(1.0 / (elapsed * 0.001), 9999.0));
     char text[32];
     snprintf(text, sizeof text, "%02d", int(frameSamples));
     Properties payload;

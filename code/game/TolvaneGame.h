@@ -194,6 +194,15 @@ public:
     std::string deferredMapName;
     std::string deferredSkyName;
     std::string difficulty;
+    // Built before the client and the letterbox: the handler made last hears
+    // a touch first, so the letterbox, the client, the debug menu, the pause
+    // menu and the HUD answer in that order.
+    PlayerUIHandler playerUIHandler;
+    LoadMenuHandler loadMenuHandler;
+    PauseMenuHandler pauseMenuHandler;
+    StatsMenuHandler statsMenuHandler;
+    MapsMenuHandler mapsMenuHandler;
+    DebugMenuHandler debugMenuHandler;
     PlayerInventory carriedInventory;
     LoadScreen loadScreen;
     boost::weak_ptr<UIElement> dialogueRoot;
@@ -208,7 +217,9 @@ public:
     bool checkpointLoadPending = false;
     bool levelSetupInProgress = false;
     bool savingNextLevelCheckpoint = false;
-    float lastFrameTime = 0.0f;
+    // Milliseconds of the platform clock, which counts from boot: a float
+    // would lose whole milliseconds after a few hours.
+    double lastFrameTime = 0.0;
     boost::weak_ptr<UIElement> frameRateLabel;
     boost::weak_ptr<GameObject> player;
     bool worldVisible = true;
@@ -225,12 +236,6 @@ public:
     DifficultyMenuHandler difficultyMenuHandler;
     MainMenuHandler mainMenuHandler;
     AboutMenuHandler aboutMenuHandler;
-    PlayerUIHandler playerUIHandler;
-    PauseMenuHandler pauseMenuHandler;
-    DebugMenuHandler debugMenuHandler;
-    LoadMenuHandler loadMenuHandler;
-    StatsMenuHandler statsMenuHandler;
-    MapsMenuHandler mapsMenuHandler;
     ChallengeMenuHandler challengeMenuHandler;
     ChallengeDetailsHandler challengeDetailsHandler;
 };

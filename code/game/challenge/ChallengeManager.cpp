@@ -163,8 +163,13 @@ void Manager::UpdatePlayInfoTable() {
 void Manager::UpdateActiveChallengeSubtitle() {
     if (!playInfoTable.is_valid() || !activeChallenge) return;
     UpdatePlayInfoTable();
-    // An error or a non-text answer keeps the previous subtitle, so the
-    // result is still saved.
+    // A missing function, an error or a non-text answer keeps the previous
+    // subtitle, so the result is still saved.
+    if (!ScriptUtil::IsFunction(activeChallenge->makeSubtitleFunction)) {
+        LogPrintf("ERROR: challenge '%s': MakeSubtitle is not a function; the previous result line is kept\n",
+                  activeChallenge->title.c_str());
+        return;
+    }
     try {
         luabind::object text =
             luabind::call_function<luabind::object>(activeChallenge->makeSubtitleFunction, playInfoTable);

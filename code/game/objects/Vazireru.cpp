@@ -340,6 +340,7 @@ void Vazireru::TickMelee() {
 // --- Death ---
 
 void Vazireru::Dying() {
+    hasDied = true;
     if (gGame) gGame->SendEvent("MonsterDied");
     state = kDying;
     SendEvent("Dying");
@@ -374,7 +375,7 @@ void Vazireru::MSG_TakeDamage(Properties &payload) {
         RandomFloat(0.0f, 1.0f);
         if (state == kApproach && !justMelee) WaitForPartnerFinish();
     }
-    if (health <= 0 && state != kDying && state != kDead) Dying();
+    if (health <= 0 && state != kDying && state != kDead && !hasDied) Dying();
 }
 
 boost::shared_ptr<GameObject> Vazireru::FindNamed(Properties &payload, const char *what) {

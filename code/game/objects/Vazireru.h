@@ -134,6 +134,9 @@ public:
     // "fireball_radius" likewise sizes the fireball's hit test there).
     float shotOffsetX;
     float shotOffsetY;
+    // Set on the first death: a dead demon hit while it plays a scripted
+    // animation must not die (and announce it) a second time.
+    bool hasDied = false;
 
 private:
     void Trace(const char *word) const;

@@ -383,7 +383,8 @@ void VuraZezuro::MSG_TakeDamage(Properties &payload) {
             Pain();
         }
     }
-    if (health <= 0 && state != kDying && state != kDead) {
+    if (health <= 0 && state != kDying && state != kDead && !hasDied) {
+        hasDied = true;
         HideDodge();
         if (gGame) gGame->SendEvent("MonsterDied");
         EnterState(kDying);

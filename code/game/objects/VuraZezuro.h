@@ -124,6 +124,9 @@ public:
     float fireballLaunchHeight;
     float fireballSpeed;
     float fireballRadius;
+    // Set on the first death: a dead demon hit while it plays a scripted
+    // animation must not die (and announce it) a second time.
+    bool hasDied = false;
 
 private:
     // Every state change passes here: leaving a swing withdraws its dodge

@@ -183,6 +183,7 @@ void Zazuvera::Pain() {
 }
 
 void Zazuvera::Dying() {
+    hasDied = true;
     if (gGame) gGame->SendEvent("MonsterDied");
     RemoveFromFireballQueue();
     state = kDying;
@@ -328,7 +329,7 @@ void Zazuvera::MSG_TakeDamage(Properties &payload) {
         if (painChance * painMultiplier >= RandomFloat(0.0f, 1.0f) && IsPainAllowedInCurrentState() && health > 0)
             Pain();
     }
-    if (health <= 0 && state != kDying && state != kDead) Dying();
+    if (health <= 0 && state != kDying && state != kDead && !hasDied) Dying();
 }
 
 void Zazuvera::MSG_SetTarget(Properties &payload) {

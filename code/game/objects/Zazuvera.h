@@ -110,6 +110,9 @@ public:
     float fireballAimDrop;
     float fireballRadius;
     std::vector<boost::weak_ptr<GameObject> > children;
+    // Set on the first death: a dead demon hit while it plays a scripted
+    // animation must not die (and announce it) a second time.
+    bool hasDied = false;
 
 private:
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }

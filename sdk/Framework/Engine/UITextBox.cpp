@@ -180,7 +180,12 @@ void UITextBox::Tick() {
     if (finished || !animated) return;
     if (revealed < glyphCount) {
         revealPosition += speed;
-        revealed = revealPosition > 0.0f ? (unsigned int)revealPosition : 0u;
+        // Compared as floats first: a step that overshoots the text (any
+        // speed that does not divide it) stops at its last glyph.
+        if (revealPosition >= float(glyphCount))
+            revealed = glyphCount;
+        else
+            revealed = revealPosition > 0.0f ? (unsigned int)revealPosition : 0u;
         return;
     }
     finished = true;

@@ -387,9 +387,27 @@ TEST_F(CheckpointTest, ADeathBringsOnlyTheSavedPlayTimeUpToDate) {
     EXPECT_NE(access(CheckpointPath("checkpointb").c_str(), F_OK), 0);
 }
 
-TEST_F(CheckpointTest, RemovingAMissingFileSaysSo) {
+// Every start of the front end removes the bonus checkpoint, mostly when
+// there is none: only a file that stays is worth a line.
+TEST_F(CheckpointTest, RemovingIsSilentUnlessTheFileStays) {
+    SetCheckpointFileId(1);
+    RemoveCheckpoint();
+    EXPECT_EQ(debug.Errors(), "");
+
+    CheckpointSaveData record = FullRecord();
+    ASSERT_TRUE(WriteCheckpointToDisk(record));
+    ASSERT_TRUE(IsCheckpointPresent());
+    RemoveCheckpoint();
+    EXPECT_FALSE(IsCheckpointPresent());
+    EXPECT_EQ(debug.Errors(), "");
+
+    // A folder in its place (not empty) cannot be unlinked.
+    ASSERT_EQ(mkdir(CheckpointPath("checkpointb").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((CheckpointPath("checkpointb") + "/inside").c_str(), 0755), 0);
     RemoveCheckpoint();
     EXPECT_EQ(debug.Errors(), "Error removing checkpoint file");
+    rmdir((CheckpointPath("checkpointb") + "/inside").c_str());
+    rmdir(CheckpointPath("checkpointb").c_str());
 }
 
 TEST_F(CheckpointTest, SaveAndLoadGoThroughTheGameModule) {

@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Material.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
 #include "Materials/GameMaterials.h"
+#include "System/SystemModulePlatform.h"
 #include "Game/GameObject.h"
 #include "TolvaneApplication.h"
+#include "kit/DebugCapture.h"
 #include "kit/GlFixture.h"
 #include "kit/MemoryFiles.h"
+#include "kit/SteppedClock.h"
 
 namespace {
 
@@ -192,6 +197,84 @@ TEST_F(TolvaneGameTest, ResigningPausesOnlyDuringPlayWithThePlayersHud) {
         game->OnUnlock();
         EXPECT_EQ(game->paused, c.paused) << c.level;
     }
+}
+
+// A label that keeps the texts it is sent.
+class RecordingLabel : public UIElement {
+public:
+    explicit RecordingLabel(Properties &props) : UIElement(props) {
+        HandleMessage("SetText", Handler(this, &RecordingLabel::OnSetText));
+    }
+    void OnSetText(Properties &payload) {
+        std::string text;
+        payload.Get("text", text);
+        texts.push_back(text);
+    }
+    std::vector<std::string> texts;
+};
+
+TEST_F(TolvaneGameTest, TheFrameRateLabelShowsWholeFramesASecond) {
+    testkit::DebugCapture debug;  // the platform module, whose clock is read
+    ASSERT_NE(gPlatform, nullptr);
+    testkit::SteppedClock clock;
+    Properties props;
+    for (const char *k : {"x", "y", "w", "h"}) props.Set(k, 0.0f);
+    boost::shared_ptr<RecordingLabel> label(new RecordingLabel(props));
+    // Without a label nothing is measured.
+    game->OnFrameBegin();
+    EXPECT_EQ(game->lastFrameTime, 0.0);
+    game->frameRateLabel = label;
+    game->OnFrameBegin();
+    struct Case {
+        double ms;
+        const char *text;
+    };
+    // Two frames at one clock reading have no rate: the label keeps its text.
+    const Case cases[] = {{40, "25"}, {100, "10"}, {1000, "01"}, {20, "50"}, {8, "125"}, {10, "100"},
+                          {33, "30"}, {0, nullptr},  {50, "20"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ms);
+        label->texts.clear();
+        clock.StepMs(c.ms);
+        game->OnFrameBegin();
+        EXPECT_EQ(label->texts, c.text ? std::vector<std::string>{c.text} : std::vector<std::string>{});
+    }
+}
+
+// Every input handler hears every touch, the one made last first: the
+// letterbox, the client, the debug menu, the pause menu, the HUD, and the
+// module itself after its members.
+TEST_F(TolvaneGameTest, InputHandlersHearATouchLetterboxClientDebugPauseHudThenTheModule) {
+    typedef Application::ClickStartDelegate Delegate;
+    const std::pair<InputEventHandler *, const char *> handlers[] = {
+        {&game->letterBox, "letterbox"},        {&game->client, "client"},
+        {&game->debugMenuHandler, "debug"},     {&game->pauseMenuHandler, "pause"},
+        {&game->playerUIHandler, "hud"},        {static_cast<InputEventHandler *>(game), "module"}};
+    struct Recorder {
+        std::vector<std::string> *heard;
+        std::string name;
+        void On(const EV_ClickStart &) { heard->push_back(name); }
+    };
+    std::vector<std::string> heard;
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    // Each of the game's delegates is replaced in its place by a recorder
+    // carrying its name, so the dispatch itself shows the order.
+    const std::vector<Delegate> real = gApplication->clickStartDelegates;
+    std::vector<Delegate> recording;
+    for (const Delegate &d : real) {
+        std::string name = "other";
+        for (const auto &h : handlers)
+            if (d == Delegate(h.first, &InputEventHandler::OnClickStart)) name = h.second;
+        recorders.emplace_back(new Recorder{&heard, name});
+        recording.push_back(Delegate(recorders.back().get(), &Recorder::On));
+    }
+    gApplication->clickStartDelegates = recording;
+    EV_ClickStart start;
+    start.clicks.push_back(ClickData(Vector2(1, 2), kTouchPhaseBegan));
+    gApplication->OSEvent(start);
+    gApplication->clickStartDelegates = real;
+    heard.erase(std::remove(heard.begin(), heard.end(), "other"), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"letterbox", "client", "debug", "pause", "hud", "module"}));
 }
 
 class TolvaneGameDrawTest : public testkit::GlFixture {

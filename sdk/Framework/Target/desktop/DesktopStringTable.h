@@ -35,6 +35,7 @@ public:
 
     // The text for key, or key itself when the table lacks it.
     std::string Lookup(const std::string &key) const;
+    bool Contains(const std::string &key) const { return mEntries.count(key) != 0; }
 
 private:
     std::unordered_map<std::string, std::string> mEntries;

@@ -144,6 +144,45 @@ TEST_F(ChallengeManagerTest, BrokenChallengeFunctionsNeitherCrashNorFailForEver)
     EXPECT_FALSE(manager->IsActiveChallengeWonAtEndOfLevel());
 }
 
+// A subtitle function that is missing or not a function: the challenge is
+// still listed, and either ending completes or fails it with its old line.
+TEST_F(ChallengeManagerTest, AChallengeWithoutASubtitleFunctionEndsBothWaysKeepingItsLine) {
+    files.Add("Challenges.lua",
+              "challenge:AddChallenge({ title = 'Bare', level = 'level1', difficulty = 'cadet',\n"
+              "  IsChallengeFailed = function(info) return false end })\n"
+              "challenge:AddChallenge({ title = 'Odd', level = 'level1', difficulty = 'cadet',\n"
+              "  IsChallengeFailed = function(info) return false end, MakeSubtitle = 5 })\n");
+    manager->ConfigureChallenges();
+    ASSERT_EQ(manager->GetNumTotal(), 2);
+    for (int index : {0, 1}) {
+        Challenge::Challenge &c = *manager->challenges[size_t(index)];
+        SCOPED_TRACE(c.GetTitle());
+        c.subtitle = "old line";
+        manager->SetActiveChallengeIndex(index);
+        manager->ActiveChallengeEnterLevel(level);
+        manager->FailActiveChallengeAndSave();
+        EXPECT_FALSE(c.IsComplete());
+        EXPECT_EQ(c.GetSubtitle(), "old line");
+        EXPECT_FALSE(manager->challengeRunning);
+
+        manager->ActiveChallengeEnterLevel(level);
+        manager->CompleteActiveChallengeAndSave();
+        EXPECT_TRUE(c.IsComplete());
+        EXPECT_EQ(c.GetSubtitle(), "old line");
+    }
+    EXPECT_EQ(sound->Count("UI/ChallengeFail"), 2);
+    EXPECT_EQ(sound->Count("UI/ChallengeSucceed"), 2);
+    EXPECT_NE(debug.Out().find("challenge 'Odd': MakeSubtitle is not a function"), std::string::npos);
+
+    // Both results were saved and come back with the next start.
+    manager.reset(new Manager(*game));
+    manager->ConfigureChallenges();
+    for (int index : {0, 1}) {
+        EXPECT_TRUE(manager->challenges[size_t(index)]->IsComplete());
+        EXPECT_EQ(manager->challenges[size_t(index)]->GetSubtitle(), "old line");
+    }
+}
+
 }  // namespace
 
 namespace {

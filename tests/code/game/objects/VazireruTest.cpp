@@ -566,3 +566,32 @@ TEST_F(VazireruFireballTest, TheFireballFliesAtTheTargetAndTheOwnerWaitsForIt) {
     EXPECT_EQ(damage, 9.0f);
     EXPECT_TRUE(TickUntil([&] { return !Alive(first); }, 5));
 }
+
+namespace {
+
+// A level plays "death" on its "Dying" with damage still on: hits during
+// that animation must not kill it again, before or after the body is dead.
+TEST_F(VazireruTest, ADeadVazireruHitDuringAScriptedAnimationDiesOnce) {
+    for (bool waitForDead : {false, true}) {
+        SCOPED_TRACE(waitForDead ? "dead" : "dying");
+        boost::shared_ptr<Vazireru> v = Make(waitForDead ? "late" : "early", "{ health = 5, do_gib = false }");
+        int deaths = 0, dying = 0;
+        Counter died(&game, "MonsterDied", deaths);
+        Counter own(v.get(), "Dying", dying);
+        Damage(*v, 10.0f);
+        ASSERT_EQ(v->state, Vazireru::kDying);
+        if (waitForDead) ASSERT_TRUE(TickUntil([&] { return v->state == Vazireru::kDead; }, 40));
+        Properties anim;
+        anim.Set("anim", "death");
+        v->RecvMessage("PlayAnim", anim);
+        ASSERT_EQ(v->state, Vazireru::kSpecialAnim);
+        for (int hit = 0; hit < 3; ++hit) {
+            Damage(*v, 10.0f);
+            game.Tick();
+        }
+        EXPECT_EQ(deaths, 1);
+        EXPECT_EQ(dying, 1);
+    }
+}
+
+}  // namespace

@@ -550,3 +550,23 @@ TEST_F(VuraZezuroTest, AfterThePlayerDiesItIdlesAndStops) {
     EXPECT_EQ(boss->transform.position.z, at.z);
     EXPECT_TRUE(dodger->hits.empty());
 }
+
+// A level plays "death" on the boss's "Dying" with damage still on: hits
+// during that animation must not kill it again.
+TEST_F(VuraZezuroTest, ADeadBossHitDuringAScriptedAnimationDiesOnce) {
+    boost::shared_ptr<VuraZezuro> boss = FightingBoss("boss", "{ health = 1, attack_melee_chance = 0 }");
+    EventLog log;
+    Listen(log, *boss);
+    Damage(*boss, 5.0f);
+    ASSERT_EQ(boss->state, VuraZezuro::kDying);
+    Send(*boss, "PlayAnim", Table("{ anim = 'taunt' }"));
+    ASSERT_EQ(boss->state, VuraZezuro::kSpecialAnim);
+    for (int hit = 0; hit < 3; ++hit) {
+        Damage(*boss, 5.0f);
+        game.Tick();
+    }
+    EXPECT_EQ(boss->modelController.GetAnimationName(), "taunt");
+    ASSERT_TRUE(TickUntil([&] { return boss->state == VuraZezuro::kDying; }, 40));
+    EXPECT_EQ(log.Count("MonsterDied"), 1);
+    EXPECT_EQ(log.Count("Dying"), 1);
+}

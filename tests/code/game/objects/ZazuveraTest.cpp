@@ -488,3 +488,30 @@ TEST_F(ZazuveraTest, NodesAreReadFromNode0ToNode4UntilAGap) {
     z->RecvMessage("SetNodes", mixed);
     EXPECT_EQ(z->nodes.size(), 1u);
 }
+
+// A level plays "death" on its "Dying" with damage still on: hits during
+// that animation must not kill it again.
+TEST_F(ZazuveraTest, ADeadZazuveraHitDuringAScriptedAnimationDiesOnce) {
+    struct Counter : EventClient<Properties> {
+        Counter(EventHost<Properties> *host, const char *event) {
+            Subscribe(host, event, fastdelegate::MakeDelegate(this, &Counter::On));
+        }
+        void On(Properties &) { ++count; }
+        int count = 0;
+    };
+    game.AddEvent("MonsterDied");
+    Counter died(&game, "MonsterDied");
+    boost::shared_ptr<Zazuvera> z = Make("z", "{ health = 5, pain_chance = -1, do_gib = false }");
+    Counter dying(z.get(), "Dying");
+    Damage(*z, 10.0f);
+    ASSERT_EQ(z->state, Zazuvera::kDying);
+    Send(*z, "PlayAnim", "anim", "death");
+    ASSERT_EQ(z->state, Zazuvera::kSpecialAnim);
+    for (int hit = 0; hit < 3; ++hit) {
+        Damage(*z, 10.0f);
+        game.Tick();
+    }
+    EXPECT_EQ(died.count, 1);
+    EXPECT_EQ(dying.count, 1);
+    EXPECT_EQ(sound->Count("Monsters/Zazuvera/Death"), 1);
+}

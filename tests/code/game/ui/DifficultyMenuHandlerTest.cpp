@@ -42,7 +42,9 @@ TEST_F(FrontEndTest, OverACheckpointTheChoiceIsConfirmedNoReturnsToTheRootAndYes
     WriteCheckpoint(0, "level1", "skydome_mars", "cadet");
     LoadFrontEnd();
 
+    // The difficulty comes first; the question only once one is chosen.
     Touch("MainMenu_button_new_game_01");
+    EXPECT_TRUE(Choosing());
     Touch("DElite_bar_01");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 1);  // heard before the question
     EXPECT_TRUE(Confirming());

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/shared_ptr.hpp>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "Engine/UICenterPrint.h"
@@ -233,6 +235,41 @@ TEST_F(TextBoxTest, ZeroSpeedNeverEndsByItself) {
     b->Tick();
     EXPECT_EQ(b->GetRevealed(), 3u);
     EXPECT_EQ(tapCounter.taps, 0);
+}
+
+// A step that does not divide the text stops at its last glyph: the draw
+// never reads past the laid-out indices, and "Tap" still comes once.
+TEST_F(TextBoxTest, ARevealThatOvershootsTheTextStopsAtItsLastGlyph) {
+    AddFont("f", formats::SolidFont(32, 126, 0, 10, 0, 12));
+    struct Case {
+        const char *text;
+        float speed;
+        int ticksToReveal;
+    };
+    const Case cases[] = {{"abc", 2.0f, 2},
+                          {"abcde", 3.0f, 2},
+                          {"abcdefg", 0.75f, 10},
+                          {"a", 1.5f, 1},
+                          {"abcdefghijk", 1e6f, 1},
+                          {"abc", 3.4e38f, 1},
+                          {"abcd", std::numeric_limits<float>::infinity(), 1}};
+    int taps = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.speed));
+        boost::shared_ptr<UITextBox> b = Box("f", 480, 100, nullptr, true, c.speed);
+        SetText(*b, c.text);
+        const unsigned glyphs = b->GetGlyphCount();
+        ASSERT_EQ(glyphs, strlen(c.text));
+        for (int tick = 1; tick <= c.ticksToReveal + 3; ++tick) {
+            b->Tick();
+            ASSERT_LE(b->GetRevealed(), glyphs) << tick;
+            EXPECT_EQ(b->GetRevealed() == glyphs, tick >= c.ticksToReveal) << tick;
+            b->Draw();
+        }
+        EXPECT_TRUE(b->IsFinished());
+        EXPECT_EQ(tapCounter.taps, ++taps);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(TextBoxTest, SettingTextShowsTheBoxAndLocalises) {
