@@ -11,10 +11,8 @@ uint64_t ClockNow() { return gPlatform ? gPlatform->GetSystemClockTicks() : 0; }
 void StatsTracker::OnLevelStart() { lastTick = ClockNow(); }
 
 void StatsTracker::Tick(bool counting) {
-    const uint64_t now = ClockNow();
-    const uint64_t delta = now - lastTick;
-    lastTick = now;
-    if (counting) elapsedTicks += delta;
+    lastTick = ClockNow();
+    if (counting && gPlatform) elapsedTicks += gPlatform->MillisecondsToSystemClockTicks(kTickMs);
 }
 
 float StatsTracker::GetElapsedTime() const {

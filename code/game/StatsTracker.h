@@ -5,9 +5,11 @@
 // breakable objects add to the counters directly; the end-of-level score,
 // the challenge play data and the checkpoint read them. Copied by value.
 //
-// Play time runs on the platform's monotonic clock, not the game clock, and
-// only across ticks the game module marks as play (not paused, no
-// cinematic, no script waiting for a tap).
+// Play time is the ticks the game module marks as play (not paused, no
+// cinematic, no script waiting for a tap), a game tick's length each, kept
+// in platform clock ticks. What the wall clock did meanwhile (a slow
+// machine's dropped ticks, a stall, a hidden window) does not count: the
+// level's time is the time the level was played.
 class StatsTracker {
 public:
     StatsTracker() {}
@@ -15,8 +17,11 @@ public:
     void Reset() { *this = StatsTracker(); }
     // The level has started: play time is measured from now.
     void OnLevelStart();
-    // Once per game tick, paused or not. Every tick moves the clock mark, so
-    // time spent while not counting never reaches the play time.
+    // The length of one game tick (30 a second), in milliseconds.
+    static constexpr double kTickMs = double(33.333336f);
+
+    // Once per game tick, paused or not: a counting tick adds one tick's
+    // length to the play time. Every tick moves the clock mark.
     void Tick(bool counting);
     // Play time in seconds.
     float GetElapsedTime() const;

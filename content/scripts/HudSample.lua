@@ -5,6 +5,8 @@
 --   top middle     the boss meter, hidden until a boss registers
 --   top right      pause
 --   left           change weapon (each weapon shows its own button)
+--   middle         the prompts and the message line (PromptsSample), the
+--                  checkpoint notice below them
 --   bottom left    reload
 --   bottom middle  ammunition: magazine / carried, or the infinity sign
 --   bottom right   fire, held down to keep firing
@@ -120,8 +122,11 @@ function Hud_Cache()
 	        { r = 1, g = 0.5, b = 0.4, pressevent = "OnClickPlayerMain_FireStart",
 	          event = "OnClickPlayerMain_FireEnd" })
 
-	Message("PlayerMessages", 64)
-	Message("CheckpointMessage", 92)
+	-- Below the prompts (PromptsSample: the warning at the top middle, the
+	-- shake notice under the centre) and the centre print, so that a notice
+	-- never lands on a prompt still showing. The player's message line sits
+	-- with the prompts.
+	Message("CheckpointMessage", 232)
 
 	-- Dimmed until something offers a dodge (a fireball on its way); a tap dodges.
 	game:CacheTexture("evade.pvr")
@@ -132,18 +137,32 @@ function Hud_Cache()
 
 	game:CacheUI({ classname = "UIElement", name = "PlayerMain", x = 0, y = 0, w = 480, h = 320,
 	               children = Children({ "pui_health", "boss_meter_01", "pui_ammo", "pui_button_reload_01",
-	                                     "pui_button_pause", "pui_button_fire_01", "PlayerMessages",
+	                                     "pui_button_pause", "pui_button_fire_01",
 	                                     "CheckpointMessage", "pui_button_evade_01" }) })
 
-	ChangeButton("pui_weapon_minigun")
-	ChangeButton("pui_weapon_shotgun")
+	for _, weapon in ipairs(HudWeaponButtons) do ChangeButton(weapon.button) end
 	CalibrationTutorial()
 end
 
--- The weapons bring their change buttons.
+-- Every weapon a level may hand the player brings its change button, so
+-- that whichever is in hand leads on to the others.
+HudWeaponButtons = {
+	{ weapon = "minigun", button = "pui_weapon_minigun" },
+	{ weapon = "shotgun", button = "pui_weapon_shotgun" },
+	{ weapon = "nova", button = "pui_weapon_nova" },
+}
+
+-- The button of a weapon table by its name; nil for a weapon the HUD does
+-- not know.
+function Hud_WeaponButton(weapon)
+	for _, entry in ipairs(HudWeaponButtons) do
+		if weapon and entry.weapon == weapon.name then return entry.button end
+	end
+	return nil
+end
+
 if PlayerWeapons then
-	if PlayerWeapons.minigun then PlayerWeapons.minigun.interface = "pui_weapon_minigun" end
-	if PlayerWeapons.shotgun then PlayerWeapons.shotgun.interface = "pui_weapon_shotgun" end
+	for _, weapon in pairs(PlayerWeapons) do weapon.interface = Hud_WeaponButton(weapon) end
 end
 
 -- A pickup standing at (x, y, z): kind "health" or an ammunition name, an

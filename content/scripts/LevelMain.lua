@@ -2,7 +2,7 @@
 -- LEVEL_CHECKPOINT set. It sets what every level shares, then runs the
 -- level's own script (LEVELNAME.lua), which defines LevelInit (caching,
 -- called while the loading screen is up) and LevelMain (called when the
--- level starts).
+-- level starts; the level's set-up ends right after it).
 
 -- The rail camera's kick when the player is slashed, and the pull of look-at
 -- targets.
@@ -46,3 +46,17 @@ function ResumeMainThread()
 end
 
 require(LEVELNAME)
+
+-- A level's set-up ends once its LevelMain has placed everything: a level
+-- started at a later checkpoint has been brought to it by then (the rail
+-- camera and the visibility of its objects are restored before the level
+-- starts). From here the player holds the inventory carried from the last
+-- level or kept in the checkpoint, weapons change with their raise and
+-- sound, and destroyed objects report it. The front end has no set-up.
+if LEVELNAME ~= "mainmenu" and LevelMain then
+	local levelMain = LevelMain
+	function LevelMain()
+		levelMain()
+		game:PostSkipChunks()
+	end
+end

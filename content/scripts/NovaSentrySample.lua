@@ -101,6 +101,8 @@ function NovaSentry_WatchPickup()
 		             func = "NovaSentry_WatchPickup", count = 0, time = 0.2 })
 		return
 	end
+	-- The HUD's change button comes with it, the way back to the other weapons.
+	if Hud_WeaponButton then NovaWeapon.interface = Hud_WeaponButton(NovaWeapon) end
 	game:Get("player1"):Message("GiveWeapon", NovaWeapon)
 	Caption("NOVA_TAKEN")
 end

@@ -181,6 +181,7 @@ void Player::OnFrameTick() {
     }
 
     TickBossMeter();
+    CacheCrosshairTrace();
 
     if (currentWeapon) {
         const bool onTarget = crosshairTrace.object && crosshairTrace.object->HasHealth();
@@ -219,11 +220,9 @@ void Player::OnEnterLevel(Properties &payload) {
     inputEnabled = true;
 
     SetElementVisible(widgets[kWidgetRoot], true);
-    SetElementVisible(widgets[kWidgetShake], false);
-    SetElementVisible(widgets[kWidgetMessages], false);
-    SetElementVisible(widgets[kWidgetWarning], false);
+    // A reloaded level keeps its widgets: what they showed before is gone.
+    ClearPrompts();
     SetElementVisible(widgets[kWidgetBossMeter], false);
-    SetElementVisible(widgets[kWidgetCheckpoint], false);
 
     damageMultiplier = 1.0f;
     std::string difficulty;
@@ -277,8 +276,11 @@ void Player::MSG_DisableInput(Properties &) {
 void Player::MSG_SetUI(Properties &payload) {
     std::string rootName;
     payload.Get<std::string>("ui", rootName);
+    const bool hadRoot = !widgets[kWidgetRoot].expired();
     widgets[kWidgetRoot].reset();
     if (!rootName.empty() && gApplication) gApplication->GetResource(rootName, widgets[kWidgetRoot]);
+    // Another screen (the results) takes over: the play's prompts leave with it.
+    if (hadRoot) ClearPrompts();
 }
 
 void Player::MSG_HideUI(Properties &) { SetElementVisible(widgets[kWidgetRoot], false); }

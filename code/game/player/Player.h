@@ -74,6 +74,11 @@ public:
     void DoClickTest(UIClickData &points);
     // True when a pickup lay first under the screen point; it is taken.
     bool HitTestPickups(float x, float y);
+    // True when the point lies on a shown button of the HUD or the weapon's
+    // own: such a touch is the button's alone.
+    bool IsOnHudButton(const Vector2 &point) const;
+    // What lies under the current weapon's crosshair this tick.
+    void CacheCrosshairTrace();
     // The pickup's gift by its "type", "amount" and "IsSecret"; counted in
     // stats when there are any. The caller releases it.
     void TakePickup(GameObject &pickup, StatsTracker *stats);
@@ -125,6 +130,10 @@ public:
     // at a dodge's very edge ends the dodge.
     bool IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &point) const override;
     void TickWarningSymbol();
+    // Takes every prompt and message off the screen: the warning symbol and
+    // its text, the shake notice, the message lines. Their moment is over
+    // once the player has died or a level (re)starts.
+    void ClearPrompts();
 
     void MSG_LookAt(Properties &payload);
     void MSG_ClearLookAt(Properties &payload);

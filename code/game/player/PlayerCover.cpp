@@ -140,3 +140,12 @@ void Player::TickWarningSymbol() {
         SetElementRecvMessage(widgets[kWidgetWarningText], "SetText", text);
     }
 }
+
+void Player::ClearPrompts() {
+    shownWarning = kWarningNone;
+    Properties text;
+    text.Set("text", kWarningKeys[kWarningNone]);
+    SetElementRecvMessage(widgets[kWidgetWarningText], "SetText", text);
+    for (Widget prompt : {kWidgetWarning, kWidgetShake, kWidgetMessages, kWidgetCheckpoint})
+        SetElementVisible(widgets[prompt], false);
+}

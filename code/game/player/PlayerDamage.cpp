@@ -42,9 +42,10 @@ void Player::MSG_TakeDamage(Properties &payload) {
     int taken = TruncateToInt(scaled);
     if (taken <= 0) taken = 1;
     payload.Set("damageTaken", float(taken));
-    // Wide enough that no hit wraps the health round.
+    // Wide enough that no hit wraps the health round; the health a player
+    // sees (HUD, challenge results) never goes below nothing.
     const int64_t left = int64_t(health) - taken;
-    health = SaturateToInt(left);
+    health = left > 0 ? SaturateToInt(left) : 0;
 
     if (gGame) {
         EventHost<Properties>::EventPtr event;
@@ -82,8 +83,7 @@ void Player::MSG_TakeDamage(Properties &payload) {
 
 void Player::Die() {
     constrictorName.clear();
-    SetElementVisible(widgets[kWidgetShake], false);
-    SetElementVisible(widgets[kWidgetWarning], false);
+    ClearPrompts();
     DimFireButton(true);
     DimEvadeButton(true);
     UpdateWeaponUI();
@@ -93,8 +93,8 @@ void Player::Die() {
     deathComplete = false;
     SetWeaponsEnabled(false, false);
     SetWeaponsVisible(false);
-    // The health text keeps what the killing hit left.
     health = 0;
+    UpdateHealthUI();
 
     if (TolvaneCamera *camera = GetCamera()) {
         camera->StopConstrictedEffect();

@@ -32,7 +32,8 @@ void SetPanelColor(UIElement &panel, const Vector4 &c) { panel.SetColor(c.x, c.y
 
 void Player::UpdateHealthUI() {
     char text[16];
-    snprintf(text, sizeof text, "%3d", health);
+    // A script may set the health below nothing; the HUD shows the floor.
+    snprintf(text, sizeof text, "%3d", health > 0 ? health : 0);
     SetText(widgets[kWidgetHealthText], text);
     if (boost::shared_ptr<UIElement> panel = widgets[kWidgetHealth].lock())
         SetPanelColor(*panel, health > 75 ? kTeal : health < 26 ? kRed : kYellow);

@@ -11,6 +11,7 @@
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "Util/WholeNumber.h"
+#include "code/game/ShotHooks.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
@@ -68,11 +69,42 @@ void Player::TestInput(const std::vector<ClickData> &clicks) {
     DoClickTest(points);
 }
 
+namespace {
+
+// A shown widget that answers touches, in the subtree of element, lies
+// under the point. A dimmed button still takes its touch (it answers with
+// its refusal).
+bool ButtonUnder(const UIElement &element, const Vector2 &point) {
+    if (!element.visible || element.state == UIElement::kStateFading) return false;
+    if ((!element.event.empty() || !element.pressEvent.empty()) && element.PointInBounds(point)) return true;
+    for (const boost::shared_ptr<UIElement> &child : element.children)
+        if (child && ButtonUnder(*child, point)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Player::IsOnHudButton(const Vector2 &point) const {
+    if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock())
+        if (ButtonUnder(*root, point)) return true;
+    return currentWeapon && currentWeapon->interfaceWidget && ButtonUnder(*currentWeapon->interfaceWidget, point);
+}
+
 void Player::DoClickTest(UIClickData &points) {
+    // A finger on a button presses it, whatever lies in the world behind.
     for (UIClickDataElement &point : points.elements)
-        if (point.phase == kTouchPhaseBegan && HitTestPickups(point.pos.x, point.pos.y)) point.handled = true;
+        if (point.phase == kTouchPhaseBegan && !IsOnHudButton(point.pos) &&
+            HitTestPickups(point.pos.x, point.pos.y))
+            point.handled = true;
     if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock()) root->HitTest(points);
     if (currentWeapon) currentWeapon->HitTestUI(points);
+}
+
+void Player::CacheCrosshairTrace() {
+    crosshairTrace = GameObjectManager::GetFirstObjectTouchingLineInfo();
+    if (!currentWeapon) return;
+    if (ShotHooks *hooks = CurrentShotHooks())
+        hooks->DoTraceLineFromScreenPoint(currentWeapon->GetCrosshairPos(), crosshairTrace);
 }
 
 void Player::FlashForPickup() {
@@ -83,16 +115,16 @@ void Player::FlashForPickup() {
 }
 
 bool Player::HitTestPickups(float x, float y) {
-    TolvaneGame *game = dynamic_cast<TolvaneGame *>(gGame);
-    if (!game) return false;
+    ShotHooks *hooks = CurrentShotHooks();
+    if (!hooks || !gGame) return false;
     GameObjectManager::GetFirstObjectTouchingLineInfo trace;
-    if (!game->DoTraceLineFromScreenPoint(Vector2(x, y), trace) || !trace.object) return false;
+    if (!hooks->DoTraceLineFromScreenPoint(Vector2(x, y), trace) || !trace.object) return false;
     // Only the first object on the line counts.
     boost::shared_ptr<GameObject> pickup = trace.object;
     if (pickup->className != "PickupItem") return false;
 
-    TakePickup(*pickup, &game->stats);
-    game->objectManager.Release(pickup);
+    TakePickup(*pickup, &hooks->GetStats());
+    gGame->GetObjectManager().Release(pickup);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // damage and pain grow with the charge.
 #include <luabind/object.hpp>
 
+#include <cmath>
 #include <cstdio>
 
 #include "Game/GameInterface.h"
@@ -17,6 +18,9 @@ namespace {
 
 // Numbers the projectiles of the whole program, not of one weapon.
 int novaProjectileNumber = 0;
+
+// How far float steps of the charge may stray from the sum they stand for.
+const float kChargeDrift = 1.0e-4f;
 
 }  // namespace
 
@@ -40,9 +44,10 @@ void Weapon::OnChargeStart() {
 
 void Weapon::TickStateCharging() {
     charge += chargePerTick;
-    // Steps of a fraction add up unevenly: a charge a hair past the maximum
-    // would make a full shot stronger than the shot's damage.
-    if (maxCharge > 0.0f && charge > maxCharge) charge = maxCharge;
+    // Steps of a fraction add up unevenly: fifteen steps of 1/15 may land a
+    // hair below or above a whole number. Within that drift the charge is
+    // the maximum itself; a step that overshoots fires with what it reached.
+    if (maxCharge > 0.0f && std::fabs(charge - maxCharge) <= kChargeDrift) charge = maxCharge;
     // A charge past the magazine would be fired with ammunition the weapon
     // does not hold; a maximum of 0 or less is full from the start.
     const bool committed = HasMagazine() && GetDisplayMagazineCount() <= 0;

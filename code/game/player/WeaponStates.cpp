@@ -309,7 +309,10 @@ void Weapon::TickStateLowerForReload() {
     }
     PlayOnce(reloadSound);
     const int before = magazineCount;
-    AddAmmoToMagazine(reloadCount);
+    // A weapon that names no step (and has no reload animation to fill it)
+    // loads its whole magazine at once; a step of nothing would leave it
+    // empty however often the player asked.
+    AddAmmoToMagazine(reloadCount > 0 ? reloadCount : magazineSize);
     // A step that inserted nothing would repeat forever with the model down.
     const bool inserted = magazineCount != before;
     const bool moreToCome = inserted && magazineCount < magazineSize && (infiniteAmmo || GetPlayerAmmo() != 0);

@@ -13,8 +13,9 @@
 TEST(NovaSentryEndToEnd, TheNovaIsTakenChargedAndThrownPastTheSentry) {
     testkit::Recording rec;
     // New Game, Cadet, the loading screen's tap; the Nova at pass 500; fire
-    // held from pass 530 (the charge is full about 106 passes later).
-    rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160}, {500, 314, 114}, {530, 432, 272, 140}};
+    // held from pass 531 (the charge is full 105 passes later, the ball
+    // thrown where the sentry meets it).
+    rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160}, {500, 314, 114}, {531, 432, 272, 140}};
     // The Nova and the sentry ahead; the sentry near; hit; overhead.
     rec.shots = {480, 600, 680, 730};
     rec.passes = 735;

@@ -429,8 +429,8 @@ TEST_F(ScriptCommandsTest, PlayerCommandsTruncateTheirNumbers) {
         EXPECT_EQ(player->GetAmmoCountForType(Bullets), row.bullets) << row.script;
         EXPECT_EQ(player->GetAmmoCountForType(Cells), row.cells) << row.script;
     }
-    // The health text follows the health; nothing is reported.
-    EXPECT_EQ(healthText->texts, (Lines{" 57", " -3"}));
+    // The health text follows the health, showing nothing below 0; nothing is reported.
+    EXPECT_EQ(healthText->texts, (Lines{" 57", "  0"}));
     EXPECT_EQ(log.errors, "");
 
     ASSERT_TRUE(Run("game:GiveWeapon({classname = 'Weapon', name = 'shotgun', [1] = 'x'})"));

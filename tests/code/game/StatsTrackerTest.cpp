@@ -51,14 +51,15 @@ TEST_F(StatsTrackerTest, NewAndResetTrackersHoldNothing) {
     ExpectAllZero(t);
 }
 
-TEST_F(StatsTrackerTest, OnlyCountingTicksAddTheirTimeSinceTheTickBefore) {
+TEST_F(StatsTrackerTest, PlayTimeIsTheCountedTicksWhateverTheClockDid) {
     struct Step {
         double ms;
         bool counting;
     };
-    // Each counting tick adds only the time since the tick just before it,
-    // whatever that tick's flag was.
-    const Step steps[] = {{100, true}, {200, false}, {50, true}, {1000, false}, {1000, false}, {25, true}, {0, true}};
+    // A stall of a second inside play (a slow draw, a hidden window) and
+    // ticks that run late or early: only the four counting ticks count, a
+    // tick's length each.
+    const Step steps[] = {{100, true}, {200, false}, {1000, true}, {1000, false}, {5, true}, {0, true}};
     StatsTracker t;
     clock.StepMs(5000);  // time before the start never counts
     t.OnLevelStart();
@@ -66,9 +67,20 @@ TEST_F(StatsTrackerTest, OnlyCountingTicksAddTheirTimeSinceTheTickBefore) {
         clock.StepMs(s.ms);
         t.Tick(s.counting);
     }
-    EXPECT_EQ(t.elapsedTicks, uint64_t(175 / kDesktopMsPerTick));
-    EXPECT_FLOAT_EQ(t.GetElapsedTime(), 0.175f);
+    EXPECT_NEAR(t.GetElapsedTime(), 4.0f / 30.0f, 1e-5f);
     EXPECT_EQ(t.lastTick, clock.Ticks());
+}
+
+TEST_F(StatsTrackerTest, ALevelPlayedForAKnownNumberOfTicksTakesThatLong) {
+    // Two minutes of play at thirty ticks a second, with the machine too
+    // slow to keep up (every tick took 60 ms of the wall clock).
+    StatsTracker t;
+    t.OnLevelStart();
+    for (int i = 0; i < 3600; ++i) {
+        clock.StepMs(60);
+        t.Tick(true);
+    }
+    EXPECT_NEAR(t.GetElapsedTime(), 120.0f, 0.01f);
 }
 
 // The game module's rule for the flag: play only while not paused, without
@@ -97,9 +109,10 @@ TEST_F(StatsTrackerTest, PlayTimeStandsStillWhilePaused) {
     tick(5000);
     EXPECT_EQ(t.GetElapsedTime(), played);
 
+    // A tick of play counts as one tick, however late it came.
     waitingForTap = false;
     tick(500);
-    EXPECT_NEAR(t.GetElapsedTime(), played + 0.5f, 1e-4f);
+    EXPECT_NEAR(t.GetElapsedTime(), played + 1.0f / 30.0f, 1e-4f);
 }
 
 TEST_F(StatsTrackerTest, ALoadedCheckpointKeepsTheReloadedTotalsAndDropsTheDamage) {

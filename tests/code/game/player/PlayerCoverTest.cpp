@@ -55,6 +55,56 @@ TEST_F(PlayerDamageTest, OfferCountsStopAtZeroAndTheDodgePromptLastsUntilEveryOf
     EXPECT_EQ(player->coverOfferCount, 0);
 }
 
+TEST_F(PlayerDamageTest, DeathANewStartAndAnotherScreenClearEveryPrompt) {
+    const char *const names[] = {"warning_01", "Text_dodge_cover_warning_01", "pui_button_shake", "PlayerMessages",
+                                 "CheckpointMessage"};
+    std::vector<boost::shared_ptr<MessageLogWidget> > widgets;
+    for (const char *name : names) widgets.push_back(MakeLogWidget(name));
+    MakeWidget("PlayerMain");
+    MakeWidget("StatsScreen");
+    boost::shared_ptr<MessageLogWidget> symbol = widgets[0], text = widgets[1];
+    Properties hud;
+    hud.Set("ui", "PlayerMain");
+    // Every prompt and message up, as in the middle of a fight.
+    auto raise = [&](Player &player) {
+        player.RecvMessage("ShowDodge");
+        game->Tick();
+        for (const auto &w : widgets) w->visible = true;
+        EXPECT_EQ(text->log.back(), "SetText:WARNING_DODGE");
+    };
+    // The warning's text box stays, empty; the others go.
+    auto cleared = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(text->log.back(), "SetText:");
+        for (const auto &w : widgets)
+            if (w != text) EXPECT_FALSE(w->visible) << w->name;
+    };
+
+    boost::shared_ptr<Player> player = SpawnPlayer(hud);
+    raise(*player);
+    Hit(*player, 1000.0f);
+    cleared("death");
+    // The offer outlives the death, but the dead are shown no prompt.
+    game->Tick(3);
+    cleared("after death");
+
+    // A checkpoint reload keeps the level's widgets as they were left.
+    game->objects.Release(player);
+    player = SpawnPlayer(hud);
+    text->log.push_back("SetText:WARNING_DODGE");
+    for (const auto &w : widgets) w->visible = true;
+    Properties level;
+    SendGameEvent("EnterLevel", level);
+    cleared("new start");
+
+    // The results screen takes over the HUD: the prompts leave with it.
+    raise(*player);
+    Properties results;
+    results.Set("ui", "StatsScreen");
+    player->RecvMessage("SetUI", results);
+    cleared("results");
+}
+
 TEST_F(PlayerDamageTest, ThePromptNamesTheOpenActionCoverFirst) {
     boost::shared_ptr<MessageLogWidget> text = MakeLogWidget("Text_dodge_cover_warning_01");
     boost::shared_ptr<Player> player = SpawnPlayer();

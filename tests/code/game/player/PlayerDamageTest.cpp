@@ -148,7 +148,7 @@ TEST_F(PlayerDamageTest, AHitKicksTheViewByItsDirectionsAndHurts) {
     EXPECT_NE(Printed().find("WARNING: PROPERTY 'damage' failed to cast"), std::string::npos);
 }
 
-TEST_F(PlayerDamageTest, AKillingHitDiesOnceWithoutPainAndTheTextKeepsTheNegativeHealth) {
+TEST_F(PlayerDamageTest, AKillingHitDiesOnceWithoutPainAndTheHealthStopsAtZero) {
     boost::shared_ptr<MessageLogWidget> healthText = MakeLogWidget("pui_health_text");
     boost::shared_ptr<UIElement> shake = MakeWidget("pui_button_shake");
     boost::shared_ptr<UIElement> warning = MakeWidget("warning_01");
@@ -167,7 +167,7 @@ TEST_F(PlayerDamageTest, AKillingHitDiesOnceWithoutPainAndTheTextKeepsTheNegativ
     EXPECT_EQ(player->health, 0);
     // Refreshed before the death, not after it.
     ASSERT_FALSE(healthText->log.empty());
-    EXPECT_EQ(healthText->log.back(), "SetText: -7");
+    EXPECT_EQ(healthText->log.back(), "SetText:  0");
     EXPECT_EQ(hooks->calls, Lines{"OnPlayerDied"});
     EXPECT_EQ(died.deaths, 1);
     EXPECT_EQ(sound->Count("Player/Pain"), 0);
@@ -212,15 +212,18 @@ TEST_F(PlayerDamageTest, ExactlyZeroHealthIsDeath) {
     EXPECT_EQ(player->health, 0);
 }
 
-TEST_F(PlayerDamageTest, AHealthSetBelowZeroTakesAHugeHitWithoutWrapping) {
+TEST_F(PlayerDamageTest, AHealthSetBelowZeroTakesAHugeHitWithoutWrappingAndShowsZero) {
     boost::shared_ptr<Player> player = SpawnPlayer();
     boost::shared_ptr<MessageLogWidget> healthText = MakeLogWidget("pui_health_text");
     player->widgets[Player::kWidgetHealthText] = healthText;
     player->health = -5;
+    player->UpdateHealthUI();
+    ASSERT_FALSE(healthText->log.empty());
+    EXPECT_EQ(healthText->log.back(), "SetText:  0");
     Hit(*player, 1e30f);
     EXPECT_EQ(player->dead, 1);
-    ASSERT_FALSE(healthText->log.empty());
-    EXPECT_EQ(healthText->log.back(), "SetText:-2147483648");
+    EXPECT_EQ(player->GetHealth(), 0);
+    EXPECT_EQ(healthText->log.back(), "SetText:  0");
 }
 
 TEST_F(PlayerDamageTest, AKillingHitInAChallengeFailsItAndTheCameraStops) {
@@ -231,6 +234,8 @@ TEST_F(PlayerDamageTest, AKillingHitInAChallengeFailsItAndTheCameraStops) {
     Hit(*player, 50.0f);
     EXPECT_EQ(hooks->calls, (Lines{"RestartChallengeEarly", "OnPlayerDied"}));
     EXPECT_EQ(player->dead, 1);
+    // What the challenge's failure reports.
+    EXPECT_EQ(player->GetHealth(), 0);
     EXPECT_EQ(Camera().targetSpeed, 0.0f);
     EXPECT_EQ(sound->Count("Player/Pain"), 0);
 }

@@ -113,6 +113,12 @@ public:
     }
     bool DoTraceLineFromScreenPoint(const Vector2 &point, GameObjectManager::GetFirstObjectTouchingLineInfo &info,
                                     Vector3 *direction) override {
+        // The player's look under its reticle, each tick, asks for no
+        // direction: it is answered apart, so the shots' traces stay theirs.
+        if (!direction) {
+            reticleTraces.push_back(point);
+            return onReticleTrace && onReticleTrace(point, info);
+        }
         traces.push_back(point);
         if (direction) *direction = traceDirection;
         return onTrace && onTrace(point, info);
@@ -137,6 +143,8 @@ public:
     std::vector<Vector2> traces;
     Vector3 traceDirection{0.0f, 0.0f, 1.0f};
     std::function<bool(const Vector2 &, GameObjectManager::GetFirstObjectTouchingLineInfo &)> onTrace;
+    std::vector<Vector2> reticleTraces;
+    std::function<bool(const Vector2 &, GameObjectManager::GetFirstObjectTouchingLineInfo &)> onReticleTrace;
     std::vector<ThrownEffect> thrown;
     StatsTracker stats;
 };

@@ -272,3 +272,128 @@ TEST_F(PlayerTest, TheReticleIsThePlayersOwnOnlyWithoutAWeapon) {
     EXPECT_EQ(weapon->crosshair->color.y, 1.0f);
     EXPECT_EQ(weapon->crosshair->color.w, 1.0f);
 }
+
+namespace {
+
+// A monster as a line sees it: touched only while it has health left.
+class LineTarget : public GameObject {
+public:
+    explicit LineTarget(Properties &props) : GameObject(props) {}
+    void OnFrameTick() override {}
+    bool HasHealth() const override { return true; }
+    int GetHealth() const override { return health; }
+    bool IsTouchingLine(CollisionInfo &, const Vector3 &, const Vector3 &, float &t, float &t2) const override {
+        if (health < 1) return false;
+        t = t2 = 10.0f;
+        return true;
+    }
+    int health = 30;
+};
+
+}  // namespace
+
+TEST_F(PlayerTest, TheReticleTurnsRedOnlyOverATargetThatLives) {
+    game->objects.factory.Register("LineTarget", &NewFromProperties<GameObject, LineTarget>);
+    game->loading = true;
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    boost::shared_ptr<Weapon> weapon = Give(*player, WeaponBag("machinegun"));
+    ASSERT_TRUE(weapon);
+    // The world's own line walk, through the reticle's point.
+    game->onReticleTrace = [this](const Vector2 &, GameObjectManager::GetFirstObjectTouchingLineInfo &info) {
+        info.direction = Vector3(0.0f, 0.0f, 1.0f);
+        return game->objects.GetFirstObjectTouchingLine(info);
+    };
+    // The reticle's colour after a tick, as "r g b a".
+    auto colour = [&] {
+        game->Tick();
+        const Vector4 &c = weapon->crosshair->color;
+        return std::to_string(int(c.x)) + " " + std::to_string(int(c.y)) + " " + std::to_string(int(c.z)) + " " +
+               std::to_string(int(c.w));
+    };
+    const std::string red = "1 0 0 1", cyan = "0 1 1 1";
+
+    EXPECT_EQ(colour(), cyan);  // nothing there
+    Properties p;
+    p.Set("classname", "LineTarget");
+    p.Set("name", "zombie1");
+    boost::shared_ptr<LineTarget> target = boost::dynamic_pointer_cast<LineTarget>(game->objects.Instance(p));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(colour(), red);
+    ASSERT_FALSE(game->reticleTraces.empty());
+    EXPECT_EQ(game->reticleTraces.back().x, weapon->GetCrosshairPos().x);
+    EXPECT_EQ(game->reticleTraces.back().y, weapon->GetCrosshairPos().y);
+    EXPECT_EQ(player->crosshairTrace.object, target);
+
+    target->health = 0;  // dead
+    EXPECT_EQ(colour(), cyan);
+    EXPECT_FALSE(player->crosshairTrace.object);
+    EXPECT_EQ(player->crosshairTrace.t, 1.0e7f);
+
+    // Without a weapon nothing is traced and nothing held.
+    target->health = 30;
+    colour();
+    player->RemoveAllWeaponsAndAmmo();
+    const size_t traced = game->reticleTraces.size();
+    game->Tick();
+    EXPECT_EQ(game->reticleTraces.size(), traced);
+    EXPECT_FALSE(player->crosshairTrace.object);
+}
+
+// A finger on a shown HUD button is the button's alone: the pickup lying in
+// the world behind it stays. With the button hidden the pickup is taken.
+TEST_F(PlayerTest, AFingerOnAHudButtonPressesItAndLeavesThePickupBehindIt) {
+    auto widget = [&](const char *name, float x, float y, float w, float h, const char *press) {
+        Properties p;
+        p.Set("classname", "UIElement");
+        p.Set("name", name);
+        p.Set("x", x);
+        p.Set("y", y);
+        p.Set("w", w);
+        p.Set("h", h);
+        if (press) p.Set("pressevent", press);
+        boost::shared_ptr<UIElement> made;
+        module->resources.CreateResource(made, p);
+        return made;
+    };
+    boost::shared_ptr<UIElement> fire = widget("pui_button_fire_01", 388, 228, 88, 88, "FireWeaponStart");
+    boost::shared_ptr<UIElement> root = widget("PlayerMain", 0, 0, 480, 320, nullptr);
+    ASSERT_TRUE(fire && root);
+    root->AddChild(fire);
+    Properties hud;
+    hud.Set("ui", "PlayerMain");
+    boost::shared_ptr<Player> player = SpawnPlayer(hud);
+    player->SetAmmoCountForType(Shells, 10);
+
+    Properties p;
+    p.Set("classname", "PickupItem");
+    p.Set("name", "pickup_behind");
+    p.Set("type", "shells");
+    p.Set<float>("amount", 5.0f);
+    game->objects.Instance(p);
+    // The pickup lies behind every point of the screen.
+    game->onReticleTrace = [this](const Vector2 &, GameObjectManager::GetFirstObjectTouchingLineInfo &info) {
+        info.object = game->objects.Get("pickup_behind");
+        return bool(info.object);
+    };
+    // Whether the touch pressed fire.
+    auto touch = [&](const Vector2 &at) {
+        player->fireHeld = false;
+        std::vector<ClickData> down{ClickData(at, kTouchPhaseBegan)};
+        player->OnClickStart(EV_ClickStart{down});
+        const bool pressed = player->fireHeld;
+        std::vector<ClickData> up{ClickData(at, kTouchPhaseEnded)};
+        player->OnClickEnd(EV_ClickEnd{up});
+        return pressed;
+    };
+    const Vector2 onFire(430, 270);
+    EXPECT_TRUE(touch(onFire));
+    EXPECT_TRUE(game->objects.Get("pickup_behind"));
+    EXPECT_EQ(player->GetAmmoCountForType(Shells), 10u);
+    EXPECT_EQ(game->stats.itemsTaken, 0u);
+
+    fire->SetVisible(false);
+    EXPECT_FALSE(touch(onFire));
+    EXPECT_FALSE(game->objects.Get("pickup_behind"));
+    EXPECT_EQ(player->GetAmmoCountForType(Shells), 15u);
+    EXPECT_EQ(game->stats.itemsTaken, 1u);
+}

@@ -183,6 +183,18 @@ TEST_F(WeaponNovaTest, AChargeThatJumpsPastTheMagazineStillEnds) {
     EXPECT_EQ(nova->magazineCount, 0);
 }
 
+TEST_F(WeaponNovaTest, AStepPastTheMaximumFiresWithTheChargeReached) {
+    // 1 + 20 = 21 against a maximum of 8: the shot carries all of it.
+    Properties bag;
+    bag.Set<float>("charge_tick_amount", 20.0f);
+    boost::shared_ptr<Weapon> nova = Nova(bag);
+    EXPECT_EQ(HoldUntilShot(5), 1);
+    ASSERT_EQ(ProjectileProbe::built.size(), 1u);
+    EXPECT_FLOAT_EQ(Number(ProjectileProbe::built[0], "Damage"), 262.5f);
+    EXPECT_FLOAT_EQ(Number(ProjectileProbe::built[0], "PainMultiplier"), 21.0f / 8.0f * 2.0f);
+    EXPECT_EQ(nova->magazineCount, 9);
+}
+
 TEST_F(WeaponNovaTest, WithoutAModelOrAMaximumTheShotGoesOffAtOnce) {
     struct Case {
         float maximum;

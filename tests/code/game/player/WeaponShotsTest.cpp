@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
 #include "PlayerFixture.h"
+#include "code/game/ui/LevelScore.h"
 
 using namespace playertest;
 
@@ -270,4 +272,31 @@ TEST_F(WeaponShotsTest, TheLowAmmunitionWarningSoundsOncePerReload) {
         game->Tick(3);
     }
     EXPECT_EQ(sound->Count("UI/LowAmmo"), 2);
+}
+
+// A scripted run of 25 single-pellet bursts: 4 hit (2 of them in a head),
+// 21 miss. Accuracy is hits of shots fired (16 %); head shots are a share of
+// the hits (50 %), not of the shots: a sprayed weapon can show a small
+// accuracy beside a large head-shot share, and both are right.
+TEST_F(WeaponShotsTest, AScriptedRunGivesTheAccuracyAndHeadShotsOfItsHits) {
+    boost::shared_ptr<ShotTarget> zombie = Target("zombie1");
+    Gun("minigun");
+    const std::vector<int> hitAt = {3, 9, 10, 20};
+    const std::vector<int> headAt = {9, 20};
+    for (int burst = 0; burst < 25; ++burst) {
+        const bool hit = std::find(hitAt.begin(), hitAt.end(), burst) != hitAt.end();
+        const bool head = std::find(headAt.begin(), headAt.end(), burst) != headAt.end();
+        pellets.push_back({hit ? zombie.get() : nullptr, 10.0f, head});
+        Shoot();
+        game->Tick(5);
+    }
+    EXPECT_TRUE(pellets.empty());
+    EXPECT_EQ(game->stats.shotsFired, 25u);
+    EXPECT_EQ(game->stats.shotsHit, 4u);
+    EXPECT_EQ(game->stats.headshots, 2u);
+    const LevelScore score = ComputeLevelScore(game->stats, 60.0f, 90.0f, kDifficultyTrooper, 100);
+    EXPECT_EQ(score.accuracyText, "16%");
+    EXPECT_EQ(score.headshotText, "50%");
+    EXPECT_FLOAT_EQ(score.accuracyRatio, 0.16f);
+    EXPECT_FLOAT_EQ(score.headshotRatio, 0.5f);
 }

@@ -228,20 +228,28 @@ TEST_F(WeaponStatesTest, TheReloadButtonOnlySaysNoWhenFullOrReloading) {
     EXPECT_EQ(player->GetAmmoCountForType(Shells), 20u);
 }
 
-TEST_F(WeaponStatesTest, AShellReloadThatInsertsNothingEnds) {
-    MakeModel("plain_shotgun");
-    Properties bag = WeaponBag("shotgun");
-    bag.Set("modelname", "plain_shotgun");
-    bag.Set<float>("magazine_size", 10.0f);
-    bag.Set<float>("reload_count", 0.0f);
-    bag.Set<float>("reload_delay", 5.0f);
-    boost::shared_ptr<Weapon> shotgun = Give(*player, bag);
-    shotgun->magazineCount = 4;
-    player->SetAmmoCountForType(Shells, 20);
+TEST_F(WeaponStatesTest, AnEmptyWeaponWithoutAReloadStepLoadsItsWholeMagazineOnReload) {
+    // No reload animation and no step, as a charged gun comes: Reload fills
+    // the magazine from the reserve in one go, whether the step is left out
+    // or given as nothing.
+    MakeModel("plain_gun");
+    for (bool stepGiven : {false, true}) {
+        SCOPED_TRACE(stepGiven);
+        player->RemoveAllWeaponsAndAmmo();
+        Properties bag = WeaponBag("charger");
+        bag.Set("modelname", "plain_gun");
+        bag.Set("ammo_type", "cells");
+        bag.Set<float>("magazine_size", 10.0f);
+        if (stepGiven) bag.Set<float>("reload_count", 0.0f);
+        boost::shared_ptr<Weapon> gun = Give(*player, bag);
+        ASSERT_TRUE(gun);
+        gun->magazineCount = 0;
+        player->SetAmmoCountForType(Cells, 14);
 
-    SendSystemEvent("ReloadWeapon");
-    ASSERT_EQ(shotgun->state, Weapon::LowerForReload);
-    EXPECT_EQ(TicksUntil(*shotgun, Weapon::Ready, 100), 34);
-    EXPECT_EQ(shotgun->magazineCount, 4);
-    EXPECT_EQ(player->GetAmmoCountForType(Shells), 20u);
+        SendSystemEvent("ReloadWeapon");
+        ASSERT_EQ(gun->state, Weapon::LowerForReload);
+        EXPECT_EQ(TicksUntil(*gun, Weapon::Ready, 100), 34);
+        EXPECT_EQ(gun->magazineCount, 10);
+        EXPECT_EQ(player->GetAmmoCountForType(Cells), 4u);
+    }
 }

@@ -1,0 +1,262 @@
+// The shipped levels played headless, with a look into the game between
+// loop passes: each level ends its set-up once started, the player's
+// inventory carries on to the next level and back from a checkpoint,
+// weapons change with their raise, every weapon leads back to the others,
+// and the messages keep clear of the prompts.
+#include <gtest/gtest.h>
+
+#include <boost/pointer_cast.hpp>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AccelFilter.h"
+#include "CheckpointSavegame.h"
+#include "Engine/UIElement.h"
+#include "Target/desktop/DesktopFolders.h"
+#include "Target/desktop/ShellHeadless.h"
+#include "Target/desktop/UserDefaults.h"
+#include "TolvaneAppDelegate.h"
+#include "TolvaneGame.h"
+#include "kit/ScopedEnv.h"
+#include "kit/TempDir.h"
+#include "player/Player.h"
+#include "player/Weapon.h"
+
+namespace {
+
+// The headless shell that lets a test look at the game before each pass,
+// on the game thread, while the game stands between two passes.
+class ProbedShell : public ShellHeadless {
+public:
+    void BeforeGamePass() override {
+        TolvaneGame *game = dynamic_cast<TolvaneGame *>(gGame);
+        if (game && probe) probe(pass, *game);
+        ++pass;
+        ShellHeadless::BeforeGamePass();
+    }
+    std::function<void(int, TolvaneGame &)> probe;
+    int pass = 0;
+};
+
+// Plays the shipped content from the start of level for the given passes,
+// the loading screen tapped away at pass 40 and the device held still.
+void Play(const std::string &level, int passes, std::function<void(int, TolvaneGame &)> probe) {
+    testkit::ScopedEnv env;
+    testkit::TempDir content, docs;
+    std::error_code error;
+    std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    std::ofstream(content.File("TolvaneGame.lua"), std::ios::app) << "\nStartLevel = \"" << level << "\"\n";
+    env.Set("TOLVANE_DATA", content.Path().c_str());
+    env.Set("TOLVANE_DOCUMENTS", docs.Path().c_str());
+    UserDefaults::Standard().Open(docs.File("defaults.json"));
+    AccelResetFilter();
+    ProbedShell shell;
+    shell.probe = probe;
+    shell.SetPasses(passes);
+    ShellTouchEvent tap;
+    tap.touches.push_back(ShellTouch{240.0f, 160.0f, 0});
+    tap.changed = 1;
+    shell.AddTouches(40, kShellTouchesBegan, tap);
+    tap.touches[0].phase = 3;
+    shell.AddTouches(42, kShellTouchesEnded, tap);
+    for (int pass = 0; pass < passes; ++pass) shell.AddTilt(pass, -0.15, 0.05, -0.98);
+    shell.AddRandomSeed(1, 1234);
+    int status;
+    {
+        TolvaneAppDelegate delegate(shell);
+        status = shell.Run(delegate);
+        delegate.ReleaseServices();
+    }
+    EXPECT_EQ(status, 0);
+    UserDefaults::Standard().Open(std::string());
+    AccelResetFilter();
+}
+
+Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.player.lock().get()); }
+
+std::string InHand(TolvaneGame &game) {
+    Player *player = ThePlayer(game);
+    return player && player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string();
+}
+
+// A level loaded behind its loading screen starts as the screen's tap would.
+void StartWhenLoaded(TolvaneGame &game, const std::string &level) {
+    if (game.levelName == level && game.paused && game.loadScreen.enabled && !game.levelLoadPending &&
+        !game.checkpointLoadPending)
+        game.StartLevel();
+}
+
+// What the player holds, as one line.
+struct Held {
+    std::string weapon;
+    unsigned int shells = 0, bullets = 0;
+    int shotgunMagazine = -1;
+    bool operator==(const Held &o) const {
+        return weapon == o.weapon && shells == o.shells && bullets == o.bullets && shotgunMagazine == o.shotgunMagazine;
+    }
+};
+std::ostream &operator<<(std::ostream &out, const Held &h) {
+    return out << h.weapon << " shells " << h.shells << " bullets " << h.bullets << " shotgun magazine "
+               << h.shotgunMagazine;
+}
+Held Holding(TolvaneGame &game) {
+    Held held;
+    if (Player *player = ThePlayer(game)) {
+        held.weapon = InHand(game);
+        held.shells = player->GetAmmoCountForType(Shells);
+        held.bullets = player->GetAmmoCountForType(Bullets);
+        held.shotgunMagazine = player->GetWeaponMagazineCount(1);
+    }
+    return held;
+}
+// Puts the shotgun in hand with the given stock.
+void Equip(TolvaneGame &game, const Held &held) {
+    Player *player = ThePlayer(game);
+    if (!player) return;
+    player->SetCurrentWeapon(held.weapon);
+    player->SetAmmoCountForType(Shells, held.shells);
+    player->SetAmmoCountForType(Bullets, held.bullets);
+    player->SetWeaponMagazineCount(1, unsigned(held.shotgunMagazine));
+}
+
+TEST(ShippedLevelsTest, EveryLevelEndsItsSetUpOnceStarted) {
+    for (const char *level : {"level1", "level2", "level3"}) {
+        SCOPED_TRACE(level);
+        bool loadedInSetUp = false, startedInSetUp = true, started = false;
+        Play(level, 60, [&](int pass, TolvaneGame &game) {
+            if (pass == 35) loadedInSetUp = game.levelName == level && game.levelSetupInProgress;
+            if (pass == 55) {
+                started = game.levelName == level && !game.paused && ThePlayer(game);
+                startedInSetUp = game.levelSetupInProgress;
+            }
+        });
+        EXPECT_TRUE(loadedInSetUp);
+        EXPECT_TRUE(started);
+        EXPECT_FALSE(startedInSetUp);
+    }
+}
+
+TEST(ShippedLevelsTest, TheNextLevelKeepsTheAmmunitionAndTheWeaponInHand) {
+    const Held carried{"shotgun", 37, 123, 5};
+    Held before, after;
+    Weapon::WeaponState shotgunState = Weapon::Ready;
+    std::string afterLevel;
+    Play("level1", 170, [&](int pass, TolvaneGame &game) {
+        if (pass == 50) {
+            Equip(game, carried);
+            // Play has begun: the change shows the raise.
+            if (Player *player = ThePlayer(game))
+                if (player->GetCurrentWeapon()) shotgunState = player->GetCurrentWeapon()->state;
+        }
+        if (pass == 70) {
+            before = Holding(game);
+            Properties next;
+            next.Set("mapname", "level2");
+            next.Set("difficulty", "cadet");
+            game.DeferLevelLoad(next);
+        }
+        StartWhenLoaded(game, "level2");
+        if (pass == 165) {
+            afterLevel = game.levelName;
+            after = Holding(game);
+        }
+    });
+    EXPECT_EQ(shotgunState, Weapon::Raise);
+    EXPECT_EQ(before, carried);
+    EXPECT_EQ(afterLevel, "level2");
+    EXPECT_EQ(after, carried);
+}
+
+TEST(ShippedLevelsTest, ACheckpointReloadRestoresTheStoredInventory) {
+    const Held stored{"shotgun", 33, 150, 6};
+    Held reloaded;
+    bool reloadedLevel = false;
+    Play("level1", 150, [&](int pass, TolvaneGame &game) {
+        if (pass == 50) {
+            Equip(game, stored);
+            ::SaveCheckpoint();
+        }
+        if (pass == 55) Equip(game, Held{"minigun", 2, 7, 1});
+        if (pass == 60) game.DeferLoadCheckpoint(true);
+        if (pass > 60 && game.checkpointLoadPending == false && game.paused) StartWhenLoaded(game, "level1");
+        if (pass == 145) {
+            reloadedLevel = game.levelName == "level1" && !game.levelSetupInProgress;
+            reloaded = Holding(game);
+        }
+    });
+    EXPECT_TRUE(reloadedLevel);
+    EXPECT_EQ(reloaded, stored);
+}
+
+TEST(ShippedLevelsTest, TheNovaLeadsBackToTheOtherWeaponsAndReloadsWhenEmpty) {
+    std::string given, changedTo;
+    bool novaButtonShown = false;
+    int magazineBefore = -1, magazineAfter = -1;
+    Play("level1", 150, [&](int pass, TolvaneGame &game) {
+        Player *player = ThePlayer(game);
+        // The player taps the gun lying on the floor.
+        if (pass == 50) game.objectManager.Release(game.objectManager.Get("nova_pickup"));
+        if (pass == 70 && player && player->GetCurrentWeapon()) {
+            given = InHand(game);
+            Weapon *nova = player->GetCurrentWeapon();
+            novaButtonShown = nova->interfaceWidget && nova->interfaceWidget->visible;
+            // Fired empty, with cells in reserve: Reload fills it.
+            nova->magazineCount = 0;
+            player->SetAmmoCountForType(Cells, 20);
+            magazineBefore = nova->magazineCount;
+            SystemEventData none;
+            player->OnReloadWeapon(none);
+        }
+        if (pass == 120 && player && player->GetCurrentWeapon()) {
+            magazineAfter = player->GetCurrentWeapon()->magazineCount;
+            player->RecvMessage("CycleWeapon");
+            changedTo = InHand(game);
+        }
+    });
+    EXPECT_EQ(given, "nova");
+    EXPECT_TRUE(novaButtonShown);
+    EXPECT_EQ(magazineBefore, 0);
+    EXPECT_EQ(magazineAfter, 16);
+    EXPECT_EQ(changedTo, "shotgun");
+}
+
+TEST(ShippedLevelsTest, NoMessageLandsOnAPrompt) {
+    struct Box {
+        std::string name;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool found = false;
+    };
+    std::vector<Box> prompts, messages;
+    Play("level1", 50, [&](int pass, TolvaneGame &game) {
+        if (pass != 45) return;
+        auto box = [&](const char *name) {
+            Box b;
+            b.name = name;
+            boost::shared_ptr<UIElement> widget;
+            if (game.resources.GetResource(name, widget)) {
+                b.found = true;
+                b.x0 = widget->boundsMin.x, b.y0 = widget->boundsMin.y;
+                b.x1 = widget->boundsMax.x, b.y1 = widget->boundsMax.y;
+            }
+            return b;
+        };
+        for (const char *name : {"warning_01", "Text_dodge_cover_warning_01", "pui_button_shake"})
+            prompts.push_back(box(name));
+        for (const char *name : {"PlayerMessages", "CheckpointMessage", "CenterPrint"}) messages.push_back(box(name));
+    });
+    ASSERT_EQ(prompts.size(), 3u);
+    for (const Box &m : messages) {
+        ASSERT_TRUE(m.found) << m.name;
+        for (const Box &p : prompts) {
+            ASSERT_TRUE(p.found) << p.name;
+            const bool apart = m.x1 <= p.x0 || p.x1 <= m.x0 || m.y1 <= p.y0 || p.y1 <= m.y0;
+            EXPECT_TRUE(apart) << m.name << " lies on " << p.name;
+        }
+    }
+}
+
+}  // namespace
