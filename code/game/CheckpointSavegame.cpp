@@ -15,6 +15,7 @@
 #include "Target/desktop/DesktopFileWrite.h"
 #include "Util/Log.h"
 #include "code/game/objects/ObjectVisManager.h"
+#include "xo/xoFileSystem.h"
 
 namespace {
 
@@ -131,8 +132,14 @@ bool ReadRecordBytes(const std::string &path, CheckpointRecordBytes &bytes, size
     bytes.fill(0);
     count = 0;
     if (path.empty()) return false;
-    FILE *file = fopen(path.c_str(), "rb");
-    if (!file) return false;
+    // Regular files only, never waiting on a FIFO or a device.
+    int kind = vesk::OS_FILE_MISSING;
+    FILE *file = vesk::Sys_OpenRegularFile(path.c_str(), "rb", &kind);
+    if (!file) {
+        if (kind != vesk::OS_FILE_MISSING)
+            LogPrintf("ERROR: the checkpoint '%s' is not a regular file; it is ignored\n", path.c_str());
+        return false;
+    }
     count = fread(bytes.data(), 1, bytes.size(), file);
     fclose(file);
     return true;

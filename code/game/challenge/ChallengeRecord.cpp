@@ -12,6 +12,7 @@
 #include "Util/ByteReader.h"
 #include "Util/Log.h"
 #include "Util/WholeNumber.h"
+#include "xo/xoFileSystem.h"
 
 namespace Challenge {
 
@@ -93,11 +94,20 @@ bool SaveResults(const std::string &path, const ChallengeList &challenges) {
 }
 
 void LoadResults(const std::string &path, ChallengeList &challenges) {
-    FILE *file = fopen(path.c_str(), "rb");
-    if (!file) return;
+    // Regular files only, never waiting on a FIFO or a device.
+    int kind = vesk::OS_FILE_MISSING;
+    FILE *file = vesk::Sys_OpenRegularFile(path.c_str(), "rb", &kind);
+    if (!file) {
+        if (kind != vesk::OS_FILE_MISSING)
+            LogPrintf("ERROR: the challenge results '%s' are not a regular file; they are ignored\n", path.c_str());
+        return;
+    }
     std::vector<std::array<unsigned char, kRecordSize> > records;
     std::array<unsigned char, kRecordSize> record;
-    while (fread(record.data(), 1, kRecordSize, file) == kRecordSize) records.push_back(record);
+    // No list of challenges comes near the cap; a file past it is damaged.
+    const size_t maxRecords = size_t(vesk::kMaxContentFileSize) / kRecordSize;
+    while (records.size() < maxRecords && fread(record.data(), 1, kRecordSize, file) == kRecordSize)
+        records.push_back(record);
     fclose(file);
     for (const std::unique_ptr<Challenge> &c : challenges) {
         const uint64_t id = c->CalcHash();

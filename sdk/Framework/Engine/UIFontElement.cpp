@@ -3,14 +3,14 @@
 #include <GLES/gl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "Engine/Properties.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleGfx.h"
 #include "Util/Log.h"
+#include "xo/xoFileSystem.h"
 
 namespace {
 
@@ -87,9 +87,24 @@ UIFontElement::~UIFontElement() {
 }
 
 void UIFontElement::Load(const std::string &path) {
-    std::ifstream file(path.c_str(), std::ios::in | std::ios::binary);
+    // Through the resource folder's guard. A path inside the resource folder
+    // is checked against that folder; any other against its own folder.
+    std::string folder = gFile ? gFile->GetBasePath() : std::string();
+    std::string name;
+    if (!folder.empty() && path.compare(0, folder.size(), folder) == 0) {
+        name = path.substr(folder.size());
+    } else {
+        const size_t slash = path.find_last_of('/');
+        folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+        name = slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+    int length = 0;
+    FILE *file = vesk::OpenContentFile(folder.c_str(), name.c_str(), "UIFontElement::Load", &length);
     if (!file) return;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    const bool whole = fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    fclose(file);
+    if (!whole) bytes.clear();
 
     FontParseResult result = ParseFontFile(bytes.data(), bytes.size(), data);
     if (result == kFontParseBadTag) {
@@ -97,6 +112,11 @@ void UIFontElement::Load(const std::string &path) {
         data = FontFileData();
         return;
     }
+    // Wider or taller than the driver's largest texture: no glyph could be drawn.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (result == kFontParseOk && maxSize > 0 && (data.imageWidth > maxSize || data.imageHeight > maxSize))
+        result = kFontParseBadHeader;
     if (result != kFontParseOk) {
         Log(kLogPrint, "Failed to load font: %s\n", path.c_str());
         data = FontFileData();

@@ -54,7 +54,8 @@ public:
     UIFontElement &operator=(const UIFontElement &) = delete;
 
     // Reads the file at path straight from the file system (never from the
-    // archives) and makes the texture and glyph rectangles.
+    // archives), through the resource folder's guard, and makes the texture
+    // and glyph rectangles.
     void Load(const std::string &path);
     // Fonts are never written back.
     void Save(const std::string &path) {}

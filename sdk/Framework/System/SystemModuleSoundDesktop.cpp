@@ -1,9 +1,6 @@
 #include "System/SystemModuleSoundDesktop.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +8,7 @@
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
 #include "Util/Log.h"
+#include "xo/xoFileSystem.h"
 
 using namespace audiokit;
 
@@ -224,18 +222,16 @@ void SystemModuleSoundDesktop::LoadPersistentData() {
 
 void SystemModuleSoundDesktop::MemoryMapSoundBank(const char *bankName) {
     if (!Kit()) return;
-    std::string path = (gFile ? gFile->GetBasePath() : std::string()) + bankName;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat info;
+    // The same guard as every content file; the mapping is made on what it opened.
+    std::string folder = gFile ? gFile->GetBasePath() : std::string();
+    int length = 0;
+    FILE *file = vesk::OpenContentFile(folder.c_str(), bankName, "sound", &length);
+    if (!file) return;
     void *memory = MAP_FAILED;
-    size_t size = 0;
-    if (fstat(fd, &info) == 0 && info.st_size > 0) {
-        size = size_t(info.st_size);
-        // Read only: the kit never writes to a bank.
-        memory = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    }
-    close(fd);
+    size_t size = size_t(length);
+    // Read only: the kit never writes to a bank.
+    if (size > 0) memory = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(file), 0);
+    fclose(file);
     if (memory == MAP_FAILED) return;
     madvise(memory, size, MADV_SEQUENTIAL);
     if (Kit()->PreloadBank(bankName, memory, size) == kOk)

@@ -383,24 +383,13 @@ xoFile *xoFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
     int hash = HashFileName(relativePath);
     for (searchNode_t *sp = searchList; sp; sp = sp->next) {
         if (sp->dir && (searchFlags & 1)) {
-            xoStr netpath = BuildOSPath(sp->dir->c_str(), relativePath);
-            if (netpath.Length() == 0) continue;  // refused as too long
-            FILE *fp = OpenOSFileCorrectName(netpath, "rb");
+            xoStr netpath;
+            int length = 0;
+            bool refused = false;
+            FILE *fp = OpenLooseFile(sp->dir->c_str(), relativePath, "xoFileSystemLocal::OpenFileRead", netpath,
+                                     &length, &refused);
+            if (refused) return nullptr;
             if (!fp) continue;
-            if (!InsideFolder(sp->dir->c_str(), netpath.c_str(), false)) {
-                fclose(fp);
-                LogPrintf("ERROR: xoFileSystemLocal::OpenFileRead: refused '%s': it links outside the resource "
-                          "folder\n",
-                          relativePath);
-                return nullptr;
-            }
-            int length = DirectFileLength(fp);
-            if (length < 0) {
-                fclose(fp);
-                LogPrintf("ERROR: xoFileSystemLocal::OpenFileRead: %s is 2 GiB or larger; not read\n",
-                          netpath.c_str());
-                return nullptr;
-            }
             xoFile_Permanent *file = new xoFile_Permanent();
             file->handle = fp;
             file->name = relativePath;
@@ -438,6 +427,50 @@ xoFile *xoFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
                   "paths are not read\n",
                   asGiven);
     return nullptr;
+}
+
+FILE *xoFileSystemLocal::OpenLooseFile(const char *folder, const char *relativePath, const char *caller,
+                                      xoStr &osPath, int *length, bool *refused) {
+    *length = 0;
+    *refused = false;
+    osPath.Clear();
+    if (!relativePath) return nullptr;
+    if (!ContentNameAllowed(relativePath, caller)) {
+        *refused = relativePath[0] != '\0';
+        return nullptr;
+    }
+    // An empty folder is the working one, never the host's root.
+    if (!folder || !folder[0]) folder = ".";
+    osPath = BuildOSPath(folder, relativePath);
+    if (osPath.Length() == 0) return nullptr;  // refused as too long
+    FILE *fp = OpenOSFileCorrectName(osPath, "rb");
+    if (!fp) return nullptr;
+    const char *why = nullptr;
+    int n = -1;
+    if (!InsideFolder(folder, osPath.c_str(), false)) {
+        why = "it links outside the resource folder";
+    } else if ((n = DirectFileLength(fp)) < 0) {
+        why = "it is 2 GiB or larger; not read";
+    } else if (n > kMaxContentFileSize) {
+        why = "it is more than the content limit of 256 MB; not read";
+    }
+    if (why) {
+        fclose(fp);
+        LogPrintf("ERROR: %s: refused '%s': %s\n", caller, relativePath, why);
+        *refused = true;
+        return nullptr;
+    }
+    *length = n;
+    return fp;
+}
+
+FILE *OpenContentFile(const char *folder, const char *relativePath, const char *caller, int *length,
+                      bool *refused) {
+    int dummyLength;
+    bool dummyRefused;
+    xoStr osPath;
+    return fileSystemLocal.OpenLooseFile(folder, relativePath, caller, osPath, length ? length : &dummyLength,
+                                         refused ? refused : &dummyRefused);
 }
 
 xoFile_InZip *xoFileSystemLocal::ReadFileFromZip(pack_t *pak, fileInPack_s *pakFile, const char *relativePath) {

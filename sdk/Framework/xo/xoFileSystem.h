@@ -1,6 +1,8 @@
 #pragma once
 // The read-only file system over the resource folder and the ".pkz" zip
 // archives in it. Everyone reaches it through vesk::fileSystem.
+#include <cstdio>
+
 #include "xo/xoList.h"
 #include "xo/xoStr.h"
 
@@ -13,6 +15,24 @@ enum fsMode_t { FS_READ = 0, FS_WRITE = 1, FS_APPEND = 2 };
 // No content file of the game comes near this; a larger one is refused (an
 // archive entry before anything is inflated).
 const int kMaxContentFileSize = 256 << 20;
+
+// What Sys_OpenRegularFile found at a path.
+enum { OS_FILE_MISSING = 0, OS_FILE_REGULAR = 1, OS_FILE_FOLDER = 2, OS_FILE_OTHER = 3 };
+
+// Opens a regular file only ("rb", or "wb" to create or empty one): FIFOs,
+// devices and folders are refused without blocking, and the check is made on
+// what was opened. kind (may be null) says what was found.
+FILE *Sys_OpenRegularFile(const char *path, const char *mode, int *kind = nullptr);
+
+// Opens relativePath of folder for reading with the checks every loose file
+// of the resource folder gets: the name stays inside the folder, only a
+// regular file is opened (checked without blocking), links are followed only
+// while they stay inside the folder, and the file is at most
+// kMaxContentFileSize bytes. A missing file is silent; anything refused is
+// printed as an "ERROR:" line naming caller, and refused (may be null) is
+// set. The file comes back at its start, with its length.
+FILE *OpenContentFile(const char *folder, const char *relativePath, const char *caller, int *length,
+                      bool *refused = nullptr);
 
 // The result of a listing; owned by the caller until FreeFileList.
 class xoFileList {

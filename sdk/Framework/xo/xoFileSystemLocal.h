@@ -47,17 +47,9 @@ struct searchNode_t {
 
 int Sys_ListFiles(const char *folder, const char *extension, xoList<xoStr> &list);
 
-// What Sys_OpenRegularFile found at a path.
-enum { OS_FILE_MISSING = 0, OS_FILE_REGULAR = 1, OS_FILE_FOLDER = 2, OS_FILE_OTHER = 3 };
-
 // Whether the real location of path (links resolved) lies inside folder, or
 // is the folder itself when orItself is set.
 bool InsideFolder(const char *folder, const char *path, bool orItself);
-
-// Opens a regular file only ("rb", or "wb" to create or empty one): FIFOs,
-// devices and folders are refused without blocking, and the check is made on
-// what was opened. kind (may be null) says what was found.
-FILE *Sys_OpenRegularFile(const char *path, const char *mode, int *kind = nullptr);
 
 class xoFileSystemLocal : public xoFileSystem {
 public:
@@ -121,6 +113,10 @@ public:
     int GetFileListTree(const char *relativePath, const xoList<xoStr> &extensions, xoList<xoStr> &list,
                         xoHashIndex &hashIndex);
     int AddUnique(const char *name, xoList<xoStr> &list, xoHashIndex &hashIndex) const;
+
+    // The loose-file checks of OpenContentFile; osPath receives the path opened.
+    FILE *OpenLooseFile(const char *folder, const char *relativePath, const char *caller, xoStr &osPath,
+                        int *length, bool *refused);
 
     // Host paths.
     FILE *OpenOSFile(const char *name, const char *mode, xoStr *caseSensitiveName = nullptr);

@@ -200,6 +200,7 @@ void xoMatX::Inverse_Solve(xoVecX &x, const xoVecX &b) const {
 }
 
 bool xoMatX::Inverse_UpdateRankOne(const xoVecX &v, const xoVecX &w, float alpha) {
+    if (!xoAllFinite(*this, v, w, alpha)) return false;
     xoScratchVecX ys(rows), zs(columns);
     xoVecX &y = ys.v, &z = zs.v;
     for (int i = 0; i < rows; i++) {
@@ -222,10 +223,11 @@ bool xoMatX::Inverse_UpdateRankOne(const xoVecX &v, const xoVecX &w, float alpha
         float *m = (*this)[i];
         for (int j = 0; j < columns; j++) m[j] -= c * z[j];
     }
-    return true;
+    return xoAllFinite(*this);
 }
 
 bool xoMatX::Inverse_UpdateRowColumn(const xoVecX &v, const xoVecX &w, int r) {
+    if (!xoAllFinite(*this, v, w)) return false;
     xoScratchVecX es(rows > columns ? rows : columns);
     xoVecX &e = es.v;
     e.Zero();
@@ -235,6 +237,7 @@ bool xoMatX::Inverse_UpdateRowColumn(const xoVecX &v, const xoVecX &w, int r) {
 }
 
 bool xoMatX::Inverse_UpdateIncrement(const xoVecX &v, const xoVecX &w) {
+    if (!xoAllFinite(*this, v, w)) return false;
     const int n = rows;
     ChangeSize(n + 1, n + 1, true);
     (*this)[n][n] = 1.0f;
@@ -246,6 +249,7 @@ bool xoMatX::Inverse_UpdateIncrement(const xoVecX &v, const xoVecX &w) {
 }
 
 bool xoMatX::Inverse_UpdateDecrement(const xoVecX &v, const xoVecX &w, int r) {
+    if (!xoAllFinite(*this, v, w)) return false;
     const int n = rows;
     xoScratchVecX ss(n), ts(n);
     xoVecX &s = ss.v, &t = ts.v;
@@ -255,7 +259,7 @@ bool xoMatX::Inverse_UpdateDecrement(const xoVecX &v, const xoVecX &w, int r) {
     t[r] = 0.0f;
     if (!Inverse_UpdateRowColumn(s, t, r)) return false;
     RemoveRowColumn(r);
-    return true;
+    return xoAllFinite(*this);
 }
 
 //---------------------------------------------------------------- tests
@@ -390,6 +394,7 @@ bool xoMatX::IsSymmetricPositiveSemiDefinite(float epsilon) const {
 //---------------------------------------------------------------- generic inverses
 
 bool xoMatX::LowerTriangularInverse() {
+    if (!xoAllFinite(*this)) return false;
     const int n = rows;
     for (int i = 0; i < n; i++) {
         if ((*this)[i][i] == 0.0f) return false;
@@ -401,10 +406,11 @@ bool xoMatX::LowerTriangularInverse() {
             (*this)[i][j] = s * d;
         }
     }
-    return true;
+    return xoAllFinite(*this);
 }
 
 bool xoMatX::UpperTriangularInverse() {
+    if (!xoAllFinite(*this)) return false;
     const int n = rows;
     for (int i = n - 1; i >= 0; i--) {
         if ((*this)[i][i] == 0.0f) return false;
@@ -416,10 +422,11 @@ bool xoMatX::UpperTriangularInverse() {
             (*this)[i][j] = d * s;
         }
     }
-    return true;
+    return xoAllFinite(*this);
 }
 
 bool xoMatX::Inverse_GaussJordan() {
+    if (!xoAllFinite(*this)) return false;
     const int n = rows;
     xoScratch<int> pivotRow(n), pivotColumn(n);
     xoScratch<unsigned char> used(n);
@@ -467,7 +474,7 @@ bool xoMatX::Inverse_GaussJordan() {
             row[b] = t;
         }
     }
-    return true;
+    return xoAllFinite(*this);
 }
 
 bool xoMatX::InverseSelfGeneric() {
@@ -477,7 +484,7 @@ bool xoMatX::InverseSelfGeneric() {
     xoScratch<int> index(rows);
     if (!lu.LU_Factor(index.Get(), nullptr)) return false;
     xoInverseByColumns(*this, rows, [&lu, &index](xoVecX &x, const xoVecX &e) { lu.LU_Solve(x, e, index.Get()); });
-    return true;
+    return xoAllFinite(*this);
 }
 
 float xoMatX::DeterminantGeneric() const {

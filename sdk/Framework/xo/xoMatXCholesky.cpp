@@ -60,6 +60,7 @@ void xoMatX::Cholesky_MultiplyFactors(xoMatX &product) const {
 }
 
 bool xoMatX::Cholesky_UpdateRankOne(const xoVecX &v, float alpha, int offset) {
+    if (!(xoLowerFinite(*this) && xoAllFinite(v, alpha))) return false;
     const int n = rows;
     xoScratchVecX ys(v.GetSize());
     xoVecX &y = ys.v;
@@ -80,7 +81,7 @@ bool xoMatX::Cholesky_UpdateRankOne(const xoVecX &v, float alpha, int offset) {
             (*this)[j][i] = q * (m + d * beta * y[j]);
         }
     }
-    return true;
+    return xoLowerFinite(*this);
 }
 
 namespace {
@@ -97,12 +98,13 @@ void SplitRowColumn(const xoVecX &z, int r, int n, xoVecX &u1, xoVecX &u2) {
 }  // namespace
 
 bool xoMatX::Cholesky_UpdateRowColumn(const xoVecX &v, int r) {
+    if (!(xoLowerFinite(*this) && xoAllFinite(v))) return false;
     const int n = rows;
     if (r == 0 && n == 1) {
         const float p = (*this)[0][0] * (*this)[0][0] + v[0];
         if (!(p > 0.0f)) return false;
         (*this)[0][0] = xoSqrtX(p);
-        return true;
+        return xoLowerFinite(*this);
     }
     xoScratchVecX zs(n), olds(n), u1s(n), u2s(n);
     xoVecX &z = zs.v, &old = olds.v, &u1 = u1s.v, &u2 = u2s.v;
@@ -127,7 +129,7 @@ bool xoMatX::Cholesky_UpdateRowColumn(const xoVecX &v, int r) {
             for (int k = 0; k < r; k++) s -= row[k] * row[k];
             if (!(s > 0.0f)) return false;
             row[r] = xoSqrtX(s);
-            return true;
+            return xoLowerFinite(*this);
         }
         for (int j = r; j < n; j++) {
             float s = old[j];
@@ -158,10 +160,11 @@ bool xoMatX::Cholesky_UpdateRowColumn(const xoVecX &v, int r) {
             (*this)[j][i] = q * (m + d2 * b2 * u2[j]);
         }
     }
-    return true;
+    return xoLowerFinite(*this);
 }
 
 bool xoMatX::Cholesky_UpdateIncrement(const xoVecX &v) {
+    if (!(xoLowerFinite(*this) && xoAllFinite(v))) return false;
     ChangeSize(rows + 1, columns + 1, false);
     const int N = rows;
     float *last = (*this)[N - 1];
@@ -175,22 +178,24 @@ bool xoMatX::Cholesky_UpdateIncrement(const xoVecX &v) {
     for (int j = 0; j < N - 1; j++) s -= last[j] * last[j];
     if (!(s > 0.0f)) return false;
     last[N - 1] = xoSqrtX(s);
-    return true;
+    return xoLowerFinite(*this);
 }
 
 bool xoMatX::Cholesky_UpdateDecrement(const xoVecX &v, int r) {
+    if (!(xoLowerFinite(*this) && xoAllFinite(v))) return false;
     xoScratchVecX ss(rows);
     xoVecX &s = ss.v;
     s = -v;
     s[r] += 1.0f;
     if (!Cholesky_UpdateRowColumn(s, r)) return false;
     RemoveRowColumn(r);
-    return true;
+    return xoLowerFinite(*this);
 }
 
 //---------------------------------------------------------------- LDLt
 
 bool xoMatX::LDLT_Factor() {
+    if (!xoLowerFinite(*this)) return false;
     const int n = rows;
     xoScratchVecX ws(n);
     xoVecX &w = ws.v;
@@ -211,7 +216,7 @@ bool xoMatX::LDLT_Factor() {
             rj[i] = invD * s;
         }
     }
-    return true;
+    return xoLowerFinite(*this);
 }
 
 void xoMatX::LDLT_Solve(xoVecX &x, const xoVecX &b) const {
@@ -267,6 +272,7 @@ void xoMatX::LDLT_MultiplyFactors(xoMatX &product) const {
 }
 
 bool xoMatX::LDLT_UpdateRankOne(const xoVecX &v, float alpha, int offset) {
+    if (!(xoLowerFinite(*this) && xoAllFinite(v, alpha))) return false;
     const int n = rows;
     xoScratchVecX ys(v.GetSize());
     xoVecX &y = ys.v;
@@ -285,14 +291,15 @@ bool xoMatX::LDLT_UpdateRankOne(const xoVecX &v, float alpha, int offset) {
             (*this)[j][i] = l + d * beta * y[j];
         }
     }
-    return true;
+    return xoLowerFinite(*this);
 }
 
 bool xoMatX::LDLT_UpdateRowColumn(const xoVecX &v, int r) {
+    if (!(xoLowerFinite(*this) && xoAllFinite(v))) return false;
     const int n = rows;
     if (r == 0 && n == 1) {
         (*this)[0][0] += v[0];
-        return true;
+        return xoLowerFinite(*this);
     }
     xoScratchVecX zs(n), olds(n), u1s(n), u2s(n), ws(n), ys(n);
     xoVecX &z = zs.v, &old = olds.v, &u1 = u1s.v, &u2 = u2s.v, &w = ws.v, &y = ys.v;
@@ -329,7 +336,7 @@ bool xoMatX::LDLT_UpdateRowColumn(const xoVecX &v, int r) {
             for (int k = 0; k < r; k++) s -= row[k] * y[k];
             if (s == 0.0f) return false;
             row[r] = s;
-            return true;
+            return xoLowerFinite(*this);
         }
         for (int k = 0; k < r; k++) w[k] = row[k] * (*this)[k][k];
         for (int j = r; j < n; j++) {
@@ -360,10 +367,11 @@ bool xoMatX::LDLT_UpdateRowColumn(const xoVecX &v, int r) {
             (*this)[j][i] = l + d2 * b2 * u2[j];
         }
     }
-    return true;
+    return xoLowerFinite(*this);
 }
 
 bool xoMatX::LDLT_UpdateIncrement(const xoVecX &v) {
+    if (!(xoLowerFinite(*this) && xoAllFinite(v))) return false;
     ChangeSize(rows + 1, columns + 1, false);
     const int N = rows;
     xoScratchVecX ys(N);
@@ -381,17 +389,18 @@ bool xoMatX::LDLT_UpdateIncrement(const xoVecX &v) {
     }
     if (s == 0.0f) return false;
     last[N - 1] = s;
-    return true;
+    return xoLowerFinite(*this);
 }
 
 bool xoMatX::LDLT_UpdateDecrement(const xoVecX &v, int r) {
+    if (!(xoLowerFinite(*this) && xoAllFinite(v))) return false;
     xoScratchVecX ss(rows);
     xoVecX &s = ss.v;
     s = -v;
     s[r] += 1.0f;
     if (!LDLT_UpdateRowColumn(s, r)) return false;
     RemoveRowColumn(r);
-    return true;
+    return xoLowerFinite(*this);
 }
 
 }  // namespace vesk

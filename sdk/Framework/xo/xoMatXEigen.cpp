@@ -33,6 +33,7 @@ void xoMatX::TriDiagonal_ClearTriangles() {
 }
 
 bool xoMatX::TriDiagonal_Solve(xoVecX &x, const xoVecX &b) const {
+    if (!xoAllFinite(*this, b)) return false;
     const int n = rows;
     if (n == 0) return true;
     xoScratchVecX ts(n);
@@ -48,7 +49,7 @@ bool xoMatX::TriDiagonal_Solve(xoVecX &x, const xoVecX &b) const {
         x[i] = q * (b[i] - (*this)[i][i - 1] * x[i - 1]);
     }
     for (int i = n - 2; i >= 0; i--) x[i] -= t[i + 1] * x[i + 1];
-    return true;
+    return xoAllFiniteN(x.ToFloatPtr(), n);
 }
 
 void xoMatX::TriDiagonal_Inverse(xoMatX &inv) const {
@@ -186,6 +187,7 @@ bool xoMatX::Eigen_SolveSymmetricTriDiagonal(xoVecX &eigenValues) {
         LogPrintf("xoMatX::Eigen_SolveSymmetricTriDiagonal: empty matrix\n");
         return false;
     }
+    if (!xoAllFinite(*this)) return false;
     xoScratchVecX es(n);
     xoVecX &e = es.v;
     eigenValues.Resize(n);
@@ -196,7 +198,7 @@ bool xoMatX::Eigen_SolveSymmetricTriDiagonal(xoVecX &eigenValues) {
     eigenValues[n - 1] = (*this)[n - 1][n - 1];
     e[n - 1] = 0.0f;
     Identity();
-    return QL(eigenValues, e);
+    return QL(eigenValues, e) && xoAllFinite(*this, eigenValues);
 }
 
 bool xoMatX::Eigen_SolveSymmetric(xoVecX &eigenValues) {
@@ -208,8 +210,9 @@ bool xoMatX::Eigen_SolveSymmetric(xoVecX &eigenValues) {
     xoScratchVecX es(n);
     xoVecX &e = es.v;
     eigenValues.Resize(n);
+    if (!xoAllFinite(*this)) return false;
     HouseholderReduction(eigenValues, e);
-    return QL(eigenValues, e);
+    return QL(eigenValues, e) && xoAllFinite(*this, eigenValues);
 }
 
 namespace {
@@ -267,10 +270,13 @@ bool xoMatX::Eigen_Solve(xoVecX &realEigenValues, xoVecX &imaginaryEigenValues) 
     }
     realEigenValues.Resize(n);
     imaginaryEigenValues.Resize(n);
+    if (!xoAllFinite(*this)) return false;
     xoMatX H;
     H = *this;
     HessenbergReduction(H);
-    return HessenbergToRealSchur(H, realEigenValues, imaginaryEigenValues);
+    // An overflow on the way (a large complex pair) gives no eigenvalues to trust.
+    return HessenbergToRealSchur(H, realEigenValues, imaginaryEigenValues) &&
+           xoAllFinite(*this, realEigenValues, imaginaryEigenValues);
 }
 
 void xoMatX::HessenbergReduction(xoMatX &H) {

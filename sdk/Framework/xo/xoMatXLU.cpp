@@ -7,6 +7,7 @@
 namespace vesk {
 
 bool xoMatX::LU_Factor(int *index, float *det) {
+    if (!xoAllFinite(*this)) return false;
     if (index != nullptr)
         for (int i = 0; i < rows; i++) index[i] = i;
     float d = 1.0f;
@@ -53,7 +54,7 @@ bool xoMatX::LU_Factor(int *index, float *det) {
         for (int i = 0; i < rows; i++) d *= (*this)[i][i];
         *det = d;
     }
-    return true;
+    return xoAllFinite(*this) && (det == nullptr || xoAllFinite(*det));
 }
 
 void xoMatX::LU_Solve(xoVecX &x, const xoVecX &b, const int *index) const {
@@ -102,6 +103,7 @@ void xoMatX::LU_MultiplyFactors(xoMatX &m, const int *index) const {
 }
 
 bool xoMatX::LU_UpdateRankOne(const xoVecX &v, const xoVecX &w, float alpha, int *index) {
+    if (!xoAllFinite(*this, v, w, alpha)) return false;
     xoScratchVecX ys(rows), zs(w.GetSize());
     xoVecX &y = ys.v, &z = zs.v;
     for (int i = 0; i < rows; i++) y[i] = alpha * v[index != nullptr ? index[i] : i];
@@ -123,10 +125,11 @@ bool xoMatX::LU_UpdateRankOne(const xoVecX &v, const xoVecX &w, float alpha, int
             (*this)[j][i] = (*this)[j][i] + s * y[j];
         }
     }
-    return true;
+    return xoAllFinite(*this);
 }
 
 bool xoMatX::LU_UpdateRowColumn(const xoVecX &v, const xoVecX &w, int r, int *index) {
+    if (!xoAllFinite(*this, v, w)) return false;
     int p = r;
     if (index != nullptr) {
         for (int i = 0; i < rows; i++)
@@ -178,10 +181,11 @@ bool xoMatX::LU_UpdateRowColumn(const xoVecX &v, const xoVecX &w, int r, int *in
             (*this)[j][i] = l1 + s2 * y2[j];
         }
     }
-    return true;
+    return xoAllFinite(*this);
 }
 
 bool xoMatX::LU_UpdateIncrement(const xoVecX &v, const xoVecX &w, int *index) {
+    if (!xoAllFinite(*this, v, w)) return false;
     const int n = rows;
     ChangeSize(n + 1, n + 1, true);
     float *last = (*this)[n];
@@ -196,10 +200,11 @@ bool xoMatX::LU_UpdateIncrement(const xoVecX &v, const xoVecX &w, int *index) {
         for (int j = 0; j < i; j++) s -= (*this)[i][j] * (*this)[j][n];
         (*this)[i][n] = s;
     }
-    return true;
+    return xoAllFinite(*this);
 }
 
 bool xoMatX::LU_UpdateDecrement(const xoVecX &v, const xoVecX &w, const xoVecX &u, int r, int *index) {
+    if (!xoAllFinite(*this, v, w, u)) return false;
     const int n = rows;
     xoScratchVecX ss(n), ts(n);
     xoVecX &s = ss.v, &t = ts.v;
@@ -210,7 +215,7 @@ bool xoMatX::LU_UpdateDecrement(const xoVecX &v, const xoVecX &w, const xoVecX &
         t[r] = 0.0f;
         if (!LU_UpdateRowColumn(s, t, r, nullptr)) return false;
         RemoveRowColumn(r);
-        return true;
+        return xoAllFinite(*this);
     }
     int p = 0;
     for (int i = 0; i < n; i++)
@@ -241,7 +246,7 @@ bool xoMatX::LU_UpdateDecrement(const xoVecX &v, const xoVecX &w, const xoVecX &
     for (int i = 0; i < n - 1; i++)
         if (index[i] > r) index[i]--;
     RemoveRowColumn(r);
-    return true;
+    return xoAllFinite(*this);
 }
 
 }  // namespace vesk

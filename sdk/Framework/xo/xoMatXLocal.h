@@ -3,6 +3,8 @@
 // stack; anything larger goes to the heap so a big matrix cannot run the
 // stack out.
 
+#include <cmath>
+
 #include "xo/xoHeap.h"
 #include "xo/xoMatX.h"
 #include "xo/xoMath.h"
@@ -64,6 +66,28 @@ void xoInverseByColumns(xoMatX &inv, int n, Solve &&solve) {
         for (int j = 0; j < n; j++) inv[j][i] = x[j];
         e[i] = 0.0f;
     }
+}
+
+// Whether every value is a finite number. A factorisation, inverse, update or
+// eigen solve whose input or result holds a NaN or an infinity reports failure
+// instead of handing such values on as a success.
+inline bool xoAllFiniteN(const float *p, int n) {
+    for (int i = 0; i < n; i++)
+        if (!std::isfinite(p[i])) return false;
+    return true;
+}
+inline bool xoAllFinite(float f) { return std::isfinite(f); }
+inline bool xoAllFinite(const xoVecX &v) { return xoAllFiniteN(v.ToFloatPtr(), v.GetSize()); }
+inline bool xoAllFinite(const xoMatX &m) { return xoAllFiniteN(m.ToFloatPtr(), m.GetNumRows() * m.GetNumColumns()); }
+template <typename First, typename Second, typename... Rest>
+bool xoAllFinite(const First &first, const Second &second, const Rest &...rest) {
+    return xoAllFinite(first) && xoAllFinite(second, rest...);
+}
+// The lower triangle and diagonal only: what the symmetric factorisations read and write.
+inline bool xoLowerFinite(const xoMatX &m) {
+    for (int i = 0; i < m.GetNumRows(); i++)
+        if (!xoAllFiniteN(m[i], i + 1 < m.GetNumColumns() ? i + 1 : m.GetNumColumns())) return false;
+    return true;
 }
 
 // The square root the solvers use: s * InvSqrt(s).

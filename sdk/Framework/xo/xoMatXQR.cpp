@@ -14,6 +14,7 @@ bool xoMatX::QR_Factor(xoVecX &c, xoVecX &d) {
         LogPrintf("xoMatX::QR_Factor: empty matrix\n");
         return false;
     }
+    if (!xoAllFinite(*this)) return false;
     bool singular = false;
     for (int k = 0; k < n - 1; k++) {
         float scale = 0.0f;
@@ -46,7 +47,8 @@ bool xoMatX::QR_Factor(xoVecX &c, xoVecX &d) {
     }
     d[n - 1] = (*this)[n - 1][n - 1];
     if (d[n - 1] == 0.0f) singular = true;
-    return !singular;
+    return !singular && xoAllFinite(*this) && xoAllFiniteN(c.ToFloatPtr(), n - 1) &&
+           xoAllFiniteN(d.ToFloatPtr(), n);
 }
 
 void xoMatX::QR_Solve(xoVecX &x, const xoVecX &b, const xoVecX &c, const xoVecX &d) const {
@@ -172,6 +174,7 @@ void xoMatX::QR_Rotate(xoMatX &R, int i, float a, float b) {
 }
 
 bool xoMatX::QR_UpdateRankOne(xoMatX &R, const xoVecX &v, const xoVecX &w, float alpha) {
+    if (!xoAllFinite(*this, R, v, w, alpha)) return false;
     const int m = v.GetSize();
     xoScratchVecX us(columns > m ? columns : m);
     xoVecX &u = us.v;
@@ -189,10 +192,11 @@ bool xoMatX::QR_UpdateRankOne(xoMatX &R, const xoVecX &v, const xoVecX &w, float
     }
     for (int j = 0; j < m; j++) R[0][j] += u[0] * w[j];
     for (int i = 0; i < k; i++) QR_Rotate(R, i, -R[i][i], R[i + 1][i]);
-    return true;
+    return xoAllFinite(*this, R);
 }
 
 bool xoMatX::QR_UpdateRowColumn(xoMatX &R, const xoVecX &v, const xoVecX &w, int r) {
+    if (!xoAllFinite(*this, R, v, w)) return false;
     xoScratchVecX es(rows > columns ? rows : columns);
     xoVecX &e = es.v;
     e.Zero();
@@ -202,6 +206,7 @@ bool xoMatX::QR_UpdateRowColumn(xoMatX &R, const xoVecX &v, const xoVecX &w, int
 }
 
 bool xoMatX::QR_UpdateIncrement(xoMatX &R, const xoVecX &v, const xoVecX &w) {
+    if (!xoAllFinite(*this, R, v, w)) return false;
     const int n = rows;
     ChangeSize(n + 1, n + 1, true);
     R.ChangeSize(n + 1, n + 1, true);
@@ -215,6 +220,7 @@ bool xoMatX::QR_UpdateIncrement(xoMatX &R, const xoVecX &v, const xoVecX &w) {
 }
 
 bool xoMatX::QR_UpdateDecrement(xoMatX &R, const xoVecX &v, const xoVecX &w, int r) {
+    if (!xoAllFinite(*this, R, v, w)) return false;
     const int n = rows;
     xoScratchVecX as(n), bs(n);
     xoVecX &a = as.v, &b = bs.v;
@@ -225,7 +231,7 @@ bool xoMatX::QR_UpdateDecrement(xoMatX &R, const xoVecX &v, const xoVecX &w, int
     if (!QR_UpdateRowColumn(R, a, b, r)) return false;
     RemoveRowColumn(r);
     R.RemoveRowColumn(r);
-    return true;
+    return xoAllFinite(*this, R);
 }
 
 }  // namespace vesk

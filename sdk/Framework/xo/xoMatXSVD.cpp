@@ -154,6 +154,7 @@ void RotateColumns(xoMatX &a, int count, int j, int i, float c, float s) {
 }  // namespace
 
 bool xoMatX::SVD_Factor(xoVecX &w, xoMatX &V) {
+    if (!xoAllFinite(*this)) return false;
     const int m = rows, n = columns;
     if (m < n) return false;
     xoScratchVecX es(n);
@@ -248,7 +249,7 @@ bool xoMatX::SVD_Factor(xoVecX &w, xoMatX &V) {
             w[k] = x;
         }
     }
-    return true;
+    return xoAllFinite(*this, w, V);
 }
 
 void xoMatX::SVD_Solve(xoVecX &x, const xoVecX &b, const xoVecX &w, const xoMatX &V) const {

@@ -1,5 +1,6 @@
 #include "CheckpointSavegame.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "SavesFixture.h"
+#include "kit/FileSizeLimit.h"
 #include "kit/GameDouble.h"
 
 namespace {
@@ -195,7 +197,27 @@ TEST_F(CheckpointTest, EachFileNumberHasItsOwnFile) {
     SetCheckpointFileId(0);
     EXPECT_TRUE(IsCheckpointPresent());
     EXPECT_EQ(debug.Errors(), "");
-    EXPECT_EQ(access(CheckpointPath("checkpointb.tmp").c_str(), F_OK), -1);  // no leftovers
+    // No temporary file is left over.
+    DIR *folder = opendir(CheckpointPath("").c_str());
+    ASSERT_NE(folder, nullptr);
+    while (dirent *e = readdir(folder)) EXPECT_EQ(std::string(e->d_name).find(".tmp"), std::string::npos) << e->d_name;
+    closedir(folder);
+}
+
+TEST_F(CheckpointTest, ACheckpointThatIsNotAFileIsNeverWaitedOn) {
+    // No writer ever opens it: a read that waited would hang here.
+    ASSERT_EQ(mkfifo(CheckpointPath().c_str(), 0644), 0);
+    LogCapture log;
+    EXPECT_FALSE(IsCheckpointPresent());
+    CheckpointSaveData r;
+    EXPECT_FALSE(ReadCheckpointFromDisk(r));
+    EXPECT_NE(log.out.find("ERROR: the checkpoint '" + CheckpointPath() + "' is not a regular file"),
+              std::string::npos)
+        << log.out;
+    // A save replaces it with a real checkpoint.
+    CheckpointSaveData d = FullRecord();
+    ASSERT_TRUE(WriteCheckpointToDisk(d));
+    EXPECT_TRUE(IsCheckpointPresent());
 }
 
 TEST_F(CheckpointTest, AnotherVersionIsNoCheckpoint) {
@@ -247,12 +269,13 @@ TEST_F(CheckpointTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(WriteCheckpointToDisk(old));
     const std::string before = testkit::ReadWholeFile(CheckpointPath());
 
-    // The temporary file cannot be made: its name is taken by a folder.
-    ASSERT_EQ(mkdir(CheckpointPath("checkpoint.tmp").c_str(), 0755), 0);
+    // No file may grow past a few bytes: the temporary file cannot be written.
     CheckpointGame game;
     game.toSave = FullRecord();
     game.toSave.mapName = "level5";
     {
+        testkit::FileSizeLimit limit(4);
+        ASSERT_TRUE(limit.Set());
         LogCapture log;
         CheckpointSaveData d = game.toSave;
         EXPECT_FALSE(WriteCheckpointToDisk(d));
@@ -262,7 +285,6 @@ TEST_F(CheckpointTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
         EXPECT_EQ(debug.Errors(), "Error writing checkpoint to disk\n");
     }
     EXPECT_EQ(testkit::ReadWholeFile(CheckpointPath()), before);
-    rmdir(CheckpointPath("checkpoint.tmp").c_str());
 
     // A folder the program may not write into.
     if (geteuid() != 0) {

@@ -1,17 +1,15 @@
 #include "Target/desktop/AudioKit.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Util/Log.h"
+#include "xo/xoFileSystem.h"
 
 namespace audiokit {
 
@@ -23,24 +21,17 @@ uint64_t WallClockMs() {
                         .count());
 }
 
-// Regular files only: a folder or a device named by a project is not read.
-bool ReadWholeFile(const std::string &path, std::vector<uint8_t> &out) {
+// Through the resource folder's guard: a name that leaves the folder, a
+// FIFO, a device, a link out of the folder and an oversized file are refused
+// without waiting, each with its printed line.
+bool ReadWholeFile(const std::string &folder, const std::string &name, std::vector<uint8_t> &out) {
     out.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        out.resize(size_t(info.st_size));
-        size_t done = 0;
-        while (ok && done < out.size()) {
-            ssize_t n = read(fd, out.data() + done, out.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            ok = n > 0;
-            if (ok) done += size_t(n);
-        }
-    }
-    close(fd);
+    int length = 0;
+    FILE *file = vesk::OpenContentFile(folder.c_str(), name.c_str(), "sound", &length);
+    if (!file) return false;
+    out.resize(size_t(length));
+    bool ok = fread(out.data(), 1, out.size(), file) == out.size();
+    fclose(file);
     if (!ok) out.clear();
     return ok;
 }
@@ -301,7 +292,7 @@ Result EventSystem::Load(const char *fileName, EventProject **project) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (!mInitialized) return kErrNotInitialized;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(mMediaPath + fileName, bytes)) return kErrFileNotFound;
+    if (!ReadWholeFile(mMediaPath, fileName, bytes)) return kErrFileNotFound;
     ProjectDef def;
     std::string error;
     if (!ParseEventProject(bytes.data(), bytes.size(), def, error)) {
@@ -360,7 +351,7 @@ EventSystem::Bank *EventSystem::FindBank(const std::string &name) {
     Bank &bank = mBanks[name];
     if (bank.state == Bank::kUnloaded) {
         std::string error = "file missing";
-        if (ReadWholeFile(mMediaPath + name, bank.owned) &&
+        if (ReadWholeFile(mMediaPath, name, bank.owned) &&
             ParseSoundBank(bank.owned.data(), bank.owned.size(), bank.samples, error)) {
             bank.state = Bank::kResident;
         } else {

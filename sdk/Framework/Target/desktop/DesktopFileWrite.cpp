@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -26,11 +29,33 @@ void SetReason(std::string *reason, const char *step, int error) {
     if (reason) *reason = std::string(step) + ": " + strerror(error);
 }
 
+// A temporary file beside path that no other writer uses, made as mkstemp
+// makes one (created exclusively under a fresh random name) but with the
+// ordinary permissions a saved file gets.
+int CreateUniqueTemp(const std::string &path, std::string &temp) {
+    static std::atomic<unsigned> counter(0);
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device device;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t bits = (uint64_t(device()) << 32) ^ device() ^ (uint64_t(getpid()) << 20) ^ counter++;
+        char suffix[7];
+        for (char &c : suffix) {
+            c = kLetters[bits % (sizeof kLetters - 1)];
+            bits /= sizeof kLetters - 1;
+        }
+        suffix[6] = '\0';
+        temp = path + ".tmp" + suffix;
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string &path, const void *bytes, size_t size, std::string *reason) {
-    const std::string temp = path + ".tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string temp;
+    int fd = CreateUniqueTemp(path, temp);
     if (fd < 0) {
         SetReason(reason, "cannot create the temporary file", errno);
         return false;

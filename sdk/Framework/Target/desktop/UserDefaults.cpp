@@ -1,6 +1,7 @@
 #include "Target/desktop/UserDefaults.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <ctime>
 
 #include "Target/desktop/DesktopFileWrite.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Util/Log.h"
+#include "xo/xoFileSystem.h"
 
 const char *const UserDefaults::kFileName = "userdefaults.json";
 
@@ -305,20 +306,107 @@ UserDefaults &UserDefaults::Standard() {
     return *store;
 }
 
+namespace {
+
+enum ReadOutcome { kReadMissing, kReadWhole, kReadFailed, kReadNotAFile, kReadTooLarge };
+
+// Regular files only, never waiting on a FIFO or a device.
+ReadOutcome ReadSettingsFile(const std::string &path, std::string &text) {
+    int kind = vesk::OS_FILE_MISSING;
+    FILE *file = vesk::Sys_OpenRegularFile(path.c_str(), "rb", &kind);
+    if (!file) {
+        if (kind == vesk::OS_FILE_MISSING && errno == ENOENT) return kReadMissing;
+        return kind == vesk::OS_FILE_MISSING ? kReadFailed : kReadNotAFile;
+    }
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0) {
+        fclose(file);
+        return kReadFailed;
+    }
+    if (info.st_size > vesk::kMaxContentFileSize) {
+        fclose(file);
+        return kReadTooLarge;
+    }
+    text.resize(size_t(info.st_size));
+    const bool whole = fread(&text[0], 1, text.size(), file) == text.size() && fgetc(file) == EOF && !ferror(file);
+    fclose(file);
+    return whole ? kReadWhole : kReadFailed;
+}
+
+// Renames a damaged file beside itself under a name no earlier one has;
+// the new name, or empty (error says why) when it could not be moved.
+std::string SetAside(const std::string &path, int &error) {
+    char stamp[32];
+    const time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    for (int n = 0; n < 100; ++n) {
+        std::string aside = path + ".damaged-" + stamp;
+        if (n > 0) aside += "-" + std::to_string(n);
+        // Linked, not renamed, so an earlier damaged copy is never replaced.
+        if (link(path.c_str(), aside.c_str()) == 0) {
+            unlink(path.c_str());
+            return aside;
+        }
+        error = errno;
+        if (error == EEXIST) continue;
+        // A folder without hard links: a plain rename to a name not yet there.
+        struct stat info;
+        if (lstat(aside.c_str(), &info) != 0 && errno == ENOENT) {
+            if (rename(path.c_str(), aside.c_str()) == 0) return aside;
+            error = errno;
+        }
+        break;
+    }
+    return std::string();
+}
+
+}  // namespace
+
 void UserDefaults::Open(const std::string &path) {
     std::lock_guard<std::mutex> lock(mMutex);
     mPath = path;
     mValues.clear();
     mDirty = false;
+    mWritable = true;
     if (path.empty()) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;  // nothing saved yet
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad() || !Parse(text.str(), mValues)) {
+    std::string text;
+    const char *problem = nullptr;
+    switch (ReadSettingsFile(path, text)) {
+    case kReadMissing: return;  // nothing saved yet
+    case kReadWhole:
+        if (Parse(text, mValues)) return;
         mValues.clear();
-        LogPrintf("ERROR: the saved settings '%s' are damaged; starting with none\n", path.c_str());
+        problem = "are damaged";
+        break;
+    case kReadTooLarge: problem = "are larger than any settings file"; break;
+    case kReadFailed:
+        // Nothing wrong with the file, perhaps: left where it is, and left alone.
+        mWritable = false;
+        LogPrintf("ERROR: the saved settings '%s' cannot be read; starting from the defaults, and nothing is "
+                  "saved over them\n",
+                  path.c_str());
+        return;
+    case kReadNotAFile:
+        // Nothing is stored in a FIFO or a device: there is no copy to keep.
+        LogPrintf("ERROR: the saved settings '%s' are not a regular file; starting from the defaults\n",
+                  path.c_str());
+        return;
     }
+    // The only copy of every unlock and record: set aside, never written over.
+    int error = 0;
+    const std::string aside = SetAside(path, error);
+    if (!aside.empty()) {
+        LogPrintf("ERROR: the saved settings '%s' %s; kept as '%s', starting from the defaults\n", path.c_str(),
+                  problem, aside.c_str());
+        return;
+    }
+    // Left where it is, and left alone.
+    mWritable = false;
+    LogPrintf("ERROR: the saved settings '%s' %s and cannot be set aside (%s); starting from the defaults, and "
+              "nothing is saved over them\n",
+              path.c_str(), problem, strerror(error));
 }
 
 bool UserDefaults::HasKey(const std::string &key) const {
@@ -373,6 +461,11 @@ void UserDefaults::Remove(const std::string &key) { Set(key, UserDefaultValue())
 bool UserDefaults::Synchronize() {
     std::lock_guard<std::mutex> lock(mMutex);
     if (!mDirty || mPath.empty()) return true;
+    if (!mWritable) {
+        LogPrintf("ERROR: cannot save the settings to '%s' (the file there could not be read; it is kept)\n",
+                  mPath.c_str());
+        return false;
+    }
     const std::string text = Serialize(mValues);
     std::string reason;
     if (!WriteFileAtomically(mPath, text.data(), text.size(), &reason)) {

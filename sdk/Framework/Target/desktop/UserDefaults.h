@@ -47,8 +47,10 @@ public:
     // File name of the store inside the documents folder.
     static const char *const kFileName;
 
-    // Forgets what is held and reads path. A missing file is an empty store;
-    // a damaged one is reported and read as empty. An empty path keeps the
+    // Forgets what is held and reads path. A missing file is an empty store.
+    // A damaged one is renamed beside itself (".damaged-" and the time),
+    // reported, and the store starts empty; one that cannot be moved, or
+    // cannot be read at all, is never written over. An empty path keeps the
     // store in memory only.
     void Open(const std::string &path);
     const std::string &Path() const { return mPath; }
@@ -86,4 +88,6 @@ private:
     std::string mPath;
     UserDefaultValue::Dictionary mValues;
     bool mDirty = false;
+    // False while a file this store could not read or set aside sits at mPath.
+    bool mWritable = true;
 };

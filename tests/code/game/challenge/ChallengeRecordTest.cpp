@@ -10,6 +10,8 @@
 #include "Engine/Properties.h"
 #include "Game/ScriptUtil.h"
 #include "kit/DebugCapture.h"
+#include "kit/FileSizeLimit.h"
+#include "kit/LogCapture.h"
 #include "kit/TempDir.h"
 
 namespace {
@@ -142,17 +144,38 @@ TEST_F(ChallengeRecordTest, DamagedFilesGiveWhatTheyWholeRecordsHold) {
     EXPECT_EQ(list[0]->GetSubtitle(), std::string(64, 'y'));
 }
 
+TEST_F(ChallengeRecordTest, ResultsThatAreNotAFileAreNeverWaitedOn) {
+    const std::string path = docs.File("challenges");
+    // No writer ever opens it: a read that waited would hang here.
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    ChallengeList list = Named({"A"});
+    testkit::LogCapture log;
+    Challenge::LoadResults(path, list);
+    EXPECT_FALSE(list[0]->IsComplete());
+    EXPECT_NE(log.out.find("ERROR: the challenge results '" + path + "' are not a regular file"), std::string::npos)
+        << log.out;
+    // The next save puts a real file in its place.
+    list[0]->SetComplete(true);
+    ASSERT_TRUE(Challenge::SaveResults(path, list));
+    ChallengeList again = Named({"A"});
+    Challenge::LoadResults(path, again);
+    EXPECT_TRUE(again[0]->IsComplete());
+}
+
 TEST_F(ChallengeRecordTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
     const std::string path = docs.File("challenges");
     ChallengeList list = Named({"A"});
     ASSERT_TRUE(Challenge::SaveResults(path, list));
     const std::string before = ReadFile(path);
     list[0]->SetComplete(true);
-    // A folder where the temporary file would go: the write cannot start,
-    // whoever runs the test.
-    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+    // No file may grow past a few bytes: the write cannot finish, whoever
+    // runs the test.
     testkit::DebugCapture debug;
-    EXPECT_FALSE(Challenge::SaveResults(path, list));
+    {
+        testkit::FileSizeLimit limit(4);
+        ASSERT_TRUE(limit.Set());
+        EXPECT_FALSE(Challenge::SaveResults(path, list));
+    }
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_NE(debug.Out().find("ERROR: cannot save the challenge results"), std::string::npos);
 }

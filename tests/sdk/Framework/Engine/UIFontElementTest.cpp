@@ -1,5 +1,7 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "WidgetKit.h"
 #include "kit/GlDraw.h"
 #include "kit/GlFixture.h"
+#include "kit/MemoryFiles.h"
 #include "kit/TempDir.h"
 
 using namespace testkit;
@@ -178,6 +181,78 @@ TEST_F(FontTest, OddWidthImageUploadsRowsUnpadded) {
     for (const auto &e : expected)
         EXPECT_TRUE(NearColour(PixelAt(e.x, e.y), e.colour)) << e.x << "," << e.y << " " << std::hex << PixelAt(e.x, e.y);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Fonts named in content come through the resource folder's guard, as the
+// constructor names them: base path and file name.
+TEST_F(FontTest, FontsOutsideTheResourceFolderOrNotRegularFilesAreRefused) {
+    const std::string bytes = AsString(formats::FontFile(formats::SolidFont(65, 70, 0, 4, 0, 6)));
+    const std::string res = dir.Path() + "/res";
+    dir.Write("outside.tvfnt", bytes);
+    dir.Write("res/good.tvfnt", bytes);
+    ASSERT_EQ(symlink(dir.File("outside.tvfnt").c_str(), (res + "/linked.tvfnt").c_str()), 0);
+    ASSERT_EQ(symlink((res + "/good.tvfnt").c_str(), (res + "/alias.tvfnt").c_str()), 0);
+    // No writer ever opens it: a font read that waited would hang here.
+    ASSERT_EQ(mkfifo((res + "/fifo.tvfnt").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (res + "/zero.tvfnt").c_str()), 0);
+    testkit::MemoryFiles files;
+    files.SetBasePath(res + "/");
+    auto construct = [](const std::string &fileName) {
+        Properties p;
+        p.Set("name", "f");
+        p.Set("filename", fileName);
+        return std::unique_ptr<UIFontElement>(new UIFontElement(p));
+    };
+    const struct {
+        const char *fileName;
+        bool loads;
+        std::string error;
+    } cases[] = {
+        {"good.tvfnt", true, ""},
+        {"alias.tvfnt", true, ""},
+        {"../outside.tvfnt", false, "refused '../outside.tvfnt' (parent folder)"},
+        {"linked.tvfnt", false, "refused 'linked.tvfnt': it links outside the resource folder"},
+        {"fifo.tvfnt", false, "ERROR: " + res + "/fifo.tvfnt is not a regular file"},
+        {"zero.tvfnt", false, "ERROR: " + res + "/zero.tvfnt is not a regular file"},
+    };
+    for (const auto &c : cases) {
+        capture.Clear();
+        std::unique_ptr<UIFontElement> f = construct(c.fileName);
+        EXPECT_EQ(f->IsLoaded(), c.loads) << c.fileName;
+        if (c.error.empty()) {
+            EXPECT_EQ(capture.Text(), "") << c.fileName;
+        } else {
+            EXPECT_NE(capture.out.find(c.error), std::string::npos) << c.fileName << ": " << capture.out;
+            EXPECT_NE(capture.out.find("ERROR:"), std::string::npos) << c.fileName;
+            EXPECT_EQ(f->Texture(), 0u) << c.fileName;
+        }
+    }
+}
+
+TEST_F(FontTest, AFontLargerThanAnyTextureIsRefused) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    for (bool wide : {true, false}) {
+        formats::FontImage font = formats::SolidFont(65, 65, 0, 1, 0, 1);
+        font.width = wide ? maxSize + 1 : 1;
+        font.height = wide ? 1 : maxSize + 1;
+        font.image.assign(size_t(maxSize + 1), 255);
+        capture.Clear();
+        const std::string path = Write(formats::FontFile(font));
+        std::unique_ptr<UIFontElement> f = LoadFont(path);
+        EXPECT_FALSE(f->IsLoaded()) << (wide ? "wide" : "tall");
+        EXPECT_EQ(f->Texture(), 0u);
+        EXPECT_EQ(f->Rect('A'), nullptr);
+        EXPECT_EQ(capture.prints, "Failed to load font: " + path + "\n");
+    }
+    // The largest the driver takes still loads.
+    formats::FontImage font = formats::SolidFont(65, 65, 0, 1, 0, 1);
+    font.width = maxSize;
+    font.height = 1;
+    font.image.assign(size_t(maxSize), 255);
+    std::unique_ptr<UIFontElement> f = LoadFont(Write(formats::FontFile(font)));
+    EXPECT_TRUE(f->IsLoaded());
 }
 
 TEST_F(FontTest, DestroyingAFontDeletesItsTexture) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -237,6 +239,56 @@ TEST_F(SoundModuleTest, AMissingProjectIsSilentAndLookupsFail) {
     debug.Clear();
     sound->LoadSound("UI");
     EXPECT_EQ("", debug.Prints());
+}
+
+// The project and the banks come through the resource folder's guard: none
+// of these is ever opened for a read that could wait, and none from outside.
+TEST_F(SoundModuleTest, BanksThatAreNotFilesOrLinkOutAreRefusedWithoutWaiting) {
+    testkit::TempDir outside;
+    const std::string res = dir.Path() + "/";
+    // A working bank, but reached by a link out of the resource folder.
+    ASSERT_EQ(std::rename((res + "Player.fsb").c_str(), outside.File("Player.fsb").c_str()), 0);
+    ASSERT_EQ(symlink(outside.File("Player.fsb").c_str(), (res + "Player.fsb").c_str()), 0);
+    // A link that stays inside is followed.
+    ASSERT_EQ(mkdir((res + "banks").c_str(), 0755), 0);
+    ASSERT_EQ(std::rename((res + "Monsters.fsb").c_str(), (res + "banks/Monsters.fsb").c_str()), 0);
+    ASSERT_EQ(symlink((res + "banks/Monsters.fsb").c_str(), (res + "Monsters.fsb").c_str()), 0);
+    // No writer ever opens it: a bank read that waited would hang here.
+    ASSERT_EQ(std::remove((res + "DoNotCompress.fsb").c_str()), 0);
+    ASSERT_EQ(mkfifo((res + "DoNotCompress.fsb").c_str(), 0644), 0);
+    testkit::LogCapture log;
+    Make();
+    ASSERT_NE(nullptr, sound->Project());
+    EXPECT_NE(std::string::npos, log.Text().find("ERROR: " + res + "DoNotCompress.fsb is not a regular file"))
+        << log.Text();
+    EXPECT_NE(std::string::npos, log.Text().find("ERROR: sound: refused 'Player.fsb': it links outside the "
+                                                 "resource folder"))
+        << log.Text();
+    // Asked for again when played, and refused again.
+    log.Clear();
+    EXPECT_TRUE(sound->PlaySoundEx("UI/Click")->IsFinished());
+    EXPECT_TRUE(sound->PlaySoundEx("Player/Pain")->IsFinished());
+    EXPECT_NE(std::string::npos, log.Text().find("DoNotCompress.fsb is not a regular file")) << log.Text();
+    EXPECT_NE(std::string::npos, log.Text().find("refused 'Player.fsb'")) << log.Text();
+    EXPECT_FALSE(sound->PlaySoundEx("Monsters/Growl")->IsFinished());
+}
+
+TEST_F(SoundModuleTest, AProjectThatIsNotAFileIsRefusedWithoutWaiting) {
+    const std::string res = dir.Path() + "/";
+    ASSERT_EQ(std::remove((res + "tolvane.fev").c_str()), 0);
+    ASSERT_EQ(mkfifo((res + "tolvane.fev").c_str(), 0644), 0);
+    testkit::LogCapture log;
+    Make();
+    EXPECT_EQ(nullptr, sound->Project());
+    EXPECT_NE(std::string::npos, log.Text().find("ERROR: " + res + "tolvane.fev is not a regular file"))
+        << log.Text();
+    EXPECT_TRUE(sound->PlaySoundEx("UI/Click")->IsFinished());
+
+    // A project named from outside the folder is refused by name.
+    log.Clear();
+    EventProject *project = nullptr;
+    EXPECT_EQ(kErrFileNotFound, sound->Kit()->Load("../tolvane.fev", &project));
+    EXPECT_NE(std::string::npos, log.Text().find("refused '../tolvane.fev' (parent folder)")) << log.Text();
 }
 
 TEST_F(SoundModuleTest, DisabledSoundHasNoKit) {

@@ -376,3 +376,63 @@ TEST(xoFileSystemHostile, AnArchiveWithAnUnreadableFirstRecordStaysMountedAndEmp
     EXPECT_EQ(m.Read("two.txt"), "<missing>");
     EXPECT_TRUE(m.List("", ".txt", false).empty());
 }
+
+// The one guard the file system's loose files, the sound banks and the fonts
+// all pass through.
+TEST(xoFileSystemHostile, OpenContentFileGuardsEveryWayIn) {
+    testkit::TempDir top;
+    const std::string res = top.File("res");
+    top.Write("outside.bin", "outside");
+    top.Write("res/inside.bin", "inside");
+    top.Write("res/sub/deeper.bin", "deeper");
+    ASSERT_EQ(symlink(top.File("outside.bin").c_str(), (res + "/out.bin").c_str()), 0);
+    ASSERT_EQ(symlink((res + "/sub/deeper.bin").c_str(), (res + "/alias.bin").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (res + "/zero.bin").c_str()), 0);
+    // No writer ever opens it: an open that waited would hang here.
+    ASSERT_EQ(mkfifo((res + "/fifo.bin").c_str(), 0644), 0);
+    int fd = open((res + "/huge.bin").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const bool sparse = ftruncate(fd, (off_t)kMaxContentFileSize + 1) == 0;
+    close(fd);
+
+    struct Case {
+        const char *name;
+        const char *contents;  // null: refused or missing
+        std::string error;     // empty: nothing printed
+    } cases[] = {
+        {"inside.bin", "inside", ""},
+        {"sub/deeper.bin", "deeper", ""},
+        {"alias.bin", "deeper", ""},
+        {"missing.bin", nullptr, ""},
+        {"../outside.bin", nullptr, "ERROR: test: refused '../outside.bin' (parent folder)"},
+        {"/etc/hostname", nullptr, "ERROR: test: refused '/etc/hostname' (absolute path)"},
+        {"out.bin", nullptr, "ERROR: test: refused 'out.bin': it links outside the resource folder"},
+        {"fifo.bin", nullptr, "ERROR: " + res + "/fifo.bin is not a regular file"},
+        {"zero.bin", nullptr, "ERROR: " + res + "/zero.bin is not a regular file"},
+        {"huge.bin", nullptr, "ERROR: test: refused 'huge.bin': it is more than the content limit of 256 MB"},
+    };
+    for (const Case &c : cases) {
+        if (!sparse && std::string(c.name) == "huge.bin") continue;
+        StartCapture();
+        int length = -1;
+        bool refused = false;
+        FILE *f = OpenContentFile((res + "/").c_str(), c.name, "test", &length, &refused);
+        std::string got;
+        if (f) {
+            got.resize((size_t)length);
+            EXPECT_EQ(fread(&got[0], 1, got.size(), f), got.size()) << c.name;
+            fclose(f);
+        }
+        std::string log = Capture();
+        if (c.contents) {
+            EXPECT_EQ(got, c.contents) << c.name;
+            EXPECT_FALSE(refused) << c.name;
+        } else {
+            EXPECT_EQ(f, nullptr) << c.name;
+        }
+        if (c.error.empty())
+            EXPECT_EQ(log, "") << c.name;
+        else
+            EXPECT_TRUE(Has(log, c.error)) << c.name << ": " << log;
+    }
+}

@@ -1,12 +1,16 @@
 #include "Target/desktop/UserDefaults.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "kit/FileSizeLimit.h"
 #include "kit/TempDir.h"
 #include "Util/Log.h"
 
@@ -115,21 +119,113 @@ TEST(UserDefaultsTest, AFailedWriteKeepsTheOldFile) {
     ASSERT_TRUE(store.Synchronize());
     const std::string before = testkit::ReadWholeFile(path);
 
-    // The temporary file's name is taken by a folder: the write fails.
-    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+    // No file may grow past a few bytes: the write fails, whoever runs the test.
     store.SetNumber("kept", 2);
     CaptureLog log;
-    EXPECT_FALSE(store.Synchronize());
+    bool saved;
+    {
+        testkit::FileSizeLimit limit(4);
+        ASSERT_TRUE(limit.Set());
+        saved = store.Synchronize();
+    }
+    EXPECT_FALSE(saved);
     EXPECT_NE(log.out.find("ERROR: cannot save the settings"), std::string::npos);
     EXPECT_EQ(testkit::ReadWholeFile(path), before);
     UserDefaults reread;
     reread.Open(path);
     EXPECT_EQ(reread.GetInteger("kept"), 1);
     // Once the way is clear the change still goes out.
-    rmdir((path + ".tmp").c_str());
     EXPECT_TRUE(store.Synchronize());
     reread.Open(path);
     EXPECT_EQ(reread.GetInteger("kept"), 2);
+}
+
+// Names in folder other than those given.
+std::vector<std::string> OtherFiles(const std::string &folder, const std::vector<std::string> &known) {
+    std::vector<std::string> out;
+    DIR *d = opendir(folder.c_str());
+    if (!d) return out;
+    while (dirent *e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        bool found = false;
+        for (const std::string &k : known) found = found || k == name;
+        if (!found) out.push_back(name);
+    }
+    closedir(d);
+    return out;
+}
+
+TEST(UserDefaultsTest, ADamagedFileIsKeptBesideAndNeverOverwritten) {
+    testkit::TempDir dir;
+    const std::string path = dir.File("userdefaults.json");
+    const std::string first = "{\"unlocked\": true, \"record\": 12";
+    const std::string second = "{\"unlocked\": tru";
+    std::vector<std::string> asides;
+    for (const std::string &text : {first, second}) {
+        dir.Write("userdefaults.json", text);
+        CaptureLog log;
+        UserDefaults store;
+        store.Open(path);
+        EXPECT_FALSE(store.HasKey("unlocked"));
+        // Named in the line, and holding exactly the damaged bytes.
+        const std::string lead = "ERROR: the saved settings '" + path + "' are damaged; kept as '";
+        const size_t at = log.out.find(lead);
+        ASSERT_NE(at, std::string::npos) << log.out;
+        const size_t end = log.out.find('\'', at + lead.size());
+        ASSERT_NE(end, std::string::npos);
+        const std::string aside = log.out.substr(at + lead.size(), end - at - lead.size());
+        EXPECT_EQ(aside.compare(0, path.size() + 9, path + ".damaged-"), 0) << aside;
+        EXPECT_EQ(testkit::ReadWholeFile(aside), text);
+        asides.push_back(aside);
+        // The next change starts a new file and leaves the damaged one alone.
+        store.SetBool("fresh", true);
+        ASSERT_TRUE(store.Synchronize());
+        UserDefaults reread;
+        reread.Open(path);
+        EXPECT_TRUE(reread.GetBool("fresh"));
+        unlink(path.c_str());
+    }
+    // Two damaged files within one second keep two copies.
+    ASSERT_EQ(asides.size(), 2u);
+    EXPECT_NE(asides[0], asides[1]);
+    EXPECT_EQ(testkit::ReadWholeFile(asides[0]), first);
+    EXPECT_EQ(testkit::ReadWholeFile(asides[1]), second);
+}
+
+TEST(UserDefaultsTest, SettingsThatAreNotAFileAreNeverWaitedOn) {
+    testkit::TempDir dir;
+    const std::string path = dir.File("userdefaults.json");
+    // No writer ever opens it: a read that waited would hang here.
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    CaptureLog log;
+    UserDefaults store;
+    store.Open(path);
+    EXPECT_NE(log.out.find("ERROR: the saved settings '" + path + "' are not a regular file"), std::string::npos)
+        << log.out;
+    store.SetNumber("sensitivity", 3);
+    EXPECT_TRUE(store.Synchronize());
+    UserDefaults reread;
+    reread.Open(path);
+    EXPECT_EQ(reread.GetInteger("sensitivity"), 3);
+    EXPECT_TRUE(OtherFiles(dir.Path(), {"userdefaults.json"}).empty());
+}
+
+TEST(UserDefaultsTest, SettingsThatCannotBeReadAreNeverWrittenOver) {
+    testkit::TempDir dir;
+    const std::string path = dir.File("userdefaults.json");
+    // Something is there that cannot be opened (a link to itself), whoever runs the test.
+    ASSERT_EQ(symlink("userdefaults.json", path.c_str()), 0);
+    CaptureLog log;
+    UserDefaults store;
+    store.Open(path);
+    EXPECT_NE(log.out.find("ERROR: the saved settings '" + path + "' cannot be read"), std::string::npos) << log.out;
+    store.SetBool("fresh", true);
+    EXPECT_FALSE(store.Synchronize());
+    EXPECT_NE(log.out.find("ERROR: cannot save the settings to '" + path + "'"), std::string::npos) << log.out;
+    char target[64] = {0};
+    EXPECT_EQ(readlink(path.c_str(), target, sizeof target - 1), ssize_t(strlen("userdefaults.json")));
+    EXPECT_STREQ(target, "userdefaults.json");
 }
 
 TEST(UserDefaultsTest, ThreadsShareTheStore) {
