@@ -72,10 +72,11 @@ bool ReadMapFile(const unsigned char *data, size_t size, unsigned int keptVertex
         uint32_t n = 0;
         if (!in.U32(n) || !in.Fits(n, 2)) return Refuse(name, "an index set runs past the end of the file");
         set.resize(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            set[i] = (unsigned short)(in.p[2 * i] | (in.p[2 * i + 1] << 8));
-            if (set[i] >= indexLimit) return Refuse(name, "an index is past the vertices");
-        }
+        // Copied as they lie, then checked in one pass.
+        if (n) std::memcpy(set.data(), in.p, 2 * size_t(n));
+        unsigned short highest = 0;
+        for (unsigned short index : set) highest = index > highest ? index : highest;
+        if (n && highest >= indexLimit) return Refuse(name, "an index is past the vertices");
         in.Skip(2 * size_t(n));
     }
     return true;

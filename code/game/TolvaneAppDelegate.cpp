@@ -116,7 +116,21 @@ void TolvaneAppDelegate::TolvaneMainThreadedWrapper() {
             if (mCancelled || !gApplication || !gApplication->IsValid()) break;
             platform.BeforeGamePass();
             if (mCancelled) break;
-            gApplication->Tick();
+            if (platform.DrawsGamePass() || !gApplication->GetActiveModule()) {
+                gApplication->Tick();
+            } else {
+                // The simulation alone: a draw that falls due is dropped as
+                // if made, so the schedule stays the same.
+                Application &app = *gApplication;
+                app.TickTime();
+                app.TickModule();
+                if (app.nextDrawTime <= app.currentTime)
+                    app.nextDrawTime = app.drawInterval == 0
+                                           ? app.currentTime + 1
+                                           : app.nextDrawTime +
+                                                 ((app.currentTime - app.nextDrawTime) / app.drawInterval + 1) *
+                                                     app.drawInterval;
+            }
             queue->TickGameThread();
         }
     }

@@ -1,11 +1,15 @@
 // Reads every entry of a generated archive of more than 50 MB through the
-// file system, beside Info-ZIP's "unzip -p" of the same file.
-// Run by tools/fsbench.sh, which installs unzip and prints the ratio.
+// file system, beside raw zlib (inflate and one CRC of each entry's
+// compressed bytes, held in memory) and Info-ZIP's "unzip -p" of the same
+// file. Run by tools/fsbench.sh, which installs unzip and prints the ratios.
 #include <benchmark/benchmark.h>
+#include <minizip/unzip.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,6 +82,67 @@ void BM_FileSystemReadEveryEntry(benchmark::State &state) {
     fs.Shutdown(false);
 }
 BENCHMARK(BM_FileSystemReadEveryEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Each entry's compressed bytes as they lie in the archive, with what the
+// directory says of them.
+struct RawEntry {
+    std::string packed;
+    unsigned long size = 0, crc = 0;
+    int method = 0;
+};
+
+const std::vector<RawEntry> &RawEntries() {
+    static std::vector<RawEntry> entries = [] {
+        std::vector<RawEntry> r;
+        unzFile uf = unzOpen(TheArchive().path.c_str());
+        if (!uf) abort();
+        for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
+            unz_file_info info;
+            if (unzGetCurrentFileInfo(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) abort();
+            RawEntry e;
+            e.size = info.uncompressed_size;
+            e.crc = info.crc;
+            int level = 0;
+            if (unzOpenCurrentFile2(uf, &e.method, &level, 1) != UNZ_OK) abort();
+            e.packed.resize(info.compressed_size);
+            if (unzReadCurrentFile(uf, &e.packed[0], unsigned(e.packed.size())) != int(e.packed.size())) abort();
+            unzCloseCurrentFile(uf);
+            r.push_back(std::move(e));
+        }
+        unzClose(uf);
+        return r;
+    }();
+    return entries;
+}
+
+// The floor the file system is measured against: raw inflate (a copy for a
+// stored entry) into a buffer of the entry's size, and one CRC.
+void BM_RawZlibEveryEntry(benchmark::State &state) {
+    const std::vector<RawEntry> &entries = RawEntries();
+    std::vector<unsigned char> out;
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) abort();
+    for (auto _ : state) {
+        for (const RawEntry &e : entries) {
+            out.resize(e.size);
+            if (e.method == 0) {
+                memcpy(out.data(), e.packed.data(), e.size);
+            } else {
+                inflateReset(&z);
+                z.next_in = (Bytef *)e.packed.data();
+                z.avail_in = uInt(e.packed.size());
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
+                if (inflate(&z, Z_FINISH) != Z_STREAM_END) state.SkipWithError("inflate failed");
+            }
+            if (crc32(0, out.data(), uInt(e.size)) != e.crc) state.SkipWithError("CRC mismatch");
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    inflateEnd(&z);
+    state.SetBytesProcessed(state.iterations() * TheArchive().bytes);
+}
+BENCHMARK(BM_RawZlibEveryEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_InfoZipUnzipP(benchmark::State &state) {
     const Archive &a = TheArchive();

@@ -104,6 +104,7 @@ std::vector<HeadlessFrame> PlayRecording(const Recording &recording) {
     AccelResetFilter();
     ShellHeadless shell;
     shell.SetPasses(recording.passes);
+    shell.SetDrawSample(recording.drawEvery);
     std::vector<Press> presses = recording.presses;
     if (!recording.startLevel.empty()) presses.push_back(Press{kStartLevelTapPass, 240.0f, 160.0f});
     for (const Press &p : presses) {

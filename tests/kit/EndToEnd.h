@@ -32,6 +32,10 @@ struct Recording {
     // loading screen is tapped away at kStartLevelTapPass, so the level runs
     // from a few passes later. Empty: the main menu as a player sees it.
     std::string startLevel;
+    // Besides the captured passes, every drawEvery-th pass is drawn, so the
+    // drawing is still exercised along the whole ride; the passes between
+    // run their simulation undrawn. 1 draws every pass.
+    int drawEvery = 30;
 };
 
 // Plays the recording once with a fresh game; the captured frames at quarter

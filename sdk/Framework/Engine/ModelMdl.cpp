@@ -74,21 +74,30 @@ unsigned int ModelMdlVtxAnm<V>::Load(const unsigned char *data, size_t size) {
         LogPrintf("ERROR: vertex animation: image of %zu bytes is too large\n", in.Offset());
         return 0;
     }
+    // One block for every frame's vertices, copied as they lie; the frames
+    // are views into it.
     std::vector<ModelMdlAnmFrame<V> > parsed;
+    std::vector<V> block;
     try {
         parsed.resize(frameCount);
-        in.Seek(4);
-        for (unsigned int f = 0; f < frameCount; ++f) {
-            uint32_t count = 0;
-            in.U32(count);
-            parsed[f].vertexCount = count;
-            in.Array(parsed[f].vertices, count);
-        }
+        block.resize(vertexTotal);
     } catch (const std::bad_alloc &) {
         LogPrintf("ERROR: vertex animation: no memory for its %u frames\n", frameCount);
         return 0;
     }
+    const unsigned char *at = data + 4;
+    size_t filled = 0;
+    for (unsigned int f = 0; f < frameCount; ++f) {
+        const uint32_t count = ByteReader::LoadU32(at);
+        at += 4;
+        if (count) std::memcpy(static_cast<void *>(block.data() + filled), at, size_t(count) * sizeof(V));
+        at += size_t(count) * sizeof(V);
+        parsed[f].vertexCount = count;
+        parsed[f].vertices = ModelMdlFrameVertices<V>(block.data() + filled, count);
+        filled += count;
+    }
     frames.swap(parsed);
+    vertexBlock.swap(block);
     return unsigned(in.Offset());
 }
 

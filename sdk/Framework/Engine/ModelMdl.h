@@ -9,12 +9,32 @@
 #include "Engine/UtilMap.h"
 #include "Engine/VertexFormats.h"
 
+// A frame's vertices: a read-only view into its animation's one block.
+template <class V>
+class ModelMdlFrameVertices {
+public:
+    ModelMdlFrameVertices() : first(nullptr), count(0) {}
+    ModelMdlFrameVertices(const V *at, size_t n) : first(at), count(n) {}
+    const V *data() const { return first; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const V &operator[](size_t i) const { return first[i]; }
+    const V &front() const { return first[0]; }
+    const V &back() const { return first[count - 1]; }
+    const V *begin() const { return first; }
+    const V *end() const { return first + count; }
+
+private:
+    const V *first;
+    size_t count;
+};
+
 // One whole frame of a vertex animation; vertex i pairs with texture
 // coordinate i of the model.
 template <class V>
 struct ModelMdlAnmFrame {
     ModelMdlAnmFrame() : vertexCount(0) {}
-    std::vector<V> vertices;
+    ModelMdlFrameVertices<V> vertices;
     unsigned int vertexCount;  // as read from the file; 0 for an empty frame
 };
 
@@ -27,6 +47,9 @@ template <class V>
 class ModelMdlVtxAnm {
 public:
     ModelMdlVtxAnm() : currentFrame(0) {}
+    // The frames point into the block: moved, never copied.
+    ModelMdlVtxAnm(const ModelMdlVtxAnm &) = delete;
+    ModelMdlVtxAnm &operator=(const ModelMdlVtxAnm &) = delete;
 
     // Answers the bytes used, or 0 when the image is damaged (every count is
     // checked against the bytes that remain; nothing is kept then).
@@ -34,6 +57,9 @@ public:
 
     unsigned int currentFrame;  // the frame drawn last
     std::vector<ModelMdlAnmFrame<V> > frames;
+
+private:
+    std::vector<V> vertexBlock;  // every frame's vertices, in file order
 };
 
 // Defined in ModelMdl.cpp for the one record the files hold.

@@ -64,27 +64,27 @@ void Quat::Slerp(const Quat &a, const Quat &b, float t) {
         *this = b;
         return;
     }
-    Quat bb = b;
-    float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    if (c < 0.0f) {
-        bb = Quat(-b.x, -b.y, -b.z, -b.w);
-        c = -c;
-    }
+    const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    const float c = std::fabs(d);
     float wa, wb;
     if (c < kSlerpLinearCos) {
-        float s2 = 1.0f - c * c;
-        float k = 1.0f / std::sqrt(s2);
-        float omega = std::atan2(s2 * k, c);
-        wa = std::sin((1.0f - t) * omega) * k;
-        wb = std::sin(t * omega) * k;
+        // One arc cosine and one sine-cosine pair:
+        // sin((1 - t) w) = sin w cos tw - cos w sin tw.
+        const float k = 1.0f / std::sqrt(1.0f - c * c);
+        float st, ct;
+        sincosf(t * std::acos(c), &st, &ct);
+        wb = st * k;
+        wa = ct - c * wb;
     } else {
         wa = 1.0f - t;
         wb = t;
     }
-    x = wa * a.x + wb * bb.x;
-    y = wa * a.y + wb * bb.y;
-    z = wa * a.z + wb * bb.z;
-    w = wa * a.w + wb * bb.w;
+    // The shorter arc: b turned to a's side.
+    if (d < 0.0f) wb = -wb;
+    x = wa * a.x + wb * b.x;
+    y = wa * a.y + wb * b.y;
+    z = wa * a.z + wb * b.z;
+    w = wa * a.w + wb * b.w;
 }
 
 void Quat::Nlerp(const Quat &a, const Quat &b, float t) {

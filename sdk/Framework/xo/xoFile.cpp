@@ -241,23 +241,15 @@ int xoFile_Permanent::Seek(long offset, fsOrigin_t origin) {
 
 // --- inside an archive -----------------------------------------------------
 
-xoFile_InZip::xoFile_InZip() : name("invalid"), entryPosition(0), fileLength(0), zipHandle(nullptr) {}
+xoFile_InZip::xoFile_InZip() : name("invalid"), entryPosition(0), fileLength(0), reader(nullptr) {}
 
-xoFile_InZip::~xoFile_InZip() {
-    if (zipHandle) {
-        unzCloseCurrentFile(zipHandle);
-        unzClose(zipHandle);
-    }
-}
+xoFile_InZip::~xoFile_InZip() { delete reader; }
 
-bool xoFile_InZip::CloseEntry() {
-    if (!zipHandle) return false;
-    return unzCloseCurrentFile(zipHandle) == UNZ_OK;
-}
+bool xoFile_InZip::CloseEntry() { return reader && reader->Check(); }
 
 int xoFile_InZip::Read(void *buffer, int len) {
-    if (!zipHandle || len <= 0 || !buffer) return 0;
-    int got = unzReadCurrentFile(zipHandle, buffer, (unsigned)len);
+    if (!reader || len <= 0 || !buffer) return 0;
+    int got = reader->Read(buffer, (unsigned long)len);
     if (got < 0) {
         LogPrintf("ERROR: xoFile_InZip::Read: damaged data in %s (error %d)\n", fullPath.c_str(), got);
         return 0;
@@ -271,7 +263,7 @@ int xoFile_InZip::Write(const void *, int) {
     return 0;
 }
 
-int xoFile_InZip::Tell() { return zipHandle ? (int)unztell(zipHandle) : 0; }
+int xoFile_InZip::Tell() { return reader ? (int)reader->Tell() : 0; }
 
 void xoFile_InZip::ForceFlush() {
     LogPrintf("xoFile_InZip::ForceFlush: cannot flush the zipped file %s", name.c_str());
@@ -280,15 +272,13 @@ void xoFile_InZip::ForceFlush() {
 void xoFile_InZip::Flush() { LogPrintf("xoFile_InZip::Flush: cannot flush the zipped file %s", name.c_str()); }
 
 int xoFile_InZip::Seek(long offset, fsOrigin_t origin) {
-    if (!zipHandle) return -1;
+    if (!reader) return -1;
     switch (origin) {
     case SEEK_FROM_END:
         offset = fileLength - offset;
         // fall through
     case SEEK_FROM_START:
-        unzCloseCurrentFile(zipHandle);
-        unzSetCurrentFileInfoPosition(zipHandle, (unsigned long)entryPosition);
-        if (unzOpenCurrentFile(zipHandle) != UNZ_OK) return -1;
+        if (!reader->Rewind()) return -1;
         if (offset <= 0) return 0;
         break;
     case SEEK_FROM_CURRENT:

@@ -8,6 +8,7 @@
 namespace vesk {
 
 class xoBitMsg;
+class ZipEntryReader;
 
 enum fsOrigin_t { SEEK_FROM_CURRENT = 0, SEEK_FROM_END = 1, SEEK_FROM_START = 2 };
 
@@ -73,15 +74,15 @@ public:
     void Flush() override;
     int Seek(long offset, fsOrigin_t origin) override;
 
-    // Closes the open entry; false when the unzip library reports damage
-    // (a CRC that does not match the bytes read).
+    // False when the entry was read whole and its bytes do not match its
+    // CRC (damage).
     bool CloseEntry();
 
     xoStr name;
     xoStr fullPath;
     int entryPosition;
     int fileLength;
-    void *zipHandle;  // the unzip library's handle, owned
+    ZipEntryReader *reader;  // owned
 };
 
 class xoFile_Memory : public xoFile {

@@ -327,6 +327,11 @@ pack_t *xoFileSystemLocal::LoadZipFile(const char *zipfile) {
             }
             unzGetCurrentFileInfoPosition(uf, &entry.pos);
             entry.size = (int)info.uncompressed_size;
+            entry.place.dataStart = dataStart;
+            entry.place.compressedSize = info.compressed_size;
+            entry.place.size = info.uncompressed_size;
+            entry.place.crc = info.crc;
+            entry.place.method = (int)info.compression_method;
             if (info.compressed_size > 0) spans.push_back({dataStart, dataStart + info.compressed_size, i});
         }
         rc = unzGoToNextFile(uf);
@@ -474,15 +479,11 @@ FILE *OpenContentFile(const char *folder, const char *relativePath, const char *
 }
 
 xoFile_InZip *xoFileSystemLocal::ReadFileFromZip(pack_t *pak, fileInPack_s *pakFile, const char *relativePath) {
-    unzFile reader = unzReOpen(pak->path.c_str(), pak->handle);
-    if (!reader) {
+    // Straight from the data's place found at mount: the directory is never read again.
+    ZipEntryReader *reader = new ZipEntryReader();
+    if (!reader->Open(pak->path.c_str(), pakFile->place)) {
         LogPrintf("Couldn't reopen %s\n", pak->path.c_str());
-        return nullptr;
-    }
-    unzSetCurrentFileInfoPosition(reader, pakFile->pos);
-    if (unzOpenCurrentFile(reader) != UNZ_OK) {
-        LogPrintf("ERROR: archive %s: entry '%s' cannot be opened: damaged\n", pak->path.c_str(), relativePath);
-        unzClose(reader);
+        delete reader;
         return nullptr;
     }
     xoFile_InZip *file = new xoFile_InZip();
@@ -490,7 +491,7 @@ xoFile_InZip *xoFileSystemLocal::ReadFileFromZip(pack_t *pak, fileInPack_s *pakF
     file->fullPath = pak->path;
     file->fullPath += "/";
     file->fullPath += relativePath;
-    file->zipHandle = reader;
+    file->reader = reader;
     file->entryPosition = (int)pakFile->pos;
     file->fileLength = pakFile->size;
     return file;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "xo/xoFileSystem.h"
+#include "xo/xoUnzip.h"
 
 namespace vesk {
 
@@ -27,6 +28,7 @@ struct fileInPack_s {
     unsigned long pos;    // central-directory place of the entry's header
     fileInPack_s *next;   // next entry of the same hash bucket
     int size;             // uncompressed size, checked at load
+    ZipEntryPlace place;  // where its data lies, found at load
 };
 
 struct pack_t {

@@ -1,5 +1,7 @@
 // Cholesky (A = L Lt) and LDLt factorisations of symmetric matrices, in the
 // lower triangle; the upper triangle is never read or written.
+#include <cstring>
+
 #include "xo/xoMatX.h"
 #include "xo/xoMatXLocal.h"
 
@@ -7,21 +9,112 @@ namespace vesk {
 
 //---------------------------------------------------------------- Cholesky
 
+namespace {
+
+// Four floats in one vector register (SSE on x86-64, NEON on ARM).
+typedef float xoFloat4 __attribute__((vector_size(16)));
+
+inline xoFloat4 Load4(const float *p) {
+    xoFloat4 v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline float Sum4(xoFloat4 v) { return (v[0] + v[2]) + (v[1] + v[3]); }
+
+// a . b over n floats, in vector partial sums; the order of the additions
+// differs from a single running sum only by rounding.
+inline float CholeskyDot(const float *a, const float *b, int n) {
+    xoFloat4 s0 = {0.0f, 0.0f, 0.0f, 0.0f}, s1 = s0;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        s0 += Load4(a + k) * Load4(b + k);
+        s1 += Load4(a + k + 4) * Load4(b + k + 4);
+    }
+    if (k + 4 <= n) {
+        s0 += Load4(a + k) * Load4(b + k);
+        k += 4;
+    }
+    float s = Sum4(s0 + s1);
+    for (; k < n; k++) s += a[k] * b[k];
+    return s;
+}
+
+// The products of four rows with b over n floats, b read once for all four.
+inline void CholeskyDot4(const float *r0, const float *r1, const float *r2, const float *r3, const float *b, int n,
+                         float out[4]) {
+    xoFloat4 s0 = {0.0f, 0.0f, 0.0f, 0.0f}, s1 = s0, s2 = s0, s3 = s0;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const xoFloat4 v = Load4(b + k);
+        s0 += Load4(r0 + k) * v;
+        s1 += Load4(r1 + k) * v;
+        s2 += Load4(r2 + k) * v;
+        s3 += Load4(r3 + k) * v;
+    }
+    out[0] = Sum4(s0);
+    out[1] = Sum4(s1);
+    out[2] = Sum4(s2);
+    out[3] = Sum4(s3);
+    for (; k < n; k++) {
+        out[0] += r0[k] * b[k];
+        out[1] += r1[k] * b[k];
+        out[2] += r2[k] * b[k];
+        out[3] += r3[k] * b[k];
+    }
+}
+
+}  // namespace
+
 bool xoMatX::Cholesky_Factor() {
     const int n = rows;
     xoScratchVecX invs(n);
     xoVecX &invDiag = invs.v;
-    for (int i = 0; i < n; i++) {
-        float *ri = (*this)[i];
-        for (int j = 0; j < i; j++) {
-            const float *rj = (*this)[j];
-            float s = ri[j];
-            for (int k = 0; k < j; k++) s -= ri[k] * rj[k];
-            ri[j] = s * invDiag[j];
+    int i0 = 0;
+    // Four rows at a time: their entries left of the block depend only on
+    // rows already done, so each of those rows is read once for all four.
+    for (; i0 + 4 <= n; i0 += 4) {
+        float *r0 = (*this)[i0], *r1 = (*this)[i0 + 1], *r2 = (*this)[i0 + 2], *r3 = (*this)[i0 + 3];
+        for (int j = 0; j < i0; j++) {
+            float d[4];
+            CholeskyDot4(r0, r1, r2, r3, (*this)[j], j, d);
+            r0[j] = (r0[j] - d[0]) * invDiag[j];
+            r1[j] = (r1[j] - d[1]) * invDiag[j];
+            r2[j] = (r2[j] - d[2]) * invDiag[j];
+            r3[j] = (r3[j] - d[3]) * invDiag[j];
         }
-        float s = ri[i];
-        for (int k = 0; k < i; k++) s -= ri[k] * ri[k];
-        if (!(s > 0.0f)) return false;  // NaN fails too
+        // The block's own products over the columns left of it, then the
+        // few columns inside it one by one.
+        float g[4][4];
+        float *const block[4] = {r0, r1, r2, r3};
+        for (int c = 0; c < 4; c++) {
+            float d[4];
+            CholeskyDot4(r0, r1, r2, r3, block[c], i0, d);
+            for (int r = 0; r < 4; r++) g[r][c] = d[r];
+        }
+        for (int r = 0; r < 4; r++) {
+            float *ri = block[r];
+            const int i = i0 + r;
+            for (int c = 0; c < r; c++) {
+                const int j = i0 + c;
+                const float *rj = block[c];
+                float sum = g[r][c];
+                for (int k = i0; k < j; k++) sum += ri[k] * rj[k];
+                ri[j] = (ri[j] - sum) * invDiag[j];
+            }
+            float sum = g[r][r];
+            for (int k = i0; k < i; k++) sum += ri[k] * ri[k];
+            const float s = ri[i] - sum;
+            if (!(s > 0.0f)) return false;  // NaN fails too
+            invDiag[i] = xoMath::InvSqrt(s);
+            ri[i] = invDiag[i] * s;
+        }
+    }
+    for (int i = i0; i < n; i++) {
+        float *ri = (*this)[i];
+        for (int j = 0; j < i; j++) ri[j] = (ri[j] - CholeskyDot(ri, (*this)[j], j)) * invDiag[j];
+        const float s = ri[i] - CholeskyDot(ri, ri, i);
+        if (!(s > 0.0f)) return false;
         invDiag[i] = xoMath::InvSqrt(s);
         ri[i] = invDiag[i] * s;
     }
@@ -30,16 +123,17 @@ bool xoMatX::Cholesky_Factor() {
 
 void xoMatX::Cholesky_Solve(xoVecX &x, const xoVecX &b) const {
     const int n = rows;
+    float *xs = x.ToFloatPtr();
     for (int i = 0; i < n; i++) {
         const float *ri = (*this)[i];
-        float s = b[i];
-        for (int j = 0; j < i; j++) s -= ri[j] * x[j];
-        x[i] = s / ri[i];
+        xs[i] = (b[i] - CholeskyDot(ri, xs, i)) / ri[i];
     }
+    // Lt x = y by rows of L: each solved unknown is taken out of those before it.
     for (int i = n - 1; i >= 0; i--) {
-        float s = x[i];
-        for (int j = i + 1; j < n; j++) s -= (*this)[j][i] * x[j];
-        x[i] = s / (*this)[i][i];
+        const float *ri = (*this)[i];
+        const float xi = xs[i] / ri[i];
+        xs[i] = xi;
+        for (int j = 0; j < i; j++) xs[j] -= ri[j] * xi;
     }
 }
 
@@ -53,9 +147,7 @@ void xoMatX::Cholesky_MultiplyFactors(xoMatX &product) const {
     for (int i = 0; i < rows; i++)
         for (int j = 0; j < columns; j++) {
             const int last = i < j ? i : j;
-            float s = 0.0f;
-            for (int k = 0; k <= last; k++) s += (*this)[i][k] * (*this)[j][k];
-            product[i][j] = s;
+            product[i][j] = CholeskyDot((*this)[i], (*this)[j], last + 1);
         }
 }
 

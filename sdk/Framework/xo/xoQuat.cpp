@@ -1,5 +1,7 @@
 #include "xo/xoQuat.h"
 
+#include <cmath>
+
 #include "xo/xoAngles.h"
 #include "xo/xoMatrix.h"
 #include "xo/xoRotation.h"
@@ -65,27 +67,27 @@ xoQuat &xoQuat::Slerp(const xoQuat &from, const xoQuat &to, float t) {
         *this = to;
         return *this;
     }
-    float c = from.x * to.x + from.y * to.y + from.z * to.z + from.w * to.w;
-    xoQuat target = to;
-    if (c < 0.0f) {
-        c = -c;
-        target = -to;
-    }
+    const float d = from.x * to.x + from.y * to.y + from.z * to.z + from.w * to.w;
+    const float c = std::fabs(d);
     float wa, wb;
     if (c < 0.999999f) {
-        const float s2 = 1.0f - c * c;
-        const float k = xoMath::InvSqrt(s2);
-        const float omega = xoMath::FastATan2(s2 * k, c);
-        wa = xoMath::FastSin((1.0f - t) * omega) * k;
-        wb = xoMath::FastSin(t * omega) * k;
+        // One arc cosine and one sine-cosine pair:
+        // sin((1 - t) w) = sin w cos tw - cos w sin tw.
+        const float k = 1.0f / std::sqrt(1.0f - c * c);
+        float st, ct;
+        sincosf(t * std::acos(c), &st, &ct);
+        wb = st * k;
+        wa = ct - c * wb;
     } else {
         wa = 1.0f - t;
         wb = t;
     }
-    x = wa * from.x + wb * target.x;
-    y = wa * from.y + wb * target.y;
-    z = wa * from.z + wb * target.z;
-    w = wa * from.w + wb * target.w;
+    // The shorter arc: the target turned to from's side.
+    if (d < 0.0f) wb = -wb;
+    x = wa * from.x + wb * to.x;
+    y = wa * from.y + wb * to.y;
+    z = wa * from.z + wb * to.z;
+    w = wa * from.w + wb * to.w;
     return *this;
 }
 

@@ -1,6 +1,9 @@
 #include "xo/xoUnzip.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 
 #include "xo/xoFileSystemLocal.h"
 
@@ -46,5 +49,101 @@ int unzSetCurrentFileInfoPosition(unzFile handle, unsigned long pos) {
     unzSetOffset(handle, pos);  // marks the entry invalid when the record is unreadable
     return UNZ_OK;
 }
+
+// --- one entry read straight from the file --------------------------------
+
+namespace {
+// Compressed bytes read from the file at a time: small enough to stay in
+// the cache and to come from the heap rather than fresh pages.
+const unsigned long kInputChunk = 64 * 1024;
+}  // namespace
+
+ZipEntryReader::ZipEntryReader()
+    : file(nullptr), streamReady(false), failed(false), consumed(0), produced(0), crc(0) {
+    memset(&stream, 0, sizeof(stream));
+}
+
+ZipEntryReader::~ZipEntryReader() {
+    if (streamReady) inflateEnd(&stream);
+    if (file) fclose(file);
+}
+
+bool ZipEntryReader::Open(const char *path, const ZipEntryPlace &where) {
+    if (!path || file) return false;
+    file = Sys_OpenRegularFile(path, "rb");
+    if (!file) return false;
+    place = where;
+    if (place.method == Z_DEFLATED) {
+        // Raw deflate: the entry has no zlib header of its own.
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+            fclose(file);
+            file = nullptr;
+            return false;
+        }
+        streamReady = true;
+        input.resize(place.compressedSize < kInputChunk ? size_t(place.compressedSize) + 1 : kInputChunk);
+    }
+    return true;
+}
+
+// Takes the next compressed chunk; false when none is left or the file fails.
+bool ZipEntryReader::Fill() {
+    const unsigned long long left = place.compressedSize - consumed;
+    if (left == 0) return false;
+    const size_t want = left < input.size() ? size_t(left) : input.size();
+    const ssize_t got = pread(fileno(file), input.data(), want, off_t(place.dataStart + consumed));
+    if (got <= 0) return false;
+    consumed += (unsigned long long)got;
+    stream.next_in = input.data();
+    stream.avail_in = uInt(got);
+    return true;
+}
+
+int ZipEntryReader::Read(void *buffer, unsigned long len) {
+    if (!file || failed || !buffer) return -1;
+    const unsigned long left = place.size - produced;
+    if (len > left) len = left;
+    if (len > 0x40000000ul) len = 0x40000000ul;
+    if (len == 0) return 0;
+    unsigned long done = 0;
+    if (place.method != Z_DEFLATED) {
+        while (done < len) {
+            const ssize_t got = pread(fileno(file), (char *)buffer + done, len - done,
+                                      off_t(place.dataStart + produced + done));
+            if (got <= 0) break;
+            done += (unsigned long)got;
+        }
+    } else {
+        stream.next_out = (Bytef *)buffer;
+        stream.avail_out = uInt(len);
+        while (stream.avail_out > 0) {
+            if (stream.avail_in == 0 && !Fill()) break;  // the data ended early
+            const int rc = inflate(&stream, Z_SYNC_FLUSH);
+            if (rc == Z_STREAM_END) break;
+            if (rc == Z_BUF_ERROR && stream.avail_in == 0) continue;
+            if (rc != Z_OK) {
+                failed = true;
+                return -1;
+            }
+        }
+        done = len - stream.avail_out;
+    }
+    crc = crc32(crc, (const Bytef *)buffer, uInt(done));
+    produced += done;
+    return int(done);
+}
+
+bool ZipEntryReader::Rewind() {
+    if (!file) return false;
+    if (streamReady && inflateReset(&stream) != Z_OK) return false;
+    stream.avail_in = 0;
+    failed = false;
+    consumed = 0;
+    produced = 0;
+    crc = 0;
+    return true;
+}
+
+bool ZipEntryReader::Check() const { return produced < place.size || crc == place.crc; }
 
 }  // namespace vesk

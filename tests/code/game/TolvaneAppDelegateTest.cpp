@@ -108,6 +108,35 @@ TEST_F(ShellTest, AHeadlessRunIsDeterministic) {
     EXPECT_EQ(lines[0].back(), "shutdown");
 }
 
+TEST_F(ShellTest, ASampledRunDrawsOnlyItsShotsAndSamplesAndPlaysTheSame) {
+    std::vector<std::string> lines[2];
+    std::vector<HeadlessFrame> frames[2];
+    int draws[2];
+    for (int run = 0; run < 2; ++run) {
+        AccelResetFilter();
+        log.Clear();
+        ShellTestModule::sDraws = 0;
+        ShellHeadless shell;
+        Record(shell);
+        if (run == 1) shell.SetDrawSample(8);
+        EXPECT_EQ(RunShell(shell), 0);
+        EXPECT_EQ(shell.PassesRun(), 40);
+        lines[run] = log.Lines();
+        frames[run] = shell.Frames();
+        draws[run] = ShellTestModule::sDraws;
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+    // Passes 0, 8, 16, 24 and 32, and the shots at 10 and 39; none after the recording.
+    EXPECT_EQ(draws[1], 7);
+    EXPECT_GE(draws[0], 40);
+    ASSERT_EQ(frames[1].size(), 2u);
+    ASSERT_EQ(frames[0].size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(frames[1][i].pass, frames[0][i].pass);
+        EXPECT_TRUE(frames[1][i].rgba == frames[0][i].rgba) << "frame " << i;
+    }
+}
+
 TEST_F(ShellTest, TheGameThreadMakesTheSoundModuleOverTheResourceFolderAndShutdownReleasesIt) {
     testkit::WriteSoundFiles(data.Path() + "/");
     gSound.reset();

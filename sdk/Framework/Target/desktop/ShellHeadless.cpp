@@ -72,6 +72,15 @@ void ShellHeadless::BeforeGamePass() {
     }
 }
 
+bool ShellHeadless::DrawsGamePass() const {
+    if (mDrawEvery <= 1) return true;
+    std::lock_guard<std::mutex> lock(mMutex);
+    // Past the recording nothing is looked at.
+    if (mCurrentPass < 0) return false;
+    return mCurrentPass % mDrawEvery == 0 ||
+           std::find(mCaptures.begin(), mCaptures.end(), mCurrentPass) != mCaptures.end();
+}
+
 bool ShellHeadless::WaitForGate(ShellDelegate &delegate, int arrivals) {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {

@@ -45,11 +45,16 @@ public:
     // Passes to run (default 30) and the clock's step per pass (default a thirtieth of a second).
     void SetPasses(int passes) { mPasses = passes; }
     void SetPassMs(double ms) { mPassMs = ms; }
+    // Draws only the captured passes and every `every`th pass (from the
+    // first); the others run their simulation undrawn. 1 (the default) draws
+    // every pass.
+    void SetDrawSample(int every) { mDrawEvery = every; }
 
     GfxSurface *Surface() override { return &mSurface; }
     void SetAccelerometerDelegate(ShellDelegate *delegate, double intervalSeconds) override;
     bool SkipLaunchPause() const override { return true; }
     void BeforeGamePass() override;
+    bool DrawsGamePass() const override;
     // Launches, runs the recording, then terminates the application.
     // Answers 0, or 1 when the game never started or ended early.
     int Run(ShellDelegate &delegate) override;
@@ -97,6 +102,7 @@ private:
     std::vector<HeadlessFrame> mFrames;
     int mPasses = 30;
     double mPassMs = 1000.0 / 30.0;
+    int mDrawEvery = 1;
 
     mutable std::mutex mMutex;
     std::condition_variable mCv;

@@ -55,6 +55,10 @@ public:
     // Called on the game thread at the start of every loop pass; a driver
     // that runs the loop in lock-step holds the thread here.
     virtual void BeforeGamePass() {}
+    // Asked on the game thread after BeforeGamePass: whether the pass draws
+    // its frame. A driver that looks at only some frames lets the others'
+    // simulation run undrawn.
+    virtual bool DrawsGamePass() const { return true; }
     // Runs the user-interface thread until the application terminates;
     // answers the process's exit status.
     virtual int Run(ShellDelegate &delegate) = 0;

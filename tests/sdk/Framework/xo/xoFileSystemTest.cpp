@@ -269,6 +269,61 @@ TEST(xoFileSystem, TwoHandlesOnOneEntryReadIndependently) {
     f.fs.CloseFile(b);
 }
 
+TEST(xoFileSystem, ArchiveEntriesReadWholeInPiecesAndAfterSeeksAlike) {
+    // Sizes about the reader's 256 KB chunk of compressed input; text that
+    // packs well and noise that does not; deflated and stored.
+    testkit::TempDir dir;
+    std::vector<zipmaker::Entry> entries;
+    const size_t sizes[] = {1, 4095, 262144, 262145, 700001};
+    for (size_t k = 0; k < 5; k++) {
+        std::string text;
+        while (text.size() < sizes[k]) text += "camera path " + std::to_string(text.size()) + "\n";
+        text.resize(sizes[k]);
+        entries.push_back({"text" + std::to_string(k) + ".txt", text, true});
+        entries.push_back({"noise" + std::to_string(k) + ".bin", Pattern(sizes[k], unsigned(k)), true});
+        entries.push_back({"stored" + std::to_string(k) + ".bin", Pattern(sizes[k], unsigned(k + 9)), false});
+    }
+    ASSERT_TRUE(zipmaker::Write(dir.File("a.pkz"), entries));
+    Fs f(dir.Path());
+    for (const zipmaker::Entry &e : entries) {
+        SCOPED_TRACE(e.name);
+        EXPECT_TRUE(f.Read(e.name.c_str()) == e.data);
+        xoFile *file = f.fs.OpenFileRead(e.name.c_str());
+        ASSERT_NE(file, nullptr);
+        std::string pieces;
+        char chunk[7919];
+        for (int got; (got = file->Read(chunk, sizeof(chunk))) > 0;) pieces.append(chunk, size_t(got));
+        EXPECT_TRUE(pieces == e.data);
+        EXPECT_EQ(file->Read(chunk, 1), 0);  // at the end
+        const long middle = long(e.data.size() / 2);
+        EXPECT_EQ(file->Seek(middle, SEEK_FROM_START), 0);
+        std::string rest(e.data.size() - size_t(middle), '\0');
+        EXPECT_EQ(file->Read(&rest[0], int(rest.size())), int(rest.size()));
+        EXPECT_TRUE(rest == e.data.substr(size_t(middle)));
+        f.fs.CloseFile(file);
+    }
+}
+
+TEST(xoFileSystem, AnEntryWhoseDataOutgrowsItsDeclaredSizeFailsItsCrc) {
+    // The directory says 1,000 bytes of a 5,000-byte stream: the reader stops
+    // at the declared size and the CRC, taken over the whole, disagrees.
+    testkit::TempDir dir;
+    std::string path = dir.File("tmp.zip");
+    ASSERT_TRUE(zipmaker::Write(path, {{"ok.txt", "fine"}, {"bad.txt", Pattern(5000, 5)}}));
+    std::string b = testkit::ReadWholeFile(path);
+    size_t c2 = zipmaker::FindSignature(b, zipmaker::kCentralHeader,
+                                        zipmaker::FindSignature(b, zipmaker::kCentralHeader) + 4);
+    zipmaker::Put32(b, c2 + 24, 1000u);
+    zipmaker::Put32(b, zipmaker::FindSignature(b, zipmaker::kLocalHeader, 4) + 22, 1000u);  // the same in its header
+    testkit::TempDir res;
+    res.Write("x.pkz", b);
+    Fs f(res.Path());
+    StartCapture();
+    EXPECT_EQ(f.Read("bad.txt"), "<missing>");
+    EXPECT_TRUE(Has(Capture(), "bad.txt is damaged (CRC mismatch)"));
+    EXPECT_EQ(f.Read("ok.txt"), "fine");
+}
+
 TEST(xoFileSystem, ReadFileEdgeCases) {
     testkit::TempDir dir;
     dir.Write("zero.txt", "");
