@@ -15,7 +15,7 @@
 -- Shown only near the camera, through the visibility manager.
 
 BreakableMaterials = {
-	{ classname = "MaterialDiffuse", name = "crate_wood", diffusemap = "wall.pvr" },
+	{ classname = "MaterialDiffuse", name = "crate_wood", diffusemap = "crate.pvr" },
 	{ classname = "MaterialDiffuse", name = "barrel_metal", diffusemap = "walker.pvr" },
 	{ classname = "MaterialGlow", name = "lantern_glow", diffusemap = "walker.pvr" },
 }

@@ -14,8 +14,14 @@ EmitterMaterials = {
 }
 
 local BloodRed = {
-	[0] = { r = 0.8, g = 0.05, b = 0.02 },
-	[1] = { r = 0.35, g = 0.0, b = 0.0 },
+	[0] = { r = 0.95, g = 0.08, b = 0.03 },
+	[1] = { r = 0.45, g = 0.0, b = 0.0 },
+}
+
+-- A hit's flash: white-hot, cooling to red.
+local HitFlash = {
+	[0] = { r = 1.0, g = 0.85, b = 0.6 },
+	[1] = { r = 1.0, g = 0.2, b = 0.05 },
 }
 
 local FireColours = {
@@ -25,29 +31,31 @@ local FireColours = {
 }
 
 EmitterDefinitions = {
-	-- An ordinary hit on a monster: a burst of drops and a small cloud. Sizes
-	-- and speeds are in level units (about a metre) per tick.
+	-- An ordinary hit on a monster: a spray of drops thrown out of the hit,
+	-- and a short flash where the shot went in. Sizes and speeds are in
+	-- level units (about a metre) per tick.
 	{
 		name = "blood_splatter_01", material = "particle_blood",
-		SpawnCount = 8, ParticleLife = 0.5, SpawnShape = 4,
-		VelocityY = 0.05, RandomVelocityX = 0.06, RandomVelocityY = 0.04, RandomVelocityZ = 0.06,
-		RandomOffsetX = 0.1, RandomOffsetY = 0.1, RandomOffsetZ = 0.1,
-		Gravity = 0.008, RandomRotation = true,
+		SpawnCount = 14, ParticleLife = 0.45, SpawnShape = 4,
+		VelocityY = 0.06, RandomVelocityX = 0.1, RandomVelocityY = 0.08, RandomVelocityZ = 0.1,
+		RandomOffsetX = 0.12, RandomOffsetY = 0.12, RandomOffsetZ = 0.12,
+		Gravity = 0.012, RandomRotation = true,
 		ColorKeys = BloodRed,
-		AlphaKeys = { [0] = 1, [0.7] = 0.8, [1] = 0 },
-		ScaleKeys = { [0] = 0.1, [1] = 0.2 },
+		AlphaKeys = { [0] = 1, [0.7] = 0.9, [1] = 0 },
+		ScaleKeys = { [0] = 0.16, [1] = 0.3 },
 		MaxInstancesActive = 8,
 	},
 	{
-		name = "blood_splatter_02", material = "particle_blood",
-		SpawnCount = 3, ParticleLife = 0.6, SpawnShape = 5, Gravity = 0,
-		RandomOffsetX = 0.15, RandomOffsetY = 0.15, RandomOffsetZ = 0.15, RandomRotation = true,
-		ColorKeys = BloodRed,
-		AlphaKeys = { [0] = 0.8, [1] = 0 },
-		ScaleKeys = { [0] = 0.3, [1] = 0.6 },
+		name = "blood_splatter_02", material = "particle_glow",
+		SpawnCount = 2, ParticleLife = 0.13, SpawnShape = 5, Gravity = 0,
+		RandomOffsetX = 0.05, RandomOffsetY = 0.05, RandomOffsetZ = 0.05, RandomRotation = true,
+		ColorKeys = HitFlash,
+		AlphaKeys = { [0] = 1, [1] = 0 },
+		ScaleKeys = { [0] = 0.7, [1] = 0.35 },
 		MaxInstancesActive = 8,
 	},
-	-- A head shot: more, faster, and a ring around the head.
+	-- A head shot: more drops, faster, in a ring around the head, and a
+	-- bigger flash.
 	{
 		name = "blood_head_shot_01", material = "particle_blood",
 		SpawnCount = 16, ParticleLife = 0.7, SpawnShape = 1,
@@ -60,12 +68,12 @@ EmitterDefinitions = {
 		MaxInstancesActive = 4,
 	},
 	{
-		name = "blood_head_shot_02", material = "particle_blood",
-		SpawnCount = 4, ParticleLife = 0.9, SpawnShape = 5, Gravity = 0, VelocityY = 0.01,
-		RandomOffsetX = 0.2, RandomOffsetY = 0.2, RandomOffsetZ = 0.2, RandomRotation = true,
-		ColorKeys = BloodRed,
-		AlphaKeys = { [0] = 0.9, [1] = 0 },
-		ScaleKeys = { [0] = 0.4, [1] = 1.0 },
+		name = "blood_head_shot_02", material = "particle_glow",
+		SpawnCount = 3, ParticleLife = 0.18, SpawnShape = 5, Gravity = 0,
+		RandomOffsetX = 0.08, RandomOffsetY = 0.08, RandomOffsetZ = 0.08, RandomRotation = true,
+		ColorKeys = HitFlash,
+		AlphaKeys = { [0] = 1, [1] = 0 },
+		ScaleKeys = { [0] = 1.0, [1] = 0.5 },
 		MaxInstancesActive = 4,
 	},
 	-- A monster bursting into gibs.

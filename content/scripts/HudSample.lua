@@ -16,8 +16,7 @@
 HudMaterials = {
 	{ classname = "MaterialBlend", name = "hud", diffusemap = "hud.pvr",
 	  srcblend = "SRC_ALPHA", dstblend = "ONE_MINUS_SRC_ALPHA" },
-	-- The pickups show their own vertex colours.
-	{ classname = "MaterialBlank", name = "pickups" },
+	{ classname = "MaterialDiffuse", name = "pickups", diffusemap = "pickups.pvr" },
 }
 
 HudModels = {

@@ -15,9 +15,12 @@ require("ZodevSample")
 require("HudSample")
 
 function LevelInit()
-	game:CacheTexture("wall.pvr")
+	game:CacheTexture("world_nm.pvr")
+	game:CacheTexture("level1.pvr")
 	game:CacheTexture("sky.pvr")
-	game:CacheMaterial({ classname = "MaterialDiffuse", name = "level1", diffusemap = "wall.pvr" })
+	-- The walls take the pause menu's brightness.
+	game:CacheMaterial({ classname = "MaterialDOT3", name = "level1", normalmap = "world_nm.pvr",
+	                    diffusemap = "level1.pvr", worldtexture = true })
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_mars", diffusemap = "sky.pvr" })
 	Level_CacheShared()
 	game:CacheTexture("walker.pvr")

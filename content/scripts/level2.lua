@@ -17,9 +17,12 @@ require("HudSample")
 require("VazireruSample")
 
 function LevelInit()
-	game:CacheTexture("wall.pvr")
+	game:CacheTexture("world_nm.pvr")
+	game:CacheTexture("level2.pvr")
 	game:CacheTexture("sky.pvr")
-	game:CacheMaterial({ classname = "MaterialDiffuse", name = "level2", diffusemap = "wall.pvr" })
+	-- The walls take the pause menu's brightness.
+	game:CacheMaterial({ classname = "MaterialDOT3", name = "level2", normalmap = "world_nm.pvr",
+	                    diffusemap = "level2.pvr", worldtexture = true })
 	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_mars", diffusemap = "sky.pvr" })
 	Level_CacheShared()
 	-- The zombies' models and the gibs every monster may burst into.

@@ -12,8 +12,11 @@ require("HudSample")
 require("VuraZezuroSample")
 
 function LevelInit()
-	game:CacheTexture("wall.pvr")
-	game:CacheMaterial({ classname = "MaterialDiffuse", name = "level3", diffusemap = "wall.pvr" })
+	game:CacheTexture("world_nm.pvr")
+	game:CacheTexture("level3.pvr")
+	-- The walls take the pause menu's brightness.
+	game:CacheMaterial({ classname = "MaterialDOT3", name = "level3", normalmap = "world_nm.pvr",
+	                    diffusemap = "level3.pvr", worldtexture = true })
 	Level_CacheShared()
 	-- The zombies' models and the gibs every monster may burst into.
 	Monsters_Cache()

@@ -79,8 +79,9 @@ local function AboutView()
 	}
 	local buttons = { { name = "AboutMenu_title" } }
 	Text("AboutMenu_title", 0, 10, 272, 24, "MM_ABOUT", 0.8)
+	-- Five rows of 24 a step of 28 apart end above Back.
 	for i, b in ipairs(panel) do
-		Button(b[1], 48, 36 + (i - 1) * 30, 176, 26, b[2], b[3])
+		Button(b[1], 48, 34 + (i - 1) * 28, 176, 24, b[2], b[3])
 		buttons[#buttons + 1] = { name = b[1] }
 	end
 	Button("AboutMenu_button_back", 72, 176, 128, 24, "MM_BACK", "ABack")

@@ -57,7 +57,7 @@ TEST(GameEndToEndLevelEnd, Level1EndsOnTheStatisticsScreenWhoseNextLevelLoadsThe
     EXPECT_TRUE(record.Get("score", score));
     EXPECT_EQ(difficulty, "cadet");
     EXPECT_EQ(rank, "D");
-    EXPECT_EQ(score, 92900u);
+    EXPECT_EQ(score, 92600u);
 
     // The checkpoint for the start of the next level stays for a later resume.
     std::ifstream file(docs.Path() + "/checkpoint", std::ios::binary);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Materials/MaterialDOT3.h"
 #include "Target/desktop/UserDefaults.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"
@@ -68,4 +69,40 @@ TEST(GameEndToEnd, InLevel1ThePauseMenuStopsPlayChangesASettingAndResumes) {
     UserDefaults::Standard().Open(docs.File("defaults.json"));
     EXPECT_FALSE(IsHelpTextEnabled());
     UserDefaults::Standard().Open(std::string());
+}
+
+// The world's mean brightness, all channels together.
+static double MeanLevel(const HeadlessFrame &frame) {
+    double sum = 0.0;
+    for (size_t i = 0; i + 3 < frame.rgba.size(); i += 4) sum += frame.rgba[i] + frame.rgba[i + 1] + frame.rgba[i + 2];
+    return frame.rgba.empty() ? 0.0 : sum / double(frame.rgba.size() / 4 * 3);
+}
+
+TEST(GameEndToEnd, InLevel1TheBrightnessSettingBrightensTheWalls) {
+    // Two plays that pause and resume at the same passes; in the second the
+    // Brightness row is tapped while paused (the first taps the window's
+    // title instead), so the frames after Resume differ only by it.
+    auto play = [](float tapY) {
+        testkit::TempDir docs;
+        testkit::Recording rec;
+        rec.documents = docs.Path();
+        rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160},
+                       {300, 456, 24}, {320, 206, tapY}, {340, 206, 70}};
+        rec.shots = {360};
+        rec.passes = 361;
+        std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
+        MaterialDOT3::SetOverbrightEnabled(false);
+        return frames;
+    };
+    std::vector<HeadlessFrame> plain = play(40);
+    std::vector<HeadlessFrame> bright = play(200);
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(bright.size(), 1u);
+    ASSERT_EQ(plain[0].rgba.size(), bright[0].rgba.size());
+    // Brighter as a whole, and nowhere darker.
+    EXPECT_GT(MeanLevel(bright[0]), MeanLevel(plain[0]) * 1.15);
+    int darker = 0;
+    for (size_t i = 0; i < plain[0].rgba.size(); ++i) darker += bright[0].rgba[i] + 8 < plain[0].rgba[i];
+    EXPECT_EQ(darker, 0);
+    testkit::ExpectLikeReference(bright[0], "level1_bright");
 }

@@ -5,6 +5,7 @@
 // proof; the frames before and after are compared with references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,6 +46,18 @@ const int kFireHold = 60;
 // Its fall and the 45 ticks of its dissolve are over.
 const int kGonePass = 620;
 
+// Pixels of blood red in the middle of the frame, away from the HUD.
+int BloodPixels(const HeadlessFrame &frame) {
+    int count = 0;
+    for (int y = frame.height / 8; y < frame.height * 7 / 8; ++y) {
+        for (int x = frame.width / 4; x < frame.width * 3 / 4; ++x) {
+            const uint8_t *p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+            count += p[0] > 90 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 TEST(GameEndToEndZombie, HoldingFireOnTheHallZombieKillsIt) {
@@ -52,10 +65,15 @@ TEST(GameEndToEndZombie, HoldingFireOnTheHallZombieKillsIt) {
     testkit::Recording rec = IntoLevel1(docs.Path());
     // The HUD's fire button covers (432, 272).
     rec.presses.push_back({kFirePass, 432, 272, kFireHold});
-    rec.shots = {kFirePass - 1, kGonePass};
+    // Frames come in pass order: in sight, two while the shots hit, gone.
+    rec.shots = {kFirePass - 1, kFirePass + 6, kFirePass + 12, kGonePass};
     rec.passes = kGonePass + 1;
     std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), rec.shots.size());
+
+    // Each hit throws blood out of the zombie.
+    const int before = BloodPixels(frames[0]);
+    EXPECT_GT(std::max(BloodPixels(frames[1]), BloodPixels(frames[2])), before + 10);
 
     CheckpointSaveData saved;
     ASSERT_TRUE(ReadCheckpoint(docs.File("checkpoint"), saved));
@@ -64,7 +82,8 @@ TEST(GameEndToEndZombie, HoldingFireOnTheHallZombieKillsIt) {
     EXPECT_GT(saved.stats.shotsHit, 0u);
 
     testkit::ExpectLikeReference(frames[0], "zombie_in_sight");
-    testkit::ExpectLikeReference(frames[1], "zombie_gone");
+    testkit::ExpectLikeReference(frames[2], "zombie_hit");
+    testkit::ExpectLikeReference(frames[3], "zombie_gone");
 }
 
 TEST(GameEndToEndZombie, WithoutFireTheZombieLives) {

@@ -135,6 +135,11 @@ TEST_F(SampleContent, TexturesParseAsTheyWereAsked) {
         {"wall.pvr", kPvrTypeRgb565, 32, 32, 5},
         {"sky.pvr", kPvrTypeRgb888, 8, 32, 0},
         {"walker.pvr", kPvrTypeRgba8888, 16, 16, 0},
+        // The levels' surfaces: eight bands of 128 stacked, mipmapped.
+        {"world_nm.pvr", kPvrTypeRgb888, 128, 1024, 10},
+        {"level1.pvr", kPvrTypeRgb565, 128, 1024, 10},
+        {"level2.pvr", kPvrTypeRgb565, 128, 1024, 10},
+        {"level3.pvr", kPvrTypeRgb565, 128, 1024, 10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -224,6 +229,63 @@ TEST_F(SampleContent, LevelMapComesFromTheArchiveWithARailOf200Frames) {
     EXPECT_EQ(drawn, sets);
     EXPECT_EQ(left, 0u);
     EXPECT_TRUE(debug.Errors().empty()) << debug.Errors();
+}
+
+// A level's image repeats along u only: every triangle of every level keeps
+// its texture coordinates inside one of the image's eight bands, or it would
+// show a slice of the next surface. The faces flat on the floor (y = 0) and
+// on the roof (the highest y) lie under the floor and ceiling pieces.
+TEST_F(SampleContent, EveryLevelTriangleStaysInsideOneBand) {
+    for (const char *level : {"level1.map", "level2.map", "level3.map"}) {
+        SCOPED_TRACE(level);
+        Loaded map;
+        Load(level, map);
+        const unsigned char *p = map.Bytes();
+        size_t left = size_t(map.size);
+        ASSERT_GE(left, 4u);
+        const size_t rail = 4 + 28 * size_t(U32(p));
+        ASSERT_GE(left, rail + 4);
+        p += rail;
+        left -= rail;
+        const uint32_t count = U32(p);
+        ASSERT_GE(left, 4 + 24 * size_t(count));
+        std::vector<float> v(count), y(count);
+        float roof = 0.0f;
+        for (uint32_t i = 0; i < count; ++i) {
+            memcpy(&y[i], p + 4 + 24 * size_t(i) + 4, 4);
+            memcpy(&v[i], p + 4 + 24 * size_t(i) + 20, 4);
+            roof = std::max(roof, y[i]);
+        }
+        p += 4 + 24 * size_t(count);
+        left -= 4 + 24 * size_t(count);
+        const unsigned int skipped = MeshIndices::SkipLoad(p, left);
+        p += skipped;
+        left -= skipped;
+        ASSERT_GE(left, 4u);
+        const uint32_t sets = U32(p);
+        p += 4;
+        left -= 4;
+        int outside = 0;
+        size_t triangles = 0;
+        for (uint32_t s = 0; s < sets; ++s) {
+            MeshIndices set;
+            const unsigned int n = set.Load(p, left, count);
+            ASSERT_GT(n, 0u);
+            p += n;
+            left -= n;
+            for (size_t t = 0; t + 2 < set.indices.size(); t += 3, ++triangles) {
+                const unsigned short i0 = set.indices[t], i1 = set.indices[t + 1], i2 = set.indices[t + 2];
+                const bool flat = y[i0] == y[i1] && y[i1] == y[i2];
+                if (flat && (y[i0] == 0.0f || y[i0] == roof)) continue;
+                const float a = v[i0], b = v[i1], c = v[i2];
+                const float low = std::min({a, b, c}), high = std::max({a, b, c});
+                const float band = std::floor(low * 8.0f);
+                if (low < 0.0f || high > (band + 1.0f) / 8.0f) ++outside;
+            }
+        }
+        EXPECT_GT(triangles, 0u);
+        EXPECT_EQ(outside, 0);
+    }
 }
 
 TEST_F(SampleContent, SkyMapIsOneFrameAndOneSet) {

@@ -116,6 +116,41 @@ TEST_F(AboutMenuTest, WindowsTakeThePanelsPlaceAndGiveItBack) {
     }
 }
 
+// No two widgets of the shown panel or window share a point: each tap
+// reaches the button under it.
+TEST_F(AboutMenuTest, NoTwoWidgetsOfAViewOverlap) {
+    LoadFrontEnd();
+    OpenAbout();
+    auto expectApart = [this](const char *container) {
+        SCOPED_TRACE(container);
+        boost::shared_ptr<UIElement> shown = Widget(container);
+        ASSERT_TRUE(shown && shown->visible);
+        ASSERT_GE(shown->children.size(), 2u);
+        for (size_t i = 0; i < shown->children.size(); ++i) {
+            for (size_t j = i + 1; j < shown->children.size(); ++j) {
+                const UIElement &a = *shown->children[i], &b = *shown->children[j];
+                if (!a.visible || !b.visible) continue;
+                const bool overlap = a.boundsMin.x < b.boundsMax.x && b.boundsMin.x < a.boundsMax.x &&
+                                     a.boundsMin.y < b.boundsMax.y && b.boundsMin.y < a.boundsMax.y;
+                EXPECT_FALSE(overlap) << a.name << " and " << b.name;
+            }
+        }
+    };
+    expectApart("AboutMenuButtons");
+    const struct {
+        const char *open, *window, *back;
+    } windows[] = {{"AboutMenu_button_legal", "LegalWindow", "LegalWindow_back"},
+                   {"AboutMenu_button_help", "HelpWindow", "HelpWindow_back"},
+                   {"AboutMenu_button_credits", "CreditsWindow", "CreditsWindow_back"},
+                   {"AboutMenu_button_other_games", "OtherGamesWindow", "OtherGamesWindow_no"}};
+    for (const auto &w : windows) {
+        Touch(w.open);
+        Ticks(1);
+        expectApart(w.window);
+        Touch(w.back);
+    }
+}
+
 TEST_F(AboutMenuTest, PagesWrapAtBothEnds) {
     LoadFrontEnd();
     AboutMenuHandler &about = game->aboutMenuHandler;
