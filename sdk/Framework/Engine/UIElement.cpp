@@ -251,12 +251,15 @@ bool UIElement::AddQuadToRun() {
         FlushQuads();
         return false;
     }
-    const bool joins = sRun.material == material && std::equal(sRun.color, sRun.color + 4, material->color) &&
+    // Kept first: drawing the run before puts that run's colour into the shared material.
+    float colour[4];
+    std::copy(material->color, material->color + 4, colour);
+    const bool joins = sRun.material == material && std::equal(sRun.color, sRun.color + 4, colour) &&
                        sRun.vertices.size() + quadVertices.size() <= 65536;
     if (!joins) {
         FlushQuads();
         sRun.material = material;
-        std::copy(material->color, material->color + 4, sRun.color);
+        std::copy(colour, colour + 4, sRun.color);
     }
     const size_t base = sRun.vertices.size();
     for (const VertexPosTex &v : quadVertices)
@@ -277,6 +280,9 @@ void UIElement::FlushQuads() {
     // Taken out first: a material's drawing never sees a run half drawn.
     const boost::shared_ptr<Material> material = sRun.material;
     sRun.material.reset();
+    // The material is shared: the colour a widget just gave it comes back afterwards.
+    float kept[4];
+    std::copy(material->color, material->color + 4, kept);
     std::copy(sRun.color, sRun.color + 4, material->color);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -290,6 +296,7 @@ void UIElement::FlushQuads() {
     material->SetCombinerOperations();
     glDrawElements(GL_TRIANGLES, GLsizei(sRun.indices.size()), GL_UNSIGNED_SHORT, sRun.indices.data());
     material->End();
+    std::copy(kept, kept + 4, material->color);
     glPopMatrix();
     sRun.vertices.clear();
     sRun.indices.clear();
