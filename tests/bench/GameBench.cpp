@@ -8,11 +8,13 @@
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
+#include "Target/desktop/DesktopClock.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/GfxSurfaceHeadless.h"
 #include "TolvaneApplication.h"
@@ -103,10 +106,27 @@ private:
     unsigned int mTexture = 0;
 };
 
+// The platform clock moves a thirtieth of a second per tick, as the headless
+// shell steps it: the front end's fades and the level's timers see game time
+// however fast or slow the machine runs.
+class TickClock : public DesktopClockSource {
+public:
+    uint64_t Ticks() override { return ticks; }
+    void SleepMs(unsigned long ms) override { ticks += uint64_t(ms) * 1000000ull; }
+    uint64_t ticks = 1000000000ull;
+};
+
 // The game on an off-screen surface with the built resource folder, up to
 // the front end; torn down at exit.
 struct Game {
     Game() {
+        // A fresh documents folder: a checkpoint left by a player or an
+        // earlier run would change what New Game asks.
+        char folder[] = "/tmp/tolvane-bench.XXXXXX";
+        if (!mkdtemp(folder)) abort();
+        documents = folder;
+        setenv("TOLVANE_DOCUMENTS", folder, 1);
+        SetDesktopClockSource(&clock);
         SetLogEnabled(false);
         SystemModuleGfx::Create();
         if (!gGfx->Initialize(&surface) || !gGfx->Initialize(&surface)) abort();
@@ -122,6 +142,9 @@ struct Game {
         gApplication->Shutdown();
         gApplication.reset();
         gGfx.reset();
+        SetDesktopClockSource(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(documents, ignored);
     }
     // Loads level1 straight away (the load alone).
     double Load() {
@@ -130,6 +153,7 @@ struct Game {
         return Ms(Clock::now() - start);
     }
     void Tick() {
+        clock.ticks += 1000000000ull / 30;
         game->Input();
         game->Tick();
     }
@@ -152,29 +176,39 @@ struct Game {
             gApplication->OSEvent(event);
         }
     }
-    // Back to the main menu, then in as a player: New Game, Cadet, and the
-    // loading screen's tap; each tick drawn, as the game does.
-    void EnterLevel1() {
-        game->LoadLevel("mainmenu", "", 1.0f);
-        const struct {
-            int tick;
-            float x, y;
-        } presses[] = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160}};
-        for (int tick = 0; tick < 160; ++tick) {
-            for (const auto &p : presses) {
-                if (tick == p.tick) Click(p.x, p.y, kTouchPhaseBegan);
-                if (tick == p.tick + 2) Click(p.x, p.y, kTouchPhaseEnded);
-            }
+    void TickAndDraw(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
             Tick();
             Frame();
         }
+    }
+    void Press(float x, float y) {
+        Click(x, y, kTouchPhaseBegan);
+        TickAndDraw(2);
+        Click(x, y, kTouchPhaseEnded);
+        TickAndDraw(1);
+    }
+    // Back to the main menu, then in as a player: New Game, Cadet, and the
+    // loading screen's tap once the level has loaded; each tick drawn, as
+    // the game does.
+    void EnterLevel1() {
+        game->LoadLevel("mainmenu", "", 1.0f);
+        TickAndDraw(60);
+        Press(96, 96);  // New Game
+        TickAndDraw(30);
+        Press(240, 144);  // Cadet
+        for (int i = 0; i < 900 && !(game->GetLevelName() == "level1" && game->waitingForTap); ++i) TickAndDraw(1);
+        Press(240, 160);
+        TickAndDraw(10);
         if (game->GetLevelName() != "level1" || game->waitingForTap || !game->IsLevelLoaded()) {
-            fprintf(stderr, "GameBench: the front end did not lead into level1 (level '%s')\n",
-                    game->GetLevelName().c_str());
+            fprintf(stderr, "GameBench: the front end did not lead into level1 (level '%s', waiting for a tap %d)\n",
+                    game->GetLevelName().c_str(), int(game->waitingForTap));
             abort();
         }
     }
 
+    std::string documents;
+    TickClock clock;
     GfxSurfaceHeadless surface{320, 480};
     TolvaneGame *game = nullptr;
 };
