@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,17 +15,30 @@ bool EnvSet(const char *name) {
     return value && *value && strcmp(value, "0") != 0;
 }
 
+// A whole number from the environment within [low, high], or fallback.
+long EnvNumber(const char *name, long low, long high, long fallback) {
+    const char *text = getenv(name);
+    if (!text || !*text) return fallback;
+    char *end = nullptr;
+    const long n = strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n >= low && n <= high) return n;
+    LogPrintf("ERROR: %s='%s' is not a whole number from %ld to %ld; ignored\n", name, text, low, high);
+    return fallback;
+}
+
 // Without a screen: TOLVANE_HEADLESS_PASSES loop passes (default 90), and
-// with TOLVANE_HEADLESS_SHOT the last frame written there as a PNG.
+// with TOLVANE_HEADLESS_SHOT the last frame written there as a PNG. With
+// TOLVANE_HEADLESS_RANDOM=SEED the game plays itself with random input; it
+// then runs until TOLVANE_HEADLESS_SECONDS of real time have gone, when that is set.
 int RunHeadless() {
     ShellHeadless shell;
-    int passes = 90;
-    if (const char *text = getenv("TOLVANE_HEADLESS_PASSES")) {
-        char *end = nullptr;
-        long n = strtol(text, &end, 10);
-        if (end != text && *end == '\0' && n > 0 && n <= 1000000) passes = int(n);
-    }
+    const long seed = EnvNumber("TOLVANE_HEADLESS_RANDOM", 0, UINT_MAX, -1);
+    const long seconds = EnvNumber("TOLVANE_HEADLESS_SECONDS", 1, 100000000, 0);
+    const long unbounded = seed >= 0 && seconds > 0 ? INT_MAX - 1 : 90;
+    const int passes = int(EnvNumber("TOLVANE_HEADLESS_PASSES", 1, INT_MAX - 1, unbounded));
     shell.SetPasses(passes);
+    if (seed >= 0) shell.SetRandomInput(unsigned(seed));
+    if (seconds > 0) shell.SetTimeLimit(double(seconds));
     const char *shot = getenv("TOLVANE_HEADLESS_SHOT");
     if (shot && *shot) shell.CaptureFrame(passes - 1);
     int status;

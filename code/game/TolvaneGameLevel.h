@@ -16,9 +16,10 @@ public:
     // named skyName and, only when that exists, the "skydome" geometry; the
     // world gets the material named like the level, whose result is answered.
     bool PostLoad(const std::string &levelName, const std::string &skyName);
-    // The sky from the dome's centre without depth writes, then the world
-    // with the set of the camera's rail frame; neither while !worldVisible,
-    // though both views are still set up.
+    // The world with the set of the camera's rail frame, then the sky from
+    // the dome's centre, only where the world left the background showing;
+    // neither while !worldVisible. The world's view and fog stay in force.
+    // Needs the frame's default render state: depth test on, nearer or equal passing.
     void Draw(TolvaneClient &client, bool worldVisible);
     void Tick() {}
     void FrameBegin() {}

@@ -87,6 +87,16 @@ bool TolvaneScene::LoadMaterial(const std::string &name) {
 
 void TolvaneScene::Draw(float frame) {
     if (indexSets.empty()) return;
+    ApplyFog();
+    // Compared as a float first, so a huge or non-finite frame never reaches
+    // the integer conversion.
+    if (!(frame < float(indexSets.size()))) return;
+    const size_t set = frame > 0.0f ? size_t(frame) : 0;
+    DrawMesh(mesh, indexSets[set]);
+}
+
+void TolvaneScene::ApplyFog() const {
+    if (indexSets.empty()) return;
     glFogf(GL_FOG_MODE, GL_LINEAR);
     glFogfv(GL_FOG_COLOR, fogColor);
     glFogf(GL_FOG_DENSITY, 0.35f);
@@ -94,11 +104,6 @@ void TolvaneScene::Draw(float frame) {
     glFogf(GL_FOG_START, fogStart);
     glFogf(GL_FOG_END, fogEnd);
     glEnable(GL_FOG);
-    // Compared as a float first, so a huge or non-finite frame never reaches
-    // the integer conversion.
-    if (!(frame < float(indexSets.size()))) return;
-    const size_t set = frame > 0.0f ? size_t(frame) : 0;
-    DrawMesh(mesh, indexSets[set]);
 }
 
 void TolvaneScene::SetFogColor(float r, float g, float b, float a) {

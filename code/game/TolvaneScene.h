@@ -36,6 +36,9 @@ public:
     // Sets the fog, then draws the set numbered by the integer part of
     // frame; a set the scene does not have draws nothing.
     void Draw(float frame);
+    // Makes the scene's fog the one in force, as Draw does; nothing for a
+    // scene without index sets, which Draw leaves the fog alone for too.
+    void ApplyFog() const;
     // The fog colour, which also becomes the frame's clear colour.
     void SetFogColor(float r, float g, float b, float a);
     // Null, after an error line, for a name the group lacks or without one.

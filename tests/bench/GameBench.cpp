@@ -1,18 +1,29 @@
-// Plays "level1" of the sample content headless, as fast as it runs: the
-// level's load, ticks of simulation alone, and ticks with a drawn frame.
-// Prints ticks per second, the mean and worst frame time and the process's
-// peak memory beside Google Benchmark's own figures. Run by tools/bench.sh.
+// Plays "level1" of the sample content headless, as fast as it runs, entered
+// from the front end as a player does (New Game, Cadet, the loading screen's
+// tap). Times the level's load, ticks of simulation alone, and the frame a
+// player sees: drawn and finished (glFinish inside the timed region), each
+// beside a bare probe frame that clears, fills the same number of
+// full-screen layers and finishes, on the same surface in the same run; the
+// ratio of the two is the figure to watch. Run by tools/bench.sh.
+#include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Engine/Application.h"
+#include "Engine/InputEvent.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
+#include "Target/desktop/DesktopClock.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/GfxSurfaceHeadless.h"
 #include "TolvaneApplication.h"
@@ -25,10 +36,97 @@ typedef std::chrono::steady_clock Clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// A level1 frame fills two full-screen layers: the world (opaque, textured,
+// fogged, depth-tested) and the 2-D pass over it (blended, textured).
+const int kProbeLayers = 2;
+
+// The bare probe: what any frame of that many layers must cost on this driver.
+class LayerProbe {
+public:
+    LayerProbe() {
+        std::vector<unsigned char> texels(256 * 256 * 4);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = (unsigned char)((i * 7) ^ (i >> 9));
+        glGenTextures(1, &mTexture);
+        gGfx->BindTexture2D(0, mTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gGfx->BindTexture2D(0, 0);
+    }
+    // One frame: clear, the layers, present, finish.
+    void Frame() {
+        gGfx->FrameBegin();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        glActiveTexture(GL_TEXTURE0);
+        glClientActiveTexture(GL_TEXTURE0);
+        glEnable(GL_TEXTURE_2D);
+        gGfx->BindTexture2D(0, mTexture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        static const float kQuad[] = {-1, -1, 0.5f, 1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f};
+        static const float kUv[] = {0, 0, 2, 0, 0, 3, 2, 3};
+        glVertexPointer(3, GL_FLOAT, 0, kQuad);
+        glTexCoordPointer(2, GL_FLOAT, 0, kUv);
+        for (int layer = 0; layer < kProbeLayers; ++layer) {
+            const bool world = layer == 0;
+            if (world) {
+                const float fog[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+                glFogf(GL_FOG_MODE, GL_LINEAR);
+                glFogfv(GL_FOG_COLOR, fog);
+                glFogf(GL_FOG_START, 0.0f);
+                glFogf(GL_FOG_END, 2.0f);
+                glEnable(GL_FOG);
+            } else {
+                glDisable(GL_FOG);
+                glDisable(GL_DEPTH_TEST);
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        gGfx->BindTexture2D(0, 0);
+        glEnable(GL_DEPTH_TEST);
+        gGfx->FrameEnd(false);
+        glFinish();
+    }
+
+private:
+    unsigned int mTexture = 0;
+};
+
+// The platform clock moves a thirtieth of a second per tick, as the headless
+// shell steps it: the front end's fades and the level's timers see game time
+// however fast or slow the machine runs.
+class TickClock : public DesktopClockSource {
+public:
+    uint64_t Ticks() override { return ticks; }
+    void SleepMs(unsigned long ms) override { ticks += uint64_t(ms) * 1000000ull; }
+    uint64_t ticks = 1000000000ull;
+};
+
 // The game on an off-screen surface with the built resource folder, up to
 // the front end; torn down at exit.
 struct Game {
     Game() {
+        // A fresh documents folder: a checkpoint left by a player or an
+        // earlier run would change what New Game asks.
+        char folder[] = "/tmp/tolvane-bench.XXXXXX";
+        if (!mkdtemp(folder)) abort();
+        documents = folder;
+        setenv("TOLVANE_DOCUMENTS", folder, 1);
+        SetDesktopClockSource(&clock);
         SetLogEnabled(false);
         SystemModuleGfx::Create();
         if (!gGfx->Initialize(&surface) || !gGfx->Initialize(&surface)) abort();
@@ -44,22 +142,73 @@ struct Game {
         gApplication->Shutdown();
         gApplication.reset();
         gGfx.reset();
+        SetDesktopClockSource(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(documents, ignored);
     }
-    // Loads level1 and lets it run, as the loading screen's tap would.
+    // Loads level1 straight away (the load alone).
     double Load() {
         const Clock::time_point start = Clock::now();
         game->LoadLevel("level1", "skydome_mars", 1.0f);
-        const double ms = Ms(Clock::now() - start);
-        game->StartLevel();
-        return ms;
+        return Ms(Clock::now() - start);
     }
-    // The graphics module's frame begins and ends inside the module's.
+    void Tick() {
+        clock.ticks += 1000000000ull / 30;
+        game->Input();
+        game->Tick();
+    }
+    // The player's frame, finished.
     void Frame() {
         game->FrameBegin();
         game->Draw();
         game->FrameEnd();
+        glFinish();
+    }
+    void Click(float x, float y, int phase) {
+        std::vector<ClickData> clicks(1, ClickData(Vector2(x, y), phase));
+        if (phase == kTouchPhaseBegan) {
+            EV_ClickStart event;
+            event.clicks = clicks;
+            gApplication->OSEvent(event);
+        } else {
+            EV_ClickEnd event;
+            event.clicks = clicks;
+            gApplication->OSEvent(event);
+        }
+    }
+    void TickAndDraw(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            Tick();
+            Frame();
+        }
+    }
+    void Press(float x, float y) {
+        Click(x, y, kTouchPhaseBegan);
+        TickAndDraw(2);
+        Click(x, y, kTouchPhaseEnded);
+        TickAndDraw(1);
+    }
+    // Back to the main menu, then in as a player: New Game, Cadet, and the
+    // loading screen's tap once the level has loaded; each tick drawn, as
+    // the game does.
+    void EnterLevel1() {
+        game->LoadLevel("mainmenu", "", 1.0f);
+        TickAndDraw(60);
+        Press(96, 96);  // New Game
+        TickAndDraw(30);
+        Press(240, 144);  // Cadet
+        for (int i = 0; i < 900 && !(game->GetLevelName() == "level1" && game->waitingForTap); ++i) TickAndDraw(1);
+        Press(240, 160);
+        TickAndDraw(10);
+        if (game->GetLevelName() != "level1" || game->waitingForTap || !game->IsLevelLoaded()) {
+            fprintf(stderr, "GameBench: the front end did not lead into level1 (level '%s', waiting for a tap %d)\n",
+                    game->GetLevelName().c_str(), int(game->waitingForTap));
+            abort();
+        }
     }
 
+    std::string documents;
+    TickClock clock;
     GfxSurfaceHeadless surface{320, 480};
     TolvaneGame *game = nullptr;
 };
@@ -86,37 +235,46 @@ BENCHMARK(BM_LoadLevel1)->Unit(benchmark::kMillisecond)->Iterations(5);
 // A minute of play per iteration, ticks only.
 void BM_SimulateLevel1(benchmark::State &state) {
     Game &g = TheGame();
-    g.Load();
+    g.EnterLevel1();
     const int kTicks = 1800;
     for (auto _ : state)
-        for (int i = 0; i < kTicks; ++i) g.game->Tick();
+        for (int i = 0; i < kTicks; ++i) g.Tick();
     state.counters["ticks_per_s"] = benchmark::Counter(double(kTicks) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimulateLevel1)->Unit(benchmark::kMillisecond);
 
-// Ten seconds of play, each tick drawn.
-void BM_PlayAndDrawLevel1(benchmark::State &state) {
+// The first twenty seconds of the level as a player sees them, a tick and a
+// finished frame at a time; each frame followed by a probe frame, timed apart.
+void BM_PlayerFrameLevel1(benchmark::State &state) {
     Game &g = TheGame();
-    g.Load();
-    const int kTicks = 300;
-    double worst = 0.0, total = 0.0;
+    LayerProbe probe;
+    const int kTicks = 600;
+    double frameTotal = 0.0, probeTotal = 0.0, worst = 0.0;
     long frames = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        g.EnterLevel1();
+        state.ResumeTiming();
         for (int i = 0; i < kTicks; ++i) {
-            g.game->Tick();
-            const Clock::time_point start = Clock::now();
+            g.Tick();
+            Clock::time_point start = Clock::now();
             g.Frame();
             const double ms = Ms(Clock::now() - start);
+            start = Clock::now();
+            probe.Frame();
+            probeTotal += Ms(Clock::now() - start);
             worst = std::max(worst, ms);
-            total += ms;
+            frameTotal += ms;
             ++frames;
         }
     }
-    state.counters["ticks_per_s"] = benchmark::Counter(double(kTicks) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["frame_mean_ms"] = total / double(frames);
+    state.counters["frame_mean_ms"] = frameTotal / double(frames);
     state.counters["frame_worst_ms"] = worst;
+    state.counters["probe_mean_ms"] = probeTotal / double(frames);
+    state.counters["probe_layers"] = kProbeLayers;
+    state.counters["frame_to_probe"] = frameTotal / probeTotal;
     state.counters["peak_mb"] = double(PeakKilobytes()) / 1024.0;
 }
-BENCHMARK(BM_PlayAndDrawLevel1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerFrameLevel1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

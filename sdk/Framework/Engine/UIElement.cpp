@@ -23,6 +23,19 @@ boost::shared_ptr<Material> FindMaterial(const std::string &materialName) {
     return found;
 }
 
+// The run of quads waiting for one draw: screen-space vertices (the
+// model-view matrix applied), with the material and colour they share.
+struct QuadRun {
+    boost::shared_ptr<Material> material;
+    float color[4] = {1, 1, 1, 1};
+    std::vector<VertexPosTex> vertices;
+    std::vector<uint16_t> indices;
+};
+
+// Game thread only, as all drawing.
+QuadRun sRun;
+int sDrawDepth = 0;
+
 }  // namespace
 
 UIElement::UIElement(Properties &props) {
@@ -78,6 +91,8 @@ void UIElement::Initialize(Properties &props) {
 
 void UIElement::MakeVtxIdxBuffers(const VertexPosTex *vertices, int vertexCount, const uint16_t *indices, int count) {
     DeleteVtxIdxBuffers();
+    quadVertices.assign(vertices, vertices + vertexCount);
+    quadIndices.assign(indices, indices + count);
     glGenBuffers(1, &vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(VertexPosTex)) * vertexCount, vertices, GL_STATIC_DRAW);
@@ -90,6 +105,8 @@ void UIElement::MakeVtxIdxBuffers(const VertexPosTex *vertices, int vertexCount,
 }
 
 void UIElement::DeleteVtxIdxBuffers() {
+    quadVertices.clear();
+    quadIndices.clear();
     if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
     if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
     vertexBuffer = indexBuffer = 0;
@@ -107,6 +124,7 @@ bool UIElement::AddChild(boost::shared_ptr<UIElement> child) {
     // A widget inside its own subtree would draw and hit-test forever.
     if (child->Contains(this)) return false;
     child->AdjustBounds(boundsMin.x, boundsMin.y);
+    FreezeChildWalks();
     children.push_back(child);
     return true;
 }
@@ -114,6 +132,7 @@ bool UIElement::AddChild(boost::shared_ptr<UIElement> child) {
 bool UIElement::RemoveChild(boost::shared_ptr<UIElement> child) {
     auto where = std::find(children.begin(), children.end(), child);
     if (where == children.end()) return false;
+    FreezeChildWalks();
     children.erase(where);
     return true;
 }
@@ -131,10 +150,27 @@ void UIElement::Tick() {
         TickStateNormal();
     else if (state == kStateFading)
         TickStateFading();
-    // Copied: a child's tick may change the list.
-    const std::vector<boost::shared_ptr<UIElement> > list(children);
-    for (const auto &child : list)
+    const ChildWalk walk(*this);
+    for (size_t i = 0; i < walk.count; ++i) {
+        // Held: the child's own tick may remove it from the list.
+        const boost::shared_ptr<UIElement> child = walk.At(i);
         if (child) child->Tick();
+    }
+}
+
+UIElement::ChildWalk::ChildWalk(UIElement &element)
+    : owner(element), outer(element.childWalk), count(element.children.size()) {
+    owner.childWalk = this;
+}
+
+UIElement::ChildWalk::~ChildWalk() { owner.childWalk = outer; }
+
+void UIElement::FreezeChildWalks() {
+    // A walk not yet frozen has seen no change since it began: the list as it stands is its own.
+    for (ChildWalk *walk = childWalk; walk && !walk->frozen; walk = walk->outer) {
+        walk->copy = children;
+        walk->frozen = true;
+    }
 }
 
 void UIElement::TickStateNormal() {
@@ -197,14 +233,78 @@ void UIElement::Draw() {
             material->color[2] = color[2];
         }
         material->color[3] = a;
-        DrawQuad();
+        if (!AddQuadToRun()) DrawQuad();
     }
+    ++sDrawDepth;
     DrawChildren();
+    --sDrawDepth;
     glPopMatrix();
+    if (sDrawDepth == 0) FlushQuads();
+}
+
+bool UIElement::AddQuadToRun() {
+    if (quadIndices.empty() || quadVertices.empty()) return false;
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    // Only an affine placement can be applied here.
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) {
+        FlushQuads();
+        return false;
+    }
+    // Kept first: drawing the run before puts that run's colour into the shared material.
+    float colour[4];
+    std::copy(material->color, material->color + 4, colour);
+    const bool joins = sRun.material == material && std::equal(sRun.color, sRun.color + 4, colour) &&
+                       sRun.vertices.size() + quadVertices.size() <= 65536;
+    if (!joins) {
+        FlushQuads();
+        sRun.material = material;
+        std::copy(colour, colour + 4, sRun.color);
+    }
+    const size_t base = sRun.vertices.size();
+    for (const VertexPosTex &v : quadVertices)
+        sRun.vertices.push_back(VertexPosTex(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12],
+                                             m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+                                             m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14], v.uv.x, v.uv.y));
+    for (uint16_t i : quadIndices) sRun.indices.push_back(uint16_t(base + (i < quadVertices.size() ? i : 0)));
+    return true;
+}
+
+void UIElement::FlushQuads() {
+    if (!sRun.material || sRun.indices.empty()) {
+        sRun.material.reset();
+        sRun.vertices.clear();
+        sRun.indices.clear();
+        return;
+    }
+    // Taken out first: a material's drawing never sees a run half drawn.
+    const boost::shared_ptr<Material> material = sRun.material;
+    sRun.material.reset();
+    // The material is shared: the colour a widget just gave it comes back afterwards.
+    float kept[4];
+    std::copy(material->color, material->color + 4, kept);
+    std::copy(sRun.color, sRun.color + 4, material->color);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const int stride = int(sizeof(VertexPosTex));
+    material->SetVertexStream(3, GL_FLOAT, stride, &sRun.vertices[0].x);
+    material->SetTextureStream(GL_TEXTURE0, 2, GL_FLOAT, stride, &sRun.vertices[0].uv.x);
+    material->Begin();
+    material->SetCombinerOperations();
+    glDrawElements(GL_TRIANGLES, GLsizei(sRun.indices.size()), GL_UNSIGNED_SHORT, sRun.indices.data());
+    material->End();
+    std::copy(kept, kept + 4, material->color);
+    glPopMatrix();
+    sRun.vertices.clear();
+    sRun.indices.clear();
 }
 
 void UIElement::DrawQuad() {
     if (!material) return;
+    FlushQuads();
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     const int stride = int(sizeof(VertexPosTex));

@@ -6,12 +6,12 @@
 
 #include "Engine/MessageClient.h"
 #include "Engine/Properties.h"
+#include "Engine/VertexFormats.h"
 #include "Math/Vector2.h"
 
 struct SystemEventData;
 class UIClickData;
 class Material;
-struct VertexPosTex;
 template <class Name, class T>
 class ObjectManager;
 
@@ -48,8 +48,13 @@ public:
     void TickJiggle();
     void DrawChildren();
     // The quad's buffers through the material, in the colour the material
-    // holds; nothing without a material.
+    // holds, at once; nothing without a material.
     void DrawQuad();
+    // Draws the quads that wait to go in one draw. Widget trees draw their
+    // plain quads in runs: consecutive quads of one material in one colour
+    // wait and go in a single draw, at the latest when the outermost Draw
+    // ends. Anything else that draws inside a tree calls this first.
+    static void FlushQuads();
     void AdjustBounds(float dx, float dy);
     void SetColor(float r, float g, float b, float a, bool recursive);
     void SetAlpha(float a, bool recursive);
@@ -105,7 +110,7 @@ public:
     ObjectManager<std::string, UIElement> *manager = nullptr;
     std::vector<boost::shared_ptr<UIElement> > children;
 
-    // Replaces the quad's buffers with static ones holding these records.
+    // Replaces the quad's buffers (and the copy kept for runs) with these records.
     void MakeVtxIdxBuffers(const VertexPosTex *vertices, int vertexCount, const uint16_t *indices, int count);
 
     // Touches: the top-most element under a finger takes it.
@@ -119,7 +124,33 @@ public:
     void SoundDisabled() const;
 
 private:
+    // One walk of the children by Tick, from the first to the last child the
+    // list held when it began. The list is copied only when a child's tick
+    // adds or removes children meanwhile; walks nest when ticks re-enter.
+    struct ChildWalk {
+        explicit ChildWalk(UIElement &owner);
+        ~ChildWalk();
+        ChildWalk(const ChildWalk &) = delete;
+        ChildWalk &operator=(const ChildWalk &) = delete;
+        const boost::shared_ptr<UIElement> &At(size_t i) const { return frozen ? copy[i] : owner.children[i]; }
+
+        UIElement &owner;
+        ChildWalk *outer;
+        size_t count;
+        bool frozen = false;
+        std::vector<boost::shared_ptr<UIElement> > copy;
+    };
+    // Called before the children change: walks under way keep the list they began with.
+    void FreezeChildWalks();
+
     void StartFade(Properties &props, float level, float direction);
+    // Adds the quad, as the current model-view matrix places it, to the run
+    // waiting; false when it cannot join one (drawn at once instead).
+    bool AddQuadToRun();
+
+    ChildWalk *childWalk = nullptr;
+    std::vector<VertexPosTex> quadVertices;
+    std::vector<uint16_t> quadIndices;
 };
 
 // Sends a user-interface event by name on gSystemEvents; silent when no

@@ -2,6 +2,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/Application.h"
@@ -14,6 +15,17 @@
 namespace {
 
 const char kTapEvent[] = "Tap";
+
+// A glyph corner as drawn: position, texture coordinate and colour, so the
+// shadow and the text go in one draw.
+struct ColouredVertex {
+    float x, y, z, u, v;
+    float rgba[4];
+};
+
+// Game thread only: the one draw in flight reuses it.
+std::vector<ColouredVertex> sDrawVertices;
+std::vector<uint16_t> sDrawIndices;
 
 float AbsWidth(const tagFontCharWidth &cw) {
     return std::fabs(float(cw.leading)) + std::fabs(float(cw.body)) + std::fabs(float(cw.trailing));
@@ -194,18 +206,56 @@ void UITextBox::Tick() {
 
 void UITextBox::Draw() {
     if (!visible || !font || !font->IsLoaded() || glyphCount == 0) return;
-    if (dropShadow) {
-        float shadow[4] = {0.0f, 0.0f, 0.0f, color[3]};
-        DrawStringAt(x + 1.0f, y + 1.0f, shadow);
-    }
     float colour[4] = {color[0], color[1], color[2], color[3]};
-    DrawStringAt(x, y, colour);
-}
+    float shadow[4] = {0.0f, 0.0f, 0.0f, color[3]};
+    // The shadow a point down and right, under the text, in the same draw
+    // while both fit 16-bit indices.
+    const size_t glyphs = std::min<size_t>(revealed, glyphCount);
+    if (!dropShadow || glyphs * 8 > 65536) {
+        if (dropShadow) DrawStringAt(x + 1.0f, y + 1.0f, shadow);
+        DrawStringAt(x, y, colour);
+        return;
+    }
+    if (glyphs == 0) return;
+    sDrawVertices.resize(glyphs * 8);
+    for (int pass = 0; pass < 2; ++pass) {
+        const float offset = pass == 0 ? 1.0f : 0.0f;
+        const float *rgba = pass == 0 ? shadow : colour;
+        ColouredVertex *out = &sDrawVertices[size_t(pass) * glyphs * 4];
+        for (size_t k = 0; k < glyphs * 4; ++k) {
+            const VertexPosTex &in = vertices[k];
+            out[k] = ColouredVertex{in.x + offset, in.y + offset, in.z, in.uv.x, in.uv.y,
+                                    {rgba[0], rgba[1], rgba[2], rgba[3]}};
+        }
+    }
+    if (sDrawIndices.size() < glyphs * 12) {
+        const size_t had = sDrawIndices.size() / 6;
+        sDrawIndices.resize(glyphs * 12);
+        for (size_t j = had; j < glyphs * 2; ++j) {
+            const uint16_t base = uint16_t(4 * j);
+            const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                                      uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+            std::copy(quad, quad + 6, &sDrawIndices[j * 6]);
+        }
+    }
 
-void UITextBox::DrawStringAt(float px, float py, float *colour) const {
     glPushMatrix();
     glTranslatef(0.375f, 0.375f, 0.0f);
-    glTranslatef(px, py, 0.0f);
+    glTranslatef(x, y, 0.0f);
+    BeginGlyphState();
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(ColouredVertex), &sDrawVertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(ColouredVertex), &sDrawVertices[0].u);
+    glColorPointer(4, GL_FLOAT, sizeof(ColouredVertex), sDrawVertices[0].rgba);
+    glDrawElements(GL_TRIANGLES, GLsizei(glyphs * 12), GL_UNSIGNED_SHORT, sDrawIndices.data());
+    glDisableClientState(GL_COLOR_ARRAY);
+    EndGlyphState();
+    glPopMatrix();
+}
+
+void UITextBox::BeginGlyphState() const {
+    // Quads of the tree drawn before this text lie under it.
+    FlushQuads();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -223,15 +273,25 @@ void UITextBox::DrawStringAt(float px, float py, float *colour) const {
     glClientActiveTexture(GL_TEXTURE0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(VertexPosTex), &vertices[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(VertexPosTex), &vertices[0].uv.x);
-    glColor4f(colour[0], colour[1], colour[2], colour[3]);
-    glDrawElements(GL_TRIANGLES, GLsizei(revealed * 6), GL_UNSIGNED_SHORT, indices.data());
+}
 
+void UITextBox::EndGlyphState() const {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_TEXTURE_2D);
+}
+
+void UITextBox::DrawStringAt(float px, float py, float *colour) const {
+    glPushMatrix();
+    glTranslatef(0.375f, 0.375f, 0.0f);
+    glTranslatef(px, py, 0.0f);
+    BeginGlyphState();
+    glVertexPointer(3, GL_FLOAT, sizeof(VertexPosTex), &vertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(VertexPosTex), &vertices[0].uv.x);
+    glColor4f(colour[0], colour[1], colour[2], colour[3]);
+    glDrawElements(GL_TRIANGLES, GLsizei(revealed * 6), GL_UNSIGNED_SHORT, indices.data());
+    EndGlyphState();
     glPopMatrix();
 }

@@ -31,6 +31,9 @@ public:
     void CalculateVertices();
     static int GetTextAlignmentForString(const std::string &alignment);
     void DrawStringAt(float x, float y, float *colour) const;
+    // The font's texture and blending on, with the vertex and texture arrays; and off again.
+    void BeginGlyphState() const;
+    void EndGlyphState() const;
 
     void MSG_SetText(Properties &props);
     void MSG_Finish(Properties &props);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "LevelFixture.h"
+#include "Engine/Camera.h"
 #include "code/game/TolvaneClient.h"
 #include "code/game/TolvaneGameLevel.h"
 #include "kit/XanWriter.h"
@@ -95,4 +96,85 @@ TEST_F(GameLevelTest, DamagedOrHalfPresentLevelsAreNotLoaded) {
     TolvaneGameLevel noAnimations("level3", "");
     EXPECT_FALSE(noAnimations.loaded);
     EXPECT_EQ(noAnimations.GetScene().cameraPath.GetNumFrames(), 2u);
+}
+
+// The world goes first and the sky after it, yet the frame is the one the
+// sky-first order gave: the dome shows only where the world left the
+// background, and the world's view and fog are in force afterwards.
+TEST_F(GameLevelTest, TheSkyFillsOnlyTheBackgroundTheWorldLeaves) {
+    // The dome fills the whole view; the world a red quad across its centre.
+    std::vector<formats::MapVertex> dome;
+    std::vector<uint16_t> domeSet;
+    const float big = 200.0f;
+    for (const auto &corner : {std::make_pair(-big, -big), std::make_pair(big, -big), std::make_pair(-big, big),
+                               std::make_pair(big, big)})
+        dome.push_back({corner.first, corner.second, 10.0f, 0, 255, 0, 255, 0, 0});
+    domeSet = {0, 1, 2, 2, 1, 3};
+    files.Add("skydome.map", formats::MapFile(RailAlongZ(1), dome, {}, {domeSet}));
+    std::vector<formats::MapVertex> v;
+    std::vector<uint16_t> set;
+    AddQuad(v, set, 8.0f, 255, 0, 0);
+    files.Add("level1.map", formats::MapFile(RailAlongZ(2), v, {}, {set, set}));
+    files.Add("level1.xan", formats::XanFile({}));
+    CacheMaterial("level1");
+    CacheMaterial("skydome_mars");
+    TolvaneGameLevel level("level1", "skydome_mars");
+    ASSERT_TRUE(level.PostLoad("level1", "skydome_mars"));
+    ASSERT_EQ(level.GetSkybox().indexSets.size(), 1u);
+    level.GetScene().fogStart = 500.0f;
+    level.GetScene().fogEnd = 900.0f;
+    level.GetSkybox().fogStart = 300.0f;
+    level.GetSkybox().fogEnd = 700.0f;
+
+    TolvaneClient client(0);
+    client.camera.SetAnim(&level.GetScene().cameraPath);
+    client.camera.SetViewBobActive(false);
+    Camera worldView = client.GetRailCamera();
+    SetupView(worldView);
+    float expectedView[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, expectedView);
+
+    // The game's default render state: depth tested, nearer or equal passes.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    NewFrame(0, 0, 1);
+    level.Draw(client, true);
+    EXPECT_TRUE(NearColour(Centre(), Rgba(255, 0, 0))) << std::hex << Centre();
+    EXPECT_TRUE(NearColour(FramePixel(2, 2), Rgba(0, 255, 0))) << std::hex << FramePixel(2, 2);
+    EXPECT_TRUE(NearColour(FramePixel(317, 477), Rgba(0, 255, 0))) << std::hex << FramePixel(317, 477);
+
+    float fogEnd = 0.0f, range[2] = {-1.0f, -1.0f}, view[16];
+    glGetFloatv(GL_FOG_END, &fogEnd);
+    EXPECT_EQ(fogEnd, 900.0f);
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    EXPECT_EQ(range[0], 0.0f);
+    EXPECT_EQ(range[1], 1.0f);
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(view[i], expectedView[i]) << i;
+
+    // Something drawn after the level at the dome's distance still shows over the sky.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_FOG);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 0, 1);
+    const float corner[] = {-1, -1, 0.99f, -0.9f, -1, 0.99f, -1, -0.9f, 0.99f};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, corner);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glColor4f(1, 1, 1, 1);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glFinish();
+    EXPECT_TRUE(NearColour(FramePixel(2, 2), Rgba(255, 255, 0))) << std::hex << FramePixel(2, 2);
 }

@@ -1,5 +1,7 @@
 #include "Target/desktop/GfxSurfaceHeadless.h"
 
+#include <GLES/gl.h>
+
 bool GfxSurfaceHeadless::CreateMainContext() {
     if (mMain.IsValid()) return false;
     return mMain.Create(16, 16) && mMain.MakeCurrent();
@@ -11,3 +13,5 @@ bool GfxSurfaceHeadless::CreateDrawContext() {
 }
 
 bool GfxSurfaceHeadless::MakeDrawContextCurrent() { return mDraw.IsValid() && mDraw.MakeCurrent(); }
+
+void GfxSurfaceHeadless::Present(unsigned int, int) { glFinish(); }

@@ -3,8 +3,8 @@
 #include "Target/desktop/GfxSurface.h"
 
 // A surface without a screen: two EGL pbuffer contexts on Mesa's surfaceless
-// platform. Presenting does nothing; the frame stays in the framebuffer to be
-// read back.
+// platform. Presenting finishes the frame, which stays in the framebuffer to
+// be read back.
 class GfxSurfaceHeadless : public GfxSurface {
 public:
     GfxSurfaceHeadless() = default;
@@ -18,7 +18,9 @@ public:
     bool MakeDrawContextCurrent() override;
     bool MakeMainContextCurrent() override { return mMain.MakeCurrent(); }
     void ReleaseCurrent() override { EglHeadless::ReleaseCurrent(); }
-    void Present(unsigned int, int) override {}
+    // Nothing waits on a headless frame, so without this the driver queues
+    // frame after frame and the process grows without bound.
+    void Present(unsigned int, int) override;
 
 private:
     // The contexts' own pbuffers are tiny: every frame goes to the framebuffer object.

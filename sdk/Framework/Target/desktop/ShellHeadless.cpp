@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
+#include "Target/desktop/DesktopUrl.h"
 #include "Target/desktop/GlExtensions.h"
 #include "Util/Log.h"
 
@@ -42,6 +44,87 @@ void ShellHeadless::AddRandomSeed(int pass, unsigned int seed) {
 }
 
 void ShellHeadless::CaptureFrame(int pass) { mCaptures.push_back(pass); }
+
+void ShellHeadless::SetRandomInput(unsigned int seed) {
+    mRandom = RandomPlayer();
+    mRandom.on = true;
+    mRandom.engine.seed(seed);
+}
+
+namespace {
+
+// Keeps a random player's taps from reaching the browser.
+class PrintingUrlOpener : public DesktopUrlOpener {
+public:
+    void Open(const std::string &address) override { LogPrintf("headless: not opening '%s'\n", address.c_str()); }
+};
+
+ShellTouchEvent OneTouch(const ShellTouch &touch) {
+    ShellTouchEvent event;
+    event.touches.push_back(touch);
+    event.changed = 1;
+    return event;
+}
+
+}  // namespace
+
+void ShellHeadless::DeliverRandom(ShellDelegate &delegate) {
+    RandomPlayer &r = mRandom;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto chance = [&](float p) { return unit(r.engine) < p; };
+    auto lift = [&](ShellTouchCall call) {
+        r.finger.phase = call == kShellTouchesCancelled ? 4 : 3;
+        Deliver(delegate, Input{Input::kTouches, call, OneTouch(r.finger), 0, 0, 0});
+        r.fingerPasses = 0;
+    };
+
+    if (r.awayPasses > 0) {
+        if (--r.awayPasses == 0) Deliver(delegate, Input{Input::kBecomeActive, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0});
+        return;  // out of focus: no touches and no tilt reach the game
+    }
+    if (chance(1.0f / 1500.0f)) {
+        // A finger down when focus goes is cancelled, as a device does.
+        if (r.fingerPasses > 0) lift(kShellTouchesCancelled);
+        Deliver(delegate, Input{Input::kResign, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0});
+        r.awayPasses = 1 + int(unit(r.engine) * 90.0f);
+        return;
+    }
+    if (chance(1.0f / 1500.0f))
+        Deliver(delegate, Input{Input::kMemoryWarning, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0});
+
+    // Touches in landscape points, anywhere on the 480 x 320 screen and now and then just off it.
+    if (r.fingerPasses > 0) {
+        if (--r.fingerPasses == 0) {
+            lift(kShellTouchesEnded);
+        } else if (r.dragX != 0.0f || r.dragY != 0.0f) {
+            // A drag may run off the screen's edge a little, as a mouse leaves the window.
+            r.finger.x = std::max(-10.0f, std::min(490.0f, r.finger.x + r.dragX));
+            r.finger.y = std::max(-10.0f, std::min(330.0f, r.finger.y + r.dragY));
+            r.finger.phase = 1;
+            Deliver(delegate, Input{Input::kTouches, kShellTouchesMoved, OneTouch(r.finger), 0, 0, 0});
+        }
+    } else if (chance(1.0f / 8.0f)) {
+        r.finger.x = -10.0f + unit(r.engine) * 500.0f;
+        r.finger.y = -10.0f + unit(r.engine) * 340.0f;
+        r.finger.phase = 0;
+        const bool drag = chance(0.3f);
+        r.fingerPasses = drag ? 2 + int(unit(r.engine) * 40.0f) : 1 + int(unit(r.engine) * 3.0f);
+        r.dragX = drag ? (unit(r.engine) - 0.5f) * 30.0f : 0.0f;
+        r.dragY = drag ? (unit(r.engine) - 0.5f) * 30.0f : 0.0f;
+        Deliver(delegate, Input{Input::kTouches, kShellTouchesBegan, OneTouch(r.finger), 0, 0, 0});
+    }
+
+    // Tilt wanders about the device held upright; now and then a shake, well over 2 g.
+    if (chance(1.0f / 400.0f)) {
+        const double sign = chance(0.5f) ? 1.0 : -1.0;
+        Deliver(delegate, Input{Input::kTilt, kShellTouchesBegan, ShellTouchEvent(), 2.5 * sign, 1.5, -1.0});
+        return;
+    }
+    r.tiltX = std::max(-1.0, std::min(1.0, r.tiltX + (unit(r.engine) - 0.5) * 0.1));
+    r.tiltY = std::max(-1.0, std::min(1.0, r.tiltY + (unit(r.engine) - 0.5) * 0.1));
+    const double z = -std::sqrt(std::max(0.0, 1.0 - r.tiltX * r.tiltX * 0.5 - r.tiltY * r.tiltY * 0.5));
+    Deliver(delegate, Input{Input::kTilt, kShellTouchesBegan, ShellTouchEvent(), r.tiltX, r.tiltY, z});
+}
 
 void ShellHeadless::SetAccelerometerDelegate(ShellDelegate *delegate, double) {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -130,29 +213,39 @@ int ShellHeadless::Run(ShellDelegate &delegate) {
         mFrames.clear();
     }
     DesktopClockSource *previousClock = SetDesktopClockSource(&mClock);
+    PrintingUrlOpener printingOpener;
+    DesktopUrlOpener *previousOpener = mRandom.on ? SetDesktopUrlOpener(&printingOpener) : nullptr;
     delegate.ApplicationDidFinishLaunching();
 
+    const auto started = std::chrono::steady_clock::now();
+    int passes = mPasses;
     bool ranThrough = true;
-    for (int pass = 0; pass < mPasses; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
         if (!WaitForGate(delegate, pass + 1)) {
             ranThrough = false;
             break;
         }
         // The game thread waits at the gate: the inputs and the clock are ours.
+        if (mPassHook) mPassHook(pass);
         auto range = mInputs.equal_range(pass);
         for (auto it = range.first; it != range.second; ++it) Deliver(delegate, it->second);
+        if (mRandom.on) DeliverRandom(delegate);
+        if (mTimeLimitSeconds > 0.0 && (pass & 31) == 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= mTimeLimitSeconds)
+            passes = pass + 1;  // this pass is the last
         mClock.ticks += uint64_t(mPassMs * 1000000.0);
         std::lock_guard<std::mutex> lock(mMutex);
         ++mGranted;
         mCv.notify_all();
     }
-    if (ranThrough && !WaitForGate(delegate, mPasses + 1)) ranThrough = false;
+    if (ranThrough && !WaitForGate(delegate, passes + 1)) ranThrough = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mFreeRun = true;
         mCv.notify_all();
     }
     delegate.ApplicationWillTerminate();
+    if (mRandom.on) SetDesktopUrlOpener(previousOpener);
     SetDesktopClockSource(previousClock);
     std::lock_guard<std::mutex> lock(mMutex);
     std::sort(mFrames.begin(), mFrames.end(),
@@ -161,6 +254,7 @@ int ShellHeadless::Run(ShellDelegate &delegate) {
 }
 
 void ShellHeadless::CapturingSurface::Present(unsigned int frameBuffer, int rotationDegrees) {
+    GfxSurfaceHeadless::Present(frameBuffer, rotationDegrees);
     int pass;
     {
         std::lock_guard<std::mutex> lock(mOwner.mMutex);

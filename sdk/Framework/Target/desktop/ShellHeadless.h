@@ -1,8 +1,10 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,15 @@ public:
     // first); the others run their simulation undrawn. 1 (the default) draws
     // every pass.
     void SetDrawSample(int every) { mDrawEvery = every; }
+    // Plays by itself from seed besides the recording: taps and drags
+    // anywhere, tilt, shakes, focus loss and return, memory warnings. Web
+    // addresses the game asks to open are printed, never opened.
+    void SetRandomInput(unsigned int seed);
+    // Ends the run after this many seconds of real time (0: none).
+    void SetTimeLimit(double seconds) { mTimeLimitSeconds = seconds; }
+    // Called with the pass's number before each pass's inputs, on the
+    // thread that runs the shell, while the game thread waits at the gate.
+    void SetPassHook(std::function<void(int pass)> hook) { mPassHook = std::move(hook); }
 
     GfxSurface *Surface() override { return &mSurface; }
     void SetAccelerometerDelegate(ShellDelegate *delegate, double intervalSeconds) override;
@@ -91,6 +102,8 @@ private:
     };
 
     void Deliver(ShellDelegate &delegate, const Input &input);
+    // The random player's inputs before one pass.
+    void DeliverRandom(ShellDelegate &delegate);
     // Waits until the game thread stands at the gate for pass `arrivals`
     // (counting from 1) or has ended; false when it has ended.
     bool WaitForGate(ShellDelegate &delegate, int arrivals);
@@ -103,6 +116,19 @@ private:
     int mPasses = 30;
     double mPassMs = 1000.0 / 30.0;
     int mDrawEvery = 1;
+    double mTimeLimitSeconds = 0.0;
+    std::function<void(int)> mPassHook;
+
+    // The random player: off unless seeded.
+    struct RandomPlayer {
+        bool on = false;
+        std::mt19937 engine;
+        int fingerPasses = 0;  // passes until the finger down lifts (0: none down)
+        ShellTouch finger;
+        float dragX = 0.0f, dragY = 0.0f;  // the finger's step per pass
+        int awayPasses = 0;    // passes until focus returns (0: in focus)
+        double tiltX = 0.0, tiltY = 0.0;
+    } mRandom;
 
     mutable std::mutex mMutex;
     std::condition_variable mCv;

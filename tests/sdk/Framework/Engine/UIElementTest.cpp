@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "Engine/Material.h"
 #include "Engine/Texture.h"
@@ -178,6 +180,77 @@ TEST(UIElementTest, SetPositionAndDimReachTheSubtree) {
     EXPECT_NE(capture.Errors().find("ERROR: Missing required property 'dimmed'"), std::string::npos);
 }
 
+// A widget that counts its ticks and runs an action on its first one.
+class Ticker : public UIElement {
+public:
+    explicit Ticker(Properties &props) : UIElement(props) {}
+    void Tick() override {
+        ++ticks;
+        if (onTick) {
+            std::function<void()> once;
+            once.swap(onTick);
+            once();
+        }
+        UIElement::Tick();
+    }
+    int ticks = 0;
+    std::function<void()> onTick;
+};
+
+boost::shared_ptr<Ticker> MakeTicker() {
+    Properties props;
+    props.Set("x", 0.0f);
+    props.Set("y", 0.0f);
+    props.Set("w", 10.0f);
+    props.Set("h", 10.0f);
+    return boost::make_shared<Ticker>(props);
+}
+
+// A tick walks the children the list held when it began, however a child's
+// tick changes the list: removed ones (even the only owner's last reference)
+// finish their tick, added ones start with the next.
+TEST(UIElementTest, ChildrenAddedOrRemovedDuringATickAreWalkedSafely) {
+    Widget parent = Make(0, 0, 100, 100);
+    boost::shared_ptr<Ticker> a = MakeTicker(), b = MakeTicker(), c = MakeTicker(), added = MakeTicker();
+    for (auto t : {a, b, c}) parent->AddChild(t);
+    boost::weak_ptr<Ticker> weakB = b;
+    UIElement *raw = parent.get();
+    // a removes itself and b (whose last owner is the list), and adds a child.
+    a->onTick = [raw, a, b, added]() mutable {
+        raw->RemoveChild(a);
+        raw->RemoveChild(b);
+        raw->AddChild(added);
+        a.reset();
+        b.reset();
+    };
+    b.reset();
+    parent->Tick();
+    EXPECT_EQ(a->ticks, 1);
+    EXPECT_TRUE(weakB.expired());  // ticked once, then released with the walk
+    EXPECT_EQ(c->ticks, 1);
+    EXPECT_EQ(added->ticks, 0);
+    ASSERT_EQ(parent->children.size(), 2u);
+
+    parent->Tick();
+    EXPECT_EQ(a->ticks, 1);
+    EXPECT_EQ(c->ticks, 2);
+    EXPECT_EQ(added->ticks, 1);
+
+    // A nested change: a grandchild's tick empties its grandparent's list.
+    boost::shared_ptr<Ticker> inner = MakeTicker();
+    c->AddChild(inner);
+    inner->onTick = [raw]() {
+        while (!raw->children.empty()) raw->RemoveChild(raw->children.back());
+    };
+    parent->Tick();
+    EXPECT_EQ(c->ticks, 3);
+    EXPECT_EQ(added->ticks, 2);  // after c in the list: still ticked this time
+    EXPECT_EQ(inner->ticks, 1);
+    EXPECT_TRUE(parent->children.empty());
+    parent->Tick();
+    EXPECT_EQ(c->ticks, 3);
+}
+
 class UIElementDrawTest : public testkit::GlFixture {
 protected:
     boost::shared_ptr<Material> Colour() {
@@ -258,6 +331,86 @@ TEST_F(UIElementTextureTest, ATexturedTreeShowsItsHalvesWithTheChildOffsetAndDim
     EXPECT_TRUE(NearColour(FramePixel(140, 60), Rgba(128, 0, 0))) << std::hex << FramePixel(140, 60);
     EXPECT_TRUE(NearColour(FramePixel(180, 60), Rgba(0, 128, 0))) << std::hex << FramePixel(180, 60);
     EXPECT_TRUE(NearColour(FramePixel(210, 60), Rgba(0, 0, 0)));
+}
+
+
+// Counts the draws it makes.
+class CountingMaterial : public Material {
+public:
+    explicit CountingMaterial(Properties &props) : Material(props) {}
+    void Begin() override {
+        ++begins;
+        Material::Begin();
+    }
+    int begins = 0;
+};
+
+// Consecutive quads of one material in one colour go in one draw, and the
+// frame is exactly the one the quads drawn one by one give: the order holds
+// where runs of different materials and colours overlap under blending.
+TEST_F(UIElementDrawTest, QuadRunsDrawInOneGoAndKeepTheOrder) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, 480, 320, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Properties none;
+    auto first = boost::make_shared<CountingMaterial>(none);
+    auto second = boost::make_shared<CountingMaterial>(none);
+
+    // root (first) > [a (first), b (first) > [c (first)], d (second), e (first, other colour), f (first)]
+    Widget root = Make(10, 10, 200, 100, {{"r", 1}, {"g", 0}, {"b", 0}, {"a", 0.5f}});
+    Widget a = Make(20, 20, 60, 60, {{"r", 1}, {"g", 0}, {"b", 0}, {"a", 0.5f}});
+    Widget b = Make(50, 30, 60, 60, {{"r", 1}, {"g", 0}, {"b", 0}, {"a", 0.5f}});
+    Widget c = Make(10, 10, 30, 30, {{"r", 1}, {"g", 0}, {"b", 0}, {"a", 0.5f}});
+    Widget d = Make(40, 40, 60, 60, {{"r", 0}, {"g", 1}, {"b", 0}, {"a", 0.5f}});
+    Widget e = Make(70, 20, 60, 60, {{"r", 0}, {"g", 0}, {"b", 1}, {"a", 0.5f}});
+    Widget f = Make(90, 40, 60, 60, {{"r", 0}, {"g", 0}, {"b", 1}, {"a", 0.5f}});
+    for (Widget w : {root, a, b, c, d, e, f}) {
+        w->Initialize(none);
+        w->material = first;
+    }
+    d->material = second;
+    b->AddChild(c);
+    for (Widget w : {a, b, d, e, f}) root->AddChild(w);
+    b->jiggleOffset.x = 3.0f;
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    root->Draw();
+    EXPECT_EQ(first->begins, 2);  // root, a, b, c; then e and f
+    EXPECT_EQ(second->begins, 1);
+    std::vector<uint32_t> runs;
+    for (int y = 0; y < 200; y += 3)
+        for (int x = 0; x < 300; x += 3) runs.push_back(ScreenPixel(x, y));
+
+    // The same quads one by one, each at its place.
+    glClear(GL_COLOR_BUFFER_BIT);
+    struct One {
+        Widget w;
+        float dx, dy;
+    } order[] = {{root, 0, 0}, {a, 10, 10}, {b, 10 + 3, 10}, {c, 10 + 3 + 50, 10 + 30},
+                 {d, 10, 10}, {e, 10, 10}, {f, 10, 10}};
+    for (const One &one : order) {
+        glPushMatrix();
+        glTranslatef(one.dx + one.w->x, one.dy + one.w->y, 0);
+        std::copy(one.w->color, one.w->color + 4, one.w->material->color);
+        one.w->DrawQuad();
+        glPopMatrix();
+    }
+    std::vector<uint32_t> single;
+    for (int y = 0; y < 200; y += 3)
+        for (int x = 0; x < 300; x += 3) single.push_back(ScreenPixel(x, y));
+    ASSERT_EQ(runs.size(), single.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < runs.size(); ++i) differing += !testkit::NearColour(runs[i], single[i], 2);
+    EXPECT_EQ(differing, 0u);
+    // Something was drawn where the runs overlap.
+    EXPECT_FALSE(testkit::NearColour(ScreenPixel(75, 55), testkit::Rgba(0, 0, 0)));
 }
 
 }  // namespace
