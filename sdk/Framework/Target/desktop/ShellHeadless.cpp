@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "Target/desktop/GlExtensions.h"
+#include "Target/desktop/ShellSignals.h"
 #include "Util/Log.h"
 
 ShellHeadless::ShellHeadless() : mSurface(*this) {}
@@ -124,7 +125,10 @@ int ShellHeadless::Run(ShellDelegate &delegate) {
     delegate.ApplicationDidFinishLaunching();
 
     bool ranThrough = true;
+    bool toldToEnd = false;
     for (int pass = 0; pass < mPasses; ++pass) {
+        // Told to end: as if the recording were over.
+        if ((toldToEnd = ShellTerminationRequested())) break;
         if (!WaitForGate(delegate, pass + 1)) {
             ranThrough = false;
             break;
@@ -137,7 +141,7 @@ int ShellHeadless::Run(ShellDelegate &delegate) {
         ++mGranted;
         mCv.notify_all();
     }
-    if (ranThrough && !WaitForGate(delegate, mPasses + 1)) ranThrough = false;
+    if (ranThrough && !toldToEnd && !WaitForGate(delegate, mPasses + 1)) ranThrough = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mFreeRun = true;
