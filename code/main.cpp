@@ -5,6 +5,7 @@
 
 #include "TolvaneAppDelegate.h"
 #include "Target/desktop/ShellHeadless.h"
+#include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/ShellWindowSdl.h"
 #include "Util/Log.h"
 
@@ -73,4 +74,8 @@ int RunWindow() {
 
 }  // namespace
 
-int main() { return EnvSet("TOLVANE_HEADLESS") ? RunHeadless() : RunWindow(); }
+int main() {
+    // Before SDL starts, so that its own handlers stay out of the way.
+    InstallShellTerminationSignals();
+    return EnvSet("TOLVANE_HEADLESS") ? RunHeadless() : RunWindow();
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs one for a fixed number of
 # inputs: tools/fuzz.sh TARGET [RUNS] [extra libFuzzer flags]; without arguments
-# it lists the targets. Not part of the test suite.
+# it lists the targets. A target's dictionary and committed seeds are used when
+# present. Not part of the test suite.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$top/tools/env.sh"
@@ -23,4 +24,6 @@ corpus=$build/corpus/$target
 mkdir -p "$corpus"
 seeds=$top/tests/fuzz/seeds/$target
 dirs=("$corpus"); [ -d "$seeds" ] && dirs+=("$seeds")
-"$build/tests/fuzz/$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 "$@" "${dirs[@]}"
+# A target's dictionary (tests/fuzz/TARGET.dict) steers mutations toward its syntax.
+dict=(); [ -f "$top/tests/fuzz/$target.dict" ] && dict=(-dict="$top/tests/fuzz/$target.dict")
+"$build/tests/fuzz/$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" "$@" "${dirs[@]}"

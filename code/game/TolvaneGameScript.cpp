@@ -58,6 +58,10 @@ TolvaneGameScript::TolvaneGameScript() {
     // One handler for the whole process: the last one set serves every state.
     luabind::set_pcall_callback(&pcall_callback);
     luabind::open(L);
+    // Classes made in scripts have finalisers, which the collector runs
+    // with the script budget's hook switched off; levels make none.
+    lua_pushnil(L);
+    lua_setglobal(L, "class");
     GameScriptClass commands("__GameScript");
     RegisterResourceCommands(commands);
     RegisterStateCommands(commands);
@@ -93,6 +97,8 @@ bool TolvaneGameScript::CallFunction(const std::string &name) {
         return true;
     }
     const char *message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<unknown runtime error>";
+    // A memory error skips the handler; the player should still hear of it.
+    if (status == LUA_ERRMEM) LogPrintf("LUA ERROR: %s: %s\n", name.c_str(), message);
     Log(kLogError, "ERROR: %s\n", message);
     lua_settop(L, top);
     return false;

@@ -39,6 +39,9 @@ Manager::Manager(TolvaneGame &game) : luaVM(new LuaVM), mGame(game) {
     lua_State *L = luaVM->GetState();
     lua_atpanic(L, &TolvaneGameScript::LuaPanic);
     luabind::open(L);
+    // No classes made in scripts: their finalisers run outside the script budget.
+    lua_pushnil(L);
+    lua_setglobal(L, "class");
     luabind::set_pcall_callback(&pcall_callback);
     playInfoTable = luabind::newtable(L);
 }

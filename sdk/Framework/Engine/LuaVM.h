@@ -3,12 +3,25 @@
 #include <string>
 
 struct lua_State;
+struct lua_Debug;
 
-// One Lua interpreter state with every standard library open and the
-// program's module loader added to package.loaders. Scripts are files named
-// after the script with ".lua", read through the file module.
+// One Lua interpreter state with the libraries a level needs (base, string,
+// table, math, coroutine, and of os only the clock and the date) and the
+// program's module loader as require's searcher. Scripts are files named
+// after the script with ".lua", read through the file module; nothing in the
+// state reaches files, programs or libraries outside the game.
+//
+// Every call from the program into the state has a budget: past
+// kCallInstructions virtual-machine instructions (nested calls and
+// coroutines included) the call fails with a "ran too long" error, and past
+// kMemorySoftCap bytes held by the state with a memory error; the allocator
+// refuses outright past kMemoryCap.
 class LuaVM {
 public:
+    static constexpr long kCallInstructions = 50000000;
+    static constexpr size_t kMemorySoftCap = size_t(96) << 20;
+    static constexpr size_t kMemoryCap = size_t(128) << 20;
+
     LuaVM();
     ~LuaVM();
     LuaVM(const LuaVM &) = delete;
@@ -30,12 +43,20 @@ public:
     lua_State *GetState() const { return mState; }
     // The file last run: the name given to RunFile plus ".lua".
     const std::string &GetFileName() const { return mFileName; }
+    // Bytes the state holds now.
+    size_t MemoryInUse() const { return mBytes; }
 
     static void *LuaAlloc(void *userData, void *block, size_t oldSize, size_t newSize);
 
 private:
+    static void BudgetHook(lua_State *L, lua_Debug *ar);
+    void OpenLibraries();
+
     std::string mFileName;
     lua_State *mState;
+    size_t mBytes = 0;
+    long mInstructions = 0;  // run by the current outermost call
+    bool mOverBudget = false;
 };
 
 // require's last searcher: the module name + ".lua" through the file module.

@@ -612,6 +612,7 @@ int xoLexer::CheckString(const char *text) const {
 int xoLexer::GetLastWhiteSpace(xoStr &out) const {
     out.Clear();
     if (!whiteSpaceStart || !whiteSpaceEnd) return 0;
+    out.EnsureCapacity((int)(whiteSpaceEnd - whiteSpaceStart) + 1, false);
     for (const char *p = whiteSpaceStart; p < whiteSpaceEnd; p++) out += *p;
     return (int)(whiteSpaceEnd - whiteSpaceStart);
 }
@@ -641,8 +642,10 @@ const char *xoLexer::ParseBracedSectionExact(xoStr &out, int tabs) {
     int depth = 1;
     int indent = tabs;
     bool atLineStart = false;
+    int room = 0;
     while (depth && *cursor) {
         const char c = *cursor++;
+        GrowText(out, indent > 0 ? indent + 1 : 1, room);
         if (c == '{') {
             depth++;
             indent++;
@@ -669,7 +672,9 @@ const char *xoLexer::ParseBracedSectionExact(xoStr &out, int tabs) {
 // The line feed that ends the line is stepped past and counted here, so a
 // later read does not count it again.
 const char *xoLexer::ReadRestOfLine(xoStr &out) {
+    int room = 0;
     while (*cursor && *cursor != '\n') {
+        GrowText(out, 1, room);
         out += IsWhite(*cursor) ? ' ' : *cursor;
         cursor++;
     }

@@ -82,6 +82,7 @@ void xoParser::Init(int newFlags) {
     marker = nullptr;
     scriptDepth = 0;
     expandedTokens = 0;
+    expansionDepth = 0;
     activeExpansions = nullptr;
 }
 
@@ -507,8 +508,18 @@ int xoParser::ExpandDefineIntoSource(xoToken *deftoken, define_s *define) {
             return 0;
         }
     }
+    // Arguments read by the expansion can hold further defines with
+    // arguments, and so on; the nesting is bounded before it can exhaust
+    // the stack.
+    if (expansionDepth >= MAX_EXPANSION_DEPTH) {
+        Error("define '%s' nested more than %d deep in define arguments", define->name, MAX_EXPANSION_DEPTH);
+        return 0;
+    }
     xoToken *first, *last;
-    if (!ExpandDefine(deftoken, define, &first, &last)) return 0;
+    expansionDepth++;
+    const int expanded = ExpandDefine(deftoken, define, &first, &last);
+    expansionDepth--;
+    if (!expanded) return 0;
     if (first && last) {
         first->linesCrossed += deftoken->linesCrossed;
         activeExpansions = new expansion_s{define, unreadTokens, activeExpansions};

@@ -31,6 +31,8 @@ constexpr int NUMBER_IP_ADDRESS = 0x4000;
 constexpr int NUMBER_IP_PORT = 0x8000;
 constexpr int NUMBER_VALUES_VALID = 0x10000;
 
+inline int GrownRoom(int amount, int room);
+
 class xoToken : public xoStr {
 public:
     xoToken()
@@ -39,6 +41,24 @@ public:
     xoToken(const xoToken &) = default;
     xoToken &operator=(const xoToken &) = default;
     using xoStr::operator=;
+
+    // A token grows a character at a time while it is read: its room
+    // doubles, so that a long token costs time in proportion to its length.
+    xoToken &operator+=(char c) {
+        Reserve(length + 2);
+        xoStr::operator+=(c);
+        return *this;
+    }
+    xoToken &operator+=(const char *t) {
+        if (t) Reserve(length + (int)strlen(t) + 1);
+        xoStr::operator+=(t);
+        return *this;
+    }
+    xoToken &operator+=(const xoStr &s) {
+        Reserve(length + s.Length() + 1);
+        xoStr::operator+=(s);
+        return *this;
+    }
 
     // Computes both values from the text and the number bits; numbers only.
     void NumberValue();
@@ -58,6 +78,27 @@ public:
     const char *whiteSpaceStart;
     const char *whiteSpaceEnd;
     xoToken *next;
+
+private:
+    void Reserve(int amount) {
+        if (amount > capacity) EnsureCapacity(GrownRoom(amount, capacity), true);
+    }
 };
+
+// Room for a text that needs `amount` bytes and had `room`: twice as much,
+// or what it needs when that is more.
+inline int GrownRoom(int amount, int room) {
+    const long long doubled = 2LL * room;
+    return doubled > amount && doubled < (1LL << 30) ? (int)doubled : amount;
+}
+
+// Makes room for `extra` more bytes in a text built piece by piece; `room`
+// is the caller's note of the room made so far.
+inline void GrowText(xoStr &text, int extra, int &room) {
+    const int amount = text.Length() + extra + 1;
+    if (amount <= room) return;
+    room = GrownRoom(amount, room);
+    text.EnsureCapacity(room, true);
+}
 
 }  // namespace vesk

@@ -136,11 +136,13 @@ public:
     const char *ParseRestOfLine(xoStr &out) {
         xoToken token;
         out.Clear();
+        int room = 0;
         while (Self().ReadToken(&token)) {
             if (token.linesCrossed > 0) {
                 Self().PutBackToken(&token);
                 break;
             }
+            GrowText(out, token.Length() + 1, room);
             if (out.Length()) out += " ";
             out += token;
         }
@@ -257,11 +259,13 @@ protected:
         out = "{";
         const bool indent = tabs >= 0;
         int depth = 1;
+        int room = 0;
         do {
             if (!Self().ReadToken(&token)) {
                 Self().Error("missing closing brace");
                 return out.c_str();
             }
+            GrowText(out, 2 * token.linesCrossed + (indent && tabs > 0 ? tabs : 0) + token.Length() + 3, room);
             for (int i = 0; i < token.linesCrossed; i++) out += "\r\n";
             const bool opens = token.type == TOKEN_PUNCTUATION && token[0] == '{';
             const bool closes = token.type == TOKEN_PUNCTUATION && token[0] == '}';

@@ -13,6 +13,7 @@
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
 #include "Target/desktop/ShellHeadless.h"
+#include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/UserDefaults.h"
 #include "kit/ScopedEnv.h"
 #include "kit/SoundFiles.h"
@@ -205,6 +206,18 @@ TEST_F(ShellTest, AFailedStartupEndsTheGameLoopAndLaterPostsAreHarmless) {
     EXPECT_EQ(RunShell(shell), 1);
     EXPECT_EQ(shell.PassesRun(), 0);
     EXPECT_FALSE(GameEventQueue::Exists());
+}
+
+TEST_F(ShellTest, ATerminationRequestEndsARunAsTheEndOfItsRecordingDoes) {
+    RequestShellTermination();
+    ShellHeadless shell;
+    shell.SetPasses(1000000);
+    EXPECT_EQ(RunShell(shell), 0);
+    RequestShellTermination(false);
+    EXPECT_LT(shell.PassesRun(), 1000000);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "shutdown");
 }
 
 // The user-interface thread waits for a tick in progress, then shuts down.

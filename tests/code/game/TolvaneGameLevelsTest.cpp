@@ -355,3 +355,29 @@ TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndAnUnreadableCheckpointLe
 }
 
 }  // namespace
+
+TEST_F(GameLevelsTest, ALevelScriptThatRunsAwayOrEatsMemoryIsStoppedAndTheLevelGoesOn) {
+    files.Add("LevelMain.lua",
+              "function LevelInit() DebugPrint('init\\n') while true do end end\n"
+              "function LevelMain() DebugPrint('main\\n') local t = {}\n"
+              "  while true do t[#t + 1] = {1, 2, 3, 4, 5, 6, 7, 8} end end\n"
+              "function Later() DebugPrint('later\\n') end\n");
+    testkit::LogCapture log;
+    game->LoadLevel("mainmenu", "", 1.0f);
+    EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:1: script call ran too long\n"), std::string::npos)
+        << log.out;
+    EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:3: script memory over its cap of 96 MB\n"),
+              std::string::npos)
+        << log.out;
+    EXPECT_NE(log.prints.find(" -lua- init\n"), std::string::npos) << log.prints;
+    EXPECT_NE(log.prints.find(" -lua- main\n"), std::string::npos) << log.prints;
+    // The level started and plays on, and its script still answers.
+    EXPECT_EQ(game->levelName, "mainmenu");
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(recorder.entered.size(), 1u);
+    const unsigned ticks = game->unpausedTickCount;
+    Ticks(3);
+    EXPECT_EQ(game->unpausedTickCount, ticks + 3);
+    EXPECT_TRUE(game->script->CallFunction("Later"));
+    EXPECT_NE(log.prints.find("later\n"), std::string::npos);
+}

@@ -133,3 +133,33 @@ TEST_F(GameScriptTest, GlobalsAreSetAndReadStrictly) {
     EXPECT_FALSE(script.CallFunction("Unset"));
     EXPECT_EQ(lua_gettop(script.GetState()), 0);
 }
+
+TEST_F(GameScriptTest, ScriptBudgetsHoldInTheGameStateToo) {
+    TolvaneGameScript script;
+    // Classes made in scripts would bring finalisers that run outside the budget.
+    ASSERT_TRUE(Run(script, "noClasses = class == nil"));
+    EXPECT_TRUE(luabind::object_cast<bool>(script.GetGlobal("noClasses")));
+
+    files.Add("LevelMain.lua", "function Spin() while true do end end\n"
+                               "function Huge() local s = 'x' while true do s = s .. s end end\n"
+                               "function Fine() fine = true end\n");
+    ASSERT_TRUE(script.LoadModule("LevelMain"));
+    struct Case {
+        const char *function;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"Spin", "LUA ERROR: [string \"LevelMain\"]:1: script call ran too long\n"},
+        // The allocator's refusal skips the handler; it is still reported.
+        {"Huge", "LUA ERROR: Huge: not enough memory\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.function);
+        log.Clear();
+        EXPECT_FALSE(script.CallFunction(c.function));
+        EXPECT_EQ(Count(log.out, "LUA ERROR"), 1) << log.out;
+        EXPECT_NE(log.out.find(c.line), std::string::npos) << log.out;
+        EXPECT_TRUE(script.CallFunction("Fine"));
+    }
+    EXPECT_EQ(lua_gettop(script.GetState()), 0);
+}

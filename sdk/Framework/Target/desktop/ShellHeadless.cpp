@@ -11,6 +11,7 @@
 
 #include "Target/desktop/DesktopUrl.h"
 #include "Target/desktop/GlExtensions.h"
+#include "Target/desktop/ShellSignals.h"
 #include "Util/Log.h"
 
 ShellHeadless::ShellHeadless() : mSurface(*this) {}
@@ -220,7 +221,10 @@ int ShellHeadless::Run(ShellDelegate &delegate) {
     const auto started = std::chrono::steady_clock::now();
     int passes = mPasses;
     bool ranThrough = true;
+    bool toldToEnd = false;
     for (int pass = 0; pass < passes; ++pass) {
+        // Told to end: as if the recording were over.
+        if ((toldToEnd = ShellTerminationRequested())) break;
         if (!WaitForGate(delegate, pass + 1)) {
             ranThrough = false;
             break;
@@ -238,7 +242,7 @@ int ShellHeadless::Run(ShellDelegate &delegate) {
         ++mGranted;
         mCv.notify_all();
     }
-    if (ranThrough && !WaitForGate(delegate, passes + 1)) ranThrough = false;
+    if (ranThrough && !toldToEnd && !WaitForGate(delegate, passes + 1)) ranThrough = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mFreeRun = true;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Target/desktop/ShellSignals.h"
+
 namespace {
 
 const float kScreenWidth = 480.0f;
@@ -190,6 +192,7 @@ int ShellWindowSdl::Run(ShellDelegate &delegate) {
             running = Handle(delegate, e);
             while (running && SDL_PollEvent(&e)) running = Handle(delegate, e);
         }
+        if (ShellTerminationRequested()) running = false;
         SendTiltSample(SDL_GetTicks64());
         // A game that has ended by itself (its start-up failed) leaves nothing to show.
         if (delegate.GameThreadFinished()) running = false;

@@ -98,17 +98,23 @@ TEST_F(LuaVMTest, ErrorsAreReportedByKind) {
     }
 }
 
-TEST_F(LuaVMTest, ModuleLoaderIsTheLastOfFiveSearchers) {
+TEST_F(LuaVMTest, RequireSearchesOnlyThePreloadTableAndTheModuleLoader) {
     LuaVM vm;
     lua_State *L = vm.GetState();
     ASSERT_EQ(vm.RunString("return #package.loaders"), 0);
-    EXPECT_EQ(lua_tonumber(L, -1), 5);
+    EXPECT_EQ(lua_tonumber(L, -1), 2);
     lua_pop(L, 1);
     lua_getglobal(L, "package");
     lua_getfield(L, -1, "loaders");
-    lua_rawgeti(L, -1, 5);
+    lua_rawgeti(L, -1, 2);
     EXPECT_EQ(lua_tocfunction(L, -1), &MyLoader);
     lua_pop(L, 3);
+    // A preloaded module is found before the file module is asked.
+    ASSERT_EQ(vm.RunString("package.preload.tools = function() return 'kit' end\n"
+                           "return require 'tools'"), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "kit");
+    lua_pop(L, 1);
+    EXPECT_TRUE(files.Loads().empty());
 }
 
 TEST_F(LuaVMTest, RequireLoadsAModuleOnceThroughTheFileModule) {
@@ -192,4 +198,155 @@ TEST_F(LuaVMTest, RunStringAnswersTheStatusAndLeavesResults) {
     lua_settop(L, 0);
     vm.RunString("return tostring(1/3)");
     EXPECT_STREQ(lua_tostring(L, -1), "0.3333333");
+}
+
+TEST_F(LuaVMTest, ScriptsGetTheLibrariesALevelNeedsAndNothingThatReachesOutside) {
+    LuaVM vm;
+    lua_State *L = vm.GetState();
+    struct Case {
+        const char *expression;
+        const char *type;
+    };
+    const Case cases[] = {
+        {"string.format", "function"}, {"table.insert", "function"},  {"math.floor", "function"},
+        {"coroutine.wrap", "function"}, {"os.clock", "function"},     {"os.date", "function"},
+        {"os.time", "function"},        {"os.difftime", "function"},  {"require", "function"},
+        {"dofile", "function"},         {"loadfile", "function"},     {"loadstring", "function"},
+        {"load", "function"},           {"debug.traceback", "function"},
+        {"io", "nil"},                  {"os.execute", "nil"},        {"os.remove", "nil"},
+        {"os.rename", "nil"},           {"os.exit", "nil"},           {"os.getenv", "nil"},
+        {"os.tmpname", "nil"},          {"os.setlocale", "nil"},      {"package.loadlib", "nil"},
+        {"debug.sethook", "nil"},       {"debug.getregistry", "nil"}, {"debug.setmetatable", "nil"},
+        {"debug.setupvalue", "nil"},    {"newproxy", "nil"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expression);
+        const std::string chunk = std::string("return type(") + c.expression + ")";
+        ASSERT_EQ(vm.RunString(chunk.c_str()), 0) << lua_tostring(L, -1);
+        EXPECT_STREQ(lua_tostring(L, -1), c.type);
+        lua_settop(L, 0);
+    }
+    // string.rep answers an empty result at once, whatever the count.
+    ASSERT_EQ(vm.RunString("return #string.rep('', 2^50) .. string.rep('ab', 3) .. #string.rep('x', -1)"), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "0ababab0");
+}
+
+TEST_F(LuaVMTest, ScriptFilesAreReadThroughTheFileModuleAsSourceOnly) {
+    files.Add("parts/a.lua", "partA = (partA or 0) + 1\nreturn 'a', 2");
+    files.Add("../up.lua", "escaped = 'yes'");
+    files.Add("/etc/passwd", "escaped = 'yes'");
+    LuaVM vm;
+    lua_State *L = vm.GetState();
+    std::string dumped = "\033Lua";
+    dumped += std::string("\x51\0\x01\x04\x08\x04\x08\x00", 8);
+    files.Add("compiled.lua", dumped);
+    struct Case {
+        const char *chunk;
+        const char *answer;  // what the chunk answers, as text
+    };
+    const Case cases[] = {
+        {"local a, b = dofile('parts/a.lua') return a .. b .. partA", "a21"},
+        {"local f = loadfile('parts/a.lua') f() return partA", "2"},
+        {"return select(2, loadfile('missing.lua'))", "cannot read 'missing.lua': not in the game's content"},
+        {"return select(2, loadfile('../up.lua'))", "cannot read '../up.lua': outside the game's content"},
+        {"return select(2, pcall(dofile, '/etc/passwd'))", "cannot read '/etc/passwd': outside the game's content"},
+        {"return select(2, loadfile('compiled.lua'))", "@compiled.lua: precompiled chunks are not loaded"},
+        {"return select(2, loadstring(string.dump(function() end), 'dumped'))",
+         "dumped: precompiled chunks are not loaded"},
+        {"local parts = { 'return ', '4', '0 + 2' } local i = 0\n"
+         "return load(function() i = i + 1 return parts[i] end)()",
+         "42"},
+        {"local sent = false\n"
+         "return select(2, load(function() if sent then return nil end sent = true return string.dump(function() end) end))",
+         "=(load): precompiled chunks are not loaded"},
+        {"return select(2, pcall(load, function() return {} end))", "reader function must return a string"},
+        {"return loadstring('return 1 + 1')()", "2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chunk);
+        ASSERT_EQ(vm.RunString(c.chunk), 0) << lua_tostring(L, -1);
+        const char *answer = lua_tostring(L, -1);
+        EXPECT_STREQ(answer ? answer : "(nil)", c.answer);
+        lua_settop(L, 0);
+    }
+    EXPECT_EQ(Global(vm, "escaped"), "nil");
+    for (const std::string &name : files.Loads()) {
+        EXPECT_EQ(name.find(".."), std::string::npos) << name;
+        EXPECT_NE(name[0], '/') << name;
+    }
+    // Nor is a precompiled script run or required.
+    EXPECT_FALSE(vm.RunFile("compiled"));
+    ASSERT_NE(vm.RunString("require 'compiled'"), 0);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("precompiled chunks are not loaded"), std::string::npos);
+}
+
+TEST_F(LuaVMTest, ACallThatRunsPastItsBudgetIsStoppedAndTheStateGoesOn) {
+    struct Case {
+        const char *what;
+        const char *script;
+    };
+    const Case cases[] = {
+        {"a plain loop", "before = 1\nwhile true do end"},
+        {"a loop in a function", "before = 1\nlocal function spin(n) while n > 0 do n = n + 1 end end\nspin(1)"},
+        {"a loop the script protects itself",
+         "before = 1\nwhile true do pcall(function() while true do end end) end"},
+        {"a loop in a coroutine", "before = 1\ncoroutine.wrap(function() while true do end end)()"},
+        {"a loop of coroutines",
+         "before = 1\nwhile true do for i = 1, 2000 do end coroutine.wrap(function() end)() end"},
+        {"a loop through a reader", "before = 1\nload(function() while true do end end)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        files.Add("Loop.lua", c.script);
+        LuaVM vm;
+        capture.TakeOut();
+        EXPECT_FALSE(vm.RunFile("Loop"));
+        const std::string out = capture.TakeOut();
+        EXPECT_EQ(out.rfind("LUA ERROR: [string \"Loop\"]:", 0), 0u) << out;
+        EXPECT_NE(out.find("script call ran too long\n"), std::string::npos) << out;
+        EXPECT_EQ(Global(vm, "before"), "1");
+        // The next call has a budget of its own.
+        EXPECT_EQ(vm.RunString("local n = 0 for i = 1, 100000 do n = n + i end after = 2"), 0);
+        EXPECT_EQ(Global(vm, "after"), "2");
+    }
+}
+
+TEST_F(LuaVMTest, CallsThatStayUnderTheBudgetAddNothingUp) {
+    // Each call alone uses well over half of the budget.
+    files.Add("Work.lua", "function Work() local n = 0 for i = 1, 15000000 do n = n + 1 end return n end");
+    LuaVM vm;
+    ASSERT_TRUE(vm.RunFile("Work"));
+    lua_State *L = vm.GetState();
+    for (int i = 0; i < 3; ++i) {
+        lua_getglobal(L, "Work");
+        ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+        EXPECT_EQ(lua_tonumber(L, -1), 15000000.0f);
+        lua_pop(L, 1);
+    }
+}
+
+TEST_F(LuaVMTest, AStateThatEatsMemoryFailsWithAnErrorAndTheStateGoesOn) {
+    struct Case {
+        const char *what;
+        const char *script;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"many small pieces", "local t = {}\nwhile true do t[#t + 1] = {1, 2, 3, 4, 5, 6, 7, 8} end",
+         "LUA ERROR: [string \"Eat\"]:2: script memory over its cap of 96 MB\n"},
+        {"a string doubling", "local s = 'x'\nwhile true do s = s .. s end", "LUA ERROR: Eat: not enough memory\n"},
+        {"a string no memory could hold", "local s = string.rep('ab', 2^40)",
+         "LUA ERROR: [string \"Eat\"]:1: string.rep: result too large\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        files.Add("Eat.lua", c.script);
+        LuaVM vm;
+        capture.TakeOut();
+        EXPECT_FALSE(vm.RunFile("Eat"));
+        EXPECT_EQ(capture.TakeOut(), c.message);
+        EXPECT_LT(vm.MemoryInUse(), LuaVM::kMemorySoftCap);
+        EXPECT_EQ(vm.RunString("t = {} for i = 1, 1000 do t[i] = tostring(i) end after = #t"), 0);
+        EXPECT_EQ(Global(vm, "after"), "1000");
+    }
 }

@@ -434,3 +434,28 @@ TEST(xoLexer, BaseFolderIsCut) {
     EXPECT_EQ(std::string(xoLexer::GetBaseFolder()), std::string(255, 'p'));
     xoLexer::SetBaseFolder("");
 }
+
+TEST(xoLexer, LongTokensAndTheirWhiteSpaceComeWhole) {
+    // Each far past any fixed growth step; the text must survive every move.
+    std::string name, quoted, space(200000, ' ');
+    for (int i = 0; i < 300000; i++) name += char('a' + i % 26);
+    for (int i = 0; i < 200000; i++) quoted += char('A' + i % 26);
+    const std::string text = name + space + "\"" + quoted + "\"\n" + std::string(100000, 'x') + " tail";
+    xoLexer lexer(text.c_str(), (int)text.size(), "long", 0);
+    xoToken token;
+    ASSERT_TRUE(lexer.ReadToken(&token));
+    EXPECT_EQ(std::string(token.c_str()), name);
+    EXPECT_EQ(token.Length(), (int)name.size());
+    ASSERT_TRUE(lexer.ReadToken(&token));
+    EXPECT_EQ(token.type, TOKEN_STRING);
+    EXPECT_EQ(std::string(token.c_str()), quoted);
+    xoStr white;
+    EXPECT_EQ(lexer.GetLastWhiteSpace(white), (int)space.size());
+    EXPECT_EQ(std::string(white.c_str()), space);
+    xoStr rest;
+    lexer.ReadRestOfLine(rest);  // what the string's line has left
+    EXPECT_EQ(std::string(rest.c_str()), "");
+    rest.Clear();
+    lexer.ReadRestOfLine(rest);
+    EXPECT_EQ(std::string(rest.c_str()), std::string(100000, 'x') + " tail");
+}

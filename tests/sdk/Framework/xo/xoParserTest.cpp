@@ -420,3 +420,33 @@ TEST(xoParser, PunctuationLookups) {
     EXPECT_EQ(PC_OperatorPriority(26), 15);
     EXPECT_EQ(PC_OperatorPriority(44), 0);
 }
+
+TEST(xoParser, DefinesNestedTooDeepInArgumentsEndWithAnError) {
+    std::string deep = "#define F(x) x\n";
+    for (int i = 0; i < 100000; i++) deep += "F(";
+    struct Case {
+        const char *what;
+        std::string source;
+        const char *where;  // and the define met
+    };
+    const Case cases[] = {
+        {"a define tree of nested arguments",
+         "#define F(x) x\n#define G F(F(F(F(F(F(F(F(\n#define H G G G G G G G G\n#define I H H H H H H H H\n"
+         "#define J I I I I I I I I\nJ J",
+         "file src, line 6: define '"},
+        {"a hundred thousand open arguments", deep, "file src, line 2: define 'F' nested"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Parsed r = Parse(c.source);
+        EXPECT_TRUE(Has(r.out, c.where)) << r.out.substr(0, 300);
+        EXPECT_TRUE(Has(r.out, "' nested more than 64 deep in define arguments")) << r.out.substr(0, 300);
+        EXPECT_GT(r.failures, 0);
+    }
+    // Nesting within the bound expands as before.
+    std::string fine = "#define F(x) x\n";
+    for (int i = 0; i < 60; i++) fine += "F(";
+    fine += "1";
+    for (int i = 0; i < 60; i++) fine += ")";
+    EXPECT_EQ(Texts(Parse(fine)), (Strings{"1"}));
+}

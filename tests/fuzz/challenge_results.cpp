@@ -1,0 +1,54 @@
+// Reads arbitrary bytes as the challenge results file over three challenges,
+// checks what it applied, and saves and reads the results again: the second
+// reading must give the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Util/Log.h"
+#include "challenge/ChallengeRecord.h"
+
+namespace {
+
+// The identities of the committed seeds: title, level and difficulty.
+Challenge::ChallengeList MakeList() {
+    Challenge::ChallengeList list;
+    const char *const titles[] = {"First", "Second", "Third"};
+    for (const char *title : titles) {
+        std::unique_ptr<Challenge::Challenge> c(new Challenge::Challenge);
+        c->title = title;
+        c->level = "level1";
+        c->difficulty = "cadet";
+        list.push_back(std::move(c));
+    }
+    return list;
+}
+
+std::string Folder() {
+    char folder[] = "/tmp/tolvane-fuzz-results-XXXXXX";
+    if (!mkdtemp(folder)) std::abort();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const std::string folder = (SetLogEnabled(false), Folder());
+    const std::string path = folder + "/challenges", copy = folder + "/copy";
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f || fwrite(data, 1, size, f) != size || fclose(f) != 0) std::abort();
+
+    Challenge::ChallengeList list = MakeList();
+    Challenge::LoadResults(path, list);
+    for (const auto &c : list)
+        if (c->subtitle.size() > 63 || c->subtitle.find('\0') != std::string::npos) std::abort();
+    if (!Challenge::SaveResults(copy, list)) std::abort();
+    Challenge::ChallengeList again = MakeList();
+    Challenge::LoadResults(copy, again);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (again[i]->IsComplete() != list[i]->IsComplete() || again[i]->subtitle != list[i]->subtitle) std::abort();
+    return 0;
+}
