@@ -18,6 +18,7 @@ bool EnvSet(const char *name) {
 // with TOLVANE_HEADLESS_SHOT the last frame written there as a PNG.
 int RunHeadless() {
     ShellHeadless shell;
+    shell.SetFixedLandscape(true);  // the same game as in the window
     int passes = 90;
     if (const char *text = getenv("TOLVANE_HEADLESS_PASSES")) {
         char *end = nullptr;

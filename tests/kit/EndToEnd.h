@@ -3,6 +3,7 @@
 // captured at chosen passes. Shared by the end-to-end tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct Recording {
     // loading screen is tapped away at kStartLevelTapPass, so the level runs
     // from a few passes later. Empty: the main menu as a player sees it.
     std::string startLevel;
+    // As in the window: one landscape side, whatever is saved or tilted.
+    bool window = false;
+    // Records more (keys, mouse aim, looks at the game) on the shell before the run.
+    std::function<void(ShellHeadless &)> more;
 };
 
 // Plays the recording once with a fresh game; the captured frames at quarter
