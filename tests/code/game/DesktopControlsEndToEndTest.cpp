@@ -203,8 +203,8 @@ TEST(DesktopControlsEndToEnd, AnAimKeyHeldHalfTheWayLeavesTheCrosshairHalfWayAnd
         shell.AddCall(half, look);
         // About a second from the middle to the edge at the lowest cursor speed: half of it.
         Hold(shell, kKeyAimRight, half, 15);
-        shell.AddCall(half + kSettle, look);
-        shell.AddCall(half + 90, look);
+        shell.AddCall(half + 15 + kSettle, look);
+        shell.AddCall(half + 95, look);
         // Held on well past the edge: it stops there, and Left brings it back at once.
         Hold(shell, kKeyAimRight, edge, 60);
         shell.AddCall(edge + 60 + 15, look);
@@ -237,60 +237,60 @@ TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
         seen.push_back(Look{Aim(), Magazine(), WeaponName(), game && game->paused,
                             game ? game->client.GetRailCamera().GetDodgeEffectFrac() : -1.0f});
     };
-    const int menu = 20, fire = kPlayPass, reload = fire + 50, change = reload + 70, dodge = change + 40,
-              pause = dodge + 20, end = pause + 40;
+    auto tap = [](ShellHeadless &shell, DesktopKey key, int pass) { Hold(shell, key, pass, 1); };
+    // The ride past kPlayPass + 110 takes the HUD away for a while; the pause comes after.
+    const int menu = 20, fire = kPlayPass, dodge = fire + 48, change = dodge + 12, reload = change + 31,
+              pause = kPlayPass + 180, end = pause + 40;
     rec.passes = end + 2;
     rec.more = [&](ShellHeadless &shell) {
         // In the main menu there is no HUD: Escape pauses nothing.
-        shell.AddKey(menu, kKeyPause, true);
-        shell.AddKey(menu + 1, kKeyPause, false);
+        tap(shell, kKeyPause, menu);
         shell.AddCall(menu + 3, look);  // 0
         // Fire held a second and a half while Left moves the aim.
         shell.AddCall(fire, look);  // 1
         Hold(shell, kKeyFire, fire, 45);
         Hold(shell, kKeyAimLeft, fire, 20);
-        shell.AddCall(fire + 45, look);  // 2
-        // Reload fills the magazine again.
-        shell.AddKey(reload, kKeyReload, true);
-        shell.AddKey(reload + 1, kKeyReload, false);
-        shell.AddCall(reload + 65, look);  // 3
-        // Change weapon takes the other one.
-        shell.AddKey(change, kKeyChangeWeapon, true);
-        shell.AddKey(change + 1, kKeyChangeWeapon, false);
-        shell.AddCall(change + 35, look);  // 4
+        shell.AddCall(fire + 46, look);  // 2
         // Dodge: dimmed (nothing) until a dodge is offered, then it dodges.
-        Hold(shell, kKeyDodge, dodge, 1);
-        shell.AddCall(dodge + 3, [&seen, &look] {
-            look();  // 5
+        tap(shell, kKeyDodge, dodge);
+        shell.AddCall(dodge + 3, [&look] {
+            look();  // 3
             if (boost::shared_ptr<Player> player = CurrentPlayer()) player->RecvMessage("ShowDodge");
         });
-        Hold(shell, kKeyDodge, dodge + 6, 1);
-        shell.AddCall(dodge + 9, look);  // 6
+        tap(shell, kKeyDodge, dodge + 6);
+        shell.AddCall(dodge + 10, look);  // 4
+        // Change weapon takes the shotgun; one shot, then Reload loads a shell.
+        tap(shell, kKeyChangeWeapon, change);
+        shell.AddCall(change + 18, look);  // 5
+        tap(shell, kKeyFire, change + 20);
+        shell.AddCall(reload, look);  // 6
+        tap(shell, kKeyReload, reload);
+        shell.AddCall(reload + 45, look);  // 7
         // Pause; while paused no HUD key does anything, Escape included.
-        Hold(shell, kKeyPause, pause, 1);
-        shell.AddCall(pause + 3, look);  // 7
-        Hold(shell, kKeyPause, pause + 6, 1);
-        Hold(shell, kKeyChangeWeapon, pause + 9, 1);
-        Hold(shell, kKeyFire, pause + 12, 10);
-        shell.AddCall(end, look);  // 8
+        tap(shell, kKeyPause, pause);
+        shell.AddCall(pause + 3, look);  // 8
+        tap(shell, kKeyPause, pause + 6);
+        tap(shell, kKeyChangeWeapon, pause + 9);
+        tap(shell, kKeyReload, pause + 12);
+        Hold(shell, kKeyFire, pause + 15, 10);
+        shell.AddCall(end, look);  // 9
     };
     testkit::PlayRecording(rec);
-    ASSERT_EQ(seen.size(), 9u);
+    ASSERT_EQ(seen.size(), 10u);
     EXPECT_FALSE(seen[0].paused);
     // A burst, and the aim moved left meanwhile.
-    const int full = seen[1].magazine;
-    EXPECT_GT(full, 0);
-    EXPECT_LT(seen[2].magazine, full - 5);
+    EXPECT_EQ(seen[1].weapon, "minigun");
+    EXPECT_LT(seen[2].magazine, seen[1].magazine - 5);
     EXPECT_LT(seen[2].aim.x, seen[1].aim.x - 100.0f);
-    EXPECT_EQ(seen[3].magazine, full);
-    EXPECT_FALSE(seen[3].weapon.empty());
-    EXPECT_NE(seen[4].weapon, seen[3].weapon);
-    EXPECT_EQ(seen[5].dodge, 1.0f);
-    EXPECT_LT(seen[6].dodge, 1.0f);
-    EXPECT_TRUE(seen[7].paused);
+    EXPECT_EQ(seen[3].dodge, 1.0f);
+    EXPECT_LT(seen[4].dodge, 1.0f);
+    EXPECT_EQ(seen[5].weapon, "shotgun");
+    EXPECT_EQ(seen[6].magazine, seen[5].magazine - 1);
+    EXPECT_EQ(seen[7].magazine, seen[5].magazine);
     EXPECT_TRUE(seen[8].paused);
-    EXPECT_EQ(seen[8].weapon, seen[4].weapon);
-    EXPECT_EQ(seen[8].magazine, seen[7].magazine);
+    EXPECT_TRUE(seen[9].paused);
+    EXPECT_EQ(seen[9].weapon, seen[8].weapon);
+    EXPECT_EQ(seen[9].magazine, seen[8].magazine);
 }
 
 }  // namespace
