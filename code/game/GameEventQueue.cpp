@@ -1,6 +1,5 @@
 #include "GameEventQueue.h"
 
-#include <cmath>
 #include <memory>
 
 #include "AccelFilter.h"

@@ -71,125 +71,129 @@ void SaveTurnedSide(const testkit::TempDir &docs) {
     UserDefaults::Standard().Open(std::string());
 }
 
-TEST(DesktopControlsEndToEnd, KeysAndTheMouseMoveTheCrosshairTheWayTheyPoint) {
-    struct Profile {
-        const char *name;
-        bool turnedAndCalibrated;
-    };
-    const Profile profiles[] = {{"fresh", false}, {"turned side saved, calibrated off-centre", true}};
-    for (const Profile &profile : profiles) {
-        SCOPED_TRACE(profile.name);
-        testkit::TempDir docs;
-        if (profile.turnedAndCalibrated) SaveTurnedSide(docs);
-        testkit::Recording rec = IntoLevel1(docs.Path());
-        int start = kPlayPass;
-        if (profile.turnedAndCalibrated) {
-            // Aim up and left, then Calibrate in the pause menu (which resumes):
-            // that aim is the centre from then on.
-            rec.presses.push_back({kPlayPass + 20, 206, 96});
-            start = kPlayPass + 40;
-        }
-        std::vector<Vector2> seen;
-        std::vector<int> rotations;
-        auto look = [&seen, &rotations] {
-            seen.push_back(Aim());
-            rotations.push_back(Rotation());
-        };
-        // Left, Right, Up, Down in turn, then the mouse right and up.
-        const int left = start, right = left + kSettle + 10, up = right + kSettle + 20, down = up + kSettle + 10,
-                  mouse = down + kSettle + 20, end = mouse + 10 + kSettle;
-        rec.passes = end + 2;
-        rec.more = [&](ShellHeadless &shell) {
-            if (profile.turnedAndCalibrated) {
-                Hold(shell, kKeyAimUp, kPlayPass - 20, 12);
-                Hold(shell, kKeyAimLeft, kPlayPass - 20, 12);
-                shell.AddKey(kPlayPass, kKeyPause, true);
-                shell.AddKey(kPlayPass + 1, kKeyPause, false);
-            }
-            shell.AddCall(left, look);
-            Hold(shell, kKeyAimLeft, left, 10);
-            shell.AddCall(right, look);
-            Hold(shell, kKeyAimRight, right, 20);
-            shell.AddCall(up, look);
-            Hold(shell, kKeyAimUp, up, 10);
-            shell.AddCall(down, look);
-            Hold(shell, kKeyAimDown, down, 20);
-            shell.AddCall(mouse, look);
-            for (int i = 0; i < 6; ++i) shell.AddMouseAim(mouse + i, 10.0f, 0.0f);
-            for (int i = 0; i < 4; ++i) shell.AddMouseAim(mouse + 6 + i, 0.0f, -10.0f);
-            shell.AddCall(end, look);
-        };
-        testkit::PlayRecording(rec);
-        ASSERT_EQ(seen.size(), 6u);
-        // Calibrated or not, the aim starts in the middle.
-        EXPECT_NEAR(seen[0].x, 240.0f, 4.0f);
-        EXPECT_NEAR(seen[0].y, 160.0f, 4.0f);
-        // Left: a third of the way to the left edge (a third of a second of a second's reach).
-        EXPECT_NEAR(seen[1].x - seen[0].x, -80.0f, 12.0f);
-        EXPECT_NEAR(seen[1].y, seen[0].y, 3.0f);
-        // Right, twice as long: as far to the right of the middle.
-        EXPECT_NEAR(seen[2].x - seen[0].x, 80.0f, 12.0f);
-        EXPECT_NEAR(seen[2].y, seen[0].y, 3.0f);
-        // Up (the screen's y grows downward), then Down twice as long.
-        EXPECT_NEAR(seen[3].y - seen[2].y, -53.0f, 10.0f);
-        EXPECT_NEAR(seen[3].x, seen[2].x, 3.0f);
-        EXPECT_NEAR(seen[4].y - seen[2].y, 53.0f, 10.0f);
-        // The mouse: 60 points right and 40 up, followed one for one.
-        EXPECT_NEAR(seen[5].x - seen[4].x, 60.0f, 8.0f);
-        EXPECT_NEAR(seen[5].y - seen[4].y, -40.0f, 8.0f);
-        // The window never turned.
-        for (int r : rotations) EXPECT_EQ(r, -90);
+// Left, Right, Up, Down and the mouse, each in turn, on a profile.
+void ExpectAimFollowsKeysAndMouse(bool turnedAndCalibrated) {
+    testkit::TempDir docs;
+    if (turnedAndCalibrated) SaveTurnedSide(docs);
+    testkit::Recording rec = IntoLevel1(docs.Path());
+    int start = kPlayPass;
+    if (turnedAndCalibrated) {
+        // Aim up and left, then Calibrate in the pause menu (which resumes):
+        // that aim is the centre from then on.
+        rec.presses.push_back({kPlayPass + 20, 206, 96});
+        start = kPlayPass + 40;
     }
+    std::vector<Vector2> seen;
+    std::vector<int> rotations;
+    auto look = [&seen, &rotations] {
+        seen.push_back(Aim());
+        rotations.push_back(Rotation());
+    };
+    // Left, Right, Up, Down in turn, then the mouse right and up.
+    const int left = start, right = left + kSettle + 10, up = right + kSettle + 20, down = up + kSettle + 10,
+              mouse = down + kSettle + 20, end = mouse + 10 + kSettle;
+    rec.passes = end + 2;
+    rec.more = [&](ShellHeadless &shell) {
+        if (turnedAndCalibrated) {
+            Hold(shell, kKeyAimUp, kPlayPass - 20, 12);
+            Hold(shell, kKeyAimLeft, kPlayPass - 20, 12);
+            shell.AddKey(kPlayPass, kKeyPause, true);
+            shell.AddKey(kPlayPass + 1, kKeyPause, false);
+        }
+        shell.AddCall(left, look);
+        Hold(shell, kKeyAimLeft, left, 10);
+        shell.AddCall(right, look);
+        Hold(shell, kKeyAimRight, right, 20);
+        shell.AddCall(up, look);
+        Hold(shell, kKeyAimUp, up, 10);
+        shell.AddCall(down, look);
+        Hold(shell, kKeyAimDown, down, 20);
+        shell.AddCall(mouse, look);
+        for (int i = 0; i < 6; ++i) shell.AddMouseAim(mouse + i, 10.0f, 0.0f);
+        for (int i = 0; i < 4; ++i) shell.AddMouseAim(mouse + 6 + i, 0.0f, -10.0f);
+        shell.AddCall(end, look);
+    };
+    testkit::PlayRecording(rec);
+    ASSERT_EQ(seen.size(), 6u);
+    // Calibrated or not, the aim starts in the middle.
+    EXPECT_NEAR(seen[0].x, 240.0f, 4.0f);
+    EXPECT_NEAR(seen[0].y, 160.0f, 4.0f);
+    // Left: a third of the way to the left edge (a third of a second of a second's reach).
+    EXPECT_NEAR(seen[1].x - seen[0].x, -80.0f, 12.0f);
+    EXPECT_NEAR(seen[1].y, seen[0].y, 3.0f);
+    // Right, twice as long: as far to the right of the middle.
+    EXPECT_NEAR(seen[2].x - seen[0].x, 80.0f, 12.0f);
+    EXPECT_NEAR(seen[2].y, seen[0].y, 3.0f);
+    // Up (the screen's y grows downward), then Down twice as long.
+    EXPECT_NEAR(seen[3].y - seen[2].y, -53.0f, 10.0f);
+    EXPECT_NEAR(seen[3].x, seen[2].x, 3.0f);
+    EXPECT_NEAR(seen[4].y - seen[2].y, 53.0f, 10.0f);
+    // The mouse: 60 points right and 40 up, followed one for one.
+    EXPECT_NEAR(seen[5].x - seen[4].x, 60.0f, 8.0f);
+    EXPECT_NEAR(seen[5].y - seen[4].y, -40.0f, 8.0f);
+    // The window never turned.
+    for (int r : rotations) EXPECT_EQ(r, -90);
 }
 
-TEST(DesktopControlsEndToEnd, HoldingAnAimKeyInTheMenusTurnsNothingAndSavesNothing) {
-    struct Profile {
-        const char *name;
-        bool turnedSaved;
+TEST(DesktopControlsEndToEnd, KeysAndTheMouseMoveTheCrosshairTheWayTheyPointOnAFreshProfile) {
+    ExpectAimFollowsKeysAndMouse(false);
+}
+
+TEST(DesktopControlsEndToEnd, KeysAndTheMouseMoveTheCrosshairTheWayTheyPointWhateverWasSavedOrCalibrated) {
+    // The other landscape side saved by an earlier run, and a calibration
+    // made with the aim off-centre.
+    ExpectAimFollowsKeysAndMouse(true);
+}
+
+// Up held in the main menu and in the pause menu, on a profile.
+void ExpectMenusTurnNothing(bool turnedSaved) {
+    testkit::TempDir docs;
+    if (turnedSaved) SaveTurnedSide(docs);
+    const int expectedSaved = turnedSaved ? 1 : -1;
+    testkit::Recording rec = IntoLevel1(docs.Path());
+    // Up for two seconds in the main menu before New Game, and again in
+    // the pause menu, then Down as long there.
+    for (testkit::Press &p : rec.presses) p.pass += 70;
+    const int menuEnd = 65, paused = kPlayPass + 80, pausedEnd = paused + 130;
+    rec.passes = pausedEnd + 2;
+    std::vector<int> rotations, saved;
+    std::vector<bool> pausedSeen;
+    auto look = [&] {
+        rotations.push_back(Rotation());
+        saved.push_back(UserDefaults::Standard().GetInteger("StartupOrientation", -1));
+        pausedSeen.push_back(Game() && Game()->paused);
     };
-    const Profile profiles[] = {{"fresh", false}, {"turned side saved", true}};
-    for (const Profile &profile : profiles) {
-        SCOPED_TRACE(profile.name);
-        testkit::TempDir docs;
-        if (profile.turnedSaved) SaveTurnedSide(docs);
-        const int expectedSaved = profile.turnedSaved ? 1 : -1;
-        testkit::Recording rec = IntoLevel1(docs.Path());
-        // Up for two seconds in the main menu before New Game, and again in
-        // the pause menu, then Down as long there.
-        for (testkit::Press &p : rec.presses) p.pass += 70;
-        const int menuEnd = 65, paused = kPlayPass + 80, pausedEnd = paused + 130;
-        rec.passes = pausedEnd + 2;
-        std::vector<int> rotations, saved;
-        std::vector<bool> pausedSeen;
-        auto look = [&] {
-            rotations.push_back(Rotation());
-            saved.push_back(UserDefaults::Standard().GetInteger("StartupOrientation", -1));
-            pausedSeen.push_back(Game() && Game()->paused);
-        };
-        rec.more = [&](ShellHeadless &shell) {
-            Hold(shell, kKeyAimUp, 2, 60);
-            shell.AddCall(menuEnd, look);
-            shell.AddKey(paused, kKeyPause, true);
-            shell.AddKey(paused + 1, kKeyPause, false);
-            Hold(shell, kKeyAimUp, paused + 5, 60);
-            shell.AddCall(paused + 65, look);
-            Hold(shell, kKeyAimDown, paused + 66, 60);
-            shell.AddCall(pausedEnd, look);
-        };
-        testkit::PlayRecording(rec);
-        ASSERT_EQ(rotations.size(), 3u);
-        for (size_t i = 0; i < rotations.size(); ++i) {
-            EXPECT_EQ(rotations[i], -90) << i;
-            EXPECT_EQ(saved[i], expectedSaved) << i;
-        }
-        EXPECT_FALSE(pausedSeen[0]);
-        EXPECT_TRUE(pausedSeen[1]);
-        EXPECT_TRUE(pausedSeen[2]);
-        // Nor in the file.
-        UserDefaults reread;
-        reread.Open(docs.File("defaults.json"));
-        EXPECT_EQ(reread.GetInteger("StartupOrientation", -1), expectedSaved);
+    rec.more = [&](ShellHeadless &shell) {
+        Hold(shell, kKeyAimUp, 2, 60);
+        shell.AddCall(menuEnd, look);
+        shell.AddKey(paused, kKeyPause, true);
+        shell.AddKey(paused + 1, kKeyPause, false);
+        Hold(shell, kKeyAimUp, paused + 5, 60);
+        shell.AddCall(paused + 65, look);
+        Hold(shell, kKeyAimDown, paused + 66, 60);
+        shell.AddCall(pausedEnd, look);
+    };
+    testkit::PlayRecording(rec);
+    ASSERT_EQ(rotations.size(), 3u);
+    for (size_t i = 0; i < rotations.size(); ++i) {
+        EXPECT_EQ(rotations[i], -90) << i;
+        EXPECT_EQ(saved[i], expectedSaved) << i;
     }
+    EXPECT_FALSE(pausedSeen[0]);
+    EXPECT_TRUE(pausedSeen[1]);
+    EXPECT_TRUE(pausedSeen[2]);
+    // Nor in the file.
+    UserDefaults reread;
+    reread.Open(docs.File("defaults.json"));
+    EXPECT_EQ(reread.GetInteger("StartupOrientation", -1), expectedSaved);
+}
+
+TEST(DesktopControlsEndToEnd, HoldingAnAimKeyInTheMenusTurnsNothingAndSavesNothingOnAFreshProfile) {
+    ExpectMenusTurnNothing(false);
+}
+
+TEST(DesktopControlsEndToEnd, HoldingAnAimKeyInTheMenusTurnsNothingAndChangesNoSavedSide) {
+    ExpectMenusTurnNothing(true);
 }
 
 TEST(DesktopControlsEndToEnd, AnAimKeyHeldHalfTheWayLeavesTheCrosshairHalfWayAndItStays) {
