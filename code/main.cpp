@@ -33,6 +33,7 @@ long EnvNumber(const char *name, long low, long high, long fallback) {
 // then runs until TOLVANE_HEADLESS_SECONDS of real time have gone, when that is set.
 int RunHeadless() {
     ShellHeadless shell;
+    shell.SetFixedLandscape(true);  // the same game as in the window
     const long seed = EnvNumber("TOLVANE_HEADLESS_RANDOM", 0, UINT_MAX, -1);
     const long seconds = EnvNumber("TOLVANE_HEADLESS_SECONDS", 1, 100000000, 0);
     const long unbounded = seed >= 0 && seconds > 0 ? INT_MAX - 1 : 90;

@@ -66,6 +66,11 @@ bool AccelCalibrate() {
 
 bool AccelCanCalibrate() { return true; }
 
+void AccelNeutral(float &x, float &y) {
+    x = sFilter.neutralX;
+    y = sFilter.neutralY;
+}
+
 void AccelSetInvertLook(bool invert) { sFilter.invertLook = invert; }
 
 void AccelResetFilter() { sFilter = FilterState(); }

@@ -6,6 +6,8 @@ bool AccelTransformAndFilter(float &x, float &y, float &z, float &outX, float &o
 // Takes the last sample as the neutral pose and zeroes both angles.
 bool AccelCalibrate();
 bool AccelCanCalibrate();
+// The neutral pose's two angles (radians), as the last calibration took them.
+void AccelNeutral(float &x, float &y);
 void AccelSetInvertLook(bool invert);
 // Back to the state at program start (tests).
 void AccelResetFilter();

@@ -149,9 +149,38 @@ void GameEventQueue::TickGameThread() {
     }
     touchEvents.clear();
     clickData.clear();
+    RefreshDesktopView();
     lock.unlock();
 
     if (delegate) delegate->AfterQueueDispatch();
+}
+
+void GameEventQueue::RefreshDesktopView() {
+    GameStateHooks *game = gApplication ? CurrentGameStateHooks() : nullptr;
+    for (int b = 0; b < kHudButtonCount; ++b) {
+        HudPoint &point = hudPoints[b];
+        point.shown = game && game->HudButtonPoint(b, point.x, point.y);
+    }
+    float neutralX = 0.0f, neutralY = 0.0f;
+    AccelNeutral(neutralX, neutralY);
+    aimWindow.centreX = neutralX;
+    aimWindow.centreY = neutralY;
+    if (game) aimWindow.reach = game->LookReach();
+}
+
+bool GameEventQueue::HudButtonPoint(ShellHudButton button, float &x, float &y) {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    if (!sGameEventQueue || button < 0 || button >= kHudButtonCount) return false;
+    const HudPoint &point = sGameEventQueue->hudPoints[button];
+    if (!point.shown) return false;
+    x = point.x;
+    y = point.y;
+    return true;
+}
+
+ShellAimWindow GameEventQueue::AimWindow() {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    return sGameEventQueue ? sGameEventQueue->aimWindow : ShellAimWindow();
 }
 
 void GameEventQueue::ResignActive() {

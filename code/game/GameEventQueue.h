@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/InputEvent.h"
+#include "Target/desktop/ShellPlatform.h"
 
 class TolvaneAppDelegate;
 
@@ -47,8 +48,15 @@ public:
     // record is made. Does nothing without a queue or off the main thread.
     static void AppendTouchRecord(int type, const std::function<bool(std::vector<ClickData> &)> &append);
 
+    // User-interface thread: what a desktop shell needs to stand in for a
+    // finger on a HUD button and for the tilted device, as the game thread
+    // saw it at the end of its last pass (nothing shown before that).
+    static bool HudButtonPoint(ShellHudButton button, float &x, float &y);
+    static ShellAimWindow AimWindow();
+
     // Game thread, once per loop pass: the tilt watchdog, then every pending
-    // call in order, then every touch record, all under the mutex.
+    // call in order, then every touch record, then a fresh view of the HUD's
+    // buttons and the look's reach, all under the mutex.
     void TickGameThread();
 
     // The bound calls.
@@ -68,4 +76,12 @@ private:
     TolvaneAppDelegate *delegate;
     std::vector<ClickData> clickData;
     std::vector<TouchEvent> touchEvents;
+
+    struct HudPoint {
+        bool shown = false;
+        float x = 0.0f, y = 0.0f;
+    };
+    void RefreshDesktopView();
+    HudPoint hudPoints[kHudButtonCount];
+    ShellAimWindow aimWindow;
 };

@@ -2,8 +2,9 @@
 #include <string>
 
 // What the application shell needs of the game module beyond the engine's
-// interface: the lock hooks for resigning and regaining focus, and the state
-// that decides whether the display may turn. The game module implements it;
+// interface: the lock hooks for resigning and regaining focus, the state
+// that decides whether the display may turn, and what a desktop shell needs
+// to press the HUD's buttons and keep its aim within the look's reach. The game module implements it;
 // the shell finds it through gGame.
 class GameStateHooks {
 public:
@@ -12,6 +13,12 @@ public:
     virtual void OnUnlock() = 0;
     virtual bool IsPaused() const = 0;
     virtual std::string GetLevelName() const = 0;
+    // Where a touch presses the HUD button (ShellHudButton) in screen
+    // points, or false while none is shown or the player takes no touches.
+    virtual bool HudButtonPoint(int button, float &x, float &y) const { return false; }
+    // The look angle away from the neutral pose that takes the aim to the
+    // screen's edge (radians).
+    virtual float LookReach() const { return 0.3490659f; }
 };
 
 // gGame's hooks, or null without a game module (or one that has none).

@@ -73,9 +73,11 @@ bool TolvaneAppDelegate::TolvaneInit() {
     InitSaveGameHelpers();
     lastAccelUpdateFrameAgo = 0;
     platform.SetAccelerometerDelegate(this, kAccelerometerInterval);
-    // Only 1 means the +90 side; anything else, even a damaged value, is the default side.
+    // Only 1 means the +90 side; anything else, even a damaged value, is the
+    // default side. A window keeps the default side whatever a device saved,
+    // so the aim keeps its directions.
     const int saved = UserDefaults::Standard().GetInteger(kDefaultOrientationKey, 0);
-    ApplyOrientation(saved == 1 ? kOrientationPlus90 : kOrientationMinus90);
+    ApplyOrientation(saved == 1 && !platform.FixedLandscape() ? kOrientationPlus90 : kOrientationMinus90);
     return true;
 }
 
@@ -241,7 +243,15 @@ bool TolvaneAppDelegate::AppendClickDataForEvent(std::vector<ClickData> &out, co
     return true;
 }
 
+bool TolvaneAppDelegate::HudButtonPoint(ShellHudButton button, float &x, float &y) {
+    return GameEventQueue::HudButtonPoint(button, x, y);
+}
+
+ShellAimWindow TolvaneAppDelegate::AimWindow() { return GameEventQueue::AimWindow(); }
+
 bool TolvaneAppDelegate::CanChangeOrientation() {
+    // A window never turns: its tilt comes from keys and the mouse.
+    if (platform.FixedLandscape()) return false;
     if (!gGame) return true;
     GameStateHooks *game = CurrentGameStateHooks();
     // A game module that cannot say whether it is paused keeps the display as it is.

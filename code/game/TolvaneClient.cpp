@@ -158,8 +158,10 @@ void TolvaneClient::OnClickUpdate(const EV_ClickUpdate &event) {
     camera.SnapFwd();
 }
 
+float TolvaneClient::TiltLimit() const { return MAX_TILT_RADIANS / sensitivity; }
+
 void TolvaneClient::OnAccelerate(const EV_Accelerate &event) {
-    const float limit = MAX_TILT_RADIANS / sensitivity;
+    const float limit = TiltLimit();
     const float x = std::min(limit, std::max(-limit, event.tiltAngleX));
     const float y = std::min(limit, std::max(-limit, event.tiltAngleY));
     aimTarget.x = lookRange.x * (1.0f - y / limit);

@@ -43,6 +43,8 @@ public:
     void OnToggleFreeLook(Properties &payload);
     // The stored sensitivity level: 0, 1, 2 give 1.0, 1.4, 1.8.
     void UpdateSensitivity(int level);
+    // The look angle that takes the aim point to the screen's edge at this sensitivity.
+    float TiltLimit() const;
     // Adds the live object named by "target"; reports a name without one.
     void AddLookAtObject(const Properties &props);
     void ClearLookAtObject();

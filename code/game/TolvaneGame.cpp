@@ -20,6 +20,7 @@
 #include "System/SystemModulePlatform.h"
 #include "TolvaneGameLevel.h"
 #include "ui/CharacterPane.h"
+#include "ui/HudKeys.h"
 #include "TolvaneGameScript.h"
 #include "player/Player.h"
 #include "Util/Log.h"
@@ -314,6 +315,15 @@ void TolvaneGame::Pause(bool pause) {
         gSound->PauseCategory("Game");
     else
         gSound->UnpauseCategory("Game");
+}
+
+bool TolvaneGame::HudButtonPoint(int button, float &x, float &y) const {
+    boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
+    Vector2 point;
+    if (!current || !HudButtonScreenPoint(*current, button, point)) return false;
+    x = point.x;
+    y = point.y;
+    return true;
 }
 
 void TolvaneGame::OnLock() {

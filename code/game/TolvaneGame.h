@@ -160,6 +160,8 @@ public:
     void OnUnlock() override;
     bool IsPaused() const override { return paused; }
     std::string GetLevelName() const override { return levelName; }
+    bool HudButtonPoint(int button, float &x, float &y) const override;
+    float LookReach() const override { return client.TiltLimit(); }
 
     // GameInterface
     double GetGameTimeMs() const override { return gameClock.totalMsec; }

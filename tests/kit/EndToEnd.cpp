@@ -117,6 +117,8 @@ std::vector<HeadlessFrame> PlayRecording(const Recording &recording) {
     else if (recording.holdStill)
         for (int pass = 0; pass < recording.passes; ++pass) shell.AddTilt(pass, -0.15, 0.05, -0.98);
     for (int pass : recording.shots) shell.CaptureFrame(pass);
+    shell.SetFixedLandscape(recording.window);
+    if (recording.more) recording.more(shell);
     // The sound kit seeds the random numbers from the clock at start.
     shell.AddRandomSeed(1, 1234);
     int status;

@@ -3,6 +3,7 @@
 // captured at chosen passes. Shared by the end-to-end tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct Recording {
     // drawing is still exercised along the whole ride; the passes between
     // run their simulation undrawn. 1 draws every pass.
     int drawEvery = 30;
+    // As in the window: one landscape side, whatever is saved or tilted.
+    bool window = false;
+    // Records more (keys, mouse aim, looks at the game) on the shell before the run.
+    std::function<void(ShellHeadless &)> more;
 };
 
 // Plays the recording once with a fresh game; the captured frames at quarter

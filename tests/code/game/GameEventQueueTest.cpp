@@ -218,6 +218,57 @@ TEST_F(GameEventQueueTest, OrientationTurnsAfterThirtySamplesWhereAllowed) {
     }
 }
 
+TEST_F(GameEventQueueTest, AWindowNeverTurnsWhateverTheTiltOrTheState) {
+    platform.fixed = true;
+    struct Case {
+        bool paused;
+        const char *level;
+    };
+    const Case cases[] = {{true, "level1"}, {false, "mainmenu"}, {false, "level1"}};
+    for (const Case &c : cases) {
+        HookedGame game;
+        game.paused = c.paused;
+        game.levelName = c.level;
+        for (double x : {0.5, -0.5}) {
+            for (int i = 0; i < 100; ++i) delegate->Accelerometer(x, 0, -0.8);
+            Dispatch();
+            EXPECT_EQ(delegate->currentOrientation, 4) << c.level;
+            EXPECT_EQ(gGfx->GetDisplayRotation(), -90) << c.level;
+        }
+    }
+    EXPECT_EQ(UserDefaults::Standard().GetInteger("StartupOrientation", -1), -1);
+}
+
+TEST_F(GameEventQueueTest, EachPassShowsTheShellTheHudButtonsAndTheLookReach) {
+    float x = -1, y = -1;
+    // Before the game thread's first pass: nothing shown, the default reach.
+    EXPECT_FALSE(delegate->HudButtonPoint(kHudReload, x, y));
+    EXPECT_NEAR(delegate->AimWindow().reach, 0.349, 0.001);
+
+    HookedGame game;
+    game.shownButton = kHudReload;
+    game.reach = 0.2f;
+    // A calibration away from level: the window is centred on it.
+    float sx = 0.3f, sy = -0.2f, sz = -0.9f, ax, ay;
+    AccelTransformAndFilter(sx, sy, sz, ax, ay);
+    AccelCalibrate();
+    Dispatch();
+    EXPECT_TRUE(delegate->HudButtonPoint(kHudReload, x, y));
+    EXPECT_FLOAT_EQ(x, 11.0f);
+    EXPECT_FLOAT_EQ(y, 2.0f);
+    EXPECT_FALSE(delegate->HudButtonPoint(kHudFire, x, y));
+    EXPECT_FALSE(delegate->HudButtonPoint(ShellHudButton(kHudButtonCount), x, y));
+    const ShellAimWindow window = delegate->AimWindow();
+    EXPECT_NEAR(window.centreX, std::asin(0.3), 1e-6);
+    EXPECT_NEAR(window.centreY, std::asin(-0.2), 1e-6);
+    EXPECT_NEAR(window.reach, 0.2, 1e-6);
+
+    // Without a queue the shell sees nothing.
+    GameEventQueue::Destroy();
+    EXPECT_FALSE(delegate->HudButtonPoint(kHudReload, x, y));
+    EXPECT_NEAR(delegate->AimWindow().reach, 0.349, 0.001);
+}
+
 TEST_F(GameEventQueueTest, AccelerometerWatchdogReattachesAfterAHundredQuietPasses) {
     const int before = platform.attachCount;
     delegate->lastAccelUpdateFrameAgo = 0;

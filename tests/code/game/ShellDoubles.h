@@ -64,7 +64,16 @@ public:
     }
     bool IsPaused() const override { return paused; }
     std::string GetLevelName() const override { return levelName; }
+    bool HudButtonPoint(int button, float &x, float &y) const override {
+        if (button != shownButton) return false;
+        x = 10.0f * button + 1.0f;
+        y = 2.0f;
+        return true;
+    }
+    float LookReach() const override { return reach; }
     std::string levelName;
+    int shownButton = -1;
+    float reach = 0.25f;
 
 private:
     SharedLog *mLog;
@@ -78,8 +87,10 @@ public:
         if (delegate) ++attachCount;
     }
     bool SkipLaunchPause() const override { return true; }
+    bool FixedLandscape() const override { return fixed; }
     int Run(ShellDelegate &) override { return 0; }
 
+    bool fixed = false;
     GfxSurfaceHeadless surface;
     std::atomic<int> attachCount{0};
 };

@@ -38,6 +38,28 @@ TEST(ShellWindowTest, WindowPointsMapToTheLandscapeScreen) {
     }
 }
 
+TEST(ShellWindowTest, KeysAPlayerExpectsStandForTheControls) {
+    struct Case {
+        int sdlKey;
+        DesktopKey key;
+    };
+    const Case cases[] = {
+        {SDLK_UP, kKeyAimUp},         {SDLK_DOWN, kKeyAimDown},      {SDLK_LEFT, kKeyAimLeft},
+        {SDLK_RIGHT, kKeyAimRight},   {SDLK_SPACE, kKeyShake},       {SDLK_LCTRL, kKeyFire},
+        {SDLK_f, kKeyFire},           {SDLK_r, kKeyReload},          {SDLK_q, kKeyChangeWeapon},
+        {SDLK_LSHIFT, kKeyDodge},     {SDLK_RSHIFT, kKeyDodge},      {SDLK_ESCAPE, kKeyPause},
+    };
+    for (const Case &c : cases) {
+        DesktopKey key = kDesktopKeyCount;
+        EXPECT_TRUE(ShellWindowSdl::DesktopKeyForSdl(c.sdlKey, key)) << c.sdlKey;
+        EXPECT_EQ(key, c.key) << c.sdlKey;
+    }
+    DesktopKey key = kDesktopKeyCount;
+    EXPECT_FALSE(ShellWindowSdl::DesktopKeyForSdl(SDLK_x, key));
+    EXPECT_FALSE(ShellWindowSdl::DesktopKeyForSdl(SDLK_RETURN, key));
+    EXPECT_EQ(key, kDesktopKeyCount);
+}
+
 // Needs an X display (the test command runs the suites under Xvfb).
 TEST(ShellWindowTest, TheWindowShowsFramesAndClosesOnACloseEvent) {
     const char *display = getenv("DISPLAY");

@@ -18,30 +18,58 @@ ShellHeadless::ShellHeadless() : mSurface(*this) {}
 
 ShellHeadless::~ShellHeadless() = default;
 
+namespace {
+
+ShellHeadless::Input MakeInput(ShellHeadless::Input::Kind kind, double x = 0, double y = 0, double z = 0) {
+    ShellHeadless::Input input;
+    input.kind = kind;
+    input.x = x;
+    input.y = y;
+    input.z = z;
+    return input;
+}
+
+}  // namespace
+
 void ShellHeadless::AddTouches(int pass, ShellTouchCall call, const ShellTouchEvent &event) {
-    Input input{Input::kTouches, call, event, 0, 0, 0};
+    Input input = MakeInput(Input::kTouches);
+    input.call = call;
+    input.touches = event;
     mInputs.insert(std::make_pair(pass, input));
 }
 
 void ShellHeadless::AddTilt(int pass, double x, double y, double z) {
-    Input input{Input::kTilt, kShellTouchesBegan, ShellTouchEvent(), x, y, z};
-    mInputs.insert(std::make_pair(pass, input));
+    mInputs.insert(std::make_pair(pass, MakeInput(Input::kTilt, x, y, z)));
 }
 
-void ShellHeadless::AddResignActive(int pass) {
-    mInputs.insert(std::make_pair(pass, Input{Input::kResign, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0}));
-}
+void ShellHeadless::AddResignActive(int pass) { mInputs.insert(std::make_pair(pass, MakeInput(Input::kResign))); }
 
 void ShellHeadless::AddBecomeActive(int pass) {
-    mInputs.insert(std::make_pair(pass, Input{Input::kBecomeActive, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0}));
+    mInputs.insert(std::make_pair(pass, MakeInput(Input::kBecomeActive)));
 }
 
 void ShellHeadless::AddMemoryWarning(int pass) {
-    mInputs.insert(std::make_pair(pass, Input{Input::kMemoryWarning, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0}));
+    mInputs.insert(std::make_pair(pass, MakeInput(Input::kMemoryWarning)));
 }
 
 void ShellHeadless::AddRandomSeed(int pass, unsigned int seed) {
-    mInputs.insert(std::make_pair(pass, Input{Input::kSeed, kShellTouchesBegan, ShellTouchEvent(), double(seed), 0, 0}));
+    mInputs.insert(std::make_pair(pass, MakeInput(Input::kSeed, double(seed))));
+}
+
+void ShellHeadless::AddKey(int pass, DesktopKey key, bool down) {
+    mInputs.insert(std::make_pair(pass, MakeInput(Input::kKey, double(key), down ? 1.0 : 0.0)));
+    mControlsUsed = true;
+}
+
+void ShellHeadless::AddMouseAim(int pass, float dx, float dy) {
+    mInputs.insert(std::make_pair(pass, MakeInput(Input::kMouseAim, dx, dy)));
+    mControlsUsed = true;
+}
+
+void ShellHeadless::AddCall(int pass, const std::function<void()> &call) {
+    Input input = MakeInput(Input::kCall);
+    input.function = call;
+    mInputs.insert(std::make_pair(pass, input));
 }
 
 void ShellHeadless::CaptureFrame(int pass) { mCaptures.push_back(pass); }
@@ -203,10 +231,32 @@ void ShellHeadless::Deliver(ShellDelegate &delegate, const Input &input) {
         // The game thread waits at the gate meanwhile: nothing else draws numbers.
         srand(unsigned(input.x));
         break;
+    case Input::kKey:
+        mControls.Key(delegate, DesktopKey(int(input.x)), input.y != 0.0);
+        break;
+    case Input::kMouseAim:
+        mControls.MouseAim(delegate, float(input.x), float(input.y));
+        break;
+    case Input::kCall:
+        if (input.function) input.function();
+        break;
     }
 }
 
+void ShellHeadless::SampleControls(ShellDelegate &delegate) {
+    const double intervalMs = 20.0;
+    ShellDelegate *target;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        target = mAccelDelegate;
+    }
+    for (mControlMs += mPassMs; mControlMs >= intervalMs; mControlMs -= intervalMs)
+        mControls.Sample(delegate, target, intervalMs / 1000.0);
+}
+
 int ShellHeadless::Run(ShellDelegate &delegate) {
+    mControls = DesktopControls();
+    mControlMs = 0.0;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mArrivals = mGranted = mPassesRun = mPresents = 0;
@@ -233,6 +283,7 @@ int ShellHeadless::Run(ShellDelegate &delegate) {
         if (mPassHook) mPassHook(pass);
         auto range = mInputs.equal_range(pass);
         for (auto it = range.first; it != range.second; ++it) Deliver(delegate, it->second);
+        if (mControlsUsed) SampleControls(delegate);
         if (mRandom.on) DeliverRandom(delegate);
         if (mTimeLimitSeconds > 0.0 && (pass & 31) == 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= mTimeLimitSeconds)

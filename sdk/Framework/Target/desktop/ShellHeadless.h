@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Target/desktop/DesktopClock.h"
+#include "Target/desktop/DesktopControls.h"
 #include "Target/desktop/GfxSurfaceHeadless.h"
 #include "Target/desktop/ShellPlatform.h"
 
@@ -27,7 +28,9 @@ bool WriteFramePng(const std::string &path, const HeadlessFrame &frame);
 // samples and focus changes, and a platform clock that moves only between
 // loop passes. The game thread runs in lock-step with the recording: before
 // each pass the inputs recorded for it are delivered and the clock steps by
-// one pass length, so the same recording gives the same run.
+// one pass length, so the same recording gives the same run. Keys and mouse
+// aim go through the window's controls: once the recording holds any, the
+// controls send their tilt every 0.02 seconds of the clock, as the window does.
 class ShellHeadless : public ShellPlatform {
 public:
     ShellHeadless();
@@ -42,8 +45,16 @@ public:
     // Restarts the C random numbers with seed, so that a run whose start
     // seeded them from the wall clock replays the same from there on.
     void AddRandomSeed(int pass, unsigned int seed);
+    // A desktop key pressed or released, and the pointer moved by (dx, dy)
+    // screen points with the aim button held.
+    void AddKey(int pass, DesktopKey key, bool down);
+    void AddMouseAim(int pass, float dx, float dy);
+    // Runs call while the game thread waits at the gate (to look at the game).
+    void AddCall(int pass, const std::function<void()> &call);
     // Keeps the frame presented during that pass.
     void CaptureFrame(int pass);
+    // As the window: one landscape side whatever is saved or tilted.
+    void SetFixedLandscape(bool fixed) { mFixedLandscape = fixed; }
     // Passes to run (default 30) and the clock's step per pass (default a thirtieth of a second).
     void SetPasses(int passes) { mPasses = passes; }
     void SetPassMs(double ms) { mPassMs = ms; }
@@ -64,6 +75,7 @@ public:
     GfxSurface *Surface() override { return &mSurface; }
     void SetAccelerometerDelegate(ShellDelegate *delegate, double intervalSeconds) override;
     bool SkipLaunchPause() const override { return true; }
+    bool FixedLandscape() const override { return mFixedLandscape; }
     void BeforeGamePass() override;
     bool DrawsGamePass() const override;
     // Launches, runs the recording, then terminates the application.
@@ -76,14 +88,19 @@ public:
     int Presents() const { return mPresents; }
     bool AccelerometerAttached() const;
     int AccelerometerAttachCount() const;
+    const DesktopControls &Controls() const { return mControls; }
+
+    // One recorded input.
+    struct Input {
+        enum Kind { kTouches, kTilt, kResign, kBecomeActive, kMemoryWarning, kSeed, kKey, kMouseAim, kCall };
+        Kind kind = kTouches;
+        ShellTouchCall call = kShellTouchesBegan;
+        ShellTouchEvent touches;
+        double x = 0, y = 0, z = 0;
+        std::function<void()> function;
+    };
 
 private:
-    struct Input {
-        enum Kind { kTouches, kTilt, kResign, kBecomeActive, kMemoryWarning, kSeed } kind;
-        ShellTouchCall call;
-        ShellTouchEvent touches;
-        double x, y, z;
-    };
 
     class CapturingSurface : public GfxSurfaceHeadless {
     public:
@@ -104,6 +121,8 @@ private:
     void Deliver(ShellDelegate &delegate, const Input &input);
     // The random player's inputs before one pass.
     void DeliverRandom(ShellDelegate &delegate);
+    // The controls' tilt samples for one pass of the clock.
+    void SampleControls(ShellDelegate &delegate);
     // Waits until the game thread stands at the gate for pass `arrivals`
     // (counting from 1) or has ended; false when it has ended.
     bool WaitForGate(ShellDelegate &delegate, int arrivals);
@@ -129,6 +148,10 @@ private:
         int awayPasses = 0;    // passes until focus returns (0: in focus)
         double tiltX = 0.0, tiltY = 0.0;
     } mRandom;
+    bool mFixedLandscape = false;
+    DesktopControls mControls;
+    bool mControlsUsed = false;
+    double mControlMs = 0.0;  // clock time not yet sampled
 
     mutable std::mutex mMutex;
     std::condition_variable mCv;

@@ -23,6 +23,17 @@ struct ShellTouchEvent {
     int changed = 0;
 };
 
+// The HUD's buttons a desktop key presses in place of a finger.
+enum ShellHudButton { kHudFire, kHudReload, kHudChangeWeapon, kHudDodge, kHudPause, kHudButtonCount };
+
+// How far the look reaches, as the tilt angles (radians, the arcsine of a
+// sample's x and y) that take the aim to the screen's edges: centre +- reach.
+struct ShellAimWindow {
+    double centreX = 0.0;
+    double centreY = 0.0;
+    double reach = 0.3490659;
+};
+
 // What the platform calls on its user-interface thread.
 class ShellDelegate {
 public:
@@ -37,6 +48,12 @@ public:
     virtual void Touches(ShellTouchCall call, const ShellTouchEvent &event) = 0;
     // True once the game thread has ended.
     virtual bool GameThreadFinished() const = 0;
+    // Where on the screen (landscape points) a touch presses the button,
+    // or false while the game shows it nowhere or takes no presses
+    // (paused, in a cinematic, dead). User-interface thread.
+    virtual bool HudButtonPoint(ShellHudButton, float &x, float &y) { return false; }
+    // The look's reach as the game last saw it. User-interface thread.
+    virtual ShellAimWindow AimWindow() { return ShellAimWindow(); }
 };
 
 // What the shell asks of the platform: the drawing surface, the tilt source,
@@ -52,6 +69,9 @@ public:
     virtual void SetStatusBarOrientation(int) {}
     // Whether the launch may skip the framework's pause (no one watches).
     virtual bool SkipLaunchPause() const { return false; }
+    // A window keeps one landscape side: neither the saved side nor the tilt
+    // turns it, so the aim never flips.
+    virtual bool FixedLandscape() const { return false; }
     // Called on the game thread at the start of every loop pass; a driver
     // that runs the loop in lock-step holds the thread here.
     virtual void BeforeGamePass() {}

@@ -4,16 +4,18 @@
 #include <utility>
 #include <vector>
 
+#include "Target/desktop/DesktopControls.h"
 #include "Target/desktop/GfxWindowSdl.h"
 #include "Target/desktop/ShellPlatform.h"
 
 union SDL_Event;
 
-// The shell on a desktop window: the landscape picture scaled to the window
-// and upright for either rotation; the mouse's left button and touch-screen
-// fingers as touches; the arrow keys (or dragging with the right button) as
-// tilt samples every 0.02 seconds and the space bar as a shake; focus loss
-// and gain as resign and become active; closing the window as termination.
+// The shell on a desktop window: the landscape picture scaled to the window,
+// which keeps one landscape side; the mouse's left button and touch-screen
+// fingers as touches; the arrow keys (or moving the mouse with the right
+// button held) as a tilt sent every 0.02 seconds, the space bar as a shake,
+// and keys for the HUD's buttons (DesktopKeyForSdl); focus loss and gain as
+// resign and become active; closing the window as termination.
 class ShellWindowSdl : public ShellPlatform {
 public:
     ShellWindowSdl() = default;
@@ -26,7 +28,11 @@ public:
 
     GfxSurface *Surface() override { return &mWindow; }
     void SetAccelerometerDelegate(ShellDelegate *delegate, double intervalSeconds) override;
+    bool FixedLandscape() const override { return true; }
     int Run(ShellDelegate &delegate) override;
+
+    // The control an SDL key stands for; false for a key that does nothing.
+    static bool DesktopKeyForSdl(int sdlKey, DesktopKey &key);
 
     // Where a point of the window (in window coordinates) falls on the
     // 480 x 320 landscape screen, for a window of width x height.
@@ -35,19 +41,14 @@ public:
 private:
     // One event: returns false when it asks the application to end.
     bool Handle(ShellDelegate &delegate, const SDL_Event &event);
-    void TouchChanged(ShellDelegate &delegate, int64_t id, float sx, float sy, int phase);
-    void SendTiltSample(uint64_t nowMs);
+    void SendTiltSample(ShellDelegate &delegate, uint64_t nowMs);
 
     GfxWindowSdl mWindow;
     std::atomic<ShellDelegate *> mAccelDelegate{nullptr};
     std::atomic<int> mAccelIntervalMs{20};
-    // The touches of the view in the order they began: id and last screen point.
-    std::vector<std::pair<int64_t, ShellTouch>> mTouches;
+    DesktopControls mControls;
     bool mMouseDown = false;
     bool mRightDrag = false;
-    float mDragStartX = 0, mDragStartY = 0;
-    float mDragTiltX = 0, mDragTiltY = 0;
-    bool mKeyUp = false, mKeyDown = false, mKeyLeft = false, mKeyRight = false;
-    bool mShakePending = false;
     uint64_t mNextSampleMs = 0;
+    uint64_t mLastSampleMs = 0;
 };

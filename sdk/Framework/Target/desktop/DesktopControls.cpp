@@ -1,0 +1,137 @@
+#include "Target/desktop/DesktopControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A tilt of more than this would leave the sensor's range.
+const double kMaxAim = 1.4;
+// The longest step one sample moves the aim by, after a stall.
+const double kMaxStepSeconds = 0.1;
+
+ShellHudButton HudButtonForKey(DesktopKey key) {
+    switch (key) {
+    case kKeyFire: return kHudFire;
+    case kKeyReload: return kHudReload;
+    case kKeyChangeWeapon: return kHudChangeWeapon;
+    case kKeyDodge: return kHudDodge;
+    case kKeyPause: return kHudPause;
+    default: return kHudButtonCount;
+    }
+}
+
+}  // namespace
+
+bool DesktopControls::HasTouch(int64_t id) const {
+    for (const auto &t : mTouches)
+        if (t.first == id) return true;
+    return false;
+}
+
+void DesktopControls::Touch(ShellDelegate &delegate, int64_t id, float sx, float sy, int phase) {
+    auto it = std::find_if(mTouches.begin(), mTouches.end(),
+                           [id](const std::pair<int64_t, ShellTouch> &t) { return t.first == id; });
+    if (phase == 0) {
+        if (it != mTouches.end()) return;  // already down
+        mTouches.push_back(std::make_pair(id, ShellTouch()));
+        it = mTouches.end() - 1;
+    } else if (it == mTouches.end()) {
+        return;  // never began in this view
+    }
+    it->second.x = sx;
+    it->second.y = sy;
+    ShellTouchEvent event;
+    event.changed = 1;
+    for (const auto &t : mTouches) {
+        ShellTouch touch = t.second;
+        touch.phase = (t.first == id) ? phase : 2;  // the others stand still
+        event.touches.push_back(touch);
+    }
+    const ShellTouchCall call = phase == 0   ? kShellTouchesBegan
+                                : phase == 1 ? kShellTouchesMoved
+                                : phase == 4 ? kShellTouchesCancelled
+                                             : kShellTouchesEnded;
+    if (phase >= 3) mTouches.erase(it);
+    delegate.Touches(call, event);
+}
+
+void DesktopControls::PressHud(ShellDelegate &delegate, ShellHudButton button) {
+    float x = 0, y = 0;
+    // A button the game does not show, or a game that takes no presses now: the key does nothing.
+    if (!delegate.HudButtonPoint(button, x, y)) return;
+    Touch(delegate, HudTouchId(button), x, y, 0);
+}
+
+void DesktopControls::Key(ShellDelegate &delegate, DesktopKey key, bool down) {
+    if (key < 0 || key >= kDesktopKeyCount) return;
+    const bool was = mHeld[key];
+    mHeld[key] = down;
+    if (down == was) return;  // a repeat
+    if (down) mTapped[key] = true;
+    if (key == kKeyShake && down) mShakePending = true;
+    const ShellHudButton button = HudButtonForKey(key);
+    if (button == kHudButtonCount) return;
+    const int64_t id = HudTouchId(button);
+    if (down) {
+        PressHud(delegate, button);
+    } else {
+        for (const auto &t : mTouches)
+            if (t.first == id) {
+                Touch(delegate, id, t.second.x, t.second.y, 3);
+                break;
+            }
+    }
+}
+
+void DesktopControls::MouseAim(ShellDelegate &delegate, float dx, float dy) {
+    // The crosshair follows the pointer: half the screen's width (or
+    // height) is the look's whole reach.
+    const ShellAimWindow window = delegate.AimWindow();
+    mAimY -= double(dx) * window.reach / 240.0;
+    mAimX -= double(dy) * window.reach / 160.0;
+    KeepInReach(delegate);
+}
+
+void DesktopControls::KeepInReach(ShellDelegate &delegate) {
+    const ShellAimWindow window = delegate.AimWindow();
+    const double reach = std::max(0.0, window.reach);
+    mAimX = std::max(window.centreX - reach, std::min(window.centreX + reach, mAimX));
+    mAimY = std::max(window.centreY - reach, std::min(window.centreY + reach, mAimY));
+    mAimX = std::max(-kMaxAim, std::min(kMaxAim, mAimX));
+    mAimY = std::max(-kMaxAim, std::min(kMaxAim, mAimY));
+}
+
+void DesktopControls::LoseFocus(ShellDelegate &delegate) {
+    while (!mTouches.empty()) {
+        const ShellTouch last = mTouches.back().second;
+        Touch(delegate, mTouches.back().first, last.x, last.y, 4);
+    }
+    for (int k = 0; k < kDesktopKeyCount; ++k) mHeld[k] = mTapped[k] = false;
+}
+
+void DesktopControls::Sample(ShellDelegate &delegate, ShellDelegate *target, double seconds) {
+    // Fire held while the button was away presses it once it is back, as a thumb held there would.
+    if (mHeld[kKeyFire] && !HasTouch(HudTouchId(kHudFire))) PressHud(delegate, kHudFire);
+    auto moving = [this](DesktopKey k) {
+        const bool on = mHeld[k] || mTapped[k];
+        mTapped[k] = false;
+        return on ? 1.0 : 0.0;
+    };
+    const double step = kKeyAimRate * std::max(0.0, std::min(kMaxStepSeconds, seconds));
+    // Up raises the aim and Left moves it left.
+    mAimX += step * (moving(kKeyAimUp) - moving(kKeyAimDown));
+    mAimY += step * (moving(kKeyAimLeft) - moving(kKeyAimRight));
+    KeepInReach(delegate);
+    if (!target) return;
+    if (mShakePending) {
+        mShakePending = false;
+        target->Accelerometer(0.0, 0.0, -kShakeG);
+        return;
+    }
+    const double x = std::sin(mAimX), y = std::sin(mAimY);
+    // The device lies face up; what gravity leaves over goes along z, never
+    // quite none, so the face stays up.
+    const double z = -std::sqrt(std::max(0.0025, 1.0 - x * x - y * y));
+    target->Accelerometer(x, y, z);
+}

@@ -1,0 +1,300 @@
+// The game played headless on the desktop's keys and mouse, as in the window:
+// into "level1" by the front end, then the arrow keys, the mouse and the HUD
+// keys through the shell's controls, the queue and the game, with the crosshair,
+// the weapon, the pause state and the saved settings looked at between passes.
+#include <gtest/gtest.h>
+
+#include <boost/pointer_cast.hpp>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/GameInterface.h"
+#include "System/SystemModuleGfx.h"
+#include "Target/desktop/UserDefaults.h"
+#include "TolvaneCamera.h"
+#include "TolvaneClient.h"
+#include "TolvaneGame.h"
+#include "kit/EndToEnd.h"
+#include "kit/TempDir.h"
+#include "player/Player.h"
+#include "player/Weapon.h"
+
+namespace {
+
+// New Game, Cadet and the loading screen's tap, as the other play-throughs;
+// the HUD is up and the ride quiet from kPlayPass on.
+const int kPlayPass = 300;
+// Passes for the filtered aim to settle after a key.
+const int kSettle = 45;
+
+testkit::Recording IntoLevel1(const std::string &documents) {
+    testkit::Recording rec;
+    rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160}};
+    rec.documents = documents;
+    rec.sway = false;
+    rec.window = true;
+    return rec;
+}
+
+void Hold(ShellHeadless &shell, DesktopKey key, int from, int passes) {
+    shell.AddKey(from, key, true);
+    shell.AddKey(from + passes, key, false);
+}
+
+Vector2 Aim() { return gGame ? gGame->GetAimPoint() : Vector2(-1.0f, -1.0f); }
+
+TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
+
+boost::shared_ptr<Player> CurrentPlayer() {
+    return gGame ? boost::dynamic_pointer_cast<Player>(gGame->GetPlayer().lock()) : boost::shared_ptr<Player>();
+}
+
+int Magazine() {
+    boost::shared_ptr<Player> player = CurrentPlayer();
+    return player && player->GetCurrentWeapon() ? player->GetCurrentWeapon()->magazineCount : -1;
+}
+
+std::string WeaponName() {
+    boost::shared_ptr<Player> player = CurrentPlayer();
+    return player && player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string();
+}
+
+int Rotation() { return gGfx ? gGfx->GetDisplayRotation() : 0; }
+
+// A documents folder whose settings a player of the phone left: the other
+// landscape side.
+void SaveTurnedSide(const testkit::TempDir &docs) {
+    UserDefaults::Standard().Open(docs.File("defaults.json"));
+    UserDefaults::Standard().SetNumber("StartupOrientation", 1);
+    UserDefaults::Standard().Synchronize();
+    UserDefaults::Standard().Open(std::string());
+}
+
+// Left, Right, Up, Down and the mouse, each in turn, on a profile.
+void ExpectAimFollowsKeysAndMouse(bool turnedAndCalibrated) {
+    testkit::TempDir docs;
+    if (turnedAndCalibrated) SaveTurnedSide(docs);
+    testkit::Recording rec = IntoLevel1(docs.Path());
+    int start = kPlayPass;
+    if (turnedAndCalibrated) {
+        // Aim up and left, then Calibrate in the pause menu (which resumes):
+        // that aim is the centre from then on.
+        rec.presses.push_back({kPlayPass + 20, 206, 96});
+        start = kPlayPass + 40;
+    }
+    std::vector<Vector2> seen;
+    std::vector<int> rotations;
+    auto look = [&seen, &rotations] {
+        seen.push_back(Aim());
+        rotations.push_back(Rotation());
+    };
+    // Left, Right, Up, Down in turn, then the mouse right and up.
+    const int left = start, right = left + kSettle + 10, up = right + kSettle + 20, down = up + kSettle + 10,
+              mouse = down + kSettle + 20, end = mouse + 10 + kSettle;
+    rec.passes = end + 2;
+    rec.more = [&](ShellHeadless &shell) {
+        if (turnedAndCalibrated) {
+            Hold(shell, kKeyAimUp, kPlayPass - 20, 12);
+            Hold(shell, kKeyAimLeft, kPlayPass - 20, 12);
+            shell.AddKey(kPlayPass, kKeyPause, true);
+            shell.AddKey(kPlayPass + 1, kKeyPause, false);
+        }
+        shell.AddCall(left, look);
+        Hold(shell, kKeyAimLeft, left, 10);
+        shell.AddCall(right, look);
+        Hold(shell, kKeyAimRight, right, 20);
+        shell.AddCall(up, look);
+        Hold(shell, kKeyAimUp, up, 10);
+        shell.AddCall(down, look);
+        Hold(shell, kKeyAimDown, down, 20);
+        shell.AddCall(mouse, look);
+        for (int i = 0; i < 6; ++i) shell.AddMouseAim(mouse + i, 10.0f, 0.0f);
+        for (int i = 0; i < 4; ++i) shell.AddMouseAim(mouse + 6 + i, 0.0f, -10.0f);
+        shell.AddCall(end, look);
+    };
+    testkit::PlayRecording(rec);
+    ASSERT_EQ(seen.size(), 6u);
+    // Calibrated or not, the aim starts in the middle.
+    EXPECT_NEAR(seen[0].x, 240.0f, 4.0f);
+    EXPECT_NEAR(seen[0].y, 160.0f, 4.0f);
+    // Left: a third of the way to the left edge (a third of a second of a second's reach).
+    EXPECT_NEAR(seen[1].x - seen[0].x, -80.0f, 12.0f);
+    EXPECT_NEAR(seen[1].y, seen[0].y, 3.0f);
+    // Right, twice as long: as far to the right of the middle.
+    EXPECT_NEAR(seen[2].x - seen[0].x, 80.0f, 12.0f);
+    EXPECT_NEAR(seen[2].y, seen[0].y, 3.0f);
+    // Up (the screen's y grows downward), then Down twice as long.
+    EXPECT_NEAR(seen[3].y - seen[2].y, -53.0f, 10.0f);
+    EXPECT_NEAR(seen[3].x, seen[2].x, 3.0f);
+    EXPECT_NEAR(seen[4].y - seen[2].y, 53.0f, 10.0f);
+    // The mouse: 60 points right and 40 up, followed one for one.
+    EXPECT_NEAR(seen[5].x - seen[4].x, 60.0f, 8.0f);
+    EXPECT_NEAR(seen[5].y - seen[4].y, -40.0f, 8.0f);
+    // The window never turned.
+    for (int r : rotations) EXPECT_EQ(r, -90);
+}
+
+TEST(DesktopControlsEndToEnd, KeysAndTheMouseMoveTheCrosshairTheWayTheyPointOnAFreshProfile) {
+    ExpectAimFollowsKeysAndMouse(false);
+}
+
+TEST(DesktopControlsEndToEnd, KeysAndTheMouseMoveTheCrosshairTheWayTheyPointWhateverWasSavedOrCalibrated) {
+    // The other landscape side saved by an earlier run, and a calibration
+    // made with the aim off-centre.
+    ExpectAimFollowsKeysAndMouse(true);
+}
+
+// Up held in the main menu and in the pause menu, on a profile.
+void ExpectMenusTurnNothing(bool turnedSaved) {
+    testkit::TempDir docs;
+    if (turnedSaved) SaveTurnedSide(docs);
+    const int expectedSaved = turnedSaved ? 1 : -1;
+    testkit::Recording rec = IntoLevel1(docs.Path());
+    // Up for two seconds in the main menu before New Game, and again in
+    // the pause menu, then Down as long there.
+    for (testkit::Press &p : rec.presses) p.pass += 70;
+    const int menuEnd = 65, paused = kPlayPass + 80, pausedEnd = paused + 130;
+    rec.passes = pausedEnd + 2;
+    std::vector<int> rotations, saved;
+    std::vector<bool> pausedSeen;
+    auto look = [&] {
+        rotations.push_back(Rotation());
+        saved.push_back(UserDefaults::Standard().GetInteger("StartupOrientation", -1));
+        pausedSeen.push_back(Game() && Game()->paused);
+    };
+    rec.more = [&](ShellHeadless &shell) {
+        Hold(shell, kKeyAimUp, 2, 60);
+        shell.AddCall(menuEnd, look);
+        shell.AddKey(paused, kKeyPause, true);
+        shell.AddKey(paused + 1, kKeyPause, false);
+        Hold(shell, kKeyAimUp, paused + 5, 60);
+        shell.AddCall(paused + 65, look);
+        Hold(shell, kKeyAimDown, paused + 66, 60);
+        shell.AddCall(pausedEnd, look);
+    };
+    testkit::PlayRecording(rec);
+    ASSERT_EQ(rotations.size(), 3u);
+    for (size_t i = 0; i < rotations.size(); ++i) {
+        EXPECT_EQ(rotations[i], -90) << i;
+        EXPECT_EQ(saved[i], expectedSaved) << i;
+    }
+    EXPECT_FALSE(pausedSeen[0]);
+    EXPECT_TRUE(pausedSeen[1]);
+    EXPECT_TRUE(pausedSeen[2]);
+    // Nor in the file.
+    UserDefaults reread;
+    reread.Open(docs.File("defaults.json"));
+    EXPECT_EQ(reread.GetInteger("StartupOrientation", -1), expectedSaved);
+}
+
+TEST(DesktopControlsEndToEnd, HoldingAnAimKeyInTheMenusTurnsNothingAndSavesNothingOnAFreshProfile) {
+    ExpectMenusTurnNothing(false);
+}
+
+TEST(DesktopControlsEndToEnd, HoldingAnAimKeyInTheMenusTurnsNothingAndChangesNoSavedSide) {
+    ExpectMenusTurnNothing(true);
+}
+
+TEST(DesktopControlsEndToEnd, AnAimKeyHeldHalfTheWayLeavesTheCrosshairHalfWayAndItStays) {
+    testkit::TempDir docs;
+    testkit::Recording rec = IntoLevel1(docs.Path());
+    std::vector<Vector2> seen;
+    auto look = [&seen] { seen.push_back(Aim()); };
+    const int half = kPlayPass, edge = half + 100, back = edge + 80;
+    rec.passes = back + kSettle + 2;
+    rec.more = [&](ShellHeadless &shell) {
+        shell.AddCall(half, look);
+        // About a second from the middle to the edge at the lowest cursor speed: half of it.
+        Hold(shell, kKeyAimRight, half, 15);
+        shell.AddCall(half + 15 + kSettle, look);
+        shell.AddCall(half + 95, look);
+        // Held on well past the edge: it stops there, and Left brings it back at once.
+        Hold(shell, kKeyAimRight, edge, 60);
+        shell.AddCall(edge + 60 + 15, look);
+        Hold(shell, kKeyAimLeft, back, 15);
+        shell.AddCall(back + kSettle, look);
+    };
+    testkit::PlayRecording(rec);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_NEAR(seen[0].x, 240.0f, 3.0f);
+    EXPECT_NEAR(seen[1].x, 360.0f, 15.0f);
+    EXPECT_NEAR(seen[2].x, seen[1].x, 2.0f);
+    EXPECT_NEAR(seen[3].x, 480.0f, 6.0f);
+    EXPECT_NEAR(seen[4].x, 360.0f, 15.0f);
+    for (const Vector2 &p : seen) EXPECT_NEAR(p.y, 160.0f, 3.0f);
+}
+
+TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
+    testkit::TempDir docs;
+    testkit::Recording rec = IntoLevel1(docs.Path());
+    struct Look {
+        Vector2 aim;
+        int magazine;
+        std::string weapon;
+        bool paused;
+        float dodge;
+    };
+    std::vector<Look> seen;
+    auto look = [&seen] {
+        TolvaneGame *game = Game();
+        seen.push_back(Look{Aim(), Magazine(), WeaponName(), game && game->paused,
+                            game ? game->client.GetRailCamera().GetDodgeEffectFrac() : -1.0f});
+    };
+    auto tap = [](ShellHeadless &shell, DesktopKey key, int pass) { Hold(shell, key, pass, 1); };
+    // The ride past kPlayPass + 110 takes the HUD away for a while; the pause comes after.
+    const int menu = 20, fire = kPlayPass, dodge = fire + 48, change = dodge + 12, reload = change + 31,
+              pause = kPlayPass + 180, end = pause + 40;
+    rec.passes = end + 2;
+    rec.more = [&](ShellHeadless &shell) {
+        // In the main menu there is no HUD: Escape pauses nothing.
+        tap(shell, kKeyPause, menu);
+        shell.AddCall(menu + 3, look);  // 0
+        // Fire held a second and a half while Left moves the aim.
+        shell.AddCall(fire, look);  // 1
+        Hold(shell, kKeyFire, fire, 45);
+        Hold(shell, kKeyAimLeft, fire, 20);
+        shell.AddCall(fire + 46, look);  // 2
+        // Dodge: dimmed (nothing) until a dodge is offered, then it dodges.
+        tap(shell, kKeyDodge, dodge);
+        shell.AddCall(dodge + 3, [&look] {
+            look();  // 3
+            if (boost::shared_ptr<Player> player = CurrentPlayer()) player->RecvMessage("ShowDodge");
+        });
+        tap(shell, kKeyDodge, dodge + 6);
+        shell.AddCall(dodge + 10, look);  // 4
+        // Change weapon takes the shotgun; one shot, then Reload loads a shell.
+        tap(shell, kKeyChangeWeapon, change);
+        shell.AddCall(change + 18, look);  // 5
+        tap(shell, kKeyFire, change + 20);
+        shell.AddCall(reload, look);  // 6
+        tap(shell, kKeyReload, reload);
+        shell.AddCall(reload + 45, look);  // 7
+        // Pause; while paused no HUD key does anything, Escape included.
+        tap(shell, kKeyPause, pause);
+        shell.AddCall(pause + 3, look);  // 8
+        tap(shell, kKeyPause, pause + 6);
+        tap(shell, kKeyChangeWeapon, pause + 9);
+        tap(shell, kKeyReload, pause + 12);
+        Hold(shell, kKeyFire, pause + 15, 10);
+        shell.AddCall(end, look);  // 9
+    };
+    testkit::PlayRecording(rec);
+    ASSERT_EQ(seen.size(), 10u);
+    EXPECT_FALSE(seen[0].paused);
+    // A burst, and the aim moved left meanwhile.
+    EXPECT_EQ(seen[1].weapon, "minigun");
+    EXPECT_LT(seen[2].magazine, seen[1].magazine - 5);
+    EXPECT_LT(seen[2].aim.x, seen[1].aim.x - 100.0f);
+    EXPECT_EQ(seen[3].dodge, 1.0f);
+    EXPECT_LT(seen[4].dodge, 1.0f);
+    EXPECT_EQ(seen[5].weapon, "shotgun");
+    EXPECT_EQ(seen[6].magazine, seen[5].magazine - 1);
+    EXPECT_EQ(seen[7].magazine, seen[5].magazine);
+    EXPECT_TRUE(seen[8].paused);
+    EXPECT_TRUE(seen[9].paused);
+    EXPECT_EQ(seen[9].weapon, seen[8].weapon);
+    EXPECT_EQ(seen[9].magazine, seen[8].magazine);
+}
+
+}  // namespace
