@@ -9,7 +9,9 @@
 --                  checkpoint notice below them
 --   bottom left    reload
 --   bottom middle  ammunition: magazine / carried, or the infinity sign
---   bottom right   fire, held down to keep firing
+--   bottom right   fire, held down to keep firing; dodge above it
+-- With the pause menu's Swap Buttons on, fire, dodge, reload and change
+-- weapon trade sides (mirrored left to right).
 -- A level script requires this file after PlayerSample, calls Hud_Cache()
 -- from LevelInit and places its pickups from LevelMain with Hud_Pickup(...).
 
@@ -45,7 +47,25 @@ local function Picture(name, picture, x, y, w, h, extra)
 	local t = { classname = "UIElement", name = name, material = "hud", x = x, y = y, w = w, h = h,
 	            u0 = uv[1], v0 = uv[2], u1 = uv[3], v1 = uv[4] }
 	for k, v in pairs(extra or {}) do t[k] = v end
-	game:CacheUI(t)
+	return game:CacheUI(t)
+end
+
+-- The buttons that change sides, each with its place on the standard side.
+-- Widgets outlive a level load, so every level puts them back from here.
+local SwapButtons = {}
+
+local function Swappable(widget, x, y, w)
+	SwapButtons[#SwapButtons + 1] = { widget = widget, x = x, y = y, w = w }
+end
+
+-- Called at every level's HUD set-up and by the pause menu when Swap
+-- Buttons is toggled.
+function ApplyControlSwap()
+	local swapped = game:ControlSwapEnabled()
+	for _, b in ipairs(SwapButtons) do
+		local x = swapped and (480 - b.x - b.w) or b.x
+		b.widget:Message("SetPosition", { x = x, y = b.y })
+	end
 end
 
 local function Text(name, x, y, w, h, scale, alignment, text)
@@ -67,7 +87,8 @@ end
 -- The change-weapon button of one weapon: the weapon shows it while it is
 -- in hand and dims it while no other weapon can fire.
 local function ChangeButton(name)
-	Picture(name, "change", 24, 176, 48, 48, { event = "OnClickPlayerMain_ChangeWeapon", visible = false })
+	Swappable(Picture(name, "change", 24, 176, 48, 48, { event = "OnClickPlayerMain_ChangeWeapon", visible = false }),
+	          24, 176, 48)
 end
 
 -- The calibration tutorial: hidden until a level's script shows it, and
@@ -114,12 +135,14 @@ function Hud_Cache()
 	Picture("pui_ammo", "panel", 176, 280, 128, 32,
 	        { children = Children({ "pui_ammo_icon", "pui_ammo_text", "pui_ammo_inf" }) })
 
-	Picture("pui_button_reload_01", "reload", 20, 244, 56, 56, { event = "OnClickPlayerMain_Reload" })
+	SwapButtons = {}
+	Swappable(Picture("pui_button_reload_01", "reload", 20, 244, 56, 56, { event = "OnClickPlayerMain_Reload" }),
+	          20, 244, 56)
 	Picture("pui_button_pause", "pause", 436, 4, 40, 40, { event = "OnClickPlayerMain_Pause" })
 	-- Pressed: fire starts; lifted or slid off: it stops.
-	Picture("pui_button_fire_01", "fire", 388, 228, 88, 88,
-	        { r = 1, g = 0.5, b = 0.4, pressevent = "OnClickPlayerMain_FireStart",
-	          event = "OnClickPlayerMain_FireEnd" })
+	Swappable(Picture("pui_button_fire_01", "fire", 388, 228, 88, 88,
+	                  { r = 1, g = 0.5, b = 0.4, pressevent = "OnClickPlayerMain_FireStart",
+	                    event = "OnClickPlayerMain_FireEnd" }), 388, 228, 88)
 
 	-- Below the prompts (PromptsSample: the warning at the top middle, the
 	-- shake notice under the centre) and the centre print, so that a notice
@@ -131,8 +154,8 @@ function Hud_Cache()
 	game:CacheTexture("evade.pvr")
 	game:CacheMaterial({ classname = "MaterialBlend", name = "evade", diffusemap = "evade.pvr",
 	                     srcblend = "SRC_ALPHA", dstblend = "ONE_MINUS_SRC_ALPHA" })
-	game:CacheUI({ classname = "UIElement", name = "pui_button_evade_01", material = "evade",
-	               x = 404, y = 144, w = 64, h = 64, event = "Evade" })
+	Swappable(game:CacheUI({ classname = "UIElement", name = "pui_button_evade_01", material = "evade",
+	                         x = 404, y = 144, w = 64, h = 64, event = "Evade" }), 404, 144, 64)
 
 	game:CacheUI({ classname = "UIElement", name = "PlayerMain", x = 0, y = 0, w = 480, h = 320,
 	               children = Children({ "pui_health", "boss_meter_01", "pui_ammo", "pui_button_reload_01",
@@ -141,6 +164,7 @@ function Hud_Cache()
 
 	for _, weapon in ipairs(HudWeaponButtons) do ChangeButton(weapon.button) end
 	CalibrationTutorial()
+	ApplyControlSwap()
 end
 
 -- Every weapon a level may hand the player brings its change button, so

@@ -7,10 +7,12 @@
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
+#include "Game/ScriptUtil.h"
 #include "Materials/MaterialDOT3.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
 #include "TolvaneGame.h"
+#include "TolvaneGameScript.h"
 #include "ui/MenuHandler.h"
 #include "ui/SaveGameHelpers.h"
 
@@ -169,6 +171,11 @@ void PauseMenuHandler::OnClickPause_ToggleControlSwap(SystemEventData &) {
     SetControlToggle(swapped);
     SetElementVisible(buttonsConfigStandard, !swapped);
     SetElementVisible(buttonsConfigSwapped, swapped);
+    // The HUD's buttons are the level script's: it moves them when it can.
+    TolvaneGame *game = MenuGame();
+    TolvaneGameScript *script = game ? game->GetGameScript() : nullptr;
+    if (script && ScriptUtil::IsFunction(script->GetGlobal("ApplyControlSwap")))
+        script->CallFunction("ApplyControlSwap");
 }
 
 void PauseMenuHandler::OnClickPause_HelpTextCheckBox(SystemEventData &) {
