@@ -18,6 +18,20 @@ function LevelMain()
 	if game:IsChallengeActive() then game:ActiveChallengeEnterLevel() end
 end
 
+-- A challenge is played again and again: it skips the level's opening
+-- caption, so play begins with the player able to act and the monsters
+-- still at their places, not near him after a caption he could only watch.
+local IntroBeforeChallenges = Level1_Intro
+if IntroBeforeChallenges and ResumeMainThread then
+	function Level1_Intro()
+		if game:IsChallengeActive() then
+			ResumeMainThread()
+			return
+		end
+		IntroBeforeChallenges()
+	end
+end
+
 -- Every challenge starts with both weapons and their first ammunition.
 function Challenge_EnterHall()
 	local player = game:Get("player1")

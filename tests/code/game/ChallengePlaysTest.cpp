@@ -1,0 +1,72 @@
+// Every shipped challenge played from the challenge list by the bot of the
+// test kit, as a player who aims, fires and dodges: each is passed on its
+// own difficulty, without a failure on the way, and saved as passed in the
+// challenge results.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Properties.h"
+#include "challenge/ChallengeRecord.h"
+#include "kit/BotPlay.h"
+#include "kit/TempDir.h"
+
+namespace {
+
+// The challenges in the list's order.
+struct Shipped {
+    int index;
+    const char *name;
+};
+
+class ChallengePlays : public ::testing::TestWithParam<Shipped> {};
+
+TEST_P(ChallengePlays, TheBotPassesTheChallengeAndItIsSavedAsPassed) {
+    testkit::TempDir docs;
+    testkit::BotOptions options;
+    options.challenge = GetParam().index;
+    options.documents = docs.Path();
+    options.passes = 30 * 60 * 4;
+    const testkit::BotReport report = testkit::PlayBot(options);
+    EXPECT_GE(report.challengePassPass, 0) << "challenge " << options.challenge << " not passed in "
+                                           << report.passesRun << " passes; failures " << report.challengeFailures
+                                           << ", deaths " << report.deaths << ", lowest health "
+                                           << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
+    EXPECT_EQ(report.challengeFailures, 0);
+    std::printf("challenge %d: passed at %d, failures %d, lowest health %d, dodges %d\n", options.challenge,
+                report.challengePassPass, report.challengeFailures, report.lowestHealth, report.dodges);
+
+    // The results file says so.
+    Properties identity;
+    identity.Set<std::string>("title", report.challengeTitle);
+    identity.Set<std::string>("level", report.challengeLevel);
+    identity.Set<std::string>("difficulty", report.challengeDifficulty);
+    Challenge::ChallengeList saved;
+    saved.emplace_back(new Challenge::Challenge);
+    saved.back()->ReadTable(identity);
+    Challenge::LoadResults(docs.File("challenges"), saved);
+    EXPECT_TRUE(saved.back()->IsComplete()) << report.challengeTitle;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ChallengePlays,
+                         ::testing::Values(Shipped{0, "HallSweep"}, Shipped{1, "AgainstTheClock"},
+                                           Shipped{2, "Untouched"}),
+                         [](const ::testing::TestParamInfo<Shipped> &info) { return std::string(info.param.name); });
+
+// "Untouched" fails at the first hit: a player who stands still gets a fair
+// while of play first, never a hit straight after an opening he could only
+// watch.
+TEST(ChallengePlays, UntouchedGivesThePlayerTimeToActBeforeTheFirstHit) {
+    testkit::TempDir docs;
+    testkit::BotOptions options;
+    options.challenge = 2;
+    options.documents = docs.Path();
+    options.fight = false;
+    options.passes = 30 * 30;
+    const testkit::BotReport report = testkit::PlayBot(options);
+    ASSERT_GE(report.firstPlayPass, 0);
+    if (report.firstHurtPass >= 0) EXPECT_GE(report.firstHurtPass - report.firstPlayPass, 30 * 4);
+}
+
+}  // namespace

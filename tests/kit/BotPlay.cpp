@@ -1,0 +1,306 @@
+#include "kit/BotPlay.h"
+
+#include <boost/pointer_cast.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "CheckpointSavegame.h"
+#include "System/SystemModuleSound.h"
+#include "Target/desktop/ShellSignals.h"
+#include "TolvaneCamera.h"
+#include "TolvaneGame.h"
+#include "challenge/ChallengeManager.h"
+#include "monsters/Fireball.h"
+#include "monsters/Monster.h"
+#include "player/Player.h"
+#include "player/Weapon.h"
+
+namespace testkit {
+
+namespace {
+
+const float kScreenW = 480.0f, kScreenH = 320.0f;
+// Share of the distance to the target the crosshair is asked to move each
+// pass: the aim is filtered on its way, so a full step would overshoot.
+const float kAimGain = 0.3f;
+// Fire while the crosshair is this near the target's body (screen points).
+const float kFireReach = 28.0f;
+// Passes between two taps of the same button.
+const int kTapGap = 12;
+// Ticks before a fireball's arrival at which the dodge is taken.
+const float kDodgeTicks = 7.0f;
+// The main menu stands, and the challenge starts, from this pass.
+const int kChallengeStartPass = 30;
+
+TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
+
+boost::shared_ptr<Player> ThePlayer(TolvaneGame &game) {
+    return boost::dynamic_pointer_cast<Player>(game.GetPlayer().lock());
+}
+
+ShellTouchEvent Touch(float x, float y, int phase) {
+    ShellTouchEvent e;
+    e.touches.push_back(ShellTouch{x, y, phase});
+    e.changed = 1;
+    return e;
+}
+
+class Bot {
+public:
+    Bot(const BotOptions &options, BotReport &report, ShellHeadless &shell)
+        : mOptions(options), mReport(report), mShell(shell) {}
+
+    void Pass(int pass) {
+        TolvaneGame *game = Game();
+        mReport.passesRun = pass;
+        if (!game) return;
+        if (pass == mOptions.passes - 1) Finish();
+        if (mOptions.challenge >= 0 && pass == kChallengeStartPass) StartChallenge(*game);
+        if (mOptions.challenge < 0 && pass == 1) game->difficulty = mOptions.difficulty;
+        mReport.lastLevel = game->GetLevelName();
+        if (getenv("TOLVANE_BOT_TRACE")) Trace(*game, pass);
+        WatchChallenge(*game, pass);
+        if (game->loadScreen.enabled) {
+            Release(pass);
+            // The loading screen waits for a tap once the level is in.
+            if (game->loadScreen.levelLoaded && pass >= mNextTap[kDesktopKeyCount]) {
+                mShell.AddTouches(pass, kShellTouchesBegan, Touch(240, 160, 0));
+                mShell.AddTouches(pass + 2, kShellTouchesEnded, Touch(240, 160, 3));
+                mNextTap[kDesktopKeyCount] = pass + 20;
+            }
+            return;
+        }
+        boost::shared_ptr<Player> player = ThePlayer(*game);
+        if (!player) return;
+        WatchPlayer(*player);
+        if (player->GetUIName() == "StatsScreen") {
+            if (mReport.statsPass < 0) mReport.statsPass = pass;
+            End(*game);
+            return;
+        }
+        if (game->paused || game->cinematicRunning || player->dead != 0) {
+            Release(pass);
+            return;
+        }
+        if (mReport.firstPlayPass < 0 && game->GetLevelName() != "mainmenu") mReport.firstPlayPass = pass;
+        if (mReport.firstHurtPass < 0 && player->GetHealth() < 100) mReport.firstHurtPass = pass;
+        if (!mOptions.fight) return;
+        if (!player->constrictorName.empty()) Tap(pass, kKeyShake, mReport.shakes);
+        // A dodge lasts 20 ticks and saves only in its middle: it is taken
+        // when the nearest fireball is a few ticks away, as a player who
+        // watches it come would.
+        if (mOptions.dodge && (player->coverOfferCount > 0 ||
+                               (player->dodgeOfferCount > 0 && FireballTicksAway(*game, *player) <= kDodgeTicks)))
+            Tap(pass, kKeyDodge, mReport.dodges);
+        Weapon *weapon = player->GetCurrentWeapon();
+        if (weapon && !weapon->MagazineHoldsShot()) {
+            Release(pass);
+            if (weapon->GetAmmoReservesCount() > 0)
+                Tap(pass, kKeyReload, mReport.reloads);
+            else
+                Tap(pass, kKeyChangeWeapon, mReport.weaponChanges);
+            return;
+        }
+        Aim(*game, *player, pass);
+    }
+
+    // What stays alive when the play ends.
+    void Finish() {
+        TolvaneGame *game = Game();
+        if (!game) return;
+        std::ostringstream alive;
+        for (const auto &entry : game->GetObjectManager().objects.pairs) {
+            const GameObject *object = entry.second.get();
+            if (!object || !object->IsMonster() || object->GetHealth() <= 0) continue;
+            alive << object->name << "(" << object->className << ", " << object->GetHealth() << ") ";
+        }
+        mReport.aliveAtEnd = alive.str();
+        mReport.damageDelivered = game->stats.damageDelivered;
+        mReport.shotsFired = int(game->stats.shotsFired);
+        mReport.shotsHit = int(game->stats.shotsHit);
+        if (boost::shared_ptr<Player> player = ThePlayer(*game)) mReport.lastHealth = player->GetHealth();
+    }
+
+private:
+    // What changed since the last pass, for working out why a play went wrong.
+    void Trace(TolvaneGame &game, int pass) {
+        boost::shared_ptr<Player> player = ThePlayer(game);
+        std::ostringstream now;
+        now << game.GetLevelName() << " load=" << game.loadScreen.enabled << " paused=" << game.paused
+            << " cine=" << game.cinematicRunning << " pending=" << game.challengeStartPending
+            << " health=" << (player ? player->GetHealth() : -1)
+            << " dodge=" << (player ? player->dodgeOfferCount : -1) << " dead=" << (player ? player->dead : -1)
+            << " complete=" << (player ? player->deathComplete : false)
+            << " deadfx=" << game.client.GetRailCamera().IsDeadEffectComplete()
+            << " sound=" << (player && player->deathSound ? player->deathSound->IsFinished() : -1)
+            << " died=" << game.playerDied;
+        if (now.str() != mTraced || pass % 30 == 0) {
+            std::string monsters;
+            const Vector3 eye = game.client.GetRailCamera().Position();
+            for (const auto &entry : game.GetObjectManager().objects.pairs) {
+                const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
+                if (!monster || monster->GetHealth() <= 0) continue;
+                char line[160];
+                std::snprintf(line, sizeof line, " %s@%.1f", monster->name.c_str(), Length(monster->BodyCentre() - eye));
+                monsters += line;
+            }
+            std::printf("bot %d: %s%s\n", pass, now.str().c_str(), monsters.c_str());
+        }
+        mTraced = now.str();
+    }
+    std::string mTraced;
+
+    void StartChallenge(TolvaneGame &game) {
+        // As the challenge details' Play: checkpoint file 1 and the chosen challenge.
+        Challenge::Manager *manager = game.GetChallengeManager();
+        if (!manager) return;
+        manager->ConfigureChallenges();
+        SetCheckpointFileId(1);
+        manager->SetActiveChallengeIndex(mOptions.challenge);
+        game.DeferLevelLoadChallenge(manager->GetActiveChallenge());
+    }
+
+    void WatchChallenge(TolvaneGame &game, int pass) {
+        if (mOptions.challenge < 0 || pass <= kChallengeStartPass) return;
+        Challenge::Manager *manager = game.GetChallengeManager();
+        // The manager keeps its challenges for the whole run; the active one
+        // is let go as soon as it is passed.
+        if (const Challenge::Challenge *active = manager ? manager->GetActiveChallenge() : nullptr) {
+            mChallenge = active;
+            mReport.challengeTitle = active->GetTitle();
+            mReport.challengeLevel = active->GetLevel();
+            mReport.challengeDifficulty = active->GetDifficulty();
+        }
+        if (mChallenge && mChallenge->IsComplete() && mReport.challengePassPass < 0) {
+            mReport.challengePassPass = pass;
+            mEndAt = pass + 30;  // the result is saved; the way back to the menu begins
+        }
+        // A failure restarts the challenge: a start pending again while its level ran.
+        if (game.challengeStartPending && !mWasPending && mLevelRan) ++mReport.challengeFailures;
+        if (!game.challengeStartPending && game.GetLevelName() != "mainmenu") mLevelRan = true;
+        mWasPending = game.challengeStartPending;
+        if (mEndAt >= 0 && pass >= mEndAt) End(game);
+    }
+
+    void WatchPlayer(Player &player) {
+        const int health = player.GetHealth();
+        if (health < mReport.lowestHealth) mReport.lowestHealth = health;
+        if ((player.dead != 0) && !mDeadSeen) ++mReport.deaths;
+        mDeadSeen = (player.dead != 0);
+    }
+
+    void End(TolvaneGame &) {
+        Finish();
+        RequestShellTermination(true);
+    }
+
+    void Tap(int pass, DesktopKey key, int &count) {
+        if (pass < mNextTap[key]) return;
+        mShell.AddKey(pass, key, true);
+        mShell.AddKey(pass + 1, key, false);
+        mNextTap[key] = pass + kTapGap;
+        ++count;
+    }
+
+    void Hold(int pass, bool down) {
+        if (down == mFiring) return;
+        mShell.AddKey(pass, kKeyFire, down);
+        mFiring = down;
+    }
+    void Release(int pass) { Hold(pass, false); }
+
+    // Ticks until the nearest fireball aimed at the player reaches him (a
+    // large number when none flies).
+    static float FireballTicksAway(TolvaneGame &game, const Player &player) {
+        float nearest = 1e9f;
+        for (const auto &entry : game.GetObjectManager().objects.pairs) {
+            const Fireball *fireball = dynamic_cast<const Fireball *>(entry.second.get());
+            if (!fireball || !fireball->targetIsPlayer) continue;
+            const Vector3 d = fireball->collisionCentre - player.transform.position;
+            const float distance = std::max(0.0f, Length(d) - fireball->collisionRadius);
+            const float speed = Length(fireball->velocity);
+            const float ticks = speed > 1e-4f ? distance / speed : 0.0f;
+            nearest = std::min(nearest, ticks);
+        }
+        return nearest;
+    }
+
+    static float Length(const Vector3 &v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+    void Aim(TolvaneGame &game, const Player &player, int pass) {
+        TolvaneCamera &camera = game.client.GetRailCamera();
+        const Vector3 eye = camera.Position();
+        bool found = false;
+        float nearest = 0.0f;
+        Vector2 target;
+        for (const auto &entry : game.GetObjectManager().objects.pairs) {
+            const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
+            if (!monster || monster->GetHealth() <= 0 || !monster->drawEnabled) continue;
+            const Vector3 body = monster->BodyCentre();
+            Vector2 screen;
+            if (!camera.Project(body, screen)) continue;
+            if (screen.x < 0 || screen.x > kScreenW || screen.y < 0 || screen.y > kScreenH) continue;
+            const Vector3 d = body - eye;
+            const float distance = Length(d);
+            if (found && distance >= nearest) continue;
+            found = true;
+            nearest = distance;
+            target = screen;
+        }
+        if (!found) {
+            Release(pass);
+            return;
+        }
+        const Vector2 aim = game.GetAimPoint();
+        const float dx = target.x - aim.x, dy = target.y - aim.y;
+        mShell.AddMouseAim(pass, dx * kAimGain, dy * kAimGain);
+        // The reticle turns red on a target, as the player sees it.
+        const bool reticleOnTarget = player.crosshairTrace.object && player.crosshairTrace.object->HasHealth() &&
+                                     player.crosshairTrace.object->GetHealth() > 0;
+        Hold(pass, reticleOnTarget || (std::fabs(dx) < kFireReach && std::fabs(dy) < kFireReach));
+    }
+
+    const BotOptions &mOptions;
+    BotReport &mReport;
+    ShellHeadless &mShell;
+    std::map<int, int> mNextTap;  // by key; kDesktopKeyCount: the loading screen
+    bool mFiring = false;
+    bool mDeadSeen = false;
+    bool mWasPending = false;
+    bool mLevelRan = false;
+    int mEndAt = -1;
+    const Challenge::Challenge *mChallenge = nullptr;
+};
+
+}  // namespace
+
+BotReport PlayBot(const BotOptions &options) {
+    BotReport report;
+    Recording rec;
+    rec.startLevel = options.level;
+    rec.documents = options.documents;
+    rec.passes = options.passes;
+    rec.drawEvery = options.drawEvery;
+    rec.sway = false;
+    rec.holdStill = true;
+    rec.window = true;
+    std::unique_ptr<Bot> bot;
+    rec.more = [&](ShellHeadless &shell) {
+        bot.reset(new Bot(options, report, shell));
+        shell.SetPassHook([&](int pass) { bot->Pass(pass); });
+        // The aim keys' controls send their tilt only once some key is recorded.
+        shell.AddKey(0, kKeyFire, false);
+        if (options.more) options.more(shell);
+    };
+    RequestShellTermination(false);
+    PlayRecording(rec);
+    RequestShellTermination(false);
+    return report;
+}
+
+}  // namespace testkit

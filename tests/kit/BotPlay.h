@@ -1,0 +1,62 @@
+// A player made of code: plays the whole game headless through the desktop's
+// keys and mouse, as a new player would. Each pass it turns the crosshair
+// toward the nearest live monster on screen (the mouse's aim, by the
+// monster's body projected into the view), holds fire while the crosshair
+// is on it, reloads an empty weapon, changes an exhausted one, dodges when
+// the HUD offers a dodge, shakes a grab off and taps the loading screen
+// away. It looks at the game between passes, while the game thread waits.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Target/desktop/ShellHeadless.h"
+#include "kit/EndToEnd.h"
+
+namespace testkit {
+
+struct BotOptions {
+    // The level started straight away (as Recording::startLevel), or empty
+    // for a challenge (below) from the main menu.
+    std::string level;
+    std::string difficulty = "cadet";
+    // The challenge to play, by its index in the challenge list (-1: none).
+    int challenge = -1;
+    // Where the documents folder is; empty: a fresh one.
+    std::string documents;
+    // The most passes to play; the play ends early at the statistics screen
+    // or, for a challenge, when it is decided.
+    int passes = 30 * 60 * 5;
+    int drawEvery = 1000000;
+    bool dodge = true;
+    // Off: the bot only watches (a player who stands still).
+    bool fight = true;
+    // More recording (looks, captures) on the shell.
+    std::function<void(ShellHeadless &)> more;
+};
+
+struct BotReport {
+    int statsPass = -1;         // the pass the statistics screen showed (-1: never)
+    int challengePassPass = -1;  // the pass a challenge was saved as passed
+    int challengeFailures = 0;   // challenge failures seen
+    // The challenge played: what the results file knows it by.
+    std::string challengeTitle, challengeLevel, challengeDifficulty;
+    int deaths = 0;
+    int lowestHealth = 100;
+    int kills = 0;               // "MonsterDied" events
+    int dodges = 0, reloads = 0, weaponChanges = 0, shakes = 0;
+    int passesRun = 0;
+    int lastHealth = -1;
+    // Passes from the end of the level's opening (its first pass of play) to the first damage taken (-1: none).
+    int firstPlayPass = -1, firstHurtPass = -1;
+    std::string lastLevel;
+    // From the statistics tracker when the play ended.
+    float damageDelivered = 0.0f;
+    int shotsFired = 0, shotsHit = 0;
+    // Monsters left alive and their health when the play ended (for a report of what failed).
+    std::string aliveAtEnd;
+};
+
+BotReport PlayBot(const BotOptions &options);
+
+}  // namespace testkit
