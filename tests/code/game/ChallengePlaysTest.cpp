@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ChallengePlays,
 // "Untouched" fails at the first hit: a player who stands still gets a fair
 // while of play first, never a hit straight after an opening he could only
 // watch.
-TEST(ChallengePlays, UntouchedGivesThePlayerTimeToActBeforeTheFirstHit) {
+TEST(UntouchedChallenge, GivesThePlayerTimeToActBeforeTheFirstHit) {
     testkit::TempDir docs;
     testkit::BotOptions options;
     options.challenge = 2;

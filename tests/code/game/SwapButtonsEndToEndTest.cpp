@@ -34,7 +34,9 @@ TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
 
 struct Seen {
     std::map<std::string, float> left, right, top;
-    Vector2 fireKey{-1.0f, -1.0f};  // where the fire key presses
+    Vector2 fireKey{-1.0f, -1.0f};    // where the fire key presses
+    Vector2 changeKey{-1.0f, -1.0f};  // where the change-weapon key presses
+    int weaponsHeld = 0;
 };
 
 Seen Look() {
@@ -50,8 +52,11 @@ Seen Look() {
         seen.right[name] = widget->boundsMax.x;
         seen.top[name] = widget->boundsMin.y;
     }
-    if (boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock()))
+    if (boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock())) {
         HudButtonScreenPoint(*player, kHudFire, seen.fireKey);
+        HudButtonScreenPoint(*player, kHudChangeWeapon, seen.changeKey);
+        for (const auto &weapon : player->weapons) seen.weaponsHeld += weapon ? 1 : 0;
+    }
     return seen;
 }
 
@@ -85,6 +90,7 @@ void ExpectMirrored(const Seen &a, const Seen &b) {
     EXPECT_FLOAT_EQ(b.left.at(kPause), a.left.at(kPause));
     EXPECT_FLOAT_EQ(b.fireKey.x, kScreenWidth - a.fireKey.x);
     EXPECT_FLOAT_EQ(b.fireKey.y, a.fireKey.y);
+    EXPECT_FLOAT_EQ(b.changeKey.x, kScreenWidth - a.changeKey.x);
 }
 
 void ExpectSame(const Seen &a, const Seen &b) {
@@ -114,6 +120,10 @@ TEST(SwapButtonsEndToEnd, TheSavedSettingPutsTheButtonsOnTheOtherSideFromTheLeve
     EXPECT_GT(standard.left.at("pui_button_fire_01"), kScreenWidth / 2);
     EXPECT_LT(standard.right.at("pui_button_reload_01"), kScreenWidth / 2);
     EXPECT_GT(standard.fireKey.x, kScreenWidth / 2);
+    // More than one weapon in hand: the change button shows, and its key finds it.
+    EXPECT_GT(standard.weaponsHeld, 1);
+    EXPECT_GE(standard.changeKey.x, 0.0f);
+    EXPECT_LT(standard.changeKey.x, kScreenWidth / 2);
 
     std::vector<HeadlessFrame> frames;
     const Seen swapped = PlayWithSaved(true, &frames);
