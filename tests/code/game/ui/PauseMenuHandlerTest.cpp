@@ -6,6 +6,7 @@
 #include "FrontEndFixture.h"
 #include "Engine/UITextBox.h"
 #include "Materials/MaterialDOT3.h"
+#include "TolvaneGameScript.h"
 #include "Target/desktop/UserDefaults.h"
 #include "ui/SaveGameHelpers.h"
 
@@ -294,6 +295,35 @@ TEST_F(PauseMenuTest, TouchesPressTheWindowOnlyWhileItShows) {
     press();  // Resume
     EXPECT_FALSE(Visible("PauseMenu"));
     EXPECT_FALSE(game->paused);
+}
+
+// The level's HUD learns of every toggle through its script function, with
+// the new setting already stored.
+TEST_F(PauseMenuTest, ToggleControlSwapTellsTheLevelsHudScript) {
+    files.Add("level1.lua", std::string(kPausedLevel) +
+                                "SwapCalls = 0\n"
+                                "function ApplyControlSwap()\n"
+                                "  SwapCalls = SwapCalls + 1\n"
+                                "  LastSwap = game:ControlSwapEnabled() and 1 or 0\n"
+                                "end\n");
+    SetControlToggle(false);
+    Play();
+    auto global = [this](const char *name) {
+        float value = -1.0f;
+        game->GetGameScript()->GetGlobal(name, value);
+        return value;
+    };
+    EXPECT_EQ(global("SwapCalls"), 0.0f);
+    Send("OnClickPause_ToggleControlSwap");
+    EXPECT_EQ(global("SwapCalls"), 1.0f);
+    EXPECT_EQ(global("LastSwap"), 1.0f);
+    Send("OnClickPause_ToggleControlSwap");
+    EXPECT_EQ(global("SwapCalls"), 2.0f);
+    EXPECT_EQ(global("LastSwap"), 0.0f);
+    // Without its layout pictures the toggle does nothing, the HUD included.
+    menu().buttonsConfigSwapped.reset();
+    Send("OnClickPause_ToggleControlSwap");
+    EXPECT_EQ(global("SwapCalls"), 2.0f);
 }
 
 }  // namespace
