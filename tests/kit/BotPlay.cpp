@@ -94,8 +94,15 @@ public:
         // A dodge lasts 20 ticks and saves only in its middle: it is taken
         // when the nearest fireball is a few ticks away, as a player who
         // watches it come would.
-        if (mOptions.dodge && (player->coverOfferCount > 0 ||
-                               (player->dodgeOfferCount > 0 && FireballTicksAway(*game, *player) <= kDodgeTicks)))
+        // An offer with no fireball on its way a few passes after it came (a
+        // boss's big attack; a fireball offers before it is in the world) is
+        // answered once.
+        const float fireball = FireballTicksAway(*game, *player);
+        if (player->dodgeOfferCount > mDodgeOffers) mOfferPass = pass;
+        mDodgeOffers = player->dodgeOfferCount;
+        const bool otherAttack = fireball < 0.0f && player->dodgeOfferCount > 0 && pass == mOfferPass + 3;
+        if (mOptions.dodge &&
+            (player->coverOfferCount > 0 || (fireball >= 0.0f && fireball <= kDodgeTicks) || otherAttack))
             Tap(pass, kKeyDodge, mReport.dodges);
         Weapon *weapon = player->GetCurrentWeapon();
         if (weapon && !weapon->MagazineHoldsShot()) {
@@ -214,10 +221,10 @@ private:
     }
     void Release(int pass) { Hold(pass, false); }
 
-    // Ticks until the nearest fireball aimed at the player reaches him (a
-    // large number when none flies).
+    // Ticks until the nearest fireball aimed at the player reaches him; -1
+    // when none flies.
     static float FireballTicksAway(TolvaneGame &game, const Player &player) {
-        float nearest = 1e9f;
+        float nearest = -1.0f;
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             const Fireball *fireball = dynamic_cast<const Fireball *>(entry.second.get());
             if (!fireball || !fireball->targetIsPlayer) continue;
@@ -225,7 +232,7 @@ private:
             const float distance = std::max(0.0f, Length(d) - fireball->collisionRadius);
             const float speed = Length(fireball->velocity);
             const float ticks = speed > 1e-4f ? distance / speed : 0.0f;
-            nearest = std::min(nearest, ticks);
+            nearest = nearest < 0.0f ? ticks : std::min(nearest, ticks);
         }
         return nearest;
     }
@@ -270,6 +277,8 @@ private:
     ShellHeadless &mShell;
     std::map<int, int> mNextTap;  // by key; kDesktopKeyCount: the loading screen
     bool mFiring = false;
+    int mDodgeOffers = 0;
+    int mOfferPass = -100;
     bool mDeadSeen = false;
     bool mWasPending = false;
     bool mLevelRan = false;
