@@ -26,6 +26,11 @@ void TolvaneGameLevel::Draw(TolvaneClient &client, bool worldVisible) {
     // an enclosed hall hides it entirely.
     SetupView(worldView);
     if (!worldVisible) return;
+    // The hall overlaps itself; its depth first lets the costly textured pass
+    // shade each pixel once. Equal depths pass, so the last face drawn at a
+    // depth still wins, as in a single pass.
+    glDepthFunc(GL_LEQUAL);
+    world.DrawDepth(camera.railPosition);
     world.Draw(camera.railPosition);
     if (sky.indexSets.empty()) return;
 

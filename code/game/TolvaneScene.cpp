@@ -95,6 +95,12 @@ void TolvaneScene::Draw(float frame) {
     DrawMesh(mesh, indexSets[set]);
 }
 
+void TolvaneScene::DrawDepth(float frame) {
+    if (indexSets.empty() || !(frame < float(indexSets.size()))) return;
+    const size_t set = frame > 0.0f ? size_t(frame) : 0;
+    DrawMeshDepth(mesh, indexSets[set]);
+}
+
 void TolvaneScene::ApplyFog() const {
     if (indexSets.empty()) return;
     glFogf(GL_FOG_MODE, GL_LINEAR);

@@ -36,6 +36,9 @@ public:
     // Sets the fog, then draws the set numbered by the integer part of
     // frame; a set the scene does not have draws nothing.
     void Draw(float frame);
+    // The depth alone of the set Draw(frame) draws, so that Draw, under a
+    // less-or-equal depth test, shades only the pixels that show.
+    void DrawDepth(float frame);
     // Makes the scene's fog the one in force, as Draw does; nothing for a
     // scene without index sets, which Draw leaves the fog alone for too.
     void ApplyFog() const;

@@ -64,3 +64,8 @@ public:
 // one, otherwise from client memory; nothing is drawn without a material,
 // vertices or indices.
 void DrawMesh(Mesh<VertexPosClrTex> &mesh, MeshIndices &indices);
+// Writes only the depth of that index set, culled as DrawMesh culls it, with
+// colour writes, texturing and fog off; nothing for a blended material, whose
+// draw must not hide what lies behind it. Drawn first, it lets DrawMesh with
+// a less-or-equal depth test shade each pixel once, to the same picture.
+void DrawMeshDepth(Mesh<VertexPosClrTex> &mesh, MeshIndices &indices);

@@ -185,3 +185,137 @@ TEST_F(MeshDraw, MixedStorageReadsEachFromWhereItLives) {
         EXPECT_EQ(Bound(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
     }
 }
+
+namespace {
+
+// Overlapping squares drawn far to near, two of them at one depth: the
+// order decides which shows where depths are equal. Depth grows away from
+// the eye.
+struct Square {
+    float x, y, z;
+    uint32_t abgr;
+};
+const Square kOverlapping[] = {
+    {40, 40, 0.5f, 0xFF0000FFu},   // far, red
+    {80, 60, -0.2f, 0xFF00FF00u},  // nearer, green
+    {100, 80, -0.2f, 0xFFFF0000u}, // the same depth, blue: wins the overlap
+    {60, 20, 0.9f, 0xFFFFFFFFu},   // behind all, white
+    {150, 40, -0.6f, 0xFF00FFFFu}, // nearest, yellow
+};
+
+void AddOverlapping(Mesh<VertexPosClrTex> &mesh, MeshIndices &set) {
+    for (const Square &s : kOverlapping) {
+        const unsigned short first = (unsigned short)mesh.vertices.size();
+        mesh.vertices.push_back(VertexPosClrTex(s.x, s.y, -s.z, s.abgr, 0, 0));
+        mesh.vertices.push_back(VertexPosClrTex(s.x + 120, s.y, -s.z, s.abgr, 1, 0));
+        mesh.vertices.push_back(VertexPosClrTex(s.x, s.y + 120, -s.z, s.abgr, 0, 1));
+        mesh.vertices.push_back(VertexPosClrTex(s.x + 120, s.y + 120, -s.z, s.abgr, 1, 1));
+        const unsigned short quad[] = {0, 1, 2, 2, 1, 3};
+        for (unsigned short i : quad) set.indices.push_back((unsigned short)(first + i));
+    }
+}
+
+class MeshDepthDraw : public MeshDraw {
+protected:
+    void SetUp() override {
+        MeshDraw::SetUp();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+    }
+    std::vector<uint8_t> Draw(bool depthFirst, bool buffered) {
+        glClearDepthf(1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Mesh<VertexPosClrTex> mesh;
+        MeshIndices set;
+        AddOverlapping(mesh, set);
+        if (buffered) {
+            EXPECT_TRUE(mesh.CreateHardwareBufferObject());
+            EXPECT_TRUE(set.CreateHardwareBufferObject());
+        }
+        mesh.material = Blank();
+        if (depthFirst) DrawMeshDepth(mesh, set);
+        DrawMesh(mesh, set);
+        return ReadPixels();
+    }
+};
+
+}  // namespace
+
+TEST_F(MeshDepthDraw, DepthFirstDrawsTheSamePictureAsOnePass) {
+    for (bool buffered : {false, true}) {
+        const std::vector<uint8_t> once = Draw(false, buffered);
+        const std::vector<uint8_t> twice = Draw(true, buffered);
+        EXPECT_TRUE(once == twice) << buffered;
+        // The fixture shows what it should: the later of two equal depths,
+        // the nearest over all, the far one where nothing covers it.
+        EXPECT_TRUE(NearColour(PixelAt(110, 90), Rgba(0, 0, 255))) << buffered;
+        EXPECT_TRUE(NearColour(PixelAt(160, 100), Rgba(255, 255, 0))) << buffered;
+        EXPECT_TRUE(NearColour(PixelAt(45, 45), Rgba(255, 0, 0))) << buffered;
+        EXPECT_TRUE(NearColour(PixelAt(70, 25), Rgba(255, 255, 255))) << buffered;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST_F(MeshDepthDraw, DepthAloneWritesNoColourAndLeavesStateAsFound) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Mesh<VertexPosClrTex> mesh;
+    MeshIndices set;
+    AddOverlapping(mesh, set);
+    mesh.material = Blank();
+    glEnable(GL_FOG);
+    glActiveTexture(GL_TEXTURE1);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_CULL_FACE);
+    DrawMeshDepth(mesh, set);
+    EXPECT_TRUE(NearColour(PixelAt(110, 90), Rgba(0, 0, 0)));
+    EXPECT_TRUE(glIsEnabled(GL_FOG));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(Bound(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+    glDisable(GL_FOG);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+
+    // The depth is there: a farther square drawn now does not show.
+    Mesh<VertexPosClrTex> behind;
+    MeshIndices behindSet(std::vector<unsigned short>{0, 1, 2, 2, 1, 3});
+    behind.vertices = {VertexPosClrTex(100, 80, 0.0f, 0xFFFFFFFFu, 0, 0),
+                       VertexPosClrTex(400, 80, 0.0f, 0xFFFFFFFFu, 0, 0),
+                       VertexPosClrTex(100, 290, 0.0f, 0xFFFFFFFFu, 0, 0),
+                       VertexPosClrTex(400, 290, 0.0f, 0xFFFFFFFFu, 0, 0)};
+    behind.material = Blank();
+    DrawMesh(behind, behindSet);
+    EXPECT_TRUE(NearColour(PixelAt(110, 90), Rgba(0, 0, 0)));
+    EXPECT_TRUE(NearColour(PixelAt(390, 280), Rgba(255, 255, 255)));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(MeshDepthDraw, BlendedMaterialWritesNoDepth) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Mesh<VertexPosClrTex> mesh;
+    MeshIndices set;
+    AddOverlapping(mesh, set);
+    boost::shared_ptr<Material> glass = Blank();
+    glass->blended = true;
+    mesh.material = glass;
+    DrawMeshDepth(mesh, set);
+    // Nothing in the depth buffer: a square at the back still shows.
+    Mesh<VertexPosClrTex> back;
+    MeshIndices backSet(std::vector<unsigned short>{0, 1, 2, 2, 1, 3});
+    back.vertices = {VertexPosClrTex(100, 80, -0.95f, 0xFFFFFFFFu, 0, 0),
+                     VertexPosClrTex(220, 80, -0.95f, 0xFFFFFFFFu, 0, 0),
+                     VertexPosClrTex(100, 200, -0.95f, 0xFFFFFFFFu, 0, 0),
+                     VertexPosClrTex(220, 200, -0.95f, 0xFFFFFFFFu, 0, 0)};
+    back.material = Blank();
+    DrawMesh(back, backSet);
+    EXPECT_TRUE(NearColour(PixelAt(110, 90), Rgba(255, 255, 255)));
+}
