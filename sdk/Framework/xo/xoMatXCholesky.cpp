@@ -40,30 +40,6 @@ inline float CholeskyDot(const float *a, const float *b, int n) {
     return s;
 }
 
-// The products of four rows with b over n floats, b read once for all four.
-inline void CholeskyDot4(const float *r0, const float *r1, const float *r2, const float *r3, const float *b, int n,
-                         float out[4]) {
-    xoFloat4 s0 = {0.0f, 0.0f, 0.0f, 0.0f}, s1 = s0, s2 = s0, s3 = s0;
-    int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const xoFloat4 v = Load4(b + k);
-        s0 += Load4(r0 + k) * v;
-        s1 += Load4(r1 + k) * v;
-        s2 += Load4(r2 + k) * v;
-        s3 += Load4(r3 + k) * v;
-    }
-    out[0] = Sum4(s0);
-    out[1] = Sum4(s1);
-    out[2] = Sum4(s2);
-    out[3] = Sum4(s3);
-    for (; k < n; k++) {
-        out[0] += r0[k] * b[k];
-        out[1] += r1[k] * b[k];
-        out[2] += r2[k] * b[k];
-        out[3] += r3[k] * b[k];
-    }
-}
-
 }  // namespace
 
 bool xoMatX::Cholesky_Factor() {
