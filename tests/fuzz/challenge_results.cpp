@@ -43,12 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     Challenge::ChallengeList list = MakeList();
     Challenge::LoadResults(path, list);
+    // A damaged field without its NUL reads to the field's end (64 bytes); a
+    // save keeps at most 63 of them.
     for (const auto &c : list)
-        if (c->subtitle.size() > 63 || c->subtitle.find('\0') != std::string::npos) std::abort();
+        if (c->subtitle.size() > 64 || c->subtitle.find('\0') != std::string::npos) std::abort();
     if (!Challenge::SaveResults(copy, list)) std::abort();
     Challenge::ChallengeList again = MakeList();
     Challenge::LoadResults(copy, again);
     for (size_t i = 0; i < list.size(); ++i)
-        if (again[i]->IsComplete() != list[i]->IsComplete() || again[i]->subtitle != list[i]->subtitle) std::abort();
+        if (again[i]->IsComplete() != list[i]->IsComplete() || again[i]->subtitle != list[i]->subtitle.substr(0, 63))
+            std::abort();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Engine/LuaPattern.h"
 #include "Engine/Properties.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
@@ -180,6 +181,9 @@ void LuaVM::OpenLibraries() {
     lua_pushcclosure(L, ScriptStringRep, 1);
     lua_setfield(L, -2, "rep");
     lua_pop(L, 1);
+    // The library's matcher runs outside the instruction count.
+    static const PatternBudget patternBudget = {&LuaVM::ChargeWork};
+    OpenBoundedPatterns(L, &patternBudget);
 
     // newproxy makes finalisers, which run with the budget's hook off.
     lua_pushnil(L);
@@ -271,6 +275,22 @@ void LuaVM::BudgetHook(lua_State *L, lua_Debug *ar) {
     lua_pushstring(L, "script call ran too long");
     lua_concat(L, 2);
     lua_error(L);
+}
+
+bool LuaVM::ChargeWork(lua_State *L, long steps) {
+    void *userData = nullptr;
+    lua_getallocf(L, &userData);
+    LuaVM *vm = static_cast<LuaVM *>(userData);
+    if (!vm) return true;
+    if (!vm->mOverBudget) {
+        vm->mInstructions += steps;
+        if (vm->mInstructions <= kCallInstructions) return true;
+        vm->mOverBudget = true;
+    }
+    // As the hook does: the rest of the call fails at every instruction.
+    lua_sethook(L, &LuaVM::BudgetHook, kHookMask, 1);
+    if (L != vm->mState) lua_sethook(vm->mState, &LuaVM::BudgetHook, kHookMask, 1);
+    return false;
 }
 
 void LuaVM::AddLoader() {

@@ -12,8 +12,8 @@ struct lua_Debug;
 // state reaches files, programs or libraries outside the game.
 //
 // Every call from the program into the state has a budget: past
-// kCallInstructions virtual-machine instructions (nested calls and
-// coroutines included) the call fails with a "ran too long" error, and past
+// kCallInstructions virtual-machine instructions (nested calls, coroutines and
+// the steps of string pattern matching included) the call fails with a "ran too long" error, and past
 // kMemorySoftCap bytes held by the state with a memory error; the allocator
 // refuses outright past kMemoryCap.
 class LuaVM {
@@ -47,6 +47,9 @@ public:
     size_t MemoryInUse() const { return mBytes; }
 
     static void *LuaAlloc(void *userData, void *block, size_t oldSize, size_t newSize);
+    // Adds work done outside the interpreter (pattern matching) to the
+    // running call's count; false once the call is over its budget.
+    static bool ChargeWork(lua_State *L, long steps);
 
 private:
     static void BudgetHook(lua_State *L, lua_Debug *ar);

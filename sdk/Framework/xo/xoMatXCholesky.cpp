@@ -40,58 +40,50 @@ inline float CholeskyDot(const float *a, const float *b, int n) {
     return s;
 }
 
-// The products of four rows with b over n floats, b read once for all four.
-inline void CholeskyDot4(const float *r0, const float *r1, const float *r2, const float *r3, const float *b, int n,
-                         float out[4]) {
-    xoFloat4 s0 = {0.0f, 0.0f, 0.0f, 0.0f}, s1 = s0, s2 = s0, s3 = s0;
-    int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const xoFloat4 v = Load4(b + k);
-        s0 += Load4(r0 + k) * v;
-        s1 += Load4(r1 + k) * v;
-        s2 += Load4(r2 + k) * v;
-        s3 += Load4(r3 + k) * v;
-    }
-    out[0] = Sum4(s0);
-    out[1] = Sum4(s1);
-    out[2] = Sum4(s2);
-    out[3] = Sum4(s3);
-    for (; k < n; k++) {
-        out[0] += r0[k] * b[k];
-        out[1] += r1[k] * b[k];
-        out[2] += r2[k] * b[k];
-        out[3] += r3[k] * b[k];
-    }
-}
-
 }  // namespace
 
 bool xoMatX::Cholesky_Factor() {
     const int n = rows;
-    xoScratchVecX invs(n);
+    xoScratchVecX invs(n), panels(4 * n);
     xoVecX &invDiag = invs.v;
+    // The block's four rows side by side, column by column: a product with a
+    // row above is then one vector sum with no lanes to add up at its end.
+    float *panel = panels.v.ToFloatPtr();
     int i0 = 0;
     // Four rows at a time: their entries left of the block depend only on
     // rows already done, so each of those rows is read once for all four.
     for (; i0 + 4 <= n; i0 += 4) {
         float *r0 = (*this)[i0], *r1 = (*this)[i0 + 1], *r2 = (*this)[i0 + 2], *r3 = (*this)[i0 + 3];
         for (int j = 0; j < i0; j++) {
-            float d[4];
-            CholeskyDot4(r0, r1, r2, r3, (*this)[j], j, d);
-            r0[j] = (r0[j] - d[0]) * invDiag[j];
-            r1[j] = (r1[j] - d[1]) * invDiag[j];
-            r2[j] = (r2[j] - d[2]) * invDiag[j];
-            r3[j] = (r3[j] - d[3]) * invDiag[j];
+            const float *rj = (*this)[j];
+            xoFloat4 a = {r0[j], r1[j], r2[j], r3[j]}, b = {0.0f, 0.0f, 0.0f, 0.0f};
+            int k = 0;
+            for (; k + 2 <= j; k += 2) {
+                a -= Load4(panel + 4 * k) * rj[k];
+                b -= Load4(panel + 4 * k + 4) * rj[k + 1];
+            }
+            if (k < j) a -= Load4(panel + 4 * k) * rj[k];
+            const xoFloat4 l = (a + b) * invDiag[j];
+            memcpy(panel + 4 * j, &l, sizeof(l));
+            r0[j] = l[0];
+            r1[j] = l[1];
+            r2[j] = l[2];
+            r3[j] = l[3];
         }
         // The block's own products over the columns left of it, then the
         // few columns inside it one by one.
+        xoFloat4 gc[4] = {};
+        for (int k = 0; k < i0; k++) {
+            const xoFloat4 t = Load4(panel + 4 * k);
+            gc[0] += t * t[0];
+            gc[1] += t * t[1];
+            gc[2] += t * t[2];
+            gc[3] += t * t[3];
+        }
         float g[4][4];
         float *const block[4] = {r0, r1, r2, r3};
-        for (int c = 0; c < 4; c++) {
-            float d[4];
-            CholeskyDot4(r0, r1, r2, r3, block[c], i0, d);
-            for (int r = 0; r < 4; r++) g[r][c] = d[r];
-        }
+        for (int c = 0; c < 4; c++)
+            for (int r = 0; r < 4; r++) g[r][c] = gc[c][r];
         for (int r = 0; r < 4; r++) {
             float *ri = block[r];
             const int i = i0 + r;
@@ -124,14 +116,19 @@ bool xoMatX::Cholesky_Factor() {
 void xoMatX::Cholesky_Solve(xoVecX &x, const xoVecX &b) const {
     const int n = rows;
     float *xs = x.ToFloatPtr();
+    // The reciprocals first: divisions that do not wait on each other overlap,
+    // where inside the substitutions each would stall the next unknown.
+    xoScratchVecX invs(n);
+    float *inv = invs.v.ToFloatPtr();
+    for (int i = 0; i < n; i++) inv[i] = 1.0f / (*this)[i][i];
     for (int i = 0; i < n; i++) {
         const float *ri = (*this)[i];
-        xs[i] = (b[i] - CholeskyDot(ri, xs, i)) / ri[i];
+        xs[i] = (b[i] - CholeskyDot(ri, xs, i)) * inv[i];
     }
     // Lt x = y by rows of L: each solved unknown is taken out of those before it.
     for (int i = n - 1; i >= 0; i--) {
         const float *ri = (*this)[i];
-        const float xi = xs[i] / ri[i];
+        const float xi = xs[i] * inv[i];
         xs[i] = xi;
         for (int j = 0; j < i; j++) xs[j] -= ri[j] * xi;
     }
