@@ -82,6 +82,7 @@ void xoParser::Init(int newFlags) {
     marker = nullptr;
     scriptDepth = 0;
     expandedTokens = 0;
+    sourceExpandedTokens = 0;
     expansionDepth = 0;
     activeExpansions = nullptr;
 }
@@ -152,6 +153,7 @@ void xoParser::FreeSource(bool keepDefines) {
     unreadTokens = nullptr;
     EndExpansions(nullptr);
     expandedTokens = 0;
+    sourceExpandedTokens = 0;
     while (indentStack) {
         indent_s *indent = indentStack;
         indentStack = indent->next;
@@ -701,6 +703,12 @@ int xoParser::ExpandDefine(xoToken *deftoken, define_s *define, xoToken **first,
             freeParms();
             return 0;
         }
+        if (list.count + sourceExpandedTokens > MAX_SOURCE_EXPANSION_TOKENS) {
+            Error("defines in this source expand to more than %d tokens", MAX_SOURCE_EXPANSION_TOKENS);
+            FreeTokenList(list.first);
+            freeParms();
+            return 0;
+        }
     }
 
     for (xoToken *t = list.first; t; t = t->next) {
@@ -723,6 +731,7 @@ int xoParser::ExpandDefine(xoToken *deftoken, define_s *define, xoToken **first,
     *first = list.first;
     *last = list.last;
     expandedTokens += list.count;
+    sourceExpandedTokens += list.count;
     freeParms();
     return 1;
 }

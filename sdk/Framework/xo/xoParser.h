@@ -31,6 +31,9 @@ constexpr int MAX_SCRIPT_DEPTH = 64;
 // Tokens that define expansions may make between two tokens read from a
 // script; only a runaway tree of defines gets near it.
 constexpr int MAX_EXPANSION_TOKENS = 65536;
+// Tokens that define expansions may make over a whole source: many uses of a
+// define just under the limit above would otherwise cost as much as a hang.
+constexpr int MAX_SOURCE_EXPANSION_TOKENS = 1 << 20;
 // Defines expanded inside the arguments of a define that is being read, one
 // within the other; each takes a step of the machine stack.
 constexpr int MAX_EXPANSION_DEPTH = 64;
@@ -196,6 +199,7 @@ private:
     const char *marker;
     int scriptDepth;
     int expandedTokens;
+    int sourceExpandedTokens;
     int expansionDepth;
     expansion_s *activeExpansions;
 

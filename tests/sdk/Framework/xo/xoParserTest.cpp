@@ -202,6 +202,22 @@ TEST(xoParser, RunawayExpansionStops) {
     EXPECT_TRUE(Has(log.Out(), "expands to more than 65536 tokens")) << log.Out();
 }
 
+TEST(xoParser, ManyLargeExpansionsStopOverTheWholeSource) {
+    // Each use of A stays under the limit for one token read; a thousand uses
+    // would make 32 million tokens.
+    XoLogCapture log;
+    std::string source;
+    for (char c = 'A'; c < 'O'; c++) source += std::string("#define ") + c + " " + char(c + 1) + " " + char(c + 1) + "\n";
+    for (int i = 0; i < 1000; i++) source += "A ";
+    xoParser parser(source.c_str(), (int)source.size(), "src", 0);
+    xoToken t;
+    int count = 0;
+    while (parser.ReadToken(&t)) count++;
+    EXPECT_GE(count, (1 << 20) - (1 << 14));
+    EXPECT_LE(count, (1 << 20) + 1000) << "reading stops at the limit";
+    EXPECT_TRUE(Has(log.Out(), "defines in this source expand to more than 1048576 tokens")) << log.Out().substr(0, 300);
+}
+
 TEST(xoParser, SixtyFiveValuesAreTooMany) {
     std::string sum = "#if 1";
     for (int i = 0; i < 64; i++) sum += " + 1";
