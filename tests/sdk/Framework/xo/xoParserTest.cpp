@@ -213,8 +213,10 @@ TEST(xoParser, ManyLargeExpansionsStopOverTheWholeSource) {
     xoToken t;
     int count = 0;
     while (parser.ReadToken(&t)) count++;
-    EXPECT_GE(count, (1 << 20) - (1 << 14));
-    EXPECT_LE(count, (1 << 20) + 1000) << "reading stops at the limit";
+    // Each use of A makes 2^15 tokens on the way (B B, then C C C C, ...) and
+    // reads as 2^14; reading stops once the source has made 2^20.
+    EXPECT_GE(count, (1 << 19) - (1 << 14));
+    EXPECT_LE(count, (1 << 19) + 1000) << "reading stops at the limit";
     EXPECT_TRUE(Has(log.Out(), "defines in this source expand to more than 1048576 tokens")) << log.Out().substr(0, 300);
 }
 
