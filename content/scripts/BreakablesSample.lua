@@ -29,10 +29,10 @@ BreakableModels = {
 	  anims = { idle = "lantern_idle.anm", gust = "lantern_gust.anm" } },
 }
 
--- The level's units are about a metre: a crate is two across.
+-- A crate is 64 units across (two metres, at 32 units to a metre).
 local function Crate(name, x, y, z, extra)
 	local t = { classname = "BreakableObject", name = name, modelname = "crate",
-	            tx = x, ty = y, tz = z, height = 1, radius = 1.2, health = 20,
+	            tx = x, ty = y, tz = z, height = 32, radius = 38.4, health = 20,
 	            break_soundbank = "Objects/CrateBreak",
 	            hit_effect = "debris_hit_01", objectVisManager = "ObjectVisManager" }
 	for k, v in pairs(extra or {}) do t[k] = v end
@@ -41,8 +41,8 @@ end
 
 local function Barrel(name, x, z)
 	return game:Spawn({ classname = "BreakableObject", name = name, modelname = "barrel",
-	                    tx = x, ty = 0, tz = z, height = 0.8, radius = 0.8, health = 10,
-	                    does_explode = true, explosion_radius = 4, explosion_damage = 100,
+	                    tx = x, ty = 0, tz = z, height = 25.6, radius = 25.6, health = 10,
+	                    does_explode = true, explosion_radius = 128, explosion_damage = 100,
 	                    explosion_effect = "explosion_01", hit_effect1 = "muzzle_spark_01",
 	                    hit_effect = "debris_hit_01", break_soundbank = "Objects/BarrelExplode",
 	                    objectVisManager = "ObjectVisManager" })
@@ -50,37 +50,37 @@ end
 
 local function Lantern(name, x, z)
 	return game:Spawn({ classname = "AmbientModel", name = name, modelname = "lantern",
-	                    tx = x, ty = 9.5, tz = z })
+	                    tx = x, ty = 304, tz = z })
 end
 
 function Breakables_Start()
 	local vis = game:Spawn({ classname = "ObjectVisManager", name = "ObjectVisManager" })
 
-	Crate("crate_low", -8, 0, -66)
-	Crate("crate_secret", -8, 2, -66, {
+	Crate("crate_low", -256, 0, -2112)
+	Crate("crate_secret", -256, 64, -2112, {
 		spawn_item = { classname = "PickupItem", modelname = "crate", type = "shells", amount = 12,
-		               radius = 1.5 },
+		               radius = 48 },
 	})
 
-	-- Each barrel reaches the next (centres 3 apart, reach 4 + 0.8).
-	Barrel("barrel_1", 8, 0)
-	Barrel("barrel_2", 8, 3)
-	Barrel("barrel_3", 8, 6)
-	Crate("crate_blast", 5, 0, 3, { health = 1 })
+	-- Each barrel reaches the next (centres 96 apart, reach 128 + 25.6).
+	Barrel("barrel_1", 256, 0)
+	Barrel("barrel_2", 256, 96)
+	Barrel("barrel_3", 256, 192)
+	Crate("crate_blast", 160, 0, 96, { health = 1 })
 
-	Lantern("lantern_1", 0, -50)
+	Lantern("lantern_1", 0, -1600)
 	Lantern("lantern_2", 0, 0)
-	Lantern("lantern_3", 0, 50)
+	Lantern("lantern_3", 0, 1600)
 
 	vis:Message("AddObjects", { objects = {
-		{ name = "crate_low", dist = 60 },
-		{ name = "crate_secret", dist = 60 },
-		{ name = "barrel_1", dist = 60 },
-		{ name = "barrel_2", dist = 60 },
-		{ name = "barrel_3", dist = 60 },
-		{ name = "crate_blast", dist = 60 },
-		{ name = "lantern_1", dist = 80 },
-		{ name = "lantern_2", dist = 80 },
-		{ name = "lantern_3", dist = 80 },
+		{ name = "crate_low", dist = 1920 },
+		{ name = "crate_secret", dist = 1920 },
+		{ name = "barrel_1", dist = 1920 },
+		{ name = "barrel_2", dist = 1920 },
+		{ name = "barrel_3", dist = 1920 },
+		{ name = "crate_blast", dist = 1920 },
+		{ name = "lantern_1", dist = 2560 },
+		{ name = "lantern_2", dist = 2560 },
+		{ name = "lantern_3", dist = 2560 },
 	} })
 end

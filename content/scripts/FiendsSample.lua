@@ -4,12 +4,12 @@
 -- player exists.
 --
 --   the middle of the hall   three fiends wait ahead of the camera and take
---                            turns to lob fireballs at it; each fireball
---                            raises the dodge prompt until it hits or flies
---                            past. Those still standing once the camera has
---                            passed them are gone before the next room.
--- The level is built in metre-like units: the fiends' sizes, their throw
--- (speed, height) and the fireballs' reach are given in those units.
+--                            turns to lob fireballs at it, and the ride
+--                            stops for six seconds in front of them; each
+--                            fireball raises the dodge prompt until it hits
+--                            or flies past. Those still standing once the
+--                            camera has passed them are gone before the next
+--                            room.
 
 FiendMaterials = {
 	-- The normal map's alpha is the pattern a dying fiend dissolves in; the
@@ -33,17 +33,16 @@ FiendModels = {
 	  anims = { fire = "imp_fireball_fire.anm" } },
 }
 
--- A ranged fiend in the level's units: 2 tall, its throw from shoulder
--- height at about 10 units a second, so there is time to dodge. The three
+-- A ranged fiend about 67 units tall; its throw flies 10 units a tick, so
+-- there is time to dodge. The three
 -- leave one another three seconds between throws, and a fireball's sting
 -- is light: a player who never dodges still reaches the end of the hall.
 local function Fiend(name, x, z, extra)
 	local t = { classname = "Fiend", name = name, modelname = "fiend", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 0.06, health = 30, melee_range = 1.5, melee_damage = 5,
-	            height = 1.1, radius = 0.5, headradius = 0.22,
-	            headoffsetx = 0, headoffsety = 1.88, headoffsetz = 0.06, eyeoffsety = 1.8,
-	            fireball_damage = 3, fireball_speed = 0.35, fireball_height = 1.8, fireball_radius = 1.6,
-	            fireball_spacing_seconds = 3 }
+	            auto_face_player = true, speed = 1.92, health = 30, melee_range = 48, melee_damage = 5,
+	            height = 35.2, radius = 16, headradius = 7.04,
+	            headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
+	            fireball_damage = 3, fireball_spacing_seconds = 3 }
 	for k, v in pairs(extra or {}) do t[k] = v end
 	return game:Spawn(t)
 end
@@ -59,18 +58,33 @@ function Fiends_Cache()
 end
 
 function Fiends_Start()
-	game:Spawn({ classname = "Trigger", name = "t_fiends", tx = 0, ty = 1.8, tz = -32, radius = 6 })
+	game:Spawn({ classname = "Trigger", name = "t_fiends", tx = 0, ty = 72, tz = -1024, radius = 192 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_fiends", func = "Fiends_Arrive", count = 1,
 	             object1 = "t_fiends", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_fiends_passed", tx = 0, ty = 1.8, tz = 40, radius = 6 })
+	game:Spawn({ classname = "Trigger", name = "t_fiends_hold", tx = 0, ty = 72, tz = -400, radius = 128 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_fiends_hold", func = "Fiends_Hold", count = 1,
+	             object1 = "t_fiends_hold", event1 = "TouchedPlayer" })
+	game:Spawn({ classname = "Trigger", name = "t_fiends_passed", tx = 0, ty = 72, tz = 1280, radius = 192 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_fiends_passed", func = "Fiends_Passed", count = 1,
 	             object1 = "t_fiends_passed", event1 = "TouchedPlayer" })
 end
 
 function Fiends_Arrive()
-	Fiend("fiend_1", -4.5, 4)
-	Fiend("fiend_2", 4.5, 16)
-	Fiend("fiend_3", -1.5, 30, { do_sight = true })
+	Fiend("fiend_1", -144, 128)
+	Fiend("fiend_2", 144, 512)
+	Fiend("fiend_3", -48, 960, { do_sight = true })
+end
+
+-- The ride stops for a while in front of them: a fireball flies where the
+-- player was when it left the claw.
+function Fiends_Hold()
+	game:SetCameraSpeed(0, 0.25)
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_fiends_ride_on", func = "Fiends_RideOn", count = 0,
+	             time = 6 })
+end
+
+function Fiends_RideOn()
+	game:SetCameraSpeed(0.1, 0.05)
 end
 
 -- Behind the camera they would only throw at its back.

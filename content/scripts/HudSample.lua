@@ -193,5 +193,5 @@ end
 function Hud_Pickup(name, kind, amount, x, y, z, secret)
 	local model = kind == "health" and "pickup_health" or "pickup_ammo"
 	return game:Spawn({ classname = "PickupItem", name = name, modelname = model, type = kind, amount = amount,
-	                    IsSecret = secret or false, radius = 1.5, tx = x, ty = y, tz = z })
+	                    IsSecret = secret or false, tx = x, ty = y, tz = z })
 end

@@ -5,13 +5,14 @@
 -- level starts; the level's set-up ends right after it).
 
 -- The rail camera's kick when the player is slashed, and the pull of look-at
--- targets.
-SlashKickMinX = -2
-SlashKickMinY = -1
-SlashKickMinZ = -4
-SlashKickMaxX = 2
-SlashKickMaxY = 1
-SlashKickMaxZ = 4
+-- targets. The kick is added to the view's forward direction (a unit long),
+-- so these bounds keep a hit's jolt within about 13 degrees.
+SlashKickMinX = -0.15
+SlashKickMinY = -0.1
+SlashKickMinZ = -0.15
+SlashKickMaxX = 0.15
+SlashKickMaxY = 0.1
+SlashKickMaxZ = 0.15
 CameraOvershootScalePerFrame = 0.96
 
 -- The most ammunition the player can carry.

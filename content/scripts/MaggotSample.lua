@@ -22,21 +22,21 @@ function Maggot_Cache()
 end
 
 function Maggot_Start()
-	game:Spawn({ classname = "Trigger", name = "t_maggot", tx = 0.5, ty = 1.8, tz = -142, radius = 6 })
+	game:Spawn({ classname = "Trigger", name = "t_maggot", tx = 16, ty = 72, tz = -4544, radius = 192 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_maggot", func = "Maggot_Wake", count = 1,
 	             object1 = "t_maggot", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_maggot_done", tx = 2.5, ty = 1.8, tz = -92, radius = 6 })
+	game:Spawn({ classname = "Trigger", name = "t_maggot_done", tx = 80, ty = 72, tz = -2944, radius = 192 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_maggot_done", func = "Maggot_StandDown", count = 1,
 	             object1 = "t_maggot_done", event1 = "TouchedPlayer" })
 end
 
--- A grub about 0.9 tall, crawling at 1.8 a second; its head sphere sits on
+-- A grub about 29 units tall, crawling 1.9 a tick; its head sphere sits on
 -- the model's head.
 function Maggot_Wake()
-	game:Spawn({ classname = "Maggot", name = "maggot_1", modelname = "maggot", tx = -3, ty = 0, tz = -112,
-	             auto_face_player = true, do_sight = true, speed = 0.06, health = 20, melee_damage = 1,
-	             height = 0.45, radius = 0.6, headradius = 0.3, headoffsetx = 0, headoffsety = 0.62,
-	             headoffsetz = 0.8, eyeoffsety = 0.7 })
+	game:Spawn({ classname = "Maggot", name = "maggot_1", modelname = "maggot", tx = -96, ty = 0, tz = -3584,
+	             auto_face_player = true, do_sight = true, speed = 1.92, health = 20, melee_damage = 1,
+	             height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0, headoffsety = 19.84,
+	             headoffsetz = 25.6, eyeoffsety = 22.4 })
 end
 
 -- Once the camera is well past, whatever is left of it stands down: it

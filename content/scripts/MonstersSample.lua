@@ -6,7 +6,8 @@
 --   down the hall     a lone zombie shambles toward the camera; once it is
 --                     down the game saves a checkpoint (number 2)
 --   the far end       three more climb out of the dark as the camera nears
---                     the ambush markers
+--                     the ambush markers; the quickest walks up to the
+--                     camera and grabs the player ("Shake free!")
 -- Minigun bullets make a zombie dissolve; a shotgun blast at close range
 -- bursts it into gibs.
 
@@ -33,13 +34,13 @@ for i = 1, 6 do
 	                              anims = { idle = gib .. "_idle.anm" } })
 end
 
--- A zombie in the level's units (about a metre): 1.9 tall, walking at 1.5
--- a second. Its head sphere sits where the model's head is.
+-- A zombie about 60 units tall (32 to a metre), walking 1.6 a tick. Its
+-- head sphere sits where the model's head is.
 local function Zombie(name, x, z, extra)
 	local t = { classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 0.05, health = 24, melee_damage = 5,
-	            height = 1.15, radius = 0.55, headradius = 0.25,
-	            headoffsetx = 0, headoffsety = 1.85, headoffsetz = 0.2, eyeoffsety = 1.6 }
+	            auto_face_player = true, speed = 1.6, health = 24, melee_damage = 5,
+	            height = 36.8, radius = 17.6, headradius = 8,
+	            headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2 }
 	for k, v in pairs(extra or {}) do t[k] = v end
 	return game:Spawn(t)
 end
@@ -52,11 +53,15 @@ function Monsters_Cache()
 end
 
 function Monsters_Start()
-	Zombie("zombie_hall", 4.5, -40)
-	game:Spawn({ classname = "ScriptRelay", name = "r_zombie_hall_down", func = "Monsters_HallClear", count = 1,
-	             object1 = "game", event1 = "MonsterDied" })
+	-- Resumed at the checkpoint, the hall's first zombie is already down.
+	if LEVEL_CHECKPOINT < 2 then
+		Zombie("zombie_hall", 144, -1280)
+		game:Spawn({ classname = "ScriptRelay", name = "r_zombie_hall_down", func = "Monsters_HallClear",
+		             count = 1, object1 = "game", event1 = "MonsterDied" })
+	end
 
-	game:Spawn({ classname = "Trigger", name = "t_zombies_far", tx = 0, ty = 1.8, tz = 20, radius = 8 })
+
+	game:Spawn({ classname = "Trigger", name = "t_zombies_far", tx = 0, ty = 72, tz = 640, radius = 256 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zombies_far", func = "Monsters_FarEnd", count = 1,
 	             object1 = "t_zombies_far", event1 = "TouchedPlayer" })
 end
@@ -66,7 +71,8 @@ function Monsters_HallClear()
 end
 
 function Monsters_FarEnd()
-	Zombie("zombie_far_1", -8, 70)
-	Zombie("zombie_far_2", 8, 70, { do_sight = true })
-	Zombie("zombie_far_3", 0, 78, { do_sight = true, speed = 0.07 })
+	Zombie("zombie_far_1", -256, 2240)
+	Zombie("zombie_far_2", 256, 2240, { do_sight = true })
+	-- The quick one seizes the player, who has to shake it off.
+	Zombie("zombie_far_3", 0, 2496, { do_sight = true, speed = 2.24, is_grabby = true })
 end

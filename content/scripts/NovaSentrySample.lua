@@ -21,6 +21,9 @@ NovaSentryMaterials = {
 NovaSentryModels = {
 	{ classname = "ModelMdl", name = "nova", filename = "nova.mdl", material = "nova_skin",
 	  anims = { idle = "nova_idle.anm", startfire = "nova_startfire.anm", fire = "nova_fire.anm" } },
+	-- The gun as it lies in the hall, at the world's scale.
+	{ classname = "ModelMdl", name = "nova_pickup", filename = "nova_pickup.mdl", material = "nova_skin",
+	  anims = { idle = "nova_pickup_idle.anm" } },
 	{ classname = "ModelMdl", name = "sentry", filename = "sentry.mdl", material = "sentry_skin",
 	  anims = { idle = "sentry_idle.anm", shake = "sentry_shake.anm" } },
 }
@@ -32,14 +35,14 @@ NovaSentryEmitters = {
 		name = "nova_ball_01", material = "particle_glow",
 		SpawnCount = 16, ParticleLife = 0.3, SpawnDuration = 0.3, SpawnTimeEven = true,
 		SpawnNumLoops = -1, SpawnShape = 3, Gravity = 0,
-		RandomOffsetX = 0.6, RandomOffsetY = 0.6, RandomOffsetZ = 0.6, RandomRotation = true,
+		RandomOffsetX = 19.2, RandomOffsetY = 19.2, RandomOffsetZ = 19.2, RandomRotation = true,
 		ColorKeys = { [0] = { r = 0.85, g = 1.0, b = 1.0 }, [1] = { r = 0.1, g = 0.4, b = 1.0 } },
 		AlphaKeys = { [0] = 1, [1] = 0 },
-		ScaleKeys = { [0] = 2.5, [1] = 0.8 },
+		ScaleKeys = { [0] = 80, [1] = 25.6 },
 	},
 }
 
--- Charged with cells; the ball flies 1.5 a tick for 120 and hurts within 2.
+-- Charged with cells; the ball flies 48 a tick for 3840 and hurts within 64.
 NovaWeapon = {
 	classname = "Weapon", name = "nova", modelname = "nova", crosshair = "machinegun_ch",
 	is_nova = true, ammo_type = "cells", starting_ammo = 40,
@@ -48,7 +51,7 @@ NovaWeapon = {
 	fire_soundbank = "Weapons/Shotgun/Fire", reload_soundbank = "Weapons/Minigun/Reload",
 	raise_soundbank = "Weapons/Raise", lower_soundbank = "Weapons/Lower",
 	nova_projectile_definition = {
-		classname = "NovaProjectile", speed = 1.5, radius = 2, max_distance = 120,
+		classname = "NovaProjectile", speed = 48, radius = 64, max_distance = 3840,
 		effect_name = "nova_ball_01",
 	},
 }
@@ -80,12 +83,12 @@ end
 local LevelMainBeforeNova = LevelMain
 function LevelMain()
 	LevelMainBeforeNova()
-	game:Spawn({ classname = "PickupItem", name = "nova_pickup", modelname = "nova", type = "cells",
-	             amount = 8, radius = 1.6, tx = 2, ty = 0.8, tz = -50 })
+	game:Spawn({ classname = "PickupItem", name = "nova_pickup", modelname = "nova_pickup", type = "cells",
+	             amount = 8, radius = 51.2, tx = 64, ty = 25.6, tz = -1600 })
 	NovaSentry_WatchPickup()
 
 	local sentry = game:Spawn({ classname = "SentryBot", name = "sentry1", modelname = "sentry",
-	                            tx = 1, ty = 4.5, tz = -32 })
+	                            tx = 32, ty = 144, tz = -1024 })
 	sentry:Message("EnableShootable")
 	sentry:Message("LerpToColor", { r = 0, g = 0.8, b = 0.8 })
 	ListenToSentry()

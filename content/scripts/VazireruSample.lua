@@ -46,14 +46,14 @@ local VazireruDuo = {
 	{ { 0.7, 0.7, 0.7, 1.2 }, { 0.5, 0.5, 1.2 } },
 }
 
--- A Vazireru in the level's units (about a metre): 2.3 tall with its horns,
--- walking at 1.2 a second; its fireballs leave from the raised hand.
+-- A Vazireru about 74 units tall with its horns, walking 1.3 a tick; its
+-- fireballs leave from beside its shoulder.
 local function Vazireru(name, partner, leader, x, z)
 	return game:Spawn({ classname = "Vazireru", name = name, modelname = "vazireru", tx = x, ty = 0, tz = z,
-	                    auto_face_player = true, speed = 0.04, health = 30, melee_damage = 1,
-	                    fireball_damage = 2, melee_range = 1.5, height = 1.2, radius = 0.5,
-	                    headradius = 0.22, headoffsetx = 0, headoffsety = 2.1, headoffsetz = 0.06,
-	                    eyeoffsety = 1.9, shotoffsetx = 0.5, shotoffsety = 1.9, fireball_radius = 0.6,
+	                    auto_face_player = true, speed = 1.28, health = 30, melee_damage = 1,
+	                    fireball_damage = 2, melee_range = 48, height = 38.4, radius = 16,
+	                    headradius = 7.04, headoffsetx = 0, headoffsety = 67.2, headoffsetz = 1.92,
+	                    eyeoffsety = 60.8,
 	                    is_leader = leader, partner = partner, solo = VazireruSolo, duo = VazireruDuo,
 	                    pause_sec = 2.5 })
 end
@@ -67,21 +67,21 @@ function Vazireru_Cache()
 end
 
 function Vazireru_Start()
-	local near = game:Spawn({ classname = "Trigger", name = "t_vazireru_near", tx = 0, ty = 1.8, tz = -25,
-	                          radius = 8 })
+	local near = game:Spawn({ classname = "Trigger", name = "t_vazireru_near", tx = 0, ty = 72, tz = -800,
+	                          radius = 256 })
 	near:Message("EnableTrigger")
 	game:Spawn({ classname = "ScriptRelay", name = "r_vazireru_near", func = "Vazireru_Arrive", count = 1,
 	             object1 = "t_vazireru_near", event1 = "TouchedPlayer" })
-	local past = game:Spawn({ classname = "Trigger", name = "t_vazireru_past", tx = -2, ty = 1.8, tz = 50,
-	                          radius = 8 })
+	local past = game:Spawn({ classname = "Trigger", name = "t_vazireru_past", tx = -64, ty = 72, tz = 1600,
+	                          radius = 256 })
 	past:Message("EnableTrigger")
 	game:Spawn({ classname = "ScriptRelay", name = "r_vazireru_past", func = "Vazireru_Past", count = 1,
 	             object1 = "t_vazireru_past", event1 = "TouchedPlayer" })
 end
 
 function Vazireru_Arrive()
-	Vazireru("vazireru_leader", "vazireru_partner", true, -3, 42)
-	Vazireru("vazireru_partner", "vazireru_leader", false, 3, 32)
+	Vazireru("vazireru_leader", "vazireru_partner", true, -96, 1344)
+	Vazireru("vazireru_partner", "vazireru_leader", false, 96, 1024)
 end
 
 -- Left behind, they would claw at the rail for the rest of the ride.

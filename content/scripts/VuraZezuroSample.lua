@@ -34,9 +34,9 @@ VuraZezuroModels = {
 
 -- Where it throws from: both sides of the arena and its far end.
 local Nodes = {
-	{ name = "vz_node_left", x = -9, z = 30 },
-	{ name = "vz_node_right", x = 9, z = 30 },
-	{ name = "vz_node_far", x = 0, z = 44 },
+	{ name = "vz_node_left", x = -288, z = 960 },
+	{ name = "vz_node_right", x = 288, z = 960 },
+	{ name = "vz_node_far", x = 0, z = 1408 },
 }
 
 -- Relays remove themselves once they have called: each stage listens anew,
@@ -60,21 +60,20 @@ function VuraZezuro_Start()
 	for _, n in ipairs(Nodes) do
 		game:Spawn({ classname = "Dummy", name = n.name, tx = n.x, ty = 0, tz = n.z })
 	end
-	game:Spawn({ classname = "Trigger", name = "t_vurazezuro", tx = 0, ty = 1.8, tz = -32, radius = 6 })
+	game:Spawn({ classname = "Trigger", name = "t_vurazezuro", tx = 0, ty = 72, tz = -1024, radius = 192 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_vurazezuro_rise", func = "VuraZezuro_Rise", count = 1,
 	             object1 = "t_vurazezuro", event1 = "TouchedPlayer" })
 end
 
--- In the level's units (about a metre): 4.4 tall, running at 3.6 a second,
--- throwing from its raised hands a fireball that flies 12 a second.
+-- About 141 units tall, running 3.8 a tick, throwing fireballs that fly 15
+-- a tick.
 function VuraZezuro_Rise()
 	local boss = game:Spawn({ classname = "VuraZezuro", name = "vurazezuro", modelname = "vurazezuro",
-	                          tx = 0, ty = 0, tz = 50, auto_face_player = true, use_boss_meter = true,
-	                          health = 600, speed = 0.12, melee_damage = 12, fireball_damage = 8,
-	                          height = 2.4, radius = 1.3, headradius = 0.55,
-	                          headoffsetx = 0, headoffsety = 4.0, headoffsetz = 0.3, eyeoffsety = 3.8,
+	                          tx = 0, ty = 0, tz = 1600, auto_face_player = true, use_boss_meter = true,
+	                          health = 600, speed = 3.84, melee_damage = 12, fireball_damage = 8,
+	                          height = 76.8, radius = 41.6, headradius = 17.6,
+	                          headoffsetx = 0, headoffsety = 128, headoffsetz = 9.6, eyeoffsety = 121.6,
 	                          attack_melee_chance = 0.3, next_stage_wait_sec = 1.5,
-	                          fireball_launch_height = 3.6, fireball_speed = 0.4, fireball_radius = 0.8,
 	                          death_effect1 = "explosion_smoke_01" })
 	local nodes = {}
 	for i, n in ipairs(Nodes) do nodes["node" .. (i - 1)] = n.name end

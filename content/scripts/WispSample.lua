@@ -22,19 +22,19 @@ function Wisp_Cache()
 end
 
 function Wisp_Start()
-	game:Spawn({ classname = "Trigger", name = "t_wisp", tx = 1.5, ty = 1.8, tz = -133, radius = 6 })
+	game:Spawn({ classname = "Trigger", name = "t_wisp", tx = 48, ty = 72, tz = -4256, radius = 192 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_wisp", func = "Wisp_Fly", count = 1,
 	             object1 = "t_wisp", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_wisp_done", tx = -1, ty = 1.8, tz = -45, radius = 6 })
+	game:Spawn({ classname = "Trigger", name = "t_wisp_done", tx = -32, ty = 72, tz = -1440, radius = 192 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_wisp_done", func = "Wisp_StandDown", count = 1,
 	             object1 = "t_wisp_done", event1 = "TouchedPlayer" })
 end
 
--- Small and quick to kill (one good hit); it bites within 2.5 (measured level).
+-- Small and quick to kill (one good hit); it bites within 80 units.
 function Wisp_Fly()
-	local wisp = game:Spawn({ classname = "Wisp", name = "wisp_1", modelname = "wisp", tx = 4.5, ty = 3.5,
-	                          tz = -82, health = 4, radius = 0.6, melee_range = 2.5, melee_damage = 1,
-	                          height = 0, headradius = 0.2, headoffsety = 0, eyeoffsety = 0 })
+	local wisp = game:Spawn({ classname = "Wisp", name = "wisp_1", modelname = "wisp", tx = 144, ty = 112,
+	                          tz = -2624, health = 4, radius = 19.2, melee_range = 80, melee_damage = 1,
+	                          height = 0, headradius = 6.4, headoffsety = 0, eyeoffsety = 0 })
 	wisp:Message("PlayXAnim", { anim = "wisp_path" })
 end
 

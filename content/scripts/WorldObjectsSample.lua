@@ -13,7 +13,7 @@ end
 
 -- A trigger on the rail: a sphere the camera passes through.
 local function SpawnTrigger(name, z, radius)
-	game:Spawn({ classname = "Trigger", name = name, tx = 0, ty = 1.8, tz = z, radius = radius })
+	game:Spawn({ classname = "Trigger", name = name, tx = 0, ty = 72, tz = z, radius = radius })
 end
 
 -- One event of one object, then the named function.
@@ -24,18 +24,18 @@ end
 
 function Story_Start()
 	game:Spawn({ classname = "AmbientSoundEffect", name = "hall_wind", soundbank = "Ambient/HallWind",
-	             tx = 0, ty = 8, tz = 0 })
+	             tx = 0, ty = 256, tz = 0 })
 
-	SpawnTrigger("t_hall_entry", -75, 8)
-	SpawnTrigger("t_door", -25, 6)
-	SpawnTrigger("t_ambush", 40, 8)
+	SpawnTrigger("t_hall_entry", -2400, 256)
+	SpawnTrigger("t_door", -800, 192)
+	SpawnTrigger("t_ambush", 1280, 256)
 
 	-- The closed door: shots into it stop there.
-	game:Spawn({ classname = "CollisionBounds", name = "door_block", tx = 0, ty = 5, tz = -20,
-	             SizeX = 24, SizeY = 10, SizeZ = 1 })
+	game:Spawn({ classname = "CollisionBounds", name = "door_block", tx = 0, ty = 160, tz = -640,
+	             SizeX = 768, SizeY = 320, SizeZ = 32 })
 	-- Where the ambush comes from.
-	game:Spawn({ classname = "Dummy", name = "ambush_left", tx = -8, ty = 0, tz = 70 })
-	game:Spawn({ classname = "Dummy", name = "ambush_right", tx = 8, ty = 0, tz = 70 })
+	game:Spawn({ classname = "Dummy", name = "ambush_left", tx = -256, ty = 0, tz = 2240 })
+	game:Spawn({ classname = "Dummy", name = "ambush_right", tx = 256, ty = 0, tz = 2240 })
 
 	-- Listening arms the triggers.
 	After("r_hall_entry", "t_hall_entry", "TouchedPlayer", "Story_EnteredHall")

@@ -29,9 +29,9 @@ ZazuveraModels = {
 
 -- Its attack nodes, left and right of the rail.
 local ZazuveraNodes = {
-	{ name = "zazuvera_node_a", x = 4, z = -16 },
-	{ name = "zazuvera_node_b", x = -4, z = -22 },
-	{ name = "zazuvera_node_c", x = 3, z = -30 },
+	{ name = "zazuvera_node_a", x = 128, z = -512 },
+	{ name = "zazuvera_node_b", x = -128, z = -704 },
+	{ name = "zazuvera_node_c", x = 96, z = -960 },
 }
 
 local summoned = 0
@@ -44,10 +44,10 @@ function Zazuvera_Cache()
 end
 
 function Zazuvera_Start()
-	game:Spawn({ classname = "Trigger", name = "t_zazuvera", tx = 0, ty = 1.8, tz = -88, radius = 8 })
+	game:Spawn({ classname = "Trigger", name = "t_zazuvera", tx = 0, ty = 72, tz = -2816, radius = 256 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zazuvera", func = "Zazuvera_Appear", count = 1,
 	             object1 = "t_zazuvera", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_zazuvera_done", tx = 2, ty = 1.8, tz = 6, radius = 6 })
+	game:Spawn({ classname = "Trigger", name = "t_zazuvera_done", tx = 64, ty = 72, tz = 192, radius = 192 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zazuvera_done", func = "Zazuvera_StandDown", count = 1,
 	             object1 = "t_zazuvera_done", event1 = "TouchedPlayer" })
 end
@@ -66,18 +66,17 @@ function Zazuvera_StandDown()
 	end
 end
 
--- In the level's units (about a metre): 2.5 tall, gliding at 1.8 a second;
--- its fireball flies at 12 a second toward a point just below the camera.
+-- About 80 units tall, gliding 1.9 a tick; its fireball flies 15 a tick
+-- toward a point below the camera.
 function Zazuvera_Appear()
 	for _, n in ipairs(ZazuveraNodes) do
 		game:Spawn({ classname = "Dummy", name = n.name, tx = n.x, ty = 0, tz = n.z })
 	end
 	local z = game:Spawn({ classname = "Zazuvera", name = "zazuvera_hall", modelname = "zazuvera",
-	                       tx = 0, ty = 0, tz = -18, auto_face_player = true,
-	                       health = 60, speed = 0.06, height = 1.4, radius = 0.6, melee_range = 1.5,
-	                       headradius = 0.25, headoffsetx = 0, headoffsety = 2.3, headoffsetz = 0.06,
-	                       eyeoffsety = 2.1, fireball_damage = 3,
-	                       fireball_speed = 0.4, fireball_aim_drop = 0.5, fireball_radius = 1,
+	                       tx = 0, ty = 0, tz = -576, auto_face_player = true,
+	                       health = 60, speed = 1.92, height = 44.8, radius = 19.2, melee_range = 48,
+	                       headradius = 8, headoffsetx = 0, headoffsety = 73.6, headoffsetz = 1.92,
+	                       eyeoffsety = 67.2, fireball_damage = 3,
 	                       spawn_func_name = "Zazuvera_Summon", spawn_time = 1.2, max_children = 2,
 	                       pain_chance = 0.1 })
 	z:Message("SetNodes", { node0 = ZazuveraNodes[1].name, node1 = ZazuveraNodes[2].name,
@@ -90,13 +89,13 @@ function Zazuvera_Summon()
 	local z = game:Get("zazuvera_hall")
 	if not z:Exists() then return end
 	local at = ZazuveraNodes[math.floor(summoned / 2) % #ZazuveraNodes + 1]
-	for _, side in ipairs({ -1.5, 1.5 }) do
+	for _, side in ipairs({ -48, 48 }) do
 		summoned = summoned + 1
 		local name = "zazuvera_zombie_" .. summoned
 		game:Spawn({ classname = "Zombie", name = name, modelname = "zombie", tx = at.x + side, ty = 0,
-		             tz = at.z + 2, auto_face_player = true, do_sight = true, speed = 0.05, health = 24,
-		             melee_damage = 1, height = 1.15, radius = 0.55, headradius = 0.25,
-		             headoffsetx = 0, headoffsety = 1.85, headoffsetz = 0.2, eyeoffsety = 1.6 })
+		             tz = at.z + 64, auto_face_player = true, do_sight = true, speed = 1.6, health = 24,
+		             melee_damage = 1, height = 36.8, radius = 17.6, headradius = 8,
+		             headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2 })
 		z:Message("AddChild", { name = name })
 	end
 	DebugPrint("Zazuvera_Summon: " .. summoned .. " summoned")

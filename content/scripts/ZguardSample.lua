@@ -31,14 +31,14 @@ function Zguard_Cache()
 	-- Its own warning reticle, so its tint never reaches the player's.
 	game:CacheMaterial({ classname = "MaterialBlend", name = "zguard_reticle", diffusemap = "crosshair.pvr" })
 	game:CacheModel({ classname = "ModelSprite", name = "zguard_ch", material = "zguard_reticle", width = 32,
-	                  height = 32 })
+	                  height = 1024 })
 end
 
 function Zguard_Start()
-	game:Spawn({ classname = "Trigger", name = "t_zguard", tx = 2.9, ty = 1.8, tz = -112, radius = 6 })
+	game:Spawn({ classname = "Trigger", name = "t_zguard", tx = 92.8, ty = 72, tz = -3584, radius = 192 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zguard", func = "Zguard_Wake", count = 1,
 	             object1 = "t_zguard", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_zguard_done", tx = -1, ty = 1.8, tz = -45, radius = 6 })
+	game:Spawn({ classname = "Trigger", name = "t_zguard_done", tx = -32, ty = 72, tz = -1440, radius = 192 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zguard_done", func = "Zguard_StandDown", count = 1,
 	             object1 = "t_zguard_done", event1 = "TouchedPlayer" })
 end
@@ -47,15 +47,15 @@ end
 -- the camera).
 function Zguard_Wake()
 	local nodes = {
-		{ "zg_open_1", 7.5, -69 }, { "zg_open_2", 1.5, -68 }, { "zg_open_3", -7, -58 },
-		{ "zg_cover_1", 5, -62 }, { "zg_cover_2", -5, -52 },
+		{ "zg_open_1", 240, -2208 }, { "zg_open_2", 48, -2176 }, { "zg_open_3", -224, -1856 },
+		{ "zg_cover_1", 160, -1984 }, { "zg_cover_2", -160, -1664 },
 	}
 	for _, n in ipairs(nodes) do
 		game:Spawn({ classname = "Dummy", name = n[1], tx = n[2], ty = 0, tz = n[3] })
 	end
-	game:Spawn({ classname = "Zguard", name = "zguard_1", modelname = "zguard", tx = 9, ty = 0, tz = -74,
-	             auto_face_player = true, speed = 0.12, health = 30, height = 1.0, radius = 0.45,
-	             headradius = 0.2, headoffsetx = 0, headoffsety = 1.8, headoffsetz = 0, eyeoffsety = 1.8,
+	game:Spawn({ classname = "Zguard", name = "zguard_1", modelname = "zguard", tx = 288, ty = 0, tz = -2368,
+	             auto_face_player = true, speed = 3.84, health = 30, height = 32, radius = 14.4,
+	             headradius = 6.4, headoffsetx = 0, headoffsety = 72, headoffsetz = 0, eyeoffsety = 72,
 	             crosshair = "zguard_ch", damage_per_shot = 1, num_shots_min = 2, num_shots_max = 4,
 	             cover_time_min = 2, cover_time_max = 4,
 	             open0 = "zg_open_1", open1 = "zg_open_2", open2 = "zg_open_3",

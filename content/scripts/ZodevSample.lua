@@ -34,29 +34,29 @@ function Zodev_Cache()
 	for _, m in ipairs(ZodevModels) do game:CacheModel(m) end
 end
 
--- A demon in the level's units: 2.6 tall, its head sphere on the model's
+-- A demon about 83 units tall, its head sphere on the model's
 -- head. It rises and roars when it appears.
 local function Demon(classname, name, x, z, extra)
 	local t = { classname = classname, name = name, modelname = "zodev", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, do_sight = true, speed = 0.12, health = 40, melee_damage = 6,
-	            height = 1.4, radius = 0.75, headradius = 0.3, headoffsetx = 0, headoffsety = 2.3,
-	            headoffsetz = 0.35, eyeoffsety = 2.2, pain_chance = 0.4, do_gib = true, gib_threshold = -15 }
+	            auto_face_player = true, do_sight = true, speed = 3.84, health = 40, melee_damage = 6,
+	            height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0, headoffsety = 73.6,
+	            headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.4, do_gib = true, gib_threshold = -15 }
 	for k, v in pairs(extra or {}) do t[k] = v end
 	return game:Spawn(t)
 end
 
 -- Near the trigger the camera has ridden past the Fiends.
 function Zodev_Start()
-	game:Spawn({ classname = "Trigger", name = "t_zodev", tx = 0, ty = 1.8, tz = 28, radius = 8 })
+	game:Spawn({ classname = "Trigger", name = "t_zodev", tx = 0, ty = 72, tz = 896, radius = 256 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zodev", func = "Zodev_Appear", count = 1,
 	             object1 = "t_zodev", event1 = "TouchedPlayer" })
 end
 
 function Zodev_Appear()
-	ZodevHall = Demon("Zodev", "zodev_hall", 1.5, 62, { melee_damage = 2 })
+	ZodevHall = Demon("Zodev", "zodev_hall", 48, 1984, { melee_damage = 2 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zodev_down", func = "Zodev_Down", count = 1,
 	             object1 = "zodev_hall", event1 = "Dying" })
-	game:Spawn({ classname = "Trigger", name = "t_zodev_passed", tx = 0, ty = 1.8, tz = 76, radius = 6 })
+	game:Spawn({ classname = "Trigger", name = "t_zodev_passed", tx = 0, ty = 72, tz = 2432, radius = 192 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zodev_passed", func = "Zodev_Passed", count = 1,
 	             object1 = "t_zodev_passed", event1 = "TouchedPlayer" })
 end
@@ -71,7 +71,7 @@ function Zodev_Passed()
 end
 
 function BossZodev_Start()
-	game:Spawn({ classname = "Trigger", name = "t_boss_zodev", tx = 0, ty = 1.8, tz = 56, radius = 8 })
+	game:Spawn({ classname = "Trigger", name = "t_boss_zodev", tx = 0, ty = 72, tz = 1792, radius = 256 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_boss_zodev", func = "BossZodev_Appear", count = 1,
 	             object1 = "t_boss_zodev", event1 = "TouchedPlayer" })
 end
@@ -79,5 +79,5 @@ end
 -- Its paths are "xanimnode_zodev_backup" and "xanimnode_zodev_leap" of the
 -- level's animations.
 function BossZodev_Appear()
-	Demon("BossZodev", "boss_zodev", 0, 104, { health = 150, melee_damage = 2, speed = 0.16, pain_chance = 0.3 })
+	Demon("BossZodev", "boss_zodev", 0, 3328, { health = 150, melee_damage = 2, speed = 5.12, pain_chance = 0.3 })
 end

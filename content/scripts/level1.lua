@@ -1,7 +1,9 @@
 -- "level1": a ride down a long stone hall. The level opens in a letterbox
 -- with a timed caption, the camera rides the rail to the far end (about a
--- minute), and the screen fades out to the statistics screen, whose next
--- level button leads on.
+-- minute), and when it gets there the screen fades out to the statistics
+-- screen, whose next level button leads on. Resumed at the checkpoint (the
+-- hall's first zombie down), the ride goes on from there without the
+-- caption or that zombie.
 
 require("LevelCommon")
 require("WorldObjectsSample")
@@ -42,7 +44,7 @@ function LevelInit()
 	CacheCommonWidgets({ "IntroCaption", "ChallengeInfo" })
 	StatsScreen_Cache()
 
-	game:SetFogParameters({ r = 0.12, g = 0.1, b = 0.1, a = 1, fogstart = 40, fogend = 160 })
+	game:SetFogParameters({ r = 0.12, g = 0.1, b = 0.1, a = 1, fogstart = 3300, fogend = 6600 })
 end
 
 function LevelMain()
@@ -57,10 +59,15 @@ function LevelMain()
 	Zodev_Start()
 	-- Pickups: first aid and shells on the way, and a secret box of bullets
 	-- by the right wall halfway down the hall.
-	Hud_Pickup("pickup_health_1", "health", nil, 1.5, 0.3, -64)
-	Hud_Pickup("pickup_shells_1", "shells", nil, -2.5, 0.3, -56)
-	Hud_Pickup("pickup_secret_1", "bullets", 50, 10.5, 0.3, 10, true)
+	Hud_Pickup("pickup_health_1", "health", nil, 48, 9.6, -2048)
+	Hud_Pickup("pickup_shells_1", "shells", nil, -80, 9.6, -1792)
+	Hud_Pickup("pickup_secret_1", "bullets", 50, 336, 9.6, 320, true)
 	Story_Start()
+	-- The ride's end: the camera stops a little past this point.
+	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = 72, tz = 2800, radius = 96 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = "Level1_End", count = 1,
+	             object1 = "t_level_end", event1 = "TouchedPlayer" })
+	if LEVEL_CHECKPOINT >= 2 then return end
 	-- The level's start switches the letterbox off after this function,
 	-- so the opening cinematic begins on the next tick.
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_intro", func = "Level1_Intro", count = 0, time = 0.05 })
@@ -76,8 +83,6 @@ end
 function ResumeMainThread()
 	game:LetterBoxOff(1 / 15)
 	game:StopCinematic()
-	game:Spawn({ classname = "ScriptRelayTimed", name = "r_level_end", func = "Level1_End", count = 0,
-	             time = 58 })
 end
 
 function Level1_End()

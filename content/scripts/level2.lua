@@ -41,7 +41,7 @@ function LevelInit()
 	CacheCommonWidgets({ "ChallengeInfo" })
 	StatsScreen_Cache()
 
-	game:SetFogParameters({ r = 0.1, g = 0.06, b = 0.05, a = 1, fogstart = 40, fogend = 150 })
+	game:SetFogParameters({ r = 0.1, g = 0.06, b = 0.05, a = 1, fogstart = 5300, fogend = 10600 })
 end
 
 function LevelMain()
@@ -55,12 +55,14 @@ function LevelMain()
 	Zguard_Start()
 	Vazireru_Start()
 	Zazuvera_Start()
-	Hud_Pickup("pickup_health_2", "health", nil, -2, 0.3, -135)
-	Hud_Pickup("pickup_shells_2", "shells", nil, 2.5, 0.3, -20)
-	Hud_Pickup("pickup_bullets_2", "bullets", 100, -2.5, 0.3, 55)
+	Hud_Pickup("pickup_health_2", "health", nil, -64, 9.6, -4320)
+	Hud_Pickup("pickup_shells_2", "shells", nil, 80, 9.6, -640)
+	Hud_Pickup("pickup_bullets_2", "bullets", 100, -80, 9.6, 1760)
 	BossZodev_Start()
-	game:Spawn({ classname = "ScriptRelayTimed", name = "r_level_end", func = "Level2_End", count = 0,
-	             time = 100 })
+	-- The ride's end: the camera stops a little past this point.
+	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = 72, tz = 4720, radius = 96 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = "Level2_End", count = 1,
+	             object1 = "t_level_end", event1 = "TouchedPlayer" })
 end
 
 function Level2_End()

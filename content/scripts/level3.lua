@@ -29,7 +29,7 @@ function LevelInit()
 	CacheCommonWidgets({ "ChallengeInfo" })
 	StatsScreen_Cache()
 
-	game:SetFogParameters({ r = 0.12, g = 0.05, b = 0.04, a = 1, fogstart = 40, fogend = 140 })
+	game:SetFogParameters({ r = 0.12, g = 0.05, b = 0.04, a = 1, fogstart = 4200, fogend = 8400 })
 end
 
 function LevelMain()
@@ -38,8 +38,12 @@ function LevelMain()
 	game:SetCameraSpeed(0.15, 0.05)
 	Player_Start()
 	game:CachePlayerPointer()
-	Hud_Pickup("pickup_health_3", "health", nil, -2, 0.3, -40)
-	Hud_Pickup("pickup_bullets_3", "bullets", 100, 2.5, 0.3, -25)
+	Hud_Pickup("pickup_health_3", "health", nil, -64, 9.6, -1280)
+	Hud_Pickup("pickup_bullets_3", "bullets", 100, 80, 9.6, -800)
+	-- Within reach of where the camera stops, for a long fight.
+	Hud_Pickup("pickup_bullets_3b", "bullets", 150, -112, 9.6, 320)
+	Hud_Pickup("pickup_bullets_3c", "bullets", 150, 112, 9.6, 320)
+	Hud_Pickup("pickup_shells_3", "shells", nil, 0, 9.6, 420)
 	VuraZezuro_Start()
 end
 

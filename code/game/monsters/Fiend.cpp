@@ -58,8 +58,6 @@ void Fiend::InitScriptVars(Properties &props) {
     props.Get<float>("pain_delay", painDelay);
     props.Get<bool>("is_melee", isMelee);
     props.Get<float>("fireball_spacing_seconds", fireballSpacing);
-    props.Get<float>("fireball_speed", fireballSpeed);
-    props.Get<float>("fireball_height", fireballHeight);
     if (speed == 0.0f) speed = 8.0f;
     if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
     if (height == 0.0f) height = 56.0f;
@@ -320,8 +318,6 @@ void Fiend::ShootFireball() {
     bag.Set<float>("vx", velocity.x);
     bag.Set<float>("vy", velocity.y);
     bag.Set<float>("vz", velocity.z);
-    float reach = 0.0f;
-    if (properties.Get<float>("fireball_radius", reach)) bag.Set<float>("radius", reach);
     AddToReleaseWaitList(objects.Instance(bag));
     muzzleFlash.Start(kFlashSeconds, 0.0f);
 }

@@ -93,8 +93,7 @@ public:
     int meleeSwingsDone;
     int lastSeenFrame;
     const int *hitFrames;
-    // The throw's speed per tick and its height above the feet; levels built
-    // in smaller units give smaller ones, and a smaller reach to the fireball.
+    // The throw's speed per tick and its height above the feet.
     float fireballSpeed;
     float fireballHeight;
 

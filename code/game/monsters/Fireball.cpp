@@ -73,8 +73,6 @@ Fireball::Fireball(Properties &props)
     properties.Get<float>("collisionOffsetX", collisionOffset.x);
     properties.Get<float>("collisionOffsetY", collisionOffset.y);
     properties.Get<float>("collisionOffsetZ", collisionOffset.z);
-    // Levels built in smaller units give their fireballs a smaller reach.
-    properties.Get<float>("radius", collisionRadius);
 
     boost::shared_ptr<GameObject> aimedAt;
     if (gGame && !targetName.empty()) {

@@ -64,8 +64,6 @@ Vazireru::Vazireru(Properties &props)
 void Vazireru::InitScriptVars(Properties &props) {
     props.Get<float>("pain_chance", painChance);
     props.Get<float>("pain_delay", painDelay);
-    props.Get<float>("shotoffsetx", shotOffsetX);
-    props.Get<float>("shotoffsety", shotOffsetY);
     if (speed == 0.0f) speed = 8.0f;
     if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
     if (height == 0.0f) height = 56.0f;
@@ -291,8 +289,6 @@ void Vazireru::ShootFireball() {
     bag.Set<float>("vx", step.x);
     bag.Set<float>("vy", step.y);
     bag.Set<float>("vz", step.z);
-    float hitRadius = 0.0f;
-    if (properties.Get<float>("fireball_radius", hitRadius)) bag.Set<float>("radius", hitRadius);
     // A refused spawn (a taken name, no such class) leaves the fight as it was.
     AddToReleaseWaitList(objects.Instance(bag));
     muzzleFlash.Start(0.5f, 0.0f);

@@ -130,8 +130,7 @@ public:
     bool justMelee;
     int duoPatternIndex;
     bool mirrorShotOffset;
-    // The shot offset in the level's units (the sample levels are metre-sized;
-    // "fireball_radius" likewise sizes the fireball's hit test there).
+    // Where the shot leaves, beside and above the feet.
     float shotOffsetX;
     float shotOffsetY;
     // Set on the first death: a dead demon hit while it plays a scripted

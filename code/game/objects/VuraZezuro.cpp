@@ -34,8 +34,7 @@ VuraZezuro::VuraZezuro(Properties &props)
       justMeleed(false),
       dodgeShown(false),
       fireballLaunchHeight(64.0f),
-      fireballSpeed(15.0f),
-      fireballRadius(0.0f) {
+      fireballSpeed(15.0f) {
     stateTimer.ForceExpire();
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_TakeDamage));
     HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_SetTarget));
@@ -78,9 +77,6 @@ void VuraZezuro::InitScriptVars(Properties &props) {
     props.Get<float>("attack_melee_chance", attackMeleeChance);
     props.Get<float>("next_stage_wait_sec", nextStageWaitSec);
     props.Get<float>("stage_speed_scale", stageSpeedScale);
-    props.Get<float>("fireball_launch_height", fireballLaunchHeight);
-    props.Get<float>("fireball_speed", fireballSpeed);
-    props.Get<float>("fireball_radius", fireballRadius);
     if (speed == 0.0f) speed = 8.0f;
     if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
     if (height == 0.0f) height = 56.0f;
@@ -346,7 +342,6 @@ Properties VuraZezuro::NextFireballBag(const GameObject &target) {
     bag.Set<float>("vx", velocity.x);
     bag.Set<float>("vy", velocity.y);
     bag.Set<float>("vz", velocity.z);
-    if (fireballRadius > 0.0f) bag.Set<float>("radius", fireballRadius);
     return bag;
 }
 

@@ -119,11 +119,9 @@ public:
     // True between a "ShowDodge" sent and its "HideDodge", so each offer is
     // withdrawn exactly once however the swing ends.
     bool dodgeShown;
-    // Where the fireball starts above the feet, how far it flies a tick and
-    // (above 0) its reach, in the level's own units.
+    // Where the fireball starts above the feet and how far it flies a tick.
     float fireballLaunchHeight;
     float fireballSpeed;
-    float fireballRadius;
     // Set on the first death: a dead demon hit while it plays a scripted
     // animation must not die (and announce it) a second time.
     bool hasDied = false;

@@ -31,8 +31,7 @@ Zazuvera::Zazuvera(Properties &props)
       maxChildren(2),
       fireballSpacing(1.35f),
       fireballSpeed(15.0f),
-      fireballAimDrop(72.0f),
-      fireballRadius(0.0f) {
+      fireballAimDrop(72.0f) {
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_TakeDamage));
     HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_SetTarget));
     HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_AddWaypoint));
@@ -61,9 +60,6 @@ void Zazuvera::InitScriptVars(Properties &props) {
     props.Get<float>("pain_chance", painChance);
     props.Get<float>("pain_delay", painDelay);
     props.Get<float>("fireball_spacing_seconds", fireballSpacing);
-    props.Get<float>("fireball_speed", fireballSpeed);
-    props.Get<float>("fireball_aim_drop", fireballAimDrop);
-    props.Get<float>("fireball_radius", fireballRadius);
 
     if (speed == 0.0f) speed = 8.0f;
     if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
@@ -312,7 +308,6 @@ void Zazuvera::ShootFireball() {
     bag.Set<float>("vx", velocity.x);
     bag.Set<float>("vy", velocity.y);
     bag.Set<float>("vz", velocity.z);
-    if (fireballRadius > 0.0f) bag.Set<float>("radius", fireballRadius);
     AddToReleaseWaitList(gGame->GetObjectManager().Instance(bag));
     muzzleFlash.Start(0.5f, 0.0f);
 }

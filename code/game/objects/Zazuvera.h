@@ -104,11 +104,9 @@ public:
     int maxChildren;
     float fireballSpacing;
     // The fireball's flight per tick and, at the player, how far below his
-    // eye it flies (its hit test is raised by as much); its hit radius only
-    // when the level gives one.
+    // eye it flies (its hit test is raised by as much).
     float fireballSpeed;
     float fireballAimDrop;
-    float fireballRadius;
     std::vector<boost::weak_ptr<GameObject> > children;
     // Set on the first death: a dead demon hit while it plays a scripted
     // animation must not die (and announce it) a second time.

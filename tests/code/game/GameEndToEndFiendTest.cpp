@@ -24,14 +24,15 @@ testkit::Recording IntoLevel1() {
     return rec;
 }
 
-// A fireball thrown by the first fiend is on its way and close by this pass;
-// without a dodge it strikes the camera a little later.
-const int kIncomingPass = 832;
+// The ride has stopped in front of the fiends; a fireball thrown by the third
+// is on its way and close by this pass; without a dodge it strikes the camera
+// a little later.
+const int kIncomingPass = 1160;
 // The dodge button's middle.
 const float kEvadeX = 436.0f, kEvadeY = 176.0f;
-// A fiend near the middle of the view has just let a fireball go.
-const int kThrowPass = 1088;
-const int kLastPass = 1100;
+// The first fiend, near the middle of the view, has just let a fireball go.
+const int kThrowPass = 1168;
+const int kLastPass = 1230;
 
 struct Outcome {
     int hits;

@@ -20,10 +20,12 @@
 namespace {
 
 // New Game, Cadet and the loading screen's tap, as the front-end test
-// plays them; level1 starts about pass 135 and its script fills the
-// statistics screen some 64 seconds later, between passes 2030 and 2055.
-const int kRevealShot = 2100;              // the first row shown, the others still hidden
-const int kTapReveal = 2110;               // past the 29 ticks a tap waits, before the reveal ends
+// plays them; level1 starts about pass 135 and the ride reaches the hall's
+// far end some 72 seconds later (it stops before the fiends, and a grab
+// holds it a moment), where the statistics screen comes up between passes
+// 2330 and 2380.
+const int kRevealShot = 2425;              // the first row shown, the others still hidden
+const int kTapReveal = 2435;               // past the 29 ticks a tap waits, before the reveal ends
 const int kStatsShot = kTapReveal + 15;
 const int kNextLevel = kStatsShot + 5;     // the screen's next-level button
 const int kLoadingShot = kNextLevel + 70;  // fade out, then the next level loads
@@ -32,10 +34,19 @@ TEST(GameEndToEndLevelEnd, Level1EndsOnTheStatisticsScreenWhoseNextLevelLoadsThe
     testkit::TempDir docs;
     testkit::Recording rec;
     rec.documents = docs.Path();
-    // The hall's zombie is shot down on the way (the HUD's fire button
-    // held while it stands in front of the crosshair).
-    rec.presses = {{40, 96, 96},         {70, 240, 144},          {130, 240, 160}, {480, 432, 272, 60},
+    // The hall's zombie is shot down on the way (the aim lowered onto it and
+    // the HUD's fire button held while it stands in front of the crosshair),
+    // and the one that grabs the player near the far end is shaken off.
+    rec.presses = {{40, 96, 96},         {70, 240, 144},          {130, 240, 160}, {440, 432, 272, 60},
                    {kTapReveal, 100, 100}, {kNextLevel, 240, 297}};
+    rec.more = [](ShellHeadless &shell) {
+        shell.AddKey(300, kKeyAimDown, true);
+        shell.AddKey(306, kKeyAimDown, false);
+        for (int pass = 1900; pass < 2300; pass += 30) {
+            shell.AddKey(pass, kKeyShake, true);
+            shell.AddKey(pass + 2, kKeyShake, false);
+        }
+    };
     rec.shots = {kRevealShot, kStatsShot, kLoadingShot};
     rec.passes = kLoadingShot + 1;
     rec.sway = false;
@@ -57,7 +68,7 @@ TEST(GameEndToEndLevelEnd, Level1EndsOnTheStatisticsScreenWhoseNextLevelLoadsThe
     EXPECT_TRUE(record.Get("score", score));
     EXPECT_EQ(difficulty, "cadet");
     EXPECT_EQ(rank, "D");
-    EXPECT_EQ(score, 92600u);
+    EXPECT_EQ(score, 58700u);
 
     // The checkpoint for the start of the next level stays for a later resume.
     std::ifstream file(docs.Path() + "/checkpoint", std::ios::binary);

@@ -26,13 +26,20 @@ TEST(GameEndToEndVuraZezuroTest, TheBossRisesInTheArenaThrowsAndTakesFire) {
     play.startLevel = "level3";
     play.holdStill = true;
     play.sway = false;
-    // In the passage; the boss throwing from a side node; its first fireball
-    // reaching the camera; a later one rising over it from the far node,
-    // where it stands in the crosshair while the fire button is held.
-    play.shots = {200, 600, 640, 976, 1060};
+    // In the passage; the boss throwing from the left node; its first
+    // fireball reaching the camera; the boss running to the right node, where
+    // the aim, turned left and up onto it, meets it while the fire button is
+    // held; the meter lower after the burst.
+    play.shots = {200, 600, 640, 760, 880};
     // The HUD's fire button covers (432, 272).
-    play.presses = {{930, 432, 272, 120}};
-    play.passes = 1061;
+    play.presses = {{760, 432, 272, 120}};
+    play.more = [](ShellHeadless &shell) {
+        shell.AddKey(700, kKeyAimLeft, true);
+        shell.AddKey(716, kKeyAimLeft, false);
+        shell.AddKey(700, kKeyAimUp, true);
+        shell.AddKey(705, kKeyAimUp, false);
+    };
+    play.passes = 881;
     const std::vector<HeadlessFrame> frames = testkit::PlayRecording(play);
     ASSERT_EQ(frames.size(), play.shots.size());
     EXPECT_EQ(BossMeterFill(frames[0]), 0);
@@ -41,7 +48,7 @@ TEST(GameEndToEndVuraZezuroTest, TheBossRisesInTheArenaThrowsAndTakesFire) {
     testkit::ExpectLikeReference(frames[0], "vurazezuro_passage");
     testkit::ExpectLikeReference(frames[1], "vurazezuro_throw");
     testkit::ExpectLikeReference(frames[2], "vurazezuro_fireball");
-    testkit::ExpectLikeReference(frames[3], "vurazezuro_far_node");
+    testkit::ExpectLikeReference(frames[3], "vurazezuro_side_node");
     testkit::ExpectLikeReference(frames[4], "vurazezuro_hit");
 }
 

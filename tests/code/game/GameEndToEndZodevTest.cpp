@@ -10,13 +10,18 @@
 
 namespace {
 
-// New Game, Cadet, the loading screen's tap, then fire held on the hall's
-// zombie (as its own play-through does), so the player lives to meet the demon.
+// New Game, Cadet, the loading screen's tap, then the aim lowered and fire
+// held on the hall's zombie (as its own play-through does), so the player
+// lives to meet the demon.
 testkit::Recording IntoLevel1() {
     testkit::Recording rec;
-    rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160}, {480, 432, 272, 60}};
+    rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160}, {440, 432, 272, 60}};
     rec.sway = false;
     rec.holdStill = true;
+    rec.more = [](ShellHeadless &shell) {
+        shell.AddKey(300, kKeyAimDown, true);
+        shell.AddKey(306, kKeyAimDown, false);
+    };
     return rec;
 }
 
@@ -25,8 +30,8 @@ testkit::Recording IntoLevel1() {
 TEST(GameEndToEndZodev, TheHallsZodevRunsUpAndSwings) {
     testkit::Recording rec = IntoLevel1();
     // Far down the hall on the run; then in reach (its swing reaches far), arms wide.
-    rec.shots = {1550, 1600};
-    rec.passes = 1601;
+    rec.shots = {1750, 1815};
+    rec.passes = 1816;
     const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), rec.shots.size());
     testkit::ExpectLikeReference(frames[0], "zodev_running");

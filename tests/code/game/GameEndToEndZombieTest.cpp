@@ -40,8 +40,10 @@ testkit::Recording IntoLevel1(const std::string &documents) {
 }
 
 // The zombie walks toward the camera down the middle of the hall; by this
-// pass it stands in front of the crosshair.
-const int kFirePass = 480;
+// pass it stands in front of the crosshair, once the aim has been lowered
+// onto it (the eye is above a zombie's head).
+const int kAimDownPass = 300;
+const int kFirePass = 440;
 const int kFireHold = 60;
 // Its fall and the 45 ticks of its dissolve are over.
 const int kGonePass = 620;
@@ -65,6 +67,10 @@ TEST(GameEndToEndZombie, HoldingFireOnTheHallZombieKillsIt) {
     testkit::Recording rec = IntoLevel1(docs.Path());
     // The HUD's fire button covers (432, 272).
     rec.presses.push_back({kFirePass, 432, 272, kFireHold});
+    rec.more = [](ShellHeadless &shell) {
+        shell.AddKey(kAimDownPass, kKeyAimDown, true);
+        shell.AddKey(kAimDownPass + 6, kKeyAimDown, false);
+    };
     // Frames come in pass order: in sight, two while the shots hit, gone.
     rec.shots = {kFirePass - 1, kFirePass + 6, kFirePass + 12, kGonePass};
     rec.passes = kGonePass + 1;

@@ -194,9 +194,9 @@ TEST_F(SampleContent, LevelMapComesFromTheArchiveWithARailOf200Frames) {
     Vector3 first, last;
     rail.Eval(0, &first, nullptr);
     rail.Eval(rail.GetMaxFrame(), &last, nullptr);
-    EXPECT_FLOAT_EQ(first.z, -90.0f);
-    EXPECT_FLOAT_EQ(last.z, 90.0f);
-    EXPECT_FLOAT_EQ(last.y, 1.8f);
+    EXPECT_FLOAT_EQ(first.z, -2880.0f);
+    EXPECT_FLOAT_EQ(last.z, 2880.0f);
+    EXPECT_FLOAT_EQ(last.y, 72.0f);
     p += used;
     left -= used;
 
@@ -317,7 +317,7 @@ TEST_F(SampleContent, AnimationGroupsLoadAndPlay) {
     Vector3 at;
     Quat turn;
     bob.GetCurrent(at, turn);
-    EXPECT_NEAR(at.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(at.y, 16.0f, 1e-4f);
     // Half way through a quarter turn about +Y.
     EXPECT_NEAR(turn.y, std::sin(3.14159265f / 8), 1e-3f);
 

@@ -177,7 +177,8 @@ TEST_F(FiendTest, PainDuringTheThrowCancelsItAndGivesUpTheTurn) {
 
 TEST_F(FiendTest, ADeadFiendIsReleasedOnlyOnceItsFireballHasGone) {
     // A slow fireball outlives the dissolve.
-    boost::shared_ptr<Fiend> f = MakeFiend("f", "{ do_gib = false, fireball_speed = 0.5, pain_chance = -1 }");
+    boost::shared_ptr<Fiend> f = MakeFiend("f", "{ do_gib = false, pain_chance = -1 }");
+    f->fireballSpeed = 0.5f;
     ASSERT_TRUE(TickUntil([&] { return !Fireballs().empty(); }, 40));
     const std::string ball = Fireballs()[0]->name;
     Damage(*f, 500.0f);

@@ -268,7 +268,7 @@ TEST_F(FireballTest, MissingKeysAreReportedAndTheFireballIsBuiltAllTheSame) {
     EXPECT_FALSE(modelled->properties.Get<bool>("always_draw_debug", drawDebug));
 }
 
-TEST_F(FireballTest, TheHitSphereSitsAtItsOffsetAndHasTheReachItIsGiven) {
+TEST_F(FireballTest, TheHitSphereSitsAtItsOffsetWithTheGamesOwnReach) {
     // Two above him, offset back down: it touches from 16 away.
     Throw("low", Vector3(0.0f, 2.0f, 30.0f), "hero", Vector3(0.0f, 0.0f, -2.0f),
           "{ lob = false, collisionOffsetY = -2 }");
@@ -279,12 +279,10 @@ TEST_F(FireballTest, TheHitSphereSitsAtItsOffsetAndHasTheReachItIsGiven) {
     game.Tick();     // 14
     EXPECT_FALSE(Alive("low"));
 
-    // A level in small units gives its fireballs a small reach.
-    Throw("small", Vector3(0.0f, 0.0f, 3.0f), "hero", Vector3(0.0f, 0.0f, -0.25f), "{ lob = false, radius = 0.5 }");
-    game.Tick(9);    // 0.75
-    EXPECT_TRUE(Alive("small"));
-    game.Tick();     // 0.5: not inside yet
-    EXPECT_TRUE(Alive("small"));
-    game.Tick();
-    EXPECT_FALSE(Alive("small"));
+    // A "radius" key does not widen it.
+    Throw("wide", Vector3(0.0f, 0.0f, 30.0f), "hero", Vector3(0.0f, 0.0f, -2.0f), "{ lob = false, radius = 100 }");
+    game.Tick(7);    // 16: not inside yet
+    EXPECT_TRUE(Alive("wide"));
+    game.Tick();     // 14
+    EXPECT_FALSE(Alive("wide"));
 }

@@ -128,7 +128,7 @@ TEST_F(BreakablesSampleTest, TheBarrelsGoOffOneAfterAnother) {
     // The wreckage stays managed at the barrels' distance.
     boost::shared_ptr<ObjectVisManager> vis = FindObjectVisManager();
     ASSERT_TRUE(vis);
-    EXPECT_FLOAT_EQ(vis->GetObjectDrawDistance("barrel_3_broken_ambient_model"), 60.0f);
+    EXPECT_FLOAT_EQ(vis->GetObjectDrawDistance("barrel_3_broken_ambient_model"), 1920.0f);
 }
 
 TEST_F(BreakablesSampleTest, TheUpperCrateHidesASecret) {

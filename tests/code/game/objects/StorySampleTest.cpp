@@ -72,13 +72,13 @@ protected:
 
     // Walks the player to z and ticks once there.
     void WalkTo(float z) {
-        player->transform.position = Vector3(0, 1.8f, z);
+        player->transform.position = Vector3(0, 72.0f, z);
         game.Tick();
     }
 
     bool ShotBlockedAt(float z) {
         GameObjectManager::GetFirstObjectTouchingLineInfo info;
-        info.start = Vector3(0, 1.8f, z - 10);
+        info.start = Vector3(0, 72.0f, z - 320);
         info.direction = Vector3(0, 0, 1);
         return game.objects.GetFirstObjectTouchingLine(info) && info.object->name == "door_block";
     }
@@ -95,20 +95,20 @@ StorySampleTest *StorySampleTest::sTest = nullptr;
 }  // namespace
 
 TEST_F(StorySampleTest, Level1StoryRunsOnTriggersAndRelays) {
-    player = SpawnPlayer(Vector3(0, 1.8f, -90));
+    player = SpawnPlayer(Vector3(0, 72.0f, -2880));
     game.CallScriptFunction("Story_Start");
     EXPECT_EQ(Errors(), "");
     EXPECT_TRUE(Alive("hall_wind"));
     game.Tick(5);
     EXPECT_TRUE(captions.empty());
 
-    WalkTo(-75);
+    WalkTo(-2400);
     EXPECT_EQ(captions, std::vector<std::string>({"STORY_HALL"}));
     EXPECT_FALSE(Alive("r_hall_entry"));
 
     // The door holds play time and shots until the tap.
-    EXPECT_TRUE(ShotBlockedAt(-20));
-    WalkTo(-25);
+    EXPECT_TRUE(ShotBlockedAt(-640));
+    WalkTo(-800);
     EXPECT_EQ(captions.back(), "STORY_DOOR_TAP");
     EXPECT_TRUE(game.wantsTap);
     double playTime = game.playTimeMs;
@@ -117,10 +117,10 @@ TEST_F(StorySampleTest, Level1StoryRunsOnTriggersAndRelays) {
     game.SendEvent("Tap");
     EXPECT_EQ(captions.back(), "");
     EXPECT_FALSE(game.wantsTap);
-    EXPECT_FALSE(ShotBlockedAt(-20));
+    EXPECT_FALSE(ShotBlockedAt(-640));
 
     // The ambush: two seconds after the far trigger, then three waves three seconds apart.
-    WalkTo(40);
+    WalkTo(1280);
     EXPECT_EQ(captions.back(), "STORY_AMBUSH");
     game.Tick(59);
     EXPECT_TRUE(Alive("r_ambush_delay"));

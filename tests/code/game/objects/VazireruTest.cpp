@@ -290,18 +290,6 @@ TEST_F(VazireruTest, ShotAnimationsCycleAndTheSidesAlternate) {
     EXPECT_TRUE(v->muzzleFlash.IsLit());
     float radius = 0.0f;
     EXPECT_FALSE(shots[0].bag.Get<float>("radius", radius));
-
-    // A level in other units sizes the offset and the fireball's hit test.
-    boost::shared_ptr<Vazireru> small = Make("small", "{ is_leader = true, partner = 'x', pause_sec = 1, "
-                                                      "solo = { {1} }, duo = { {}, {} }, shotoffsetx = 0.5, "
-                                                      "shotoffsety = 1.9, fireball_radius = 0.6 }");
-    ASSERT_TRUE(TickUntil([&] { return shots.size() == 7; }));
-    float tx = 0.0f, ty = 0.0f;
-    EXPECT_TRUE(shots[6].bag.Get<float>("tx", tx) && shots[6].bag.Get<float>("ty", ty));
-    EXPECT_NEAR(tx, -0.5f, 1e-4);
-    EXPECT_NEAR(ty, 1.9f, 1e-4);
-    EXPECT_TRUE(shots[6].bag.Get<float>("radius", radius));
-    EXPECT_EQ(radius, 0.6f);
 }
 
 TEST_F(VazireruTest, APairPlaysSoloSoloDuoAndPauseWithOneDuoIndex) {

@@ -347,16 +347,6 @@ TEST_F(VuraZezuroTest, ItsFireballCarriesItsKeys) {
     boost::shared_ptr<VuraZezuro> other = MakeBoss("other");
     other->NextFireballBag(*dodger).Get<std::string>("name", text);
     EXPECT_EQ(text, "other_fireball_" + std::to_string(first + 1));
-
-    // The level's own units: launch height and speed from the table.
-    boost::shared_ptr<VuraZezuro> small =
-        MakeBoss("small", "{ fireball_launch_height = 2, fireball_speed = 0.5, fireball_radius = 0.8 }",
-                 Vector3(0.0f, 0.0f, 10.0f));
-    Properties scaled = small->NextFireballBag(*dodger);
-    EXPECT_TRUE(scaled.Get<float>("ty", number) && number == 2.0f);
-    EXPECT_TRUE(scaled.Get<float>("radius", number) && number == 0.8f);
-    EXPECT_TRUE(scaled.Get<float>("vz", number));
-    EXPECT_NEAR(number, -0.5f * 10.0f / std::sqrt(104.0f), 1e-5f);
 }
 
 TEST_F(VuraZezuroTest, TheThrowFrameLaunchesAtALiveTargetOnly) {

@@ -287,17 +287,7 @@ TEST_F(ZazuveraTest, ItsFireballIsAimedBelowThePlayerAndStraightAtAnythingElse) 
     gShots[1].bag.Get<float>("vz", vz);
     EXPECT_NEAR(vx, 9.0f, 1e-4f);
     EXPECT_NEAR(vz, -12.0f, 1e-4f);
-
-    // The game's own flight and drop, for levels in other units.
     EXPECT_FALSE(gShots[0].bag.Get<float>("radius", number));
-    boost::shared_ptr<Zazuvera> small = Make("small", "{ fireball_speed = 0.5, fireball_aim_drop = 2, fireball_radius = 0.6 }",
-                                             Vector3(0.0f, 98.0f, 100.0f));
-    small->ShootFireball();
-    ASSERT_EQ(gShots.size(), 3u);
-    gShots[2].bag.Get<float>("vz", vz);
-    EXPECT_NEAR(vz, -0.5f, 1e-5f);
-    EXPECT_TRUE(gShots[2].bag.Get<float>("collisionOffsetY", number) && number == 2.0f);
-    EXPECT_TRUE(gShots[2].bag.Get<float>("radius", number) && number == 0.6f);
 
     // Unknown targets are refused with the kind's own line.
     Send(*z, "SetTarget", "name", "nobody");
