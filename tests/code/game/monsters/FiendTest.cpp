@@ -66,9 +66,9 @@ TEST_F(FiendTest, BuiltFromItsTableWithTheKindsDefaults) {
     EXPECT_EQ(f->painSpeedScale, 0.33f);
     EXPECT_EQ(f->fireballSpacing, 2.0f);
     EXPECT_FALSE(f->isMelee);
-    EXPECT_EQ(f->GetSeekMover(), &f->mover);
-    EXPECT_EQ(f->mover.GetTarget(), player);
-    EXPECT_EQ(f->mover.GetBoundsRadius(), 40.0f);
+    EXPECT_EQ(f->GetSeekMover(), &f->seekMover);
+    EXPECT_EQ(f->seekMover.GetTarget(), player);
+    EXPECT_EQ(f->seekMover.GetBoundsRadius(), 40.0f);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Fiend/Sight"});
     // With nothing to walk to, it goes straight for its throw.
     EXPECT_EQ(f->state, Fiend::kAttackRanged);
@@ -254,7 +254,7 @@ TEST_F(FiendTest, AHitFrameWithNoTargetLeftDoesNothing) {
     aim.Set("name", "decoy");
     ranged->RecvMessage("SetTarget", aim);
     melee->RecvMessage("SetTarget", aim);
-    EXPECT_EQ(ranged->mover.GetTarget(), decoy);
+    EXPECT_EQ(ranged->seekMover.GetTarget(), decoy);
     decoy->ReleaseFromManager();
     decoy.reset();
 
@@ -287,7 +287,7 @@ TEST_F(FiendTest, WaypointsAreWalkedFirstEvenWhileWaitingForATurn) {
     EXPECT_LT(second->idealDir.z, -0.99f);
 
     // Its turn comes while it still walks: it starts the throw, gives the turn up and walks on.
-    second->mover.SetMaxSpeed(0.0f);
+    second->seekMover.SetMaxSpeed(0.0f);
     second->speed = 0.01f;
     ASSERT_TRUE(TickUntil([&] { return second->state == Fiend::kAttackRanged; }, 200));
     EXPECT_EQ(second->modelController.GetAnimationName(), "range");
@@ -312,8 +312,8 @@ TEST_F(FiendTest, ScriptMessagesAndDamage) {
     EXPECT_NE(lines.Errors().find("ERROR: fiend 'f': Can't find target 'nobody'"), std::string::npos);
     EXPECT_NE(lines.Errors().find("ERROR: fiend 'f': Can't find waypoint 'nobody'"), std::string::npos);
     EXPECT_NE(lines.Errors().find("Missing required property 'name'"), std::string::npos);
-    EXPECT_EQ(f->mover.GetTarget(), player);
-    EXPECT_FALSE(f->mover.HasWaypoints());
+    EXPECT_EQ(f->seekMover.GetTarget(), player);
+    EXPECT_FALSE(f->seekMover.HasWaypoints());
 
     // Rising, only an explosion kills it.
     Damage(*f, 10.0f);

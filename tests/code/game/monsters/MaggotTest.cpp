@@ -54,7 +54,7 @@ TEST_F(MaggotTest, BuiltWithItsDefaultsRunningAtThePlayer) {
     EXPECT_EQ(m->bodySphere.radius, 40.0f);
     EXPECT_EQ(m->painChance, 0.95f);
     EXPECT_EQ(m->painDelay, 0.5f);
-    EXPECT_EQ(m->mover.GetTarget(), player);
+    EXPECT_EQ(m->seekMover.GetTarget(), player);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Maggot/Sight"});
 
     boost::shared_ptr<Maggot> waking = MakeMaggot("w", "{ do_sight = true, sight_anim = 'sight', speed = 2 }");
@@ -231,7 +231,7 @@ TEST_F(MaggotTest, WaypointsComeBeforeTheStrikeAndFacingNeedsNoRun) {
     EXPECT_NE(lines.Errors().find("ERROR: maggot 'm': Can't find waypoint 'nowhere'"), std::string::npos);
     m->RecvMessage("SetTarget", missing);
     EXPECT_NE(lines.Errors().find("ERROR: maggot 'm': Can't find target 'nowhere'"), std::string::npos);
-    EXPECT_EQ(m->mover.WaypointCount(), 2u);
+    EXPECT_EQ(m->seekMover.WaypointCount(), 2u);
     EXPECT_EQ(m->state, Maggot::kApproach);
 
     bool nearW1 = false, nearW2 = false;

@@ -76,7 +76,7 @@ TEST_F(ZguardTest, BuiltFromItsTableWithTheClassDefaults) {
     EXPECT_EQ(z->coverTimeMin, 1.0f);
     EXPECT_EQ(z->coverTimeMax, 3.0f);
     EXPECT_EQ(z->nodeKind, Zguard::kCover);
-    EXPECT_EQ(z->mover.GetTarget(), target);
+    EXPECT_EQ(z->seekMover.GetTarget(), target);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Zguard/Sight"});
 
     boost::shared_ptr<Zguard> k = MakeZguard("k", "{ num_shots_min = 3.9, num_shots_max = -2.5, "
@@ -212,7 +212,7 @@ TEST_F(ZguardTest, WithoutCoverItFiresFromOpenNodesAgainAndAgain) {
     // A node less than 2 units away: no run, the gun comes up in the same call.
     boost::shared_ptr<Zguard> z = MakeZguard("z", "{ open0 = 'here', num_shots_min = 1, num_shots_max = 1 }");
     EXPECT_EQ(z->state, Zguard::kRaiseGun);
-    EXPECT_FALSE(z->mover.HasWaypoints());
+    EXPECT_FALSE(z->seekMover.HasWaypoints());
     const std::vector<int> seen = StatesUntil(*z, Zguard::kLowerGun);
     ASSERT_EQ(seen.back(), Zguard::kLowerGun);
     ASSERT_TRUE(TickUntil([&] { return z->state != Zguard::kLowerGun; }, 30));
@@ -317,7 +317,7 @@ TEST_F(ZguardTest, WhenEveryNodeHasDiedTheDrawStopsAndItStaysPut) {
     z->GotoNode(Zguard::kCover);
     EXPECT_TRUE(z->coverList.empty());
     EXPECT_EQ(z->state, Zguard::kGotoNode);
-    EXPECT_FALSE(z->mover.HasWaypoints());
+    EXPECT_FALSE(z->seekMover.HasWaypoints());
     EXPECT_NE(z->modelController.GetAnimationName(), "run");
     // As with no node at all: it crouches where it stands, then looks for open nodes.
     game.Tick();
@@ -330,10 +330,10 @@ TEST_F(ZguardTest, WhenEveryNodeHasDiedTheDrawStopsAndItStaysPut) {
     d->ReleaseFromManager();
     d.reset();
     for (int i = 0; i < 10; ++i) {
-        y->mover.ClearWaypoints();
+        y->seekMover.ClearWaypoints();
         y->GotoNode(Zguard::kOpen);
-        ASSERT_TRUE(y->mover.HasWaypoints());
-        EXPECT_EQ(y->mover.PickSeekTarget()->name, "c");
+        ASSERT_TRUE(y->seekMover.HasWaypoints());
+        EXPECT_EQ(y->seekMover.PickSeekTarget()->name, "c");
     }
     EXPECT_EQ(y->openList.size(), 1u);
 }

@@ -35,8 +35,8 @@ TEST_F(ZombieTest, BuiltFromItsTableWithTheClassDefaults) {
     EXPECT_EQ(z->painChance, 0.5f);
     EXPECT_EQ(z->painDelay, 0.33f);
     EXPECT_FALSE(z->isGrabby);
-    EXPECT_EQ(z->GetSeekMover(), &z->mover);
-    EXPECT_EQ(z->mover.GetTarget(), player);
+    EXPECT_EQ(z->GetSeekMover(), &z->seekMover);
+    EXPECT_EQ(z->seekMover.GetTarget(), player);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Zombie/Fat/Sight"});
 
     boost::shared_ptr<Zombie> waking = MakeZombie("w", "{ do_sight = true, sight_anim = 'rise', sight_soundbank = 'S' }");
@@ -206,7 +206,7 @@ TEST_F(ZombieTest, AnAttackIsItsCountAndOneMoreSwingsThenARoar) {
 
 TEST_F(ZombieTest, ItWalksToThePlayerAndAttacksWithinReach) {
     boost::shared_ptr<Zombie> z = MakeZombie("z", "{ speed = 2, melee_range = 30 }", Vector3(0.0f, 0.0f, 100.0f));
-    EXPECT_EQ(z->mover.targetRadius, 30.0f);
+    EXPECT_EQ(z->seekMover.targetRadius, 30.0f);
     ASSERT_TRUE(TickUntil([&] { return z->state == Zombie::kAttack; }, 400));
     EXPECT_LE(z->transform.position.Length(), 30.0f + 2.0f);
     EXPECT_LT(z->facingDir.z, -0.9f);
@@ -234,7 +234,7 @@ TEST_F(ZombieTest, TargetsAndWaypointsAreFoundByName) {
     z->RecvMessage("AddWaypoint", missing);
     EXPECT_NE(lines.Errors().find("ERROR: zombie 'z': Can't find target 'nobody'\n"), std::string::npos);
     EXPECT_NE(lines.Errors().find("ERROR: zombie 'z': Can't find waypoint 'nobody'\n"), std::string::npos);
-    EXPECT_EQ(z->mover.GetTarget(), player);
+    EXPECT_EQ(z->seekMover.GetTarget(), player);
 
     // After the player's death: idle, and woken by a target, though it no longer moves.
     player->SendEvent("Died");
@@ -271,21 +271,21 @@ TEST_F(ZombieTest, AGrabHurtsOncePerShakeUntilTheZombieIsHit) {
     EXPECT_EQ(z->health, 100);
     EXPECT_EQ(z->state, Zombie::kStunned);
     EXPECT_EQ(z->releaseCount, 1);
-    EXPECT_TRUE(z->mover.IsFleeing());
+    EXPECT_TRUE(z->seekMover.IsFleeing());
     game.Tick();
-    EXPECT_EQ(z->mover.GetMaxSpeed(), 6.0f);
-    EXPECT_EQ(z->mover.GetMinSpeed(), 6.0f);
+    EXPECT_EQ(z->seekMover.GetMaxSpeed(), 6.0f);
+    EXPECT_EQ(z->seekMover.GetMinSpeed(), 6.0f);
     EXPECT_EQ(player->hits.size(), 3u);
 
     // Back to walking, at a crawl from now on.
     ASSERT_TRUE(TickUntil([&] { return z->state != Zombie::kStunned; }));
-    EXPECT_FALSE(z->mover.IsFleeing());
+    EXPECT_FALSE(z->seekMover.IsFleeing());
     z->transform.position = Vector3(0.0f, 0.0f, 200.0f);
-    z->mover.SetPos(z->transform.position);
+    z->seekMover.SetPos(z->transform.position);
     z->Approach();
     game.Tick();
-    EXPECT_NEAR(z->mover.GetMaxSpeed(), 1.2f, 1e-5f);
-    EXPECT_NEAR(z->mover.GetMinSpeed(), 1.2f, 1e-5f);
+    EXPECT_NEAR(z->seekMover.GetMaxSpeed(), 1.2f, 1e-5f);
+    EXPECT_NEAR(z->seekMover.GetMinSpeed(), 1.2f, 1e-5f);
 }
 
 TEST_F(ZombieTest, AZombieFindingThePlayerHeldBacksOffWithoutHurtingHim) {

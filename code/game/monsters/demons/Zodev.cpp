@@ -1,4 +1,4 @@
-#include "code/game/objects/Zodev.h"
+#include "code/game/monsters/demons/Zodev.h"
 
 #include "Math/Util.h"
 
@@ -31,7 +31,6 @@ void Zodev::MonsterTick() {
         case kRoar: TickRoar(); break;
         case kPain: TickPain(); break;
         case kDying: TickDying(); break;
-        case kDead: TickDead(); break;
         case kIdle: TickIdle(); break;
         default: break;
     }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../monsters/MonsterFixture.h"
+#include "../MonsterFixture.h"
 #include "code/game/TolvaneClient.h"
-#include "code/game/objects/VuraZezuro.h"
+#include "code/game/monsters/demons/VuraZezuro.h"
 
 using namespace monstertest;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "../monsters/MonsterFixture.h"
-#include "code/game/objects/Zazuvera.h"
+#include "../MonsterFixture.h"
+#include "code/game/monsters/demons/Zazuvera.h"
 
 using namespace monstertest;
 

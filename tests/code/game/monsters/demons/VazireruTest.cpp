@@ -3,8 +3,8 @@
 #include <cmath>
 #include <set>
 
-#include "../monsters/MonsterFixture.h"
-#include "code/game/objects/Vazireru.h"
+#include "../MonsterFixture.h"
+#include "code/game/monsters/demons/Vazireru.h"
 
 using namespace monstertest;
 
