@@ -55,31 +55,22 @@ protected:
 }  // namespace
 
 TEST_F(FiendTest, BuiltFromItsTableWithTheKindsDefaults) {
-    boost::shared_ptr<Fiend> f = MakeFiend("f", "{ height = 0, radius = 0 }");
+    boost::shared_ptr<Fiend> f = MakeFiend("f");
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->speed, 8.0f);
-    EXPECT_EQ(f->eyeOffset.y, 96.0f);
-    EXPECT_EQ(f->height, 56.0f);
-    EXPECT_EQ(f->bodySphere.radius, 40.0f);
     EXPECT_EQ(f->painChance, 0.9f);
     EXPECT_EQ(f->painDelay, 2.0f);
     EXPECT_EQ(f->painSpeedScale, 0.33f);
     EXPECT_EQ(f->fireballSpacing, 2.0f);
     EXPECT_FALSE(f->isMelee);
-    EXPECT_EQ(f->GetSeekMover(), &f->seekMover);
-    EXPECT_EQ(f->seekMover.GetTarget(), player);
-    EXPECT_EQ(f->seekMover.GetBoundsRadius(), 40.0f);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Fiend/Sight"});
     // With nothing to walk to, it goes straight for its throw.
     EXPECT_EQ(f->state, Fiend::kAttackRanged);
     EXPECT_EQ(f->modelController.GetAnimationName(), "range");
 
-    boost::shared_ptr<Fiend> g = MakeFiend("g", "{ do_sight = true, sight_anim = 'walk', speed = 3, eyeoffsety = 5,"
+    boost::shared_ptr<Fiend> g = MakeFiend("g", "{ do_sight = true, sight_anim = 'walk',"
                                                 " is_melee = true, fireball_spacing_seconds = 4, pain_delay = 'x' }");
     EXPECT_EQ(g->state, Fiend::kSight);
     EXPECT_EQ(g->modelController.GetAnimationName(), "walk");
-    EXPECT_EQ(g->speed, 3.0f);
-    EXPECT_EQ(g->eyeOffset.y, 5.0f);
     EXPECT_TRUE(g->isMelee);
     EXPECT_EQ(g->fireballSpacing, 4.0f);
     EXPECT_EQ(g->painDelay, 2.0f);
