@@ -154,10 +154,6 @@ void Fiend::TickSeek() {
     SeekStep(state == kPain ? speed * painSpeedScale : speed);
 }
 
-void Fiend::TickSight() {
-    if (AnimationFinished()) Approach();
-}
-
 void Fiend::TickApproach() {
     if (ShouldMove()) return;
     if (isMelee)
@@ -200,11 +196,7 @@ void Fiend::TickRoar() {
 }
 
 void Fiend::TickPain() {
-    if (!AnimationFinished()) return;
-    if (health < 1)
-        Dying();
-    else
-        Approach();
+    if (AnimationFinished()) LeavePain();
 }
 
 void Fiend::TickIdle() {

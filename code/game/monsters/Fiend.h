@@ -47,7 +47,6 @@ public:
     void Idle();
 
     void TickSeek() override;
-    void TickSight();
     void TickApproach();
     void TickAttackRangedWait();
     void TickAttackRanged();

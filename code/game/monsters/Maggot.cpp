@@ -93,10 +93,6 @@ void Maggot::Pain() {
 
 // --- Steps ---
 
-void Maggot::TickSight() {
-    if (modelController.IsAnimationFinished()) Approach();
-}
-
 void Maggot::TickApproach() {
     if (!seekMover.HasWaypoints() && seekMover.IsAtTarget()) Melee();
 }
@@ -126,11 +122,7 @@ void Maggot::TickRoar() {
 
 // The pain lasts its delay, however long its animation runs.
 void Maggot::TickPain() {
-    if (!painTimer.IsExpired()) return;
-    if (health < 1)
-        Dying();
-    else
-        Approach();
+    if (painTimer.IsExpired()) LeavePain();
 }
 
 bool Maggot::IsPainAllowedInCurrentState() const {

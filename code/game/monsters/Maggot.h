@@ -31,7 +31,6 @@ public:
     void Pain();
     void Idle() { state = kIdle; }
 
-    void TickSight();
     void TickApproach();
     void TickMelee();
     void TickRoar();

@@ -175,6 +175,17 @@ void Monster::Sight() {
     PlayAnim(sightAnim, nullptr, false);
 }
 
+void Monster::TickSight() {
+    if (AnimationFinished()) Approach();
+}
+
+void Monster::LeavePain() {
+    if (health < 1)
+        Dying();
+    else
+        Approach();
+}
+
 void Monster::PlayAnim(const std::string &anim, FrameEvents *events, bool loop) {
     if (anim.empty()) return;
     modelController.PlayAnimation(anim, loop, 1.0f);

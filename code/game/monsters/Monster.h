@@ -98,6 +98,10 @@ public:
     virtual void InitState(Properties &props);
     virtual void Sight();
     virtual void Approach() {}
+    // Risen once the sight animation has ended.
+    virtual void TickSight();
+    // Out of pain: the death a hit left it to, or back to the approach.
+    void LeavePain();
     // Steering: moves while the kind wants to, otherwise faces the target.
     virtual void TickSeek();
     virtual bool ShouldMove() const { return false; }

@@ -56,7 +56,7 @@ public:
     void Pain();
     void Idle() { state = kIdle; }
 
-    void TickSight();
+    void TickSight() override;
     void TickGotoNode();
     void TickRaiseGun();
     void TickFireWarning();

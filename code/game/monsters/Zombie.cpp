@@ -147,10 +147,6 @@ void Zombie::Stun() {
 
 // --- Steps ---
 
-void Zombie::TickSight() {
-    if (AnimationFinished()) Approach();
-}
-
 void Zombie::TickApproach() {
     if (seekMover.IsAtTarget()) Attack();
 }
@@ -175,11 +171,7 @@ void Zombie::TickRoar() {
 }
 
 void Zombie::TickPain() {
-    if (!AnimationFinished()) return;
-    if (health < 1)
-        Dying();
-    else
-        Approach();
+    if (AnimationFinished()) LeavePain();
 }
 
 void Zombie::TickStartGrab() {

@@ -45,7 +45,6 @@ public:
     void LoopGrab();
     void Stun();
 
-    void TickSight();
     void TickApproach();
     void TickAttack();
     void TickRoar();

@@ -75,10 +75,6 @@ void DemonFrame::SetState(int next) {
 
 // --- Shared states ---
 
-void DemonFrame::TickSight() {
-    if (AnimationFinished()) Approach();
-}
-
 void DemonFrame::TickSpecialAnim() {
     if (!AnimationFinished()) return;
     if (health > 0)

@@ -37,7 +37,6 @@ public:
     bool ShouldMove() const override;
     bool IsPainAllowedInCurrentState() const;
 
-    void TickSight();
     void TickSpecialAnim();
     void Approach() override;
     void TickApproach();

@@ -66,7 +66,7 @@ public:
     void PauseAfterDuo();
     void Melee();
 
-    void TickSight();
+    void TickSight() override;
     void TickSpecialAnim();
     void TickApproach();
     void TickShootSolo();

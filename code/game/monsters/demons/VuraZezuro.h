@@ -49,7 +49,7 @@ public:
     void NextStage();
     void Win();
 
-    void TickSight();
+    void TickSight() override;
     void TickGotoAttackNode();
     void TickSpecialAnim();
     void TickShoot();

@@ -46,7 +46,7 @@ public:
     void Pain();
     void Win();
 
-    void TickSight();
+    void TickSight() override;
     void TickGotoAttackNode();
     void TickSpecialAnim();
     void TickShoot();

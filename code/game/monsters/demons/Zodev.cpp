@@ -72,9 +72,5 @@ void Zodev::TickRoar() {
 }
 
 void Zodev::TickPain() {
-    if (!painTimer.IsExpired()) return;
-    if (health > 0)
-        Approach();
-    else
-        Dying();
+    if (painTimer.IsExpired()) LeavePain();
 }
