@@ -283,6 +283,14 @@ TYPED_TEST(MonsterKindTest, TwoKillingHitsAnnounceOneDeathThenItDissolvesAndGoes
     EXPECT_EQ(this->deaths.heard.size(), 2u);
     EXPECT_TRUE(this->TickUntil([&] { return !this->Alive("m"); }, 80));
     EXPECT_EQ(this->deaths.heard.size(), 2u);
+
+    // Nor when the player's death has since put it in another state.
+    boost::shared_ptr<TypeParam> late = this->Make("late", "{ health = 1, do_gib = false }");
+    this->Damage(*late, 12.0f);
+    Properties none;
+    late->OnPlayerDiedEV(none);
+    this->Damage(*late, 12.0f);
+    EXPECT_EQ(this->deaths.heard.size(), 4u);
 }
 
 TYPED_TEST(MonsterKindTest, KilledHardEnoughItBurstsInsteadOfDyingAloud) {
