@@ -27,8 +27,7 @@ const float kFlashSeconds = 0.5f;
 int Fiend::sFireballCounter = 0;
 
 Fiend::Fiend(Properties &props)
-    : Monster(props),
-      state(kSight),
+    : Monster(props, LifeStates{kSight, kDying, kDead}),
       painChance(0.9f),
       painDelay(2.0f),
       painSpeedScale(0.33f),
@@ -41,10 +40,8 @@ Fiend::Fiend(Properties &props)
       fireballSpeed(10.0f),
       fireballHeight(64.0f) {
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Fiend::MSG_TakeDamage));
-    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Fiend::MSG_SetTarget));
-    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Fiend::MSG_AddWaypoint));
-    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Fiend::MSG_ClearWaypoints));
-    AddEvent("Dying");
+    HandleSteeringMessages("fiend");
+    deathAnim = "death1";
     InitScriptVars(properties);
     InitSeek(properties);
     InitState(properties);
@@ -58,26 +55,7 @@ void Fiend::InitScriptVars(Properties &props) {
     props.Get<float>("pain_delay", painDelay);
     props.Get<bool>("is_melee", isMelee);
     props.Get<float>("fireball_spacing_seconds", fireballSpacing);
-    if (speed == 0.0f) speed = 8.0f;
-    if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
-    if (height == 0.0f) height = 56.0f;
-    if (bodySphere.radius == 0.0f) bodySphere.radius = 40.0f;
-}
-
-void Fiend::InitSeek(Properties &props) {
-    mover.targetRadius = meleeRange;
-    mover.SetBoundsRadius(bodySphere.radius);
-    mover.SetPos(transform.position);
-    if (gGame) mover.SetTarget(gGame->GetPlayer());
-}
-
-void Fiend::InitState(Properties &props) {
-    bool doSight = false;
-    props.Get<bool>("do_sight", doSight);
-    if (doSight)
-        Sight();
-    else
-        Approach();
+    DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
 }
 
 void Fiend::MonsterTick() {
@@ -91,13 +69,12 @@ void Fiend::MonsterTick() {
         case kRoar: TickRoar(); break;
         case kPain: TickPain(); break;
         case kDying: TickDying(); break;
-        case kDead: TickDead(); break;
         case kIdle: TickIdle(); break;
         default: break;
     }
 }
 
-bool Fiend::ShouldMove() const { return (isMelee && !mover.IsAtTarget()) || mover.HasWaypoints(); }
+bool Fiend::ShouldMove() const { return (isMelee && !seekMover.IsAtTarget()) || seekMover.HasWaypoints(); }
 
 bool Fiend::IsPainAllowedInCurrentState() const {
     return state == kApproach || state == kAttackRangedWait || state == kAttackRanged || state == kAttackMelee ||
@@ -105,11 +82,6 @@ bool Fiend::IsPainAllowedInCurrentState() const {
 }
 
 // --- Entries ---
-
-void Fiend::Sight() {
-    state = kSight;
-    modelController.PlayAnimation(sightAnim, false, 1.0f);
-}
 
 void Fiend::Approach() {
     if (ShouldMove()) {
@@ -164,23 +136,6 @@ void Fiend::Pain() {
     PlayPainSound();
 }
 
-void Fiend::Dying() {
-    if (gGame) gGame->SendEvent("MonsterDied");
-    RemoveFromFireballQueue();
-    state = kDying;
-    SendEvent("Dying");
-    modelController.PlayAnimation("death1", false, 1.0f);
-    if (ShouldGib())
-        DoGibEffect();
-    else
-        PlayDeathSound();
-}
-
-void Fiend::Dead() {
-    state = kDead;
-    DoDeathEffect();
-}
-
 void Fiend::Idle() {
     state = kIdle;
     modelController.PlayAnimation(kStringIdle, true, 1.0f);
@@ -191,20 +146,10 @@ void Fiend::Idle() {
 void Fiend::TickSeek() {
     if (state == kSight || state == kDying || state == kDead || state == kIdle) return;
     if (!ShouldMove()) {
-        if (boost::shared_ptr<GameObject> target = mover.GetTarget()) SetIdealDir(target);
+        FaceTarget();
         return;
     }
-    float pace = speed;
-    if (state == kPain) pace *= painSpeedScale;
-    mover.SetMaxSpeed(pace);
-    mover.SetMinSpeed(0.1f * pace);
-    mover.Tick();
-    transform.position = mover.GetPos();
-    SetIdealDir(mover.GetVel());
-}
-
-void Fiend::TickSight() {
-    if (AnimationFinished()) Approach();
+    SeekStep(state == kPain ? speed * painSpeedScale : speed);
 }
 
 void Fiend::TickApproach() {
@@ -232,7 +177,7 @@ void Fiend::TickAttackRanged() {
 }
 
 void Fiend::TickAttackMelee() {
-    if (!mover.IsAtTarget()) Approach();
+    if (!seekMover.IsAtTarget()) Approach();
     if (AnimationFinished()) {
         ++meleeSwingsDone;
         if (meleeSwingsDone > meleeSwingCount)
@@ -249,15 +194,7 @@ void Fiend::TickRoar() {
 }
 
 void Fiend::TickPain() {
-    if (!AnimationFinished()) return;
-    if (health < 1)
-        Dying();
-    else
-        Approach();
-}
-
-void Fiend::TickDying() {
-    if (AnimationFinished()) Dead();
+    if (AnimationFinished()) LeavePain();
 }
 
 void Fiend::TickIdle() {
@@ -280,7 +217,7 @@ void Fiend::TickHitFrame() {
     for (int entry = 0; entry < 2; ++entry) {
         if (hitFrames[entry] != frame) continue;
         // A target gone from the level leaves nothing to hit or aim at.
-        boost::shared_ptr<GameObject> target = mover.GetTarget();
+        boost::shared_ptr<GameObject> target = seekMover.GetTarget();
         if (!target) continue;
         if (state == kAttackMelee) {
             Properties hit;
@@ -293,7 +230,7 @@ void Fiend::TickHitFrame() {
 }
 
 void Fiend::ShootFireball() {
-    boost::shared_ptr<GameObject> target = mover.GetTarget();
+    boost::shared_ptr<GameObject> target = seekMover.GetTarget();
     if (!target || !gGame) return;
     GameObjectManager &objects = gGame->GetObjectManager();
 
@@ -341,19 +278,5 @@ void Fiend::MSG_TakeDamage(Properties &payload) {
             if (roll <= painChance * painMultiplier && health > 0) Pain();
         }
     }
-    if (health < 1 && state != kDying && state != kDead) Dying();
-}
-
-void Fiend::MSG_SetTarget(Properties &payload) {
-    boost::shared_ptr<GameObject> target = FindNamed(payload, "fiend", "target");
-    if (!target) return;
-    mover.SetTarget(target);
-    if (state == kIdle) Approach();
-}
-
-void Fiend::MSG_AddWaypoint(Properties &payload) {
-    boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "fiend", "waypoint");
-    if (!waypoint) return;
-    mover.AddWaypoint(waypoint);
-    if (state == kIdle) Approach();
+    if (IsNewlyDead()) Dying();
 }

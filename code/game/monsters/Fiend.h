@@ -3,7 +3,6 @@
 #include <string>
 
 #include "Game/GameTimer.h"
-#include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 
 // The common demon. A ranged one stands where it is (or walks the waypoints
@@ -31,32 +30,29 @@ public:
     explicit Fiend(Properties &props);
     ~Fiend() override {}
 
-    SeekMover *GetSeekMover() override { return &mover; }
     void OnPlayerDied() override { Idle(); }
+    // Told where to go, an idle fiend sets off again.
+    void OnSteered(bool byWaypoint) override {
+        if (state == kIdle) Approach();
+    }
     void MonsterTick() override;
 
     // Entries: each sets its state and starts what the state plays.
-    void Sight();
-    void Approach();
+    void Approach() override;
     void AttackRangedWait();
     void AttackRanged();
     void AttackMelee();
     void Roar();
     void Pain();
-    void Dying();
-    void Dead();
     void Idle();
 
-    void TickSeek();
-    void TickSight();
+    void TickSeek() override;
     void TickApproach();
     void TickAttackRangedWait();
     void TickAttackRanged();
     void TickAttackMelee();
     void TickRoar();
     void TickPain();
-    void TickDying();
-    void TickDead() {}
     void TickIdle();
     // Each hit frame of the playing attack acts once, however long it shows.
     void TickHitFrame();
@@ -64,28 +60,21 @@ public:
     void ShootFireball();
 
     // Melee and not yet at the target, or waypoints to walk.
-    bool ShouldMove() const;
+    bool ShouldMove() const override;
     bool IsPainAllowedInCurrentState() const;
 
     void PlaySightSound() { PlayOwnSound("Monsters/Fiend/Sight"); }
     void PlayAttackMeleeSound() { PlayOwnSound("Monsters/Fiend/Sight"); }
     void PlayPainSound() { PlayOwnSound("Monsters/Fiend/Pain"); }
-    void PlayDeathSound() { PlayOwnSound("Monsters/Fiend/Death"); }
+    void PlayDeathSound() override { PlayOwnSound("Monsters/Fiend/Death"); }
 
     void InitScriptVars(Properties &props);
-    void InitSeek(Properties &props);
-    void InitState(Properties &props);
 
     void MSG_TakeDamage(Properties &payload);
-    void MSG_SetTarget(Properties &payload);
-    void MSG_AddWaypoint(Properties &payload);
-    void MSG_ClearWaypoints(Properties &payload) { mover.ClearWaypoints(); }
 
-    int state;
     float painChance;
     float painDelay;
     float painSpeedScale;
-    SeekMover mover;
     bool isMelee;
     GameTimer painTimer;
     float fireballSpacing;
@@ -96,7 +85,4 @@ public:
     // The throw's speed per tick and its height above the feet.
     float fireballSpeed;
     float fireballHeight;
-
-private:
-    bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
 };

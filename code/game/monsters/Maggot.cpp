@@ -2,24 +2,17 @@
 
 #include <cstdlib>
 
-#include "Game/GameInterface.h"
 #include "Math/Util.h"
 
-
 Maggot::Maggot(Properties &props)
-    : Monster(props),
-      state(kSight),
+    : Monster(props, LifeStates{kSight, kDying, kDead}),
       painChance(0.95f),
       painDelay(0.5f),
       hitFrame(-1),
       meleeSwingsDone(0),
       meleeSwingCount(2) {
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Maggot::MSG_TakeDamage));
-    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Maggot::MSG_SetTarget));
-    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Maggot::MSG_AddWaypoint));
-    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Maggot::MSG_ClearWaypoints));
-    AddEvent("Dying");
-
+    HandleSteeringMessages("maggot");
     InitScriptVars(properties);
     InitSeek(properties);
     InitState(properties);
@@ -29,26 +22,7 @@ Maggot::Maggot(Properties &props)
 void Maggot::InitScriptVars(Properties &props) {
     props.Get<float>("pain_chance", painChance);
     props.Get<float>("pain_delay", painDelay);
-    if (speed == 0.0f) speed = 8.0f;
-    if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
-    if (height == 0.0f) height = 56.0f;
-    if (bodySphere.radius == 0.0f) bodySphere.radius = 40.0f;
-}
-
-void Maggot::InitSeek(Properties &props) {
-    mover.targetRadius = meleeRange;
-    mover.SetBoundsRadius(bodySphere.radius);
-    mover.SetPos(transform.position);
-    if (gGame) mover.SetTarget(gGame->GetPlayer());
-}
-
-void Maggot::InitState(Properties &props) {
-    bool doSight = false;
-    props.Get<bool>("do_sight", doSight);
-    if (doSight)
-        Sight();
-    else
-        Approach();
+    DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
 }
 
 void Maggot::PlaySightSound() { PlayOwnSound("Monsters/Maggot/Sight"); }
@@ -65,7 +39,6 @@ void Maggot::MonsterTick() {
         case kRoar: TickRoar(); break;
         case kPain: TickPain(); break;
         case kDying: TickDying(); break;
-        case kDead: TickDead(); break;
         case kIdle: TickIdle(); break;
         default: break;
     }
@@ -73,24 +46,13 @@ void Maggot::MonsterTick() {
 
 // It runs only while approaching; in every other state it at most turns.
 void Maggot::TickSeek() {
-    if (!ShouldMove()) {
-        if (boost::shared_ptr<GameObject> target = mover.GetTarget()) SetIdealDir(target);
-        return;
-    }
-    if (state != kApproach) return;
-    mover.SetMaxSpeed(speed);
-    mover.SetMinSpeed(0.1f * speed);
-    mover.Tick();
-    transform.position = mover.GetPos();
-    SetIdealDir(mover.GetVel());
+    if (!ShouldMove())
+        FaceTarget();
+    else if (state == kApproach)
+        SeekStep(speed);
 }
 
 // --- Entries ---
-
-void Maggot::Sight() {
-    state = kSight;
-    modelController.PlayAnimation(sightAnim, false, 1.0f);
-}
 
 void Maggot::Approach() {
     state = kApproach;
@@ -129,35 +91,15 @@ void Maggot::Pain() {
     PlayPainSound();
 }
 
-void Maggot::Dying() {
-    if (gGame) gGame->SendEvent("MonsterDied");
-    state = kDying;
-    SendEvent("Dying");
-    modelController.PlayAnimation("death", false, 1.0f);
-    if (ShouldGib())
-        DoGibEffect();
-    else
-        PlayDeathSound();
-}
-
-void Maggot::Dead() {
-    state = kDead;
-    DoDeathEffect();
-}
-
 // --- Steps ---
 
-void Maggot::TickSight() {
-    if (modelController.IsAnimationFinished()) Approach();
-}
-
 void Maggot::TickApproach() {
-    if (!mover.HasWaypoints() && mover.IsAtTarget()) Melee();
+    if (!seekMover.HasWaypoints() && seekMover.IsAtTarget()) Melee();
 }
 
 void Maggot::TickMelee() {
     // Out of reach: a strike that has not landed yet never will.
-    if (!mover.IsAtTarget()) {
+    if (!seekMover.IsAtTarget()) {
         Approach();
         return;
     }
@@ -180,15 +122,7 @@ void Maggot::TickRoar() {
 
 // The pain lasts its delay, however long its animation runs.
 void Maggot::TickPain() {
-    if (!painTimer.IsExpired()) return;
-    if (health < 1)
-        Dying();
-    else
-        Approach();
-}
-
-void Maggot::TickDying() {
-    if (modelController.IsAnimationFinished()) Dead();
+    if (painTimer.IsExpired()) LeavePain();
 }
 
 bool Maggot::IsPainAllowedInCurrentState() const {
@@ -209,14 +143,5 @@ void Maggot::MSG_TakeDamage(Properties &payload) {
             health > 0)
             Pain();
     }
-    if (health <= 0 && state != kDying && state != kDead) Dying();
-}
-
-void Maggot::MSG_SetTarget(Properties &payload) {
-    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "maggot", "target")) mover.SetTarget(target);
-}
-
-void Maggot::MSG_AddWaypoint(Properties &payload) {
-    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "maggot", "waypoint"))
-        mover.AddWaypoint(waypoint);
+    if (IsNewlyDead()) Dying();
 }

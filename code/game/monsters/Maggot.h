@@ -1,6 +1,5 @@
 #pragma once
 #include "Game/GameTimer.h"
-#include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 
 // A melee monster that runs at the player and strikes him two to four times,
@@ -23,50 +22,36 @@ public:
     explicit Maggot(Properties &props);
     ~Maggot() override {}
 
-    SeekMover *GetSeekMover() override { return &mover; }
     void OnPlayerDied() override { Idle(); }
     void MonsterTick() override;
 
-    void Sight();
-    void Approach();
+    void Approach() override;
     void Melee();
     void Roar();
     void Pain();
-    void Dying();
-    void Dead();
     void Idle() { state = kIdle; }
 
-    void TickSight();
     void TickApproach();
     void TickMelee();
     void TickRoar();
     void TickPain();
-    void TickDying();
-    void TickDead() {}
     void TickIdle() {}
-    void TickSeek();
-    bool ShouldMove() const { return mover.HasWaypoints() || !mover.IsAtTarget(); }
+    void TickSeek() override;
+    bool ShouldMove() const override { return seekMover.HasWaypoints() || !seekMover.IsAtTarget(); }
     bool IsPainAllowedInCurrentState() const;
     void PlayAttackMeleeAnim();
 
     void PlaySightSound();
     void PlayAttackMeleeSound();
     void PlayPainSound();
-    void PlayDeathSound();
+    void PlayDeathSound() override;
 
     void InitScriptVars(Properties &props);
-    void InitSeek(Properties &props);
-    void InitState(Properties &props);
 
     void MSG_TakeDamage(Properties &payload);
-    void MSG_SetTarget(Properties &payload);
-    void MSG_AddWaypoint(Properties &payload);
-    void MSG_ClearWaypoints(Properties &payload) { mover.ClearWaypoints(); }
 
-    int state;
     float painChance;
     float painDelay;
-    SeekMover mover;
     int hitFrame;
     GameTimer painTimer;
     int meleeSwingsDone;

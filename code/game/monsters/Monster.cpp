@@ -37,7 +37,7 @@ vesk::xoVec3 Xo(const Vector3 &v) { return vesk::xoVec3(v.x, v.y, v.z); }
 
 }  // namespace
 
-Monster::Monster(Properties &props)
+Monster::Monster(Properties &props, const LifeStates &states)
     : GameObject(props),
       reticle(props),
       deathEffectActive(false),
@@ -59,7 +59,14 @@ Monster::Monster(Properties &props)
       meleeDamage(1.0f),
       fireballDamage(5.0f),
       gibEnabled(true),
-      gibThreshold(-20) {
+      gibThreshold(-20),
+      state(states.sight),
+      currentEvents(nullptr),
+      deathAnim("death"),
+      hasDied(false),
+      lifeStates(states),
+      steeringKind("monster") {
+    AddEvent("Dying");
     if (gGame) {
         // Without a player now, the monster never hears of his death.
         if (boost::shared_ptr<GameObject> player = gGame->GetPlayer().lock())
@@ -140,6 +147,75 @@ void Monster::FaceAtStart() {
     idealDir = facingDir;
 }
 
+void Monster::DefaultZeros(float zeroSpeed, float zeroEye, float zeroHeight, float zeroRadius) {
+    if (speed == 0.0f) speed = zeroSpeed;
+    if (eyeOffset.y == 0.0f) eyeOffset.y = zeroEye;
+    if (height == 0.0f) height = zeroHeight;
+    if (bodySphere.radius == 0.0f) bodySphere.radius = zeroRadius;
+}
+
+void Monster::InitSeek(Properties &props) {
+    seekMover.targetRadius = meleeRange;
+    seekMover.SetBoundsRadius(bodySphere.radius);
+    seekMover.SetPos(transform.position);
+    if (gGame) seekMover.SetTarget(gGame->GetPlayer());
+}
+
+void Monster::InitState(Properties &props) {
+    bool doSight = false;
+    props.Get<bool>("do_sight", doSight);
+    if (doSight)
+        Sight();
+    else
+        Approach();
+}
+
+void Monster::Sight() {
+    SetState(lifeStates.sight);
+    PlayAnim(sightAnim, nullptr, false);
+}
+
+void Monster::TickSight() {
+    if (AnimationFinished()) Approach();
+}
+
+void Monster::LeavePain() {
+    if (health < 1)
+        Dying();
+    else
+        Approach();
+}
+
+void Monster::PlayAnim(const std::string &anim, FrameEvents *events, bool loop) {
+    if (anim.empty()) return;
+    modelController.PlayAnimation(anim, loop, 1.0f);
+    currentEvents = events;
+    if (currentEvents) currentEvents->Restart();
+}
+
+void Monster::TickFrameEvents() {
+    if (currentEvents) currentEvents->Tick(int(modelController.GetAnimationFrame()));
+}
+
+void Monster::TickSeek() {
+    if (ShouldMove())
+        SeekStep(speed);
+    else
+        FaceTarget();
+}
+
+void Monster::SeekStep(float pace) {
+    seekMover.SetMaxSpeed(pace);
+    seekMover.SetMinSpeed(0.1f * pace);
+    seekMover.Tick();
+    transform.position = seekMover.GetPos();
+    SetIdealDir(seekMover.GetVel());
+}
+
+void Monster::FaceTarget() {
+    if (boost::shared_ptr<GameObject> target = seekMover.GetTarget()) SetIdealDir(target);
+}
+
 void Monster::OnFrameTick() {
     if (playerDied) {
         muzzleFlash.Tick();
@@ -199,6 +275,27 @@ boost::shared_ptr<GameObject> Monster::FindNamed(Properties &payload, const char
     boost::shared_ptr<GameObject> found = gGame ? gGame->GetObjectManager().Get(sought) : nullptr;
     if (!found) Log(kLogError, "ERROR: %s '%s': Can't find %s '%s'\n", kind, name.c_str(), what, sought.c_str());
     return found;
+}
+
+void Monster::HandleSteeringMessages(const char *kind) {
+    steeringKind = kind;
+    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Monster::MSG_SetTarget));
+    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Monster::MSG_AddWaypoint));
+    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Monster::MSG_ClearWaypoints));
+}
+
+void Monster::MSG_SetTarget(Properties &payload) {
+    boost::shared_ptr<GameObject> target = FindNamed(payload, steeringKind, "target");
+    if (!target) return;
+    seekMover.SetTarget(target);
+    OnSteered(false);
+}
+
+void Monster::MSG_AddWaypoint(Properties &payload) {
+    boost::shared_ptr<GameObject> waypoint = FindNamed(payload, steeringKind, "waypoint");
+    if (!waypoint) return;
+    seekMover.AddWaypoint(waypoint);
+    OnSteered(true);
 }
 
 bool Monster::IsTouchingLine(CollisionInfo &info, const Vector3 &start, const Vector3 &dir, float &t1,

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/FrameEvents.h"
 #include "Game/GameObject.h"
 #include "Game/GameTimer.h"
+#include "Game/SeekMover.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
 #include "code/game/monsters/MonsterMuzzleFlash.h"
@@ -17,8 +19,10 @@
 // sphere for the weapons' traces, blood on hits, a facing that turns a tenth
 // of the way toward its ideal direction each tick, the end of its life
 // (gibs or a dissolve, then release once what it spawned has gone), a muzzle
-// flash and a warning reticle. The classes supply the behaviour; once the
-// player has died a monster freezes where it is.
+// flash and a warning reticle. It also runs the life cycle every kind shares:
+// the mover toward its target, the opening state, the death (announced once)
+// and the dissolve after it. The kinds supply the behaviour; once the player
+// has died a monster freezes where it is.
 class Monster : public GameObject {
 public:
     // The dissolve's length in ticks, and its step per tick.
@@ -57,8 +61,17 @@ public:
     void RemoveFromFireballQueue() { sFireballQueue.Remove(this); }
     bool IsInFireballQueue() const { return sFireballQueue.Contains(this); }
 
-    explicit Monster(Properties &props);
+    // The states of the shared life cycle, in each kind's own numbering.
+    struct LifeStates {
+        int sight;
+        int dying;
+        int dead;
+    };
+
+    Monster(Properties &props, const LifeStates &lifeStates);
     ~Monster() override;
+
+    SeekMover *GetSeekMover() override { return &seekMover; }
 
     void OnDraw() override;
     void OnDrawUI() override { DrawWarningShotReticle(); }
@@ -77,6 +90,42 @@ public:
     virtual void OnPlayerDied() = 0;
     virtual void MonsterTick() = 0;
     virtual bool CanBeDamaged() const { return true; }
+
+    // The life cycle. Construction: the mover set on the player with the
+    // monster's reach and size; the opening state ("do_sight" rises first,
+    // otherwise the kind's approach).
+    void InitSeek(Properties &props);
+    virtual void InitState(Properties &props);
+    virtual void Sight();
+    virtual void Approach() {}
+    // Risen once the sight animation has ended.
+    virtual void TickSight();
+    // Out of pain: the death a hit left it to, or back to the approach.
+    void LeavePain();
+    // Steering: moves while the kind wants to, otherwise faces the target.
+    virtual void TickSeek();
+    virtual bool ShouldMove() const { return false; }
+    // One step of the mover at this pace, facing the way it goes.
+    void SeekStep(float pace);
+    void FaceTarget();
+    // An empty name changes nothing; the events (may be null) follow the animation.
+    void PlayAnim(const std::string &anim, FrameEvents *events, bool loop);
+    void TickFrameEvents();
+    // True once a hit has left no health and the death has not begun yet.
+    bool IsNewlyDead() const;
+    // "MonsterDied" to the game, out of the throwers' queue, the dying state
+    // and "Dying" to the level: once in the monster's life.
+    void AnnounceDeath();
+    // The announced death, its animation, then gibs or the death sound.
+    void Dying();
+    void TickDying();
+    void Dead();
+    virtual void PlayDeathSound() {}
+
+    // The script's steering of the mover, for the kinds that let it.
+    void MSG_SetTarget(Properties &payload);
+    void MSG_AddWaypoint(Properties &payload);
+    void MSG_ClearWaypoints(Properties &payload) { seekMover.ClearWaypoints(); }
 
     void OnPlayerDiedEV(Properties &payload);
     void OnDrawMuzzleFlash(Properties &payload);
@@ -137,8 +186,34 @@ public:
     float fireballDamage;
     bool gibEnabled;
     int gibThreshold;
+    int state;
+    SeekMover seekMover;
+    FrameEvents *currentEvents;
+    std::string deathAnim;
+    // Set on the first death: a dead monster hit while it plays a scripted
+    // animation must not die (and announce it) a second time.
+    bool hasDied;
+
+protected:
+    // "SetTarget", "AddWaypoint" and "ClearWaypoints"; kind names the monster
+    // in the lines of a failed lookup.
+    void HandleSteeringMessages(const char *kind);
+    // A target or a waypoint the script named has been taken.
+    virtual void OnSteered(bool byWaypoint) {}
+    // Every state change of the shared life cycle passes here.
+    virtual void SetState(int next) { state = next; }
+    // Called once the death animation has started, before the gibs or the death sound.
+    virtual void OnDeathAnimStarted() {}
+    // A speed, eye height, body height or body radius that is exactly 0
+    // takes the kind's value; a 0 given here leaves it.
+    void DefaultZeros(float zeroSpeed, float zeroEye, float zeroHeight, float zeroRadius);
+    bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
+
+    LifeStates lifeStates;
 
 private:
+    const char *steeringKind;
+
     void ReadKeys();
     void FaceAtStart();
     void ReleaseWhenSpawnedObjectsHaveGone();

@@ -27,6 +27,39 @@ void PlayAt(const char *sound, const Vector3 &where) {
 
 }  // namespace
 
+bool Monster::IsNewlyDead() const {
+    return health <= 0 && !hasDied && state != lifeStates.dying && state != lifeStates.dead;
+}
+
+void Monster::AnnounceDeath() {
+    hasDied = true;
+    if (gGame) gGame->SendEvent("MonsterDied");
+    // A dead thrower must not hold the others' turns.
+    RemoveFromFireballQueue();
+    SetState(lifeStates.dying);
+    SendEvent("Dying");
+}
+
+void Monster::Dying() {
+    AnnounceDeath();
+    // Also ends the events of an attack cut short.
+    PlayAnim(deathAnim, nullptr, false);
+    OnDeathAnimStarted();
+    if (ShouldGib())
+        DoGibEffect();
+    else
+        PlayDeathSound();
+}
+
+void Monster::TickDying() {
+    if (AnimationFinished()) Dead();
+}
+
+void Monster::Dead() {
+    SetState(lifeStates.dead);
+    DoDeathEffect();
+}
+
 void Monster::DoGibEffect() {
     if (!ShouldGib()) return;
     // Numbers the gibs of every monster of the run, so their names never meet.

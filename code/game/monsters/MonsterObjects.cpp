@@ -7,11 +7,11 @@
 #include "code/game/monsters/Wisp.h"
 #include "code/game/monsters/Zguard.h"
 #include "code/game/monsters/Zombie.h"
-#include "code/game/objects/BossZodev.h"
-#include "code/game/objects/Vazireru.h"
-#include "code/game/objects/VuraZezuro.h"
-#include "code/game/objects/Zazuvera.h"
-#include "code/game/objects/Zodev.h"
+#include "code/game/monsters/demons/BossZodev.h"
+#include "code/game/monsters/demons/Vazireru.h"
+#include "code/game/monsters/demons/VuraZezuro.h"
+#include "code/game/monsters/demons/Zazuvera.h"
+#include "code/game/monsters/demons/Zodev.h"
 
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);

@@ -10,10 +10,9 @@
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 
-
-Wisp::Wisp(Properties &props) : Monster(props), state(kIdle), idleSoundStarted(false) {
+// It never rises: it starts idle until its path begins.
+Wisp::Wisp(Properties &props) : Monster(props, LifeStates{kIdle, kDying, kDead}), idleSoundStarted(false) {
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Wisp::MSG_TakeDamage));
-    AddEvent("Dying");
     InitScriptVars(properties);
     InitState(properties);
     muzzleFlash.LinkModelMaterial(modelController);
@@ -22,7 +21,7 @@ Wisp::Wisp(Properties &props) : Monster(props), state(kIdle), idleSoundStarted(f
 
 void Wisp::InitScriptVars(Properties &props) {
     // The melee range was already taken from the keys; this does not change it.
-    if (bodySphere.radius == 0.0f) bodySphere.radius = 16.0f;
+    DefaultZeros(0.0f, 0.0f, 0.0f, 16.0f);
 }
 
 void Wisp::PlaySightSound() { PlayOwnSound("Monsters/Wisp/Sight"); }
@@ -52,7 +51,6 @@ void Wisp::MonsterTick() {
         case kPlayXanim: TickPlayXanim(); break;
         case kMelee: TickMelee(); break;
         case kDying: TickDying(); break;
-        case kDead: TickDead(); break;
         case kIdle: TickIdle(); break;
         default: break;
     }
@@ -86,23 +84,9 @@ void Wisp::PlayAttackMeleeAnim() {
     modelController.PlayAnimation(anims[rand() % 2], false, 1.0f);
 }
 
-void Wisp::Dying() {
-    if (gGame) gGame->SendEvent("MonsterDied");
-    state = kDying;
-    SendEvent("Dying");
-    modelController.PlayAnimation("death", false, 1.0f);
-    // Shot down in flight, it stops where it was hit.
+void Wisp::OnDeathAnimStarted() {
     StopXanim();
     StopIdleSound();
-    if (ShouldGib())
-        DoGibEffect();
-    else
-        PlayDeathSound();
-}
-
-void Wisp::Dead() {
-    state = kDead;
-    DoDeathEffect();
 }
 
 // --- Steps ---
@@ -149,15 +133,11 @@ void Wisp::TickMelee() {
     Melee();
 }
 
-void Wisp::TickDying() {
-    if (modelController.IsAnimationFinished()) Dead();
-}
-
 // --- Messages ---
 
 void Wisp::MSG_TakeDamage(Properties &payload) {
     float damage = 1.0f;
     payload.Get<float>("damage", damage);
     if (health > 0) LoseHealth(damage);
-    if (health <= 0 && state != kDying && state != kDead) Dying();
+    if (IsNewlyDead()) Dying();
 }

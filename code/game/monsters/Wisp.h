@@ -25,35 +25,36 @@ public:
     // The idle sound's handle goes without stopping the sound.
     ~Wisp() override {}
 
+    // Its flight is the script's path: it has no mover.
+    SeekMover *GetSeekMover() override { return nullptr; }
     void OnPlayerDied() override { Idle(); }
     void MonsterTick() override;
 
     void Idle();
     void PlayXanim();
     void Melee();
-    void Dying();
-    void Dead();
 
     void TickIdle();
     void TickPlayXanim();
     void TickMelee();
-    void TickDying();
-    void TickDead() {}
 
     void PlayAttackMeleeAnim();
     void StartIdleSound();
     void StopIdleSound();
     void PlaySightSound();
     void PlayAttackMeleeSound();
-    void PlayDeathSound();
+    void PlayDeathSound() override;
 
     void InitScriptVars(Properties &props);
-    void InitState(Properties &props) { Idle(); }
+    void InitState(Properties &props) override { Idle(); }
 
     void MSG_TakeDamage(Properties &payload);
 
-    int state;
     boost::shared_ptr<SoundInstance> idleSound;
     bool idleSoundStarted;
     Vector3 lastPosition;
+
+protected:
+    // Shot down in flight, it stops where it was hit, and its idle sound ends.
+    void OnDeathAnimStarted() override;
 };

@@ -10,7 +10,6 @@
 #include "Util/Log.h"
 #include "code/game/objects/ScriptCount.h"
 
-
 namespace {
 
 const char *const DEFAULT_PAIN_SOUNDBANK = "Monsters/Zguard/Pain";
@@ -29,8 +28,7 @@ void ReadShotCount(const Properties &props, const char *key, int &count) {
 }  // namespace
 
 Zguard::Zguard(Properties &props)
-    : Monster(props),
-      state(kSight),
+    : Monster(props, LifeStates{kSight, kDying, kDead}),
       painChance(0.1f),
       painDelay(0.1f),
       painSoundbank(DEFAULT_PAIN_SOUNDBANK),
@@ -48,12 +46,8 @@ Zguard::Zguard(Properties &props)
       coverTimeMax(3.0f),
       nodeKind(kCover) {
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zguard::MSG_TakeDamage));
-    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Zguard::MSG_SetTarget));
-    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Zguard::MSG_AddWaypoint));
-    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Zguard::MSG_ClearWaypoints));
+    HandleSteeringMessages("zguard");
     HandleMessage("AddNodes", fastdelegate::MakeDelegate(this, &Zguard::MSG_AddNodes));
-    AddEvent("Dying");
-
     properties.Get<std::string>("fire_soundbank", fireSoundbank);
     properties.Get<std::string>("pain_soundbank", painSoundbank);
     properties.Get<std::string>("sight_soundbank", sightSoundbank);
@@ -76,27 +70,13 @@ void Zguard::InitScriptVars(Properties &props) {
     props.Get<float>("cover_time_max", coverTimeMax);
     ReadShotCount(props, "num_shots_min", minShots);
     ReadShotCount(props, "num_shots_max", maxShots);
-    if (speed == 0.0f) speed = 16.0f;
-    if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
-    if (height == 0.0f) height = 56.0f;
-    if (bodySphere.radius == 0.0f) bodySphere.radius = 40.0f;
+    DefaultZeros(16.0f, 96.0f, 56.0f, 40.0f);
     AddNodes(props, "cover", coverList);
     AddNodes(props, "open", openList);
 }
 
-void Zguard::InitSeek(Properties &props) {
-    mover.targetRadius = meleeRange;
-    mover.SetBoundsRadius(bodySphere.radius);
-    mover.SetPos(transform.position);
-    if (gGame) mover.SetTarget(gGame->GetPlayer());
-}
-
-void Zguard::InitState(Properties &props) {
-    bool doSight = false;
-    props.Get<bool>("do_sight", doSight);
-    if (doSight)
-        Sight();
-    else if (openList.empty())
+void Zguard::Approach() {
+    if (openList.empty())
         Idle();
     else
         GotoNode(kOpen);
@@ -151,30 +131,19 @@ void Zguard::MonsterTick() {
 
 // It runs only to its nodes; otherwise it stands and faces the player.
 void Zguard::TickSeek() {
-    if (ShouldMove()) {
-        if (state != kGotoNode) return;
-        mover.SetMaxSpeed(speed);
-        mover.SetMinSpeed(0.1f * speed);
-        mover.Tick();
-        transform.position = mover.GetPos();
-        SetIdealDir(mover.GetVel());
-        return;
-    }
-    if (boost::shared_ptr<GameObject> target = mover.GetTarget()) SetIdealDir(target);
+    if (!ShouldMove())
+        FaceTarget();
+    else if (state == kGotoNode)
+        SeekStep(speed);
 }
 
 // --- Entries ---
-
-void Zguard::Sight() {
-    state = kSight;
-    modelController.PlayAnimation(sightAnim, false, 1.0f);
-}
 
 void Zguard::GotoNode(CoverState kind) {
     state = kGotoNode;
     nodeKind = kind;
     // Waypoints a script gave it come first; the node kind decides after them.
-    if (mover.HasWaypoints()) {
+    if (seekMover.HasWaypoints()) {
         modelController.PlayAnimation("run", true, 1.0f);
         return;
     }
@@ -194,7 +163,7 @@ void Zguard::GotoNode(CoverState kind) {
         if (!node) list->erase(list->begin() + i);
     }
     if (!node) return;
-    if (mover.AddWaypoint(node)) {
+    if (seekMover.AddWaypoint(node)) {
         modelController.PlayAnimation("run", true, 1.0f);
         return;
     }
@@ -253,22 +222,6 @@ void Zguard::Pain() {
     PlayPainSound();
 }
 
-void Zguard::Dying() {
-    if (gGame) gGame->SendEvent("MonsterDied");
-    state = kDying;
-    SendEvent("Dying");
-    modelController.PlayAnimation("death", false, 1.0f);
-    if (ShouldGib())
-        DoGibEffect();
-    else
-        PlayDeathSound();
-}
-
-void Zguard::Dead() {
-    state = kDead;
-    DoDeathEffect();
-}
-
 // --- Steps ---
 
 void Zguard::TickSight() {
@@ -276,7 +229,7 @@ void Zguard::TickSight() {
 }
 
 void Zguard::TickGotoNode() {
-    if (mover.HasWaypoints()) return;
+    if (seekMover.HasWaypoints()) return;
     if (nodeKind == kOpen)
         RaiseGun();
     else
@@ -331,10 +284,6 @@ void Zguard::TickPain() {
         GotoNode(nodeKind);
 }
 
-void Zguard::TickDying() {
-    if (modelController.IsAnimationFinished()) Dead();
-}
-
 // --- Shots ---
 
 void Zguard::ShootWarning() {
@@ -386,16 +335,7 @@ void Zguard::MSG_TakeDamage(Properties &payload) {
         const float roll = RandomFloat(0.0f, 1.0f);
         if (roll <= painChance * painMultiplier && health > 0 && IsPainAllowedInCurrentState()) Pain();
     }
-    if (health <= 0 && state != kDying && state != kDead) Dying();
-}
-
-void Zguard::MSG_SetTarget(Properties &payload) {
-    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "zguard", "target")) mover.SetTarget(target);
-}
-
-void Zguard::MSG_AddWaypoint(Properties &payload) {
-    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "zguard", "waypoint"))
-        mover.AddWaypoint(waypoint);
+    if (IsNewlyDead()) Dying();
 }
 
 void Zguard::MSG_AddNodes(Properties &payload) {

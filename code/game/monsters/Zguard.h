@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Game/GameTimer.h"
-#include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 
 // A soldier with a machine gun that fights from positions the level gives
@@ -38,14 +37,14 @@ public:
     explicit Zguard(Properties &props);
     ~Zguard() override {}
 
-    SeekMover *GetSeekMover() override { return &mover; }
     bool GetWarningShotReticleParams(float &scale, Vector4 &colour) override;
     void OnPlayerDied() override { state = kIdle; }
     void MonsterTick() override;
     // Crouched in cover, the player's shots pass it by.
     bool CanBeDamaged() const override;
 
-    void Sight();
+    // Without "do_sight", to an open node; idle while it has none.
+    void Approach() override;
     void GotoNode(CoverState kind);
     void RaiseGun();
     void FireWarning();
@@ -55,11 +54,9 @@ public:
     void CoverWait();
     void CoverExit();
     void Pain();
-    void Dying();
-    void Dead();
     void Idle() { state = kIdle; }
 
-    void TickSight();
+    void TickSight() override;
     void TickGotoNode();
     void TickRaiseGun();
     void TickFireWarning();
@@ -69,10 +66,8 @@ public:
     void TickCoverWait();
     void TickCoverExit();
     void TickPain();
-    void TickDying();
-    void TickDead() {}
     void TickIdle() {}
-    void TickSeek();
+    void TickSeek() override;
 
     void ShootWarning();
     void ShootBullet();
@@ -80,26 +75,20 @@ public:
     void AddNodeByName(NodeList &list, const std::string &nodeName);
 
     void MSG_TakeDamage(Properties &payload);
-    void MSG_SetTarget(Properties &payload);
-    void MSG_AddWaypoint(Properties &payload);
-    void MSG_ClearWaypoints(Properties &payload) { mover.ClearWaypoints(); }
     void MSG_AddNodes(Properties &payload);
 
     void InitScriptVars(Properties &props);
-    void InitSeek(Properties &props);
-    void InitState(Properties &props);
 
     void PlaySightSound();
     void PlayPainSound();
-    void PlayDeathSound();
+    void PlayDeathSound() override;
     void PlayAttackRangedSound();
 
     bool IsPainAllowedInCurrentState() const;
-    bool ShouldMove() const { return mover.HasWaypoints(); }
+    bool ShouldMove() const override { return seekMover.HasWaypoints(); }
     bool IsTimerExpired() const { return stateTimer.IsExpired(); }
     void SetTimer(float seconds) { stateTimer.StartCountdownSec(seconds); }
 
-    int state;
     float painChance;
     float painDelay;
     std::string painSoundbank;
@@ -107,7 +96,6 @@ public:
     std::string deathSoundbank;
     std::string fireSoundbank;
     int shotsLeft;
-    SeekMover mover;
     int minShots;
     int maxShots;
     float damagePerShot;

@@ -28,8 +28,7 @@ const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 }  // namespace
 
 Zombie::Zombie(Properties &props)
-    : Monster(props),
-      state(kSight),
+    : Monster(props, LifeStates{kSight, kDying, kDead}),
       painChance(0.9f),
       painDelay(0.33f),
       painSpeedScale(0.33f),
@@ -45,11 +44,7 @@ Zombie::Zombie(Properties &props)
       lastSeenFrame(0),
       hitFrames(nullptr) {
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zombie::MSG_TakeDamage));
-    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Zombie::MSG_SetTarget));
-    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Zombie::MSG_AddWaypoint));
-    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Zombie::MSG_ClearWaypoints));
-    AddEvent("Dying");
-
+    HandleSteeringMessages("zombie");
     properties.Get<std::string>("attack_soundbank", attackSoundbank);
     properties.Get<std::string>("pain_soundbank", painSoundbank);
     properties.Get<std::string>("sight_soundbank", sightSoundbank);
@@ -65,25 +60,7 @@ void Zombie::InitScriptVars(Properties &props) {
     props.Get<float>("pain_chance", painChance);
     props.Get<float>("pain_delay", painDelay);
     props.Get<bool>("is_grabby", isGrabby);
-    if (eyeOffset.y == 0.0f) eyeOffset.y = 64.0f;
-    if (height == 0.0f) height = 48.0f;
-    if (bodySphere.radius == 0.0f) bodySphere.radius = 24.0f;
-}
-
-void Zombie::InitSeek(Properties &props) {
-    mover.targetRadius = meleeRange;
-    mover.SetBoundsRadius(bodySphere.radius);
-    mover.SetPos(transform.position);
-    if (gGame) mover.SetTarget(gGame->GetPlayer());
-}
-
-void Zombie::InitState(Properties &props) {
-    bool doSight = false;
-    props.Get<bool>("do_sight", doSight);
-    if (doSight)
-        Sight();
-    else
-        Approach();
+    DefaultZeros(0.0f, 64.0f, 48.0f, 24.0f);
 }
 
 void Zombie::MonsterTick() {
@@ -95,7 +72,6 @@ void Zombie::MonsterTick() {
         case kRoar: TickRoar(); break;
         case kPain: TickPain(); break;
         case kDying: TickDying(); break;
-        case kDead: TickDead(); break;
         case kIdle: TickIdle(); break;
         case kStartGrab: TickStartGrab(); break;
         case kLoopGrab: TickLoopGrab(); break;
@@ -106,15 +82,10 @@ void Zombie::MonsterTick() {
 
 // --- Entries ---
 
-void Zombie::Sight() {
-    state = kSight;
-    modelController.PlayAnimation(sightAnim, false, 1.0f);
-}
-
 void Zombie::Approach() {
     state = kApproach;
-    mover.SetVel(Vector3());
-    mover.DisableFleeMode();
+    seekMover.SetVel(Vector3());
+    seekMover.DisableFleeMode();
     modelController.PlayAnimation("walk", true, 1.0f);
 }
 
@@ -141,26 +112,10 @@ void Zombie::Roar() {
 void Zombie::Pain() {
     state = kPain;
     painTimer.StartCountdownSec(painDelay);
-    mover.SetVel(Vector3());
-    mover.DisableFleeMode();
+    seekMover.SetVel(Vector3());
+    seekMover.DisableFleeMode();
     PlayPainAnim(false);
     PlayPainSound();
-}
-
-void Zombie::Dying() {
-    if (gGame) gGame->SendEvent("MonsterDied");
-    state = kDying;
-    SendEvent("Dying");
-    modelController.PlayAnimation("death", false, 1.0f);
-    if (ShouldGib())
-        DoGibEffect();
-    else
-        PlayDeathSound();
-}
-
-void Zombie::Dead() {
-    state = kDead;
-    DoDeathEffect();
 }
 
 void Zombie::Idle() {
@@ -185,19 +140,15 @@ void Zombie::Stun() {
     state = kStunned;
     modelController.PlayAnimation("release", false, 1.0f);
     PlayPainSound();
-    mover.SetVel(Vector3());
-    mover.EnableFleeMode();
+    seekMover.SetVel(Vector3());
+    seekMover.EnableFleeMode();
     releaseRepeats = 0;
 }
 
 // --- Steps ---
 
-void Zombie::TickSight() {
-    if (AnimationFinished()) Approach();
-}
-
 void Zombie::TickApproach() {
-    if (mover.IsAtTarget()) Attack();
+    if (seekMover.IsAtTarget()) Attack();
 }
 
 void Zombie::TickAttack() {
@@ -220,15 +171,7 @@ void Zombie::TickRoar() {
 }
 
 void Zombie::TickPain() {
-    if (!AnimationFinished()) return;
-    if (health < 1)
-        Dying();
-    else
-        Approach();
-}
-
-void Zombie::TickDying() {
-    if (AnimationFinished()) Dead();
+    if (AnimationFinished()) LeavePain();
 }
 
 void Zombie::TickStartGrab() {
@@ -253,7 +196,7 @@ void Zombie::TickStunned() {
     if (!AnimationFinished()) return;
     --releaseRepeats;
     if (releaseRepeats == -1) {
-        mover.SetVel(Vector3());
+        seekMover.SetVel(Vector3());
         Approach();
     } else {
         modelController.PlayAnimation("release", false, 1.0f);
@@ -262,28 +205,28 @@ void Zombie::TickStunned() {
 
 void Zombie::TickSeek() {
     if (state == kSight || state == kDying || state == kDead || state == kIdle) return;
-    if (state != kStunned && mover.IsAtTarget() && !mover.HasWaypoints()) {
-        if (boost::shared_ptr<GameObject> target = mover.GetTarget()) SetIdealDir(target);
+    if (state != kStunned && seekMover.IsAtTarget() && !seekMover.HasWaypoints()) {
+        if (boost::shared_ptr<GameObject> target = seekMover.GetTarget()) SetIdealDir(target);
         return;
     }
     float pace = speed;
     if (state == kPain) pace *= painSpeedScale;
     if (state == kStunned) {
-        mover.SetMaxSpeed(1.5f * pace);
-        mover.SetMinSpeed(1.5f * pace);
+        seekMover.SetMaxSpeed(1.5f * pace);
+        seekMover.SetMinSpeed(1.5f * pace);
     } else if (releaseCount > 0) {
-        mover.SetMaxSpeed(0.3f * pace);
-        mover.SetMinSpeed(0.3f * pace);
+        seekMover.SetMaxSpeed(0.3f * pace);
+        seekMover.SetMinSpeed(0.3f * pace);
     } else {
-        mover.SetMaxSpeed(pace);
-        mover.SetMinSpeed(0.1f * pace);
+        seekMover.SetMaxSpeed(pace);
+        seekMover.SetMinSpeed(0.1f * pace);
     }
-    mover.Tick();
-    transform.position = mover.GetPos();
+    seekMover.Tick();
+    transform.position = seekMover.GetPos();
     if (state == kStunned) {
-        if (boost::shared_ptr<GameObject> target = mover.GetTarget()) SetIdealDir(target);
+        if (boost::shared_ptr<GameObject> target = seekMover.GetTarget()) SetIdealDir(target);
     } else {
-        SetIdealDir(mover.GetVel());
+        SetIdealDir(seekMover.GetVel());
     }
 }
 
@@ -343,19 +286,5 @@ void Zombie::MSG_TakeDamage(Properties &payload) {
             if (roll <= painChance * painMultiplier && health > 0) Pain();
         }
     }
-    if (health <= 0 && state != kDying && state != kDead) Dying();
-}
-
-void Zombie::MSG_SetTarget(Properties &payload) {
-    boost::shared_ptr<GameObject> target = FindNamed(payload, "zombie", "target");
-    if (!target) return;
-    mover.SetTarget(target);
-    if (state == kIdle) Approach();
-}
-
-void Zombie::MSG_AddWaypoint(Properties &payload) {
-    boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "zombie", "waypoint");
-    if (!waypoint) return;
-    mover.AddWaypoint(waypoint);
-    if (state == kIdle) Approach();
+    if (IsNewlyDead()) Dying();
 }

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "Game/GameTimer.h"
-#include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 
 // A melee monster: walks at the player, swings at him one to four times
@@ -29,35 +28,32 @@ public:
     explicit Zombie(Properties &props);
     ~Zombie() override {}
 
-    SeekMover *GetSeekMover() override { return &mover; }
     void OnPlayerDied() override { Idle(); }
+    // Told where to go, an idle zombie sets off again.
+    void OnSteered(bool byWaypoint) override {
+        if (state == kIdle) Approach();
+    }
     void MonsterTick() override;
 
     // Entries: each sets its state and starts what the state plays.
-    void Sight();
-    void Approach();
+    void Approach() override;
     void Attack();
     void Roar();
     void Pain();
-    void Dying();
-    void Dead();
     void Idle();
     void StartGrab();
     void LoopGrab();
     void Stun();
 
-    void TickSight();
     void TickApproach();
     void TickAttack();
     void TickRoar();
     void TickPain();
-    void TickDying();
-    void TickDead() {}
     void TickIdle() {}
     void TickStartGrab();
     void TickLoopGrab();
     void TickStunned();
-    void TickSeek();
+    void TickSeek() override;
     void TickHitFrame();
     void PlayAttackAnim();
     void PlayPainAnim(bool loop);
@@ -66,18 +62,12 @@ public:
     void PlaySightSound() { PlayOwnSound(sightSoundbank); }
     void PlayPainSound() { PlayOwnSound(painSoundbank); }
     void PlayAttackSound() { PlayOwnSound(attackSoundbank); }
-    void PlayDeathSound() { PlayOwnSound(deathSoundbank); }
+    void PlayDeathSound() override { PlayOwnSound(deathSoundbank); }
 
     void InitScriptVars(Properties &props);
-    void InitSeek(Properties &props);
-    void InitState(Properties &props);
 
     void MSG_TakeDamage(Properties &payload);
-    void MSG_SetTarget(Properties &payload);
-    void MSG_AddWaypoint(Properties &payload);
-    void MSG_ClearWaypoints(Properties &payload) { mover.ClearWaypoints(); }
 
-    int state;
     float painChance;
     float painDelay;
     float painSpeedScale;
@@ -87,15 +77,10 @@ public:
     std::string painSoundbank;
     std::string deathSoundbank;
     std::string sightSoundbank;
-    SeekMover mover;
     int releaseRepeats;
     GameTimer painTimer;
     int meleeSwingsDone;
     int meleeSwingCount;
     int lastSeenFrame;
     const int *hitFrames;
-
-private:
-    bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
-    // The player as the game holds him; empty while there is none.
 };

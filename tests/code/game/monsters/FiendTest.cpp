@@ -55,31 +55,22 @@ protected:
 }  // namespace
 
 TEST_F(FiendTest, BuiltFromItsTableWithTheKindsDefaults) {
-    boost::shared_ptr<Fiend> f = MakeFiend("f", "{ height = 0, radius = 0 }");
+    boost::shared_ptr<Fiend> f = MakeFiend("f");
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->speed, 8.0f);
-    EXPECT_EQ(f->eyeOffset.y, 96.0f);
-    EXPECT_EQ(f->height, 56.0f);
-    EXPECT_EQ(f->bodySphere.radius, 40.0f);
     EXPECT_EQ(f->painChance, 0.9f);
     EXPECT_EQ(f->painDelay, 2.0f);
     EXPECT_EQ(f->painSpeedScale, 0.33f);
     EXPECT_EQ(f->fireballSpacing, 2.0f);
     EXPECT_FALSE(f->isMelee);
-    EXPECT_EQ(f->GetSeekMover(), &f->mover);
-    EXPECT_EQ(f->mover.GetTarget(), player);
-    EXPECT_EQ(f->mover.GetBoundsRadius(), 40.0f);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Fiend/Sight"});
     // With nothing to walk to, it goes straight for its throw.
     EXPECT_EQ(f->state, Fiend::kAttackRanged);
     EXPECT_EQ(f->modelController.GetAnimationName(), "range");
 
-    boost::shared_ptr<Fiend> g = MakeFiend("g", "{ do_sight = true, sight_anim = 'walk', speed = 3, eyeoffsety = 5,"
+    boost::shared_ptr<Fiend> g = MakeFiend("g", "{ do_sight = true, sight_anim = 'walk',"
                                                 " is_melee = true, fireball_spacing_seconds = 4, pain_delay = 'x' }");
     EXPECT_EQ(g->state, Fiend::kSight);
     EXPECT_EQ(g->modelController.GetAnimationName(), "walk");
-    EXPECT_EQ(g->speed, 3.0f);
-    EXPECT_EQ(g->eyeOffset.y, 5.0f);
     EXPECT_TRUE(g->isMelee);
     EXPECT_EQ(g->fireballSpacing, 4.0f);
     EXPECT_EQ(g->painDelay, 2.0f);
@@ -255,7 +246,7 @@ TEST_F(FiendTest, AHitFrameWithNoTargetLeftDoesNothing) {
     aim.Set("name", "decoy");
     ranged->RecvMessage("SetTarget", aim);
     melee->RecvMessage("SetTarget", aim);
-    EXPECT_EQ(ranged->mover.GetTarget(), decoy);
+    EXPECT_EQ(ranged->seekMover.GetTarget(), decoy);
     decoy->ReleaseFromManager();
     decoy.reset();
 
@@ -288,7 +279,7 @@ TEST_F(FiendTest, WaypointsAreWalkedFirstEvenWhileWaitingForATurn) {
     EXPECT_LT(second->idealDir.z, -0.99f);
 
     // Its turn comes while it still walks: it starts the throw, gives the turn up and walks on.
-    second->mover.SetMaxSpeed(0.0f);
+    second->seekMover.SetMaxSpeed(0.0f);
     second->speed = 0.01f;
     ASSERT_TRUE(TickUntil([&] { return second->state == Fiend::kAttackRanged; }, 200));
     EXPECT_EQ(second->modelController.GetAnimationName(), "range");
@@ -313,8 +304,8 @@ TEST_F(FiendTest, ScriptMessagesAndDamage) {
     EXPECT_NE(lines.Errors().find("ERROR: fiend 'f': Can't find target 'nobody'"), std::string::npos);
     EXPECT_NE(lines.Errors().find("ERROR: fiend 'f': Can't find waypoint 'nobody'"), std::string::npos);
     EXPECT_NE(lines.Errors().find("Missing required property 'name'"), std::string::npos);
-    EXPECT_EQ(f->mover.GetTarget(), player);
-    EXPECT_FALSE(f->mover.HasWaypoints());
+    EXPECT_EQ(f->seekMover.GetTarget(), player);
+    EXPECT_FALSE(f->seekMover.HasWaypoints());
 
     // Rising, only an explosion kills it.
     Damage(*f, 10.0f);

@@ -47,7 +47,7 @@ public:
 // The base alone: counts its behaviour's ticks and its news of the player's death.
 class PlainMonster : public Monster {
 public:
-    explicit PlainMonster(Properties &props) : Monster(props) {}
+    explicit PlainMonster(Properties &props) : Monster(props, LifeStates{0, 1, 2}) {}
     static boost::shared_ptr<GameObject> Create(Properties &p) {
         return boost::shared_ptr<GameObject>(new PlainMonster(p));
     }

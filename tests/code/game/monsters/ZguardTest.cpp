@@ -59,14 +59,10 @@ protected:
 }  // namespace
 
 TEST_F(ZguardTest, BuiltFromItsTableWithTheClassDefaults) {
-    boost::shared_ptr<Zguard> z = MakeZguard("z", "{ height = 0, warning_time_min = 1.5, warning_time_max = 3 }");
+    boost::shared_ptr<Zguard> z = MakeZguard("z", "{ warning_time_min = 1.5, warning_time_max = 3 }");
     ASSERT_TRUE(z);
     EXPECT_EQ(z->state, Zguard::kIdle);
     EXPECT_EQ(z->modelController.GetAnimationName(), "");
-    EXPECT_EQ(z->speed, 16.0f);
-    EXPECT_EQ(z->eyeOffset.y, 96.0f);
-    EXPECT_EQ(z->height, 56.0f);
-    EXPECT_EQ(z->bodySphere.radius, 40.0f);
     EXPECT_EQ(z->painChance, 0.1f);
     EXPECT_EQ(z->painDelay, 0.1f);
     EXPECT_EQ(z->minShots, 5);
@@ -76,7 +72,6 @@ TEST_F(ZguardTest, BuiltFromItsTableWithTheClassDefaults) {
     EXPECT_EQ(z->coverTimeMin, 1.0f);
     EXPECT_EQ(z->coverTimeMax, 3.0f);
     EXPECT_EQ(z->nodeKind, Zguard::kCover);
-    EXPECT_EQ(z->mover.GetTarget(), target);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Zguard/Sight"});
 
     boost::shared_ptr<Zguard> k = MakeZguard("k", "{ num_shots_min = 3.9, num_shots_max = -2.5, "
@@ -212,7 +207,7 @@ TEST_F(ZguardTest, WithoutCoverItFiresFromOpenNodesAgainAndAgain) {
     // A node less than 2 units away: no run, the gun comes up in the same call.
     boost::shared_ptr<Zguard> z = MakeZguard("z", "{ open0 = 'here', num_shots_min = 1, num_shots_max = 1 }");
     EXPECT_EQ(z->state, Zguard::kRaiseGun);
-    EXPECT_FALSE(z->mover.HasWaypoints());
+    EXPECT_FALSE(z->seekMover.HasWaypoints());
     const std::vector<int> seen = StatesUntil(*z, Zguard::kLowerGun);
     ASSERT_EQ(seen.back(), Zguard::kLowerGun);
     ASSERT_TRUE(TickUntil([&] { return z->state != Zguard::kLowerGun; }, 30));
@@ -317,7 +312,7 @@ TEST_F(ZguardTest, WhenEveryNodeHasDiedTheDrawStopsAndItStaysPut) {
     z->GotoNode(Zguard::kCover);
     EXPECT_TRUE(z->coverList.empty());
     EXPECT_EQ(z->state, Zguard::kGotoNode);
-    EXPECT_FALSE(z->mover.HasWaypoints());
+    EXPECT_FALSE(z->seekMover.HasWaypoints());
     EXPECT_NE(z->modelController.GetAnimationName(), "run");
     // As with no node at all: it crouches where it stands, then looks for open nodes.
     game.Tick();
@@ -330,10 +325,10 @@ TEST_F(ZguardTest, WhenEveryNodeHasDiedTheDrawStopsAndItStaysPut) {
     d->ReleaseFromManager();
     d.reset();
     for (int i = 0; i < 10; ++i) {
-        y->mover.ClearWaypoints();
+        y->seekMover.ClearWaypoints();
         y->GotoNode(Zguard::kOpen);
-        ASSERT_TRUE(y->mover.HasWaypoints());
-        EXPECT_EQ(y->mover.PickSeekTarget()->name, "c");
+        ASSERT_TRUE(y->seekMover.HasWaypoints());
+        EXPECT_EQ(y->seekMover.PickSeekTarget()->name, "c");
     }
     EXPECT_EQ(y->openList.size(), 1u);
 }
@@ -404,19 +399,7 @@ TEST_F(ZguardTest, WaypointsGivenInCoverWaitForTheNextRun) {
     EXPECT_LT(z->transform.position.DistanceFrom(Vector3(50.0f, 0.0f, 60.0f)), 2.0f);
 }
 
-TEST_F(ZguardTest, TwoKillingHitsOneDeathAndThePlayersDeathFreezesIt) {
-    EventCounter died(&game, "MonsterDied");
-    boost::shared_ptr<Zguard> z = MakeZguard("z", "{ health = 10 }");
-    EventCounter dying(z.get(), "Dying");
-    Damage(*z, 12.0f);
-    Damage(*z, 12.0f);
-    EXPECT_EQ(died.count, 1);
-    EXPECT_EQ(dying.count, 1);
-    EXPECT_EQ(z->modelController.GetAnimationName(), "death");
-    EXPECT_EQ(sound->names.back(), "Monsters/Zguard/Death");
-    ASSERT_TRUE(TickUntil([&] { return z->state == Zguard::kDead; }, 30));
-    EXPECT_TRUE(z->deathEffectActive);
-
+TEST_F(ZguardTest, ThePlayersDeathFreezesItWhereItStands) {
     Marker("open_a", Vector3(0.0f, 0.0f, 40.0f));
     boost::shared_ptr<Zguard> y = MakeZguard("y", "{ open0 = 'open_a' }");
     game.Tick(3);

@@ -5,7 +5,6 @@
 
 #include "Game/FrameEvents.h"
 #include "Game/GameTimer.h"
-#include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 
 // The staged boss. Its health is cut into four stages at 75, 50 and 25 per
@@ -38,12 +37,10 @@ public:
     explicit VuraZezuro(Properties &props);
     ~VuraZezuro() override;
 
-    SeekMover *GetSeekMover() override { return &seekMover; }
     void OnPlayerDied() override;
     void MonsterTick() override;
 
     // Entries: each sets its state and starts what the state plays.
-    void Sight();
     void GotoAttackNode();
     void Shoot();
     void ApproachMelee();
@@ -52,7 +49,7 @@ public:
     void NextStage();
     void Win();
 
-    void TickSight();
+    void TickSight() override;
     void TickGotoAttackNode();
     void TickSpecialAnim();
     void TickShoot();
@@ -61,19 +58,16 @@ public:
     void TickPain();
     void TickNextStage();
     void TickManualWaypoints();
-    void TickSeek();
 
     void InitFrameEvents();
     void InitScriptVars(Properties &props);
-    void InitSeek(Properties &props);
-    void InitState(Properties &props);
+    // It always rises first.
+    void InitState(Properties &props) override { Sight(); }
 
-    // An empty name changes nothing; events (may be null) follow the animation.
-    void PlayAnim(const std::string &anim, FrameEvents *events, bool loop);
     void PlayAttackMeleeAnim();
     void ShowDodge();
     void HideDodge();
-    bool ShouldMove() const;
+    bool ShouldMove() const override;
     bool IsPainAllowedInCurrentState() const { return state == kApproachMelee; }
     void ShootFireball();
     // The next fireball's bag, aimed at the target; takes the next number.
@@ -87,9 +81,9 @@ public:
     void PlayPainSound() { PlayOwnSound("Monsters/VuraZezuro/Pain"); }
 
     void MSG_TakeDamage(Properties &payload);
-    void MSG_SetTarget(Properties &payload);
+    // A waypoint is walked however near it is, and takes the boss off its
+    // nodes until it gets there.
     void MSG_AddWaypoint(Properties &payload);
-    void MSG_ClearWaypoints(Properties &payload) { seekMover.ClearWaypoints(); }
     void MSG_SetNodes(Properties &payload);
     void MSG_PlayAnim(Properties &payload);
     void MSG_Die(Properties &payload);
@@ -97,16 +91,13 @@ public:
     void MSG_DisableTakeDamage(Properties &payload) { takeDamageDisabled = true; }
     void MSG_EnableTakeDamage(Properties &payload) { takeDamageDisabled = false; }
 
-    int state;
     GameTimer stateTimer;
     float painChance;
     float painDelay;
-    SeekMover seekMover;
     FrameEvents walkEvents;
     FrameEvents melee1Events;
     FrameEvents melee2Events;
     FrameEvents shootEvents;
-    FrameEvents *currentEvents;
     std::vector<boost::shared_ptr<GameObject> > nodes;
     size_t nodeCursor;
     bool takeDamageDisabled;
@@ -122,14 +113,12 @@ public:
     // Where the fireball starts above the feet and how far it flies a tick.
     float fireballLaunchHeight;
     float fireballSpeed;
-    // Set on the first death: a dead demon hit while it plays a scripted
-    // animation must not die (and announce it) a second time.
-    bool hasDied = false;
 
-private:
+protected:
     // Every state change passes here: leaving a swing withdraws its dodge
     // offer and its hit frame.
-    void EnterState(int next);
+    void SetState(int next) override;
+
+private:
     void StartEarthquake(float seconds);
-    bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
 };

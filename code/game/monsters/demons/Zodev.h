@@ -1,5 +1,5 @@
 #pragma once
-#include "code/game/objects/DemonFrame.h"
+#include "code/game/monsters/demons/DemonFrame.h"
 
 // The melee demon: runs at its target (the player unless the script names
 // another), swings two to four times once in reach, each swing hurting the

@@ -1,4 +1,4 @@
-#include "code/game/objects/DemonFrame.h"
+#include "code/game/monsters/demons/DemonFrame.h"
 
 #include <cstdlib>
 
@@ -17,22 +17,16 @@ const float kStepQuakeSeconds = 0.2f;
 }  // namespace
 
 DemonFrame::DemonFrame(Properties &props, const char *kindWord, const StateNumbers &numbers, float defaultPainDelay)
-    : Monster(props),
-      state(numbers.sight),
+    : Monster(props, LifeStates{numbers.sight, numbers.dying, numbers.dead}),
       painChance(0.5f),
       painDelay(defaultPainDelay),
-      currentEvents(nullptr),
       kind(kindWord),
       states(numbers),
-      dodgeShown(false),
-      hasDied(false) {
+      dodgeShown(false) {
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_TakeDamage));
-    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_SetTarget));
-    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_AddWaypoint));
-    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_ClearWaypoints));
+    HandleSteeringMessages(kindWord);
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_PlayAnim));
     HandleMessage("Continue", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_Continue));
-    AddEvent("Dying");
 }
 
 DemonFrame::~DemonFrame() {
@@ -53,56 +47,21 @@ void DemonFrame::ReadPainAndZeroRule(Properties &props, float zeroSpeed, float z
                                      float zeroRadius) {
     props.Get<float>("pain_chance", painChance);
     props.Get<float>("pain_delay", painDelay);
-    if (speed == 0.0f) speed = zeroSpeed;
-    if (eyeOffset.y == 0.0f) eyeOffset.y = zeroEye;
     // The monster base puts 56 in place of a missing height: left out counts as 0 here.
     Properties::const_iterator given;
-    if (height == 0.0f || !props.Find(Hash("height"), given)) height = zeroHeight;
-    if (bodySphere.radius == 0.0f) bodySphere.radius = zeroRadius;
+    if (!props.Find(Hash("height"), given)) height = 0.0f;
+    DefaultZeros(zeroSpeed, zeroEye, zeroHeight, zeroRadius);
 }
 
-void DemonFrame::InitSeek(Properties &props) {
-    seekMover.targetRadius = meleeRange;
-    seekMover.SetBoundsRadius(bodySphere.radius);
-    seekMover.SetPos(transform.position);
-    if (gGame) seekMover.SetTarget(gGame->GetPlayer());
-}
-
-void DemonFrame::InitState(Properties &props) {
-    bool doSight = false;
-    props.Get<bool>("do_sight", doSight);
-    if (doSight)
-        Sight();
-    else
-        Approach();
-}
-
-// --- Animation and movement ---
-
-void DemonFrame::PlayAnim(const std::string &animName, FrameEvents *events, bool loop) {
-    if (animName.empty()) return;
-    modelController.PlayAnimation(animName, loop, 1.0f);
-    currentEvents = events;
-    if (currentEvents) currentEvents->Restart();
-}
-
-void DemonFrame::TickFrameEvents() {
-    if (currentEvents) currentEvents->Tick(int(modelController.GetAnimationFrame()));
-}
+// --- Movement ---
 
 bool DemonFrame::ShouldMove() const { return seekMover.HasWaypoints() || !seekMover.IsAtTarget(); }
 
 void DemonFrame::TickSeek() {
-    if (!ShouldMove()) {
-        if (boost::shared_ptr<GameObject> target = seekMover.GetTarget()) SetIdealDir(target);
-        return;
-    }
-    if (state != states.approach) return;
-    seekMover.SetMaxSpeed(speed);
-    seekMover.SetMinSpeed(0.1f * speed);
-    seekMover.Tick();
-    transform.position = seekMover.GetPos();
-    SetIdealDir(seekMover.GetVel());
+    if (!ShouldMove())
+        FaceTarget();
+    else if (state == states.approach)
+        SeekStep(speed);
 }
 
 bool DemonFrame::IsPainAllowedInCurrentState() const {
@@ -115,15 +74,6 @@ void DemonFrame::SetState(int next) {
 }
 
 // --- Shared states ---
-
-void DemonFrame::Sight() {
-    SetState(states.sight);
-    PlayAnim(sightAnim, nullptr, false);
-}
-
-void DemonFrame::TickSight() {
-    if (AnimationFinished()) Approach();
-}
 
 void DemonFrame::TickSpecialAnim() {
     if (!AnimationFinished()) return;
@@ -147,28 +97,6 @@ void DemonFrame::Pain() {
     painTimer.StartCountdownSec(painDelay);
     PlayAnim(kPainAnims[rand() % 3], nullptr, false);
     PlayPainSound();
-}
-
-void DemonFrame::Dying() {
-    hasDied = true;
-    if (gGame) gGame->SendEvent("MonsterDied");
-    SetState(states.dying);
-    SendEvent("Dying");
-    PlayAnim("death", nullptr, false);
-    OnDeathAnimStarted();
-    if (ShouldGib())
-        DoGibEffect();
-    else
-        PlayDeathSound();
-}
-
-void DemonFrame::TickDying() {
-    if (AnimationFinished()) Dead();
-}
-
-void DemonFrame::Dead() {
-    SetState(states.dead);
-    DoDeathEffect();
 }
 
 // --- Sounds, swings and steps ---
@@ -218,16 +146,7 @@ void DemonFrame::MSG_TakeDamage(Properties &payload) {
         if (painChance * painMultiplier >= roll && timerAllows && IsPainAllowedInCurrentState() && health > 0)
             Pain();
     }
-    if (health <= 0 && state != states.dying && state != states.dead && !hasDied) Dying();
-}
-
-void DemonFrame::MSG_SetTarget(Properties &payload) {
-    if (boost::shared_ptr<GameObject> target = FindNamed(payload, kind, "target")) seekMover.SetTarget(target);
-}
-
-void DemonFrame::MSG_AddWaypoint(Properties &payload) {
-    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, kind, "waypoint"))
-        seekMover.AddWaypoint(waypoint);
+    if (IsNewlyDead()) Dying();
 }
 
 void DemonFrame::MSG_PlayAnim(Properties &payload) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "code/game/objects/DemonFrame.h"
+#include "code/game/monsters/demons/DemonFrame.h"
 
 // The Zodev's boss form: swings for about a second once in reach, then backs
 // off along the level's path, roars a warning and leaps along a second path

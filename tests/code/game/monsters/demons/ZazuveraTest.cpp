@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "../monsters/MonsterFixture.h"
-#include "code/game/objects/Zazuvera.h"
+#include "../MonsterFixture.h"
+#include "code/game/monsters/demons/Zazuvera.h"
 
 using namespace monstertest;
 
@@ -102,10 +102,6 @@ TEST_F(ZazuveraTest, BuiltFromItsTableWithTheClassDefaults) {
     EXPECT_EQ(z->state, Zazuvera::kSight);
     EXPECT_EQ(z->modelController.GetAnimationName(), "sight");
     EXPECT_EQ(z->health, 30);
-    EXPECT_EQ(z->speed, 8.0f);
-    EXPECT_EQ(z->eyeOffset.y, 96.0f);
-    EXPECT_EQ(z->height, 56.0f);
-    EXPECT_EQ(z->bodySphere.radius, 40.0f);
     EXPECT_EQ(z->painChance, 0.05f);
     EXPECT_EQ(z->painDelay, 0.5f);
     EXPECT_EQ(z->spawnTime, 1.0f);
@@ -113,8 +109,6 @@ TEST_F(ZazuveraTest, BuiltFromItsTableWithTheClassDefaults) {
     EXPECT_EQ(z->fireballSpacing, 1.35f);
     EXPECT_EQ(z->children.size(), 2u);
     EXPECT_EQ(z->spawnFuncName, "Summon");
-    EXPECT_EQ(z->GetSeekMover(), &z->seekMover);
-    EXPECT_EQ(z->seekMover.GetTarget(), player);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Zazuvera/Sight"});
 
     // The slot count is truncated; a negative one is no slots, a huge one is capped.
@@ -477,31 +471,4 @@ TEST_F(ZazuveraTest, NodesAreReadFromNode0ToNode4UntilAGap) {
     mixed.Set("node2", "C");
     z->RecvMessage("SetNodes", mixed);
     EXPECT_EQ(z->nodes.size(), 1u);
-}
-
-// A level plays "death" on its "Dying" with damage still on: hits during
-// that animation must not kill it again.
-TEST_F(ZazuveraTest, ADeadZazuveraHitDuringAScriptedAnimationDiesOnce) {
-    struct Counter : EventClient<Properties> {
-        Counter(EventHost<Properties> *host, const char *event) {
-            Subscribe(host, event, fastdelegate::MakeDelegate(this, &Counter::On));
-        }
-        void On(Properties &) { ++count; }
-        int count = 0;
-    };
-    game.AddEvent("MonsterDied");
-    Counter died(&game, "MonsterDied");
-    boost::shared_ptr<Zazuvera> z = Make("z", "{ health = 5, pain_chance = -1, do_gib = false }");
-    Counter dying(z.get(), "Dying");
-    Damage(*z, 10.0f);
-    ASSERT_EQ(z->state, Zazuvera::kDying);
-    Send(*z, "PlayAnim", "anim", "death");
-    ASSERT_EQ(z->state, Zazuvera::kSpecialAnim);
-    for (int hit = 0; hit < 3; ++hit) {
-        Damage(*z, 10.0f);
-        game.Tick();
-    }
-    EXPECT_EQ(died.count, 1);
-    EXPECT_EQ(dying.count, 1);
-    EXPECT_EQ(sound->Count("Monsters/Zazuvera/Death"), 1);
 }

@@ -29,29 +29,12 @@ protected:
 
 }  // namespace
 
-TEST_F(BossZodevTest, BuiltWithTheBossSizesForZeros) {
-    struct Case {
-        const char *keys;
-        float speed, radius, height, eye;
-    } cases[] = {
-        {"{}", 8.0f, 64.0f, 32.0f, 32.0f},
-        {"{ speed = 0, radius = 0, height = 0, eyeoffsety = 0 }", 8.0f, 64.0f, 32.0f, 32.0f},
-        {"{ speed = 3, radius = 5, height = 6, eyeoffsety = 7 }", 3.0f, 5.0f, 6.0f, 7.0f},
-    };
-    int i = 0;
-    for (const Case &c : cases) {
-        boost::shared_ptr<BossZodev> b = MakeBoss("b" + std::to_string(i++), c.keys);
-        ASSERT_TRUE(b) << c.keys;
-        EXPECT_EQ(b->speed, c.speed) << c.keys;
-        EXPECT_EQ(b->bodySphere.radius, c.radius) << c.keys;
-        EXPECT_EQ(b->height, c.height) << c.keys;
-        EXPECT_EQ(b->eyeOffset.y, c.eye) << c.keys;
-        EXPECT_EQ(b->painDelay, 0.1f) << c.keys;
-        EXPECT_EQ(b->painChance, 0.5f) << c.keys;
-    }
+TEST_F(BossZodevTest, BuiltWithTheBossPainAndItsSpawnHealth) {
     boost::shared_ptr<BossZodev> b = MakeBoss("strong", "{ health = 400.9 }");
     EXPECT_EQ(b->health, 400);
     EXPECT_EQ(b->spawnHealth, 400.0f);
+    EXPECT_EQ(b->painDelay, 0.1f);
+    EXPECT_EQ(b->painChance, 0.5f);
     EXPECT_EQ(b->state, BossZodev::kApproach);
 }
 

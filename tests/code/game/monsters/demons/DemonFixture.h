@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../monsters/MonsterFixture.h"
+#include "../MonsterFixture.h"
 #include "code/game/TolvaneClient.h"
-#include "code/game/objects/BossZodev.h"
-#include "code/game/objects/Zodev.h"
+#include "code/game/monsters/demons/BossZodev.h"
+#include "code/game/monsters/demons/Zodev.h"
 
 namespace demontest {
 

@@ -1,4 +1,4 @@
-#include "code/game/objects/VuraZezuro.h"
+#include "code/game/monsters/demons/VuraZezuro.h"
 
 #include <boost/weak_ptr.hpp>
 #include <cstdlib>
@@ -19,11 +19,9 @@ const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 }  // namespace
 
 VuraZezuro::VuraZezuro(Properties &props)
-    : Monster(props),
-      state(kSight),
+    : Monster(props, LifeStates{kSight, kDying, kDead}),
       painChance(0.1f),
       painDelay(0.5f),
-      currentEvents(nullptr),
       nodeCursor(0),
       takeDamageDisabled(true),
       firstNodePending(false),
@@ -37,16 +35,14 @@ VuraZezuro::VuraZezuro(Properties &props)
       fireballSpeed(15.0f) {
     stateTimer.ForceExpire();
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_TakeDamage));
-    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_SetTarget));
+    HandleSteeringMessages("vurazezuro");
     HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_AddWaypoint));
-    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_ClearWaypoints));
     HandleMessage("SetNodes", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_SetNodes));
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_PlayAnim));
     HandleMessage("Die", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_Die));
     HandleMessage("Continue", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_Continue));
     HandleMessage("DisableTakeDamage", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_DisableTakeDamage));
     HandleMessage("EnableTakeDamage", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_EnableTakeDamage));
-    AddEvent("Dying");
     AddEvent("HealthBreakpoint");
     AddEvent("AtFirstNode");
 
@@ -77,24 +73,12 @@ void VuraZezuro::InitScriptVars(Properties &props) {
     props.Get<float>("attack_melee_chance", attackMeleeChance);
     props.Get<float>("next_stage_wait_sec", nextStageWaitSec);
     props.Get<float>("stage_speed_scale", stageSpeedScale);
-    if (speed == 0.0f) speed = 8.0f;
-    if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
-    if (height == 0.0f) height = 56.0f;
-    if (bodySphere.radius == 0.0f) bodySphere.radius = 40.0f;
+    DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
 }
-
-void VuraZezuro::InitSeek(Properties &props) {
-    seekMover.targetRadius = meleeRange;
-    seekMover.SetBoundsRadius(bodySphere.radius);
-    seekMover.SetPos(transform.position);
-    if (gGame) seekMover.SetTarget(gGame->GetPlayer());
-}
-
-void VuraZezuro::InitState(Properties &props) { Sight(); }
 
 // --- Small helpers ---
 
-void VuraZezuro::EnterState(int next) {
+void VuraZezuro::SetState(int next) {
     if (state == kMelee && next != kMelee) {
         HideDodge();
         // The swing was withdrawn: its hit frame must not land later on.
@@ -106,13 +90,6 @@ void VuraZezuro::EnterState(int next) {
 void VuraZezuro::StartEarthquake(float seconds) {
     TolvaneClient *client = gGame ? gGame->GetClient() : nullptr;
     if (client) client->GetRailCamera().StartEarthquakeEffect(seconds);
-}
-
-void VuraZezuro::PlayAnim(const std::string &anim, FrameEvents *events, bool loop) {
-    if (anim.empty()) return;
-    modelController.PlayAnimation(anim, loop, 1.0f);
-    currentEvents = events;
-    if (currentEvents) currentEvents->Restart();
 }
 
 void VuraZezuro::PlayAttackMeleeAnim() {
@@ -155,7 +132,7 @@ bool VuraZezuro::ShouldMove() const {
 
 void VuraZezuro::MonsterTick() {
     TickSeek();
-    if (currentEvents) currentEvents->Tick(int(modelController.GetAnimationFrame()));
+    TickFrameEvents();
     switch (state) {
         case kSight: TickSight(); break;
         case kGotoAttackNode: TickGotoAttackNode(); break;
@@ -170,24 +147,7 @@ void VuraZezuro::MonsterTick() {
     }
 }
 
-void VuraZezuro::TickSeek() {
-    if (ShouldMove()) {
-        seekMover.SetMaxSpeed(speed);
-        seekMover.SetMinSpeed(speed * 0.1f);
-        seekMover.Tick();
-        transform.position = seekMover.GetPos();
-        SetIdealDir(seekMover.GetVel());
-        return;
-    }
-    if (boost::shared_ptr<GameObject> target = seekMover.GetTarget()) SetIdealDir(target);
-}
-
 // --- Entries and their ticks ---
-
-void VuraZezuro::Sight() {
-    EnterState(kSight);
-    PlayAnim(sightAnim, nullptr, false);
-}
 
 void VuraZezuro::TickSight() {
     if (AnimationFinished()) NextStage();
@@ -198,7 +158,7 @@ void VuraZezuro::GotoAttackNode() {
         ApproachMelee();
         return;
     }
-    EnterState(kGotoAttackNode);
+    SetState(kGotoAttackNode);
     PlayAnim("run", &walkEvents, true);
     if (nodes.empty()) {
         ApproachMelee();
@@ -221,14 +181,14 @@ void VuraZezuro::TickGotoAttackNode() {
 void VuraZezuro::TickSpecialAnim() {
     if (!AnimationFinished()) return;
     if (health <= 0)
-        EnterState(kDying);
+        SetState(kDying);
     else
         GotoAttackNode();
 }
 
 void VuraZezuro::Shoot() {
     justMeleed = false;
-    EnterState(kShoot);
+    SetState(kShoot);
     PlayAnim("range_attack", &shootEvents, false);
     PlayOwnSound("Monsters/VuraZezuro/Shoot");
 }
@@ -238,7 +198,7 @@ void VuraZezuro::TickShoot() {
 }
 
 void VuraZezuro::ApproachMelee() {
-    EnterState(kApproachMelee);
+    SetState(kApproachMelee);
     PlayAnim("run", &walkEvents, true);
 }
 
@@ -247,7 +207,7 @@ void VuraZezuro::TickApproachMelee() {
 }
 
 void VuraZezuro::Melee() {
-    EnterState(kMelee);
+    SetState(kMelee);
     PlayAttackMeleeAnim();
     justMeleed = true;
     ShowDodge();
@@ -260,7 +220,7 @@ void VuraZezuro::TickMelee() {
 }
 
 void VuraZezuro::Pain() {
-    EnterState(kPain);
+    SetState(kPain);
     stateTimer.StartCountdownSec(painDelay);
     PlayAnim(kPainAnims[rand() % 3], nullptr, false);
     PlayPainSound();
@@ -271,7 +231,7 @@ void VuraZezuro::TickPain() {
 }
 
 void VuraZezuro::NextStage() {
-    EnterState(kNextStage);
+    SetState(kNextStage);
     firstNodePending = true;
     stateTimer.StartCountdownSec(nextStageWaitSec);
     PlayAnim("roar", nullptr, false);
@@ -294,7 +254,7 @@ void VuraZezuro::TickManualWaypoints() {
 }
 
 void VuraZezuro::Win() {
-    EnterState(kWin);
+    SetState(kWin);
     PlayAnim("idle", nullptr, true);
 }
 
@@ -378,24 +338,18 @@ void VuraZezuro::MSG_TakeDamage(Properties &payload) {
             Pain();
         }
     }
-    if (health <= 0 && state != kDying && state != kDead && !hasDied) {
-        hasDied = true;
+    // Its death has no animation of its own: the script ends it with "Die".
+    if (IsNewlyDead()) {
         HideDodge();
-        if (gGame) gGame->SendEvent("MonsterDied");
-        EnterState(kDying);
-        SendEvent("Dying");
+        AnnounceDeath();
     }
-}
-
-void VuraZezuro::MSG_SetTarget(Properties &payload) {
-    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "vurazezuro", "target")) seekMover.SetTarget(target);
 }
 
 void VuraZezuro::MSG_AddWaypoint(Properties &payload) {
     boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "vurazezuro", "waypoint");
     if (!waypoint) return;
     seekMover.AddWaypoint(boost::weak_ptr<GameObject>(waypoint));
-    EnterState(kManualWaypoints);
+    SetState(kManualWaypoints);
     PlayAnim("run", &walkEvents, true);
 }
 
@@ -416,13 +370,10 @@ void VuraZezuro::MSG_PlayAnim(Properties &payload) {
     bool loop = false;
     payload.Get<bool>("loop", loop);
     PlayAnim(anim, nullptr, loop);
-    EnterState(kSpecialAnim);
+    SetState(kSpecialAnim);
 }
 
-void VuraZezuro::MSG_Die(Properties &payload) {
-    EnterState(kDead);
-    DoDeathEffect();
-}
+void VuraZezuro::MSG_Die(Properties &payload) { Dead(); }
 
 void VuraZezuro::MSG_Continue(Properties &payload) {
     if (state == kSpecialAnim) GotoAttackNode();

@@ -6,7 +6,6 @@
 
 #include "Game/FrameEvents.h"
 #include "Game/GameTimer.h"
-#include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 
 // The summoning demon. It walks a cycle of attack nodes the script gives it;
@@ -36,66 +35,52 @@ public:
     explicit Zazuvera(Properties &props);
     ~Zazuvera() override {}
 
-    SeekMover *GetSeekMover() override { return &seekMover; }
     void OnPlayerDied() override { Win(); }
     void MonsterTick() override;
 
     // Entries: each sets its state and starts what the state plays.
-    void Sight();
     void GotoAttackNode();
     void Shoot();
     void ShootWait();
     void Spawn();
     void Pain();
-    void Dying();
-    void Dead();
     void Win();
 
-    void TickSight();
+    void TickSight() override;
     void TickGotoAttackNode();
     void TickSpecialAnim();
     void TickShoot();
     void TickShootWait();
     void TickSpawn();
     void TickPain();
-    void TickDying();
-    void TickSeek();
-    void TickFrameEvents();
 
     void InitFrameEvents();
     void InitScriptVars(Properties &props);
-    void InitSeek(Properties &props);
-    void InitState(Properties &props);
+    // It always rises first.
+    void InitState(Properties &props) override { Sight(); }
 
-    void PlayAnim(const std::string &anim, FrameEvents *events, bool loop);
-    bool ShouldMove() const { return state == kGotoAttackNode && seekMover.HasWaypoints(); }
+    bool ShouldMove() const override { return state == kGotoAttackNode && seekMover.HasWaypoints(); }
     bool IsPainAllowedInCurrentState() const { return state != kPain && state != kDying && state != kDead; }
     int CountValidChildren() const;
 
     void PlaySightSound() { PlayOwnSound("Monsters/Zazuvera/Sight"); }
     void PlayPainSound() { PlayOwnSound("Monsters/Zazuvera/Pain"); }
-    void PlayDeathSound() { PlayOwnSound("Monsters/Zazuvera/Death"); }
+    void PlayDeathSound() override { PlayOwnSound("Monsters/Zazuvera/Death"); }
     void PlayAttackSound() { PlayOwnSound("Monsters/Zazuvera/Attack"); }
 
     void FeShoot() { ShootFireball(); }
     void ShootFireball();
 
     void MSG_TakeDamage(Properties &payload);
-    void MSG_SetTarget(Properties &payload);
-    void MSG_AddWaypoint(Properties &payload);
-    void MSG_ClearWaypoints(Properties &payload) { seekMover.ClearWaypoints(); }
     void MSG_SetNodes(Properties &payload);
     void MSG_PlayAnim(Properties &payload);
     void MSG_AddChild(Properties &payload);
 
-    int state;
     // The pain length and the summon wait share this countdown.
     GameTimer stateTimer;
     float painChance;
     float painDelay;
-    SeekMover seekMover;
     FrameEvents shootEvents;
-    FrameEvents *currentEvents;
     std::vector<boost::shared_ptr<GameObject> > nodes;
     size_t nodeCursor;
     std::string spawnFuncName;
@@ -108,10 +93,4 @@ public:
     float fireballSpeed;
     float fireballAimDrop;
     std::vector<boost::weak_ptr<GameObject> > children;
-    // Set on the first death: a dead demon hit while it plays a scripted
-    // animation must not die (and announce it) a second time.
-    bool hasDied = false;
-
-private:
-    bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
 };

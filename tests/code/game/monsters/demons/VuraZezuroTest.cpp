@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../monsters/MonsterFixture.h"
+#include "../MonsterFixture.h"
 #include "code/game/TolvaneClient.h"
-#include "code/game/objects/VuraZezuro.h"
+#include "code/game/monsters/demons/VuraZezuro.h"
 
 using namespace monstertest;
 
@@ -100,17 +100,8 @@ protected:
 }  // namespace
 
 TEST_F(VuraZezuroTest, BuiltFromItsTableWithTheDemonDefaults) {
-    boost::shared_ptr<VuraZezuro> boss =
-        MakeBoss("boss", "{ speed = 0, height = 0, eyeoffsety = 0, radius = 0, pain_chance = 0.3, "
-                         "stage_speed_scale = 2, health = 40 }");
+    boost::shared_ptr<VuraZezuro> boss = MakeBoss("boss", "{ pain_chance = 0.3, stage_speed_scale = 2, health = 40 }");
     ASSERT_TRUE(boss);
-    EXPECT_TRUE(boss->IsMonster());
-    EXPECT_EQ(boss->state, VuraZezuro::kSight);
-    EXPECT_EQ(boss->modelController.GetAnimationName(), "sight");
-    EXPECT_EQ(boss->speed, 8.0f);
-    EXPECT_EQ(boss->height, 56.0f);
-    EXPECT_EQ(boss->eyeOffset.y, 96.0f);
-    EXPECT_EQ(boss->bodySphere.radius, 40.0f);
     EXPECT_EQ(boss->painChance, 0.3f);
     EXPECT_EQ(boss->painDelay, 0.5f);
     EXPECT_EQ(boss->attackMeleeChance, 0.25f);
@@ -120,8 +111,6 @@ TEST_F(VuraZezuroTest, BuiltFromItsTableWithTheDemonDefaults) {
     EXPECT_EQ(boss->health, 40);
     EXPECT_EQ(boss->spawnHealth, 40);
     EXPECT_TRUE(boss->takeDamageDisabled);
-    EXPECT_EQ(boss->GetSeekMover(), &boss->seekMover);
-    EXPECT_EQ(boss->seekMover.GetTarget(), dodger);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/VuraZezuro/Sight"});
 
     boost::shared_ptr<VuraZezuro> rising = MakeBoss("rising", "{ sight_anim = 'taunt', speed = 3 }");

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Game/GameTimer.h"
-#include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 
 // A fireball thrower that fights as one of a pair. The leader opens with a
@@ -44,13 +43,11 @@ public:
     explicit Vazireru(Properties &props);
     ~Vazireru() override {}
 
-    SeekMover *GetSeekMover() override { return &seekMover; }
     // The player's death changes nothing here; the base stops the ticks.
     void OnPlayerDied() override {}
     void MonsterTick() override;
 
     void InitScriptVars(Properties &props);
-    void InitSeek(Properties &props);
 
     // Fire patterns, read once from the script's tables.
     void InitPatterns(Properties &props);
@@ -61,16 +58,15 @@ public:
     void SetDuoPattern();
 
     // Entries: each sets its state and starts what the state plays.
-    void Sight();
-    void Approach();
+    void Sight() override;
+    void Approach() override;
     void ShootSolo();
     void WaitForPartnerFinish();
     void ShootDuo();
     void PauseAfterDuo();
     void Melee();
-    void Dying();
 
-    void TickSight();
+    void TickSight() override;
     void TickSpecialAnim();
     void TickApproach();
     void TickShootSolo();
@@ -79,16 +75,16 @@ public:
     void TickPauseAfterDuo();
     void TickMelee();
     void TickDying();
-    void TickSeek();
+    void TickSeek() override;
 
     void PlayShootAnim();
     void ShootFireball();
     void PlayAttackMeleeAnim();
     void PlaySightSound() { PlayOwnSound("Monsters/Vazireru/Sight"); }
-    void PlayDeathSound() { PlayOwnSound("Monsters/Vazireru/Death"); }
+    void PlayDeathSound() override { PlayOwnSound("Monsters/Vazireru/Death"); }
     void PlayAttackMeleeSound() { PlayOwnSound("Monsters/Vazireru/Melee"); }
     void PlayShootSound() { PlayOwnSound("Monsters/Vazireru/Shoot"); }
-    bool ShouldMove() const { return seekMover.HasWaypoints() || !seekMover.IsAtTarget(); }
+    bool ShouldMove() const override { return seekMover.HasWaypoints() || !seekMover.IsAtTarget(); }
 
     void ResolvePartner();
     // The partner while it exists.
@@ -96,9 +92,6 @@ public:
     const char *Tag() const { return isLeader ? "LEADER   " : ""; }
 
     void MSG_TakeDamage(Properties &payload);
-    void MSG_SetTarget(Properties &payload);
-    void MSG_AddWaypoint(Properties &payload);
-    void MSG_ClearWaypoints(Properties &payload) { seekMover.ClearWaypoints(); }
     void MSG_PlayAnim(Properties &payload);
     void MSG_Continue(Properties &payload);
     void MSG_PartnerFinishedAttack(Properties &payload);
@@ -108,10 +101,8 @@ public:
     // Names of every Vazireru's fireballs: one count for the whole run.
     static int sFireballCounter;
 
-    int state;
     float painChance;
     float painDelay;
-    SeekMover seekMover;
     int meleeHitFrame;
     GameTimer shotTimer;
     boost::weak_ptr<GameObject> partner;
@@ -133,15 +124,13 @@ public:
     // Where the shot leaves, beside and above the feet.
     float shotOffsetX;
     float shotOffsetY;
-    // Set on the first death: a dead demon hit while it plays a scripted
-    // animation must not die (and announce it) a second time.
-    bool hasDied = false;
+
+protected:
+    // Its partner, the survivor, goes in to swing.
+    void OnDeathAnimStarted() override;
 
 private:
     void Trace(const char *word) const;
-    bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
-    void Move();
-    void Face();
     // Fires the current pattern's first shot; an empty or missing pattern
     // fires nothing and ends on the next tick.
     void StartPattern();
@@ -149,5 +138,4 @@ private:
     bool TickPattern();
     void EndSolo();
     void EnterOpeningAttack();
-    boost::shared_ptr<GameObject> FindNamed(Properties &payload, const char *what);
 };

@@ -1,4 +1,4 @@
-#include "code/game/objects/Zazuvera.h"
+#include "code/game/monsters/demons/Zazuvera.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +20,9 @@ int sFireballCounter = 0;
 }  // namespace
 
 Zazuvera::Zazuvera(Properties &props)
-    : Monster(props),
-      state(kSight),
+    : Monster(props, LifeStates{kSight, kDying, kDead}),
       painChance(0.05f),
       painDelay(0.5f),
-      currentEvents(nullptr),
       nodeCursor(0),
       spawnTime(1.0f),
       spawnChance(0.5f),
@@ -33,14 +31,10 @@ Zazuvera::Zazuvera(Properties &props)
       fireballSpeed(15.0f),
       fireballAimDrop(72.0f) {
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_TakeDamage));
-    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_SetTarget));
-    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_AddWaypoint));
-    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_ClearWaypoints));
+    HandleSteeringMessages("zazuvera");
     HandleMessage("SetNodes", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_SetNodes));
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_PlayAnim));
     HandleMessage("AddChild", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_AddChild));
-    AddEvent("Dying");
-
     InitFrameEvents();
     InitScriptVars(properties);
     InitSeek(properties);
@@ -61,10 +55,7 @@ void Zazuvera::InitScriptVars(Properties &props) {
     props.Get<float>("pain_delay", painDelay);
     props.Get<float>("fireball_spacing_seconds", fireballSpacing);
 
-    if (speed == 0.0f) speed = 8.0f;
-    if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
-    if (height == 0.0f) height = 56.0f;
-    if (bodySphere.radius == 0.0f) bodySphere.radius = 40.0f;
+    DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
 
     // A slot count is never negative; none at all still lets it summon.
     if (maxChildren < 0) {
@@ -76,22 +67,6 @@ void Zazuvera::InitScriptVars(Properties &props) {
         maxChildren = kMaxChildSlots;
     }
     children.resize(size_t(maxChildren));
-}
-
-void Zazuvera::InitSeek(Properties &props) {
-    seekMover.targetRadius = meleeRange;
-    seekMover.SetBoundsRadius(bodySphere.radius);
-    seekMover.SetPos(transform.position);
-    if (gGame) seekMover.SetTarget(gGame->GetPlayer());
-}
-
-void Zazuvera::InitState(Properties &props) { Sight(); }
-
-void Zazuvera::PlayAnim(const std::string &anim, FrameEvents *events, bool loop) {
-    if (anim.empty()) return;
-    modelController.PlayAnimation(anim, loop, 1.0f);
-    currentEvents = events;
-    if (currentEvents) currentEvents->Restart();
 }
 
 void Zazuvera::MonsterTick() {
@@ -110,28 +85,7 @@ void Zazuvera::MonsterTick() {
     }
 }
 
-void Zazuvera::TickFrameEvents() {
-    if (currentEvents) currentEvents->Tick(int(modelController.GetAnimationFrame()));
-}
-
-void Zazuvera::TickSeek() {
-    if (ShouldMove()) {
-        seekMover.SetMaxSpeed(speed);
-        seekMover.SetMinSpeed(speed * 0.1f);
-        seekMover.Tick();
-        transform.position = seekMover.GetPos();
-        SetIdealDir(seekMover.GetVel());
-        return;
-    }
-    if (boost::shared_ptr<GameObject> target = seekMover.GetTarget()) SetIdealDir(target);
-}
-
 // --- Entries ---
-
-void Zazuvera::Sight() {
-    state = kSight;
-    PlayAnim(sightAnim, nullptr, false);
-}
 
 void Zazuvera::GotoAttackNode() {
     state = kGotoAttackNode;
@@ -176,26 +130,6 @@ void Zazuvera::Pain() {
     stateTimer.StartCountdownSec(painDelay);
     PlayAnim(kPainAnims[rand() % 3], nullptr, false);
     PlayPainSound();
-}
-
-void Zazuvera::Dying() {
-    hasDied = true;
-    if (gGame) gGame->SendEvent("MonsterDied");
-    RemoveFromFireballQueue();
-    state = kDying;
-    SendEvent("Dying");
-    // A cast cut short must not fire again when "death" shows frame 0.
-    currentEvents = nullptr;
-    modelController.PlayAnimation("death", false, 1.0f);
-    if (ShouldGib())
-        DoGibEffect();
-    else
-        PlayDeathSound();
-}
-
-void Zazuvera::Dead() {
-    state = kDead;
-    DoDeathEffect();
 }
 
 void Zazuvera::Win() {
@@ -262,10 +196,6 @@ void Zazuvera::TickPain() {
     if (stateTimer.IsExpired()) GotoAttackNode();
 }
 
-void Zazuvera::TickDying() {
-    if (AnimationFinished()) Dead();
-}
-
 int Zazuvera::CountValidChildren() const {
     int living = 0;
     for (const boost::weak_ptr<GameObject> &child : children) living += !child.expired();
@@ -324,16 +254,7 @@ void Zazuvera::MSG_TakeDamage(Properties &payload) {
         if (painChance * painMultiplier >= RandomFloat(0.0f, 1.0f) && IsPainAllowedInCurrentState() && health > 0)
             Pain();
     }
-    if (health <= 0 && state != kDying && state != kDead && !hasDied) Dying();
-}
-
-void Zazuvera::MSG_SetTarget(Properties &payload) {
-    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "zazuvera", "target")) seekMover.SetTarget(target);
-}
-
-void Zazuvera::MSG_AddWaypoint(Properties &payload) {
-    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "zazuvera", "waypoint"))
-        seekMover.AddWaypoint(waypoint);
+    if (IsNewlyDead()) Dying();
 }
 
 void Zazuvera::MSG_SetNodes(Properties &payload) {

@@ -1,4 +1,4 @@
-#include "code/game/objects/BossZodev.h"
+#include "code/game/monsters/demons/BossZodev.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ void BossZodev::MonsterTick() {
         case kBackOff: TickBackOff(); break;
         case kPain: TickPain(); break;
         case kDying: TickDying(); break;
-        case kDead: TickDead(); break;
         case kIdle: TickIdle(); break;
         default: break;
     }

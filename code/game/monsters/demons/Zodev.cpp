@@ -1,4 +1,4 @@
-#include "code/game/objects/Zodev.h"
+#include "code/game/monsters/demons/Zodev.h"
 
 #include "Math/Util.h"
 
@@ -31,7 +31,6 @@ void Zodev::MonsterTick() {
         case kRoar: TickRoar(); break;
         case kPain: TickPain(); break;
         case kDying: TickDying(); break;
-        case kDead: TickDead(); break;
         case kIdle: TickIdle(); break;
         default: break;
     }
@@ -73,9 +72,5 @@ void Zodev::TickRoar() {
 }
 
 void Zodev::TickPain() {
-    if (!painTimer.IsExpired()) return;
-    if (health > 0)
-        Approach();
-    else
-        Dying();
+    if (painTimer.IsExpired()) LeavePain();
 }

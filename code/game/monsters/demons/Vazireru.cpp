@@ -1,4 +1,4 @@
-#include "code/game/objects/Vazireru.h"
+#include "code/game/monsters/demons/Vazireru.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +24,7 @@ const float kFireballFlightTicks = 60.0f;
 }  // namespace
 
 Vazireru::Vazireru(Properties &props)
-    : Monster(props),
-      state(kSight),
+    : Monster(props, LifeStates{kSight, kDying, kDead}),
       painChance(0.95f),
       painDelay(0.5f),
       meleeHitFrame(-1),
@@ -41,16 +40,12 @@ Vazireru::Vazireru(Properties &props)
       shotOffsetX(kShotOffsetX),
       shotOffsetY(kShotOffsetY) {
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Vazireru::MSG_TakeDamage));
-    HandleMessage("SetTarget", fastdelegate::MakeDelegate(this, &Vazireru::MSG_SetTarget));
-    HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &Vazireru::MSG_AddWaypoint));
-    HandleMessage("ClearWaypoints", fastdelegate::MakeDelegate(this, &Vazireru::MSG_ClearWaypoints));
+    HandleSteeringMessages("vazireru");
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &Vazireru::MSG_PlayAnim));
     HandleMessage("Continue", fastdelegate::MakeDelegate(this, &Vazireru::MSG_Continue));
     HandleMessage("PartnerFinishedAttack", fastdelegate::MakeDelegate(this, &Vazireru::MSG_PartnerFinishedAttack));
     HandleMessage("SetDuoPatternIndex", fastdelegate::MakeDelegate(this, &Vazireru::MSG_SetDuoPatternIndex));
     HandleMessage("JustMelee", fastdelegate::MakeDelegate(this, &Vazireru::MSG_JustMelee));
-    AddEvent("Dying");
-
     InitScriptVars(properties);
     InitSeek(properties);
     // Before the patterns: this first trace never carries the leader's tag.
@@ -64,17 +59,7 @@ Vazireru::Vazireru(Properties &props)
 void Vazireru::InitScriptVars(Properties &props) {
     props.Get<float>("pain_chance", painChance);
     props.Get<float>("pain_delay", painDelay);
-    if (speed == 0.0f) speed = 8.0f;
-    if (eyeOffset.y == 0.0f) eyeOffset.y = 96.0f;
-    if (height == 0.0f) height = 56.0f;
-    if (bodySphere.radius == 0.0f) bodySphere.radius = 40.0f;
-}
-
-void Vazireru::InitSeek(Properties &props) {
-    seekMover.targetRadius = meleeRange;
-    seekMover.SetBoundsRadius(bodySphere.radius);
-    seekMover.SetPos(transform.position);
-    if (gGame) seekMover.SetTarget(gGame->GetPlayer());
+    DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
 }
 
 void Vazireru::Trace(const char *word) const { Log(kLogPrint, ">>>>>>>>>>>>>> %s: %s\n", Tag(), word); }
@@ -104,28 +89,16 @@ void Vazireru::MonsterTick() {
 
 // --- Moving and facing ---
 
-void Vazireru::Move() {
-    seekMover.SetMaxSpeed(speed);
-    seekMover.SetMinSpeed(speed * 0.1f);
-    seekMover.Tick();
-    transform.position = seekMover.GetPos();
-    SetIdealDir(seekMover.GetVel());
-}
-
-void Vazireru::Face() {
-    if (boost::shared_ptr<GameObject> target = seekMover.GetTarget()) SetIdealDir(target);
-}
-
 void Vazireru::TickSeek() {
     if (state == kApproach && approachMoving) {
-        Move();
+        SeekStep(speed);
     } else if (justMelee) {
         if (seekMover.IsAtTarget())
-            Face();
+            FaceTarget();
         else if (state == kApproach)
-            Move();
+            SeekStep(speed);
     } else {
-        Face();
+        FaceTarget();
     }
 }
 
@@ -133,8 +106,7 @@ void Vazireru::TickSeek() {
 
 void Vazireru::Sight() {
     Trace("Sight");
-    state = kSight;
-    modelController.PlayAnimation(sightAnim, false, 1.0f);
+    Monster::Sight();
 }
 
 void Vazireru::EnterOpeningAttack() {
@@ -335,24 +307,14 @@ void Vazireru::TickMelee() {
 
 // --- Death ---
 
-void Vazireru::Dying() {
-    hasDied = true;
-    if (gGame) gGame->SendEvent("MonsterDied");
-    state = kDying;
-    SendEvent("Dying");
-    modelController.PlayAnimation("death", false, 1.0f);
+void Vazireru::OnDeathAnimStarted() {
     if (boost::shared_ptr<GameObject> other = Partner()) other->RecvMessage("JustMelee");
-    if (ShouldGib())
-        DoGibEffect();
-    else
-        PlayDeathSound();
 }
 
 void Vazireru::TickDying() {
     if (!AnimationFinished()) return;
     Trace("Dead");
-    state = kDead;
-    DoDeathEffect();
+    Dead();
 }
 
 // --- Messages ---
@@ -371,23 +333,7 @@ void Vazireru::MSG_TakeDamage(Properties &payload) {
         RandomFloat(0.0f, 1.0f);
         if (state == kApproach && !justMelee) WaitForPartnerFinish();
     }
-    if (health <= 0 && state != kDying && state != kDead && !hasDied) Dying();
-}
-
-boost::shared_ptr<GameObject> Vazireru::FindNamed(Properties &payload, const char *what) {
-    std::string sought;
-    if (!payload.GetRequired<std::string>("name", sought)) return boost::shared_ptr<GameObject>();
-    boost::shared_ptr<GameObject> found = gGame ? gGame->GetObjectManager().Get(sought) : nullptr;
-    if (!found) Log(kLogError, "ERROR: vazireru '%s': Can't find %s '%s'\n", name.c_str(), what, sought.c_str());
-    return found;
-}
-
-void Vazireru::MSG_SetTarget(Properties &payload) {
-    if (boost::shared_ptr<GameObject> target = FindNamed(payload, "target")) seekMover.SetTarget(target);
-}
-
-void Vazireru::MSG_AddWaypoint(Properties &payload) {
-    if (boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "waypoint")) seekMover.AddWaypoint(waypoint);
+    if (IsNewlyDead()) Dying();
 }
 
 void Vazireru::MSG_PlayAnim(Properties &payload) {

@@ -6,7 +6,7 @@
 #include "Game/ScriptUtil.h"
 #include "Math/Util.h"
 #include "Util/Log.h"
-#include "code/game/objects/Vazireru.h"
+#include "code/game/monsters/demons/Vazireru.h"
 
 namespace {
 
