@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/GameInterface.h"
 #include "Engine/Properties.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/DesktopFileWrite.h"

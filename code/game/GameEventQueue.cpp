@@ -4,8 +4,8 @@
 
 #include "AccelFilter.h"
 #include "Engine/Application.h"
+#include "Engine/GameInterface.h"
 #include "GameStateHooks.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleGfx.h"
 #include "TolvaneAppDelegate.h"
 

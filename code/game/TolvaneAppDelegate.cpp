@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "Engine/Application.h"
+#include "Engine/GameInterface.h"
 #include "GameEventQueue.h"
 #include "GameStateHooks.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Engine/CameraAnim.h"
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObject.h"
 #include "Math/MathDefs.h"
 #include "Math/Matrix.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObject.h"
 #include "Game/GameObjectManager.h"
 #include "System/SystemModuleGfx.h"

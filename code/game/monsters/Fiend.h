@@ -2,7 +2,7 @@
 #include <boost/shared_ptr.hpp>
 #include <string>
 
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 

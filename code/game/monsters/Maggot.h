@@ -1,5 +1,5 @@
 #pragma once
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 

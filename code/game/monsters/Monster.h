@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/GameTimer.h"
 #include "Game/GameObject.h"
-#include "Game/GameTimer.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
 #include "code/game/monsters/MonsterMuzzleFlash.h"

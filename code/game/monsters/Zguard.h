@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 

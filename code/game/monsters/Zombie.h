@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 

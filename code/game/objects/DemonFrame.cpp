@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/TolvaneClient.h"

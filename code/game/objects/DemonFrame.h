@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
+#include "Engine/GameTimer.h"
 #include "Game/FrameEvents.h"
-#include "Game/GameTimer.h"
 #include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Engine/Camera.h"
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Game/ScriptUtil.h"
 #include "Util/Log.h"

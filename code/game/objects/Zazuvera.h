@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/GameTimer.h"
 #include "Game/FrameEvents.h"
-#include "Game/GameTimer.h"
 #include "Game/SeekMover.h"
 #include "code/game/monsters/Monster.h"
 

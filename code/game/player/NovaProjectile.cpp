@@ -1,7 +1,7 @@
 #include "code/game/player/NovaProjectile.h"
 
 #include "Engine/DebugDraw.h"
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "code/game/ShotHooks.h"
 #include "code/game/StatsTracker.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Engine/DebugDraw.h"
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Math/Util.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/objects/AmbientModel.h"

@@ -3,9 +3,9 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Engine/Application.h"
+#include "Engine/GameInterface.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "code/game/GameStateHooks.h"

@@ -2,8 +2,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "Engine/GameInterface.h"
 #include "Engine/UIFunctions.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleSound.h"
 #include "Util/WholeNumber.h"
 #include "code/game/PlayerDeathHooks.h"

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "Engine/Application.h"
+#include "Engine/GameInterface.h"
 #include "Engine/InputEvent.h"
 #include "Engine/Model.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/GameStateHooks.h"
 #include "code/game/TolvaneCamera.h"

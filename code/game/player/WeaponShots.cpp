@@ -2,7 +2,7 @@
 // about the reticle and sends each object it hit one summed "TakeDamage".
 #include <map>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Math/Util.h"
 #include "Math/Vector2.h"
 #include "System/SystemModuleSound.h"

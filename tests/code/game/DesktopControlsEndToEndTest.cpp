@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "System/SystemModuleGfx.h"
 #include "Target/desktop/UserDefaults.h"
 #include "TolvaneCamera.h"

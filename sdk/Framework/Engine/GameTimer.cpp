@@ -1,6 +1,6 @@
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 
 double GameTimer::Now() { return gGame ? gGame->GetGameTimeMs() * 0.001 : 0.0; }
 

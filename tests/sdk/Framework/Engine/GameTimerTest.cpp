@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/GameTimer.h"
 #include "Game/FrameEvents.h"
-#include "Game/GameTimer.h"
 #include "kit/GameDouble.h"
 
 using namespace testkit;
