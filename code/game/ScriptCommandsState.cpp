@@ -11,7 +11,7 @@
 #include "System/SystemModuleSound.h"
 #include "TolvaneCamera.h"
 #include "TolvaneGame.h"
-#include "TolvaneScene.h"
+#include "code/game/level/TolvaneScene.h"
 #include "Util/Log.h"
 #include "Util/WholeNumber.h"
 #include "player/Player.h"

@@ -7,7 +7,7 @@
 #include "ScriptCommands.h"
 #include "System/SystemModuleSound.h"
 #include "TolvaneGame.h"
-#include "TolvaneScene.h"
+#include "code/game/level/TolvaneScene.h"
 #include "Util/Log.h"
 
 namespace {

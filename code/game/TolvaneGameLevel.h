@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "code/game/TolvaneScene.h"
+#include "code/game/level/TolvaneScene.h"
 
 class TolvaneClient;
 

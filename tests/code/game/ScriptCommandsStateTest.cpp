@@ -23,7 +23,7 @@
 #include "TolvaneGame.h"
 #include "TolvaneGameLevel.h"
 #include "TolvaneGameScript.h"
-#include "TolvaneScene.h"
+#include "code/game/level/TolvaneScene.h"
 #include "formats/MapWriter.h"
 #include "player/Player.h"
 #include "kit/LogCapture.h"

@@ -2,7 +2,7 @@
 
 #include "FrontEndFixture.h"
 #include "TolvaneGameLevel.h"
-#include "TolvaneScene.h"
+#include "code/game/level/TolvaneScene.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "code/game/TolvaneScene.h"
+#include "code/game/level/TolvaneScene.h"
 
 #include <GLES/gl.h>
 

@@ -3,9 +3,9 @@
 
 #include "Engine/Camera.h"
 #include "Engine/XAnimGroup.h"
-#include "LevelFixture.h"
+#include "code/game/LevelFixture.h"
 #include "System/SystemModuleGfxDesktop.h"
-#include "code/game/TolvaneScene.h"
+#include "code/game/level/TolvaneScene.h"
 #include "kit/LogCapture.h"
 #include "kit/XanWriter.h"
 
