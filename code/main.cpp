@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "TolvaneAppDelegate.h"
+#include "code/game/shell/TolvaneAppDelegate.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/ShellWindowSdl.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/ApplicationModule.h"
 #include "Engine/Event.h"
 #include "Engine/GameInterface.h"
@@ -18,11 +18,11 @@
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "PlayerDeathHooks.h"
-#include "PlayerInventory.h"
+#include "code/game/save/PlayerInventory.h"
 #include "ShotHooks.h"
-#include "StatsTracker.h"
-#include "TolvaneClient.h"
-#include "TolvaneGameObjectManager.h"
+#include "code/game/save/StatsTracker.h"
+#include "code/game/level/TolvaneClient.h"
+#include "code/game/level/TolvaneGameObjectManager.h"
 #include "challenge/ChallengeManager.h"
 #include "objects/ParticleEmitterDefinition.h"
 #include "ui/AboutMenuHandler.h"

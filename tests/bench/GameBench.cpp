@@ -26,7 +26,7 @@
 #include "Target/desktop/DesktopClock.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/GfxSurfaceHeadless.h"
-#include "TolvaneApplication.h"
+#include "code/game/shell/TolvaneApplication.h"
 #include "TolvaneGame.h"
 #include "Util/Log.h"
 

@@ -11,7 +11,7 @@
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/GfxSurfaceHeadless.h"
-#include "TolvaneApplication.h"
+#include "code/game/shell/TolvaneApplication.h"
 #include "TolvaneGame.h"
 #include "Util/Log.h"
 

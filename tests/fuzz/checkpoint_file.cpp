@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "Util/Log.h"
 #include "kit/MemoryFiles.h"
 

@@ -2,7 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "StatsTracker.h"
+#include "code/game/save/StatsTracker.h"
 #include "TolvaneGame.h"
 #include "Util/WholeNumber.h"
 #include "player/Player.h"

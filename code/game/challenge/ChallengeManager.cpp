@@ -9,7 +9,7 @@
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneGameScript.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "Util/Log.h"
 
 namespace Challenge {

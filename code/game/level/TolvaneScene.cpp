@@ -11,7 +11,7 @@
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleGfx.h"
 #include "Util/Log.h"
-#include "code/game/MapFile.h"
+#include "code/game/level/MapFile.h"
 
 namespace {
 

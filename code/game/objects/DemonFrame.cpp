@@ -5,7 +5,7 @@
 #include "Engine/GameInterface.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/TolvaneClient.h"
+#include "code/game/level/TolvaneClient.h"
 
 namespace {
 

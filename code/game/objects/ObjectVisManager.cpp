@@ -11,7 +11,7 @@
 #include "Game/GameObjectManager.h"
 #include "Game/ScriptUtil.h"
 #include "Util/Log.h"
-#include "code/game/CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 
 const char *const kObjectVisManagerName = "ObjectVisManager";
 

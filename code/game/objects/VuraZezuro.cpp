@@ -7,7 +7,7 @@
 #include "Game/GameObjectManager.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/TolvaneClient.h"
+#include "code/game/level/TolvaneClient.h"
 
 int VuraZezuro::sFireballCounter = 0;
 

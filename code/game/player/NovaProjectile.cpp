@@ -4,7 +4,7 @@
 #include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "code/game/ShotHooks.h"
-#include "code/game/StatsTracker.h"
+#include "code/game/save/StatsTracker.h"
 #include "code/game/objects/ParticleEmitter.h"
 
 NovaProjectile::NovaProjectile(Properties &props)

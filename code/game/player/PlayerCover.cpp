@@ -8,7 +8,7 @@
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
-#include "code/game/TolvaneCamera.h"
+#include "code/game/level/TolvaneCamera.h"
 #include "code/game/player/Player.h"
 
 namespace {

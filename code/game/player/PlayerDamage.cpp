@@ -7,7 +7,7 @@
 #include "System/SystemModuleSound.h"
 #include "Util/WholeNumber.h"
 #include "code/game/PlayerDeathHooks.h"
-#include "code/game/TolvaneCamera.h"
+#include "code/game/level/TolvaneCamera.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 

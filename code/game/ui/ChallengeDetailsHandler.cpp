@@ -1,6 +1,6 @@
 #include "ui/ChallengeDetailsHandler.h"
 
-#include "CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "TolvaneGame.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "StatsTracker.h"
+#include "code/game/save/StatsTracker.h"
 
 namespace {
 

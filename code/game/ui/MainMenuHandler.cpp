@@ -2,7 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"

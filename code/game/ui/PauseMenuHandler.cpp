@@ -3,7 +3,7 @@
 #include <boost/shared_ptr.hpp>
 #include <string>
 
-#include "AccelFilter.h"
+#include "code/game/shell/AccelFilter.h"
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"

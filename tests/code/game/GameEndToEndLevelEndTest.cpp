@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "Target/desktop/UserDefaults.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "AccelFilter.h"
-#include "CheckpointSavegame.h"
+#include "code/game/shell/AccelFilter.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/UIElement.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/UserDefaults.h"
-#include "TolvaneAppDelegate.h"
+#include "code/game/shell/TolvaneAppDelegate.h"
 #include "TolvaneGame.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"

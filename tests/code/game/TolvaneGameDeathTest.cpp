@@ -3,10 +3,10 @@
 #include <boost/pointer_cast.hpp>
 #include <string>
 
-#include "CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/InputEvent.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneApplication.h"
+#include "code/game/shell/TolvaneApplication.h"
 #include "TolvaneGame.h"
 #include "formats/MapWriter.h"
 #include "kit/LogCapture.h"

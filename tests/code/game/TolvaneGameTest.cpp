@@ -14,7 +14,7 @@
 #include "Materials/GameMaterials.h"
 #include "System/SystemModulePlatform.h"
 #include "Game/GameObject.h"
-#include "TolvaneApplication.h"
+#include "code/game/shell/TolvaneApplication.h"
 #include "kit/DebugCapture.h"
 #include "kit/GlFixture.h"
 #include "kit/MemoryFiles.h"

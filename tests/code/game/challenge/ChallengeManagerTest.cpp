@@ -5,7 +5,7 @@
 #include "../ui/FrontEndFixture.h"
 #include "Engine/UITextBox.h"
 #include "Game/ScriptUtil.h"
-#include "TolvaneGameScript.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "kit/DebugCapture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../monsters/MonsterFixture.h"
-#include "code/game/TolvaneClient.h"
+#include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/BossZodev.h"
 #include "code/game/objects/Zodev.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../monsters/MonsterFixture.h"
-#include "code/game/TolvaneClient.h"
+#include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/VuraZezuro.h"
 
 using namespace monstertest;

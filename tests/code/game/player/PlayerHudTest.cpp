@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "code/game/OrthoPass.h"
-#include "code/game/StatsTracker.h"
+#include "code/game/level/OrthoPass.h"
+#include "code/game/save/StatsTracker.h"
 #include "code/game/player/PlayerFixture.h"
 
 using namespace playertest;

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/UITextBox.h"
 #include "FrontEndFixture.h"
 #include "Target/desktop/UserDefaults.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/InputEvent.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneApplication.h"
+#include "code/game/shell/TolvaneApplication.h"
 #include "TolvaneGame.h"
 #include "formats/MapWriter.h"
 #include "kit/LogCapture.h"

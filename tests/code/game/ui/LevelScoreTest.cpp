@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "StatsTracker.h"
+#include "code/game/save/StatsTracker.h"
 
 namespace {
 

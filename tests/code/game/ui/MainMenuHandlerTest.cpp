@@ -1,7 +1,7 @@
 #include "ui/MainMenuHandler.h"
 
 #include "FrontEndFixture.h"
-#include "TolvaneGameLevel.h"
+#include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/level/TolvaneScene.h"
 
 namespace {

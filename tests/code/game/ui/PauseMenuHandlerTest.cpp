@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "AccelFilter.h"
+#include "code/game/shell/AccelFilter.h"
 #include "FrontEndFixture.h"
 #include "Engine/UITextBox.h"
 #include "Materials/MaterialDOT3.h"

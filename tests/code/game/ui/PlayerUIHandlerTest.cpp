@@ -3,7 +3,7 @@
 #include <map>
 
 #include "FrontEndFixture.h"
-#include "AccelFilter.h"
+#include "code/game/shell/AccelFilter.h"
 #include "Game/GameObject.h"
 #include "Target/desktop/UserDefaults.h"
 #include "kit/DebugCapture.h"

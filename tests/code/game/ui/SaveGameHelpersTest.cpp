@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Materials/MaterialDOT3.h"
-#include "code/game/SavesFixture.h"
+#include "code/game/save/SavesFixture.h"
 
 namespace {
 
