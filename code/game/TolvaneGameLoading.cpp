@@ -1,19 +1,19 @@
 // Level loading, deferred loads, death, checkpoints and the end of a level.
 #include <string>
 
-#include "code/game/shell/AccelFilter.h"
 #include "Engine/Application.h"
 #include "Engine/Material.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneGame.h"
-#include "code/game/level/TolvaneGameLevel.h"
-#include "code/game/script/TolvaneGameScript.h"
 #include "Util/Log.h"
-#include "monsters/Monster.h"
-#include "player/Player.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/monsters/Monster.h"
+#include "code/game/player/Player.h"
+#include "code/game/script/TolvaneGameScript.h"
+#include "code/game/shell/AccelFilter.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "code/game/shell/AccelFilter.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"

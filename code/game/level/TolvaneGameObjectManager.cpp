@@ -1,9 +1,9 @@
 #include "code/game/level/TolvaneGameObjectManager.h"
 
 #include "Engine/FactoryCreators.h"
-#include "monsters/Monster.h"
-#include "objects/ParticleEmitter.h"
-#include "objects/WorldObjects.h"
+#include "code/game/monsters/Monster.h"
+#include "code/game/objects/ParticleEmitter.h"
+#include "code/game/objects/WorldObjects.h"
 
 TolvaneGameObjectManager::TolvaneGameObjectManager() {
     RegisterWorldObjects(factory);

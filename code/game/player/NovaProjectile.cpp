@@ -4,8 +4,8 @@
 #include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "code/game/ShotHooks.h"
-#include "code/game/save/StatsTracker.h"
 #include "code/game/objects/ParticleEmitter.h"
+#include "code/game/save/StatsTracker.h"
 
 NovaProjectile::NovaProjectile(Properties &props)
     : GameObject(props),

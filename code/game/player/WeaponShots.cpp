@@ -7,10 +7,10 @@
 #include "Math/Vector2.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/ShotHooks.h"
-#include "code/game/save/StatsTracker.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/player/WeaponFlash.h"
+#include "code/game/save/StatsTracker.h"
 
 namespace {
 

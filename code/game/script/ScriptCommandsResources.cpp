@@ -10,9 +10,9 @@
 #include "Game/ScriptObject.h"
 #include "Game/ScriptUIElement.h"
 #include "Game/ScriptUtil.h"
-#include "code/game/script/ScriptCommands.h"
-#include "TolvaneGame.h"
 #include "Util/Log.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/script/ScriptCommands.h"
 
 TolvaneGame *CommandGame() { return dynamic_cast<TolvaneGame *>(gGame); }
 

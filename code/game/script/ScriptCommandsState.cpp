@@ -6,16 +6,16 @@
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
-#include "code/game/script/ScriptCommands.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/level/TolvaneCamera.h"
-#include "TolvaneGame.h"
-#include "code/game/level/TolvaneScene.h"
 #include "Util/Log.h"
 #include "Util/WholeNumber.h"
-#include "player/Player.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneCamera.h"
+#include "code/game/level/TolvaneScene.h"
+#include "code/game/player/Player.h"
+#include "code/game/script/ScriptCommands.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Script commands: fog, widget text, timed captions, camera jumps,
 // checkpoints, results, weapons and the return to the main menu.
-#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
 #include "Game/ScriptUtil.h"
-#include "code/game/script/ScriptCommands.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneGame.h"
-#include "code/game/level/TolvaneScene.h"
 #include "Util/Log.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneScene.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/script/ScriptCommands.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "Game/ScriptObject.h"
 #include "Game/ScriptUIElement.h"
-#include "code/game/script/ScriptCommands.h"
 #include "Util/Log.h"
+#include "code/game/script/ScriptCommands.h"
 
 namespace {
 

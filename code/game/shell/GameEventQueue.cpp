@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "code/game/shell/AccelFilter.h"
 #include "Engine/Application.h"
 #include "Engine/GameInterface.h"
-#include "GameStateHooks.h"
 #include "System/SystemModuleGfx.h"
+#include "code/game/GameStateHooks.h"
+#include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
 
 namespace {

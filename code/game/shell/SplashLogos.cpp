@@ -4,8 +4,8 @@
 
 #include "Engine/Properties.h"
 #include "Engine/Texture.h"
-#include "code/game/level/OrthoPass.h"
 #include "System/SystemModuleGfx.h"
+#include "code/game/level/OrthoPass.h"
 
 namespace {
 

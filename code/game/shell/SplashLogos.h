@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/ScreenFader.h"
+#include "code/game/ui/ScreenFader.h"
 
 class Texture;
 

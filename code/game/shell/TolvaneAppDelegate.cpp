@@ -9,8 +9,6 @@
 
 #include "Engine/Application.h"
 #include "Engine/GameInterface.h"
-#include "code/game/shell/GameEventQueue.h"
-#include "GameStateHooks.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
@@ -19,7 +17,9 @@
 #include "Target/desktop/GfxSurface.h"
 #include "Target/desktop/UserDefaults.h"
 #include "Util/Log.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/GameStateHooks.h"
+#include "code/game/shell/GameEventQueue.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 const char *const TolvaneAppDelegate::kDefaultOrientationKey = "StartupOrientation";
 const char *const TolvaneAppDelegate::kDidDisplayRebootMessageKey = "DidDisplayRebootMesage";

@@ -1,7 +1,7 @@
 #include "code/game/shell/TolvaneApplication.h"
 
 #include "Engine/FactoryCreators.h"
-#include "TolvaneGame.h"
+#include "code/game/TolvaneGame.h"
 #include "xo/xoMath.h"
 
 namespace {

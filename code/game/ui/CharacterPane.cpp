@@ -1,4 +1,4 @@
-#include "ui/CharacterPane.h"
+#include "code/game/ui/CharacterPane.h"
 
 #include <GLES/gl.h>
 

@@ -5,7 +5,7 @@
 #include "Engine/Event.h"
 #include "Engine/InputEventHandler.h"
 #include "Engine/Properties.h"
-#include "ui/ScreenFader.h"
+#include "code/game/ui/ScreenFader.h"
 
 class UIElement;
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Materials/MaterialDOT3.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/ui/SaveGameHelpers.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"
-#include "ui/SaveGameHelpers.h"
 
 TEST(GameEndToEnd, TheFrontEndLeadsIntoLevel1AndTheRideLooksAsRecorded) {
     // New Game, then Cadet; the loading screen's tap; ten seconds of level1.

@@ -3,18 +3,18 @@
 #include <boost/pointer_cast.hpp>
 #include <string>
 
-#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/InputEvent.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/player/Player.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "code/game/shell/TolvaneApplication.h"
-#include "TolvaneGame.h"
 #include "formats/MapWriter.h"
 #include "kit/LogCapture.h"
 #include "kit/MemoryFiles.h"
 #include "kit/SilentSound.h"
 #include "kit/TempDir.h"
 #include "kit/XanWriter.h"
-#include "player/Player.h"
 
 namespace {
 

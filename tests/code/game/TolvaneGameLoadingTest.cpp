@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
-#include "code/game/shell/TolvaneApplication.h"
-#include "TolvaneGame.h"
+#include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/TolvaneGameScript.h"
+#include "code/game/shell/TolvaneApplication.h"
 #include "formats/MapWriter.h"
 #include "kit/LogCapture.h"
 #include "kit/MemoryFiles.h"

@@ -1,4 +1,4 @@
-#include "TolvaneGame.h"
+#include "code/game/TolvaneGame.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "Engine/Material.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
-#include "Materials/GameMaterials.h"
-#include "System/SystemModulePlatform.h"
 #include "Game/GameObject.h"
+#include "System/SystemModulePlatform.h"
+#include "code/game/Materials/GameMaterials.h"
 #include "code/game/shell/TolvaneApplication.h"
 #include "kit/DebugCapture.h"
 #include "kit/GlFixture.h"

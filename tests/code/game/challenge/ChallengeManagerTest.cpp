@@ -1,4 +1,4 @@
-#include "challenge/ChallengeManager.h"
+#include "code/game/challenge/ChallengeManager.h"
 
 #include <luabind/luabind.hpp>
 

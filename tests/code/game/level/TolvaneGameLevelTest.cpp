@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "code/game/level/LevelFixture.h"
 #include "Engine/Camera.h"
+#include "code/game/level/LevelFixture.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "kit/XanWriter.h"

@@ -3,8 +3,8 @@
 
 #include "Engine/Camera.h"
 #include "Engine/XAnimGroup.h"
-#include "code/game/level/LevelFixture.h"
 #include "System/SystemModuleGfxDesktop.h"
+#include "code/game/level/LevelFixture.h"
 #include "code/game/level/TolvaneScene.h"
 #include "kit/LogCapture.h"
 #include "kit/XanWriter.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "code/game/level/OrthoPass.h"
-#include "code/game/save/StatsTracker.h"
 #include "code/game/player/PlayerFixture.h"
+#include "code/game/save/StatsTracker.h"
 
 using namespace playertest;
 

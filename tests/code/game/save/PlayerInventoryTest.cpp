@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "code/game/save/PlayerInventory.h"
 #include "Util/ByteReader.h"
 #include "code/game/player/PlayerFixture.h"
+#include "code/game/save/PlayerInventory.h"
 #include "kit/LogCapture.h"
 
 using namespace playertest;

@@ -13,7 +13,7 @@
 
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SavesFixture.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 namespace {
 

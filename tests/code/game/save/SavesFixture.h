@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "code/game/save/CheckpointSavegame.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/UserDefaults.h"
 #include "Util/Log.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "kit/DebugCapture.h"
 #include "kit/LogCapture.h"
 #include "kit/ScopedEnv.h"

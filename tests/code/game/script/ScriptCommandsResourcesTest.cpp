@@ -9,9 +9,9 @@
 #include "Engine/Texture.h"
 #include "Engine/UIElement.h"
 #include "System/SystemModulePlatform.h"
-#include "code/game/shell/TolvaneApplication.h"
-#include "TolvaneGame.h"
+#include "code/game/TolvaneGame.h"
 #include "code/game/script/TolvaneGameScript.h"
+#include "code/game/shell/TolvaneApplication.h"
 #include "kit/LogCapture.h"
 #include "kit/MemoryFiles.h"
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/Material.h"
 #include "Engine/Model.h"
 #include "Engine/SystemEvents.h"
@@ -19,19 +18,20 @@
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/UserDefaults.h"
-#include "code/game/shell/TolvaneApplication.h"
-#include "TolvaneGame.h"
+#include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneGameLevel.h"
-#include "code/game/script/TolvaneGameScript.h"
 #include "code/game/level/TolvaneScene.h"
+#include "code/game/player/Player.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/script/TolvaneGameScript.h"
+#include "code/game/shell/TolvaneApplication.h"
+#include "code/game/ui/SaveGameHelpers.h"
 #include "formats/MapWriter.h"
-#include "player/Player.h"
 #include "kit/LogCapture.h"
 #include "kit/MemoryFiles.h"
 #include "kit/SilentSound.h"
 #include "kit/TempDir.h"
 #include "kit/XanWriter.h"
-#include "ui/SaveGameHelpers.h"
 
 typedef std::vector<std::string> Lines;
 

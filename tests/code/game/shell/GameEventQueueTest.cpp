@@ -5,11 +5,11 @@
 #include <cmath>
 #include <thread>
 
+#include "System/SystemModuleGfxDesktop.h"
+#include "Target/desktop/UserDefaults.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/ShellDoubles.h"
-#include "System/SystemModuleGfxDesktop.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
-#include "Target/desktop/UserDefaults.h"
 #include "kit/TempDir.h"
 
 using shelltest::HookedGame;

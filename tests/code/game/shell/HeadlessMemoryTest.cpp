@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "code/game/shell/AccelFilter.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"

@@ -6,9 +6,9 @@
 
 #include "Engine/Application.h"
 #include "Engine/ApplicationModule.h"
-#include "GameStateHooks.h"
 #include "Target/desktop/GfxSurfaceHeadless.h"
 #include "Target/desktop/ShellPlatform.h"
+#include "code/game/GameStateHooks.h"
 #include "kit/GameDouble.h"
 
 namespace shelltest {

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
-#include "code/game/shell/ShellDoubles.h"
-#include "code/game/shell/TolvaneAppDelegate.h"
 #include "Target/desktop/ShellWindowSdl.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/shell/ShellDoubles.h"
+#include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 

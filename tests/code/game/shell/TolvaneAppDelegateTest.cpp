@@ -6,15 +6,15 @@
 #include <chrono>
 #include <thread>
 
-#include "code/game/shell/AccelFilter.h"
-#include "code/game/shell/GameEventQueue.h"
-#include "code/game/shell/ShellDoubles.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/shell/AccelFilter.h"
+#include "code/game/shell/GameEventQueue.h"
+#include "code/game/shell/ShellDoubles.h"
 #include "kit/ScopedEnv.h"
 #include "kit/SoundFiles.h"
 #include "kit/TempDir.h"

@@ -1,4 +1,4 @@
-#include "ui/DifficultyMenuHandler.h"
+#include "code/game/ui/DifficultyMenuHandler.h"
 
 #include "Engine/UIFunctions.h"
 #include "FrontEndFixture.h"

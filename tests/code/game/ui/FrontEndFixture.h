@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "code/game/save/CheckpointSavegame.h"
 #include "Engine/InputEvent.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "code/game/shell/TolvaneApplication.h"
-#include "TolvaneGame.h"
 #include "formats/MapWriter.h"
 #include "kit/LogCapture.h"
 #include "kit/MemoryFiles.h"

@@ -1,4 +1,4 @@
-#include "ui/LevelScore.h"
+#include "code/game/ui/LevelScore.h"
 
 #include <gtest/gtest.h>
 

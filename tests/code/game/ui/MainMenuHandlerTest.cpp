@@ -1,4 +1,4 @@
-#include "ui/MainMenuHandler.h"
+#include "code/game/ui/MainMenuHandler.h"
 
 #include "FrontEndFixture.h"
 #include "code/game/level/TolvaneGameLevel.h"
