@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 #include <map>
@@ -50,8 +51,7 @@ class UIElement;
 // The game module: lives for the whole run across levels, owns the level,
 // the script state, the client and the world objects, hosts the game's
 // events, ticks and draws in a fixed order and pauses on the application's
-// focus changes. The menus, HUD and challenges join it as they are built;
-// until then they are absent and every step that needs them is skipped.
+// focus changes.
 class TolvaneGame : public ApplicationModule,
                     public GameInterface,
                     public EventClient<SystemEventData>,
@@ -159,6 +159,7 @@ public:
     void OnLock() override;
     void OnUnlock() override;
     bool IsPaused() const override { return paused; }
+    bool IsLetterBoxed() const override { return letterBox.IsEnabled(); }
     std::string GetLevelName() const override { return levelName; }
     bool HudButtonPoint(int button, float &x, float &y) const override;
     float LookReach() const override { return client.TiltLimit(); }
@@ -185,6 +186,7 @@ public:
     void OnStartFastMode(SystemEventData &);
     void OnStopFastMode(SystemEventData &);
     void DoCheatForMultiTouchCount(int) {}
+
 
     UtilMap<std::string, ParticleEmitterDefinition> emitterDefinitions;
     std::multimap<std::string, boost::weak_ptr<GameObject> > activeEmitters;
@@ -240,4 +242,13 @@ public:
     AboutMenuHandler aboutMenuHandler;
     ChallengeMenuHandler challengeMenuHandler;
     ChallengeDetailsHandler challengeDetailsHandler;
+
+private:
+    // The handlers a level load shuts down and then initialises, in this
+    // order; the HUD comes first and has nothing to let go of.
+    std::array<MenuHandler *, 12> LevelHandlers() {
+        return {&playerUIHandler,  &mainMenuHandler,  &aboutMenuHandler, &debugMenuHandler,
+                &difficultyMenuHandler, &loadMenuHandler, &pauseMenuHandler, &statsMenuHandler,
+                &mapsMenuHandler,  &letterBox,  &challengeMenuHandler, &challengeDetailsHandler};
+    }
 };

@@ -82,18 +82,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     if (!challengeStartPending) challengeManager->ClearActiveChallenge();
     script.reset(new TolvaneGameScript());
     stats.Reset();
-    mainMenuHandler.Shutdown();
-    aboutMenuHandler.Shutdown();
-    pauseMenuHandler.Shutdown();
-    debugMenuHandler.Shutdown();
-    difficultyMenuHandler.Shutdown();
-    loadMenuHandler.Shutdown();
-    statsMenuHandler.Shutdown();
-    mapsMenuHandler.Shutdown();
-    playerUIHandler.Shutdown();
-    letterBox.Shutdown();
-    challengeMenuHandler.Shutdown();
-    challengeDetailsHandler.Shutdown();
+    for (MenuHandler *handler : LevelHandlers()) handler->Shutdown();
     if (changed) resources.GarbageCollect(unpausedTickCount);
 
     script->SetGlobal("LEVELNAME", name);
@@ -116,18 +105,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     if (challengeInfo) challengeInfo->SetVisible(challengeStartPending);
     challengeStartPending = false;
 
-    playerUIHandler.Initialize();
-    mainMenuHandler.Initialize();
-    aboutMenuHandler.Initialize();
-    pauseMenuHandler.Initialize();
-    debugMenuHandler.Initialize();
-    difficultyMenuHandler.Initialize();
-    loadMenuHandler.Initialize();
-    statsMenuHandler.Initialize();
-    mapsMenuHandler.Initialize();
-    letterBox.Initialize();
-    challengeMenuHandler.Initialize();
-    challengeDetailsHandler.Initialize();
+    for (MenuHandler *handler : LevelHandlers()) handler->Initialize();
 
     boost::shared_ptr<Material> defaultMaterial;
     if (resources.GetResource("default", defaultMaterial)) defaultMaterial->levelTag = unpausedTickCount;

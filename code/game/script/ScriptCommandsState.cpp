@@ -27,11 +27,6 @@ TolvaneCamera *RailCamera() {
 // The sound commands leave a missing or empty name alone.
 bool Named(const char *name) { return gSound && name && *name; }
 
-// For the parts whose subsystem this build does not have yet.
-void ReportUnavailable(const char *command, const char *what) {
-    Log(kLogError, "WARNING: %s ignored: %s\n", command, what);
-}
-
 }  // namespace
 
 // Sound.
