@@ -204,6 +204,7 @@ void TolvaneAppDelegate::Touches(ShellTouchCall call, const ShellTouchEvent &eve
 
 void TolvaneAppDelegate::HandleTouches(int type, const ShellTouchEvent &event) {
     // The rotation is read under the queue's mutex, the only place it changes.
+    // The two turns cancel: a touch reaches the game where it was made.
     GameEventQueue::AppendTouchRecord(type, [&event](std::vector<ClickData> &clicks) {
         std::vector<ShellTouch> view;
         view.reserve(event.touches.size());

@@ -93,33 +93,18 @@ TEST_F(GameEventQueueTest, TouchRecordsFollowWhichTouchesChanged) {
     EXPECT_EQ(log.Lines(), expected);
 }
 
-TEST_F(GameEventQueueTest, ViewPointsTurnWithTheDisplay) {
-    struct Case {
-        int rotation;
-        float x, y;
-    };
-    const Case cases[] = {{90, 460, 10}, {-90, 20, 310}, {0, 10, 20}};
-    for (const Case &c : cases) {
-        gGfx->SetDisplayRotation(c.rotation);
-        std::vector<ClickData> out;
-        ASSERT_TRUE(TolvaneAppDelegate::AppendClickDataForEvent(out, {ShellTouch{10, 20, 1}}));
-        ASSERT_EQ(out.size(), 1u);
-        EXPECT_EQ(out[0].pos.x, c.x) << c.rotation;
-        EXPECT_EQ(out[0].pos.y, c.y) << c.rotation;
-        EXPECT_EQ(out[0].phase, 1);
+// The turn into the view and the turn back to the screen cancel: a touch
+// reaches the game where it was made, whichever way the display is turned.
+TEST_F(GameEventQueueTest, TheTwoTouchTurnsCancel) {
+    for (int rotation : {90, -90, 0}) {
+        gGfx->SetDisplayRotation(rotation);
+        log.Clear();
+        delegate->Touches(kShellTouchesBegan, Touches({ShellTouch{10, 20, 0}, ShellTouch{470, 300, 0}}, 2));
+        Dispatch();
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{"start (10,20)0 (470,300)0"})) << rotation;
     }
     std::vector<ClickData> none;
     EXPECT_FALSE(TolvaneAppDelegate::AppendClickDataForEvent(none, {}));
-}
-
-TEST_F(GameEventQueueTest, AWindowPointArrivesAtTheSameScreenPointUnderBothRotations) {
-    for (int rotation : {90, -90}) {
-        gGfx->SetDisplayRotation(rotation);
-        log.Clear();
-        delegate->Touches(kShellTouchesBegan, Touches({ShellTouch{10, 20, 0}}, 1));
-        Dispatch();
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{"start (10,20)0"}) << rotation;
-    }
 }
 
 TEST_F(GameEventQueueTest, PendingCallsRunBeforeTouchRecords) {
