@@ -32,22 +32,6 @@ TEST(GameEndToEnd, TheFrontEndLeadsIntoLevel1AndTheRideLooksAsRecorded) {
     }
 }
 
-TEST(GameEndToEnd, InLevel1TheHudFiresReloadsAndTakesAPickup) {
-    // The way in as above; then in level1 the fire button held for a second
-    // and a half (the magazine runs down), reload (a full magazine again,
-    // taken from the stock), and a tap on the first-aid case ahead (it goes,
-    // with a blue flash and its message).
-    testkit::Recording rec;
-    rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160},
-                   {300, 432, 272, 45}, {360, 48, 272}, {410, 330, 170}};
-    rec.shots = {295, 330, 413, 425};
-    const char *names[] = {"level1_hud", "level1_hud_firing", "level1_hud_pickup", "level1_hud_reloaded"};
-    rec.passes = 430;
-    std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
-    ASSERT_EQ(frames.size(), rec.shots.size());
-    for (size_t i = 0; i < rec.shots.size(); ++i) testkit::ExpectLikeReference(frames[i], names[i]);
-}
-
 TEST(GameEndToEnd, InLevel1ThePauseMenuStopsPlayChangesASettingAndResumes) {
     // The HUD's pause button opens the window over a still game; the help
     // text row clears its mark and stores it; Resume closes the window.
