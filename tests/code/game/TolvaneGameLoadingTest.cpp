@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Application.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
@@ -11,12 +12,8 @@
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/TolvaneGameScript.h"
-#include "code/game/shell/TolvaneApplication.h"
-#include "formats/MapWriter.h"
 #include "kit/LogCapture.h"
-#include "kit/MemoryFiles.h"
-#include "kit/TempDir.h"
-#include "kit/XanWriter.h"
+#include "kit/RealGame.h"
 
 namespace {
 
@@ -73,28 +70,15 @@ public:
 class GameLevelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        files.SetBasePath(docs.Path() + "/");
-        files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
-        files.Add("TolvaneGame.lua", "StartLevel = \"\"\n");
         files.Add("LevelMain.lua", kLevelMain);
-        for (const char *level : {"level1", "level2", "mainmenu"}) {
-            files.Add(std::string(level) + ".map", formats::MapFile({{0, 0, 0, 0, 0, 0, 1}}, {}, {}, {{}}));
-            files.Add(std::string(level) + ".xan", formats::XanFile({}));
-        }
-        ASSERT_TRUE(TolvaneApplication::Create());
-        ASSERT_TRUE(gApplication->Initialize());
-        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
-        ASSERT_NE(game, nullptr);
+        real.AddEmptyLevels({"level1", "level2", "mainmenu"});
+        ASSERT_TRUE(game = real.Start());
         recorder.Subscribe(game, "EnterLevel", fastdelegate::MakeDelegate(&recorder, &Recorder::OnEnterLevel));
         recorder.Subscribe(game, "Tap", fastdelegate::MakeDelegate(&recorder, &Recorder::OnTap));
         // The real screen needs its pictures; these tests need only its states.
         game->loadScreen.Enable(true);
     }
-    void TearDown() override {
-        SetCheckpointFileId(0);
-        gApplication->Shutdown();
-        gApplication.reset();
-    }
+    void TearDown() override { real.Stop(); }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) game->Tick();
     }
@@ -121,8 +105,9 @@ protected:
         return sink;
     }
 
-    testkit::TempDir docs;
-    testkit::MemoryFiles files;
+    testkit::RealGame real;
+    testkit::TempDir &docs = real.docs;
+    testkit::MemoryFiles &files = real.files;
     TolvaneGame *game = nullptr;
     Recorder recorder;
 };

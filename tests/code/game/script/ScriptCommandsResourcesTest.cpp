@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Application.h"
 #include "Engine/FactoryCreators.h"
 #include "Engine/Material.h"
 #include "Engine/Model.h"
@@ -11,9 +12,8 @@
 #include "System/SystemModulePlatform.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/script/TolvaneGameScript.h"
-#include "code/game/shell/TolvaneApplication.h"
 #include "kit/LogCapture.h"
-#include "kit/MemoryFiles.h"
+#include "kit/RealGame.h"
 
 namespace {
 
@@ -34,22 +34,14 @@ protected:
     void SetUp() override {
         sAnimations.clear();
         if (!gPlatform) SystemModulePlatform::Create();  // its error lines reach the log
-        files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
-        files.Add("TolvaneGame.lua", "StartLevel = \"\"\n");
-        ASSERT_TRUE(TolvaneApplication::Create());
-        ASSERT_TRUE(gApplication->Initialize());
-        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
-        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game = real.Start());
         game->resources.models.factory.Register("RecordingModel", &NewModel<RecordingModel>);
         game->unpausedTickCount = 7;
         // The screen counts its turns only while it waits for a tap.
         game->loadScreen.enabled = true;
         game->loadScreen.levelLoaded = true;
     }
-    void TearDown() override {
-        gApplication->Shutdown();
-        gApplication.reset();
-    }
+    void TearDown() override { real.Stop(); }
     // Runs a chunk in the game's script state; false on a script error.
     bool Run(const std::string &chunk) {
         files.Add("Chunk.lua", chunk);
@@ -62,7 +54,8 @@ protected:
         return w;
     }
 
-    testkit::MemoryFiles files;
+    testkit::RealGame real;
+    testkit::MemoryFiles &files = real.files;
     TolvaneGame *game = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Application.h"
 #include "Engine/Material.h"
 #include "Engine/Model.h"
 #include "Engine/SystemEvents.h"
@@ -24,11 +25,10 @@
 #include "code/game/player/Player.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/TolvaneGameScript.h"
-#include "code/game/shell/TolvaneApplication.h"
 #include "code/game/ui/SaveGameHelpers.h"
 #include "formats/MapWriter.h"
 #include "kit/LogCapture.h"
-#include "kit/MemoryFiles.h"
+#include "kit/RealGame.h"
 #include "kit/SilentSound.h"
 #include "kit/TempDir.h"
 #include "kit/XanWriter.h"
@@ -124,11 +124,8 @@ class ScriptCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!gPlatform) SystemModulePlatform::Create();
-        files.SetBasePath(docs.Path() + "/");
         // The settings live in the test's own documents folder.
         UserDefaults::Standard().Open(docs.Path() + "/defaults.json");
-        files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
-        files.Add("TolvaneGame.lua", "StartLevel = \"\"\n");
         files.Add("LevelMain.lua", kLevelMain);
         // A rail along +Z that turns a quarter round from frame 5 on.
         std::vector<formats::PathKey> rail;
@@ -138,18 +135,13 @@ protected:
         files.Add("level1.map", formats::MapFile(rail, {}, {}, {{}}));
         files.Add("level1.xan", formats::XanFile({}));
         gSound.reset(sound = new SoundLog);
-        ASSERT_TRUE(TolvaneApplication::Create());
-        ASSERT_TRUE(gApplication->Initialize());
-        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
-        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game = real.Start());
         game->LoadLevel("level1", "", 1.0f);
         ASSERT_TRUE(game->script);
         sound->calls.clear();
     }
     void TearDown() override {
-        SetCheckpointFileId(0);
-        gApplication->Shutdown();
-        gApplication.reset();
+        real.Stop();
         gSound.reset();
         gGfx.reset();
         UserDefaults::Standard().Open(std::string());
@@ -198,8 +190,9 @@ protected:
     }
     TolvaneCamera &Camera() { return game->client.GetRailCamera(); }
 
-    testkit::TempDir docs;
-    testkit::MemoryFiles files;
+    testkit::RealGame real;
+    testkit::TempDir &docs = real.docs;
+    testkit::MemoryFiles &files = real.files;
     SoundLog *sound = nullptr;
     TolvaneGame *game = nullptr;
 };
