@@ -187,7 +187,6 @@ public:
     void OnStopFastMode(SystemEventData &);
     void DoCheatForMultiTouchCount(int) {}
 
-
     UtilMap<std::string, ParticleEmitterDefinition> emitterDefinitions;
     std::multimap<std::string, boost::weak_ptr<GameObject> > activeEmitters;
     boost::shared_ptr<TolvaneGameLevel> level;
