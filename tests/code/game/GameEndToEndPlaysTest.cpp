@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,9 @@ std::vector<Play> Plays() {
          nullptr},
     };
 }
+
+// A failure names the play, not its bytes.
+void PrintTo(const Play &play, std::ostream *out) { *out << play.name; }
 
 class GameEndToEndPlays : public ::testing::TestWithParam<Play> {};
 
