@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "TolvaneAppDelegate.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/ShellWindowSdl.h"
 #include "Util/Log.h"
+#include "code/game/shell/TolvaneAppDelegate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TolvaneGame.h"
+#include "code/game/TolvaneGame.h"
 
 #include <GLES/gl.h>
 
@@ -12,18 +12,18 @@
 #include "Engine/ModelMdl.h"
 #include "Engine/ModelSprite.h"
 #include "Engine/UIElement.h"
-#include "System/SystemModuleGfx.h"
-#include "System/SystemModuleSound.h"
 #include "Engine/UIFunctions.h"
-#include "Materials/GameMaterials.h"
-#include "OrthoPass.h"
+#include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
-#include "TolvaneGameLevel.h"
-#include "ui/CharacterPane.h"
-#include "ui/HudKeys.h"
-#include "TolvaneGameScript.h"
-#include "player/Player.h"
+#include "System/SystemModuleSound.h"
 #include "Util/Log.h"
+#include "code/game/Materials/GameMaterials.h"
+#include "code/game/level/OrthoPass.h"
+#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/player/Player.h"
+#include "code/game/script/TolvaneGameScript.h"
+#include "code/game/ui/CharacterPane.h"
+#include "code/game/ui/HudKeys.h"
 
 const char *const TolvaneGame::kGameEvents[13] = {
     "Tap",           "FinishedCalibrationTutorial", "FrameTick",       "DrawUIElements",

@@ -1,45 +1,46 @@
 #pragma once
+#include <array>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 #include <map>
 #include <string>
 
-#include "CheckpointSavegame.h"
 #include "Engine/ApplicationModule.h"
 #include "Engine/Event.h"
+#include "Engine/GameInterface.h"
 #include "Engine/InputEventHandler.h"
 #include "Engine/Properties.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/Timer.h"
 #include "Engine/UtilMap.h"
-#include "Game/GameInterface.h"
 #include "Game/GameObjectManager.h"
-#include "GameStateHooks.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
-#include "PlayerDeathHooks.h"
-#include "PlayerInventory.h"
-#include "ShotHooks.h"
-#include "StatsTracker.h"
-#include "TolvaneClient.h"
-#include "TolvaneGameObjectManager.h"
-#include "challenge/ChallengeManager.h"
-#include "objects/ParticleEmitterDefinition.h"
-#include "ui/AboutMenuHandler.h"
-#include "ui/ChallengeDetailsHandler.h"
-#include "ui/ChallengeMenuHandler.h"
-#include "ui/DebugMenuHandler.h"
-#include "ui/DifficultyMenuHandler.h"
-#include "ui/LetterBox.h"
-#include "ui/LoadMenuHandler.h"
-#include "ui/LoadScreen.h"
-#include "ui/MainMenuHandler.h"
-#include "ui/MapsMenuHandler.h"
-#include "ui/PauseMenuHandler.h"
-#include "ui/PlayerUIHandler.h"
-#include "ui/SaveGameHelpers.h"
-#include "ui/ScreenFader.h"
-#include "ui/StatsMenuHandler.h"
+#include "code/game/GameStateHooks.h"
+#include "code/game/PlayerDeathHooks.h"
+#include "code/game/ShotHooks.h"
+#include "code/game/challenge/ChallengeManager.h"
+#include "code/game/level/TolvaneClient.h"
+#include "code/game/level/TolvaneGameObjectManager.h"
+#include "code/game/objects/ParticleEmitterDefinition.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/save/PlayerInventory.h"
+#include "code/game/save/StatsTracker.h"
+#include "code/game/ui/AboutMenuHandler.h"
+#include "code/game/ui/ChallengeDetailsHandler.h"
+#include "code/game/ui/ChallengeMenuHandler.h"
+#include "code/game/ui/DebugMenuHandler.h"
+#include "code/game/ui/DifficultyMenuHandler.h"
+#include "code/game/ui/LetterBox.h"
+#include "code/game/ui/LoadMenuHandler.h"
+#include "code/game/ui/LoadScreen.h"
+#include "code/game/ui/MainMenuHandler.h"
+#include "code/game/ui/MapsMenuHandler.h"
+#include "code/game/ui/PauseMenuHandler.h"
+#include "code/game/ui/PlayerUIHandler.h"
+#include "code/game/ui/SaveGameHelpers.h"
+#include "code/game/ui/ScreenFader.h"
+#include "code/game/ui/StatsMenuHandler.h"
 
 class SkyboxScene;
 class TolvaneGameLevel;
@@ -50,8 +51,7 @@ class UIElement;
 // The game module: lives for the whole run across levels, owns the level,
 // the script state, the client and the world objects, hosts the game's
 // events, ticks and draws in a fixed order and pauses on the application's
-// focus changes. The menus, HUD and challenges join it as they are built;
-// until then they are absent and every step that needs them is skipped.
+// focus changes.
 class TolvaneGame : public ApplicationModule,
                     public GameInterface,
                     public EventClient<SystemEventData>,
@@ -159,6 +159,7 @@ public:
     void OnLock() override;
     void OnUnlock() override;
     bool IsPaused() const override { return paused; }
+    bool IsLetterBoxed() const override { return letterBox.IsEnabled(); }
     std::string GetLevelName() const override { return levelName; }
     bool HudButtonPoint(int button, float &x, float &y) const override;
     float LookReach() const override { return client.TiltLimit(); }
@@ -240,4 +241,13 @@ public:
     AboutMenuHandler aboutMenuHandler;
     ChallengeMenuHandler challengeMenuHandler;
     ChallengeDetailsHandler challengeDetailsHandler;
+
+private:
+    // The handlers a level load shuts down and then initialises, in this
+    // order; the HUD comes first and has nothing to let go of.
+    std::array<MenuHandler *, 12> LevelHandlers() {
+        return {&playerUIHandler,  &mainMenuHandler,  &aboutMenuHandler, &debugMenuHandler,
+                &difficultyMenuHandler, &loadMenuHandler, &pauseMenuHandler, &statsMenuHandler,
+                &mapsMenuHandler,  &letterBox,  &challengeMenuHandler, &challengeDetailsHandler};
+    }
 };

@@ -5,8 +5,8 @@
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "TolvaneGame.h"
 #include "Util/Log.h"
+#include "code/game/TolvaneGame.h"
 
 void TolvaneGame::CacheParticleEmitterDefinition(Properties &props) {
     std::string name;

@@ -26,9 +26,9 @@
 #include "Target/desktop/DesktopClock.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/GfxSurfaceHeadless.h"
-#include "TolvaneApplication.h"
-#include "TolvaneGame.h"
 #include "Util/Log.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/shell/TolvaneApplication.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/GfxSurfaceHeadless.h"
-#include "TolvaneApplication.h"
-#include "TolvaneGame.h"
 #include "Util/Log.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/shell/TolvaneApplication.h"
 
 namespace {
 

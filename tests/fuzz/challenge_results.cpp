@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Util/Log.h"
-#include "challenge/ChallengeRecord.h"
+#include "code/game/challenge/ChallengeRecord.h"
 
 namespace {
 

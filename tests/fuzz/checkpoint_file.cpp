@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "CheckpointSavegame.h"
 #include "Util/Log.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "kit/MemoryFiles.h"
 
 namespace {

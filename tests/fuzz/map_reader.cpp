@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Util/Log.h"
-#include "code/game/MapFile.h"
+#include "code/game/level/MapFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SetLogEnabled(false);

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AccelFilter.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/UserDefaults.h"
-#include "TolvaneAppDelegate.h"
+#include "code/game/shell/AccelFilter.h"
+#include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 

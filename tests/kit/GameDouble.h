@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/GameInterface.h"
 #include "Engine/XAnimGroup.h"
-#include "Game/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "kit/XanWriter.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "Engine/Application.h"
+#include "Engine/GameInterface.h"
 #include "Engine/Material.h"
 #include "Engine/Texture.h"
-#include "Game/GameInterface.h"
 #include "Math/MathDefs.h"
 #include "Util/Log.h"
 

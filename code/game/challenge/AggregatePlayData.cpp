@@ -1,12 +1,12 @@
-#include "challenge/AggregatePlayData.h"
+#include "code/game/challenge/AggregatePlayData.h"
 
 #include <boost/shared_ptr.hpp>
 
-#include "StatsTracker.h"
-#include "TolvaneGame.h"
 #include "Util/WholeNumber.h"
-#include "player/Player.h"
-#include "player/Weapon.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
+#include "code/game/save/StatsTracker.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "challenge/ChallengeHud.h"
+#include "code/game/challenge/ChallengeHud.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "Util/WholeNumber.h"
-#include "challenge/AggregatePlayData.h"
+#include "code/game/challenge/AggregatePlayData.h"
 
 namespace Challenge {
 

@@ -1,4 +1,4 @@
-#include "challenge/ChallengeManager.h"
+#include "code/game/challenge/ChallengeManager.h"
 
 #include <luabind/luabind.hpp>
 #include <lua.hpp>
@@ -9,8 +9,8 @@
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneGameScript.h"
 #include "Util/Log.h"
+#include "code/game/script/TolvaneGameScript.h"
 
 namespace Challenge {
 

@@ -6,10 +6,10 @@
 
 #include "Engine/LuaVM.h"
 #include "Engine/Properties.h"
-#include "challenge/AggregatePlayData.h"
-#include "challenge/ChallengeHud.h"
-#include "challenge/ChallengeRecord.h"
-#include "challenge/ChallengeScoring.h"
+#include "code/game/challenge/AggregatePlayData.h"
+#include "code/game/challenge/ChallengeHud.h"
+#include "code/game/challenge/ChallengeRecord.h"
+#include "code/game/challenge/ChallengeScoring.h"
 
 class TolvaneGame;
 class UIElement;

@@ -1,4 +1,4 @@
-#include "challenge/ChallengeRecord.h"
+#include "code/game/challenge/ChallengeRecord.h"
 
 #include <array>
 #include <cstdio>

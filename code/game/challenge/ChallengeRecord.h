@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "challenge/ChallengeHud.h"
+#include "code/game/challenge/ChallengeHud.h"
 
 class Properties;
 

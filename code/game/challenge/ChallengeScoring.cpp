@@ -1,4 +1,4 @@
-#include "challenge/ChallengeScoring.h"
+#include "code/game/challenge/ChallengeScoring.h"
 
 #include <luabind/luabind.hpp>
 #include <lua.hpp>
@@ -8,7 +8,7 @@
 #include "Game/ScriptUtil.h"
 #include "Util/Log.h"
 #include "Util/WholeNumber.h"
-#include "challenge/AggregatePlayData.h"
+#include "code/game/challenge/AggregatePlayData.h"
 
 namespace Challenge {
 

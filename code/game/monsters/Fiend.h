@@ -2,7 +2,7 @@
 #include <boost/shared_ptr.hpp>
 #include <string>
 
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "code/game/monsters/Monster.h"
 
 // The common demon. A ranged one stands where it is (or walks the waypoints

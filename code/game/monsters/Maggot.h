@@ -1,5 +1,5 @@
 #pragma once
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "code/game/monsters/Monster.h"
 
 // A melee monster that runs at the player and strikes him two to four times,

@@ -7,8 +7,8 @@
 
 #include "Engine/Camera.h"
 #include "Engine/DebugDraw.h"
+#include "Engine/GameInterface.h"
 #include "Engine/Model.h"
-#include "Game/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Math/MathDefs.h"
 #include "Math/Matrix.h"

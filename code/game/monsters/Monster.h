@@ -7,7 +7,7 @@
 
 #include "Game/FrameEvents.h"
 #include "Game/GameObject.h"
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "Game/SeekMover.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"

@@ -2,7 +2,7 @@
 // once nothing it spawned is left in the world.
 #include <string>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
+#include "Engine/GameTimer.h"
 #include "Engine/ModelController.h"
 #include "Engine/Properties.h"
-#include "Game/GameTimer.h"
 
 class MaterialDOT3;
 

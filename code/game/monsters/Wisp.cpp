@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Math/Quat.h"
 #include "Math/Util.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Math/Util.h"
 #include "Util/Log.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "code/game/monsters/Monster.h"
 
 // A soldier with a machine gun that fights from positions the level gives

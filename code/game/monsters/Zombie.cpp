@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "Engine/GameInterface.h"
 #include "Engine/Model.h"
-#include "Game/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"

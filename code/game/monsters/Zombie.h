@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "code/game/monsters/Monster.h"
 
 // A melee monster: walks at the player, swings at him one to four times

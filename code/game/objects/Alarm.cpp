@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "code/game/objects/ScriptCount.h"
 
 Alarm::Alarm(Properties &props) : GameObject(props), count(1) {

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
+#include "Engine/GameTimer.h"
 #include "Game/GameObject.h"
-#include "Game/GameTimer.h"
 
 // Calls a level-script function every "secs" seconds of game time, "count"
 // times, then leaves the level. A count of 0 or less rings for ever.

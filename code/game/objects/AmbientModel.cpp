@@ -8,9 +8,9 @@
 #include "Engine/Application.h"
 #include "Engine/ApplicationModule.h"
 #include "Engine/Camera.h"
+#include "Engine/GameInterface.h"
 #include "Engine/ModelSprite.h"
 #include "Engine/ResourceManager.h"
-#include "Game/GameInterface.h"
 #include "Math/Matrix.h"
 #include "Math/Util.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Engine/DebugDraw.h"
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Game/ScriptUtil.h"
 #include "System/SystemModuleSound.h"

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "Engine/Camera.h"
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Game/ScriptUtil.h"
 #include "Util/Log.h"
-#include "code/game/CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 
 const char *const kObjectVisManagerName = "ObjectVisManager";
 

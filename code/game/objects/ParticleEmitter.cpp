@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "Engine/Camera.h"
+#include "Engine/GameInterface.h"
 #include "Engine/Material.h"
-#include "Game/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Math/MathDefs.h"
 #include "Math/Quat.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Util/Log.h"
 #include "code/game/objects/ScriptCount.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "code/game/objects/ScriptRelay.h"
 
 // A relay that also counts its own countdown: from the tick on which "time"

@@ -3,7 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Engine/DebugDraw.h"
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Util/Log.h"
 
 Trigger::Trigger(Properties &props) : GameObject(props), radius(16.0f), enabled(false) {

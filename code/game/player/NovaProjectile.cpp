@@ -1,11 +1,11 @@
 #include "code/game/player/NovaProjectile.h"
 
 #include "Engine/DebugDraw.h"
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "code/game/ShotHooks.h"
-#include "code/game/StatsTracker.h"
 #include "code/game/objects/ParticleEmitter.h"
+#include "code/game/save/StatsTracker.h"
 
 NovaProjectile::NovaProjectile(Properties &props)
     : GameObject(props),

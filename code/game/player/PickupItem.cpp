@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "Engine/DebugDraw.h"
-#include "Game/GameInterface.h"
 #include "Math/Util.h"
-#include "code/game/TolvaneGame.h"
+#include "code/game/ShotHooks.h"
 #include "code/game/objects/AmbientModel.h"
+#include "code/game/save/StatsTracker.h"
 #include "xo/xoSphere.h"
 
 PickupItem::PickupItem(Properties &props)
@@ -17,8 +17,8 @@ PickupItem::PickupItem(Properties &props)
     properties.Get<bool>("IsSecret", isSecret);
     properties.Get<float>("radius", radius);
     // Secrets have a count of their own.
-    TolvaneGame *game = dynamic_cast<TolvaneGame *>(gGame);
-    if (!isSecret && game) ++game->stats.itemsTotal;
+    ShotHooks *hooks = CurrentShotHooks();
+    if (!isSecret && hooks) ++hooks->GetStats().itemsTotal;
 }
 
 void PickupItem::OnFrameTick() {

@@ -3,19 +3,19 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Engine/Application.h"
+#include "Engine/GameInterface.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "code/game/GameStateHooks.h"
-#include "code/game/TolvaneCamera.h"
-#include "code/game/TolvaneClient.h"
-#include "code/game/TolvaneGameScript.h"
+#include "code/game/level/TolvaneCamera.h"
+#include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/ScriptCount.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/ScriptNumbers.h"
 #include "code/game/player/Weapon.h"
+#include "code/game/script/TolvaneGameScript.h"
 
 const float Player::mFootstepDist = 48.0f;
 const char *const DEFAULT_PLAYER_STEP_SOUNDBANK = "Player/Step/Normal";

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "Engine/GameInterface.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
-#include "code/game/TolvaneCamera.h"
+#include "code/game/level/TolvaneCamera.h"
 #include "code/game/player/Player.h"
 
 namespace {

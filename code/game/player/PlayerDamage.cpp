@@ -2,12 +2,12 @@
 #include <climits>
 #include <cstdint>
 
+#include "Engine/GameInterface.h"
 #include "Engine/UIFunctions.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleSound.h"
 #include "Util/WholeNumber.h"
 #include "code/game/PlayerDeathHooks.h"
-#include "code/game/TolvaneCamera.h"
+#include "code/game/level/TolvaneCamera.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "Engine/Application.h"
+#include "Engine/GameInterface.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "Math/Vector4.h"
-#include "Game/GameInterface.h"
 #include "Util/Log.h"
 #include "code/game/GameStateHooks.h"
 #include "code/game/player/Player.h"

@@ -5,16 +5,18 @@
 #include <string>
 
 #include "Engine/Application.h"
+#include "Engine/GameInterface.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "Util/WholeNumber.h"
+#include "code/game/GameStateHooks.h"
 #include "code/game/ShotHooks.h"
-#include "code/game/TolvaneGame.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
+#include "code/game/save/StatsTracker.h"
 
 namespace {
 
@@ -58,8 +60,8 @@ void PrintToWidget(const char *widget, const std::string &text) {
 
 bool Player::ShouldTestInput() const {
     if (dead || !inputEnabled) return false;
-    TolvaneGame *game = dynamic_cast<TolvaneGame *>(gGame);
-    if (game && (game->letterBox.IsEnabled() || game->paused)) return false;
+    const GameStateHooks *hooks = CurrentGameStateHooks();
+    if (hooks && (hooks->IsLetterBoxed() || hooks->IsPaused())) return false;
     return true;
 }
 

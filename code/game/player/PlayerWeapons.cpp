@@ -4,8 +4,8 @@
 #include <boost/pointer_cast.hpp>
 #include <cstdint>
 
+#include "Engine/GameInterface.h"
 #include "Engine/UIFunctions.h"
-#include "Game/GameInterface.h"
 #include "Util/Log.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/ScriptNumbers.h"

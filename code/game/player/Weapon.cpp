@@ -6,15 +6,15 @@
 #include <cstdint>
 
 #include "Engine/Application.h"
+#include "Engine/GameInterface.h"
 #include "Engine/InputEvent.h"
 #include "Engine/Model.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/GameStateHooks.h"
-#include "code/game/TolvaneCamera.h"
-#include "code/game/TolvaneClient.h"
+#include "code/game/level/TolvaneCamera.h"
+#include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/ScriptCount.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Player.h"

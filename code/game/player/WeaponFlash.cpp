@@ -4,8 +4,8 @@
 #include <GLES/gl.h>
 
 #include "Engine/Application.h"
+#include "Engine/GameInterface.h"
 #include "Engine/Model.h"
-#include "Game/GameInterface.h"
 
 WeaponFlash::WeaponFlash(Properties &props) : GameObject(props), active(false) {
     std::string modelName;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/ScriptUtil.h"
 #include "Util/Log.h"
 #include "code/game/ShotHooks.h"

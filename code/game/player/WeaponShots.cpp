@@ -2,15 +2,15 @@
 // about the reticle and sends each object it hit one summed "TakeDamage".
 #include <map>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Math/Util.h"
 #include "Math/Vector2.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/ShotHooks.h"
-#include "code/game/StatsTracker.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/player/WeaponFlash.h"
+#include "code/game/save/StatsTracker.h"
 
 namespace {
 

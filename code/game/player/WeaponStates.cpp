@@ -2,8 +2,8 @@
 // shell, running dry and handing over to the next weapon.
 #include <climits>
 
+#include "Engine/GameInterface.h"
 #include "Engine/UIElement.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "code/game/player/Player.h"

@@ -1,11 +1,11 @@
-#include "ui/AboutMenuHandler.h"
+#include "code/game/ui/AboutMenuHandler.h"
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
-#include "ui/AboutMenuHandlerHelper.h"
-#include "ui/MenuHandler.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/ui/AboutMenuHandlerHelper.h"
+#include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 const char *const AboutMenuHandler::kEvents[16] = {"OnTapBuildVersion",
                                                     "AOthergames",

@@ -3,6 +3,7 @@
 
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/ui/MenuHandler.h"
 
 class UIElement;
 
@@ -10,7 +11,7 @@ class UIElement;
 // its place (legal text, credits pages, help pages, and the question before
 // leaving the game for an outside web page). It also counts taps on the
 // front end's build-version label; the threshold tap unlocks everything.
-class AboutMenuHandler : public EventClient<SystemEventData> {
+class AboutMenuHandler : public EventClient<SystemEventData>, public MenuHandler {
 public:
     // The sixteen click events, in the order they are added and subscribed.
     static const char *const kEvents[16];
@@ -30,9 +31,7 @@ public:
     AboutMenuHandler &operator=(const AboutMenuHandler &) = delete;
 
     // Looks the level's widgets up, then Reset.
-    void Initialize();
-    // The references expire with the old level's widgets.
-    void Shutdown() {}
+    void Initialize() override;
     // Only the button panel shown, first pages selected, no taps counted.
     void Reset();
     // Wraps the index and shows that page alone; needs every page.

@@ -1,4 +1,4 @@
-#include "ui/AboutMenuHandlerHelper.h"
+#include "code/game/ui/AboutMenuHandlerHelper.h"
 
 #include "Target/desktop/DesktopUrl.h"
 

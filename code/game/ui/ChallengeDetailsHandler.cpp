@@ -1,12 +1,12 @@
-#include "ui/ChallengeDetailsHandler.h"
+#include "code/game/ui/ChallengeDetailsHandler.h"
 
-#include "CheckpointSavegame.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "TolvaneGame.h"
-#include "challenge/ChallengeManager.h"
-#include "ui/MenuHandler.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/challenge/ChallengeManager.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 ChallengeDetailsHandler::ChallengeDetailsHandler() {
     static const MenuEvent<ChallengeDetailsHandler> events[] = {

@@ -1,13 +1,13 @@
-#include "ui/ChallengeMenuHandler.h"
+#include "code/game/ui/ChallengeMenuHandler.h"
 
 #include <algorithm>
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "TolvaneGame.h"
-#include "challenge/ChallengeManager.h"
-#include "ui/MenuHandler.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/challenge/ChallengeManager.h"
+#include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 ChallengeMenuHandler::ChallengeMenuHandler() {
     static const MenuEvent<ChallengeMenuHandler> events[] = {

@@ -5,6 +5,7 @@
 
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/ui/MenuHandler.h"
 
 class UIElement;
 namespace Challenge {
@@ -15,13 +16,12 @@ class Challenge;
 // title, result line, thumbnail, pass mark and lock; the arrows page through
 // the list and a row opens its details. The page shown persists for the
 // whole run, so the list reopens where the player left it.
-class ChallengeMenuHandler : public EventClient<SystemEventData> {
+class ChallengeMenuHandler : public EventClient<SystemEventData>, public MenuHandler {
 public:
     ChallengeMenuHandler();
     ~ChallengeMenuHandler() override;
 
-    void Initialize();
-    void Shutdown() {}
+    void Initialize() override;
     // Refreshes the arrows and the rows at the page last shown.
     void Reset();
     void Show();

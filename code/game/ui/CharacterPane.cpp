@@ -1,4 +1,4 @@
-#include "ui/CharacterPane.h"
+#include "code/game/ui/CharacterPane.h"
 
 #include <GLES/gl.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Engine/FactoryCreators.h"
+#include "Engine/GameInterface.h"
 #include "Engine/ResourceManager.h"
-#include "Game/GameInterface.h"
 #include "Math/MathDefs.h"
 
 UICharacterPane::UICharacterPane(Properties &props) : UIElement(props) {

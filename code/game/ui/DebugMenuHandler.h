@@ -4,6 +4,7 @@
 #include "Engine/Event.h"
 #include "Engine/InputEventHandler.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/ui/MenuHandler.h"
 
 class UIElement;
 
@@ -11,7 +12,7 @@ class UIElement;
 // once and unlock or relock the saved progress. Its window is hidden after
 // every level load and nothing shows it again, but its events stay
 // subscribed, so one of them sent on the bus is still carried out.
-class DebugMenuHandler : public EventClient<SystemEventData>, public InputEventHandler {
+class DebugMenuHandler : public EventClient<SystemEventData>, public InputEventHandler, public MenuHandler {
 public:
     // The sixteen events in the order they are added to the bus.
     static const char *const kEvents[16];
@@ -20,8 +21,7 @@ public:
     ~DebugMenuHandler() override;
 
     // Looks the window up and hides it.
-    void Initialize();
-    void Shutdown() {}
+    void Initialize() override;
     void Tick() {}
     // The menu never shows in this build.
     bool IsVisible() const { return false; }

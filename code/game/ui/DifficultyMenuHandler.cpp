@@ -1,12 +1,12 @@
-#include "ui/DifficultyMenuHandler.h"
+#include "code/game/ui/DifficultyMenuHandler.h"
 
-#include "CheckpointSavegame.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneGame.h"
-#include "ui/MenuHandler.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 const char *const DifficultyMenuHandler::kEvents[7] = {"DifficultyElite",
                                                         "DifficultyVeteran",

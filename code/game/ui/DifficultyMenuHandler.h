@@ -6,6 +6,7 @@
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/ui/MenuHandler.h"
 
 class UIElement;
 
@@ -14,7 +15,7 @@ class UIElement;
 // remembers which of them opened it, selects the checkpoint file the coming
 // game uses and hands the load request to the game module, asking first when
 // that file already holds a checkpoint.
-class DifficultyMenuHandler : public EventClient<SystemEventData> {
+class DifficultyMenuHandler : public EventClient<SystemEventData>, public MenuHandler {
 public:
     enum StartingMapSource : int32_t {
         FromMainMenu = 0,
@@ -31,9 +32,7 @@ public:
     DifficultyMenuHandler &operator=(const DifficultyMenuHandler &) = delete;
 
     // Looks the level's widgets up, then Reset.
-    void Initialize();
-    // The references expire with the old level's widgets.
-    void Shutdown() {}
+    void Initialize() override;
     // The choosing state: confirmation hidden, difficulty buttons shown.
     void Reset();
     // A new game: "level1" on checkpoint file 0, Back closes the view.

@@ -1,12 +1,12 @@
-#include "ui/HudKeys.h"
+#include "code/game/ui/HudKeys.h"
 
 #include <boost/shared_ptr.hpp>
 #include <string>
 
 #include "Engine/UIElement.h"
 #include "Target/desktop/ShellPlatform.h"
-#include "player/Player.h"
-#include "player/Weapon.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
 
 namespace {
 

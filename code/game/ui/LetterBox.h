@@ -5,7 +5,8 @@
 #include "Engine/Event.h"
 #include "Engine/InputEventHandler.h"
 #include "Engine/Properties.h"
-#include "ui/ScreenFader.h"
+#include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/ScreenFader.h"
 
 class UIElement;
 
@@ -14,7 +15,7 @@ class UIElement;
 // skip button ("button_skip_01") and tap prompt ("TextTapP") are drawn above
 // the dialogue. While enabled it counts its ticks; a skip is allowed only
 // once more than kTicksBeforeSkip have passed. Game thread only.
-class LetterBox : public EventClient<Properties>, public InputEventHandler {
+class LetterBox : public EventClient<Properties>, public InputEventHandler, public MenuHandler {
 public:
     // The last tick count that does not yet allow a skip.
     static const int kTicksBeforeSkip = 19;
@@ -28,9 +29,9 @@ public:
 
     // Finds the level's skip button and tap prompt among the module's
     // widgets (an uncached name leaves its reference empty).
-    void Initialize();
+    void Initialize() override;
     // Lets go of the skip button ahead of a level load.
-    void Shutdown();
+    void Shutdown() override;
     // Switching on from off restarts the tick count and shows both widgets;
     // switching off from on hides them.
     void Enable(bool on);

@@ -1,9 +1,9 @@
-#include "ui/LevelScore.h"
+#include "code/game/ui/LevelScore.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "StatsTracker.h"
+#include "code/game/save/StatsTracker.h"
 
 namespace {
 

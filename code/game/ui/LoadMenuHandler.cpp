@@ -1,13 +1,13 @@
-#include "ui/LoadMenuHandler.h"
+#include "code/game/ui/LoadMenuHandler.h"
 
 #include <boost/shared_ptr.hpp>
 
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "TolvaneGame.h"
-#include "ui/MenuHandler.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 const char *const LoadMenuHandler::kEvents[4] = {"OnClickLoadMenu_LoadGame", "OnClickLoadMenu_NextLevel",
                                                  "OnClickLoadMenu_PrevLevel", "FBack"};

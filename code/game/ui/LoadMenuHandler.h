@@ -4,6 +4,7 @@
 
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/ui/MenuHandler.h"
 
 class UIElement;
 
@@ -21,7 +22,7 @@ void ShowLevelRecord(const std::string &level, const boost::weak_ptr<UIElement> 
 // picture, title and best result; previous and next wrap round the eight
 // levels, and choosing an unlocked level opens the difficulty view for it.
 // A locked level is shown with its picture dimmed under the lock.
-class LoadMenuHandler : public EventClient<SystemEventData> {
+class LoadMenuHandler : public EventClient<SystemEventData>, public MenuHandler {
 public:
     static const int kLevelCount = 8;
     // The four click events, in the order they are added and subscribed.
@@ -33,8 +34,8 @@ public:
     LoadMenuHandler &operator=(const LoadMenuHandler &) = delete;
 
     // Looks the level's widgets up and refreshes; the level shown stays.
-    void Initialize();
-    void Shutdown();
+    void Initialize() override;
+    void Shutdown() override;
     void UpdateScreen();
 
     void OnClickLoadMenu_LoadGame(SystemEventData &);

@@ -1,13 +1,13 @@
-#include "ui/MainMenuHandler.h"
+#include "code/game/ui/MainMenuHandler.h"
 
 #include <boost/shared_ptr.hpp>
 
-#include "CheckpointSavegame.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneGame.h"
-#include "ui/MenuHandler.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/ui/MenuHandler.h"
 
 const char *const MainMenuHandler::kEvents[6] = {
     "OnClickMainMenu_NewGame", "OnClickMainMenu_Resume",    "OnClickMainMenu_LoadGame",

@@ -4,6 +4,7 @@
 
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/ui/MenuHandler.h"
 
 class UIElement;
 
@@ -12,7 +13,7 @@ class UIElement;
 // no navigation stack: a second press of a sub-view's button closes it, and
 // a sub-view's Back sends that button's event again. Which sub-view is open
 // lives only in the windows' visible flags.
-class MainMenuHandler : public EventClient<SystemEventData> {
+class MainMenuHandler : public EventClient<SystemEventData>, public MenuHandler {
 public:
     enum SubviewIndex {
         SubviewDifficulty = 0,
@@ -37,9 +38,7 @@ public:
     MainMenuHandler &operator=(const MainMenuHandler &) = delete;
 
     // Looks the level's widgets up; missing ones stay empty.
-    void Initialize();
-    // The references expire with the old level's widgets.
-    void Shutdown() {}
+    void Initialize() override;
     // Toggles the sub-view, hides every other; whether it is shown now.
     bool OnSelectedSubview(SubviewIndex index);
     // Back to the root: resume dimmed without a checkpoint, no sub-view

@@ -1,12 +1,12 @@
-#include "ui/MapsMenuHandler.h"
+#include "code/game/ui/MapsMenuHandler.h"
 
 #include <string>
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "TolvaneGame.h"
-#include "ui/LoadMenuHandler.h"
-#include "ui/MenuHandler.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/ui/LoadMenuHandler.h"
+#include "code/game/ui/MenuHandler.h"
 
 const char *const MapsMenuHandler::kEvents[5] = {"MBack", "OnClickMaps_PageDown", "OnClickMaps_PageUp",
                                                  "OnClickMaps_SelectMap1", "OnClickMaps_SelectMap2"};

@@ -3,6 +3,7 @@
 
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/ui/MenuHandler.h"
 
 class UIElement;
 
@@ -10,7 +11,7 @@ class UIElement;
 // with its picture, title and best result. The pages stop at both ends,
 // where their arrow is dimmed; a row's select button opens the difficulty
 // view for its map. Bonus maps are never locked.
-class MapsMenuHandler : public EventClient<SystemEventData> {
+class MapsMenuHandler : public EventClient<SystemEventData>, public MenuHandler {
 public:
     // The widgets of one row.
     struct MapInfoWidgets {
@@ -32,8 +33,7 @@ public:
     MapsMenuHandler &operator=(const MapsMenuHandler &) = delete;
 
     // Looks the level's widgets up and refreshes; the page shown stays.
-    void Initialize();
-    void Shutdown() {}
+    void Initialize() override;
     void UpdateScreen();
     // Fills one row with map mapIndex; past the last map it hides the
     // second row's window.

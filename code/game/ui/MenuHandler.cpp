@@ -1,7 +1,7 @@
-#include "ui/MenuHandler.h"
+#include "code/game/ui/MenuHandler.h"
 
 #include "Engine/UIElement.h"
-#include "TolvaneGame.h"
+#include "code/game/TolvaneGame.h"
 
 TolvaneGame *MenuGame() { return dynamic_cast<TolvaneGame *>(gGame); }
 

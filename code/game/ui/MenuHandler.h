@@ -15,6 +15,16 @@ class UIElement;
 // name through weak references, so a level without them, or widgets
 // released with their level, make every operation on them do nothing.
 
+// What the game module does with each menu and HUD handler around a level
+// load: the old level's widgets are let go, then the new level's are found.
+class MenuHandler {
+public:
+    virtual ~MenuHandler() {}
+    virtual void Initialize() = 0;
+    // Nothing by default: weak references expire with the old level's widgets.
+    virtual void Shutdown() {}
+};
+
 // The game module the menus belong to; null while there is none.
 TolvaneGame *MenuGame();
 

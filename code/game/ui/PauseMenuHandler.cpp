@@ -1,20 +1,20 @@
-#include "ui/PauseMenuHandler.h"
+#include "code/game/ui/PauseMenuHandler.h"
 
 #include <boost/shared_ptr.hpp>
 #include <string>
 
-#include "AccelFilter.h"
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "Game/ScriptUtil.h"
-#include "Materials/MaterialDOT3.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneGame.h"
-#include "TolvaneGameScript.h"
-#include "ui/MenuHandler.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/script/TolvaneGameScript.h"
+#include "code/game/shell/AccelFilter.h"
+#include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 const char *const PauseMenuHandler::kEvents[10] = {
     "TogglePauseMenu",          "OnClickPause_Resume",           "OnClickPause_Calibrate",

@@ -5,6 +5,7 @@
 #include "Engine/Event.h"
 #include "Engine/InputEventHandler.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/ui/MenuHandler.h"
 
 class UIElement;
 
@@ -13,7 +14,7 @@ class UIElement;
 // and hit-tests its own window; the settings live in the saved settings and
 // the paused flag in the game module, so nothing here outlives a level but
 // the widgets' references.
-class PauseMenuHandler : public EventClient<SystemEventData>, public InputEventHandler {
+class PauseMenuHandler : public EventClient<SystemEventData>, public InputEventHandler, public MenuHandler {
 public:
     // The ten events in the order they are added to the bus.
     static const char *const kEvents[10];
@@ -21,8 +22,8 @@ public:
     PauseMenuHandler();
     ~PauseMenuHandler() override;
 
-    void Initialize();
-    void Shutdown();
+    void Initialize() override;
+    void Shutdown() override;
     void Tick();
     void Draw();
 

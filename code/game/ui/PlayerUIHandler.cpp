@@ -1,14 +1,14 @@
-#include "ui/PlayerUIHandler.h"
+#include "code/game/ui/PlayerUIHandler.h"
 
 #include <boost/shared_ptr.hpp>
 
-#include "AccelFilter.h"
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "Game/GameObject.h"
-#include "TolvaneGame.h"
-#include "ui/MenuHandler.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/shell/AccelFilter.h"
+#include "code/game/ui/MenuHandler.h"
 
 const char *const PlayerUIHandler::kEvents[7] = {
     "OnClickPlayerTutorial_Calibrate", "OnClickPlayerTutorial_Continue", "OnClickPlayerMain_Pause",

@@ -4,6 +4,7 @@
 #include "Engine/Event.h"
 #include "Engine/InputEventHandler.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/ui/MenuHandler.h"
 
 class UIElement;
 
@@ -13,7 +14,7 @@ class UIElement;
 // recalibrate the tilt or let the level's script go on. Keeps the in-game
 // tool tips ticking, drawing and touchable while help texts are on. Holds no
 // game state; its widgets are the current level's, found anew at each load.
-class PlayerUIHandler : public EventClient<SystemEventData>, public InputEventHandler {
+class PlayerUIHandler : public EventClient<SystemEventData>, public InputEventHandler, public MenuHandler {
 public:
     // The seven events, in the order they are added to the bus.
     static const char *const kEvents[7];
@@ -22,10 +23,9 @@ public:
     ~PlayerUIHandler() override;
 
     // Looks the widgets up among the level's; an absent one stays empty.
-    void Initialize();
+    void Initialize() override;
     void Tick();
     void Draw();
-    void Shutdown() {}
 
     // Touches reach the tool tips on a copy of their own, so whatever the
     // tips use up stays available to every other handler.

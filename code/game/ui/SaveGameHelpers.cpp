@@ -1,10 +1,10 @@
-#include "ui/SaveGameHelpers.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "Materials/MaterialDOT3.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/Materials/MaterialDOT3.h"
 
 namespace {
 

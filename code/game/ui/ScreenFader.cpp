@@ -1,4 +1,4 @@
-#include "ui/ScreenFader.h"
+#include "code/game/ui/ScreenFader.h"
 
 #include <GLES/gl.h>
 

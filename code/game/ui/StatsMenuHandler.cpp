@@ -1,15 +1,15 @@
-#include "ui/StatsMenuHandler.h"
+#include "code/game/ui/StatsMenuHandler.h"
 
 #include <string>
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneGame.h"
-#include "player/Player.h"
-#include "ui/LevelScore.h"
-#include "ui/MenuHandler.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/player/Player.h"
+#include "code/game/ui/LevelScore.h"
+#include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 const char *const StatsMenuHandler::kElementNames[16] = {
     "TextRankStats",  "TextTotalScoreN",  "TextLevel1",       "TextHeadshotsN", "TextHeadshotsC", "TextItemsN",

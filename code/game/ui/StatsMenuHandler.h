@@ -9,6 +9,7 @@
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/ui/MenuHandler.h"
 
 class UIElement;
 
@@ -61,7 +62,7 @@ public:
 // the level's named text elements and reveals them one by one while the
 // numbers count up; its next-level button leads on. The window around the
 // elements, and when it shows, belong to the level's content.
-class StatsMenuHandler : public EventClient<SystemEventData> {
+class StatsMenuHandler : public EventClient<SystemEventData>, public MenuHandler {
 public:
     // The elements, in the order they are looked up.
     static const char *const kElementNames[16];
@@ -73,8 +74,7 @@ public:
 
     // Once the game's events exist: taps finish the reveal.
     void OnGameInitialized();
-    void Initialize();
-    void Shutdown() {}
+    void Initialize() override;
     // Scores the finished level ("partime", "difficulty", "mapname"), fills
     // the screen, saves the record and starts the reveal.
     void UpdateStats(Properties &bag);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "System/SystemModulePlatform.h"
 #include "Util/WholeNumber.h"
 

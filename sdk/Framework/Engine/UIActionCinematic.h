@@ -1,6 +1,6 @@
 #pragma once
+#include "Engine/GameTimer.h"
 #include "Engine/UIElement.h"
-#include "Game/GameTimer.h"
 
 // Widget kind: the timed caption cinematic. "Start" shows a text through the
 // children (they get "SetText") for a time that grows with its length, then

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "Engine/Application.h"
+#include "Engine/GameInterface.h"
 #include "Engine/UIFontElement.h"
-#include "Game/GameInterface.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
 #include "Util/Log.h"

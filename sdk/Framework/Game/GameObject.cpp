@@ -1,7 +1,7 @@
 #include "Game/GameObject.h"
 
+#include "Engine/GameInterface.h"
 #include "Engine/Model.h"
-#include "Game/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Game/SeekMover.h"
 #include "System/SystemModuleSound.h"

@@ -1,6 +1,6 @@
 #include "Game/SeekMover.h"
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObject.h"
 #include "System/SystemModulePlatform.h"
 

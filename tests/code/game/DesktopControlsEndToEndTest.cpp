@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "System/SystemModuleGfx.h"
 #include "Target/desktop/UserDefaults.h"
-#include "TolvaneCamera.h"
-#include "TolvaneClient.h"
-#include "TolvaneGame.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneCamera.h"
+#include "code/game/level/TolvaneClient.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"
-#include "player/Player.h"
-#include "player/Weapon.h"
 
 namespace {
 

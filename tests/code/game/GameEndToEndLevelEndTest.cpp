@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "CheckpointSavegame.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/ui/SaveGameHelpers.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"
-#include "ui/SaveGameHelpers.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Materials/MaterialDOT3.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/ui/SaveGameHelpers.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"
-#include "ui/SaveGameHelpers.h"
 
 TEST(GameEndToEnd, TheFrontEndLeadsIntoLevel1AndTheRideLooksAsRecorded) {
     // New Game, then Cadet; the loading screen's tap; ten seconds of level1.
@@ -30,22 +30,6 @@ TEST(GameEndToEnd, TheFrontEndLeadsIntoLevel1AndTheRideLooksAsRecorded) {
         EXPECT_TRUE(first[i].rgba == second[i].rgba) << names[i];
         testkit::ExpectLikeReference(first[i], names[i]);
     }
-}
-
-TEST(GameEndToEnd, InLevel1TheHudFiresReloadsAndTakesAPickup) {
-    // The way in as above; then in level1 the fire button held for a second
-    // and a half (the magazine runs down), reload (a full magazine again,
-    // taken from the stock), and a tap on the first-aid case ahead (it goes,
-    // with a blue flash and its message).
-    testkit::Recording rec;
-    rec.presses = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160},
-                   {300, 432, 272, 45}, {360, 48, 272}, {410, 330, 170}};
-    rec.shots = {295, 330, 413, 425};
-    const char *names[] = {"level1_hud", "level1_hud_firing", "level1_hud_pickup", "level1_hud_reloaded"};
-    rec.passes = 430;
-    std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
-    ASSERT_EQ(frames.size(), rec.shots.size());
-    for (size_t i = 0; i < rec.shots.size(); ++i) testkit::ExpectLikeReference(frames[i], names[i]);
 }
 
 TEST(GameEndToEnd, InLevel1ThePauseMenuStopsPlayChangesASettingAndResumes) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"
 

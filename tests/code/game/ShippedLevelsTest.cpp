@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "AccelFilter.h"
-#include "CheckpointSavegame.h"
 #include "Engine/UIElement.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/UserDefaults.h"
-#include "TolvaneAppDelegate.h"
-#include "TolvaneGame.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/shell/AccelFilter.h"
+#include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
-#include "player/Player.h"
-#include "player/Weapon.h"
 
 namespace {
 

@@ -3,18 +3,15 @@
 #include <boost/pointer_cast.hpp>
 #include <string>
 
-#include "CheckpointSavegame.h"
+#include "Engine/Application.h"
 #include "Engine/InputEvent.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneApplication.h"
-#include "TolvaneGame.h"
-#include "formats/MapWriter.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/player/Player.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "kit/LogCapture.h"
-#include "kit/MemoryFiles.h"
+#include "kit/RealGame.h"
 #include "kit/SilentSound.h"
-#include "kit/TempDir.h"
-#include "kit/XanWriter.h"
-#include "player/Player.h"
 
 namespace {
 
@@ -59,28 +56,17 @@ public:
 class GameDeathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        files.SetBasePath(docs.Path() + "/");
-        files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
-        files.Add("TolvaneGame.lua", "StartLevel = \"\"\n");
-        files.Add("LevelMain.lua", kLevelMain);
-        for (const char *level : {"level1", "level2", "mainmenu"}) {
-            files.Add(std::string(level) + ".map", formats::MapFile({{0, 0, 0, 0, 0, 0, 1}}, {}, {}, {{}}));
-            files.Add(std::string(level) + ".xan", formats::XanFile({}));
-        }
-        ASSERT_TRUE(TolvaneApplication::Create());
-        ASSERT_TRUE(gApplication->Initialize());
-        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
-        ASSERT_NE(game, nullptr);
+        real.files.Add("LevelMain.lua", kLevelMain);
+        real.AddEmptyLevels({"level1", "level2", "mainmenu"});
+        ASSERT_TRUE(game = real.Start());
         savedSound = gSound;
         sound.reset(new CrySound);
         gSound = sound;
         game->loadScreen.Enable(true);
     }
     void TearDown() override {
-        SetCheckpointFileId(0);
-        gApplication->Shutdown();
+        real.Stop();
         gSound = savedSound;
-        gApplication.reset();
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) game->Tick();
@@ -113,8 +99,7 @@ protected:
         player.RecvMessage("TakeDamage", hit);
     }
 
-    testkit::TempDir docs;
-    testkit::MemoryFiles files;
+    testkit::RealGame real;
     TolvaneGame *game = nullptr;
     boost::shared_ptr<SystemModuleSound> savedSound;
     boost::shared_ptr<CrySound> sound;

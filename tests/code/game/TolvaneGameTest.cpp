@@ -1,4 +1,4 @@
-#include "TolvaneGame.h"
+#include "code/game/TolvaneGame.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Application.h"
 #include "Engine/Material.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
-#include "Materials/GameMaterials.h"
-#include "System/SystemModulePlatform.h"
 #include "Game/GameObject.h"
-#include "TolvaneApplication.h"
+#include "System/SystemModulePlatform.h"
+#include "code/game/Materials/GameMaterials.h"
 #include "kit/DebugCapture.h"
 #include "kit/GlFixture.h"
-#include "kit/MemoryFiles.h"
+#include "kit/RealGame.h"
 #include "kit/SteppedClock.h"
 
 namespace {
@@ -62,18 +62,11 @@ class TolvaneGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sDrawLog.clear();
-        files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
-        ASSERT_TRUE(TolvaneApplication::Create());
-        ASSERT_TRUE(gApplication->Initialize());
-        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
-        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game = real.Start());
     }
-    void TearDown() override {
-        gApplication->Shutdown();
-        gApplication.reset();
-    }
+    void TearDown() override { real.Stop(); }
 
-    testkit::MemoryFiles files;
+    testkit::RealGame real;
     TolvaneGame *game = nullptr;
 };
 
@@ -282,15 +275,10 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         sDrawLog.clear();
-        files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
-        ASSERT_TRUE(TolvaneApplication::Create());
-        ASSERT_TRUE(gApplication->Initialize());
-        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
-        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game = real.Start());
     }
     void TearDown() override {
-        gApplication->Shutdown();
-        gApplication.reset();
+        real.Stop();
         GlFixture::TearDown();
     }
     void Add(const char *name, bool blended, bool withMaterial) {
@@ -300,7 +288,7 @@ protected:
         game->objectManager.objects.Set(name, object);
     }
 
-    testkit::MemoryFiles files;
+    testkit::RealGame real;
     TolvaneGame *game = nullptr;
 };
 

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/TolvaneClient.h"
+#include "code/game/level/TolvaneClient.h"
 
 namespace {
 

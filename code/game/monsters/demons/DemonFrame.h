@@ -1,8 +1,9 @@
 #pragma once
 #include <string>
 
+#include "Engine/GameTimer.h"
 #include "Game/FrameEvents.h"
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "code/game/monsters/Monster.h"
 
 // The state machine the Zodev and its boss form run on: a target chased over

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "code/game/monsters/Monster.h"
 
 // A fireball thrower that fights as one of a pair. The leader opens with a

@@ -3,11 +3,11 @@
 #include <boost/weak_ptr.hpp>
 #include <cstdlib>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/TolvaneClient.h"
+#include "code/game/level/TolvaneClient.h"
 
 int VuraZezuro::sFireballCounter = 0;
 

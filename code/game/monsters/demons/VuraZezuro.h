@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/GameTimer.h"
 #include "Game/FrameEvents.h"
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "code/game/monsters/Monster.h"
 
 // The staged boss. Its health is cut into four stages at 75, 50 and 25 per

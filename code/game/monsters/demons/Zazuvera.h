@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/GameTimer.h"
 #include "Game/FrameEvents.h"
-#include "Game/GameTimer.h"
+#include "Engine/GameTimer.h"
 #include "code/game/monsters/Monster.h"
 
 // The summoning demon. It walks a cycle of attack nodes the script gives it;

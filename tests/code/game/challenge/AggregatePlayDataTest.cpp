@@ -1,10 +1,10 @@
-#include "challenge/AggregatePlayData.h"
+#include "code/game/challenge/AggregatePlayData.h"
 
 #include <luabind/luabind.hpp>
 
 #include "../ui/FrontEndFixture.h"
 #include "Engine/LuaVM.h"
-#include "challenge/ChallengeScoring.h"
+#include "code/game/challenge/ChallengeScoring.h"
 #include "kit/DebugCapture.h"
 
 namespace {

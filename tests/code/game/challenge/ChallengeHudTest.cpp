@@ -1,11 +1,11 @@
-#include "challenge/ChallengeHud.h"
+#include "code/game/challenge/ChallengeHud.h"
 
 #include <climits>
 
 #include "../ui/FrontEndFixture.h"
 #include "Engine/UITextBox.h"
 #include "System/SystemModulePlatform.h"
-#include "challenge/AggregatePlayData.h"
+#include "code/game/challenge/AggregatePlayData.h"
 #include "kit/DebugCapture.h"
 
 namespace {

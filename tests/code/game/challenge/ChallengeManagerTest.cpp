@@ -1,11 +1,11 @@
-#include "challenge/ChallengeManager.h"
+#include "code/game/challenge/ChallengeManager.h"
 
 #include <luabind/luabind.hpp>
 
 #include "../ui/FrontEndFixture.h"
 #include "Engine/UITextBox.h"
 #include "Game/ScriptUtil.h"
-#include "TolvaneGameScript.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "kit/DebugCapture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "challenge/ChallengeRecord.h"
+#include "code/game/challenge/ChallengeRecord.h"
 
 #include <gtest/gtest.h>
 #include <luabind/luabind.hpp>

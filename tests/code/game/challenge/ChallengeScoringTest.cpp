@@ -1,4 +1,4 @@
-#include "challenge/ChallengeScoring.h"
+#include "code/game/challenge/ChallengeScoring.h"
 
 #include <gtest/gtest.h>
 #include <luabind/luabind.hpp>

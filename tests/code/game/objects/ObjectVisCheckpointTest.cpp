@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VisTestKit.h"
-#include "code/game/CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "code/game/objects/ObjectVisManager.h"
 
 using namespace vistest;

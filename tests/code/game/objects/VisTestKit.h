@@ -17,7 +17,7 @@
 #include "Game/GameObject.h"
 #include "Game/GameObjectManager.h"
 #include "Game/ScriptUtil.h"
-#include "code/game/TolvaneClient.h"
+#include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/WorldObjects.h"
 #include "kit/DebugCapture.h"
 #include "kit/GameDouble.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "code/game/OrthoPass.h"
-#include "code/game/StatsTracker.h"
+#include "code/game/level/OrthoPass.h"
 #include "code/game/player/PlayerFixture.h"
+#include "code/game/save/StatsTracker.h"
 
 using namespace playertest;
 

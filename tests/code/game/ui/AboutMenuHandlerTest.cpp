@@ -1,11 +1,11 @@
-#include "ui/AboutMenuHandler.h"
+#include "code/game/ui/AboutMenuHandler.h"
 
 #include <vector>
 
 #include "FrontEndFixture.h"
 #include "Target/desktop/DesktopUrl.h"
 #include "Target/desktop/UserDefaults.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 namespace {
 

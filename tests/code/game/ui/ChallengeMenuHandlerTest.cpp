@@ -1,15 +1,15 @@
-#include "ui/ChallengeMenuHandler.h"
+#include "code/game/ui/ChallengeMenuHandler.h"
 
 #include <fstream>
 #include <string>
 
-#include "CheckpointSavegame.h"
 #include "Engine/UITextBox.h"
 #include "FrontEndFixture.h"
 #include "Target/desktop/UserDefaults.h"
-#include "challenge/ChallengeManager.h"
-#include "ui/ChallengeDetailsHandler.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/challenge/ChallengeManager.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/ui/ChallengeDetailsHandler.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/CharacterPane.h"
+#include "code/game/ui/CharacterPane.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include "Engine/Material.h"
 #include "Engine/ResourceManager.h"
 #include "OverlayKit.h"
-#include "kit/GameDouble.h"
+#include "code/game/ui/LetterBox.h"
 #include "kit/DebugCapture.h"
+#include "kit/GameDouble.h"
 #include "sdk/Framework/Engine/WidgetKit.h"
-#include "ui/LetterBox.h"
 
 using namespace widgetkit;
 using testkit::NearColour;

@@ -10,8 +10,8 @@
 #include "Engine/ResourceManager.h"
 #include "Engine/UIElement.h"
 #include "Game/ScriptUtil.h"
+#include "code/game/ui/LetterBox.h"
 #include "sdk/Framework/Engine/WidgetKit.h"
-#include "ui/LetterBox.h"
 
 using namespace widgetkit;
 

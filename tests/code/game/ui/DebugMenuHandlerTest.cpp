@@ -1,4 +1,4 @@
-#include "ui/DebugMenuHandler.h"
+#include "code/game/ui/DebugMenuHandler.h"
 
 #include "FrontEndFixture.h"
 #include "Target/desktop/UserDefaults.h"

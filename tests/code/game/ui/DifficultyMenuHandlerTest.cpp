@@ -1,4 +1,4 @@
-#include "ui/DifficultyMenuHandler.h"
+#include "code/game/ui/DifficultyMenuHandler.h"
 
 #include "Engine/UIFunctions.h"
 #include "FrontEndFixture.h"
@@ -6,11 +6,6 @@
 namespace {
 
 using frontend::FrontEndTest;
-
-const char *const kStubWindows =
-    "for _, name in ipairs({ 'LoadGameMenu', 'MapsGameMenu' }) do\n"
-    "  game:CacheUI({ classname = 'UIElement', name = name, x = 184, y = 84, w = 272, h = 208, visible = false })\n"
-    "end\n";
 
 TEST_F(FrontEndTest, EachDifficultyAsksForLevel1AtItsOwnTagAndOnlyEliteHasASound) {
     struct Case {
@@ -109,7 +104,6 @@ TEST_F(FrontEndTest, BackAndNoReturnToTheViewThatOpenedTheDifficultyAndKeepItsCh
         {true, 1, "MapsGameMenu", "level9", "", "Dback"},
         {true, 1, "MapsGameMenu", "level9", "", "OnClickMainMenu_ConfirmNewGameNo"},
     };
-    ExtendFrontEnd(kStubWindows);
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.window) + " " + c.leave);
         LoadFrontEnd();
@@ -157,7 +151,6 @@ TEST_F(FrontEndTest, BackAndNoReturnToTheViewThatOpenedTheDifficultyAndKeepItsCh
 }
 
 TEST_F(FrontEndTest, TheFrontEndDropsTheBonusCheckpointSoABonusMapStartsWithoutAsking) {
-    ExtendFrontEnd(kStubWindows);
     WriteCheckpoint(1, "level9", "", "elite");
     WriteCheckpoint(0, "level1", "skydome_mars", "elite");
     LoadFrontEnd();

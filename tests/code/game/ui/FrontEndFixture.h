@@ -8,19 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "CheckpointSavegame.h"
+#include "Engine/Application.h"
 #include "Engine/InputEvent.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
 #include "System/SystemModuleSound.h"
-#include "TolvaneApplication.h"
-#include "TolvaneGame.h"
-#include "formats/MapWriter.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "kit/LogCapture.h"
-#include "kit/MemoryFiles.h"
+#include "kit/RealGame.h"
 #include "kit/SilentSound.h"
-#include "kit/TempDir.h"
-#include "kit/XanWriter.h"
 
 namespace frontend {
 
@@ -59,30 +56,19 @@ class FrontEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(SourceText("content/scripts/mainmenu.lua").empty());
-        files.SetBasePath(docs.Path() + "/");
-        files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
-        files.Add("TolvaneGame.lua", "StartLevel = \"\"\n");
         files.Add("LevelMain.lua", SourceText("content/scripts/LevelMain.lua"));
         files.Add("mainmenu.lua", SourceText("content/scripts/mainmenu.lua"));
         files.Add("MenuWidgets.lua", SourceText("content/scripts/MenuWidgets.lua"));
         files.Add("level1.lua", kLevel1Script);
-        for (const char *level : {"level1", "level9", "mainmenu", "skydome"}) {
-            files.Add(std::string(level) + ".map", formats::MapFile({{0, 0, 0, 0, 0, 0, 1}}, {}, {}, {{}}));
-            files.Add(std::string(level) + ".xan", formats::XanFile({}));
-        }
+        real.AddEmptyLevels({"level1", "level9", "mainmenu", "skydome"});
         files.Add("level9.lua", "function LevelInit() end\nfunction LevelMain() end\n");
         mSavedSound = gSound;
         gSound = sound;
-        ASSERT_TRUE(TolvaneApplication::Create());
-        ASSERT_TRUE(gApplication->Initialize());
-        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
-        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game = real.Start());
         SetCheckpointFileId(0);
     }
     void TearDown() override {
-        SetCheckpointFileId(0);
-        gApplication->Shutdown();
-        gApplication.reset();
+        real.Stop();
         gSound = mSavedSound;
     }
 
@@ -163,8 +149,9 @@ protected:
         ASSERT_TRUE(WriteCheckpointToDisk(data));
     }
 
-    testkit::TempDir docs;
-    testkit::MemoryFiles files;
+    testkit::RealGame real;
+    testkit::TempDir &docs = real.docs;
+    testkit::MemoryFiles &files = real.files;
     // The shipped front end asks for pictures and a font these files lack.
     testkit::LogCapture log;
     boost::shared_ptr<RecordingSound> sound{new RecordingSound};

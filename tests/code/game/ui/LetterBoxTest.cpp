@@ -1,4 +1,4 @@
-#include "ui/LetterBox.h"
+#include "code/game/ui/LetterBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ui/LevelScore.h"
+#include "code/game/ui/LevelScore.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "StatsTracker.h"
+#include "code/game/save/StatsTracker.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ui/LoadMenuHandler.h"
+#include "code/game/ui/LoadMenuHandler.h"
 
 #include "Engine/UITextBox.h"
 #include "FrontEndFixture.h"
 #include "Target/desktop/UserDefaults.h"
-#include "ui/MapsMenuHandler.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/ui/MapsMenuHandler.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 namespace {
 

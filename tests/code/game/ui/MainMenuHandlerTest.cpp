@@ -1,18 +1,12 @@
-#include "ui/MainMenuHandler.h"
+#include "code/game/ui/MainMenuHandler.h"
 
 #include "FrontEndFixture.h"
-#include "TolvaneGameLevel.h"
-#include "TolvaneScene.h"
+#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/level/TolvaneScene.h"
 
 namespace {
 
 using frontend::FrontEndTest;
-
-// Stand-ins for the windows of the views the front end does not have yet.
-const char *const kStubWindows =
-    "for _, name in ipairs({ 'LoadGameMenu', 'MapsGameMenu', 'ChallengesMenu' }) do\n"
-    "  game:CacheUI({ classname = 'UIElement', name = name, x = 184, y = 84, w = 272, h = 208, visible = false })\n"
-    "end\n";
 
 TEST_F(FrontEndTest, TheNewGameButtonOpensTheDifficultyViewAndASecondPressReturnsToTheRoot) {
     LoadFrontEnd();
@@ -33,7 +27,6 @@ TEST_F(FrontEndTest, TheNewGameButtonOpensTheDifficultyViewAndASecondPressReturn
     EXPECT_FALSE(game->levelLoadPending);
 }
 
-// A view the front end lacks shows nothing in place of the open one.
 TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTheRoot) {
     LoadFrontEnd();
     const std::pair<const char *, const char *> buttons[] = {{"MainMenu_button_free_play_01", "LoadGameMenu"},
@@ -45,17 +38,11 @@ TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTh
         Touch("MainMenu_button_new_game_01");
         ASSERT_TRUE(DifficultyShown());
         Touch(button);
-        if (b.second) {
-            EXPECT_TRUE(Visible(b.second));
-            EXPECT_FALSE(Visible("MainMenu_difficulty_bg_01"));
-        } else {
-            EXPECT_TRUE(AtRoot());
-        }
+        EXPECT_TRUE(Visible(b.second));
+        EXPECT_FALSE(Visible("MainMenu_difficulty_bg_01"));
         Touch(button);
         EXPECT_TRUE(AtRoot());
-        if (b.second) {
-            EXPECT_FALSE(Visible(b.second));
-        }
+        EXPECT_FALSE(Visible(b.second));
     }
     EXPECT_FALSE(game->levelLoadPending);
     // The front end's own fade-in may still run; no fade-out was started.
@@ -63,7 +50,6 @@ TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTh
 }
 
 TEST_F(FrontEndTest, SubviewsToggleOneAtATimeAndTheChallengeListComesBackAfterALevel) {
-    ExtendFrontEnd(kStubWindows);
     LoadFrontEnd();
     MainMenuHandler &menu = game->mainMenuHandler;
 

@@ -1,14 +1,14 @@
-#include "ui/PauseMenuHandler.h"
+#include "code/game/ui/PauseMenuHandler.h"
 
 #include <cmath>
 
-#include "AccelFilter.h"
-#include "FrontEndFixture.h"
 #include "Engine/UITextBox.h"
-#include "Materials/MaterialDOT3.h"
-#include "TolvaneGameScript.h"
+#include "code/game/script/TolvaneGameScript.h"
+#include "FrontEndFixture.h"
 #include "Target/desktop/UserDefaults.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/shell/AccelFilter.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "ui/PlayerUIHandler.h"
+#include "code/game/ui/PlayerUIHandler.h"
 
 #include <map>
 
 #include "FrontEndFixture.h"
-#include "AccelFilter.h"
 #include "Game/GameObject.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/shell/AccelFilter.h"
+#include "code/game/ui/SaveGameHelpers.h"
 #include "kit/DebugCapture.h"
-#include "ui/SaveGameHelpers.h"
 
 namespace {
 

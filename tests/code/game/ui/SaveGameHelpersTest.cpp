@@ -1,11 +1,11 @@
-#include "ui/SaveGameHelpers.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "Materials/MaterialDOT3.h"
-#include "code/game/SavesFixture.h"
+#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/save/SavesFixture.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "ui/StatsMenuHandler.h"
+#include "code/game/ui/StatsMenuHandler.h"
 
 #include <map>
 
 #include "Engine/UITextBox.h"
 #include "FrontEndFixture.h"
 #include "Target/desktop/UserDefaults.h"
-#include "ui/SaveGameHelpers.h"
+#include "code/game/ui/SaveGameHelpers.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../MonsterFixture.h"
-#include "code/game/TolvaneClient.h"
+#include "code/game/level/TolvaneClient.h"
 #include "code/game/monsters/demons/BossZodev.h"
 #include "code/game/monsters/demons/Zodev.h"
 

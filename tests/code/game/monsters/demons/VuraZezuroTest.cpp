@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../MonsterFixture.h"
-#include "code/game/TolvaneClient.h"
+#include "code/game/level/TolvaneClient.h"
 #include "code/game/monsters/demons/VuraZezuro.h"
 
 using namespace monstertest;

@@ -1,0 +1,318 @@
+// Level loading, deferred loads, death, checkpoints and the end of a level.
+#include <string>
+
+#include "Engine/Application.h"
+#include "Engine/Material.h"
+#include "Engine/UIElement.h"
+#include "Engine/UIFunctions.h"
+#include "System/SystemModuleFile.h"
+#include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/monsters/Monster.h"
+#include "code/game/player/Player.h"
+#include "code/game/script/TolvaneGameScript.h"
+#include "code/game/shell/AccelFilter.h"
+
+namespace {
+
+// The build named in the main menu's version label.
+const char *const versionNumber = "4455";
+
+// Every request covers the screen in black before its load.
+const float kLevelFadeRate = 1.0f / 22.5f;
+const float kFastCheckpointFadeRate = 1.0f / 15.0f;
+const float kSlowCheckpointFadeRate = 1.0f / 60.0f;
+
+// The cached player when it is the game's player object.
+Player *CachedPlayer(const boost::weak_ptr<GameObject> &player) {
+    return dynamic_cast<Player *>(player.lock().get());
+}
+
+void SendWithPayload(EventHost<Properties> &host, const char *name, Properties &payload) {
+    EventHost<Properties>::EventPtr event;
+    if (host.GetEvent(name, event)) event->Send(payload);
+}
+
+}  // namespace
+
+bool TolvaneGame::LevelExists(const std::string &name) {
+    return LoadedFile(name + ".lua").Found() || LoadedFile(name + ".map").Found();
+}
+
+void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, float checkpoint) {
+    if (name != "mainmenu" && !LevelExists(name)) {
+        // A level the content lacks would leave a black screen and nothing
+        // to do; the front end is always there to go back to.
+        LogPrintf("ERROR: the level '%s' is not in the game's content; back to the main menu\n", name.c_str());
+        LoadLevel("mainmenu", "", 1.0f);
+        // Left from the front end itself, its widgets were kept as the
+        // request dimmed them.
+        for (const char *button : MainMenuHandler::kButtons) SetElementDim(button, false);
+        mainMenuHandler.Reset();
+        return;
+    }
+    if (name == "mainmenu") {
+        // Going back to the menu ends any bonus-map or challenge run.
+        SetCheckpointFileId(1);
+        RemoveCheckpoint();
+        SetCheckpointFileId(0);
+    }
+    if (gSound) gSound->StopEverything();
+    Pause(true);
+    levelSetupInProgress = true;
+    worldVisible = true;
+
+    const bool changed = name != levelName;
+    // Before the first level the script state is the game script's, which
+    // has no level sounds to unload.
+    const bool hadLevel = !levelName.empty();
+    if (!changed) Log(kLogPrint, "Reloading the level, skipping garbage collection\n");
+    levelName = name;
+    skyName = sky;
+    levelCheckpoint = checkpoint;
+
+    emitterDefinitions.pairs.clear();
+    ReleaseWorldObjects();
+    // No turn or pending spacing of the old level's throwers carries over.
+    Monster::sFireballQueue.Reset();
+    if (changed && hadLevel && script) script->CallFunction("UnloadLevelSounds");
+
+    if (!challengeStartPending) challengeManager->ClearActiveChallenge();
+    script.reset(new TolvaneGameScript());
+    stats.Reset();
+    for (MenuHandler *handler : LevelHandlers()) handler->Shutdown();
+    if (changed) resources.GarbageCollect(unpausedTickCount);
+
+    script->SetGlobal("LEVELNAME", name);
+    script->SetGlobal("LEVEL_CHECKPOINT", checkpoint);
+
+    if (changed || !level) {
+        OnCreateResource();
+        level.reset(new TolvaneGameLevel(name, sky));
+    }
+    client.GetRailCamera().Reset();
+    client.GetRailCamera().SetAnim(&level->GetScene().cameraPath);
+
+    if (script->LoadModule("LevelMain")) script->CallFunction("LevelInit");
+    level->PostLoad(name, sky);
+    if (level->loaded) client.LoadScriptConfig();
+
+    boost::shared_ptr<UIElement> challengeInfo;
+    resources.GetResource("ChallengeInfo", challengeInfo);
+    challengeManager->ConfigureHud(challengeInfo);
+    if (challengeInfo) challengeInfo->SetVisible(challengeStartPending);
+    challengeStartPending = false;
+
+    for (MenuHandler *handler : LevelHandlers()) handler->Initialize();
+
+    boost::shared_ptr<Material> defaultMaterial;
+    if (resources.GetResource("default", defaultMaterial)) defaultMaterial->levelTag = unpausedTickCount;
+
+    resources.GetResource("DialogueRoot", dialogueRoot);
+    resources.GetResource("CenterPrintElements", centerPrintElements);
+    resources.GetResource("CenterPrint", centerPrint);
+
+    if (levelName == "mainmenu") {
+        mainMenuHandler.Reset();
+        StartLevel();
+        levelSetupInProgress = false;
+    } else {
+        loadScreen.SetIsLevelLoaded(true);
+    }
+}
+
+void TolvaneGame::StartLevel() {
+    if (script) script->CallFunction("LevelMain");
+    {
+        Properties payload;
+        payload.Set("difficulty", difficulty);
+        SendWithPayload(*this, "EnterLevel", payload);
+    }
+    loadScreen.Enable(false);
+    Pause(false);
+    letterBox.Enable(false);
+    stats.OnLevelStart();
+    if (levelName != "mainmenu") AccelCalibrate();
+
+    boost::weak_ptr<UIElement> version;
+    if (levelName == "mainmenu" && resources.GetResource("BuildVersion", version)) {
+        Properties payload;
+        payload.Set("text", std::string("Version 1.1 (Build ") + versionNumber + ")  ");
+        SetElementRecvMessage(version, "SetText", payload);
+    }
+    if (gApplication) gApplication->RestartTickCounters();
+}
+
+void TolvaneGame::DeferLevelLoad(const Properties &props) {
+    if (levelLoadPending) return;
+    std::string mapName = deferredMapName;
+    props.Get<std::string>("mapname", mapName);
+    // Nothing to load would leave the screen covered for good.
+    if (mapName.empty()) {
+        LogPrintf("ERROR: a level change that names no level is refused\n");
+        return;
+    }
+    levelLoadPending = true;
+    fader.red = fader.green = fader.blue = 0.0f;
+    fader.StartFadeOut(kLevelFadeRate);
+    deferredMapName = mapName;
+    props.Get<std::string>("difficulty", difficulty);
+    if (!props.Get<std::string>("skyname", deferredSkyName)) deferredSkyName.clear();
+    // The menu starts every game afresh; otherwise the player carries on.
+    if (levelName == "mainmenu" || deferredMapName == "mainmenu")
+        carriedInventory.Reset();
+    else
+        carriedInventory.Save(CachedPlayer(player));
+}
+
+void TolvaneGame::DeferLevelLoadChallenge(const Challenge::Challenge *challenge) {
+    if (!challenge) return;
+    challengeLoadPending = true;
+    challengeStartPending = true;
+    fader.red = fader.green = fader.blue = 0.0f;
+    fader.StartFadeOut(kLevelFadeRate);
+    deferredMapName = challenge->GetLevel();
+    deferredSkyName = challenge->GetSkyLevel();
+    difficulty = challenge->GetDifficulty();
+    carriedInventory.Reset();
+}
+
+void TolvaneGame::DeferLoadCheckpoint(bool fast) {
+    fader.red = fader.green = fader.blue = 0.0f;
+    fader.StartFadeOut(fast ? kFastCheckpointFadeRate : kSlowCheckpointFadeRate);
+    checkpointLoadPending = true;
+}
+
+bool TolvaneGame::PerformAnyDeferredLevelLoad() {
+    if (levelLoadPending) return PerformNormalDeferredLevelLoad();
+    if (challengeLoadPending) return PerformChallengeDeferredLevelLoad();
+    if (checkpointLoadPending) return PerformCheckpointDeferredLevelLoad();
+    return false;
+}
+
+bool TolvaneGame::PerformNormalDeferredLevelLoad() {
+    if (fader.fraction < 1.0f) return false;
+    loadScreen.Enable(true);
+    levelLoadPending = false;
+    if (!deferredMapName.empty()) LoadLevel(deferredMapName, deferredSkyName, 1.0f);
+    return true;
+}
+
+bool TolvaneGame::PerformChallengeDeferredLevelLoad() {
+    if (fader.fraction < 1.0f) return false;
+    loadScreen.Enable(true);
+    challengeLoadPending = false;
+    // The active challenge says where it starts; a request that outlived
+    // its challenge starts nothing.
+    const Challenge::Challenge *active = challengeManager->GetActiveChallenge();
+    if (active) LoadLevel(deferredMapName, deferredSkyName, float(active->GetCheckpointStart()));
+    return true;
+}
+
+bool TolvaneGame::PerformCheckpointDeferredLevelLoad() {
+    if (fader.fraction < 1.0f) return false;
+    loadScreen.Enable(true);
+    checkpointLoadPending = false;
+    CheckpointSaveData data;
+    if (ReadCheckpointFromDisk(data)) {
+        LoadCheckpoint(data);
+    } else {
+        // Behind a covered screen and a paused game the player could do
+        // nothing: back to the menu instead.
+        LogPrintf("ERROR: the checkpoint cannot be read; back to the main menu\n");
+        LoadLevel("mainmenu", "", 1.0f);
+    }
+    return true;
+}
+
+void TolvaneGame::OnPlayerDied() {
+    UpdateCheckpointTime(stats);
+    playerDied = true;
+}
+
+void TolvaneGame::TickDeath() {
+    // Only a player object can present its death; without one there is
+    // nothing to wait for and nothing to reload.
+    Player *dying = CachedPlayer(player);
+    if (!dying) {
+        playerDied = false;
+        return;
+    }
+    if (!dying->deathComplete) return;
+    // The fade runs on while paused; the reload follows once it covers the
+    // screen (and an unreadable checkpoint leads back to the menu).
+    Pause(true);
+    // A challenge plays again from its start; otherwise the last checkpoint.
+    if (IsChallengeActive())
+        DeferLevelLoadChallenge(challengeManager->GetActiveChallenge());
+    else
+        DeferLoadCheckpoint(true);
+    playerDied = false;
+}
+
+void TolvaneGame::TickChallenge() {
+    challengeManager->Tick();
+    // A restart under way is not failed again.
+    if (!challengeStartPending && challengeManager->IsActiveChallengeFailed()) AutoRestartChallengeDueToFailure();
+}
+
+void TolvaneGame::AutoRestartChallengeDueToFailure() {
+    challengeStartPending = true;
+    CenterPrint("Challenge Failed");
+    Player *failing = CachedPlayer(player);
+    if (!failing) return;
+    // The player's death leads, through the death sequence, to the restart.
+    failing->FailChallenge();
+    challengeManager->FailActiveChallengeAndSave();
+}
+
+void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {
+    data.difficulty = difficulty;
+    // Without a player the record keeps a cleared inventory.
+    data.inventory.Save(CachedPlayer(player));
+    if (savingNextLevelCheckpoint) {
+        Properties next;
+        StatsMenuHandler::GetPropertiesForNextLevel(levelName, next);
+        FillEndOfLevelCheckpoint(data, next);
+        return;
+    }
+    data.mapName = levelName;
+    data.skyName = skyName;
+    data.stats = stats;
+    data.gameTimeSeconds = float(gameClock.totalMsec * 0.001);
+    data.checkpointNumber = levelCheckpoint;
+    SaveVisibilityState(data);
+    client.GetRailCamera().SaveCheckpoint(data.railPosition);
+}
+
+void TolvaneGame::LoadCheckpoint(CheckpointSaveData &data) {
+    difficulty = data.difficulty;
+    gameClock.totalMsec = double(data.gameTimeSeconds) * 1000.0;
+    LoadLevel(data.mapName, data.skyName, data.checkpointNumber);
+    // A missing level led back to the front end, where nothing is restored.
+    if (levelName != data.mapName) return;
+    stats.OnCheckpointLoaded(data.stats);
+    carriedInventory = data.inventory;
+    RestoreVisibilityState(data);
+    client.GetRailCamera().LoadCheckpoint(data.railPosition);
+}
+
+void TolvaneGame::UpdateStatsScreen(Properties &bag) {
+    bag.Set("difficulty", difficulty);
+    bag.Set("mapname", levelName);
+    statsMenuHandler.UpdateStats(bag);
+    if (levelName == "level8") {
+        RemoveCheckpoint();
+        return;
+    }
+    savingNextLevelCheckpoint = true;
+    ::SaveCheckpoint();
+    savingNextLevelCheckpoint = false;
+}
+
+void TolvaneGame::PostSkipChunks() {
+    carriedInventory.Restore(CachedPlayer(player));
+    levelSetupInProgress = false;
+}

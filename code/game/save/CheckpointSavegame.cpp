@@ -1,0 +1,305 @@
+#include "code/game/save/CheckpointSavegame.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Engine/GameInterface.h"
+#include "Engine/Properties.h"
+#include "System/SystemModuleFile.h"
+#include "System/SystemModulePlatform.h"
+#include "Target/desktop/DesktopFileWrite.h"
+#include "Util/Log.h"
+#include "code/game/objects/ObjectVisManager.h"
+#include "xo/xoFileSystem.h"
+
+namespace {
+
+CheckpointFileId sCheckpointFileId = 0;
+
+// Where each field lies in the record.
+enum : size_t {
+    kOffVersion = 0,
+    kOffMapName = 1,
+    kOffSkyName = 129,
+    kOffDifficulty = 257,
+    kOffShotsFired = 388,
+    kOffShotsHit = 392,
+    kOffHeadshots = 396,
+    kOffItemsTotal = 400,
+    kOffItemsTaken = 404,
+    kOffSecretsTotal = 408,
+    kOffSecretsTaken = 412,
+    kOffLastTick = 416,
+    kOffElapsedTicks = 424,
+    kOffGameTime = 432,
+    kOffCheckpointNumber = 436,
+    kOffRailPosition = 440,
+    kOffInventory = 444,
+    kOffExpiredCount = 604,
+    kOffExpiredNames = 608,
+    kOffEnabledCount = 2656,
+    kOffEnabledNames = 2660,
+};
+const size_t kTextField = 128;
+static_assert(kOffInventory + PlayerInventory::kRecordSize == kOffExpiredCount, "the inventory fills its place");
+
+// The 32-bit counters, each at its place.
+struct TrackerCount {
+    size_t at;
+    uint32_t StatsTracker::*field;
+};
+const TrackerCount kTrackerCounts[] = {
+    {kOffShotsFired, &StatsTracker::shotsFired},     {kOffShotsHit, &StatsTracker::shotsHit},
+    {kOffHeadshots, &StatsTracker::headshots},       {kOffItemsTotal, &StatsTracker::itemsTotal},
+    {kOffItemsTaken, &StatsTracker::itemsTaken},     {kOffSecretsTotal, &StatsTracker::secretsTotal},
+    {kOffSecretsTaken, &StatsTracker::secretsTaken},
+};
+
+void PutU32(CheckpointRecordBytes &b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+void PutU64(CheckpointRecordBytes &b, size_t at, uint64_t v) {
+    for (int i = 0; i < 8; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+void PutF32(CheckpointRecordBytes &b, size_t at, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    PutU32(b, at, bits);
+}
+// At most 127 bytes, so the field always keeps its terminating NUL.
+void PutText(CheckpointRecordBytes &b, size_t at, const std::string &text) {
+    const size_t n = std::min(text.size(), kTextField - 1);
+    std::memcpy(&b[at], text.data(), n);
+}
+
+uint32_t GetU32(const CheckpointRecordBytes &b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(b[at + i]) << (8 * i);
+    return v;
+}
+uint64_t GetU64(const CheckpointRecordBytes &b, size_t at) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= uint64_t(b[at + i]) << (8 * i);
+    return v;
+}
+float GetF32(const CheckpointRecordBytes &b, size_t at) {
+    const uint32_t bits = GetU32(b, at);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+// Up to the NUL, and never past the field even when a damaged file has none.
+std::string GetText(const CheckpointRecordBytes &b, size_t at) {
+    const char *start = reinterpret_cast<const char *>(&b[at]);
+    const void *nul = std::memchr(start, 0, kTextField - 1);
+    const size_t n = nul ? size_t(static_cast<const char *>(nul) - start) : kTextField - 1;
+    return std::string(start, n);
+}
+
+template <size_t N>
+void SetList(uint32_t &count, std::array<uint64_t, N> &list, const std::vector<uint64_t> &names) {
+    list.fill(0);
+    count = uint32_t(std::min(names.size(), N));
+    std::copy(names.begin(), names.begin() + count, list.begin());
+}
+
+void DebugError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void DebugError(const char *format, ...) {
+    if (!gPlatform) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    gPlatform->DebugError("%s", text);
+}
+
+std::string GetCheckpointFilename() {
+    if (!gFile) return std::string();
+    std::string name = gFile->GetBaseWritePath() + "checkpoint";
+    if (sCheckpointFileId > 0) name += char('a' + sCheckpointFileId);
+    return name;
+}
+
+// Reads up to one record's bytes. False when the file cannot be opened;
+// otherwise count is how many bytes it gave (a longer file's rest is unread).
+bool ReadRecordBytes(const std::string &path, CheckpointRecordBytes &bytes, size_t &count) {
+    bytes.fill(0);
+    count = 0;
+    if (path.empty()) return false;
+    // Regular files only, never waiting on a FIFO or a device.
+    int kind = vesk::OS_FILE_MISSING;
+    FILE *file = vesk::Sys_OpenRegularFile(path.c_str(), "rb", &kind);
+    if (!file) {
+        if (kind != vesk::OS_FILE_MISSING)
+            LogPrintf("ERROR: the checkpoint '%s' is not a regular file; it is ignored\n", path.c_str());
+        return false;
+    }
+    count = fread(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    return true;
+}
+
+}  // namespace
+
+void CheckpointSaveData::SetExpiredObjects(const std::vector<uint64_t> &names) {
+    SetList(expiredObjectCount, expiredObjectNames, names);
+}
+
+void CheckpointSaveData::SetEnabledObjects(const std::vector<uint64_t> &names) {
+    SetList(enabledObjectCount, enabledObjectNames, names);
+}
+
+void EncodeCheckpointRecord(const CheckpointSaveData &data, CheckpointRecordBytes &b) {
+    b.fill(0);
+    b[kOffVersion] = kCheckpointVersion;
+    PutText(b, kOffMapName, data.mapName);
+    PutText(b, kOffSkyName, data.skyName);
+    PutText(b, kOffDifficulty, data.difficulty);
+    const StatsTracker &s = data.stats;
+    for (const TrackerCount &c : kTrackerCounts) PutU32(b, c.at, s.*c.field);
+    PutU64(b, kOffLastTick, s.lastTick);
+    PutU64(b, kOffElapsedTicks, s.elapsedTicks);
+    PutF32(b, kOffGameTime, data.gameTimeSeconds);
+    PutF32(b, kOffCheckpointNumber, data.checkpointNumber);
+    PutF32(b, kOffRailPosition, data.railPosition);
+    data.inventory.Encode(&b[kOffInventory]);
+    const uint32_t expired = std::min(data.expiredObjectCount, CheckpointSaveData::kMaxExpiredObjects);
+    const uint32_t enabled = std::min(data.enabledObjectCount, CheckpointSaveData::kMaxEnabledObjects);
+    PutU32(b, kOffExpiredCount, expired);
+    for (uint32_t i = 0; i < expired; ++i) PutU64(b, kOffExpiredNames + 8 * i, data.expiredObjectNames[i]);
+    PutU32(b, kOffEnabledCount, enabled);
+    for (uint32_t i = 0; i < enabled; ++i) PutU64(b, kOffEnabledNames + 8 * i, data.enabledObjectNames[i]);
+}
+
+void DecodeCheckpointRecord(const CheckpointRecordBytes &b, CheckpointSaveData &data) {
+    data.mapName = GetText(b, kOffMapName);
+    data.skyName = GetText(b, kOffSkyName);
+    data.difficulty = GetText(b, kOffDifficulty);
+    StatsTracker &s = data.stats;
+    for (const TrackerCount &c : kTrackerCounts) s.*c.field = GetU32(b, c.at);
+    s.damageDelivered = 0.0f;
+    s.lastTick = GetU64(b, kOffLastTick);
+    s.elapsedTicks = GetU64(b, kOffElapsedTicks);
+    data.gameTimeSeconds = GetF32(b, kOffGameTime);
+    data.checkpointNumber = GetF32(b, kOffCheckpointNumber);
+    data.railPosition = GetF32(b, kOffRailPosition);
+    // A damaged inventory is left out; the rest of the record still holds.
+    data.inventory.Decode(&b[kOffInventory]);
+    // Every entry is read as the file has it; only the counts are bounded.
+    data.expiredObjectCount = std::min(GetU32(b, kOffExpiredCount), CheckpointSaveData::kMaxExpiredObjects);
+    for (uint32_t i = 0; i < CheckpointSaveData::kMaxExpiredObjects; ++i)
+        data.expiredObjectNames[i] = GetU64(b, kOffExpiredNames + 8 * i);
+    data.enabledObjectCount = std::min(GetU32(b, kOffEnabledCount), CheckpointSaveData::kMaxEnabledObjects);
+    for (uint32_t i = 0; i < CheckpointSaveData::kMaxEnabledObjects; ++i)
+        data.enabledObjectNames[i] = GetU64(b, kOffEnabledNames + 8 * i);
+}
+
+void FillEndOfLevelCheckpoint(CheckpointSaveData &data, const Properties &nextLevel) {
+    std::string map, sky;
+    nextLevel.GetRequired("mapname", map);
+    nextLevel.Get("skyname", sky);
+    data.mapName = map;
+    data.skyName = sky;
+    data.stats = StatsTracker();
+    data.gameTimeSeconds = 0.0f;
+    data.checkpointNumber = 1.0f;
+    data.railPosition = 0.0f;
+    data.SetExpiredObjects(std::vector<uint64_t>());
+    data.SetEnabledObjects(std::vector<uint64_t>());
+}
+
+void SaveVisibilityState(CheckpointSaveData &data) {
+    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager()) manager->Save(data);
+}
+
+void RestoreVisibilityState(const CheckpointSaveData &data) {
+    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager()) manager->Restore(data);
+}
+
+void SetCheckpointFileId(CheckpointFileId id) { sCheckpointFileId = id; }
+
+bool IsCheckpointPresent() {
+    CheckpointRecordBytes bytes;
+    size_t count;
+    if (!ReadRecordBytes(GetCheckpointFilename(), bytes, count)) return false;
+    return count == kCheckpointRecordSize && bytes[kOffVersion] == kCheckpointVersion;
+}
+
+bool WriteCheckpointToDisk(CheckpointSaveData &data) {
+    CheckpointRecordBytes bytes;
+    EncodeCheckpointRecord(data, bytes);
+    const std::string path = GetCheckpointFilename();
+    std::string reason = "no documents folder";
+    if (path.empty() || !WriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) {
+        LogPrintf("ERROR: cannot save the checkpoint '%s' (%s); the previous one is kept\n", path.c_str(),
+                  reason.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadCheckpointFromDisk(CheckpointSaveData &data) {
+    const std::string path = GetCheckpointFilename();
+    CheckpointRecordBytes bytes;
+    size_t count;
+    if (!ReadRecordBytes(path, bytes, count)) return false;
+    if (bytes[kOffVersion] != kCheckpointVersion) {
+        DebugError("CHECKPOINT ERROR: version on disk %0x doesn't match code version %0x", unsigned(bytes[kOffVersion]),
+                   unsigned(kCheckpointVersion));
+        LogPrintf("ERROR: the checkpoint '%s' is not one this game reads (version %u); it is ignored\n", path.c_str(),
+                  unsigned(bytes[kOffVersion]));
+        return false;
+    }
+    // A record cut short is no checkpoint: its zeros would read as real values.
+    if (count < kCheckpointRecordSize) {
+        LogPrintf("ERROR: the checkpoint '%s' is cut short (%zu of %zu bytes); it is ignored\n", path.c_str(), count,
+                  kCheckpointRecordSize);
+        return false;
+    }
+    DecodeCheckpointRecord(bytes, data);
+    return true;
+}
+
+void RemoveCheckpoint() {
+    const std::string path = GetCheckpointFilename();
+    // No file is what removing wants: only a file that stays is an error.
+    if (path.empty() || (unlink(path.c_str()) != 0 && errno != ENOENT)) DebugError("Error removing checkpoint file");
+}
+
+void UpdateCheckpointTime(const StatsTracker &live) {
+    CheckpointSaveData data;
+    if (!ReadCheckpointFromDisk(data)) {
+        DebugError("Error reading checkpoint from disk\n");
+        return;
+    }
+    data.stats.OnUpdateTotalTime(live);
+    if (!WriteCheckpointToDisk(data)) DebugError("Error writing checkpoint to disk\n");
+}
+
+void SaveCheckpoint() {
+    CheckpointHooks *game = CurrentCheckpointHooks();
+    if (!game) {
+        DebugError("Error writing checkpoint to disk\n");
+        return;
+    }
+    CheckpointSaveData data;
+    game->SaveCheckpoint(data);
+    if (!WriteCheckpointToDisk(data)) DebugError("Error writing checkpoint to disk\n");
+}
+
+void LoadCheckpoint() {
+    CheckpointSaveData data;
+    if (!ReadCheckpointFromDisk(data)) {
+        DebugError("Error reading checkpoint from disk\n");
+        return;
+    }
+    if (CheckpointHooks *game = CurrentCheckpointHooks()) game->LoadCheckpoint(data);
+}
+
+CheckpointHooks *CurrentCheckpointHooks() { return dynamic_cast<CheckpointHooks *>(gGame); }

@@ -1,0 +1,100 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "code/game/save/PlayerInventory.h"
+#include "code/game/save/StatsTracker.h"
+
+class Properties;
+
+// The number of a checkpoint file: 0 for the campaign and free play, 1 for
+// the bonus maps and the challenges.
+typedef int CheckpointFileId;
+
+// What a checkpoint holds to put the player back at the last checkpoint of
+// a level. The visibility lists hold name hashes; only the first
+// expiredObjectCount and enabledObjectCount entries are in use.
+struct CheckpointSaveData {
+    static constexpr uint32_t kMaxExpiredObjects = 256;
+    static constexpr uint32_t kMaxEnabledObjects = 32;
+
+    std::string mapName;
+    std::string skyName;
+    std::string difficulty;
+    StatsTracker stats;
+    float gameTimeSeconds = 0.0f;
+    float checkpointNumber = 0.0f;
+    float railPosition = 0.0f;
+    PlayerInventory inventory;
+    uint32_t expiredObjectCount = 0;
+    std::array<uint64_t, kMaxExpiredObjects> expiredObjectNames{};
+    uint32_t enabledObjectCount = 0;
+    std::array<uint64_t, kMaxEnabledObjects> enabledObjectNames{};
+
+    // Replace a list with the first entries of names that fit; the rest of
+    // the list is cleared.
+    void SetExpiredObjects(const std::vector<uint64_t> &names);
+    void SetEnabledObjects(const std::vector<uint64_t> &names);
+};
+
+// The file form: one fixed-size little-endian record.
+const size_t kCheckpointRecordSize = 2916;
+const uint8_t kCheckpointVersion = 7;
+typedef std::array<uint8_t, kCheckpointRecordSize> CheckpointRecordBytes;
+
+// Builds the record from zero bytes. Texts longer than 127 bytes are cut,
+// counts beyond their lists are stored as the list's size.
+void EncodeCheckpointRecord(const CheckpointSaveData &data, CheckpointRecordBytes &bytes);
+// Reads every field whatever the version byte says. Texts end at their NUL
+// or after 127 bytes; counts are clamped to their lists. The damage dealt,
+// which the file does not keep, reads as 0.
+void DecodeCheckpointRecord(const CheckpointRecordBytes &bytes, CheckpointSaveData &data);
+
+// Fills the fields of a save made at the end of a level for the start of
+// the next one: the level and sky of nextLevel ("mapname", required, and
+// "skyname"), zero statistics and clock, checkpoint 1, the rail's start and
+// no visibility state. The difficulty and the inventory are the caller's.
+void FillEndOfLevelCheckpoint(CheckpointSaveData &data, const Properties &nextLevel);
+
+// The level's visibility manager ("ObjectVisManager") writes which of its
+// objects are shown and which are gone into the record; without one the
+// record is left as it was.
+void SaveVisibilityState(CheckpointSaveData &data);
+// Hands the record's visibility lists to the rebuilt level's manager, which
+// applies them on its next tick; without one nothing happens.
+void RestoreVisibilityState(const CheckpointSaveData &data);
+
+// Selects the file every later call uses; 0 at start.
+void SetCheckpointFileId(CheckpointFileId id);
+// True when the selected file holds a whole record of this version.
+bool IsCheckpointPresent();
+// Writes the record over the selected file, atomically: on failure the
+// previous file is kept and false is answered.
+bool WriteCheckpointToDisk(CheckpointSaveData &data);
+// False when there is no file or it is no checkpoint (another version, or
+// cut short); data is then left as it was.
+bool ReadCheckpointFromDisk(CheckpointSaveData &data);
+void RemoveCheckpoint();
+// Brings the play time saved in the selected file up to the tracker's.
+void UpdateCheckpointTime(const StatsTracker &live);
+// Has the game module fill a new record and writes it.
+void SaveCheckpoint();
+// Reads the selected file and hands it to the game module to restore.
+void LoadCheckpoint();
+
+// What the checkpoint steps need of the game module, which implements it
+// beside its engine interface; found through gGame.
+class CheckpointHooks {
+public:
+    virtual ~CheckpointHooks() {}
+    // Fills the record from the level in play (or for the next level at its end).
+    virtual void SaveCheckpoint(CheckpointSaveData &data) = 0;
+    // Reloads the record's level and restores the saved state.
+    virtual void LoadCheckpoint(CheckpointSaveData &data) = 0;
+};
+
+// gGame's checkpoint hooks, or null without a game module that has them.
+CheckpointHooks *CurrentCheckpointHooks();

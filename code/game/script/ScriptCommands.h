@@ -1,0 +1,19 @@
+#pragma once
+#include <luabind/luabind.hpp>
+
+#include "code/game/script/TolvaneGameScript.h"
+
+class TolvaneGame;
+
+// The script interface's methods come in groups, each registered by its own
+// source file onto the one "__GameScript" class.
+typedef luabind::class_<TolvaneGameScript> GameScriptClass;
+// Spawning, lookup and resource caching.
+void RegisterResourceCommands(GameScriptClass &commands);
+// State, fades, cinematics, camera, sound, challenges, and the commands
+// that take tables (fog, widget text, captions, checkpoints, results).
+void RegisterStateCommands(GameScriptClass &commands);
+
+// The game module the commands act on: gGame as the game's own module;
+// null without one (commands then do nothing).
+TolvaneGame *CommandGame();

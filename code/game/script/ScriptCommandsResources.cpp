@@ -1,0 +1,161 @@
+// Script commands: spawning, lookup and resource caching.
+#include <luabind/adopt_policy.hpp>
+#include <luabind/iterator_policy.hpp>
+
+#include "Engine/Material.h"
+#include "Engine/Model.h"
+#include "Engine/Texture.h"
+#include "Engine/UIElement.h"
+#include "Engine/UIFontElement.h"
+#include "Game/ScriptObject.h"
+#include "Game/ScriptUIElement.h"
+#include "Game/ScriptUtil.h"
+#include "Util/Log.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/script/ScriptCommands.h"
+
+TolvaneGame *CommandGame() { return dynamic_cast<TolvaneGame *>(gGame); }
+
+namespace {
+
+// The table commands' common start: a table becomes a bag, anything else
+// is refused aloud.
+bool TableToBag(const luabind::object &table, const char *command, Properties &bag) {
+    if (!ScriptUtil::IsTable(table)) {
+        Log(kLogError, "ERROR: Ignored %s call for non-table parameter\n", command);
+        return false;
+    }
+    ScriptUtil::PropertiesFromTable(bag, table);
+    return true;
+}
+
+// Makes or finds a named resource, giving the loading screen its turn
+// first, and marks it as used by this level.
+template <class T>
+void CacheTagged(TolvaneGame &game, Properties &bag) {
+    game.OnCreateResource();
+    boost::shared_ptr<T> resource;
+    game.resources.CreateResource(resource, bag);
+    if (resource) resource->levelTag = game.unpausedTickCount;
+}
+
+// A table entry that the bag kept as a script value; false (after the
+// bag's cast warning) for a plain value in its place.
+bool ScriptTable(const Properties &bag, const char *key, luabind::object &out) {
+    if (!bag.Get<luabind::object>(key, out)) return false;
+    return ScriptUtil::IsTable(out);
+}
+
+}  // namespace
+
+ScriptObject *TolvaneGameScript::LUA_Spawn(const Table &table) {
+    Properties bag;
+    if (!TableToBag(table, "Spawn", bag)) return new ScriptObject();
+    TolvaneGame *game = CommandGame();
+    boost::shared_ptr<GameObject> object;
+    if (game) object = game->objectManager.Instance(bag);
+    if (!object) Log(kLogError, "ERROR: Script failed to spawn entity\n");
+    return new ScriptObject(object);
+}
+
+ScriptObject *TolvaneGameScript::LUA_Get(const std::string &name) {
+    TolvaneGame *game = CommandGame();
+    boost::shared_ptr<GameObject> object;
+    if (game) object = game->objectManager.Get(name);
+    return object ? new ScriptObject(object) : new ScriptObject();
+}
+
+void TolvaneGameScript::LUA_CacheMaterial(const Table &table) {
+    Properties bag;
+    TolvaneGame *game = CommandGame();
+    if (TableToBag(table, "CacheMaterial", bag) && game) CacheTagged<Material>(*game, bag);
+}
+
+void TolvaneGameScript::LUA_CacheFont(const Table &table) {
+    Properties bag;
+    TolvaneGame *game = CommandGame();
+    if (TableToBag(table, "CacheFont", bag) && game) CacheTagged<UIFontElement>(*game, bag);
+}
+
+void TolvaneGameScript::LUA_CacheTexture(const std::string &name) {
+    TolvaneGame *game = CommandGame();
+    if (!game) return;
+    Properties bag;
+    bag.Set("classname", std::string("Texture"));
+    bag.Set("filename", name);
+    CacheTagged<Texture>(*game, bag);
+}
+
+void TolvaneGameScript::LUA_CacheModel(const Table &table) {
+    Properties bag;
+    TolvaneGame *game = CommandGame();
+    if (!TableToBag(table, "CacheModel", bag) || !game) return;
+    game->OnCreateResource();
+    boost::shared_ptr<Model> model;
+    // A model made before keeps its tag and its animations.
+    if (!game->resources.CreateResource(model, bag) || !model) return;
+    model->levelTag = game->unpausedTickCount;
+    luabind::object anims;
+    if (!ScriptTable(bag, "anims", anims)) return;
+    for (luabind::iterator it(anims), end; it != end; ++it) {
+        if (luabind::type(it.key()) != LUA_TSTRING) {
+            Log(kLogPrint, "PropertiesFromTable: skipped non-string key");
+            continue;
+        }
+        if (luabind::type(*it) != LUA_TSTRING) continue;
+        model->AddAnimation(luabind::object_cast<std::string>(it.key()), luabind::object_cast<std::string>(*it));
+    }
+}
+
+ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
+    Properties bag;
+    TolvaneGame *game = CommandGame();
+    if (!TableToBag(table, "CacheUI", bag) || !game) return new ScriptUIElement(boost::shared_ptr<UIElement>());
+    std::string name;
+    bag.Get<std::string>("name", name);
+    const unsigned int tag = game->unpausedTickCount;
+    boost::shared_ptr<UIElement> widget;
+    if (game->resources.GetResource(name, widget)) {
+        // Cached before: only marked as used again.
+        widget->levelTag = tag;
+        for (const auto &child : widget->children)
+            if (child) child->levelTag = tag;
+        return new ScriptUIElement(widget);
+    }
+    game->OnCreateResource();
+    game->resources.CreateResource(widget, bag);
+    if (!widget) return new ScriptUIElement(widget);
+    widget->levelTag = tag;
+    luabind::object children;
+    if (ScriptTable(bag, "children", children)) {
+        for (luabind::iterator it(children), end; it != end; ++it) {
+            if (luabind::type(*it) != LUA_TTABLE) continue;
+            Properties entry;
+            ScriptUtil::PropertiesFromTable(entry, *it);
+            std::string childName;
+            entry.Get<std::string>("name", childName);
+            boost::shared_ptr<UIElement> child;
+            if (!game->resources.GetResource(childName, child)) continue;
+            // A widget that is already an ancestor is refused.
+            if (widget->AddChild(child)) child->levelTag = tag;
+        }
+    }
+    return new ScriptUIElement(widget);
+}
+
+void TolvaneGameScript::LUA_CacheEmitterDef(const Table &table) {
+    Properties bag;
+    TolvaneGame *game = CommandGame();
+    if (TableToBag(table, "CacheEmitterDef", bag) && game) game->CacheParticleEmitterDefinition(bag);
+}
+
+void RegisterResourceCommands(GameScriptClass &commands) {
+    commands.def("Spawn", &TolvaneGameScript::LUA_Spawn, luabind::adopt(luabind::result))
+        .def("Get", &TolvaneGameScript::LUA_Get, luabind::adopt(luabind::result))
+        .def("CacheModel", &TolvaneGameScript::LUA_CacheModel)
+        .def("CacheMaterial", &TolvaneGameScript::LUA_CacheMaterial)
+        .def("CacheTexture", &TolvaneGameScript::LUA_CacheTexture)
+        .def("CacheUI", &TolvaneGameScript::LUA_CacheUI, luabind::adopt(luabind::result))
+        .def("CacheFont", &TolvaneGameScript::LUA_CacheFont)
+        .def("CacheEmitterDef", &TolvaneGameScript::LUA_CacheEmitterDef);
+}

@@ -1,0 +1,333 @@
+// Script commands: state, fades, cinematics, camera, sound, resources,
+// the player and challenges; and the registration of every command from
+// "LoadSound" on (the commands that take tables live in ScriptCommandsTables).
+#include <algorithm>
+
+#include "Engine/SystemEvents.h"
+#include "Engine/UIElement.h"
+#include "Game/GameObject.h"
+#include "System/SystemModuleGfx.h"
+#include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+#include "Util/WholeNumber.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneCamera.h"
+#include "code/game/level/TolvaneScene.h"
+#include "code/game/player/Player.h"
+#include "code/game/script/ScriptCommands.h"
+#include "code/game/ui/SaveGameHelpers.h"
+
+namespace {
+
+TolvaneCamera *RailCamera() {
+    TolvaneGame *game = CommandGame();
+    return game ? &game->client.GetRailCamera() : nullptr;
+}
+
+// The sound commands leave a missing or empty name alone.
+bool Named(const char *name) { return gSound && name && *name; }
+
+}  // namespace
+
+// Sound.
+
+void TolvaneGameScript::LUA_LoadSound(const char *name) {
+    if (Named(name)) gSound->LoadSound(name);
+}
+
+void TolvaneGameScript::LUA_UnloadSound(const char *name) {
+    if (Named(name)) gSound->UnloadSound(name);
+}
+
+void TolvaneGameScript::LUA_StartSound(const std::string &name) {
+    if (Named(name.c_str())) gSound->PlaySound(name.c_str());
+}
+
+void TolvaneGameScript::LUA_StartBackgroundTrack(const std::string &name) {
+    if (Named(name.c_str())) gSound->StartBackgroundTrack(name, 0.025f);
+}
+
+void TolvaneGameScript::LUA_StopBackgroundTrack(bool immediate) {
+    if (gSound) gSound->StopBackgroundTrack(immediate);
+}
+
+void TolvaneGameScript::LUA_QueueBackgroundTrack(const std::string &name) {
+    if (Named(name.c_str())) gSound->QueueBackgroundTrack(name, 0.025f);
+}
+
+void TolvaneGameScript::LUA_SetBackgroundTrackVolume(float volume) {
+    if (gSound) gSound->SetBackgroundTrackVolume(volume);
+}
+
+// Camera.
+
+void TolvaneGameScript::LUA_SetCameraSpeed(float speed, float ease) {
+    if (TolvaneCamera *camera = RailCamera()) camera->SetSpeed(speed, ease);
+}
+
+void TolvaneGameScript::LUA_SetCameraMaxTurnDegPerFrame(float degrees) {
+    if (TolvaneCamera *camera = RailCamera()) camera->SetMaxTurnDegPerFrame(degrees);
+}
+
+void TolvaneGameScript::LUA_SetCameraTurnFracPerFrame(float fraction) {
+    if (TolvaneCamera *camera = RailCamera()) camera->SetTurnFracPerFrame(fraction);
+}
+
+void TolvaneGameScript::LUA_ZoomFov(float fov) {
+    // NaN lands on the lower bound.
+    if (TolvaneCamera *camera = RailCamera()) camera->StartFovZoomEffect(std::min(179.0f, std::max(1.0f, fov)));
+}
+
+void TolvaneGameScript::LUA_StartDeadEffect() {
+    if (TolvaneCamera *camera = RailCamera()) camera->StartDeadEffect();
+}
+
+void TolvaneGameScript::LUA_StopDeadEffect() {
+    if (TolvaneCamera *camera = RailCamera()) camera->StopDeadEffect();
+}
+
+void TolvaneGameScript::LUA_SetCoverNode(const std::string &name) {
+    TolvaneGame *game = CommandGame();
+    if (!game) return;
+    if (name.empty()) {
+        Log(kLogError, "ERROR: SetCoverNode called with empty node name\n");
+        return;
+    }
+    boost::shared_ptr<GameObject> node = game->objectManager.Get(name);
+    if (node)
+        game->client.GetRailCamera().SetCoverPos(node->transform.position);
+    else
+        Log(kLogError, "ERROR: SetCoverNode: no node named '%s'\n", name.c_str());
+}
+
+// Fades and the letterbox.
+
+void TolvaneGameScript::LUA_SetFadeBlack() {
+    if (TolvaneGame *game = CommandGame()) game->fader.SetFadeBlack();
+}
+
+void TolvaneGameScript::LUA_StartFadeIn(float rate) {
+    if (TolvaneGame *game = CommandGame()) game->fader.StartFadeIn(rate);
+}
+
+void TolvaneGameScript::LUA_StartFadeOut(float rate) {
+    if (TolvaneGame *game = CommandGame()) game->fader.StartFadeOut(rate);
+}
+
+void TolvaneGameScript::LUA_SetFadeColor(float r, float g, float b) {
+    TolvaneGame *game = CommandGame();
+    if (!game) return;
+    game->fader.red = r;
+    game->fader.green = g;
+    game->fader.blue = b;
+}
+
+void TolvaneGameScript::LUA_EnableFade(float on) {
+    if (TolvaneGame *game = CommandGame()) game->fader.active = on > 0.0f;
+}
+
+void TolvaneGameScript::LUA_LetterBoxOn(float rate, bool dim, bool showControls) {
+    if (TolvaneGame *game = CommandGame()) game->letterBox.StartMoveIn(rate, dim, showControls);
+}
+
+void TolvaneGameScript::LUA_LetterBoxOff(float rate) {
+    if (TolvaneGame *game = CommandGame()) game->letterBox.StartMoveOut(rate);
+}
+
+void TolvaneGameScript::LUA_EnableLetterBox(float on) {
+    if (TolvaneGame *game = CommandGame()) game->letterBox.Enable(on > 0.0f);
+}
+
+// Game state and the world.
+
+void TolvaneGameScript::LUA_Pause(float on) {
+    if (TolvaneGame *game = CommandGame()) game->Pause(on > 0.0f);
+}
+
+void TolvaneGameScript::LUA_StartCinematic() {
+    if (TolvaneGame *game = CommandGame()) game->cinematicRunning = true;
+}
+
+void TolvaneGameScript::LUA_StopCinematic() {
+    if (TolvaneGame *game = CommandGame()) game->cinematicRunning = false;
+}
+
+bool TolvaneGameScript::LUA_CinematicIsEnabled() {
+    TolvaneGame *game = CommandGame();
+    return game && game->cinematicRunning;
+}
+
+void TolvaneGameScript::LUA_SetIsWorldVisible(bool visible) {
+    if (TolvaneGame *game = CommandGame()) game->worldVisible = visible;
+}
+
+void TolvaneGameScript::LUA_HideSky(bool hide) {
+    TolvaneGame *game = CommandGame();
+    SkyboxScene *sky = nullptr;
+    if (game && game->GetSkybox(sky)) sky->Hide(hide);
+}
+
+void TolvaneGameScript::LUA_SetClearColor(float r, float g, float b) {
+    if (gGfx) gGfx->SetClearColor(r, g, b, 1.0f);
+}
+
+void TolvaneGameScript::LUA_LoadCheckpoint() {
+    if (TolvaneGame *game = CommandGame()) game->DeferLoadCheckpoint(false);
+}
+
+void TolvaneGameScript::LUA_CachePlayerPointer() {
+    if (TolvaneGame *game = CommandGame()) game->CachePlayerPointer();
+}
+
+void TolvaneGameScript::LUA_PostSkipChunks() {
+    if (TolvaneGame *game = CommandGame()) game->PostSkipChunks();
+}
+
+// Settings and input.
+
+bool TolvaneGameScript::LUA_ToolTipsEnabled() { return IsHelpTextEnabled(); }
+
+bool TolvaneGameScript::LUA_ControlSwapEnabled() { return IsControlToggleEnabled(); }
+
+void TolvaneGameScript::LUA_Calibrate() {
+    SystemEventData payload;
+    SendSystemEvent("OnClickPause_Calibrate", payload);
+}
+
+// Resources and objects.
+
+void TolvaneGameScript::LUA_FreeModel(const std::string &name) {
+    if (TolvaneGame *game = CommandGame()) game->resources.FreeModel(name);
+}
+
+void TolvaneGameScript::LUA_FreeMaterial(const std::string &name) {
+    if (TolvaneGame *game = CommandGame()) game->resources.FreeMaterial(name);
+}
+
+void TolvaneGameScript::LUA_FreeTexture(const std::string &name) {
+    if (TolvaneGame *game = CommandGame()) game->resources.FreeTexture(name);
+}
+
+void TolvaneGameScript::LUA_Release(const std::string &name) {
+    TolvaneGame *game = CommandGame();
+    if (!game) return;
+    // The manager reports why it could not; this names the object.
+    if (!game->objectManager.Release(game->objectManager.Get(name)))
+        Log(kLogError, "ERROR: Tried to release unknown object '%s'\n", name.c_str());
+}
+
+// The player. Without a player object these do nothing, silently.
+
+void TolvaneGameScript::LUA_SetPlayerHealth(float health) {
+    TolvaneGame *game = CommandGame();
+    Player *player = game ? dynamic_cast<Player *>(game->player.lock().get()) : nullptr;
+    if (!player) return;
+    player->health = TruncateToInt(health);
+    player->UpdateHealthUI();
+}
+
+void TolvaneGameScript::LUA_SetAmmo(float kind, float amount) {
+    TolvaneGame *game = CommandGame();
+    Player *player = game ? dynamic_cast<Player *>(game->player.lock().get()) : nullptr;
+    if (!player) return;
+    // A negative count means nothing; it is 0, never a wrapped huge number.
+    // The HUD shows the new count at its next refresh.
+    player->SetAmmoCountForType(AmmoType(TruncateToInt(kind)), TruncateToCount(amount));
+}
+
+// Challenges. Without a selected challenge the queries answer false or -1.
+
+bool TolvaneGameScript::LUA_IsChallengeActive() {
+    TolvaneGame *game = CommandGame();
+    return game && game->IsChallengeActive();
+}
+
+bool TolvaneGameScript::LUA_IsActiveChallengeWonAtEndOfLevel() {
+    TolvaneGame *game = CommandGame();
+    return game && game->GetChallengeManager()->IsActiveChallengeWonAtEndOfLevel();
+}
+
+float TolvaneGameScript::LUA_GetChallengeCheckpointEnd() {
+    TolvaneGame *game = CommandGame();
+    const Challenge::Challenge *active = game ? game->GetChallengeManager()->GetActiveChallenge() : nullptr;
+    return active ? float(active->GetCheckpointEnd()) : -1.0f;
+}
+
+void TolvaneGameScript::LUA_CompleteActiveChallengeAndSave() {
+    TolvaneGame *game = CommandGame();
+    if (!game) return;
+    game->GetChallengeManager()->CompleteActiveChallengeAndSave();
+    game->GetChallengeManager()->ClearActiveChallenge();
+}
+
+void TolvaneGameScript::LUA_FailActiveChallengeAndSave() {
+    if (TolvaneGame *game = CommandGame()) game->RestartChallengeEarly();
+}
+
+void TolvaneGameScript::LUA_ActiveChallengeEnterLevel() {
+    TolvaneGame *game = CommandGame();
+    if (!game || !game->IsChallengeActive()) return;
+    // A challenge starts from nothing: its level gives what it wants.
+    boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
+    if (current) current->RemoveAllWeaponsAndAmmo();
+    game->GetChallengeManager()->ActiveChallengeEnterLevel(mVM);
+}
+
+void RegisterStateCommands(GameScriptClass &commands) {
+    typedef TolvaneGameScript S;
+    commands.def("LoadSound", &S::LUA_LoadSound)
+        .def("UnloadSound", &S::LUA_UnloadSound)
+        .def("SetCameraSpeed", &S::LUA_SetCameraSpeed)
+        .def("SetCameraMaxTurnDegPerFrame", &S::LUA_SetCameraMaxTurnDegPerFrame)
+        .def("SetCameraTurnFracPerFrame", &S::LUA_SetCameraTurnFracPerFrame)
+        .def("Release", &S::LUA_Release)
+        .def("SetFadeBlack", &S::LUA_SetFadeBlack)
+        .def("StartFadeIn", &S::LUA_StartFadeIn)
+        .def("StartFadeOut", &S::LUA_StartFadeOut)
+        .def("SetFadeColor", &S::LUA_SetFadeColor)
+        .def("EnableFade", &S::LUA_EnableFade)
+        .def("LetterBoxOn", &S::LUA_LetterBoxOn)
+        .def("LetterBoxOff", &S::LUA_LetterBoxOff)
+        .def("EnableLetterBox", &S::LUA_EnableLetterBox)
+        .def("StartSound", &S::LUA_StartSound)
+        .def("StartBackgroundTrack", &S::LUA_StartBackgroundTrack)
+        .def("StopBackgroundTrack", &S::LUA_StopBackgroundTrack)
+        .def("QueueBackgroundTrack", &S::LUA_QueueBackgroundTrack)
+        .def("SetBackgroundTrackVolume", &S::LUA_SetBackgroundTrackVolume)
+        .def("ZoomFov", &S::LUA_ZoomFov)
+        .def("StartDeadEffect", &S::LUA_StartDeadEffect)
+        .def("StopDeadEffect", &S::LUA_StopDeadEffect)
+        .def("GiveWeapon", &S::LUA_GiveWeapon)
+        .def("Pause", &S::LUA_Pause)
+        .def("SetCoverNode", &S::LUA_SetCoverNode)
+        .def("Calibrate", &S::LUA_Calibrate)
+        .def("ToolTipsEnabled", &S::LUA_ToolTipsEnabled)
+        .def("UpdateResultsScreen", &S::LUA_UpdateResultsScreen)
+        .def("SetFogParameters", &S::LUA_SetFogParameters)
+        .def("HideSky", &S::LUA_HideSky)
+        .def("SetUIWidgetText", &S::LUA_SetUIWidgetText)
+        .def("StartCinematic", &S::LUA_StartCinematic)
+        .def("CinematicIsEnabled", &S::LUA_CinematicIsEnabled)
+        .def("StopCinematic", &S::LUA_StopCinematic)
+        .def("JumpCameraToNearestPoint", &S::LUA_JumpCameraToNearestPoint)
+        .def("SaveCheckpoint", &S::LUA_SaveCheckpoint)
+        .def("LoadCheckpoint", &S::LUA_LoadCheckpoint)
+        .def("SetIsWorldVisible", &S::LUA_SetIsWorldVisible)
+        .def("CachePlayerPointer", &S::LUA_CachePlayerPointer)
+        .def("StartActionCinematic", &S::LUA_StartActionCinematic)
+        .def("PostSkipChunks", &S::LUA_PostSkipChunks)
+        .def("ControlSwapEnabled", &S::LUA_ControlSwapEnabled)
+        .def("FreeModel", &S::LUA_FreeModel)
+        .def("FreeMaterial", &S::LUA_FreeMaterial)
+        .def("FreeTexture", &S::LUA_FreeTexture)
+        .def("IsActiveChallengeWonAtEndOfLevel", &S::LUA_IsActiveChallengeWonAtEndOfLevel)
+        .def("IsChallengeActive", &S::LUA_IsChallengeActive)
+        .def("CompleteActiveChallengeAndSave", &S::LUA_CompleteActiveChallengeAndSave)
+        .def("FailActiveChallengeAndSave", &S::LUA_FailActiveChallengeAndSave)
+        .def("ReturnToMainMenu", &S::LUA_ReturnToMainMenu)
+        .def("SetAmmo", &S::LUA_SetAmmo)
+        .def("SetPlayerHealth", &S::LUA_SetPlayerHealth)
+        .def("GetChallengeCheckpointEnd", &S::LUA_GetChallengeCheckpointEnd)
+        .def("ActiveChallengeEnterLevel", &S::LUA_ActiveChallengeEnterLevel)
+        .def("SetClearColor", &S::LUA_SetClearColor);
+}

@@ -1,0 +1,163 @@
+// Script commands: fog, widget text, timed captions, camera jumps,
+// checkpoints, results, weapons and the return to the main menu.
+#include "Engine/UIElement.h"
+#include "Game/GameObject.h"
+#include "Game/ScriptUtil.h"
+#include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneScene.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/script/ScriptCommands.h"
+
+namespace {
+
+// The table commands take any script value; only a table is acted on.
+bool IsTableArgument(const luabind::object &table, const char *command) {
+    if (ScriptUtil::IsTable(table)) return true;
+    Log(kLogError, "ERROR: Ignored %s call for non-table parameter\n", command);
+    return false;
+}
+
+bool TableBag(const luabind::object &table, const char *command, Properties &bag) {
+    if (!IsTableArgument(table, command)) return false;
+    ScriptUtil::PropertiesFromTable(bag, table);
+    return true;
+}
+
+boost::shared_ptr<UIElement> FindWidget(TolvaneGame &game, const std::string &name) {
+    boost::shared_ptr<UIElement> widget;
+    game.resources.GetResource(name, widget);
+    return widget;
+}
+
+// Each fog limit is read once, so a wrong type warns once.
+struct FogRange {
+    explicit FogRange(const Properties &bag)
+        : hasStart(bag.Get("fogstart", start)), hasEnd(bag.Get("fogend", end)) {}
+    void ApplyTo(TolvaneScene &scene) const {
+        if (hasStart) scene.fogStart = start;
+        if (hasEnd) scene.fogEnd = end;
+    }
+    float start = 0.0f, end = 0.0f;
+    bool hasStart, hasEnd;
+};
+
+}  // namespace
+
+void TolvaneGameScript::LUA_SetFogParameters(const Table &table) {
+    Properties bag;
+    if (!TableBag(table, "SetFogParameters", bag)) return;
+    TolvaneGame *game = CommandGame();
+    TolvaneScene *world = nullptr;
+    if (!game || !game->GetScene(world)) return;
+
+    // Components are read in order up to the first missing one; only a whole
+    // colour changes the world, the sky takes whatever was read.
+    float colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const char *const keys[4] = {"r", "g", "b", "a"};
+    int read = 0;
+    while (read < 4 && bag.Get(keys[read], colour[read])) ++read;
+    if (read == 4) world->SetFogColor(colour[0], colour[1], colour[2], colour[3]);
+    const FogRange range(bag);
+    range.ApplyTo(*world);
+
+    SkyboxScene *sky = nullptr;
+    if (!game->GetSkybox(sky)) return;
+    // Last, so the sky's colour is the one the frame clears to.
+    sky->SetFogColor(colour[0], colour[1], colour[2], colour[3]);
+    range.ApplyTo(*sky);
+}
+
+void TolvaneGameScript::LUA_SetUIWidgetText(const Table &table) {
+    Properties bag;
+    if (!TableBag(table, "SetUIWidgetText", bag)) return;
+    std::string text, widgetName;
+    bag.GetRequired("text", text);
+    bag.GetRequired("widget", widgetName);
+    TolvaneGame *game = CommandGame();
+    if (!game) return;
+    boost::shared_ptr<UIElement> widget = FindWidget(*game, widgetName);
+    if (!widget) return;
+    Properties payload;
+    payload.Set("text", text);
+    widget->RecvMessage("SetText", payload);
+}
+
+void TolvaneGameScript::LUA_StartActionCinematic(const std::string &widgetName, const std::string &text,
+                                                 float minDelay, float characterReferenceCount, float fadeTime,
+                                                 bool wait) {
+    TolvaneGame *game = CommandGame();
+    if (!game) return;
+    boost::shared_ptr<UIElement> widget = FindWidget(*game, widgetName);
+    if (!widget) return;
+    Properties payload;
+    payload.Set("text", text);
+    payload.Set("minDelay", minDelay);
+    payload.Set("characterReferenceCount", characterReferenceCount);
+    payload.Set("fadeTime", fadeTime);
+    payload.Set("doWait", wait);
+    widget->RecvMessage("Start", payload);
+}
+
+void TolvaneGameScript::LUA_JumpCameraToNearestPoint(const std::string &name) {
+    TolvaneGame *game = CommandGame();
+    if (!game) return;
+    boost::shared_ptr<GameObject> target = game->objectManager.Get(name);
+    if (!target) {
+        Log(kLogPrint, "JumpSplineToNearestPoint: can't find object named '%s'\n", name.c_str());
+        return;
+    }
+    TolvaneCamera &camera = game->client.GetRailCamera();
+    camera.JumpToNearestPoint(target->transform.position);
+    // Face the new place at once instead of easing round to it.
+    camera.Tick();
+    camera.SnapFwd();
+    camera.Tick();
+
+    boost::shared_ptr<GameObject> visibility = game->objectManager.Get("ObjectVisManager");
+    if (!visibility) return;
+    Properties payload;
+    payload.Set("name", name);
+    visibility->RecvMessage("SkipToTrigger", payload);
+}
+
+void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
+    GetLuaVM().GarbageCollectFull();
+    TolvaneGame *game = CommandGame();
+    if (!game) return;
+    game->levelCheckpoint = checkpoint;
+    ::SaveCheckpoint();
+    if (boost::shared_ptr<GameObject> player = game->player.lock()) {
+        Properties payload;
+        player->RecvMessage("ShowCheckpointMessage", payload);
+    }
+}
+
+void TolvaneGameScript::LUA_UpdateResultsScreen(const Table &table) {
+    // The message names the game module's operation.
+    Properties bag;
+    if (!TableBag(table, "UpdateStatsScreen", bag)) return;
+    if (TolvaneGame *game = CommandGame()) game->UpdateStatsScreen(bag);
+}
+
+void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {
+    if (!IsTableArgument(table, "GiveWeapon")) return;
+    TolvaneGame *game = CommandGame();
+    boost::shared_ptr<GameObject> player = game ? game->player.lock() : boost::shared_ptr<GameObject>();
+    if (!player) return;
+    // The same bag is the message and the weapon's construction table.
+    Properties bag;
+    ScriptUtil::PropertiesFromTable(bag, table);
+    player->RecvMessage("GiveWeapon", bag);
+}
+
+void TolvaneGameScript::LUA_ReturnToMainMenu() {
+    TolvaneGame *game = CommandGame();
+    if (!game) return;
+    Properties request;
+    request.Set("mapname", std::string("mainmenu"));
+    // A second request while one is pending is dropped there; the track stops again all the same.
+    game->DeferLevelLoad(request);
+    if (gSound) gSound->StopBackgroundTrack(false);
+}

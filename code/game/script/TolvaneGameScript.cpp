@@ -1,0 +1,138 @@
+#include "code/game/script/TolvaneGameScript.h"
+
+#include <lua.hpp>
+#include <luabind/luabind.hpp>
+
+#include "Game/ScriptObject.h"
+#include "Game/ScriptUIElement.h"
+#include "Util/Log.h"
+#include "code/game/script/ScriptCommands.h"
+
+namespace {
+
+void LUA_Print(const char *text) { Log(kLogPrint, " -lua- %s", text ? text : ""); }
+
+// Looks the global up and calls it; run inside the protected call, so a
+// failing lookup is reported like any other script error.
+int CallGlobal(lua_State *L) {
+    lua_getglobal(L, lua_tostring(L, 1));
+    lua_call(L, 0, 0);
+    return 0;
+}
+
+// Reads a global, with panics (a script's metamethods on the globals can
+// raise them) turned into a report. False when it was not of `type`.
+template <class Read>
+bool ReadGlobal(lua_State *L, const std::string &name, int type, const char *typeName, Read read) {
+    const int top = lua_gettop(L);
+    bool good = false;
+    try {
+        lua_getglobal(L, name.c_str());
+        good = lua_type(L, -1) == type;
+        if (good) read(L);
+    } catch (const luabind::error &) {
+        good = false;
+    }
+    lua_settop(L, top);
+    if (!good) LogPrintf("ERROR: script global '%s' is missing or not a %s\n", name.c_str(), typeName);
+    return good;
+}
+
+template <class Push>
+void WriteGlobal(lua_State *L, const std::string &name, Push push) {
+    const int top = lua_gettop(L);
+    try {
+        push(L);
+        lua_setglobal(L, name.c_str());
+    } catch (const luabind::error &) {
+        LogPrintf("ERROR: script global '%s' could not be set\n", name.c_str());
+    }
+    lua_settop(L, top);
+}
+
+}  // namespace
+
+TolvaneGameScript::TolvaneGameScript() {
+    lua_State *L = mVM.GetState();
+    lua_atpanic(L, &TolvaneGameScript::LuaPanic);
+    // One handler for the whole process: the last one set serves every state.
+    luabind::set_pcall_callback(&pcall_callback);
+    luabind::open(L);
+    // Classes made in scripts have finalisers, which the collector runs
+    // with the script budget's hook switched off; levels make none.
+    lua_pushnil(L);
+    lua_setglobal(L, "class");
+    GameScriptClass commands("__GameScript");
+    RegisterResourceCommands(commands);
+    RegisterStateCommands(commands);
+    luabind::module(L)[
+        luabind::def("DebugPrint", &LUA_Print),
+        commands,
+        luabind::class_<ScriptObject>("__ScriptObject")
+            .def("Exists", &ScriptObject::Exists)
+            .def("GetName", &ScriptObject::GetName)
+            .def("Message", static_cast<void (ScriptObject::*)(const std::string &)>(&ScriptObject::Message))
+            .def("Message", static_cast<void (ScriptObject::*)(const std::string &, const luabind::object &)>(
+                                &ScriptObject::Message)),
+        luabind::class_<ScriptUIElement>("__ScriptUIElement")
+            .def("Exists", &ScriptUIElement::Exists)
+            .def("Message", static_cast<void (ScriptUIElement::*)(const std::string &)>(&ScriptUIElement::Message))
+            .def("Message",
+                 static_cast<void (ScriptUIElement::*)(const std::string &, const luabind::object &)>(
+                     &ScriptUIElement::Message))];
+    // The state refers to the host but does not own it.
+    luabind::globals(L)["game"] = this;
+    luabind::globals(L)["win32"] = false;
+}
+
+bool TolvaneGameScript::CallFunction(const std::string &name) {
+    lua_State *L = mVM.GetState();
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, &pcall_callback);
+    lua_pushcfunction(L, &CallGlobal);
+    lua_pushstring(L, name.c_str());
+    const int status = lua_pcall(L, 1, 0, top + 1);
+    if (status == 0) {
+        lua_settop(L, top);
+        return true;
+    }
+    const char *message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<unknown runtime error>";
+    // A memory error skips the handler; the player should still hear of it.
+    if (status == LUA_ERRMEM) LogPrintf("LUA ERROR: %s: %s\n", name.c_str(), message);
+    Log(kLogError, "ERROR: %s\n", message);
+    lua_settop(L, top);
+    return false;
+}
+
+void TolvaneGameScript::SetGlobal(const std::string &name, float value) {
+    WriteGlobal(mVM.GetState(), name, [value](lua_State *L) { lua_pushnumber(L, value); });
+}
+
+void TolvaneGameScript::SetGlobal(const std::string &name, const std::string &value) {
+    WriteGlobal(mVM.GetState(), name,
+                [&value](lua_State *L) { lua_pushlstring(L, value.data(), value.size()); });
+}
+
+bool TolvaneGameScript::GetGlobal(const std::string &name, float &out) {
+    return ReadGlobal(mVM.GetState(), name, LUA_TNUMBER, "number",
+                      [&out](lua_State *L) { out = float(lua_tonumber(L, -1)); });
+}
+
+bool TolvaneGameScript::GetGlobal(const std::string &name, std::string &out) {
+    return ReadGlobal(mVM.GetState(), name, LUA_TSTRING, "string", [&out](lua_State *L) {
+        size_t length = 0;
+        const char *text = lua_tolstring(L, -1, &length);
+        out.assign(text, length);
+    });
+}
+
+luabind::object TolvaneGameScript::GetGlobal(const std::string &name) {
+    return luabind::globals(mVM.GetState())[name];
+}
+
+int TolvaneGameScript::LuaPanic(lua_State *L) {
+    Log(kLogPrint, "LuaVM::LuaPanic!\n");
+    // The traceback would run Lua again unprotected; the message alone is enough.
+    if (lua_type(L, -1) == LUA_TSTRING) LogPrintf("LUA ERROR: %s\n", lua_tostring(L, -1));
+    throw luabind::error(L);
+}

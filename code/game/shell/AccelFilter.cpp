@@ -1,0 +1,76 @@
+#include "code/game/shell/AccelFilter.h"
+
+#include <cmath>
+
+namespace {
+
+const float kHalfPi = 1.5707964f;
+
+struct LowPass {
+    float value = 0.0f;
+    float threshold = 0.0001f;
+    float limit = kHalfPi;
+
+    // Changes smaller than the threshold are jitter: the output holds still.
+    void Step(float v) {
+        if (std::fabs(v - value) < threshold) return;
+        value = v * 0.0625f + value * 0.9375f;
+        if (value > limit) value = limit;
+        if (value < -limit) value = -limit;
+    }
+};
+
+struct FilterState {
+    float neutralX = 0.0f;
+    float neutralY = 0.0f;
+    float lastX = 0.0f, lastY = 0.0f, lastZ = 0.0f;
+    LowPass filterX;
+    LowPass filterY;
+    bool invertLook = false;
+};
+
+FilterState sFilter;
+
+float ClampedAsin(float v) {
+    // NaN compares false both ways and would pass through; treat it as level.
+    if (!(v == v)) v = 0.0f;
+    if (v > 1.0f) v = 1.0f;
+    if (v < -1.0f) v = -1.0f;
+    return std::asin(v);
+}
+
+}  // namespace
+
+bool AccelTransformAndFilter(float &x, float &y, float &z, float &outX, float &outY) {
+    sFilter.lastX = x;
+    sFilter.lastY = y;
+    sFilter.lastZ = z;
+    float a = ClampedAsin(x) - sFilter.neutralX;
+    if (sFilter.invertLook) a = -a;
+    if (z >= 0.0f) a = -a;
+    sFilter.filterX.Step(a);
+    outX = sFilter.filterX.value;
+    float b = ClampedAsin(y) - sFilter.neutralY;
+    sFilter.filterY.Step(b);
+    outY = sFilter.filterY.value;
+    return true;
+}
+
+bool AccelCalibrate() {
+    sFilter.neutralX = ClampedAsin(sFilter.lastX);
+    sFilter.neutralY = ClampedAsin(sFilter.lastY);
+    sFilter.filterX.value = 0.0f;
+    sFilter.filterY.value = 0.0f;
+    return true;
+}
+
+bool AccelCanCalibrate() { return true; }
+
+void AccelNeutral(float &x, float &y) {
+    x = sFilter.neutralX;
+    y = sFilter.neutralY;
+}
+
+void AccelSetInvertLook(bool invert) { sFilter.invertLook = invert; }
+
+void AccelResetFilter() { sFilter = FilterState(); }

@@ -1,0 +1,217 @@
+#include "code/game/shell/GameEventQueue.h"
+
+#include <memory>
+
+#include "Engine/Application.h"
+#include "Engine/GameInterface.h"
+#include "System/SystemModuleGfx.h"
+#include "code/game/GameStateHooks.h"
+#include "code/game/shell/AccelFilter.h"
+#include "code/game/shell/TolvaneAppDelegate.h"
+
+namespace {
+
+// The queue's one mutex. It lives as long as the program so that it can
+// also guard the owner: a post tests for the queue and appends to it
+// without the queue going away in between.
+std::mutex &QueueMutex() {
+    static std::mutex *mutex = new std::mutex;
+    return *mutex;
+}
+
+std::unique_ptr<GameEventQueue> sGameEventQueue;
+std::thread::id sMainThread;
+
+// Room for an ordinary burst of touches and tilt samples.
+const size_t kReserved = 64;
+
+}  // namespace
+
+GameStateHooks *CurrentGameStateHooks() { return dynamic_cast<GameStateHooks *>(gGame); }
+
+GameEventQueue::GameEventQueue(TolvaneAppDelegate *delegate_) : delegate(delegate_) {
+    pendingCalls.reserve(kReserved);
+    clickData.reserve(kReserved);
+    touchEvents.reserve(kReserved);
+}
+
+void GameEventQueue::Create(TolvaneAppDelegate *delegate) {
+    std::unique_ptr<GameEventQueue> queue(new GameEventQueue(delegate));
+    std::unique_ptr<GameEventQueue> old;
+    {
+        std::lock_guard<std::mutex> lock(QueueMutex());
+        old.swap(sGameEventQueue);
+        sGameEventQueue.swap(queue);
+    }
+    // The old queue dies outside the lock: its bound calls may hold anything.
+}
+
+void GameEventQueue::Destroy() {
+    std::unique_ptr<GameEventQueue> old;
+    {
+        std::lock_guard<std::mutex> lock(QueueMutex());
+        old.swap(sGameEventQueue);
+    }
+}
+
+bool GameEventQueue::Exists() {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    return sGameEventQueue != nullptr;
+}
+
+GameEventQueue *GameEventQueue::Current() {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    return sGameEventQueue.get();
+}
+
+void GameEventQueue::SetMainThread(std::thread::id id) {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    sMainThread = id;
+}
+
+bool GameEventQueue::IsMainThread() {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    return std::this_thread::get_id() == sMainThread;
+}
+
+void GameEventQueue::Post(const PendingCall &call) {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    if (!sGameEventQueue || std::this_thread::get_id() != sMainThread) return;
+    sGameEventQueue->pendingCalls.push_back(call);
+}
+
+// The bound calls name the queue through the owner at run time, so a call
+// never outlives the queue it runs on (it runs inside TickGameThread).
+void GameEventQueue::PostResignActive() {
+    Post([] { sGameEventQueue->ResignActive(); });
+}
+
+void GameEventQueue::PostBecomeActive() {
+    Post([] { sGameEventQueue->BecomeActive(); });
+}
+
+void GameEventQueue::PostMemoryWarning() {
+    Post([] { sGameEventQueue->MemoryWarning(); });
+}
+
+void GameEventQueue::PostAccelerate(float x, float y, float z) {
+    Post([x, y, z] { sGameEventQueue->Accelerate(x, y, z); });
+}
+
+void GameEventQueue::AppendTouchRecord(int type, const std::function<bool(std::vector<ClickData> &)> &append) {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    if (!sGameEventQueue || std::this_thread::get_id() != sMainThread) return;
+    GameEventQueue &queue = *sGameEventQueue;
+    const int first = int(queue.clickData.size());
+    if (!append(queue.clickData)) return;
+    queue.touchEvents.push_back(TouchEvent{type, first, int(queue.clickData.size())});
+}
+
+void GameEventQueue::TickGameThread() {
+    if (delegate) delegate->TickAccelerometerWatchdog();
+    if (IsMainThread()) return;
+
+    std::unique_lock<std::mutex> lock(QueueMutex());
+    // A call may post nothing (posts come from the main thread only), so the
+    // list cannot grow while it is walked; it is swapped out all the same.
+    std::vector<PendingCall> calls;
+    calls.swap(pendingCalls);
+    for (size_t i = 0; i < calls.size(); ++i) calls[i]();
+    calls.clear();
+    if (pendingCalls.empty()) pendingCalls.swap(calls);  // keep the reserved room
+
+    for (const TouchEvent &record : touchEvents) {
+        if (record.end <= record.first || record.end > int(clickData.size()) || record.first < 0) continue;
+        if (!gApplication) continue;
+        std::vector<ClickData> clicks(clickData.begin() + record.first, clickData.begin() + record.end);
+        switch (record.type) {
+        case kTouchStart: {
+            EV_ClickStart event;
+            event.clicks.swap(clicks);
+            gApplication->OSEvent(event);
+            break;
+        }
+        case kTouchUpdate: {
+            EV_ClickUpdate event;
+            event.clicks.swap(clicks);
+            gApplication->OSEvent(event);
+            break;
+        }
+        case kTouchEnd: {
+            EV_ClickEnd event;
+            event.clicks.swap(clicks);
+            gApplication->OSEvent(event);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    touchEvents.clear();
+    clickData.clear();
+    RefreshDesktopView();
+    lock.unlock();
+
+    if (delegate) delegate->AfterQueueDispatch();
+}
+
+void GameEventQueue::RefreshDesktopView() {
+    GameStateHooks *game = gApplication ? CurrentGameStateHooks() : nullptr;
+    for (int b = 0; b < kHudButtonCount; ++b) {
+        HudPoint &point = hudPoints[b];
+        point.shown = game && game->HudButtonPoint(b, point.x, point.y);
+    }
+    float neutralX = 0.0f, neutralY = 0.0f;
+    AccelNeutral(neutralX, neutralY);
+    aimWindow.centreX = neutralX;
+    aimWindow.centreY = neutralY;
+    if (game) aimWindow.reach = game->LookReach();
+}
+
+bool GameEventQueue::HudButtonPoint(ShellHudButton button, float &x, float &y) {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    if (!sGameEventQueue || button < 0 || button >= kHudButtonCount) return false;
+    const HudPoint &point = sGameEventQueue->hudPoints[button];
+    if (!point.shown) return false;
+    x = point.x;
+    y = point.y;
+    return true;
+}
+
+ShellAimWindow GameEventQueue::AimWindow() {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    return sGameEventQueue ? sGameEventQueue->aimWindow : ShellAimWindow();
+}
+
+void GameEventQueue::ResignActive() {
+    if (GameStateHooks *game = CurrentGameStateHooks()) game->OnLock();
+}
+
+void GameEventQueue::BecomeActive() {
+    if (GameStateHooks *game = CurrentGameStateHooks()) game->OnUnlock();
+}
+
+void GameEventQueue::MemoryWarning() {}
+
+void GameEventQueue::Accelerate(float x, float y, float z) {
+    if (delegate) {
+        delegate->lastAccelUpdateFrameAgo = 0;
+        delegate->UpdateOrientationForAccel(x);
+    }
+    if (!gApplication || !gApplication->IsValid()) return;
+    if (x * x + y * y + z * z > 4.0f) {
+        // Over 2 g: a shake, which does not feed the tilt filter.
+        gApplication->OSEvent(EV_Shake());
+        return;
+    }
+    EV_Accelerate event;
+    event.x = x;
+    event.y = y;
+    event.z = z;
+    AccelTransformAndFilter(x, y, z, event.tiltAngleX, event.tiltAngleY);
+    if (gGfx && gGfx->GetDisplayRotation() > 0) {
+        event.tiltAngleX = -event.tiltAngleX;
+        event.tiltAngleY = -event.tiltAngleY;
+    }
+    gApplication->OSEvent(event);
+}

@@ -1,0 +1,297 @@
+#include "code/game/shell/TolvaneAppDelegate.h"
+
+#include "code/game/shell/TolvaneApplication.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "Engine/Application.h"
+#include "Engine/GameInterface.h"
+#include "System/SystemModuleFile.h"
+#include "System/SystemModuleGfx.h"
+#include "System/SystemModulePlatform.h"
+#include "System/SystemModuleSound.h"
+#include "Target/desktop/DesktopFolders.h"
+#include "Target/desktop/GfxSurface.h"
+#include "Target/desktop/UserDefaults.h"
+#include "Util/Log.h"
+#include "code/game/GameStateHooks.h"
+#include "code/game/shell/GameEventQueue.h"
+#include "code/game/ui/SaveGameHelpers.h"
+
+const char *const TolvaneAppDelegate::kDefaultOrientationKey = "StartupOrientation";
+const char *const TolvaneAppDelegate::kDidDisplayRebootMessageKey = "DidDisplayRebootMesage";
+
+namespace {
+
+// currentOrientation values: the landscape side the display is turned to.
+const int kOrientationMinus90 = 4;
+const int kOrientationPlus90 = 3;
+
+void NameThisThread(const char *name) { pthread_setname_np(pthread_self(), name); }
+
+}  // namespace
+
+TolvaneAppDelegate::TolvaneAppDelegate(ShellPlatform &platform_) : createApplication(TolvaneApplication::Create), platform(platform_) {}
+
+TolvaneAppDelegate::~TolvaneAppDelegate() {
+    // A shell torn down without termination still must not leave its thread running.
+    if (mGameThread.joinable()) {
+        mCancelled = true;
+        mGameThread.join();
+    }
+    platform.SetAccelerometerDelegate(nullptr, 0);
+}
+
+void TolvaneAppDelegate::ApplicationDidFinishLaunching() {
+    if (!platform.SkipLaunchPause()) std::this_thread::sleep_for(std::chrono::seconds(2));
+    platform.SetIdleTimerDisabled(true);
+    NameThisThread("Main");
+    GameEventQueue::SetMainThread(std::this_thread::get_id());
+    StartGame();
+}
+
+void TolvaneAppDelegate::StartGame() {
+    if (mGameThreadStarted) return;
+    if (!TolvaneInit()) {
+        // The game cannot draw: say so and never start the game thread.
+        LogPrintf("ERROR: no OpenGL ES context for the game; it cannot start\n");
+        mGameThreadFinished = true;
+        return;
+    }
+    mCancelled = false;
+    mGameThreadFinished = false;
+    mGameThreadStarted = true;
+    mGameThread = std::thread([this] { TolvaneMainThreadedWrapper(); });
+}
+
+bool TolvaneAppDelegate::TolvaneInit() {
+    SystemModuleGfx::Create();
+    if (!gGfx || !gGfx->Initialize(platform.Surface())) return false;
+    InitSaveGameHelpers();
+    lastAccelUpdateFrameAgo = 0;
+    platform.SetAccelerometerDelegate(this, kAccelerometerInterval);
+    // Only 1 means the +90 side; anything else, even a damaged value, is the
+    // default side. A window keeps the default side whatever a device saved,
+    // so the aim keeps its directions.
+    const int saved = UserDefaults::Standard().GetInteger(kDefaultOrientationKey, 0);
+    ApplyOrientation(saved == 1 && !platform.FixedLandscape() ? kOrientationPlus90 : kOrientationMinus90);
+    return true;
+}
+
+void TolvaneAppDelegate::ApplyOrientation(int orientation) {
+    if (orientation == kOrientationMinus90) {
+        gGfx->SetDisplayRotation(-90);
+        currentOrientation = kOrientationMinus90;
+        platform.SetStatusBarOrientation(3);
+    } else {
+        gGfx->SetDisplayRotation(90);
+        currentOrientation = kOrientationPlus90;
+        platform.SetStatusBarOrientation(4);
+    }
+}
+
+void TolvaneAppDelegate::TolvaneMainThreadedWrapper() {
+    NameThisThread("GameThread");
+    const std::string path = DesktopResourceFolder() + "/";
+    const bool platformMade = SystemModulePlatform::Create();
+    const bool fileMade = SystemModuleFile::Create();
+    if (platformMade && fileMade) gFile->SetBasePath(path);
+    // After the file module: the sound module finds its banks in the resource folder.
+    SystemModuleSound::Create();
+    if (createApplication) createApplication();
+
+    GameEventQueue::Create(this);
+
+    // The second context, in the first one's share group, current here.
+    const bool drawContext = gGfx && gGfx->Initialize(platform.Surface());
+    if (!drawContext) {
+        LogPrintf("ERROR: no OpenGL ES context for the game thread; the game cannot start\n");
+    } else if (gApplication) {
+        if (!gApplication->Initialize())
+            LogPrintf("ERROR: the game did not start: no usable start-up script or start module in '%s'\n",
+                      path.c_str());
+        GameEventQueue *queue = GameEventQueue::Current();
+        for (;;) {
+            if (mCancelled || !gApplication || !gApplication->IsValid()) break;
+            platform.BeforeGamePass();
+            if (mCancelled) break;
+            if (platform.DrawsGamePass() || !gApplication->GetActiveModule()) {
+                gApplication->Tick();
+            } else {
+                // The simulation alone: a draw that falls due is dropped as
+                // if made, so the schedule stays the same.
+                Application &app = *gApplication;
+                app.TickTime();
+                app.TickModule();
+                if (app.nextDrawTime <= app.currentTime)
+                    app.nextDrawTime = app.drawInterval == 0
+                                           ? app.currentTime + 1
+                                           : app.nextDrawTime +
+                                                 ((app.currentTime - app.nextDrawTime) / app.drawInterval + 1) *
+                                                     app.drawInterval;
+            }
+            queue->TickGameThread();
+        }
+    }
+
+    GameEventQueue::Destroy();
+    // Lets the user-interface thread take a context for the shutdown.
+    if (platform.Surface()) platform.Surface()->ReleaseCurrent();
+    mGameThreadFinished = true;
+}
+
+void TolvaneAppDelegate::ApplicationWillResignActive() { GameEventQueue::PostResignActive(); }
+
+void TolvaneAppDelegate::ApplicationDidBecomeActive() { GameEventQueue::PostBecomeActive(); }
+
+void TolvaneAppDelegate::ApplicationDidReceiveMemoryWarning() { GameEventQueue::PostMemoryWarning(); }
+
+void TolvaneAppDelegate::Accelerometer(double x, double y, double z) {
+    // A broken sensor reading would poison the filter for good.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return;
+    GameEventQueue::PostAccelerate(float(x), float(y), float(z));
+}
+
+void TolvaneAppDelegate::ApplicationWillTerminate() {
+    if (!mGameThreadStarted || mGameThreadFinished) return;
+    mCancelled = true;
+    while (!mGameThreadFinished) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (mGameThread.joinable()) mGameThread.join();
+    GfxSurface *surface = platform.Surface();
+    const bool current = surface && surface->MakeMainContextCurrent();
+    if (gApplication) gApplication->Shutdown();
+    gApplication.reset();
+    if (current) surface->ReleaseCurrent();
+    UserDefaults::Standard().Synchronize();
+}
+
+void TolvaneAppDelegate::ReleaseServices() {
+    if (mGameThread.joinable()) {
+        mCancelled = true;
+        mGameThread.join();
+    }
+    if (mServicesReleased) return;
+    mServicesReleased = true;
+    platform.SetAccelerometerDelegate(nullptr, 0);
+    GfxSurface *surface = platform.Surface();
+    const bool current = surface && surface->MakeMainContextCurrent();
+    gApplication.reset();
+    gSound.reset();
+    gGfx.reset();
+    gFile.reset();
+    if (current) surface->ReleaseCurrent();
+    UserDefaults::Standard().Synchronize();
+}
+
+void TolvaneAppDelegate::Touches(ShellTouchCall call, const ShellTouchEvent &event) {
+    const bool all = event.changed == int(event.touches.size());
+    switch (call) {
+    case kShellTouchesBegan:
+        HandleTouches(all ? GameEventQueue::kTouchStart : GameEventQueue::kTouchUpdate, event);
+        break;
+    case kShellTouchesMoved:
+        HandleTouches(GameEventQueue::kTouchUpdate, event);
+        break;
+    case kShellTouchesEnded:
+    case kShellTouchesCancelled:
+        HandleTouches(all ? GameEventQueue::kTouchEnd : GameEventQueue::kTouchUpdate, event);
+        break;
+    }
+}
+
+void TolvaneAppDelegate::HandleTouches(int type, const ShellTouchEvent &event) {
+    // The rotation is read under the queue's mutex, the only place it changes.
+    // The two turns cancel: a touch reaches the game where it was made.
+    GameEventQueue::AppendTouchRecord(type, [&event](std::vector<ClickData> &clicks) {
+        std::vector<ShellTouch> view;
+        view.reserve(event.touches.size());
+        for (const ShellTouch &touch : event.touches) view.push_back(ViewTouchForScreenTouch(touch));
+        return AppendClickDataForEvent(clicks, view);
+    });
+}
+
+ShellTouch TolvaneAppDelegate::ViewTouchForScreenTouch(const ShellTouch &screen) {
+    ShellTouch view = screen;
+    if (!gGfx) return view;
+    const int r = gGfx->GetDisplayRotation();
+    const float w = float(gGfx->GetDisplayWidth()), h = float(gGfx->GetDisplayHeight());
+    if (r > 0) {
+        view.x = screen.y;
+        view.y = w - screen.x;
+    } else if (r < 0) {
+        view.x = h - screen.y;
+        view.y = screen.x;
+    }
+    return view;
+}
+
+bool TolvaneAppDelegate::AppendClickDataForEvent(std::vector<ClickData> &out, const std::vector<ShellTouch> &viewTouches) {
+    if (viewTouches.empty()) return false;
+    const int r = gGfx ? gGfx->GetDisplayRotation() : 0;
+    const float w = gGfx ? float(gGfx->GetDisplayWidth()) : 0.0f;
+    const float h = gGfx ? float(gGfx->GetDisplayHeight()) : 0.0f;
+    for (const ShellTouch &touch : viewTouches) {
+        Vector2 position(touch.x, touch.y);
+        if (r > 0)
+            position = Vector2(w - touch.y, touch.x);
+        else if (r < 0)
+            position = Vector2(touch.y, h - touch.x);
+        out.push_back(ClickData(position, touch.phase));
+    }
+    return true;
+}
+
+bool TolvaneAppDelegate::HudButtonPoint(ShellHudButton button, float &x, float &y) {
+    return GameEventQueue::HudButtonPoint(button, x, y);
+}
+
+ShellAimWindow TolvaneAppDelegate::AimWindow() { return GameEventQueue::AimWindow(); }
+
+bool TolvaneAppDelegate::CanChangeOrientation() {
+    // A window never turns: its tilt comes from keys and the mouse.
+    if (platform.FixedLandscape()) return false;
+    if (!gGame) return true;
+    GameStateHooks *game = CurrentGameStateHooks();
+    // A game module that cannot say whether it is paused keeps the display as it is.
+    if (!game) return false;
+    return game->IsPaused() || game->GetLevelName() == "mainmenu";
+}
+
+void TolvaneAppDelegate::UpdateOrientationForAccel(float xf) {
+    if (!CanChangeOrientation()) return;
+    const double x = xf;
+    int target;
+    if (x <= -0.1)
+        target = kOrientationMinus90;
+    else if (x >= 0.1)
+        target = kOrientationPlus90;
+    else
+        return;
+    if (currentOrientation == target) {
+        mOrientationDelayTime = 0;
+        return;
+    }
+    if (++mOrientationDelayTime < kOrientationDelaySamples) return;
+    ApplyOrientation(target);
+    mOrientationDelayTime = 0;
+    UserDefaults::Standard().SetNumber(kDefaultOrientationKey, target == kOrientationMinus90 ? 0 : 1);
+    mSettingsChanged = true;
+}
+
+void TolvaneAppDelegate::TickAccelerometerWatchdog() {
+    if (lastAccelUpdateFrameAgo > kAccelWatchdogPasses) {
+        lastAccelUpdateFrameAgo = 0;
+        platform.SetAccelerometerDelegate(this, kAccelerometerInterval);
+    } else {
+        ++lastAccelUpdateFrameAgo;
+    }
+}
+
+void TolvaneAppDelegate::AfterQueueDispatch() {
+    if (!mSettingsChanged) return;
+    mSettingsChanged = false;
+    UserDefaults::Standard().Synchronize();
+}

@@ -1,0 +1,3 @@
+#include "Engine/GameInterface.h"
+
+GameInterface *gGame = nullptr;

@@ -1,3 +1,0 @@
-#include "Game/GameInterface.h"
-
-GameInterface *gGame = nullptr;

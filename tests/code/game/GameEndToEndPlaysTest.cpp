@@ -1,0 +1,246 @@
+// The shipped levels played headless from recordings: each row of the table
+// is one play (where it starts, the presses, the passes whose frames are
+// compared with their references in tests/data/e2e at quarter size) and the
+// few checks of its own beyond the pictures.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "kit/DebugCapture.h"
+#include "kit/EndToEnd.h"
+
+namespace {
+
+using Frames = std::vector<HeadlessFrame>;
+
+struct Play {
+    const char *name;
+    // "" starts at the front end, as a player does.
+    const char *level;
+    std::vector<testkit::Press> presses;
+    // The captured passes and their references, one for one.
+    std::vector<std::pair<int, std::string>> shots;
+    int passes;
+    // The device held still with the aim at the centre; otherwise it sways.
+    bool still;
+    // Checks beyond the references: of the frames, of the printed lines.
+    std::function<void(const Frames &)> check;
+    std::function<void(const std::string &)> checkLines;
+    // Keys and other input beyond the presses.
+    std::function<void(ShellHeadless &)> more;
+};
+
+// New Game, Cadet, the loading screen's tap.
+const std::vector<testkit::Press> kIntoLevel1 = {{40, 96, 96}, {70, 240, 144}, {130, 240, 160}};
+
+std::vector<testkit::Press> IntoLevel1And(std::vector<testkit::Press> more) {
+    std::vector<testkit::Press> presses = kIntoLevel1;
+    presses.insert(presses.end(), more.begin(), more.end());
+    return presses;
+}
+
+int Count(const std::string &text, const std::string &line) {
+    int n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+}
+
+// Red pixels along the boss meter's fill, in the quarter-size frame.
+int BossMeterFill(const HeadlessFrame &frame) {
+    const int y = 4;
+    int red = 0;
+    for (int x = 30; x < 90 && x < frame.width; ++x) {
+        const size_t at = (size_t(y) * size_t(frame.width) + size_t(x)) * 4;
+        if (at + 2 >= frame.rgba.size()) break;
+        const int r = frame.rgba[at], g = frame.rgba[at + 1], b = frame.rgba[at + 2];
+        red += r > 150 && g < 80 && b < 80;
+    }
+    return red;
+}
+
+std::vector<Play> Plays() {
+    return {
+        // The HUD's fire button held for a second and a half (the magazine
+        // runs down), reload (a full magazine again, taken from the stock),
+        // and a tap on the first-aid case ahead (it goes, with a blue flash
+        // and its message).
+        {"Level1_TheHudFiresReloadsAndTakesAPickup",
+         "",
+         IntoLevel1And({{300, 432, 272, 45}, {360, 48, 272}, {410, 330, 170}}),
+         {{295, "level1_hud"}, {330, "level1_hud_firing"}, {413, "level1_hud_pickup"}, {425, "level1_hud_reloaded"}},
+         430,
+         false,
+         nullptr,
+         nullptr},
+        // The Nova is tapped up from the floor as it bobs past (pass 500), fire
+        // is held from pass 531 until the full charge throws the ball 105
+        // passes later, and the ball passes the sentry, which flinches and
+        // flashes red. The Nova and the sentry ahead; the sentry near; hit;
+        // overhead.
+        {"Level1_TheNovaIsTakenChargedAndThrownPastTheSentry",
+         "",
+         IntoLevel1And({{500, 314, 114}, {531, 432, 272, 140}}),
+         {{480, "nova_480"}, {600, "nova_600"}, {680, "nova_680"}, {730, "nova_730"}},
+         735,
+         false,
+         nullptr,
+         nullptr},
+        // The aim lowered and fire held on the hall's zombie (as its own play
+        // does), so the player lives to meet the demon: a Zodev far down the
+        // hall on the run, then in reach (its swing reaches far), arms wide.
+        {"Level1_TheHallsZodevRunsUpAndSwings",
+         "",
+         IntoLevel1And({{440, 432, 272, 60}}),
+         {{1750, "zodev_running"}, {1815, "zodev_swinging"}},
+         1816,
+         true,
+         nullptr,
+         nullptr,
+         [](ShellHeadless &shell) {
+             shell.AddKey(300, kKeyAimDown, true);
+             shell.AddKey(306, kKeyAimDown, false);
+         }},
+        // The second hall and the HUD, and the ride moving on down it.
+        {"Level2_TheRideStartsInTheSecondHallAndMovesOn",
+         "level2",
+         {},
+         {{90, "level2_start"}, {320, "level2_ride"}},
+         330,
+         true,
+         [](const Frames &frames) {
+             // The camera moved: the two views differ.
+             EXPECT_GT(testkit::DifferentShare(frames[0], frames[1], 12), 0.05);
+         },
+         nullptr},
+        // The maggot rears up on the right and snaps at the passing player, the
+        // wisp swoops down the camera's line and is shot down by the fire
+        // button held from pass 300 just before it reaches him, and the zguard
+        // among the crates warns under a closing white reticle, fires under a
+        // red one and runs between its nodes.
+        {"Level2_TheMaggotTheWispAndTheZguardFight",
+         "level2",
+         {{300, 432, 272, 150}},
+         {{300, "level2_maggot"},
+          {402, "level2_wisp_close"},
+          {432, "level2_wisp_down"},
+          {506, "level2_zguard_warning"},
+          {544, "level2_zguard_firing"},
+          {556, "level2_zguard_running"}},
+         557,
+         true,
+         [](const Frames &frames) {
+             // The wisp's fall changes the view between the two passes.
+             EXPECT_GT(testkit::DifferentShare(frames[1], frames[2], 12), 0.02);
+         },
+         nullptr},
+        // The Zazuvera appears ahead, glides to its nodes, calls up its zombies
+        // through the level script and casts fireballs at the camera: a
+        // fireball that has just missed, one just cast with the two zombies
+        // risen beside it, and a zombie come up to the camera as it passes.
+        {"Level2_TheZazuveraSummonsAndCastsAsTheCameraComes",
+         "level2",
+         {},
+         {{940, "zazuvera_940"}, {1060, "zazuvera_1060"}, {1240, "zazuvera_1240"}},
+         1250,
+         true,
+         nullptr,
+         [](const std::string &lines) {
+             EXPECT_GE(Count(lines, "Zazuvera_Summon:"), 1);
+             EXPECT_GE(Count(lines, "Fireball missed") + Count(lines, "Fireball hit"), 1);
+         }},
+        // As the camera nears the middle of the hall the Vazireru pair steps
+        // out between the pillars and throws its fireballs (the dodge prompt
+        // shows while one is on its way), rests, challenges again, and at last
+        // walks in to claw. Far off, the leader's burst on its way; two
+        // fireballs close; the pair after its rest, arms flung wide; one of
+        // them at arm's length.
+        {"Level2_TheVazireruPairThrowsFireballsThenWalksInToClaw",
+         "level2",
+         {},
+         {{1350, "vazireru_far_burst"},
+          {1500, "vazireru_fireballs_close"},
+          {1625, "vazireru_pair_sight"},
+          {1800, "vazireru_claw"}},
+         1801,
+         true,
+         [](const Frames &frames) {
+             // The ride moved on between the shots.
+             EXPECT_GT(testkit::DifferentShare(frames[0], frames[3], 12), 0.05);
+         },
+         nullptr},
+        // The boss Zodev running up; the roar after backing off; in the air
+        // with "Dodge!" shown; the leap's blow.
+        {"Level2_TheBossZodevBacksOffRoarsAndLeapsWithTheDodgePrompt",
+         "level2",
+         {},
+         {{2280, "boss_zodev_running"}, {2340, "boss_zodev_roar"}, {2400, "boss_zodev_leap"}, {2440, "boss_zodev_blow"}},
+         2441,
+         true,
+         nullptr,
+         nullptr},
+        // The ride down the passage into the arena, the VuraZezuro rising at
+        // its far end with its meter on the HUD, its fireballs on the way to
+        // the player, and the meter falling while the fire button is held on
+        // it: in the passage; throwing from the left node; its first fireball
+        // reaching the camera; the boss running to the right node, where the
+        // aim, turned left and up onto it, meets it; the meter lower after
+        // the burst.
+        {"Level3_TheBossRisesInTheArenaThrowsAndTakesFire",
+         "level3",
+         {{760, 432, 272, 120}},
+         {{200, "vurazezuro_passage"},
+          {600, "vurazezuro_throw"},
+          {640, "vurazezuro_fireball"},
+          {760, "vurazezuro_side_node"},
+          {880, "vurazezuro_hit"}},
+         881,
+         true,
+         [](const Frames &frames) {
+             EXPECT_EQ(BossMeterFill(frames[0]), 0);
+             for (size_t i = 1; i < frames.size(); ++i) EXPECT_GT(BossMeterFill(frames[i]), 0) << i;
+             EXPECT_LT(BossMeterFill(frames[4]), BossMeterFill(frames[3]));
+         },
+         nullptr,
+         [](ShellHeadless &shell) {
+             shell.AddKey(700, kKeyAimLeft, true);
+             shell.AddKey(716, kKeyAimLeft, false);
+             shell.AddKey(700, kKeyAimUp, true);
+             shell.AddKey(705, kKeyAimUp, false);
+         }},
+    };
+}
+
+// A failure names the play, not its bytes.
+void PrintTo(const Play &play, std::ostream *out) { *out << play.name; }
+
+class GameEndToEndPlays : public ::testing::TestWithParam<Play> {};
+
+TEST_P(GameEndToEndPlays, LooksAsRecorded) {
+    const Play &play = GetParam();
+    testkit::Recording rec;
+    rec.startLevel = play.level;
+    rec.presses = play.presses;
+    for (const auto &shot : play.shots) rec.shots.push_back(shot.first);
+    rec.passes = play.passes;
+    rec.more = play.more;
+    if (play.still) {
+        rec.sway = false;
+        rec.holdStill = true;
+    }
+    std::unique_ptr<testkit::DebugCapture> lines;
+    if (play.checkLines) lines.reset(new testkit::DebugCapture);
+    const Frames frames = testkit::PlayRecording(rec);
+    ASSERT_EQ(frames.size(), rec.shots.size());
+    for (size_t i = 0; i < frames.size(); ++i) testkit::ExpectLikeReference(frames[i], play.shots[i].second);
+    if (play.check) play.check(frames);
+    if (play.checkLines) play.checkLines(lines->All());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, GameEndToEndPlays, ::testing::ValuesIn(Plays()),
+                         [](const ::testing::TestParamInfo<Play> &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Engine/Application.h"
+#include "Engine/SystemEvents.h"
+#include "Engine/UIElement.h"
+#include "Game/GameObject.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/script/TolvaneGameScript.h"
+#include "kit/LogCapture.h"
+#include "kit/RealGame.h"
+
+namespace {
+
+// Every hook the game calls in the level script says so.
+const char *const kLevelMain =
+    "DebugPrint('module ' .. LEVELNAME .. ' ' .. LEVEL_CHECKPOINT .. '\\n')\n"
+    "function LevelInit() DebugPrint('init ' .. LEVELNAME .. '\\n') end\n"
+    "function LevelMain() DebugPrint('main ' .. LEVELNAME .. '\\n') end\n"
+    "function UnloadLevelSounds() DebugPrint('unload ' .. LEVELNAME .. '\\n') end\n";
+
+// A widget that keeps the texts it is sent.
+class TextSink : public UIElement {
+public:
+    explicit TextSink(Properties &props) : UIElement(props) {}
+    void OnSetText(Properties &payload) { Keep("SetText", payload); }
+    void OnPrint(Properties &payload) { Keep("Print", payload); }
+    void Keep(const char *name, Properties &payload) {
+        std::string text;
+        payload.Get<std::string>("text", text);
+        received.push_back(std::string(name) + ":" + text);
+    }
+    std::vector<std::string> received;
+};
+
+class Recorder : public EventClient<Properties> {
+public:
+    void OnEnterLevel(Properties &payload) {
+        std::string d;
+        payload.Get<std::string>("difficulty", d);
+        entered.push_back(d);
+    }
+    void OnTap(Properties &) { ++taps; }
+    std::vector<std::string> entered;
+    int taps = 0;
+};
+
+// A world object the cheat may or may not hit.
+class Target : public GameObject {
+public:
+    Target(Properties &props, bool monster) : GameObject(props), monster(monster) {
+        HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Target::OnTakeDamage));
+    }
+    bool IsMonster() const override { return monster; }
+    bool IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &point) const override {
+        point = transform.position;
+        return (transform.position - centre).Length() <= radius;
+    }
+    void OnTakeDamage(Properties &payload) { payload.Get<float>("damage", damage); }
+    void OnFrameTick() override {}
+    bool monster;
+    float damage = 0.0f;
+};
+
+class GameLevelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        files.Add("LevelMain.lua", kLevelMain);
+        real.AddEmptyLevels({"level1", "level2", "mainmenu"});
+        ASSERT_TRUE(game = real.Start());
+        recorder.Subscribe(game, "EnterLevel", fastdelegate::MakeDelegate(&recorder, &Recorder::OnEnterLevel));
+        recorder.Subscribe(game, "Tap", fastdelegate::MakeDelegate(&recorder, &Recorder::OnTap));
+        // The real screen needs its pictures; these tests need only its states.
+        game->loadScreen.Enable(true);
+    }
+    void TearDown() override { real.Stop(); }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) game->Tick();
+    }
+    void Tap() {
+        EV_ClickEnd end;
+        end.clicks.push_back(ClickData(Vector2(10, 10), kTouchPhaseEnded));
+        gApplication->OSEvent(end);
+    }
+    void Request(const char *map, const char *difficulty) {
+        Properties p;
+        p.Set("mapname", std::string(map));
+        p.Set("difficulty", std::string(difficulty));
+        game->DeferLevelLoad(p);
+    }
+    boost::shared_ptr<TextSink> CacheSink(const char *name) {
+        Properties p;
+        p.Set("name", std::string(name));
+        for (const char *k : {"x", "y", "w", "h"}) p.Set(k, 0.0f);
+        boost::shared_ptr<TextSink> sink(new TextSink(p));
+        sink->HandleMessage("SetText", fastdelegate::MakeDelegate(sink.get(), &TextSink::OnSetText));
+        sink->HandleMessage("Print", fastdelegate::MakeDelegate(sink.get(), &TextSink::OnPrint));
+        sink->levelTag = game->unpausedTickCount;
+        game->resources.widgets.objects.Set(name, sink);
+        return sink;
+    }
+
+    testkit::RealGame real;
+    testkit::TempDir &docs = real.docs;
+    testkit::MemoryFiles &files = real.files;
+    TolvaneGame *game = nullptr;
+    Recorder recorder;
+};
+
+TEST_F(GameLevelsTest, ARequestWaitsForTheFadeThenLoadsAloneAndTheTapStartsTheLevel) {
+    testkit::LogCapture log;
+    Request("level1", "veteran");
+    Request("level2", "cadet");  // dropped: one is pending
+    Ticks(23);
+    EXPECT_TRUE(game->levelName.empty());
+    EXPECT_EQ(game->fader.fraction, 1.0f);
+    const unsigned ticks = game->unpausedTickCount;
+    Ticks(1);
+    EXPECT_EQ(game->levelName, "level1");
+    EXPECT_EQ(game->difficulty, "veteran");
+    EXPECT_EQ(game->unpausedTickCount, ticks);  // that tick did nothing else
+    EXPECT_TRUE(game->paused);
+    EXPECT_TRUE(game->levelSetupInProgress);
+    EXPECT_NE(log.prints.find(" -lua- module level1 1\n -lua- init level1\n"), std::string::npos) << log.prints;
+    EXPECT_EQ(log.prints.find("main level1"), std::string::npos);
+
+    // The touch that may still be down is not taken: only after four ticks.
+    Ticks(4);
+    Tap();
+    EXPECT_TRUE(recorder.entered.empty());
+    Ticks(1);
+    Tap();
+    EXPECT_EQ(recorder.entered, std::vector<std::string>{"veteran"});
+    EXPECT_NE(log.prints.find("main level1"), std::string::npos);
+    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->loadScreen.enabled);
+}
+
+TEST_F(GameLevelsTest, ReloadingTheSameLevelKeepsItsSceneButRunsItsScriptAfresh) {
+    game->LoadLevel("level1", "", 1.0f);
+    boost::shared_ptr<TolvaneGameLevel> first = game->level;
+    TolvaneGameScript *firstScript = game->script.get();
+    ASSERT_TRUE(first && first->loaded);
+    testkit::LogCapture log;
+    game->LoadLevel("level1", "", 3.0f);
+    EXPECT_EQ(game->level, first);
+    EXPECT_NE(game->script.get(), firstScript);
+    EXPECT_EQ(game->levelCheckpoint, 3.0f);
+    EXPECT_NE(log.prints.find("Reloading the level, skipping garbage collection\n"), std::string::npos);
+    EXPECT_EQ(log.prints.find("unload"), std::string::npos);
+    EXPECT_NE(log.prints.find("module level1 3\n"), std::string::npos) << log.prints;
+
+    log.Clear();
+    game->LoadLevel("level2", "", 1.0f);
+    EXPECT_NE(game->level, first);
+    EXPECT_NE(log.prints.find("unload level1\n"), std::string::npos) << log.prints;
+    EXPECT_EQ(log.prints.find("Reloading"), std::string::npos);
+}
+
+TEST_F(GameLevelsTest, TheMainMenuStartsAtOnceWithItsVersionAndEndsTheSecondSlot) {
+    SetCheckpointFileId(1);
+    CheckpointSaveData data;
+    data.mapName = "bonus1";
+    ASSERT_TRUE(WriteCheckpointToDisk(data));
+    ASSERT_TRUE(IsCheckpointPresent());
+    SetCheckpointFileId(0);
+    boost::shared_ptr<TextSink> version = CacheSink("BuildVersion");
+    game->loadScreen.Enable(true);
+    game->LoadLevel("mainmenu", "", 1.0f);
+    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->levelSetupInProgress);
+    EXPECT_FALSE(game->loadScreen.enabled);
+    EXPECT_EQ(recorder.entered.size(), 1u);
+    EXPECT_EQ(version->received, std::vector<std::string>{"SetText:Version 1.1 (Build 4455)  "});
+    SetCheckpointFileId(1);
+    EXPECT_FALSE(IsCheckpointPresent());
+}
+
+TEST_F(GameLevelsTest, LevelLoadsReleaseTheWorldAndTheEmitterDefinitions) {
+    Properties def;
+    def.Set("name", std::string("smoke"));
+    game->CacheParticleEmitterDefinition(def);
+    Properties p;
+    p.Set("name", std::string("crate"));
+    boost::shared_ptr<GameObject> crate(new Target(p, false));
+    boost::weak_ptr<GameObject> watch = crate;
+    game->objectManager.objects.Set("crate", crate);
+    crate.reset();
+    game->LoadLevel("level1", "", 1.0f);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(game->emitterDefinitions.pairs.empty());
+    EXPECT_TRUE(game->worldVisible);
+}
+
+TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel) {
+    game->LoadLevel("level2", "", 1.0f);
+    game->difficulty = "elite";
+    game->levelCheckpoint = 2.0f;
+    game->gameClock.totalMsec = 5000.0;
+    game->stats.shotsFired = 7;
+    SaveCheckpoint();  // the game fills the record
+    CheckpointSaveData saved;
+    ASSERT_TRUE(ReadCheckpointFromDisk(saved));
+    EXPECT_EQ(saved.mapName, "level2");
+    EXPECT_EQ(saved.difficulty, "elite");
+    EXPECT_EQ(saved.checkpointNumber, 2.0f);
+    EXPECT_EQ(saved.gameTimeSeconds, 5.0f);
+    EXPECT_EQ(saved.stats.shotsFired, 7u);
+
+    game->LoadLevel("level1", "", 1.0f);
+    game->difficulty = "cadet";
+    game->Pause(false);
+    game->DeferLoadCheckpoint(true);
+    Ticks(15);
+    EXPECT_EQ(game->levelName, "level1");
+    Ticks(1);
+    EXPECT_EQ(game->levelName, "level2");
+    EXPECT_EQ(game->difficulty, "elite");
+    EXPECT_EQ(game->levelCheckpoint, 2.0f);
+    EXPECT_EQ(game->gameClock.totalMsec, 5000.0);
+    EXPECT_EQ(game->stats.shotsFired, 7u);
+
+    // The slow reload needs 61 ticks: in single precision the sixtieth step
+    // ends just short of full cover.
+    game->Pause(false);
+    game->DeferLoadCheckpoint(false);
+    game->levelName = "elsewhere";
+    Ticks(61);
+    EXPECT_EQ(game->levelName, "elsewhere");
+    Ticks(1);
+    EXPECT_EQ(game->levelName, "level2");
+}
+
+TEST_F(GameLevelsTest, CappedEmittersCountOnlyTheLivingAndNumbersWrapAfter999) {
+    Properties def;
+    def.Set("name", std::string("spark"));
+    def.Set("MaxInstancesActive", 2.0f);
+    game->CacheParticleEmitterDefinition(def);
+    Properties other;
+    other.Set("name", std::string("spark"));
+    other.Set("MaxInstancesActive", 0.0f);
+    game->CacheParticleEmitterDefinition(other);  // the first definition stays
+
+    boost::shared_ptr<GameObject> a = game->SpawnParticleEmitter("spark", Vector3(0, 0, 0));
+    boost::shared_ptr<GameObject> b = game->SpawnParticleEmitter("spark", Vector3(1, 0, 0));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->name, "spark  1");
+    EXPECT_FALSE(game->SpawnParticleEmitter("spark", Vector3(2, 0, 0)));
+    game->objectManager.Release(a);
+    a.reset();
+    EXPECT_TRUE(game->SpawnParticleEmitter("spark", Vector3(2, 0, 0)));
+
+    testkit::LogCapture log;
+    EXPECT_FALSE(game->SpawnParticleEmitter("nothing", Vector3()));
+    EXPECT_NE(log.prints.find("Tried to spawn emitter 'nothing', wasn't in the emitter definitions\n"),
+              std::string::npos);
+    EXPECT_FALSE(game->SpawnParticleEmitterWithParent("spark", "nobody"));
+    EXPECT_NE(log.prints.find("Tried to spawn emitter 'spark' to parent 'nobody', but the parent was not found\n"),
+              std::string::npos);
+
+    Properties free;
+    free.Set("name", std::string("dust"));
+    game->CacheParticleEmitterDefinition(free);
+    game->emitterSpawnCount = 998;
+    boost::shared_ptr<GameObject> last = game->SpawnParticleEmitter("dust", Vector3());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->name, "dust999");
+    boost::shared_ptr<GameObject> next = game->SpawnParticleEmitter("dust", Vector3());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->name, "dust  1");
+    EXPECT_EQ(game->activeEmitters.count("dust"), 0u);
+}
+
+TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) {
+    Properties pm, pc;
+    Properties pf;
+    pm.Set("name", std::string("imp"));
+    pc.Set("name", std::string("crate"));
+    pf.Set("name", std::string("faraway"));
+    pf.Set("tx", 20000.0f);
+    boost::shared_ptr<Target> imp(new Target(pm, true)), crate(new Target(pc, false)), far(new Target(pf, true));
+    for (const auto &t : {imp, crate, far}) game->objectManager.objects.Set(t->name, t);
+    game->KillEnemiesCheat();
+    EXPECT_EQ(imp->damage, 100000.0f);
+    EXPECT_EQ(crate->damage, 0.0f);
+    EXPECT_EQ(far->damage, 0.0f);
+
+    game->CenterPrint("Challenge Failed");  // no widget: nothing
+    boost::shared_ptr<TextSink> print = CacheSink("CenterPrint");
+    game->centerPrint = print;
+    game->CenterPrint("Challenge Failed");
+    EXPECT_EQ(print->received, std::vector<std::string>{"Print:Challenge Failed"});
+
+    GameObjectManager::GetFirstObjectTouchingLineInfo info;
+    info.t = 5.0f;
+    EXPECT_FALSE(game->DoTraceLineFromScreenPoint(Vector2(240, 160), info));
+    EXPECT_EQ(info.t, 5.0f);  // untouched
+}
+
+TEST_F(GameLevelsTest, TheLetterboxHidesTheHudAndASkipWaitsForItsTwentiethTick) {
+    game->letterBox.Enable(true);
+    game->cinematicRunning = true;
+    for (int i = 0; i < 19; ++i) game->letterBox.Tick();
+    EXPECT_FALSE(game->CanSkipCinematic());
+    gSystemEvents->SendEvent("SkipCinematic");
+    EXPECT_TRUE(game->cinematicRunning);
+    EXPECT_EQ(recorder.taps, 0);
+    game->letterBox.Tick();
+    EXPECT_TRUE(game->CanSkipCinematic());
+    gSystemEvents->SendEvent("SkipCinematic");
+    EXPECT_FALSE(game->cinematicRunning);
+    EXPECT_EQ(recorder.taps, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndAnUnreadableCheckpointLeadsToTheMenu) {
+    testkit::LogCapture log;
+    Properties nothing;
+    game->DeferLevelLoad(nothing);
+    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->fader.active);
+    EXPECT_NE(log.out.find("ERROR: a level change that names no level is refused\n"), std::string::npos);
+
+    game->LoadLevel("level1", "", 1.0f);
+    game->Pause(false);
+    // No checkpoint file at all: the covered screen leads back to the menu.
+    game->DeferLoadCheckpoint(true);
+    Ticks(16);
+    EXPECT_EQ(game->levelName, "mainmenu");
+    EXPECT_FALSE(game->paused);
+    EXPECT_NE(log.out.find("ERROR: the checkpoint cannot be read; back to the main menu\n"), std::string::npos);
+}
+
+}  // namespace
+
+TEST_F(GameLevelsTest, ALevelScriptThatRunsAwayOrEatsMemoryIsStoppedAndTheLevelGoesOn) {
+    files.Add("LevelMain.lua",
+              "function LevelInit() DebugPrint('init\\n') while true do end end\n"
+              "function LevelMain() DebugPrint('main\\n') local t = {}\n"
+              "  while true do t[#t + 1] = {1, 2, 3, 4, 5, 6, 7, 8} end end\n"
+              "function Later() DebugPrint('later\\n') end\n");
+    testkit::LogCapture log;
+    game->LoadLevel("mainmenu", "", 1.0f);
+    EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:1: script call ran too long\n"), std::string::npos)
+        << log.out;
+    EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:3: script memory over its cap of 96 MB\n"),
+              std::string::npos)
+        << log.out;
+    EXPECT_NE(log.prints.find(" -lua- init\n"), std::string::npos) << log.prints;
+    EXPECT_NE(log.prints.find(" -lua- main\n"), std::string::npos) << log.prints;
+    // The level started and plays on, and its script still answers.
+    EXPECT_EQ(game->levelName, "mainmenu");
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(recorder.entered.size(), 1u);
+    const unsigned ticks = game->unpausedTickCount;
+    Ticks(3);
+    EXPECT_EQ(game->unpausedTickCount, ticks + 3);
+    EXPECT_TRUE(game->script->CallFunction("Later"));
+    EXPECT_NE(log.prints.find("later\n"), std::string::npos);
+}

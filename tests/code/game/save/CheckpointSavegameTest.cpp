@@ -1,0 +1,495 @@
+#include "code/game/save/CheckpointSavegame.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "code/game/save/SavesFixture.h"
+#include "kit/FileSizeLimit.h"
+#include "kit/GameDouble.h"
+
+namespace {
+
+using savetest::LogCapture;
+
+class CheckpointTest : public savetest::SavesTest {};
+
+// Every field set to something of its own.
+CheckpointSaveData FullRecord() {
+    CheckpointSaveData d;
+    d.mapName = "level4";
+    d.skyName = "skydome_hell";
+    d.difficulty = "veteran";
+    d.stats.shotsFired = 0x01020304;
+    d.stats.shotsHit = 200;
+    d.stats.headshots = 30;
+    d.stats.damageDelivered = 1234.5f;  // not kept by the file
+    d.stats.itemsTotal = 12;
+    d.stats.itemsTaken = 11;
+    d.stats.secretsTotal = 3;
+    d.stats.secretsTaken = 2;
+    d.stats.lastTick = 0x1122334455667788ull;
+    d.stats.elapsedTicks = 0x0102030405060708ull;
+    d.gameTimeSeconds = 123.25f;
+    d.checkpointNumber = 3.0f;
+    d.railPosition = -0.5f;
+    d.inventory.shells = 24;
+    d.inventory.cells = 80;
+    d.inventory.bullets = 150;
+    d.inventory.magazines[0] = 6;
+    d.inventory.magazines[1] = 30;
+    d.inventory.magazines[2] = 2;
+    d.inventory.weaponName = "weapon_chaingun";
+    d.inventory.health = -7;
+    d.inventory.valid = true;
+    std::vector<uint64_t> expired, enabled;
+    for (uint64_t i = 0; i < 5; ++i) expired.push_back(0xF000000000000000ull + i);
+    for (uint64_t i = 0; i < 3; ++i) enabled.push_back(0x0A0B0C0D0E0F1011ull + i);
+    d.SetExpiredObjects(expired);
+    d.SetEnabledObjects(enabled);
+    return d;
+}
+
+uint32_t U32At(const std::string &b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(b[at + i])) << (8 * i);
+    return v;
+}
+uint64_t U64At(const std::string &b, size_t at) {
+    return uint64_t(U32At(b, at)) | uint64_t(U32At(b, at + 4)) << 32;
+}
+float F32At(const std::string &b, size_t at) {
+    uint32_t bits = U32At(b, at);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+std::string RecordFile(uint8_t version) {
+    std::string bytes(kCheckpointRecordSize, '\0');
+    bytes[0] = char(version);
+    return bytes;
+}
+
+// Records a save request's fill and what a load hands over.
+class CheckpointGame : public testkit::GameDouble, public CheckpointHooks {
+public:
+    void SaveCheckpoint(CheckpointSaveData &data) override {
+        ++saves;
+        data = toSave;
+    }
+    void LoadCheckpoint(CheckpointSaveData &data) override {
+        ++loads;
+        loaded = data;
+    }
+    CheckpointSaveData toSave;
+    CheckpointSaveData loaded;
+    int saves = 0, loads = 0;
+};
+
+TEST_F(CheckpointTest, TheRecordLiesAtItsOffsetsLittleEndian) {
+    CheckpointSaveData d = FullRecord();
+    ASSERT_TRUE(WriteCheckpointToDisk(d));
+    const std::string b = testkit::ReadWholeFile(CheckpointPath());
+    ASSERT_EQ(b.size(), 2916u);
+    EXPECT_EQ(b[0], 7);
+    EXPECT_STREQ(b.c_str() + 1, "level4");
+    EXPECT_STREQ(b.c_str() + 129, "skydome_hell");
+    EXPECT_STREQ(b.c_str() + 257, "veteran");
+    EXPECT_EQ(std::string(b.data() + 385, 3), std::string(3, '\0'));
+    EXPECT_EQ(uint8_t(b[388]), 0x04);  // least significant byte first
+    EXPECT_EQ(U32At(b, 388), 0x01020304u);
+    EXPECT_EQ(U32At(b, 392), 200u);
+    EXPECT_EQ(U32At(b, 396), 30u);
+    EXPECT_EQ(U32At(b, 400), 12u);
+    EXPECT_EQ(U32At(b, 404), 11u);
+    EXPECT_EQ(U32At(b, 408), 3u);
+    EXPECT_EQ(U32At(b, 412), 2u);
+    EXPECT_EQ(U64At(b, 416), 0x1122334455667788ull);
+    EXPECT_EQ(U64At(b, 424), 0x0102030405060708ull);
+    EXPECT_EQ(F32At(b, 432), 123.25f);
+    EXPECT_EQ(F32At(b, 436), 3.0f);
+    EXPECT_EQ(F32At(b, 440), -0.5f);
+    EXPECT_EQ(U32At(b, 444), 24u);   // shells
+    EXPECT_EQ(U32At(b, 448), 80u);   // cells
+    EXPECT_EQ(U32At(b, 452), 150u);  // bullets
+    EXPECT_EQ(U32At(b, 456), 6u);
+    EXPECT_EQ(U32At(b, 460), 30u);
+    EXPECT_EQ(U32At(b, 464), 2u);
+    EXPECT_STREQ(b.c_str() + 468, "weapon_chaingun");
+    EXPECT_EQ(int32_t(U32At(b, 596)), -7);
+    EXPECT_EQ(b[600], 1);
+    EXPECT_EQ(std::string(b.data() + 601, 3), std::string(3, '\0'));
+    EXPECT_EQ(U32At(b, 604), 5u);
+    EXPECT_EQ(U64At(b, 608 + 8 * 4), 0xF000000000000004ull);
+    EXPECT_EQ(U64At(b, 608 + 8 * 5), 0u);
+    EXPECT_EQ(U32At(b, 2656), 3u);
+    EXPECT_EQ(U64At(b, 2660), 0x0A0B0C0D0E0F1011ull);  // packed: not aligned to 8
+    EXPECT_EQ(U64At(b, 2660 + 16), 0x0A0B0C0D0E0F1013ull);
+    EXPECT_EQ(U64At(b, 2660 + 24), 0u);
+}
+
+TEST_F(CheckpointTest, ARecordRoundTripsByteForByte) {
+    CheckpointSaveData d = FullRecord();
+    ASSERT_TRUE(WriteCheckpointToDisk(d));
+    const std::string first = testkit::ReadWholeFile(CheckpointPath());
+
+    CheckpointSaveData r;
+    ASSERT_TRUE(ReadCheckpointFromDisk(r));
+    EXPECT_EQ(r.mapName, d.mapName);
+    EXPECT_EQ(r.skyName, d.skyName);
+    EXPECT_EQ(r.difficulty, d.difficulty);
+    EXPECT_EQ(r.stats.shotsFired, d.stats.shotsFired);
+    EXPECT_EQ(r.stats.shotsHit, d.stats.shotsHit);
+    EXPECT_EQ(r.stats.headshots, d.stats.headshots);
+    EXPECT_EQ(r.stats.damageDelivered, 0.0f);
+    EXPECT_EQ(r.stats.itemsTotal, d.stats.itemsTotal);
+    EXPECT_EQ(r.stats.itemsTaken, d.stats.itemsTaken);
+    EXPECT_EQ(r.stats.secretsTotal, d.stats.secretsTotal);
+    EXPECT_EQ(r.stats.secretsTaken, d.stats.secretsTaken);
+    EXPECT_EQ(r.stats.lastTick, d.stats.lastTick);
+    EXPECT_EQ(r.stats.elapsedTicks, d.stats.elapsedTicks);
+    EXPECT_EQ(r.gameTimeSeconds, d.gameTimeSeconds);
+    EXPECT_EQ(r.checkpointNumber, d.checkpointNumber);
+    EXPECT_EQ(r.railPosition, d.railPosition);
+    EXPECT_EQ(r.inventory.shells, 24u);
+    EXPECT_EQ(r.inventory.cells, 80u);
+    EXPECT_EQ(r.inventory.bullets, 150u);
+    EXPECT_EQ(r.inventory.magazines[1], 30u);
+    EXPECT_EQ(r.inventory.weaponName, "weapon_chaingun");
+    EXPECT_EQ(r.inventory.health, -7);
+    EXPECT_TRUE(r.inventory.valid);
+    EXPECT_EQ(r.expiredObjectCount, 5u);
+    EXPECT_EQ(r.expiredObjectNames, d.expiredObjectNames);
+    EXPECT_EQ(r.enabledObjectCount, 3u);
+    EXPECT_EQ(r.enabledObjectNames, d.enabledObjectNames);
+
+    // Written again, the read record gives the very same bytes.
+    ASSERT_TRUE(WriteCheckpointToDisk(r));
+    EXPECT_EQ(testkit::ReadWholeFile(CheckpointPath()), first);
+}
+
+TEST_F(CheckpointTest, EachFileNumberHasItsOwnFile) {
+    EXPECT_FALSE(IsCheckpointPresent());
+    SetCheckpointFileId(1);
+    CheckpointSaveData d = FullRecord();
+    d.mapName = "level9";
+    ASSERT_TRUE(WriteCheckpointToDisk(d));
+    EXPECT_TRUE(IsCheckpointPresent());
+    EXPECT_EQ(access(CheckpointPath("checkpointb").c_str(), F_OK), 0);
+    EXPECT_NE(access(CheckpointPath("checkpoint").c_str(), F_OK), 0);
+
+    SetCheckpointFileId(0);
+    EXPECT_FALSE(IsCheckpointPresent());
+    d.mapName = "level2";
+    ASSERT_TRUE(WriteCheckpointToDisk(d));
+    SetCheckpointFileId(1);
+    CheckpointSaveData r;
+    ASSERT_TRUE(ReadCheckpointFromDisk(r));
+    EXPECT_EQ(r.mapName, "level9");
+
+    RemoveCheckpoint();
+    EXPECT_FALSE(IsCheckpointPresent());
+    SetCheckpointFileId(0);
+    EXPECT_TRUE(IsCheckpointPresent());
+    EXPECT_EQ(debug.Errors(), "");
+    // No temporary file is left over.
+    DIR *folder = opendir(CheckpointPath("").c_str());
+    ASSERT_NE(folder, nullptr);
+    while (dirent *e = readdir(folder)) EXPECT_EQ(std::string(e->d_name).find(".tmp"), std::string::npos) << e->d_name;
+    closedir(folder);
+}
+
+TEST_F(CheckpointTest, ACheckpointThatIsNotAFileIsNeverWaitedOn) {
+    // No writer ever opens it: a read that waited would hang here.
+    ASSERT_EQ(mkfifo(CheckpointPath().c_str(), 0644), 0);
+    LogCapture log;
+    EXPECT_FALSE(IsCheckpointPresent());
+    CheckpointSaveData r;
+    EXPECT_FALSE(ReadCheckpointFromDisk(r));
+    EXPECT_NE(log.out.find("ERROR: the checkpoint '" + CheckpointPath() + "' is not a regular file"),
+              std::string::npos)
+        << log.out;
+    // A save replaces it with a real checkpoint.
+    CheckpointSaveData d = FullRecord();
+    ASSERT_TRUE(WriteCheckpointToDisk(d));
+    EXPECT_TRUE(IsCheckpointPresent());
+}
+
+TEST_F(CheckpointTest, AnotherVersionIsNoCheckpoint) {
+    docs.Write("checkpoint", RecordFile(6));
+    CheckpointGame game;
+    LogCapture log;
+    EXPECT_FALSE(IsCheckpointPresent());
+    LoadCheckpoint();
+    EXPECT_EQ(debug.Errors(),
+              "CHECKPOINT ERROR: version on disk 6 doesn't match code version 7"
+              "Error reading checkpoint from disk\n");
+    EXPECT_NE(log.out.find("ERROR: the checkpoint"), std::string::npos);
+    EXPECT_EQ(game.loads, 0);
+}
+
+TEST_F(CheckpointTest, AFileCutShortIsNoCheckpoint) {
+    struct Case {
+        size_t size;
+        bool present;
+    };
+    // A longer file's first record still counts, as the reader takes only that.
+    const Case cases[] = {{0, false}, {1, false}, {444, false}, {2915, false}, {2916, true}, {3000, true}};
+    CheckpointSaveData whole = FullRecord();
+    ASSERT_TRUE(WriteCheckpointToDisk(whole));
+    std::string bytes = testkit::ReadWholeFile(CheckpointPath());
+    bytes.resize(3000, 'z');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        docs.Write("checkpoint", bytes.substr(0, c.size));
+        debug.Clear();
+        LogCapture log;
+        EXPECT_EQ(IsCheckpointPresent(), c.present);
+        CheckpointSaveData r;
+        r.mapName = "untouched";
+        EXPECT_EQ(ReadCheckpointFromDisk(r), c.present);
+        EXPECT_EQ(r.mapName, c.present ? "level4" : "untouched");
+        EXPECT_EQ(log.out.empty(), c.present);
+    }
+    // An empty file is read as version 0.
+    docs.Write("checkpoint", "");
+    debug.Clear();
+    CheckpointSaveData r;
+    EXPECT_FALSE(ReadCheckpointFromDisk(r));
+    EXPECT_EQ(debug.Errors(), "CHECKPOINT ERROR: version on disk 0 doesn't match code version 7");
+}
+
+TEST_F(CheckpointTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
+    CheckpointSaveData old = FullRecord();
+    ASSERT_TRUE(WriteCheckpointToDisk(old));
+    const std::string before = testkit::ReadWholeFile(CheckpointPath());
+
+    // No file may grow past a few bytes: the temporary file cannot be written.
+    CheckpointGame game;
+    game.toSave = FullRecord();
+    game.toSave.mapName = "level5";
+    {
+        testkit::FileSizeLimit limit(4);
+        ASSERT_TRUE(limit.Set());
+        LogCapture log;
+        CheckpointSaveData d = game.toSave;
+        EXPECT_FALSE(WriteCheckpointToDisk(d));
+        EXPECT_NE(log.out.find("ERROR: cannot save the checkpoint"), std::string::npos) << log.out;
+        EXPECT_NE(log.out.find("the previous one is kept"), std::string::npos);
+        SaveCheckpoint();
+        EXPECT_EQ(debug.Errors(), "Error writing checkpoint to disk\n");
+    }
+    EXPECT_EQ(testkit::ReadWholeFile(CheckpointPath()), before);
+
+    // A folder the program may not write into.
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(docs.Path().c_str(), 0555), 0);
+        LogCapture log;
+        CheckpointSaveData d = game.toSave;
+        EXPECT_FALSE(WriteCheckpointToDisk(d));
+        EXPECT_NE(log.out.find("Permission denied"), std::string::npos) << log.out;
+        chmod(docs.Path().c_str(), 0755);
+        EXPECT_EQ(testkit::ReadWholeFile(CheckpointPath()), before);
+    }
+
+    // Without a file module there is nowhere to write.
+    boost::shared_ptr<SystemModuleFile> file = gFile;
+    gFile.reset();
+    {
+        LogCapture log;
+        CheckpointSaveData d;
+        EXPECT_FALSE(WriteCheckpointToDisk(d));
+        EXPECT_FALSE(IsCheckpointPresent());
+        EXPECT_NE(log.out.find("ERROR: cannot save the checkpoint"), std::string::npos);
+    }
+    gFile = file;
+    EXPECT_EQ(testkit::ReadWholeFile(CheckpointPath()), before);
+}
+
+TEST_F(CheckpointTest, LongTextsAreCutToTheirFields) {
+    CheckpointSaveData d;
+    d.mapName = std::string(300, 'm');
+    d.skyName = std::string(127, 's');
+    d.difficulty = std::string(128, 'd');
+    d.inventory.weaponName = std::string(200, 'w');
+    d.inventory.health = 100;
+    ASSERT_TRUE(WriteCheckpointToDisk(d));
+    const std::string b = testkit::ReadWholeFile(CheckpointPath());
+    EXPECT_EQ(b[1 + 127], '\0');
+    EXPECT_EQ(b[129 + 127], '\0');
+    EXPECT_EQ(b[257 + 127], '\0');
+    EXPECT_EQ(b[468 + 127], '\0');
+    EXPECT_EQ(U32At(b, 596), 100u);  // the field after the weapon name is whole
+
+    CheckpointSaveData r;
+    ASSERT_TRUE(ReadCheckpointFromDisk(r));
+    EXPECT_EQ(r.mapName, std::string(127, 'm'));
+    EXPECT_EQ(r.skyName, std::string(127, 's'));
+    EXPECT_EQ(r.difficulty, std::string(127, 'd'));
+    EXPECT_EQ(r.inventory.weaponName, std::string(127, 'w'));
+}
+
+TEST_F(CheckpointTest, ADamagedRecordIsReadWithinItsBounds) {
+    // Texts without their NUL and counts beyond their lists.
+    std::string b = RecordFile(7);
+    for (size_t i = 1; i < 385; ++i) b[i] = 'x';
+    for (size_t i = 468; i < 596; ++i) b[i] = 'y';
+    const struct {
+        size_t at;
+        uint32_t value;
+    } counts[] = {{604, 0xFFFFFFFFu}, {2656, 33}};
+    for (const auto &c : counts)
+        for (int i = 0; i < 4; ++i) b[c.at + i] = char(c.value >> (8 * i));
+    docs.Write("checkpoint", b);
+    CheckpointSaveData r;
+    ASSERT_TRUE(ReadCheckpointFromDisk(r));
+    EXPECT_EQ(r.mapName, std::string(127, 'x'));
+    EXPECT_EQ(r.skyName, std::string(127, 'x'));
+    EXPECT_EQ(r.difficulty, std::string(127, 'x'));
+    EXPECT_EQ(r.inventory.weaponName, std::string(127, 'y'));
+    EXPECT_EQ(r.expiredObjectCount, 256u);
+    EXPECT_EQ(r.enabledObjectCount, 32u);
+
+    // Counts out of range in memory are stored clamped too.
+    r.expiredObjectCount = 1000;
+    r.enabledObjectCount = 1000;
+    CheckpointRecordBytes out;
+    EncodeCheckpointRecord(r, out);
+    EXPECT_EQ(out[604] | out[605] << 8, 256);
+    EXPECT_EQ(out[2656] | out[2657] << 8, 32);
+}
+
+TEST_F(CheckpointTest, LongVisibilityListsKeepTheirFirstEntries) {
+    std::vector<uint64_t> expired, enabled;
+    for (uint64_t i = 0; i < 300; ++i) expired.push_back(1000 + i);
+    for (uint64_t i = 0; i < 40; ++i) enabled.push_back(5000 + i);
+    CheckpointSaveData d;
+    d.SetExpiredObjects(expired);
+    d.SetEnabledObjects(enabled);
+    ASSERT_TRUE(WriteCheckpointToDisk(d));
+    CheckpointSaveData r;
+    ASSERT_TRUE(ReadCheckpointFromDisk(r));
+    ASSERT_EQ(r.expiredObjectCount, 256u);
+    ASSERT_EQ(r.enabledObjectCount, 32u);
+    for (uint32_t i = 0; i < 256; ++i) EXPECT_EQ(r.expiredObjectNames[i], 1000 + i);
+    for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(r.enabledObjectNames[i], 5000 + i);
+
+    // A shorter list afterwards leaves nothing of the longer one behind.
+    d.SetEnabledObjects({7});
+    EXPECT_EQ(d.enabledObjectCount, 1u);
+    EXPECT_EQ(d.enabledObjectNames[1], 0u);
+}
+
+TEST_F(CheckpointTest, ADeathBringsOnlyTheSavedPlayTimeUpToDate) {
+    CheckpointSaveData d = FullRecord();
+    ASSERT_TRUE(WriteCheckpointToDisk(d));
+    StatsTracker live;
+    live.shotsFired = 5000;
+    live.elapsedTicks = 77777777777ull;
+    UpdateCheckpointTime(live);
+    CheckpointSaveData r;
+    ASSERT_TRUE(ReadCheckpointFromDisk(r));
+    CheckpointSaveData expected = FullRecord();
+    expected.stats.elapsedTicks = 77777777777ull;
+    CheckpointRecordBytes a, b;
+    EncodeCheckpointRecord(r, a);
+    EncodeCheckpointRecord(expected, b);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(debug.Errors(), "");
+
+    // Without a checkpoint on disk it says so and makes none.
+    SetCheckpointFileId(1);
+    UpdateCheckpointTime(live);
+    EXPECT_EQ(debug.Errors(), "Error reading checkpoint from disk\n");
+    EXPECT_NE(access(CheckpointPath("checkpointb").c_str(), F_OK), 0);
+}
+
+// Every start of the front end removes the bonus checkpoint, mostly when
+// there is none: only a file that stays is worth a line.
+TEST_F(CheckpointTest, RemovingIsSilentUnlessTheFileStays) {
+    SetCheckpointFileId(1);
+    RemoveCheckpoint();
+    EXPECT_EQ(debug.Errors(), "");
+
+    CheckpointSaveData record = FullRecord();
+    ASSERT_TRUE(WriteCheckpointToDisk(record));
+    ASSERT_TRUE(IsCheckpointPresent());
+    RemoveCheckpoint();
+    EXPECT_FALSE(IsCheckpointPresent());
+    EXPECT_EQ(debug.Errors(), "");
+
+    // A folder in its place (not empty) cannot be unlinked.
+    ASSERT_EQ(mkdir(CheckpointPath("checkpointb").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((CheckpointPath("checkpointb") + "/inside").c_str(), 0755), 0);
+    RemoveCheckpoint();
+    EXPECT_EQ(debug.Errors(), "Error removing checkpoint file");
+    rmdir((CheckpointPath("checkpointb") + "/inside").c_str());
+    rmdir(CheckpointPath("checkpointb").c_str());
+}
+
+TEST_F(CheckpointTest, SaveAndLoadGoThroughTheGameModule) {
+    CheckpointGame game;
+    game.toSave = FullRecord();
+    SaveCheckpoint();
+    EXPECT_EQ(game.saves, 1);
+    EXPECT_TRUE(IsCheckpointPresent());
+    LoadCheckpoint();
+    ASSERT_EQ(game.loads, 1);
+    EXPECT_EQ(game.loaded.mapName, "level4");
+    EXPECT_EQ(game.loaded.stats.elapsedTicks, game.toSave.stats.elapsedTicks);
+    EXPECT_EQ(game.loaded.inventory.weaponName, "weapon_chaingun");
+
+    // Nothing to load: the game module is not asked.
+    RemoveCheckpoint();
+    debug.Clear();
+    LoadCheckpoint();
+    EXPECT_EQ(game.loads, 1);
+    EXPECT_EQ(debug.Errors(), "Error reading checkpoint from disk\n");
+}
+
+TEST_F(CheckpointTest, WithoutAGameModuleNothingIsSaved) {
+    testkit::GameDouble plain;  // a game without checkpoint hooks
+    SaveCheckpoint();
+    EXPECT_FALSE(IsCheckpointPresent());
+    EXPECT_EQ(debug.Errors(), "Error writing checkpoint to disk\n");
+}
+
+TEST_F(CheckpointTest, TheEndOfALevelSavesTheStartOfTheNext) {
+    CheckpointSaveData d = FullRecord();
+    Properties next;
+    next.Set("mapname", "level5");
+    next.Set("skyname", "skydome_hell");
+    FillEndOfLevelCheckpoint(d, next);
+    EXPECT_EQ(d.mapName, "level5");
+    EXPECT_EQ(d.skyName, "skydome_hell");
+    EXPECT_EQ(d.difficulty, "veteran");  // the caller's
+    EXPECT_EQ(d.stats.shotsFired, 0u);
+    EXPECT_EQ(d.stats.elapsedTicks, 0u);
+    EXPECT_EQ(d.stats.lastTick, 0u);
+    EXPECT_EQ(d.gameTimeSeconds, 0.0f);
+    EXPECT_EQ(d.checkpointNumber, 1.0f);
+    EXPECT_EQ(d.railPosition, 0.0f);
+    EXPECT_EQ(d.expiredObjectCount, 0u);
+    EXPECT_EQ(d.enabledObjectCount, 0u);
+    EXPECT_EQ(d.expiredObjectNames[0], 0u);
+    EXPECT_EQ(d.inventory.weaponName, "weapon_chaingun");  // the caller's
+
+    // After the bonus level the next level is the front end, without a sky.
+    Properties menu;
+    menu.Set("mapname", "mainmenu");
+    FillEndOfLevelCheckpoint(d, menu);
+    EXPECT_EQ(d.mapName, "mainmenu");
+    EXPECT_EQ(d.skyName, "");
+    EXPECT_EQ(debug.Errors(), "");
+
+    FillEndOfLevelCheckpoint(d, Properties());
+    EXPECT_EQ(d.mapName, "");
+    EXPECT_EQ(debug.Errors(), "ERROR: Missing required property 'mapname'\n");
+}
+
+}  // namespace

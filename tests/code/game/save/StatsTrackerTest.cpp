@@ -1,0 +1,154 @@
+#include "code/game/save/StatsTracker.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/DebugCapture.h"
+#include "kit/GameDouble.h"
+#include "kit/SteppedClock.h"
+
+namespace {
+
+// A platform module on a clock that moves only when told.
+class StatsTrackerTest : public ::testing::Test {
+protected:
+    testkit::DebugCapture platform;  // makes gPlatform
+    testkit::SteppedClock clock;
+};
+
+StatsTracker Counted() {
+    StatsTracker t;
+    t.shotsFired = 11;
+    t.shotsHit = 7;
+    t.headshots = 3;
+    t.damageDelivered = 245.5f;
+    t.itemsTotal = 9;
+    t.itemsTaken = 4;
+    t.secretsTotal = 2;
+    t.secretsTaken = 1;
+    t.lastTick = 123;
+    t.elapsedTicks = 456789;
+    return t;
+}
+
+void ExpectAllZero(const StatsTracker &t) {
+    EXPECT_EQ(t.shotsFired, 0u);
+    EXPECT_EQ(t.shotsHit, 0u);
+    EXPECT_EQ(t.headshots, 0u);
+    EXPECT_EQ(t.damageDelivered, 0.0f);
+    EXPECT_EQ(t.itemsTotal, 0u);
+    EXPECT_EQ(t.itemsTaken, 0u);
+    EXPECT_EQ(t.secretsTotal, 0u);
+    EXPECT_EQ(t.secretsTaken, 0u);
+    EXPECT_EQ(t.lastTick, 0u);
+    EXPECT_EQ(t.elapsedTicks, 0u);
+    EXPECT_EQ(t.GetElapsedTime(), 0.0f);
+}
+
+TEST_F(StatsTrackerTest, NewAndResetTrackersHoldNothing) {
+    ExpectAllZero(StatsTracker());
+    StatsTracker t = Counted();
+    t.Reset();
+    ExpectAllZero(t);
+}
+
+TEST_F(StatsTrackerTest, PlayTimeIsTheCountedTicksWhateverTheClockDid) {
+    struct Step {
+        double ms;
+        bool counting;
+    };
+    // A stall of a second inside play (a slow draw, a hidden window) and
+    // ticks that run late or early: only the four counting ticks count, a
+    // tick's length each.
+    const Step steps[] = {{100, true}, {200, false}, {1000, true}, {1000, false}, {5, true}, {0, true}};
+    StatsTracker t;
+    clock.StepMs(5000);  // time before the start never counts
+    t.OnLevelStart();
+    for (const Step &s : steps) {
+        clock.StepMs(s.ms);
+        t.Tick(s.counting);
+    }
+    EXPECT_NEAR(t.GetElapsedTime(), 4.0f / 30.0f, 1e-5f);
+    EXPECT_EQ(t.lastTick, clock.Ticks());
+}
+
+TEST_F(StatsTrackerTest, ALevelPlayedForAKnownNumberOfTicksTakesThatLong) {
+    // Two minutes of play at thirty ticks a second, with the machine too
+    // slow to keep up (every tick took 60 ms of the wall clock).
+    StatsTracker t;
+    t.OnLevelStart();
+    for (int i = 0; i < 3600; ++i) {
+        clock.StepMs(60);
+        t.Tick(true);
+    }
+    EXPECT_NEAR(t.GetElapsedTime(), 120.0f, 0.01f);
+}
+
+// The game module's rule for the flag: play only while not paused, without
+// a cinematic and without a script waiting for a tap.
+TEST_F(StatsTrackerTest, PlayTimeStandsStillWhilePaused) {
+    testkit::GameDouble game;
+    bool cinematic = false, waitingForTap = false;
+    StatsTracker t;
+    t.OnLevelStart();
+    auto tick = [&](double ms) {
+        clock.StepMs(ms);
+        t.Tick(!game.paused && !cinematic && !waitingForTap);
+    };
+    for (int i = 0; i < 30; ++i) tick(1000.0 / 30);
+    const float played = t.GetElapsedTime();
+    EXPECT_NEAR(played, 1.0f, 1e-4f);
+
+    game.paused = true;
+    for (int i = 0; i < 300; ++i) tick(1000.0 / 30);
+    EXPECT_EQ(t.GetElapsedTime(), played);
+    game.paused = false;
+    cinematic = true;
+    tick(5000);
+    cinematic = false;
+    waitingForTap = true;
+    tick(5000);
+    EXPECT_EQ(t.GetElapsedTime(), played);
+
+    // A tick of play counts as one tick, however late it came.
+    waitingForTap = false;
+    tick(500);
+    EXPECT_NEAR(t.GetElapsedTime(), played + 1.0f / 30.0f, 1e-4f);
+}
+
+TEST_F(StatsTrackerTest, ALoadedCheckpointKeepsTheReloadedTotalsAndDropsTheDamage) {
+    StatsTracker live;
+    live.itemsTotal = 20;  // counted while the reloaded level built itself
+    live.secretsTotal = 5;
+    live.shotsFired = 99;
+    live.damageDelivered = 10.0f;
+    clock.StepMs(777);
+    const StatsTracker saved = Counted();
+    live.OnCheckpointLoaded(saved);
+    EXPECT_EQ(live.shotsFired, 11u);
+    EXPECT_EQ(live.shotsHit, 7u);
+    EXPECT_EQ(live.headshots, 3u);
+    EXPECT_EQ(live.damageDelivered, 0.0f);
+    EXPECT_EQ(live.itemsTotal, 20u);
+    EXPECT_EQ(live.itemsTaken, 4u);
+    EXPECT_EQ(live.secretsTotal, 5u);
+    EXPECT_EQ(live.secretsTaken, 1u);
+    EXPECT_EQ(live.elapsedTicks, 456789u);
+    EXPECT_EQ(live.lastTick, clock.Ticks());
+}
+
+TEST_F(StatsTrackerTest, UpdatingTheTotalTimeChangesOnlyThePlayTime) {
+    StatsTracker copy = Counted();
+    StatsTracker live;
+    live.shotsFired = 1000;
+    live.elapsedTicks = 999999999;
+    copy.OnUpdateTotalTime(live);
+    StatsTracker expected = Counted();
+    expected.elapsedTicks = 999999999;
+    EXPECT_EQ(copy.shotsFired, expected.shotsFired);
+    EXPECT_EQ(copy.itemsTaken, expected.itemsTaken);
+    EXPECT_EQ(copy.lastTick, expected.lastTick);
+    EXPECT_EQ(copy.damageDelivered, expected.damageDelivered);
+    EXPECT_EQ(copy.elapsedTicks, expected.elapsedTicks);
+}
+
+}  // namespace

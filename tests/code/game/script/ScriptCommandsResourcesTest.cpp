@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Application.h"
+#include "Engine/FactoryCreators.h"
+#include "Engine/Material.h"
+#include "Engine/Model.h"
+#include "Engine/Texture.h"
+#include "Engine/UIElement.h"
+#include "System/SystemModulePlatform.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/script/TolvaneGameScript.h"
+#include "kit/LogCapture.h"
+#include "kit/RealGame.h"
+
+namespace {
+
+std::vector<std::string> sAnimations;
+
+// A model kind that keeps the animations it is given.
+class RecordingModel : public Model {
+public:
+    explicit RecordingModel(Properties &props) : Model(props) {}
+    void AddAnimation(const std::string &name, const std::string &fileName) override {
+        sAnimations.push_back(name + "=" + fileName);
+    }
+};
+
+// Ticks of the loading screen stand for the loading screen's turns.
+class CacheCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sAnimations.clear();
+        if (!gPlatform) SystemModulePlatform::Create();  // its error lines reach the log
+        ASSERT_TRUE(game = real.Start());
+        game->resources.models.factory.Register("RecordingModel", &NewModel<RecordingModel>);
+        game->unpausedTickCount = 7;
+        // The screen counts its turns only while it waits for a tap.
+        game->loadScreen.enabled = true;
+        game->loadScreen.levelLoaded = true;
+    }
+    void TearDown() override { real.Stop(); }
+    // Runs a chunk in the game's script state; false on a script error.
+    bool Run(const std::string &chunk) {
+        files.Add("Chunk.lua", chunk);
+        return game->script->LoadModule("Chunk");
+    }
+    unsigned Turns() const { return game->loadScreen.ticksSinceLoaded; }
+    boost::shared_ptr<UIElement> Widget(const char *name) {
+        boost::shared_ptr<UIElement> w;
+        game->resources.GetResource(name, w);
+        return w;
+    }
+
+    testkit::RealGame real;
+    testkit::MemoryFiles &files = real.files;
+    TolvaneGame *game = nullptr;
+};
+
+TEST_F(CacheCommandsTest, SpawnAndGetHandOutHandlesThatNeverKeepTheirObject) {
+    testkit::LogCapture log;
+    ASSERT_TRUE(Run("a = game:Spawn({classname = 'Dummy', name = 'box'})\n"
+                    "b = game:Get('box')\n"
+                    "c = game:Get('nobody')\n"
+                    "d = game:Spawn(nil)\n"
+                    "e = game:Spawn({classname = 'Dummy', name = 'box'})\n"
+                    "result = tostring(a:Exists()) .. tostring(b:Exists()) .. b:GetName() .. "
+                    "tostring(c:Exists()) .. tostring(d:Exists()) .. tostring(e:Exists())\n"));
+    std::string result;
+    ASSERT_TRUE(game->script->GetGlobal("result", result));
+    EXPECT_EQ(result, "truetrueboxfalsefalsefalse");
+    EXPECT_EQ(log.errors,
+              "ERROR: Ignored Spawn call for non-table parameter\n"
+              "ERROR: GameObjectManager::Instance failed because 'box' already exists\n"
+              "ERROR: Script failed to spawn entity\n"
+              "WARNING: Empty ScriptObject constructed\n")
+        << log.errors;
+    // The level's objects go with the level, whatever the script still holds.
+    boost::weak_ptr<GameObject> box = game->objectManager.Get("box");
+    game->ReleaseWorldObjects();
+    EXPECT_TRUE(box.expired());
+    ASSERT_TRUE(Run("gone = tostring(a:Exists())\n"));
+    ASSERT_TRUE(game->script->GetGlobal("gone", result));
+    EXPECT_EQ(result, "false");
+}
+
+TEST_F(CacheCommandsTest, CachingTagsWhatItHandsBackAndGivesTheLoadingScreenItsTurns) {
+    ASSERT_TRUE(Run("game:CacheTexture('rock.pvr')\n"
+                    "game:CacheMaterial({classname = 'MaterialBlank', name = 'stone'})\n"
+                    "game:CacheEmitterDef({name = 'smoke'})\n"));
+    EXPECT_EQ(Turns(), 2u);  // the emitter definition has no turn
+    boost::shared_ptr<Texture> rock;
+    boost::shared_ptr<Material> stone;
+    ASSERT_TRUE(game->resources.GetResource("rock.pvr", rock));
+    ASSERT_TRUE(game->resources.GetResource("stone", stone));
+    EXPECT_EQ(rock->levelTag, 7u);
+    EXPECT_EQ(stone->levelTag, 7u);
+    ParticleEmitterDefinition smoke;
+    EXPECT_TRUE(game->emitterDefinitions.Get("smoke", smoke));
+
+    // A second level caches the same names: nothing new, tags renewed.
+    game->unpausedTickCount = 9;
+    ASSERT_TRUE(Run("game:CacheTexture('rock.pvr')\n"
+                    "game:CacheMaterial({classname = 'MaterialBlank', name = 'stone'})\n"));
+    boost::shared_ptr<Texture> again;
+    game->resources.GetResource("rock.pvr", again);
+    EXPECT_EQ(again, rock);
+    EXPECT_EQ(rock->levelTag, 9u);
+    EXPECT_EQ(stone->levelTag, 9u);
+    EXPECT_EQ(Turns(), 4u);
+
+    testkit::LogCapture log;
+    ASSERT_TRUE(Run("game:CacheMaterial(5) game:CacheFont('x') game:CacheEmitterDef(nil)\n"));
+    EXPECT_EQ(log.errors,
+              "ERROR: Ignored CacheMaterial call for non-table parameter\n"
+              "ERROR: Ignored CacheFont call for non-table parameter\n"
+              "ERROR: Ignored CacheEmitterDef call for non-table parameter\n");
+    EXPECT_EQ(Turns(), 4u);
+}
+
+TEST_F(CacheCommandsTest, ANewModelTakesItsNamedAnimationsAndAKnownOneIsLeftAlone) {
+    testkit::LogCapture log;
+    ASSERT_TRUE(Run("game:CacheModel({classname = 'RecordingModel', name = 'imp', "
+                    "anims = {walk = 'imp_walk.anm', [1] = 'b', run = 5}})\n"));
+    EXPECT_EQ(sAnimations, std::vector<std::string>{"walk=imp_walk.anm"});
+    EXPECT_NE(log.prints.find("PropertiesFromTable: skipped non-string key"), std::string::npos);
+    boost::shared_ptr<Model> imp;
+    ASSERT_TRUE(game->resources.GetResource("imp", imp));
+    EXPECT_EQ(imp->levelTag, 7u);
+
+    game->unpausedTickCount = 8;
+    ASSERT_TRUE(Run("game:CacheModel({classname = 'RecordingModel', name = 'imp', anims = {die = 'd.anm'}})\n"));
+    EXPECT_EQ(sAnimations.size(), 1u);
+    EXPECT_EQ(imp->levelTag, 7u);
+    EXPECT_EQ(Turns(), 2u);
+
+    log.Clear();
+    ASSERT_TRUE(Run("game:CacheModel({classname = 'RecordingModel', name = 'bat', anims = 'fly.anm'})\n"));
+    EXPECT_NE(log.Text().find("WARNING: PROPERTY 'anims' failed to cast\n"), std::string::npos) << log.Text();
+    EXPECT_EQ(sAnimations.size(), 1u);
+    EXPECT_TRUE(game->resources.GetResource("bat", imp));
+}
+
+TEST_F(CacheCommandsTest, WidgetTreesAreBuiltLeavesFirstAndNeverHoldThemselves) {
+    ASSERT_TRUE(Run("game:CacheUI({classname = 'UIElement', name = 'a', x = 5, y = 5, w = 10, h = 10})\n"
+                    "game:CacheUI({classname = 'UIElement', name = 'b', x = 0, y = 0, w = 10, h = 10})\n"
+                    "root = game:CacheUI({classname = 'UIElement', name = 'root', x = 100, y = 50, w = 200, h = 100,"
+                    "  children = {{name = 'b'}, {name = 'nobody'}, {name = 'a'}, {name = 'root'}}})\n"
+                    "ok = tostring(root:Exists())\n"));
+    EXPECT_EQ(Turns(), 3u);
+    boost::shared_ptr<UIElement> root = Widget("root"), a = Widget("a"), b = Widget("b");
+    ASSERT_TRUE(root && a && b);
+    ASSERT_EQ(root->children.size(), 2u);
+    EXPECT_EQ(root->children[0], b);
+    EXPECT_EQ(root->children[1], a);
+    EXPECT_EQ(a->boundsMin.x, 105.0f);  // a child's place counts from its parent's
+    EXPECT_EQ(a->boundsMin.y, 55.0f);
+
+    // Cached again: the tree is kept, its top two rows marked, no turn taken.
+    game->unpausedTickCount = 12;
+    ASSERT_TRUE(Run("again = game:CacheUI({classname = 'UIElement', name = 'root', children = {}})\n"));
+    EXPECT_EQ(Turns(), 3u);
+    EXPECT_EQ(root->children.size(), 2u);
+    EXPECT_EQ(root->levelTag, 12u);
+    EXPECT_EQ(a->levelTag, 12u);
+
+    testkit::LogCapture log;
+    ASSERT_TRUE(Run("bad = game:CacheUI('root')\n"
+                    "game:CacheUI({classname = 'UIElement', name = 'c', x = 0, y = 0, w = 1, h = 1, children = 7})\n"));
+    EXPECT_NE(log.errors.find("ERROR: Ignored CacheUI call for non-table parameter\n"
+                              "WARNING: Empty ScriptUIElement constructed\n"),
+              std::string::npos)
+        << log.errors;
+    EXPECT_NE(log.Text().find("WARNING: PROPERTY 'children' failed to cast\n"), std::string::npos);
+    EXPECT_TRUE(Widget("c"));
+}
+
+}  // namespace

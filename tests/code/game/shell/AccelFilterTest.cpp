@@ -1,0 +1,89 @@
+#include "code/game/shell/AccelFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class AccelFilterTest : public ::testing::Test {
+protected:
+    void SetUp() override { AccelResetFilter(); }
+    void TearDown() override { AccelResetFilter(); }
+
+    // One sample; answers the two outputs.
+    std::pair<float, float> Sample(float x, float y, float z) {
+        float outX = 0, outY = 0;
+        AccelTransformAndFilter(x, y, z, outX, outY);
+        return std::make_pair(outX, outY);
+    }
+};
+
+TEST_F(AccelFilterTest, StepApproachesTheInputBySixteenths) {
+    // x = sin(0.5) with z < 0 gives the angle input 0.5 for lookAngleX.
+    const float x = std::sin(0.5f);
+    EXPECT_FLOAT_EQ(Sample(x, 0, -1).first, 0.03125f);
+    EXPECT_FLOAT_EQ(Sample(x, 0, -1).first, 0.060546875f);
+    float out = 0;
+    for (int i = 0; i < 400; ++i) out = Sample(x, 0, -1).first;
+    EXPECT_NEAR(out, 0.5f, 0.0002f);
+}
+
+TEST_F(AccelFilterTest, ChangesBelowTheThresholdHoldTheOutputExactly) {
+    const float a = std::sin(0.5f);
+    float held = 0;
+    for (int i = 0; i < 400; ++i) held = Sample(a, 0, -1).first;
+    // Inputs within 0.0001 of the output leave it exactly where it is.
+    const float near = std::sin(held + 0.00005f);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(Sample(near, 0, -1).first, held);
+    EXPECT_NE(Sample(std::sin(held + 0.01f), 0, -1).first, held);
+}
+
+TEST_F(AccelFilterTest, SignRulesAndClamps) {
+    struct Case {
+        float x, z;
+        bool invert;
+        float expected;  // first output from rest
+    };
+    const float a = 0.3f;
+    const float s = std::sin(a);
+    const Case cases[] = {
+        {s, -1.0f, false, a / 16},  {s, 0.0f, false, -a / 16},  {s, 0.5f, false, -a / 16},
+        {s, -1.0f, true, -a / 16},  {s, 0.5f, true, a / 16},
+        {1.3f, -1.0f, false, 1.5707964f / 16},  // above 1 reads as 1
+        {-7.0f, -1.0f, false, -1.5707964f / 16},
+    };
+    for (const Case &c : cases) {
+        AccelResetFilter();
+        AccelSetInvertLook(c.invert);
+        EXPECT_NEAR(Sample(c.x, 0, c.z).first, c.expected, 1e-6f) << c.x << " z " << c.z << " inv " << c.invert;
+    }
+    // lookAngleY ignores both the invert switch and z.
+    AccelResetFilter();
+    AccelSetInvertLook(true);
+    EXPECT_NEAR(Sample(0, s, 1.0f).second, a / 16, 1e-6f);
+}
+
+TEST_F(AccelFilterTest, CalibrationSetsTheNeutralPose) {
+    Sample(0.5f, 0.2f, -1);
+    EXPECT_TRUE(AccelCalibrate());
+    EXPECT_TRUE(AccelCanCalibrate());
+    std::pair<float, float> out = Sample(0.5f, 0.2f, -1);
+    EXPECT_EQ(out.first, 0.0f);
+    EXPECT_EQ(out.second, 0.0f);
+
+    // Neutral at -pi/2 and x = 1: the input is pi, the output stops at pi/2.
+    AccelResetFilter();
+    Sample(-1.0f, 0, -1);
+    AccelCalibrate();
+    float held = 0;
+    for (int i = 0; i < 1000; ++i) held = Sample(1.0f, 0, -1).first;
+    EXPECT_FLOAT_EQ(held, 1.5707964f);
+}
+
+TEST_F(AccelFilterTest, CalibratingBeforeAnySampleUsesALevelPose) {
+    AccelCalibrate();
+    EXPECT_NEAR(Sample(std::sin(0.4f), 0, -1).first, 0.4f / 16, 1e-6f);
+}
+
+}  // namespace

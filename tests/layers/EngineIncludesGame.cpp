@@ -1,0 +1,3 @@
+// Must not compile: the engine reaches the game side only through its own
+// narrow interface.
+#include "Game/GameObject.h"
