@@ -9,16 +9,16 @@
 #include <sstream>
 #include <vector>
 
-#include "CheckpointSavegame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "System/SystemModuleSound.h"
 #include "Target/desktop/ShellSignals.h"
-#include "TolvaneCamera.h"
-#include "TolvaneGame.h"
-#include "challenge/ChallengeManager.h"
-#include "monsters/Fireball.h"
-#include "monsters/Monster.h"
-#include "player/Player.h"
-#include "player/Weapon.h"
+#include "code/game/level/TolvaneCamera.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/challenge/ChallengeManager.h"
+#include "code/game/monsters/Fireball.h"
+#include "code/game/monsters/Monster.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
 
 namespace testkit {
 

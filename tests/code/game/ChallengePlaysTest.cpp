@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Engine/Properties.h"
-#include "challenge/ChallengeRecord.h"
+#include "code/game/challenge/ChallengeRecord.h"
 #include "kit/BotPlay.h"
 #include "kit/TempDir.h"
 

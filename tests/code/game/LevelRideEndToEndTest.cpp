@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
-#include "MapFile.h"
+#include "code/game/level/MapFile.h"
 #include "Math/MathDefs.h"
 #include "System/SystemModuleFile.h"
-#include "TolvaneCamera.h"
-#include "TolvaneClient.h"
-#include "TolvaneGame.h"
-#include "TolvaneGameScript.h"
+#include "code/game/level/TolvaneCamera.h"
+#include "code/game/level/TolvaneClient.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "Engine/UIElement.h"
-#include "Game/GameInterface.h"
+#include "Engine/GameInterface.h"
 #include "Target/desktop/UserDefaults.h"
-#include "TolvaneGame.h"
+#include "code/game/TolvaneGame.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"
-#include "player/Player.h"
-#include "ui/HudKeys.h"
+#include "code/game/player/Player.h"
+#include "code/game/ui/HudKeys.h"
 
 namespace {
 
