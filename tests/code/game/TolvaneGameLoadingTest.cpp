@@ -366,3 +366,21 @@ TEST_F(GameLevelsTest, ALevelScriptThatRunsAwayOrEatsMemoryIsStoppedAndTheLevelG
     EXPECT_TRUE(game->script->CallFunction("Later"));
     EXPECT_NE(log.prints.find("later\n"), std::string::npos);
 }
+
+TEST_F(GameLevelsTest, ALevelScriptWhosePatternBacktracksForEverIsStoppedAndTheLevelGoesOn) {
+    files.Add("LevelMain.lua",
+              "function LevelMain() DebugPrint('main\\n')\n"
+              "  string.find(string.rep('a', 5000), string.rep('a*', 30) .. 'b') end\n"
+              "function Later() DebugPrint((('la' .. 'ter'):gsub('(%a+)', '%1\\n'))) end\n");
+    testkit::LogCapture log;
+    game->LoadLevel("mainmenu", "", 1.0f);
+    EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:2: script call ran too long\n"), std::string::npos)
+        << log.out;
+    EXPECT_NE(log.prints.find(" -lua- main\n"), std::string::npos) << log.prints;
+    EXPECT_EQ(game->levelName, "mainmenu");
+    const unsigned ticks = game->unpausedTickCount;
+    Ticks(3);
+    EXPECT_EQ(game->unpausedTickCount, ticks + 3);
+    EXPECT_TRUE(game->script->CallFunction("Later"));
+    EXPECT_NE(log.prints.find("later\n"), std::string::npos) << log.prints;
+}
