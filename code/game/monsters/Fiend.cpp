@@ -100,8 +100,7 @@ void Fiend::AttackRangedWait() {
 }
 
 void Fiend::AttackRanged() {
-    if (!IsInFireballQueue()) AddToFireballQueue(fireballSpacing);
-    if (!IsFireballQueueHead()) {
+    if (!TakeFireballTurn(fireballSpacing)) {
         AttackRangedWait();
         return;
     }
@@ -262,12 +261,9 @@ void Fiend::ShootFireball() {
 // --- Messages ---
 
 void Fiend::MSG_TakeDamage(Properties &payload) {
-    float damage = 0.0f;
-    payload.GetRequired<float>("damage", damage);
-    float painMultiplier = 1.0f;
-    payload.Get<float>("painMultiplier", painMultiplier);
+    const Hit hit = ReadHit(payload, 0.0f);
     if (health > 0) {
-        LoseHealth(damage);
+        LoseHealth(hit.damage);
         if (state == kSight) {
             bool fromExplosion = false;
             payload.Get<bool>("isFromExplosion", fromExplosion);
@@ -275,7 +271,7 @@ void Fiend::MSG_TakeDamage(Properties &payload) {
         }
         if (IsPainAllowedInCurrentState()) {
             const float roll = RandomFloat(0.0f, 1.0f);
-            if (roll <= painChance * painMultiplier && health > 0) Pain();
+            if (roll <= painChance * hit.painMultiplier && health > 0) Pain();
         }
     }
     if (IsNewlyDead()) Dying();

@@ -132,14 +132,11 @@ bool Maggot::IsPainAllowedInCurrentState() const {
 // --- Messages ---
 
 void Maggot::MSG_TakeDamage(Properties &payload) {
-    float damage = 1.0f;
-    payload.GetRequired<float>("damage", damage);
-    float painMultiplier = 1.0f;
-    payload.Get<float>("painMultiplier", painMultiplier);
+    const Hit hit = ReadHit(payload, 1.0f);
     if (health > 0) {
-        LoseHealth(damage);
+        LoseHealth(hit.damage);
         const float roll = RandomFloat(0.0f, 1.0f);
-        if (roll <= painChance * painMultiplier && painTimer.IsExpired() && IsPainAllowedInCurrentState() &&
+        if (roll <= painChance * hit.painMultiplier && painTimer.IsExpired() && IsPainAllowedInCurrentState() &&
             health > 0)
             Pain();
     }

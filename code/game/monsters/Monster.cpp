@@ -262,6 +262,13 @@ void Monster::UpdateHeadPosition() {
     headSphere.origin = Xo(transform.position + offset);
 }
 
+Monster::Hit Monster::ReadHit(const Properties &payload, float damageWhenMissing) {
+    Hit hit{damageWhenMissing, 1.0f};
+    payload.GetRequired<float>("damage", hit.damage);
+    payload.Get<float>("painMultiplier", hit.painMultiplier);
+    return hit;
+}
+
 void Monster::LoseHealth(float damage) {
     int64_t left = int64_t(health) - int64_t(ScriptCountFromNumber(damage));
     if (left > INT_MAX) left = INT_MAX;

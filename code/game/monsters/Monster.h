@@ -60,6 +60,12 @@ public:
     void AddToFireballQueue(float delay) { sFireballQueue.Add(this, delay); }
     void RemoveFromFireballQueue() { sFireballQueue.Remove(this); }
     bool IsInFireballQueue() const { return sFireballQueue.Contains(this); }
+    // Joins the queue with this spacing unless already in it; true once the
+    // turn to throw is this monster's.
+    bool TakeFireballTurn(float spacing) {
+        if (!IsInFireballQueue()) AddToFireballQueue(spacing);
+        return IsFireballQueueHead();
+    }
 
     // The states of the shared life cycle, in each kind's own numbering.
     struct LifeStates {
@@ -156,6 +162,15 @@ public:
     // A hit of this size on the player; a light one also kicks his view.
     // Nothing is sent without a player.
     static void HurtPlayer(float damage, bool kickLight = false);
+
+    // What a "TakeDamage" brings every kind: "damage", required (when it is
+    // missing an error line is printed and the kind's own value stands), and
+    // "painMultiplier", 1 unless given.
+    struct Hit {
+        float damage;
+        float painMultiplier;
+    };
+    static Hit ReadHit(const Properties &payload, float damageWhenMissing);
 
     // Health minus a hit, the hit truncated to whole points, kept in range.
     void LoseHealth(float damage);

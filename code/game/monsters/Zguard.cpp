@@ -326,14 +326,11 @@ bool Zguard::IsPainAllowedInCurrentState() const {
 // --- Messages ---
 
 void Zguard::MSG_TakeDamage(Properties &payload) {
-    float damage = 0.0f;
-    if (!payload.GetRequired<float>("damage", damage)) damage = 0.0f;
-    float painMultiplier = 1.0f;
-    payload.Get<float>("painMultiplier", painMultiplier);
+    const Hit hit = ReadHit(payload, 0.0f);
     if (health > 0) {
-        LoseHealth(damage);
+        LoseHealth(hit.damage);
         const float roll = RandomFloat(0.0f, 1.0f);
-        if (roll <= painChance * painMultiplier && health > 0 && IsPainAllowedInCurrentState()) Pain();
+        if (roll <= painChance * hit.painMultiplier && health > 0 && IsPainAllowedInCurrentState()) Pain();
     }
     if (IsNewlyDead()) Dying();
 }

@@ -265,17 +265,14 @@ bool Zombie::IsPainAllowedInCurrentState() const {
 // --- Messages ---
 
 void Zombie::MSG_TakeDamage(Properties &payload) {
-    float damage = 1.0f;
-    payload.GetRequired<float>("damage", damage);
-    float painMultiplier = 1.0f;
-    payload.Get<float>("painMultiplier", painMultiplier);
+    const Hit hit = ReadHit(payload, 1.0f);
     // A hit on a zombie that holds the player only makes it let go.
     if (state == kLoopGrab) {
         Stun();
         return;
     }
     if (health > 0) {
-        LoseHealth(damage);
+        LoseHealth(hit.damage);
         if (state == kSight) {
             bool fromExplosion = false;
             payload.Get<bool>("isFromExplosion", fromExplosion);
@@ -283,7 +280,7 @@ void Zombie::MSG_TakeDamage(Properties &payload) {
         }
         if (IsPainAllowedInCurrentState() && painTimer.IsExpired()) {
             const float roll = RandomFloat(0.0f, 1.0f);
-            if (roll <= painChance * painMultiplier && health > 0) Pain();
+            if (roll <= painChance * hit.painMultiplier && health > 0) Pain();
         }
     }
     if (IsNewlyDead()) Dying();

@@ -10,6 +10,55 @@ namespace {
 const void *StreamAt(const unsigned char *base, size_t offset) {
     return base ? static_cast<const void *>(base + offset) : reinterpret_cast<const void *>(offset);
 }
+
+// A mesh's vertices and one of its index sets, ready to draw: each from its
+// buffer object (bound until this goes) when it has one, else from client
+// memory. Nothing is bound when either is empty.
+class BoundMesh {
+public:
+    BoundMesh(Mesh<VertexPosClrTex> &mesh, MeshIndices &indices) {
+        const bool vertexBuffered = mesh.vertexBuffer != 0;
+        const bool indexBuffered = indices.indexBuffer != 0;
+        const size_t vertexCount = vertexBuffered ? mesh.vertexCount : mesh.vertices.size();
+        indexCount = indexBuffered ? indices.indexCount : indices.indices.size();
+        if (vertexCount == 0 || indexCount == 0) {
+            indexCount = 0;
+            return;
+        }
+        if (vertexBuffered) {
+            glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+            boundVertices = true;
+        } else {
+            base = reinterpret_cast<const unsigned char *>(mesh.vertices.data());
+        }
+        if (indexBuffered) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.indexBuffer);
+            boundIndices = true;
+        } else {
+            indexPointer = indices.indices.data();
+        }
+    }
+    ~BoundMesh() {
+        if (boundIndices) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        if (boundVertices) glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    BoundMesh(const BoundMesh &) = delete;
+    BoundMesh &operator=(const BoundMesh &) = delete;
+
+    bool Empty() const { return indexCount == 0; }
+    // Where the vertices' field at this byte offset starts.
+    const void *Stream(size_t offset) const { return StreamAt(base, offset); }
+    void DrawTriangles() const {
+        glDrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, indexPointer);
+    }
+
+private:
+    const unsigned char *base = nullptr;
+    const void *indexPointer = nullptr;
+    size_t indexCount = 0;
+    bool boundVertices = false;
+    bool boundIndices = false;
+};
 }  // namespace
 
 void MeshDeleteBuffer(unsigned int &buffer) {
@@ -34,57 +83,25 @@ bool MeshUploadArrayBuffer(unsigned int &buffer, const void *data, size_t bytes)
 void DrawMesh(Mesh<VertexPosClrTex> &mesh, MeshIndices &indices) {
     Material *material = mesh.material.get();
     if (!material) return;
-    bool vertexBuffered = mesh.vertexBuffer != 0;
-    bool indexBuffered = indices.indexBuffer != 0;
-    size_t vertexCount = vertexBuffered ? mesh.vertexCount : mesh.vertices.size();
-    size_t indexCount = indexBuffered ? indices.indexCount : indices.indices.size();
-    if (vertexCount == 0 || indexCount == 0) return;
-
-    // Pointers are offsets into a bound buffer, addresses otherwise.
-    const unsigned char *base = nullptr;
-    if (vertexBuffered)
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
-    else
-        base = reinterpret_cast<const unsigned char *>(mesh.vertices.data());
-    const void *indexPointer = nullptr;
-    if (indexBuffered)
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.indexBuffer);
-    else
-        indexPointer = indices.indices.data();
+    BoundMesh bound(mesh, indices);
+    if (bound.Empty()) return;
 
     const int stride = sizeof(VertexPosClrTex);
-    material->SetVertexStream(3, GL_FLOAT, stride, StreamAt(base, 0));
-    material->SetColorStream(4, GL_UNSIGNED_BYTE, stride, StreamAt(base, 12));
-    material->SetTextureStream(GL_TEXTURE0, 2, GL_FLOAT, stride, StreamAt(base, 16));
-    material->SetTextureStream(GL_TEXTURE1, 2, GL_FLOAT, stride, StreamAt(base, 16));
+    material->SetVertexStream(3, GL_FLOAT, stride, bound.Stream(0));
+    material->SetColorStream(4, GL_UNSIGNED_BYTE, stride, bound.Stream(12));
+    material->SetTextureStream(GL_TEXTURE0, 2, GL_FLOAT, stride, bound.Stream(16));
+    material->SetTextureStream(GL_TEXTURE1, 2, GL_FLOAT, stride, bound.Stream(16));
     material->Begin();
     material->SetCombinerOperations();
-    glDrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, indexPointer);
+    bound.DrawTriangles();
     material->End();
-
-    if (indexBuffered) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    if (vertexBuffered) glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void DrawMeshDepth(Mesh<VertexPosClrTex> &mesh, MeshIndices &indices) {
     Material *material = mesh.material.get();
     if (!material || material->blended) return;
-    bool vertexBuffered = mesh.vertexBuffer != 0;
-    bool indexBuffered = indices.indexBuffer != 0;
-    size_t vertexCount = vertexBuffered ? mesh.vertexCount : mesh.vertices.size();
-    size_t indexCount = indexBuffered ? indices.indexCount : indices.indices.size();
-    if (vertexCount == 0 || indexCount == 0) return;
-
-    const unsigned char *base = nullptr;
-    if (vertexBuffered)
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
-    else
-        base = reinterpret_cast<const unsigned char *>(mesh.vertices.data());
-    const void *indexPointer = nullptr;
-    if (indexBuffered)
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.indexBuffer);
-    else
-        indexPointer = indices.indices.data();
+    BoundMesh bound(mesh, indices);
+    if (bound.Empty()) return;
 
     // Whatever the caller left on is put back; textures and fog would only
     // cost here, where no colour is written.
@@ -103,8 +120,8 @@ void DrawMeshDepth(Mesh<VertexPosClrTex> &mesh, MeshIndices &indices) {
 
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(VertexPosClrTex), StreamAt(base, 0));
-    glDrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, indexPointer);
+    glVertexPointer(3, GL_FLOAT, sizeof(VertexPosClrTex), bound.Stream(0));
+    bound.DrawTriangles();
     glDisableClientState(GL_VERTEX_ARRAY);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
@@ -116,7 +133,4 @@ void DrawMeshDepth(Mesh<VertexPosClrTex> &mesh, MeshIndices &indices) {
         glEnable(GL_TEXTURE_2D);
     }
     glActiveTexture(GLenum(activeUnit));
-
-    if (indexBuffered) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    if (vertexBuffered) glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

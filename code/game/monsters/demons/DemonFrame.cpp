@@ -134,16 +134,13 @@ void DemonFrame::HideDodge() {
 // --- Messages ---
 
 void DemonFrame::MSG_TakeDamage(Properties &payload) {
-    float damage = 0.0f;
-    payload.GetRequired<float>("damage", damage);
-    float painMultiplier = 1.0f;
-    payload.Get<float>("painMultiplier", painMultiplier);
+    const Hit hit = ReadHit(payload, 0.0f);
     if (!TakesHits()) return;
     if (health > 0) {
-        LoseHealth(damage);
+        LoseHealth(hit.damage);
         const float roll = RandomFloat(0.0f, 1.0f);
         const bool timerAllows = !PainWaitsForTimer() || painTimer.IsExpired();
-        if (painChance * painMultiplier >= roll && timerAllows && IsPainAllowedInCurrentState() && health > 0)
+        if (painChance * hit.painMultiplier >= roll && timerAllows && IsPainAllowedInCurrentState() && health > 0)
             Pain();
     }
     if (IsNewlyDead()) Dying();

@@ -322,12 +322,9 @@ void Vazireru::TickDying() {
 void Vazireru::MSG_TakeDamage(Properties &payload) {
     Trace("MSG_TakeDamage");
     approachMoving = false;
-    float damage = 1.0f;
-    if (!payload.GetRequired<float>("damage", damage)) damage = 1.0f;
-    float painMultiplier = 1.0f;
-    payload.Get<float>("painMultiplier", painMultiplier);
+    const Hit hit = ReadHit(payload, 1.0f);
     if (health > 0) {
-        LoseHealth(damage);
+        LoseHealth(hit.damage);
         // Drawn as every demon draws its pain chance; a pain flinch would be
         // replaced by the wait's idle in this same call, so none is played.
         RandomFloat(0.0f, 1.0f);

@@ -22,7 +22,7 @@ VuraZezuro::VuraZezuro(Properties &props)
     : Monster(props, LifeStates{kSight, kDying, kDead}),
       painChance(0.1f),
       painDelay(0.5f),
-      nodeCursor(0),
+      nodes(kMaxNodes),
       takeDamageDisabled(true),
       firstNodePending(false),
       attackMeleeChance(0.25f),
@@ -160,14 +160,7 @@ void VuraZezuro::GotoAttackNode() {
     }
     SetState(kGotoAttackNode);
     PlayAnim("run", &walkEvents, true);
-    if (nodes.empty()) {
-        ApproachMelee();
-        return;
-    }
-    seekMover.ClearWaypoints();
-    if (nodeCursor >= nodes.size()) nodeCursor = 0;
-    seekMover.AddWaypoint(boost::weak_ptr<GameObject>(nodes[nodeCursor]));
-    nodeCursor = (nodeCursor + 1) % nodes.size();
+    if (!nodes.SendToNext(seekMover)) ApproachMelee();
 }
 
 void VuraZezuro::TickGotoAttackNode() {
@@ -310,14 +303,11 @@ Properties VuraZezuro::NextFireballBag(const GameObject &target) {
 void VuraZezuro::MSG_TakeDamage(Properties &payload) {
     // Once "Die" has started the dissolve, no hit may bring the fight back.
     if (takeDamageDisabled || state == kDead) return;
-    float damage = 0.0f;
-    payload.GetRequired<float>("damage", damage);
-    float painMultiplier = 1.0f;
-    payload.Get<float>("painMultiplier", painMultiplier);
+    const Hit hit = ReadHit(payload, 0.0f);
 
     if (health > 0) {
         const int old = health;
-        LoseHealth(damage);
+        LoseHealth(hit.damage);
         const int breakpoints[3] = {int(float(spawnHealth) * 0.75f), int(float(spawnHealth) * 0.5f),
                                     int(float(spawnHealth) * 0.25f)};
         bool crossed = false;
@@ -334,7 +324,7 @@ void VuraZezuro::MSG_TakeDamage(Properties &payload) {
             NextStage();
             speed *= stageSpeedScale;
             SendEvent("HealthBreakpoint");
-        } else if (roll <= painChance * painMultiplier && IsPainAllowedInCurrentState()) {
+        } else if (roll <= painChance * hit.painMultiplier && IsPainAllowedInCurrentState()) {
             Pain();
         }
     }
@@ -353,16 +343,7 @@ void VuraZezuro::MSG_AddWaypoint(Properties &payload) {
     PlayAnim("run", &walkEvents, true);
 }
 
-void VuraZezuro::MSG_SetNodes(Properties &payload) {
-    nodes.clear();
-    for (int i = 0; i < kMaxNodes; ++i) {
-        std::string nodeName;
-        if (!payload.Get<std::string>("node" + std::to_string(i), nodeName)) break;
-        boost::shared_ptr<GameObject> node = gGame ? gGame->GetObjectManager().Get(nodeName) : nullptr;
-        if (node) nodes.push_back(node);
-    }
-    nodeCursor = 0;
-}
+void VuraZezuro::MSG_SetNodes(Properties &payload) { nodes.Set(payload); }
 
 void VuraZezuro::MSG_PlayAnim(Properties &payload) {
     std::string anim;

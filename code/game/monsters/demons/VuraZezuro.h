@@ -7,6 +7,7 @@
 #include "Game/FrameEvents.h"
 #include "Engine/GameTimer.h"
 #include "code/game/monsters/Monster.h"
+#include "code/game/monsters/demons/AttackNodes.h"
 
 // The staged boss. Its health is cut into four stages at 75, 50 and 25 per
 // cent of what it spawned with; crossing one stops the fight for a roaring
@@ -99,8 +100,7 @@ public:
     FrameEvents melee1Events;
     FrameEvents melee2Events;
     FrameEvents shootEvents;
-    std::vector<boost::shared_ptr<GameObject> > nodes;
-    size_t nodeCursor;
+    AttackNodes nodes;
     bool takeDamageDisabled;
     bool firstNodePending;
     float attackMeleeChance;

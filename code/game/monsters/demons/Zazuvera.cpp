@@ -23,7 +23,7 @@ Zazuvera::Zazuvera(Properties &props)
     : Monster(props, LifeStates{kSight, kDying, kDead}),
       painChance(0.05f),
       painDelay(0.5f),
-      nodeCursor(0),
+      nodes(kMaxNodes),
       spawnTime(1.0f),
       spawnChance(0.5f),
       maxChildren(2),
@@ -90,19 +90,11 @@ void Zazuvera::MonsterTick() {
 void Zazuvera::GotoAttackNode() {
     state = kGotoAttackNode;
     PlayAnim("run", nullptr, true);
-    if (nodes.empty()) {
-        Shoot();
-        return;
-    }
-    seekMover.ClearWaypoints();
-    if (nodeCursor >= nodes.size()) nodeCursor = 0;
-    seekMover.AddWaypoint(boost::weak_ptr<GameObject>(nodes[nodeCursor]));
-    nodeCursor = (nodeCursor + 1) % nodes.size();
+    if (!nodes.SendToNext(seekMover)) Shoot();
 }
 
 void Zazuvera::Shoot() {
-    if (!IsInFireballQueue()) AddToFireballQueue(fireballSpacing);
-    if (!IsFireballQueueHead()) {
+    if (!TakeFireballTurn(fireballSpacing)) {
         ShootWait();
         return;
     }
@@ -245,30 +237,16 @@ void Zazuvera::ShootFireball() {
 // --- Messages ---
 
 void Zazuvera::MSG_TakeDamage(Properties &payload) {
-    float damage = 0.0f;
-    payload.GetRequired<float>("damage", damage);
-    float painMultiplier = 1.0f;
-    payload.Get<float>("painMultiplier", painMultiplier);
+    const Hit hit = ReadHit(payload, 0.0f);
     if (health > 0) {
-        LoseHealth(damage);
-        if (painChance * painMultiplier >= RandomFloat(0.0f, 1.0f) && IsPainAllowedInCurrentState() && health > 0)
+        LoseHealth(hit.damage);
+        if (painChance * hit.painMultiplier >= RandomFloat(0.0f, 1.0f) && IsPainAllowedInCurrentState() && health > 0)
             Pain();
     }
     if (IsNewlyDead()) Dying();
 }
 
-void Zazuvera::MSG_SetNodes(Properties &payload) {
-    nodes.clear();
-    for (int i = 0; i < kMaxNodes; ++i) {
-        char key[16];
-        snprintf(key, sizeof key, "node%i", i);
-        std::string nodeName;
-        if (!payload.Get<std::string>(key, nodeName)) break;
-        boost::shared_ptr<GameObject> node = gGame ? gGame->GetObjectManager().Get(nodeName) : nullptr;
-        if (node) nodes.push_back(node);
-    }
-    nodeCursor = 0;
-}
+void Zazuvera::MSG_SetNodes(Properties &payload) { nodes.Set(payload); }
 
 void Zazuvera::MSG_PlayAnim(Properties &payload) {
     std::string anim;

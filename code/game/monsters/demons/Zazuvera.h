@@ -8,6 +8,7 @@
 #include "Game/FrameEvents.h"
 #include "Engine/GameTimer.h"
 #include "code/game/monsters/Monster.h"
+#include "code/game/monsters/demons/AttackNodes.h"
 
 // The summoning demon. It walks a cycle of attack nodes the script gives it;
 // at each node it either asks the level script to summon its children (the
@@ -82,8 +83,7 @@ public:
     float painChance;
     float painDelay;
     FrameEvents shootEvents;
-    std::vector<boost::shared_ptr<GameObject> > nodes;
-    size_t nodeCursor;
+    AttackNodes nodes;
     std::string spawnFuncName;
     float spawnTime;
     float spawnChance;

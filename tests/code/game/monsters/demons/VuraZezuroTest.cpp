@@ -249,7 +249,7 @@ TEST_F(VuraZezuroTest, TheFirstNodeAfterAPauseIsAnnounced) {
     Listen(log, *boss);
     Properties nodes = Table("{ node0 = 'n0', node1 = 'n1' }");
     boss->RecvMessage("SetNodes", nodes);
-    ASSERT_EQ(boss->nodes.size(), 2u);
+    ASSERT_EQ(boss->nodes.All().size(), 2u);
 
     // Sight, then the pause: nothing yet.
     ASSERT_TRUE(TickUntil([&] { return boss->state == VuraZezuro::kNextStage; }, 20));
@@ -279,7 +279,7 @@ TEST_F(VuraZezuroTest, WithoutNodesItOnlyCharges) {
     // Skipped, missing and wrongly typed names leave the list empty.
     Properties names = Table("{ node0 = 'nowhere', node1 = 5, node2 = 'alsonowhere' }");
     boss->RecvMessage("SetNodes", names);
-    EXPECT_TRUE(boss->nodes.empty());
+    EXPECT_TRUE(boss->nodes.All().empty());
     ASSERT_TRUE(TickUntil([&] { return boss->state == VuraZezuro::kMelee; }, 100));
     ASSERT_TRUE(TickUntil([&] { return dodger->hits.size() == 2; }, 200));
     EXPECT_EQ(dodger->hits, (std::vector<float>{7.0f, 7.0f}));
@@ -293,10 +293,10 @@ TEST_F(VuraZezuroTest, NodesAreLookedUpInOrderAndStopAtTheFirstGap) {
     boost::shared_ptr<VuraZezuro> boss = MakeBoss("boss");
     Properties names = Table("{ node0 = 'a', node1 = 'nobody', node2 = 'b', node4 = 'c' }");
     boss->RecvMessage("SetNodes", names);
-    ASSERT_EQ(boss->nodes.size(), 2u);
-    EXPECT_EQ(boss->nodes[0]->name, "a");
-    EXPECT_EQ(boss->nodes[1]->name, "b");
-    EXPECT_EQ(boss->nodeCursor, 0u);
+    ASSERT_EQ(boss->nodes.All().size(), 2u);
+    EXPECT_EQ(boss->nodes.All()[0]->name, "a");
+    EXPECT_EQ(boss->nodes.All()[1]->name, "b");
+    EXPECT_EQ(boss->nodes.Cursor(), 0u);
     EXPECT_EQ(lines.Errors().find("nobody"), std::string::npos);
 }
 

@@ -145,7 +145,7 @@ TEST_F(ZazuveraTest, NodesAreVisitedInACycleAndSummoningMovesOnToTheNext) {
     boost::shared_ptr<Zazuvera> z = Make("z", "{ speed = 2, max_children = 100, spawn_chance = 1.1, pain_chance = -1 }");
     SummonChildren("z", 1);
     SetNodes(*z, {"A", "B", "C"});
-    ASSERT_EQ(z->nodes.size(), 3u);
+    ASSERT_EQ(z->nodes.All().size(), 3u);
 
     // Every summon reports a child, so every node ends in a summon and the
     // walk goes on to the next node.
@@ -461,7 +461,7 @@ TEST_F(ZazuveraTest, NodesAreReadFromNode0ToNode4UntilAGap) {
             if (!c.keys[i].empty()) payload.Set("node" + std::to_string(i), c.keys[i]);
         z->RecvMessage("SetNodes", payload);
         std::vector<std::string> got;
-        for (const boost::shared_ptr<GameObject> &node : z->nodes) got.push_back(node->name);
+        for (const boost::shared_ptr<GameObject> &node : z->nodes.All()) got.push_back(node->name);
         EXPECT_EQ(got, c.nodes);
     }
     // A number where a name belongs ends the list too.
@@ -470,5 +470,5 @@ TEST_F(ZazuveraTest, NodesAreReadFromNode0ToNode4UntilAGap) {
     mixed.Set<float>("node1", 3.0f);
     mixed.Set("node2", "C");
     z->RecvMessage("SetNodes", mixed);
-    EXPECT_EQ(z->nodes.size(), 1u);
+    EXPECT_EQ(z->nodes.All().size(), 1u);
 }
