@@ -8,27 +8,20 @@
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Engine/Application.h"
 #include "Engine/InputEvent.h"
-#include "System/SystemModuleFile.h"
 #include "System/SystemModuleGfx.h"
-#include "System/SystemModulePlatform.h"
-#include "Target/desktop/DesktopClock.h"
-#include "Target/desktop/DesktopFolders.h"
-#include "Target/desktop/GfxSurfaceHeadless.h"
-#include "Util/Log.h"
 #include "code/game/TolvaneGame.h"
-#include "code/game/shell/TolvaneApplication.h"
+#include "kit/ShippedGame.h"
+#include "kit/SteppedClock.h"
 
 namespace {
 
@@ -106,46 +99,11 @@ private:
     unsigned int mTexture = 0;
 };
 
-// The platform clock moves a thirtieth of a second per tick, as the headless
-// shell steps it: the front end's fades and the level's timers see game time
-// however fast or slow the machine runs.
-class TickClock : public DesktopClockSource {
-public:
-    uint64_t Ticks() override { return ticks; }
-    void SleepMs(unsigned long ms) override { ticks += uint64_t(ms) * 1000000ull; }
-    uint64_t ticks = 1000000000ull;
-};
-
-// The game on an off-screen surface with the built resource folder, up to
-// the front end; torn down at exit.
+// The shipped game up to the front end, torn down at exit. Its platform
+// clock moves a thirtieth of a second per tick, as the headless shell steps
+// it: the front end's fades and the level's timers see game time however
+// fast or slow the machine runs.
 struct Game {
-    Game() {
-        // A fresh documents folder: a checkpoint left by a player or an
-        // earlier run would change what New Game asks.
-        char folder[] = "/tmp/tolvane-bench.XXXXXX";
-        if (!mkdtemp(folder)) abort();
-        documents = folder;
-        setenv("TOLVANE_DOCUMENTS", folder, 1);
-        SetDesktopClockSource(&clock);
-        SetLogEnabled(false);
-        SystemModuleGfx::Create();
-        if (!gGfx->Initialize(&surface) || !gGfx->Initialize(&surface)) abort();
-        gGfx->SetDisplayRotation(-90);
-        SystemModulePlatform::Create();
-        SystemModuleFile::Create();
-        gFile->SetBasePath(DesktopResourceFolder() + "/");
-        if (!TolvaneApplication::Create() || !gApplication->Initialize()) abort();
-        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
-        if (!game) abort();
-    }
-    ~Game() {
-        gApplication->Shutdown();
-        gApplication.reset();
-        gGfx.reset();
-        SetDesktopClockSource(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(documents, ignored);
-    }
     // Loads level1 straight away (the load alone).
     double Load() {
         const Clock::time_point start = Clock::now();
@@ -153,7 +111,7 @@ struct Game {
         return Ms(Clock::now() - start);
     }
     void Tick() {
-        clock.ticks += 1000000000ull / 30;
+        clock.StepTicks(1000000000ull / 30);
         game->Input();
         game->Tick();
     }
@@ -207,10 +165,9 @@ struct Game {
         }
     }
 
-    std::string documents;
-    TickClock clock;
-    GfxSurfaceHeadless surface{320, 480};
-    TolvaneGame *game = nullptr;
+    testkit::SteppedClock clock;
+    testkit::ShippedGame shipped;
+    TolvaneGame *game = shipped.game;
 };
 
 Game &TheGame() {

@@ -4,45 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 
-#include "System/SystemModuleFile.h"
-#include "System/SystemModuleGfx.h"
-#include "System/SystemModulePlatform.h"
-#include "Target/desktop/DesktopFolders.h"
-#include "Target/desktop/GfxSurfaceHeadless.h"
-#include "Util/Log.h"
 #include "code/game/TolvaneGame.h"
-#include "code/game/shell/TolvaneApplication.h"
+#include "kit/ShippedGame.h"
 
 namespace {
 
 typedef std::chrono::steady_clock Clock;
-
-// The game on an off-screen surface with the built resource folder, up to
-// the front end; torn down with the object.
-struct FreshGame {
-    FreshGame() {
-        SetLogEnabled(false);
-        SystemModuleGfx::Create();
-        if (!gGfx->Initialize(&surface) || !gGfx->Initialize(&surface)) abort();
-        gGfx->SetDisplayRotation(-90);
-        SystemModulePlatform::Create();
-        SystemModuleFile::Create();
-        gFile->SetBasePath(DesktopResourceFolder() + "/");
-        if (!TolvaneApplication::Create() || !gApplication->Initialize()) abort();
-        game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
-        if (!game) abort();
-    }
-    ~FreshGame() {
-        gApplication->Shutdown();
-        gApplication.reset();
-        gGfx.reset();
-    }
-
-    GfxSurfaceHeadless surface{320, 480};
-    TolvaneGame *game = nullptr;
-};
 
 struct Level {
     const char *name;
@@ -56,7 +24,7 @@ void BM_LoadLevel(benchmark::State &state) {
     state.SetLabel(level.name);
     double worst = 0.0;
     for (auto _ : state) {
-        FreshGame g;
+        testkit::ShippedGame g;
         const Clock::time_point start = Clock::now();
         g.game->LoadLevel(level.name, level.sky, 1.0f);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

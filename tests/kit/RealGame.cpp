@@ -4,12 +4,9 @@
 
 #include <string>
 
-#include "Engine/Application.h"
-#include "code/game/TolvaneGame.h"
-#include "code/game/save/CheckpointSavegame.h"
-#include "code/game/shell/TolvaneApplication.h"
 #include "formats/MapWriter.h"
 #include "formats/XanWriter.h"
+#include "kit/GameStart.h"
 
 namespace testkit {
 
@@ -29,21 +26,14 @@ void RealGame::AddEmptyLevels(std::initializer_list<const char *> levels) {
 }
 
 TolvaneGame *RealGame::Start() {
-    game = nullptr;
-    if (!TolvaneApplication::Create() || !gApplication->Initialize()) {
-        ADD_FAILURE() << "the game did not start";
-        return nullptr;
-    }
-    game = dynamic_cast<TolvaneGame *>(gApplication->GetActiveModule());
-    if (!game) ADD_FAILURE() << "the application's module is not the game";
+    std::string failure;
+    game = StartGameApplication(failure);
+    if (!game) ADD_FAILURE() << failure;
     return game;
 }
 
 void RealGame::Stop() {
-    if (!gApplication) return;
-    SetCheckpointFileId(0);
-    gApplication->Shutdown();
-    gApplication.reset();
+    StopGameApplication();
     game = nullptr;
 }
 
