@@ -1,17 +1,24 @@
 // The shipped levels played headless from recordings: each row of the table
 // is one play (where it starts, the presses, the passes whose frames are
 // compared with their references in tests/data/e2e at quarter size) and the
-// few checks of its own beyond the pictures.
+// few checks of its own beyond the pictures: of the frames, of the printed
+// lines, of what the game saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "Target/desktop/UserDefaults.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/ui/SaveGameHelpers.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
+#include "kit/TempDir.h"
 
 namespace {
 
@@ -22,7 +29,8 @@ struct Play {
     // "" starts at the front end, as a player does.
     const char *level;
     std::vector<testkit::Press> presses;
-    // The captured passes and their references, one for one.
+    // The captured passes and their references, one for one; a pass with no
+    // reference ("") is captured for the checks alone.
     std::vector<std::pair<int, std::string>> shots;
     int passes;
     // The device held still with the aim at the centre; otherwise it sways.
@@ -32,6 +40,8 @@ struct Play {
     std::function<void(const std::string &)> checkLines;
     // Keys and other input beyond the presses.
     std::function<void(ShellHeadless &)> more;
+    // Checks of what the play left in its documents folder (one of its own).
+    std::function<void(const testkit::TempDir &)> checkSaved;
 };
 
 // New Game, Cadet, the loading screen's tap.
@@ -41,6 +51,37 @@ std::vector<testkit::Press> IntoLevel1And(std::vector<testkit::Press> more) {
     std::vector<testkit::Press> presses = kIntoLevel1;
     presses.insert(presses.end(), more.begin(), more.end());
     return presses;
+}
+
+// The aim lowered onto the hall's zombie as it walks up (the eye is above a
+// zombie's head), for the fire held on it from pass 440.
+void LowerTheAimOntoTheHallZombie(ShellHeadless &shell) {
+    shell.AddKey(300, kKeyAimDown, true);
+    shell.AddKey(306, kKeyAimDown, false);
+}
+
+// The checkpoint the game left in the documents folder, if a whole one.
+bool ReadCheckpoint(const testkit::TempDir &docs, CheckpointSaveData &out) {
+    FILE *file = fopen(docs.File("checkpoint").c_str(), "rb");
+    if (!file) return false;
+    CheckpointRecordBytes bytes;
+    const size_t count = fread(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    if (count != bytes.size()) return false;
+    DecodeCheckpointRecord(bytes, out);
+    return true;
+}
+
+// Pixels of blood red in the middle of the frame, away from the HUD.
+int BloodPixels(const HeadlessFrame &frame) {
+    int count = 0;
+    for (int y = frame.height / 8; y < frame.height * 7 / 8; ++y) {
+        for (int x = frame.width / 4; x < frame.width * 3 / 4; ++x) {
+            const uint8_t *p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+            count += p[0] > 90 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+        }
+    }
+    return count;
 }
 
 int Count(const std::string &text, const std::string &line) {
@@ -100,10 +141,7 @@ std::vector<Play> Plays() {
          true,
          nullptr,
          nullptr,
-         [](ShellHeadless &shell) {
-             shell.AddKey(300, kKeyAimDown, true);
-             shell.AddKey(306, kKeyAimDown, false);
-         }},
+         LowerTheAimOntoTheHallZombie},
         // The second hall and the HUD, and the ride moving on down it.
         {"Level2_TheRideStartsInTheSecondHallAndMovesOn",
          "level2",
@@ -211,6 +249,102 @@ std::vector<Play> Plays() {
              shell.AddKey(700, kKeyAimUp, true);
              shell.AddKey(705, kKeyAimUp, false);
          }},
+        // The fire button held while the hall's zombie stands in front of the
+        // crosshair: in sight, blood thrown out by the hits, gone once its
+        // fall and dissolve are over; the level saves checkpoint 2 for it.
+        {"Level1_HoldingFireOnTheHallZombieKillsIt",
+         "",
+         IntoLevel1And({{440, 432, 272, 60}}),
+         {{439, "zombie_in_sight"}, {446, ""}, {452, "zombie_hit"}, {620, "zombie_gone"}},
+         621,
+         true,
+         [](const Frames &frames) {
+             const int before = BloodPixels(frames[0]);
+             EXPECT_GT(std::max(BloodPixels(frames[1]), BloodPixels(frames[2])), before + 10);
+         },
+         nullptr,
+         LowerTheAimOntoTheHallZombie,
+         [](const testkit::TempDir &docs) {
+             CheckpointSaveData saved;
+             ASSERT_TRUE(ReadCheckpoint(docs, saved));
+             EXPECT_EQ(saved.mapName, "level1");
+             EXPECT_EQ(saved.checkpointNumber, 2.0f);
+             EXPECT_GT(saved.stats.shotsHit, 0u);
+         }},
+        // Without fire the zombie lives: no checkpoint 2 (New Game may have
+        // left checkpoint 1).
+        {"Level1_WithoutFireTheHallZombieLives",
+         "",
+         kIntoLevel1,
+         {},
+         621,
+         true,
+         nullptr,
+         nullptr,
+         nullptr,
+         [](const testkit::TempDir &docs) {
+             CheckpointSaveData saved;
+             if (ReadCheckpoint(docs, saved)) EXPECT_NE(saved.checkpointNumber, 2.0f);
+         }},
+        // The level played to its end: the hall's zombie shot down on the way
+        // and the one that grabs the player near the far end shaken off. The
+        // statistics screen comes up between passes 2330 and 2380: its first
+        // row shown, the others still hidden; a tap (past the 29 ticks a tap
+        // waits) reveals all of it; its next-level button fades out and loads
+        // "level2", whose loading screen waits for a tap. The level's record
+        // is kept at the difficulty played, and the checkpoint for the start
+        // of the next level stays for a later resume.
+        {"Level1_EndsOnTheStatisticsScreenWhoseNextLevelLoadsTheSecondLevel",
+         "",
+         IntoLevel1And({{440, 432, 272, 60}, {2435, 100, 100}, {2455, 240, 297}}),
+         {{2425, "stats_reveal"}, {2450, "stats_screen"}, {2525, "next_level_loading"}},
+         2526,
+         true,
+         nullptr,
+         nullptr,
+         [](ShellHeadless &shell) {
+             LowerTheAimOntoTheHallZombie(shell);
+             for (int pass = 1900; pass < 2300; pass += 30) {
+                 shell.AddKey(pass, kKeyShake, true);
+                 shell.AddKey(pass + 2, kKeyShake, false);
+             }
+         },
+         [](const testkit::TempDir &docs) {
+             UserDefaults::Standard().Open(docs.File("defaults.json"));
+             const Properties record = GetLevelStats("level1");
+             UserDefaults::Standard().Open(std::string());
+             std::string difficulty, rank;
+             unsigned int score = 0;
+             EXPECT_TRUE(record.Get("difficulty", difficulty));
+             EXPECT_TRUE(record.Get("rank", rank));
+             EXPECT_TRUE(record.Get("score", score));
+             EXPECT_EQ(difficulty, "cadet");
+             EXPECT_EQ(rank, "D");
+             EXPECT_EQ(score, 58700u);
+
+             CheckpointSaveData saved;
+             ASSERT_TRUE(ReadCheckpoint(docs, saved));
+             EXPECT_EQ(saved.mapName, "level2");
+             EXPECT_EQ(saved.skyName, "skydome_mars");
+             EXPECT_EQ(saved.difficulty, "cadet");
+         }},
+        // The HUD's pause button opens the window over a still game (the
+        // picture stands still under it), the help text row clears its mark
+        // and stores it, and Resume closes the window.
+        {"Level1_ThePauseMenuStopsPlayChangesASettingAndResumes",
+         "",
+         IntoLevel1And({{300, 456, 24}, {320, 206, 174}, {340, 206, 70}}),
+         {{310, "level1_paused"}, {315, ""}, {330, "level1_paused_help_off"}, {360, "level1_resumed"}},
+         361,
+         false,
+         [](const Frames &frames) { EXPECT_TRUE(frames[0].rgba == frames[1].rgba); },
+         nullptr,
+         nullptr,
+         [](const testkit::TempDir &docs) {
+             UserDefaults::Standard().Open(docs.File("defaults.json"));
+             EXPECT_FALSE(IsHelpTextEnabled());
+             UserDefaults::Standard().Open(std::string());
+         }},
     };
 }
 
@@ -233,11 +367,18 @@ TEST_P(GameEndToEndPlays, LooksAsRecorded) {
     }
     std::unique_ptr<testkit::DebugCapture> lines;
     if (play.checkLines) lines.reset(new testkit::DebugCapture);
+    std::unique_ptr<testkit::TempDir> docs;
+    if (play.checkSaved) {
+        docs.reset(new testkit::TempDir);
+        rec.documents = docs->Path();
+    }
     const Frames frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), rec.shots.size());
-    for (size_t i = 0; i < frames.size(); ++i) testkit::ExpectLikeReference(frames[i], play.shots[i].second);
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (!play.shots[i].second.empty()) testkit::ExpectLikeReference(frames[i], play.shots[i].second);
     if (play.check) play.check(frames);
     if (play.checkLines) play.checkLines(lines->All());
+    if (play.checkSaved) play.checkSaved(*docs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, GameEndToEndPlays, ::testing::ValuesIn(Plays()),
