@@ -31,6 +31,8 @@ struct Sizes {
 };
 
 // What sets one kind apart in the shared cases.
+// A hit whose payload lacks "damage" costs kMissingDamage points; where the
+// key is required, the lack is reported.
 template <class T>
 struct KindOf;
 
@@ -46,6 +48,8 @@ struct KindOf<Zombie> {
     static constexpr bool kDamageStartsOff = false;
     static constexpr Sizes kZeros = {0.0f, 64.0f, 48.0f, 24.0f};
     static constexpr float kMissingHeight = 56.0f;
+    static constexpr int kMissingDamage = 1;
+    static constexpr bool kDamageRequired = true;
 };
 
 template <>
@@ -60,6 +64,8 @@ struct KindOf<Fiend> {
     static constexpr bool kDamageStartsOff = false;
     static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
     static constexpr float kMissingHeight = 56.0f;
+    static constexpr int kMissingDamage = 0;
+    static constexpr bool kDamageRequired = true;
 };
 
 template <>
@@ -74,6 +80,8 @@ struct KindOf<Maggot> {
     static constexpr bool kDamageStartsOff = false;
     static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
     static constexpr float kMissingHeight = 56.0f;
+    static constexpr int kMissingDamage = 1;
+    static constexpr bool kDamageRequired = true;
 };
 
 template <>
@@ -88,6 +96,8 @@ struct KindOf<Zguard> {
     static constexpr bool kDamageStartsOff = false;
     static constexpr Sizes kZeros = {16.0f, 96.0f, 56.0f, 40.0f};
     static constexpr float kMissingHeight = 56.0f;
+    static constexpr int kMissingDamage = 0;
+    static constexpr bool kDamageRequired = true;
 };
 
 template <>
@@ -102,6 +112,8 @@ struct KindOf<Wisp> {
     static constexpr bool kDamageStartsOff = false;
     static constexpr Sizes kZeros = {0.0f, 0.0f, 0.0f, 16.0f};
     static constexpr float kMissingHeight = 56.0f;
+    static constexpr int kMissingDamage = 1;
+    static constexpr bool kDamageRequired = false;
 };
 
 template <>
@@ -116,6 +128,8 @@ struct KindOf<Zodev> {
     static constexpr bool kDamageStartsOff = false;
     static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
     static constexpr float kMissingHeight = 56.0f;
+    static constexpr int kMissingDamage = 0;
+    static constexpr bool kDamageRequired = true;
 };
 
 template <>
@@ -130,6 +144,8 @@ struct KindOf<BossZodev> {
     static constexpr bool kDamageStartsOff = false;
     static constexpr Sizes kZeros = {8.0f, 32.0f, 32.0f, 64.0f};
     static constexpr float kMissingHeight = 32.0f;
+    static constexpr int kMissingDamage = 0;
+    static constexpr bool kDamageRequired = true;
 };
 
 template <>
@@ -144,6 +160,8 @@ struct KindOf<Zazuvera> {
     static constexpr bool kDamageStartsOff = false;
     static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
     static constexpr float kMissingHeight = 56.0f;
+    static constexpr int kMissingDamage = 0;
+    static constexpr bool kDamageRequired = true;
 };
 
 // Its death has no animation or sound: the level script ends it with "Die".
@@ -159,6 +177,8 @@ struct KindOf<VuraZezuro> {
     static constexpr bool kDamageStartsOff = true;
     static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
     static constexpr float kMissingHeight = 56.0f;
+    static constexpr int kMissingDamage = 0;
+    static constexpr bool kDamageRequired = true;
 };
 
 template <>
@@ -173,6 +193,8 @@ struct KindOf<Vazireru> {
     static constexpr bool kDamageStartsOff = false;
     static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
     static constexpr float kMissingHeight = 56.0f;
+    static constexpr int kMissingDamage = 1;
+    static constexpr bool kDamageRequired = true;
 };
 
 // The game's "MonsterDied" and the monsters' "Dying", in the order heard.
@@ -259,6 +281,18 @@ TYPED_TEST(MonsterKindTest, HitsAreTakenInWholePoints) {
         EXPECT_EQ(m->health, c.health) << c.damage;
         EXPECT_EQ(m->state, before) << c.damage;
     }
+}
+
+TYPED_TEST(MonsterKindTest, AHitWithoutItsDamageCostsTheKindsOwnAmount) {
+    typedef KindOf<TypeParam> Kind;
+    boost::shared_ptr<TypeParam> m = this->Make("m");
+    ASSERT_TRUE(m);
+    Properties payload;
+    payload.Set<float>("painMultiplier", 1.0f);
+    m->RecvMessage("TakeDamage", payload);
+    EXPECT_EQ(m->health, 100 - Kind::kMissingDamage);
+    const bool reported = this->lines.Errors().find("Missing required property 'damage'") != std::string::npos;
+    EXPECT_EQ(reported, Kind::kDamageRequired);
 }
 
 TYPED_TEST(MonsterKindTest, TwoKillingHitsAnnounceOneDeathThenItDissolvesAndGoes) {
