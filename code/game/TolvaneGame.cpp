@@ -22,6 +22,7 @@
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/player/Player.h"
 #include "code/game/script/TolvaneGameScript.h"
+#include "code/game/shell/TolvaneApplication.h"
 #include "code/game/ui/CharacterPane.h"
 #include "code/game/ui/HudKeys.h"
 
@@ -76,6 +77,8 @@ void DrawIfAlive(const boost::weak_ptr<UIElement> &ref, bool withDebug) {
 }
 
 }  // namespace
+
+Application::ModulePtr CreateTolvaneGame(Properties &) { return Application::ModulePtr(new TolvaneGame); }
 
 TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame"), client(0) {
     gGame = this;

@@ -16,16 +16,18 @@
 #include "Game/GameObjectManager.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
-#include "code/game/GameStateHooks.h"
-#include "code/game/PlayerDeathHooks.h"
-#include "code/game/ShotHooks.h"
+#include "code/game/challenge/ChallengeHost.h"
 #include "code/game/challenge/ChallengeManager.h"
+#include "code/game/hooks/GameStateHooks.h"
+#include "code/game/hooks/PlayerDeathHooks.h"
+#include "code/game/hooks/ShotHooks.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/level/TolvaneGameObjectManager.h"
 #include "code/game/objects/ParticleEmitterDefinition.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/PlayerInventory.h"
 #include "code/game/save/StatsTracker.h"
+#include "code/game/script/ScriptHost.h"
 #include "code/game/ui/AboutMenuHandler.h"
 #include "code/game/ui/ChallengeDetailsHandler.h"
 #include "code/game/ui/ChallengeMenuHandler.h"
@@ -36,6 +38,7 @@
 #include "code/game/ui/LoadScreen.h"
 #include "code/game/ui/MainMenuHandler.h"
 #include "code/game/ui/MapsMenuHandler.h"
+#include "code/game/ui/MenuHost.h"
 #include "code/game/ui/PauseMenuHandler.h"
 #include "code/game/ui/PlayerUIHandler.h"
 #include "code/game/ui/SaveGameHelpers.h"
@@ -60,7 +63,10 @@ class TolvaneGame : public ApplicationModule,
                     public ShotHooks,
                     public CheckpointHooks,
                     public PlayerDeathHooks,
-                    public LoadScreenHost {
+                    public LoadScreenHost,
+                    public MenuHost,
+                    public ScriptHost,
+                    public ChallengeHost {
 public:
     // The game's events, in the order they are added.
     static const char *const kGameEvents[13];
@@ -86,31 +92,88 @@ public:
     void TickPaused();
     void TickUnpaused();
     bool ShouldAdvanceGameTime() const { return !paused && !cinematicRunning && !waitingForTap; }
-    void Pause(bool pause);
+    void Pause(bool pause) override;
 
     // Accessors.
     // False without a level; otherwise scene = the level's world scene.
-    bool GetScene(TolvaneScene *&scene);
+    bool GetScene(TolvaneScene *&scene) override;
     // False without a level; otherwise sky = the level's sky scene.
-    bool GetSkybox(SkyboxScene *&sky);
+    bool GetSkybox(SkyboxScene *&sky) override;
     bool IsChallengeActive() const override { return challengeManager && challengeManager->IsActive(); }
-    Challenge::Manager *GetChallengeManager() const { return challengeManager.get(); }
+    Challenge::Manager *GetChallengeManager() const override { return challengeManager.get(); }
     // More than the letterbox's waiting ticks have passed since it came on.
     bool CanSkipCinematic() const override { return letterBox.SkipAllowed(); }
     bool IsLevelLoaded() const;
-    bool IsDebugMenuEnabled() const { return debugMenuHandler.IsVisible(); }
+    // The selected challenge, for the level's script.
+    bool IsActiveChallengeWonAtEndOfLevel() override;
+    float GetChallengeCheckpointEnd() const override;
+    void CompleteActiveChallenge() override;
+    void ActiveChallengeEnterLevel(LuaVM &levelScript) override;
+    bool IsDebugMenuEnabled() const override { return debugMenuHandler.IsVisible(); }
     // The in-game tool tips and tutorials show unless the player turned them off.
-    bool ShouldDisplayInGameHelpText() const { return IsHelpTextEnabled(); }
+    bool ShouldDisplayInGameHelpText() const override { return IsHelpTextEnabled(); }
+
+    // The menus, the HUD and the loading screen.
+    PlayerUIHandler &GetPlayerUI() { return playerUIHandler; }
+    LoadMenuHandler &GetLoadMenu() { return loadMenuHandler; }
+    PauseMenuHandler &GetPauseMenu() { return pauseMenuHandler; }
+    StatsMenuHandler &GetStatsMenu() { return statsMenuHandler; }
+    MapsMenuHandler &GetMapsMenu() { return mapsMenuHandler; }
+    DebugMenuHandler &GetDebugMenu() { return debugMenuHandler; }
+    MainMenuHandler &GetMainMenu() override { return mainMenuHandler; }
+    DifficultyMenuHandler &GetDifficultyMenu() override { return difficultyMenuHandler; }
+    AboutMenuHandler &GetAboutMenu() override { return aboutMenuHandler; }
+    ChallengeMenuHandler &GetChallengeMenu() override { return challengeMenuHandler; }
+    ChallengeDetailsHandler &GetChallengeDetails() override { return challengeDetailsHandler; }
+    LoadScreen &GetLoadScreen() { return loadScreen; }
+    // The screen's fade and the cinematic bars.
+    ScreenFader &GetFader() override { return fader; }
+    LetterBox &GetLetterBox() override { return letterBox; }
+
+    // The level, where it was entered and how hard it plays.
+    const boost::shared_ptr<TolvaneGameLevel> &GetLevel() const { return level; }
+    const std::string &GetSkyName() const { return skyName; }
+    float GetLevelCheckpoint() const { return levelCheckpoint; }
+    void SetLevelCheckpoint(float checkpoint) override { levelCheckpoint = checkpoint; }
+    const std::string &GetDifficulty() const override { return difficulty; }
+    void SetDifficulty(const std::string &name) { difficulty = name; }
+    PlayerInventory &GetCarriedInventory() { return carriedInventory; }
+    ResourceManager &GetGameResources() override { return resources; }
+
+    // Load requests waiting for the fade.
+    bool IsLevelLoadPending() const { return levelLoadPending; }
+    bool IsChallengeLoadPending() const { return challengeLoadPending; }
+    bool IsCheckpointLoadPending() const { return checkpointLoadPending; }
+    bool IsChallengeStartPending() const { return challengeStartPending; }
+    const std::string &GetDeferredMapName() const { return deferredMapName; }
+    const std::string &GetDeferredSkyName() const { return deferredSkyName; }
+
+    // Play state.
+    bool IsCinematicRunning() const override { return cinematicRunning; }
+    void SetCinematicRunning(bool running) override { cinematicRunning = running; }
+    bool IsWaitingForTap() const { return waitingForTap; }
+    bool HasPlayerDied() const { return playerDied; }
+    bool IsWorldVisible() const { return worldVisible; }
+    void SetWorldVisible(bool visible) override { worldVisible = visible; }
+    bool IsLevelSetupInProgress() const { return levelSetupInProgress; }
+    // The play time a checkpoint keeps.
+    Timer &GetGameClock() { return gameClock; }
+
+    // The module's own widgets: the dialogue tree and the centre print are
+    // found in the store by name ("DialogueRoot", "CenterPrintElements",
+    // "CenterPrint") on every level load; no level brings a frame-rate label.
+    void FindLevelWidgets();
+    void SetFrameRateLabel(const boost::weak_ptr<UIElement> &label) { frameRateLabel = label; }
 
     // Level loading: the load runs whole in one call; requests wait for a
     // black fade to cover the screen and run at the start of a tick.
     void LoadLevel(const std::string &name, const std::string &sky, float checkpoint);
     void StartLevel() override;
-    void DeferLevelLoad(const Properties &props);
-    void DeferLoadCheckpoint(bool fast);
+    void DeferLevelLoad(const Properties &props) override;
+    void DeferLoadCheckpoint(bool fast) override;
     // Starts the challenge anew at its level, sky, difficulty and starting
     // checkpoint; nothing for a null challenge.
-    void DeferLevelLoadChallenge(const Challenge::Challenge *challenge);
+    void DeferLevelLoadChallenge(const Challenge::Challenge *challenge) override;
     bool PerformAnyDeferredLevelLoad();
     bool PerformNormalDeferredLevelLoad();
     bool PerformChallengeDeferredLevelLoad();
@@ -125,17 +188,17 @@ public:
     void RestartChallengeEarly() override { AutoRestartChallengeDueToFailure(); }
     void SaveCheckpoint(CheckpointSaveData &data) override;
     void LoadCheckpoint(CheckpointSaveData &data) override;
-    void PostSkipChunks();
+    void PostSkipChunks() override;
     // The level's end: its script's results (with "partime") go to the
     // statistics screen, and the next level's checkpoint is written.
-    void UpdateStatsScreen(Properties &bag);
+    void UpdateStatsScreen(Properties &bag) override;
     // Whether the content has the level: its script or its map.
     static bool LevelExists(const std::string &name);
     // Releases every world object of the level.
     void ReleaseWorldObjects();
 
     // Particle effects, tracing, the centre print and the kill-all cheat.
-    void CacheParticleEmitterDefinition(Properties &props);
+    void CacheParticleEmitterDefinition(Properties &props) override;
     boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &name, const Vector3 &position) override;
     boost::shared_ptr<GameObject> SpawnParticleEmitterWithVelocity(const std::string &name, const Vector3 &position,
                                                                    const Vector3 &velocity) override;
@@ -149,7 +212,7 @@ public:
     StatsTracker &GetStats() override { return stats; }
     void CenterPrint(const std::string &text);
     void KillEnemiesCheat() override;
-    void CachePlayerPointer();
+    void CachePlayerPointer() override;
 
     // LoadScreenHost
     ResourceManager &GetLoadScreenResources() override { return resources; }
@@ -187,6 +250,7 @@ public:
     void OnStopFastMode(SystemEventData &);
     void DoCheatForMultiTouchCount(int) {}
 
+private:
     UtilMap<std::string, ParticleEmitterDefinition> emitterDefinitions;
     std::multimap<std::string, boost::weak_ptr<GameObject> > activeEmitters;
     boost::shared_ptr<TolvaneGameLevel> level;
@@ -242,7 +306,6 @@ public:
     ChallengeMenuHandler challengeMenuHandler;
     ChallengeDetailsHandler challengeDetailsHandler;
 
-private:
     // The handlers a level load shuts down and then initialises, in this
     // order; the HUD comes first and has nothing to let go of.
     std::array<MenuHandler *, 12> LevelHandlers() {

@@ -110,9 +110,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     boost::shared_ptr<Material> defaultMaterial;
     if (resources.GetResource("default", defaultMaterial)) defaultMaterial->levelTag = unpausedTickCount;
 
-    resources.GetResource("DialogueRoot", dialogueRoot);
-    resources.GetResource("CenterPrintElements", centerPrintElements);
-    resources.GetResource("CenterPrint", centerPrint);
+    FindLevelWidgets();
 
     if (levelName == "mainmenu") {
         mainMenuHandler.Reset();
@@ -266,6 +264,12 @@ void TolvaneGame::AutoRestartChallengeDueToFailure() {
     // The player's death leads, through the death sequence, to the restart.
     failing->FailChallenge();
     challengeManager->FailActiveChallengeAndSave();
+}
+
+void TolvaneGame::FindLevelWidgets() {
+    resources.GetResource("DialogueRoot", dialogueRoot);
+    resources.GetResource("CenterPrintElements", centerPrintElements);
+    resources.GetResource("CenterPrint", centerPrint);
 }
 
 void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {

@@ -130,3 +130,22 @@ void TolvaneGame::KillEnemiesCheat() {
 void TolvaneGame::CachePlayerPointer() { player = objectManager.Get("player1"); }
 
 ShotHooks *CurrentShotHooks() { return dynamic_cast<ShotHooks *>(gGame); }
+
+bool TolvaneGame::IsActiveChallengeWonAtEndOfLevel() {
+    return challengeManager && challengeManager->IsActiveChallengeWonAtEndOfLevel();
+}
+
+float TolvaneGame::GetChallengeCheckpointEnd() const {
+    const Challenge::Challenge *active = challengeManager ? challengeManager->GetActiveChallenge() : nullptr;
+    return active ? float(active->GetCheckpointEnd()) : -1.0f;
+}
+
+void TolvaneGame::CompleteActiveChallenge() {
+    if (!challengeManager) return;
+    challengeManager->CompleteActiveChallengeAndSave();
+    challengeManager->ClearActiveChallenge();
+}
+
+void TolvaneGame::ActiveChallengeEnterLevel(LuaVM &levelScript) {
+    if (challengeManager) challengeManager->ActiveChallengeEnterLevel(levelScript);
+}

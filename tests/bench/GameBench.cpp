@@ -155,12 +155,12 @@ struct Game {
         Press(96, 96);  // New Game
         TickAndDraw(30);
         Press(240, 144);  // Cadet
-        for (int i = 0; i < 900 && !(game->GetLevelName() == "level1" && game->waitingForTap); ++i) TickAndDraw(1);
+        for (int i = 0; i < 900 && !(game->GetLevelName() == "level1" && game->IsWaitingForTap()); ++i) TickAndDraw(1);
         Press(240, 160);
         TickAndDraw(10);
-        if (game->GetLevelName() != "level1" || game->waitingForTap || !game->IsLevelLoaded()) {
+        if (game->GetLevelName() != "level1" || game->IsWaitingForTap() || !game->IsLevelLoaded()) {
             fprintf(stderr, "GameBench: the front end did not lead into level1 (level '%s', waiting for a tap %d)\n",
-                    game->GetLevelName().c_str(), int(game->waitingForTap));
+                    game->GetLevelName().c_str(), int(game->IsWaitingForTap()));
             abort();
         }
     }

@@ -61,14 +61,14 @@ public:
         if (!game) return;
         if (pass == mOptions.passes - 1) Finish();
         if (mOptions.challenge >= 0 && pass == kChallengeStartPass) StartChallenge(*game);
-        if (mOptions.challenge < 0 && pass == 1) game->difficulty = mOptions.difficulty;
+        if (mOptions.challenge < 0 && pass == 1) game->SetDifficulty(mOptions.difficulty);
         mReport.lastLevel = game->GetLevelName();
         if (getenv("TOLVANE_BOT_TRACE")) Trace(*game, pass);
         WatchChallenge(*game, pass);
-        if (game->loadScreen.enabled) {
+        if (game->GetLoadScreen().enabled) {
             Release(pass);
             // The loading screen waits for a tap once the level is in.
-            if (game->loadScreen.levelLoaded && pass >= mNextTap[kDesktopKeyCount]) {
+            if (game->GetLoadScreen().levelLoaded && pass >= mNextTap[kDesktopKeyCount]) {
                 mShell.AddTouches(pass, kShellTouchesBegan, Touch(240, 160, 0));
                 mShell.AddTouches(pass + 2, kShellTouchesEnded, Touch(240, 160, 3));
                 mNextTap[kDesktopKeyCount] = pass + 20;
@@ -83,7 +83,7 @@ public:
             End(*game);
             return;
         }
-        if (game->paused || game->cinematicRunning || player->dead != 0) {
+        if (game->IsPaused() || game->IsCinematicRunning() || player->dead != 0) {
             Release(pass);
             return;
         }
@@ -127,9 +127,9 @@ public:
             alive << object->name << "(" << object->className << ", " << object->GetHealth() << ") ";
         }
         mReport.aliveAtEnd = alive.str();
-        mReport.damageDelivered = game->stats.damageDelivered;
-        mReport.shotsFired = int(game->stats.shotsFired);
-        mReport.shotsHit = int(game->stats.shotsHit);
+        mReport.damageDelivered = game->GetStats().damageDelivered;
+        mReport.shotsFired = int(game->GetStats().shotsFired);
+        mReport.shotsHit = int(game->GetStats().shotsHit);
         if (boost::shared_ptr<Player> player = ThePlayer(*game)) mReport.lastHealth = player->GetHealth();
     }
 
@@ -138,17 +138,17 @@ private:
     void Trace(TolvaneGame &game, int pass) {
         boost::shared_ptr<Player> player = ThePlayer(game);
         std::ostringstream now;
-        now << game.GetLevelName() << " load=" << game.loadScreen.enabled << " paused=" << game.paused
-            << " cine=" << game.cinematicRunning << " pending=" << game.challengeStartPending
+        now << game.GetLevelName() << " load=" << game.GetLoadScreen().enabled << " paused=" << game.IsPaused()
+            << " cine=" << game.IsCinematicRunning() << " pending=" << game.IsChallengeStartPending()
             << " health=" << (player ? player->GetHealth() : -1)
             << " dodge=" << (player ? player->dodgeOfferCount : -1) << " dead=" << (player ? player->dead : -1)
             << " complete=" << (player ? player->deathComplete : false)
-            << " deadfx=" << game.client.GetRailCamera().IsDeadEffectComplete()
+            << " deadfx=" << game.GetClient()->GetRailCamera().IsDeadEffectComplete()
             << " sound=" << (player && player->deathSound ? player->deathSound->IsFinished() : -1)
-            << " died=" << game.playerDied;
+            << " died=" << game.HasPlayerDied();
         if (now.str() != mTraced || pass % 30 == 0) {
             std::string monsters;
-            const Vector3 eye = game.client.GetRailCamera().Position();
+            const Vector3 eye = game.GetClient()->GetRailCamera().Position();
             for (const auto &entry : game.GetObjectManager().objects.pairs) {
                 const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
                 if (!monster || monster->GetHealth() <= 0) continue;
@@ -188,9 +188,9 @@ private:
             mEndAt = pass + 30;  // the result is saved; the way back to the menu begins
         }
         // A failure restarts the challenge: a start pending again while its level ran.
-        if (game.challengeStartPending && !mWasPending && mLevelRan) ++mReport.challengeFailures;
-        if (!game.challengeStartPending && game.GetLevelName() != "mainmenu") mLevelRan = true;
-        mWasPending = game.challengeStartPending;
+        if (game.IsChallengeStartPending() && !mWasPending && mLevelRan) ++mReport.challengeFailures;
+        if (!game.IsChallengeStartPending() && game.GetLevelName() != "mainmenu") mLevelRan = true;
+        mWasPending = game.IsChallengeStartPending();
         if (mEndAt >= 0 && pass >= mEndAt) End(game);
     }
 
@@ -240,7 +240,7 @@ private:
     static float Length(const Vector3 &v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
     void Aim(TolvaneGame &game, const Player &player, int pass) {
-        TolvaneCamera &camera = game.client.GetRailCamera();
+        TolvaneCamera &camera = game.GetClient()->GetRailCamera();
         const Vector3 eye = camera.Position();
         bool found = false;
         float nearest = 0.0f;

@@ -3,7 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Util/WholeNumber.h"
-#include "code/game/TolvaneGame.h"
+#include "code/game/challenge/ChallengeHost.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/StatsTracker.h"
@@ -12,13 +12,13 @@ namespace {
 
 int Count(uint32_t value) { return SaturateToInt(value); }
 
-boost::shared_ptr<Player> LivePlayer(const TolvaneGame &game) {
+boost::shared_ptr<Player> LivePlayer(const ChallengeHost &game) {
     return boost::dynamic_pointer_cast<Player>(game.GetPlayer().lock());
 }
 
 }  // namespace
 
-AggregatePlayData::AggregatePlayData(TolvaneGame &game) : mGame(game), eventClient(new EventClient<Properties>) {
+AggregatePlayData::AggregatePlayData(ChallengeHost &game) : mGame(game), eventClient(new EventClient<Properties>) {
     eventClient->Subscribe(&game.GetGameEvents(), "MonsterDied", fastdelegate::MakeDelegate(this, &AggregatePlayData::OnMonsterDied));
     eventClient->Subscribe(&game.GetGameEvents(), "PlayerTookDamage",
                            fastdelegate::MakeDelegate(this, &AggregatePlayData::OnPlayerTookDamage));
@@ -43,21 +43,21 @@ void AggregatePlayData::OnPlayerTookDamage(Properties &payload) {
 
 void AggregatePlayData::OnPlayerWasConstricted(Properties &) { ++timesGrabbed; }
 
-const std::string &AggregatePlayData::Difficulty() const { return mGame.difficulty; }
-int AggregatePlayData::ShotsFired() const { return Count(mGame.stats.shotsFired); }
-int AggregatePlayData::ShotsHit() const { return Count(mGame.stats.shotsHit); }
+const std::string &AggregatePlayData::Difficulty() const { return mGame.GetDifficulty(); }
+int AggregatePlayData::ShotsFired() const { return Count(mGame.GetStats().shotsFired); }
+int AggregatePlayData::ShotsHit() const { return Count(mGame.GetStats().shotsHit); }
 
 float AggregatePlayData::ShotAccuracy() const {
-    if (mGame.stats.shotsFired == 0) return 1.0f;
-    return float(mGame.stats.shotsHit) / float(mGame.stats.shotsFired);
+    if (mGame.GetStats().shotsFired == 0) return 1.0f;
+    return float(mGame.GetStats().shotsHit) / float(mGame.GetStats().shotsFired);
 }
 
-int AggregatePlayData::Headshots() const { return Count(mGame.stats.headshots); }
-int AggregatePlayData::DamageDelivered() const { return TruncateToInt(mGame.stats.damageDelivered); }
+int AggregatePlayData::Headshots() const { return Count(mGame.GetStats().headshots); }
+int AggregatePlayData::DamageDelivered() const { return TruncateToInt(mGame.GetStats().damageDelivered); }
 int AggregatePlayData::DamageTaken() const { return TruncateToInt(damageTaken); }
-int AggregatePlayData::ItemsTaken() const { return Count(mGame.stats.itemsTaken); }
-int AggregatePlayData::SecretsTaken() const { return Count(mGame.stats.secretsTaken); }
-int AggregatePlayData::MapTimeSec() const { return TruncateToInt(mGame.stats.GetElapsedTime()); }
+int AggregatePlayData::ItemsTaken() const { return Count(mGame.GetStats().itemsTaken); }
+int AggregatePlayData::SecretsTaken() const { return Count(mGame.GetStats().secretsTaken); }
+int AggregatePlayData::MapTimeSec() const { return TruncateToInt(mGame.GetStats().GetElapsedTime()); }
 
 int AggregatePlayData::PlayerHealth() const {
     boost::shared_ptr<Player> player = LivePlayer(mGame);

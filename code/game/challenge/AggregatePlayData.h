@@ -5,7 +5,7 @@
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 
-class TolvaneGame;
+class ChallengeHost;
 
 // How the player is doing in the level in play, as the challenge mode sees
 // it. It counts kills, damage taken and grabs itself from the game module's
@@ -13,7 +13,7 @@ class TolvaneGame;
 // the statistics tracker, the player and the game module when asked.
 class AggregatePlayData {
 public:
-    explicit AggregatePlayData(TolvaneGame &game);
+    explicit AggregatePlayData(ChallengeHost &game);
     ~AggregatePlayData();
     AggregatePlayData(const AggregatePlayData &) = delete;
     AggregatePlayData &operator=(const AggregatePlayData &) = delete;
@@ -47,6 +47,6 @@ public:
     int timesGrabbed = 0;
 
 private:
-    TolvaneGame &mGame;
+    ChallengeHost &mGame;
     boost::scoped_ptr<EventClient<Properties> > eventClient;
 };

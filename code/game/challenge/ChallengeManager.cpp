@@ -35,7 +35,7 @@ bool CallFunc(const luabind::object &function, const luabind::object &argument) 
 
 }  // namespace
 
-Manager::Manager(TolvaneGame &game) : luaVM(new LuaVM), mGame(game) {
+Manager::Manager(ChallengeHost &game) : luaVM(new LuaVM), mGame(game) {
     lua_State *L = luaVM->GetState();
     lua_atpanic(L, &TolvaneGameScript::LuaPanic);
     luabind::open(L);

@@ -3,7 +3,7 @@
 #include "Engine/DebugDraw.h"
 #include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
-#include "code/game/ShotHooks.h"
+#include "code/game/hooks/ShotHooks.h"
 #include "code/game/objects/ParticleEmitter.h"
 #include "code/game/save/StatsTracker.h"
 

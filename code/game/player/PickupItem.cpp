@@ -4,7 +4,7 @@
 
 #include "Engine/DebugDraw.h"
 #include "Math/Util.h"
-#include "code/game/ShotHooks.h"
+#include "code/game/hooks/ShotHooks.h"
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/save/StatsTracker.h"
 #include "xo/xoSphere.h"

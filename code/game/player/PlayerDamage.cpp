@@ -6,7 +6,7 @@
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
 #include "Util/WholeNumber.h"
-#include "code/game/PlayerDeathHooks.h"
+#include "code/game/hooks/PlayerDeathHooks.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"

@@ -9,7 +9,7 @@
 #include "Engine/UIFunctions.h"
 #include "Math/Vector4.h"
 #include "Util/Log.h"
-#include "code/game/GameStateHooks.h"
+#include "code/game/hooks/GameStateHooks.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 

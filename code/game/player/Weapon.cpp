@@ -12,7 +12,7 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/GameStateHooks.h"
+#include "code/game/hooks/GameStateHooks.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/ScriptCount.h"

@@ -9,7 +9,7 @@
 #include "Engine/GameInterface.h"
 #include "Game/ScriptUtil.h"
 #include "Util/Log.h"
-#include "code/game/ShotHooks.h"
+#include "code/game/hooks/ShotHooks.h"
 #include "code/game/objects/ScriptCount.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Weapon.h"

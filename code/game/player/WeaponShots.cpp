@@ -6,7 +6,7 @@
 #include "Math/Util.h"
 #include "Math/Vector2.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/ShotHooks.h"
+#include "code/game/hooks/ShotHooks.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/player/WeaponFlash.h"

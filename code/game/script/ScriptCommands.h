@@ -1,9 +1,10 @@
 #pragma once
 #include <luabind/luabind.hpp>
 
+#include "code/game/script/ScriptHost.h"
 #include "code/game/script/TolvaneGameScript.h"
 
-class TolvaneGame;
+class ScriptHost;
 
 // The script interface's methods come in groups, each registered by its own
 // source file onto the one "__GameScript" class.
@@ -16,4 +17,4 @@ void RegisterStateCommands(GameScriptClass &commands);
 
 // The game module the commands act on: gGame as the game's own module;
 // null without one (commands then do nothing).
-TolvaneGame *CommandGame();
+ScriptHost *CommandGame();

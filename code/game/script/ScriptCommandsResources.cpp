@@ -2,19 +2,21 @@
 #include <luabind/adopt_policy.hpp>
 #include <luabind/iterator_policy.hpp>
 
+#include "Engine/GameInterface.h"
 #include "Engine/Material.h"
 #include "Engine/Model.h"
+#include "Engine/ResourceManager.h"
 #include "Engine/Texture.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFontElement.h"
+#include "Game/GameObjectManager.h"
 #include "Game/ScriptObject.h"
 #include "Game/ScriptUIElement.h"
 #include "Game/ScriptUtil.h"
 #include "Util/Log.h"
-#include "code/game/TolvaneGame.h"
 #include "code/game/script/ScriptCommands.h"
 
-TolvaneGame *CommandGame() { return dynamic_cast<TolvaneGame *>(gGame); }
+ScriptHost *CommandGame() { return dynamic_cast<ScriptHost *>(gGame); }
 
 namespace {
 
@@ -32,11 +34,11 @@ bool TableToBag(const luabind::object &table, const char *command, Properties &b
 // Makes or finds a named resource, giving the loading screen its turn
 // first, and marks it as used by this level.
 template <class T>
-void CacheTagged(TolvaneGame &game, Properties &bag) {
+void CacheTagged(ScriptHost &game, Properties &bag) {
     game.OnCreateResource();
     boost::shared_ptr<T> resource;
-    game.resources.CreateResource(resource, bag);
-    if (resource) resource->levelTag = game.unpausedTickCount;
+    game.GetGameResources().CreateResource(resource, bag);
+    if (resource) resource->levelTag = game.GetUnpausedTickCount();
 }
 
 // A table entry that the bag kept as a script value; false (after the
@@ -51,34 +53,34 @@ bool ScriptTable(const Properties &bag, const char *key, luabind::object &out) {
 ScriptObject *TolvaneGameScript::LUA_Spawn(const Table &table) {
     Properties bag;
     if (!TableToBag(table, "Spawn", bag)) return new ScriptObject();
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     boost::shared_ptr<GameObject> object;
-    if (game) object = game->objectManager.Instance(bag);
+    if (game) object = game->GetObjectManager().Instance(bag);
     if (!object) Log(kLogError, "ERROR: Script failed to spawn entity\n");
     return new ScriptObject(object);
 }
 
 ScriptObject *TolvaneGameScript::LUA_Get(const std::string &name) {
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     boost::shared_ptr<GameObject> object;
-    if (game) object = game->objectManager.Get(name);
+    if (game) object = game->GetObjectManager().Get(name);
     return object ? new ScriptObject(object) : new ScriptObject();
 }
 
 void TolvaneGameScript::LUA_CacheMaterial(const Table &table) {
     Properties bag;
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (TableToBag(table, "CacheMaterial", bag) && game) CacheTagged<Material>(*game, bag);
 }
 
 void TolvaneGameScript::LUA_CacheFont(const Table &table) {
     Properties bag;
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (TableToBag(table, "CacheFont", bag) && game) CacheTagged<UIFontElement>(*game, bag);
 }
 
 void TolvaneGameScript::LUA_CacheTexture(const std::string &name) {
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!game) return;
     Properties bag;
     bag.Set("classname", std::string("Texture"));
@@ -88,13 +90,13 @@ void TolvaneGameScript::LUA_CacheTexture(const std::string &name) {
 
 void TolvaneGameScript::LUA_CacheModel(const Table &table) {
     Properties bag;
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!TableToBag(table, "CacheModel", bag) || !game) return;
     game->OnCreateResource();
     boost::shared_ptr<Model> model;
     // A model made before keeps its tag and its animations.
-    if (!game->resources.CreateResource(model, bag) || !model) return;
-    model->levelTag = game->unpausedTickCount;
+    if (!game->GetGameResources().CreateResource(model, bag) || !model) return;
+    model->levelTag = game->GetUnpausedTickCount();
     luabind::object anims;
     if (!ScriptTable(bag, "anims", anims)) return;
     for (luabind::iterator it(anims), end; it != end; ++it) {
@@ -109,13 +111,13 @@ void TolvaneGameScript::LUA_CacheModel(const Table &table) {
 
 ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
     Properties bag;
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!TableToBag(table, "CacheUI", bag) || !game) return new ScriptUIElement(boost::shared_ptr<UIElement>());
     std::string name;
     bag.Get<std::string>("name", name);
-    const unsigned int tag = game->unpausedTickCount;
+    const unsigned int tag = game->GetUnpausedTickCount();
     boost::shared_ptr<UIElement> widget;
-    if (game->resources.GetResource(name, widget)) {
+    if (game->GetGameResources().GetResource(name, widget)) {
         // Cached before: only marked as used again.
         widget->levelTag = tag;
         for (const auto &child : widget->children)
@@ -123,7 +125,7 @@ ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
         return new ScriptUIElement(widget);
     }
     game->OnCreateResource();
-    game->resources.CreateResource(widget, bag);
+    game->GetGameResources().CreateResource(widget, bag);
     if (!widget) return new ScriptUIElement(widget);
     widget->levelTag = tag;
     luabind::object children;
@@ -135,7 +137,7 @@ ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
             std::string childName;
             entry.Get<std::string>("name", childName);
             boost::shared_ptr<UIElement> child;
-            if (!game->resources.GetResource(childName, child)) continue;
+            if (!game->GetGameResources().GetResource(childName, child)) continue;
             // A widget that is already an ancestor is refused.
             if (widget->AddChild(child)) child->levelTag = tag;
         }
@@ -145,7 +147,7 @@ ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
 
 void TolvaneGameScript::LUA_CacheEmitterDef(const Table &table) {
     Properties bag;
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (TableToBag(table, "CacheEmitterDef", bag) && game) game->CacheParticleEmitterDefinition(bag);
 }
 

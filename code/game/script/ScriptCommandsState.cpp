@@ -3,25 +3,29 @@
 // "LoadSound" on (the commands that take tables live in ScriptCommandsTables).
 #include <algorithm>
 
+#include "Engine/ResourceManager.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
+#include "Game/GameObjectManager.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "Util/WholeNumber.h"
-#include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneCamera.h"
+#include "code/game/level/TolvaneClient.h"
 #include "code/game/level/TolvaneScene.h"
 #include "code/game/player/Player.h"
 #include "code/game/script/ScriptCommands.h"
+#include "code/game/ui/LetterBox.h"
 #include "code/game/ui/SaveGameHelpers.h"
+#include "code/game/ui/ScreenFader.h"
 
 namespace {
 
 TolvaneCamera *RailCamera() {
-    TolvaneGame *game = CommandGame();
-    return game ? &game->client.GetRailCamera() : nullptr;
+    ScriptHost *game = CommandGame();
+    return game ? &game->GetClient()->GetRailCamera() : nullptr;
 }
 
 // The sound commands leave a missing or empty name alone.
@@ -87,15 +91,15 @@ void TolvaneGameScript::LUA_StopDeadEffect() {
 }
 
 void TolvaneGameScript::LUA_SetCoverNode(const std::string &name) {
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!game) return;
     if (name.empty()) {
         Log(kLogError, "ERROR: SetCoverNode called with empty node name\n");
         return;
     }
-    boost::shared_ptr<GameObject> node = game->objectManager.Get(name);
+    boost::shared_ptr<GameObject> node = game->GetObjectManager().Get(name);
     if (node)
-        game->client.GetRailCamera().SetCoverPos(node->transform.position);
+        game->GetClient()->GetRailCamera().SetCoverPos(node->transform.position);
     else
         Log(kLogError, "ERROR: SetCoverNode: no node named '%s'\n", name.c_str());
 }
@@ -103,66 +107,66 @@ void TolvaneGameScript::LUA_SetCoverNode(const std::string &name) {
 // Fades and the letterbox.
 
 void TolvaneGameScript::LUA_SetFadeBlack() {
-    if (TolvaneGame *game = CommandGame()) game->fader.SetFadeBlack();
+    if (ScriptHost *game = CommandGame()) game->GetFader().SetFadeBlack();
 }
 
 void TolvaneGameScript::LUA_StartFadeIn(float rate) {
-    if (TolvaneGame *game = CommandGame()) game->fader.StartFadeIn(rate);
+    if (ScriptHost *game = CommandGame()) game->GetFader().StartFadeIn(rate);
 }
 
 void TolvaneGameScript::LUA_StartFadeOut(float rate) {
-    if (TolvaneGame *game = CommandGame()) game->fader.StartFadeOut(rate);
+    if (ScriptHost *game = CommandGame()) game->GetFader().StartFadeOut(rate);
 }
 
 void TolvaneGameScript::LUA_SetFadeColor(float r, float g, float b) {
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!game) return;
-    game->fader.red = r;
-    game->fader.green = g;
-    game->fader.blue = b;
+    game->GetFader().red = r;
+    game->GetFader().green = g;
+    game->GetFader().blue = b;
 }
 
 void TolvaneGameScript::LUA_EnableFade(float on) {
-    if (TolvaneGame *game = CommandGame()) game->fader.active = on > 0.0f;
+    if (ScriptHost *game = CommandGame()) game->GetFader().active = on > 0.0f;
 }
 
 void TolvaneGameScript::LUA_LetterBoxOn(float rate, bool dim, bool showControls) {
-    if (TolvaneGame *game = CommandGame()) game->letterBox.StartMoveIn(rate, dim, showControls);
+    if (ScriptHost *game = CommandGame()) game->GetLetterBox().StartMoveIn(rate, dim, showControls);
 }
 
 void TolvaneGameScript::LUA_LetterBoxOff(float rate) {
-    if (TolvaneGame *game = CommandGame()) game->letterBox.StartMoveOut(rate);
+    if (ScriptHost *game = CommandGame()) game->GetLetterBox().StartMoveOut(rate);
 }
 
 void TolvaneGameScript::LUA_EnableLetterBox(float on) {
-    if (TolvaneGame *game = CommandGame()) game->letterBox.Enable(on > 0.0f);
+    if (ScriptHost *game = CommandGame()) game->GetLetterBox().Enable(on > 0.0f);
 }
 
 // Game state and the world.
 
 void TolvaneGameScript::LUA_Pause(float on) {
-    if (TolvaneGame *game = CommandGame()) game->Pause(on > 0.0f);
+    if (ScriptHost *game = CommandGame()) game->Pause(on > 0.0f);
 }
 
 void TolvaneGameScript::LUA_StartCinematic() {
-    if (TolvaneGame *game = CommandGame()) game->cinematicRunning = true;
+    if (ScriptHost *game = CommandGame()) game->SetCinematicRunning(true);
 }
 
 void TolvaneGameScript::LUA_StopCinematic() {
-    if (TolvaneGame *game = CommandGame()) game->cinematicRunning = false;
+    if (ScriptHost *game = CommandGame()) game->SetCinematicRunning(false);
 }
 
 bool TolvaneGameScript::LUA_CinematicIsEnabled() {
-    TolvaneGame *game = CommandGame();
-    return game && game->cinematicRunning;
+    ScriptHost *game = CommandGame();
+    return game && game->IsCinematicRunning();
 }
 
 void TolvaneGameScript::LUA_SetIsWorldVisible(bool visible) {
-    if (TolvaneGame *game = CommandGame()) game->worldVisible = visible;
+    if (ScriptHost *game = CommandGame()) game->SetWorldVisible(visible);
 }
 
 void TolvaneGameScript::LUA_HideSky(bool hide) {
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     SkyboxScene *sky = nullptr;
     if (game && game->GetSkybox(sky)) sky->Hide(hide);
 }
@@ -172,15 +176,15 @@ void TolvaneGameScript::LUA_SetClearColor(float r, float g, float b) {
 }
 
 void TolvaneGameScript::LUA_LoadCheckpoint() {
-    if (TolvaneGame *game = CommandGame()) game->DeferLoadCheckpoint(false);
+    if (ScriptHost *game = CommandGame()) game->DeferLoadCheckpoint(false);
 }
 
 void TolvaneGameScript::LUA_CachePlayerPointer() {
-    if (TolvaneGame *game = CommandGame()) game->CachePlayerPointer();
+    if (ScriptHost *game = CommandGame()) game->CachePlayerPointer();
 }
 
 void TolvaneGameScript::LUA_PostSkipChunks() {
-    if (TolvaneGame *game = CommandGame()) game->PostSkipChunks();
+    if (ScriptHost *game = CommandGame()) game->PostSkipChunks();
 }
 
 // Settings and input.
@@ -197,38 +201,38 @@ void TolvaneGameScript::LUA_Calibrate() {
 // Resources and objects.
 
 void TolvaneGameScript::LUA_FreeModel(const std::string &name) {
-    if (TolvaneGame *game = CommandGame()) game->resources.FreeModel(name);
+    if (ScriptHost *game = CommandGame()) game->GetGameResources().FreeModel(name);
 }
 
 void TolvaneGameScript::LUA_FreeMaterial(const std::string &name) {
-    if (TolvaneGame *game = CommandGame()) game->resources.FreeMaterial(name);
+    if (ScriptHost *game = CommandGame()) game->GetGameResources().FreeMaterial(name);
 }
 
 void TolvaneGameScript::LUA_FreeTexture(const std::string &name) {
-    if (TolvaneGame *game = CommandGame()) game->resources.FreeTexture(name);
+    if (ScriptHost *game = CommandGame()) game->GetGameResources().FreeTexture(name);
 }
 
 void TolvaneGameScript::LUA_Release(const std::string &name) {
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!game) return;
     // The manager reports why it could not; this names the object.
-    if (!game->objectManager.Release(game->objectManager.Get(name)))
+    if (!game->GetObjectManager().Release(game->GetObjectManager().Get(name)))
         Log(kLogError, "ERROR: Tried to release unknown object '%s'\n", name.c_str());
 }
 
 // The player. Without a player object these do nothing, silently.
 
 void TolvaneGameScript::LUA_SetPlayerHealth(float health) {
-    TolvaneGame *game = CommandGame();
-    Player *player = game ? dynamic_cast<Player *>(game->player.lock().get()) : nullptr;
+    ScriptHost *game = CommandGame();
+    Player *player = game ? dynamic_cast<Player *>(game->GetPlayer().lock().get()) : nullptr;
     if (!player) return;
     player->health = TruncateToInt(health);
     player->UpdateHealthUI();
 }
 
 void TolvaneGameScript::LUA_SetAmmo(float kind, float amount) {
-    TolvaneGame *game = CommandGame();
-    Player *player = game ? dynamic_cast<Player *>(game->player.lock().get()) : nullptr;
+    ScriptHost *game = CommandGame();
+    Player *player = game ? dynamic_cast<Player *>(game->GetPlayer().lock().get()) : nullptr;
     if (!player) return;
     // A negative count means nothing; it is 0, never a wrapped huge number.
     // The HUD shows the new count at its next refresh.
@@ -238,39 +242,36 @@ void TolvaneGameScript::LUA_SetAmmo(float kind, float amount) {
 // Challenges. Without a selected challenge the queries answer false or -1.
 
 bool TolvaneGameScript::LUA_IsChallengeActive() {
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     return game && game->IsChallengeActive();
 }
 
 bool TolvaneGameScript::LUA_IsActiveChallengeWonAtEndOfLevel() {
-    TolvaneGame *game = CommandGame();
-    return game && game->GetChallengeManager()->IsActiveChallengeWonAtEndOfLevel();
+    ScriptHost *game = CommandGame();
+    return game && game->IsActiveChallengeWonAtEndOfLevel();
 }
 
 float TolvaneGameScript::LUA_GetChallengeCheckpointEnd() {
-    TolvaneGame *game = CommandGame();
-    const Challenge::Challenge *active = game ? game->GetChallengeManager()->GetActiveChallenge() : nullptr;
-    return active ? float(active->GetCheckpointEnd()) : -1.0f;
+    ScriptHost *game = CommandGame();
+    return game ? game->GetChallengeCheckpointEnd() : -1.0f;
 }
 
 void TolvaneGameScript::LUA_CompleteActiveChallengeAndSave() {
-    TolvaneGame *game = CommandGame();
-    if (!game) return;
-    game->GetChallengeManager()->CompleteActiveChallengeAndSave();
-    game->GetChallengeManager()->ClearActiveChallenge();
+    ScriptHost *game = CommandGame();
+    if (game) game->CompleteActiveChallenge();
 }
 
 void TolvaneGameScript::LUA_FailActiveChallengeAndSave() {
-    if (TolvaneGame *game = CommandGame()) game->RestartChallengeEarly();
+    if (ScriptHost *game = CommandGame()) game->RestartChallengeEarly();
 }
 
 void TolvaneGameScript::LUA_ActiveChallengeEnterLevel() {
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!game || !game->IsChallengeActive()) return;
     // A challenge starts from nothing: its level gives what it wants.
     boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
     if (current) current->RemoveAllWeaponsAndAmmo();
-    game->GetChallengeManager()->ActiveChallengeEnterLevel(mVM);
+    game->ActiveChallengeEnterLevel(mVM);
 }
 
 void RegisterStateCommands(GameScriptClass &commands) {

@@ -1,11 +1,14 @@
 // Script commands: fog, widget text, timed captions, camera jumps,
 // checkpoints, results, weapons and the return to the main menu.
+#include "Engine/ResourceManager.h"
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
+#include "Game/GameObjectManager.h"
 #include "Game/ScriptUtil.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
-#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneCamera.h"
+#include "code/game/level/TolvaneClient.h"
 #include "code/game/level/TolvaneScene.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/ScriptCommands.h"
@@ -25,9 +28,9 @@ bool TableBag(const luabind::object &table, const char *command, Properties &bag
     return true;
 }
 
-boost::shared_ptr<UIElement> FindWidget(TolvaneGame &game, const std::string &name) {
+boost::shared_ptr<UIElement> FindWidget(ScriptHost &game, const std::string &name) {
     boost::shared_ptr<UIElement> widget;
-    game.resources.GetResource(name, widget);
+    game.GetGameResources().GetResource(name, widget);
     return widget;
 }
 
@@ -48,7 +51,7 @@ struct FogRange {
 void TolvaneGameScript::LUA_SetFogParameters(const Table &table) {
     Properties bag;
     if (!TableBag(table, "SetFogParameters", bag)) return;
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     TolvaneScene *world = nullptr;
     if (!game || !game->GetScene(world)) return;
 
@@ -75,7 +78,7 @@ void TolvaneGameScript::LUA_SetUIWidgetText(const Table &table) {
     std::string text, widgetName;
     bag.GetRequired("text", text);
     bag.GetRequired("widget", widgetName);
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!game) return;
     boost::shared_ptr<UIElement> widget = FindWidget(*game, widgetName);
     if (!widget) return;
@@ -87,7 +90,7 @@ void TolvaneGameScript::LUA_SetUIWidgetText(const Table &table) {
 void TolvaneGameScript::LUA_StartActionCinematic(const std::string &widgetName, const std::string &text,
                                                  float minDelay, float characterReferenceCount, float fadeTime,
                                                  bool wait) {
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!game) return;
     boost::shared_ptr<UIElement> widget = FindWidget(*game, widgetName);
     if (!widget) return;
@@ -101,21 +104,21 @@ void TolvaneGameScript::LUA_StartActionCinematic(const std::string &widgetName, 
 }
 
 void TolvaneGameScript::LUA_JumpCameraToNearestPoint(const std::string &name) {
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!game) return;
-    boost::shared_ptr<GameObject> target = game->objectManager.Get(name);
+    boost::shared_ptr<GameObject> target = game->GetObjectManager().Get(name);
     if (!target) {
         Log(kLogPrint, "JumpSplineToNearestPoint: can't find object named '%s'\n", name.c_str());
         return;
     }
-    TolvaneCamera &camera = game->client.GetRailCamera();
+    TolvaneCamera &camera = game->GetClient()->GetRailCamera();
     camera.JumpToNearestPoint(target->transform.position);
     // Face the new place at once instead of easing round to it.
     camera.Tick();
     camera.SnapFwd();
     camera.Tick();
 
-    boost::shared_ptr<GameObject> visibility = game->objectManager.Get("ObjectVisManager");
+    boost::shared_ptr<GameObject> visibility = game->GetObjectManager().Get("ObjectVisManager");
     if (!visibility) return;
     Properties payload;
     payload.Set("name", name);
@@ -124,11 +127,11 @@ void TolvaneGameScript::LUA_JumpCameraToNearestPoint(const std::string &name) {
 
 void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
     GetLuaVM().GarbageCollectFull();
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!game) return;
-    game->levelCheckpoint = checkpoint;
+    game->SetLevelCheckpoint(checkpoint);
     ::SaveCheckpoint();
-    if (boost::shared_ptr<GameObject> player = game->player.lock()) {
+    if (boost::shared_ptr<GameObject> player = game->GetPlayer().lock()) {
         Properties payload;
         player->RecvMessage("ShowCheckpointMessage", payload);
     }
@@ -138,13 +141,13 @@ void TolvaneGameScript::LUA_UpdateResultsScreen(const Table &table) {
     // The message names the game module's operation.
     Properties bag;
     if (!TableBag(table, "UpdateStatsScreen", bag)) return;
-    if (TolvaneGame *game = CommandGame()) game->UpdateStatsScreen(bag);
+    if (ScriptHost *game = CommandGame()) game->UpdateStatsScreen(bag);
 }
 
 void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {
     if (!IsTableArgument(table, "GiveWeapon")) return;
-    TolvaneGame *game = CommandGame();
-    boost::shared_ptr<GameObject> player = game ? game->player.lock() : boost::shared_ptr<GameObject>();
+    ScriptHost *game = CommandGame();
+    boost::shared_ptr<GameObject> player = game ? game->GetPlayer().lock() : boost::shared_ptr<GameObject>();
     if (!player) return;
     // The same bag is the message and the weapon's construction table.
     Properties bag;
@@ -153,7 +156,7 @@ void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {
 }
 
 void TolvaneGameScript::LUA_ReturnToMainMenu() {
-    TolvaneGame *game = CommandGame();
+    ScriptHost *game = CommandGame();
     if (!game) return;
     Properties request;
     request.Set("mapname", std::string("mainmenu"));

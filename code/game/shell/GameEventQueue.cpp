@@ -5,7 +5,7 @@
 #include "Engine/Application.h"
 #include "Engine/GameInterface.h"
 #include "System/SystemModuleGfx.h"
-#include "code/game/GameStateHooks.h"
+#include "code/game/hooks/GameStateHooks.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
 

@@ -17,7 +17,7 @@
 #include "Target/desktop/GfxSurface.h"
 #include "Target/desktop/UserDefaults.h"
 #include "Util/Log.h"
-#include "code/game/GameStateHooks.h"
+#include "code/game/hooks/GameStateHooks.h"
 #include "code/game/shell/GameEventQueue.h"
 #include "code/game/ui/SaveGameHelpers.h"
 

@@ -3,6 +3,10 @@
 
 // The game's application: knows the game module by its class name
 // "TolvaneGame" and prepares the math tables before the engine starts.
+// Makes the game module; it lives with the module, which the shell only
+// knows by this maker.
+Application::ModulePtr CreateTolvaneGame(Properties &props);
+
 class TolvaneApplication : public Application {
 public:
     TolvaneApplication();

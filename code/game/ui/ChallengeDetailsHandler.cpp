@@ -2,10 +2,11 @@
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "code/game/TolvaneGame.h"
 #include "code/game/challenge/ChallengeManager.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/ui/ChallengeMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/MenuHost.h"
 #include "code/game/ui/SaveGameHelpers.h"
 
 ChallengeDetailsHandler::ChallengeDetailsHandler() {
@@ -37,13 +38,13 @@ void ChallengeDetailsHandler::Hide() { SetElementVisible(detailsWindow, false); 
 
 void ChallengeDetailsHandler::OnBack(SystemEventData &) {
     Hide();
-    if (TolvaneGame *game = MenuGame()) game->challengeMenuHandler.Show();
+    if (MenuHost *game = MenuGame()) game->GetChallengeMenu().Show();
 }
 
 void ChallengeDetailsHandler::OnPlay(SystemEventData &) {
     SetCheckpointFileId(1);
     Hide();
-    TolvaneGame *game = MenuGame();
+    MenuHost *game = MenuGame();
     if (!game || !game->GetChallengeManager()) return;
     game->GetChallengeManager()->SetActiveChallengeIndex(challengeIndex);
     game->DeferLevelLoadChallenge(game->GetChallengeManager()->GetActiveChallenge());

@@ -4,9 +4,10 @@
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "code/game/TolvaneGame.h"
 #include "code/game/challenge/ChallengeManager.h"
+#include "code/game/ui/ChallengeDetailsHandler.h"
 #include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/MenuHost.h"
 #include "code/game/ui/SaveGameHelpers.h"
 
 ChallengeMenuHandler::ChallengeMenuHandler() {
@@ -30,7 +31,7 @@ ChallengeMenuHandler::~ChallengeMenuHandler() {
 void ChallengeMenuHandler::Initialize() { listWindow = FindMenuWidget("ChallengesMenu"); }
 
 void ChallengeMenuHandler::Reset() {
-    TolvaneGame *game = MenuGame();
+    MenuHost *game = MenuGame();
     if (challenges.empty() && game && game->GetChallengeManager())
         game->GetChallengeManager()->GetChallenges(challenges);
     UpdateUpDownArrowsForIndex(challengeIndex);
@@ -98,7 +99,7 @@ void ChallengeMenuHandler::OnDetailsForRow(int row) {
     const Challenge::Challenge *chosen = GetChallengeAtIndex(challengeIndex + row);
     if (!chosen) return;
     Hide();
-    if (TolvaneGame *game = MenuGame()) game->challengeDetailsHandler.Show(challengeIndex + row, chosen);
+    if (MenuHost *game = MenuGame()) game->GetChallengeDetails().Show(challengeIndex + row, chosen);
 }
 
 void ChallengeMenuHandler::OnBack(SystemEventData &) { SendMenuEvent("OnClickMainMenu_Challenge"); }

@@ -5,8 +5,8 @@
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "code/game/TolvaneGame.h"
 #include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/MenuHost.h"
 #include "code/game/ui/SaveGameHelpers.h"
 
 const char *const DebugMenuHandler::kEvents[16] = {
@@ -77,7 +77,7 @@ void DebugMenuHandler::LoadLevel(const char *map, const char *sky, const char *d
     request.Set("mapname", map);
     if (sky) request.Set("skyname", sky);
     if (difficulty) request.Set("difficulty", difficulty);
-    if (TolvaneGame *game = MenuGame()) game->DeferLevelLoad(request);
+    if (MenuHost *game = MenuGame()) game->DeferLevelLoad(request);
 }
 
 void DebugMenuHandler::OnLoadLevel1(SystemEventData &) { LoadLevel("level1", "skydome_mars", "trooper"); }

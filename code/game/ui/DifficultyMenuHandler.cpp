@@ -3,9 +3,10 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/TolvaneGame.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/ui/MainMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/MenuHost.h"
 #include "code/game/ui/SaveGameHelpers.h"
 
 const char *const DifficultyMenuHandler::kEvents[7] = {"DifficultyElite",
@@ -144,10 +145,10 @@ void DifficultyMenuHandler::ShowConfirmation(bool confirming) {
 
 void DifficultyMenuHandler::DoConfirmNewGame(Properties &request) {
     if (!HasConfirmWidgets()) return;
-    TolvaneGame *game = MenuGame();
+    MenuHost *game = MenuGame();
     if (!IsCheckpointPresent()) {
         if (!game) return;
-        game->mainMenuHandler.DisableButtons();
+        game->GetMainMenu().DisableButtons();
         game->DeferLevelLoad(request);
         return;
     }
@@ -161,8 +162,8 @@ void DifficultyMenuHandler::OnConfirmNewGameYes(SystemEventData &) {
     // Kept after use; a yes without a request only closes the question.
     if (pendingRequest.pairs.empty()) return;
     if (gSound) gSound->StopBackgroundTrack(false);
-    if (TolvaneGame *game = MenuGame()) {
-        game->mainMenuHandler.DisableButtons();
+    if (MenuHost *game = MenuGame()) {
+        game->GetMainMenu().DisableButtons();
         game->DeferLevelLoad(pendingRequest);
     }
 }

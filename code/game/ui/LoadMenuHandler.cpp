@@ -5,8 +5,9 @@
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "code/game/TolvaneGame.h"
+#include "code/game/ui/DifficultyMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/MenuHost.h"
 #include "code/game/ui/SaveGameHelpers.h"
 
 const char *const LoadMenuHandler::kEvents[4] = {"OnClickLoadMenu_LoadGame", "OnClickLoadMenu_NextLevel",
@@ -109,8 +110,8 @@ void LoadMenuHandler::UpdateScreen() {
 void LoadMenuHandler::OnClickLoadMenu_LoadGame(SystemEventData &) {
     const std::string level = GetScriptLevelNameForIndex(currentLevel);
     if (!IsFreeplayLevelUnlocked(level)) return;
-    if (TolvaneGame *game = MenuGame())
-        game->difficultyMenuHandler.SetStartingMapFromFreeplay(level, GetScriptSkyboxNameForIndex(currentLevel));
+    if (MenuHost *game = MenuGame())
+        game->GetDifficultyMenu().SetStartingMapFromFreeplay(level, GetScriptSkyboxNameForIndex(currentLevel));
 }
 
 void LoadMenuHandler::OnClickLoadMenu_NextMap(SystemEventData &) {

@@ -5,9 +5,13 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/TolvaneGame.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/ui/AboutMenuHandler.h"
+#include "code/game/ui/ChallengeDetailsHandler.h"
+#include "code/game/ui/ChallengeMenuHandler.h"
+#include "code/game/ui/DifficultyMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/MenuHost.h"
 
 const char *const MainMenuHandler::kEvents[6] = {
     "OnClickMainMenu_NewGame", "OnClickMainMenu_Resume",    "OnClickMainMenu_LoadGame",
@@ -58,7 +62,7 @@ bool MainMenuHandler::OnSelectedSubview(SubviewIndex index) {
     SetElementVisible(mainMenuText, !shown);
     // Closing the list still counts: the player comes back to it.
     lastSubview = index == SubviewChallenges ? SubviewChallenges : SubviewNone;
-    if (TolvaneGame *game = MenuGame()) game->challengeDetailsHandler.Hide();
+    if (MenuHost *game = MenuGame()) game->GetChallengeDetails().Hide();
     return shown;
 }
 
@@ -71,7 +75,7 @@ void MainMenuHandler::Reset() {
         lastSubview = SubviewNone;
         // Reopens the list the player left for a challenge, refreshed.
         if (OnSelectedSubview(SubviewChallenges))
-            if (TolvaneGame *game = MenuGame()) game->challengeMenuHandler.Reset();
+            if (MenuHost *game = MenuGame()) game->GetChallengeMenu().Reset();
     }
 }
 
@@ -82,9 +86,9 @@ void MainMenuHandler::DisableButtons() {
 
 void MainMenuHandler::OnNewGame(SystemEventData &) {
     if (!OnSelectedSubview(SubviewDifficulty)) return;
-    if (TolvaneGame *game = MenuGame()) {
-        game->difficultyMenuHandler.Reset();
-        game->difficultyMenuHandler.SetIsFromMainMenu();
+    if (MenuHost *game = MenuGame()) {
+        game->GetDifficultyMenu().Reset();
+        game->GetDifficultyMenu().SetIsFromMainMenu();
     }
 }
 
@@ -93,19 +97,19 @@ void MainMenuHandler::OnResumeGame(SystemEventData &) {
     lastSubview = SubviewNone;
     DisableButtons();
     if (gSound) gSound->StopBackgroundTrack(false);
-    if (TolvaneGame *game = MenuGame()) game->DeferLoadCheckpoint(false);
+    if (MenuHost *game = MenuGame()) game->DeferLoadCheckpoint(false);
 }
 
 void MainMenuHandler::OnLoadGame(SystemEventData &) { OnSelectedSubview(SubviewLoadGame); }
 
 void MainMenuHandler::OnAbout(SystemEventData &) {
     if (!OnSelectedSubview(SubviewAbout)) return;
-    if (TolvaneGame *game = MenuGame()) game->aboutMenuHandler.Reset();
+    if (MenuHost *game = MenuGame()) game->GetAboutMenu().Reset();
 }
 
 void MainMenuHandler::OnChallenge(SystemEventData &) {
     if (!OnSelectedSubview(SubviewChallenges)) return;
-    if (TolvaneGame *game = MenuGame()) game->challengeMenuHandler.Reset();
+    if (MenuHost *game = MenuGame()) game->GetChallengeMenu().Reset();
 }
 
 void MainMenuHandler::OnMaps(SystemEventData &) { OnSelectedSubview(SubviewMaps); }

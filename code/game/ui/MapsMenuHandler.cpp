@@ -4,9 +4,10 @@
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "code/game/TolvaneGame.h"
+#include "code/game/ui/DifficultyMenuHandler.h"
 #include "code/game/ui/LoadMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/MenuHost.h"
 
 const char *const MapsMenuHandler::kEvents[5] = {"MBack", "OnClickMaps_PageDown", "OnClickMaps_PageUp",
                                                  "OnClickMaps_SelectMap1", "OnClickMaps_SelectMap2"};
@@ -106,7 +107,7 @@ void MapsMenuHandler::OnMapsMenu_SelectMap2(SystemEventData &) { SelectMap(GetMa
 void MapsMenuHandler::SelectMap(int mapIndex) {
     // A row without a map (the second one on a last, odd page) chooses nothing.
     if (mapIndex < 0 || mapIndex >= GetMapCount()) return;
-    if (TolvaneGame *game = MenuGame())
-        game->difficultyMenuHandler.SetStartingMapFromMaps(kBonusMaps[mapIndex].levelName,
+    if (MenuHost *game = MenuGame())
+        game->GetDifficultyMenu().SetStartingMapFromMaps(kBonusMaps[mapIndex].levelName,
                                                            kBonusMaps[mapIndex].skybox);
 }

@@ -1,13 +1,15 @@
 #include "code/game/ui/MenuHandler.h"
 
+#include "Engine/GameInterface.h"
+#include "Engine/ResourceManager.h"
 #include "Engine/UIElement.h"
-#include "code/game/TolvaneGame.h"
+#include "code/game/ui/MenuHost.h"
 
-TolvaneGame *MenuGame() { return dynamic_cast<TolvaneGame *>(gGame); }
+MenuHost *MenuGame() { return dynamic_cast<MenuHost *>(gGame); }
 
 boost::weak_ptr<UIElement> FindMenuWidget(const std::string &name) {
     boost::weak_ptr<UIElement> found;
-    if (TolvaneGame *game = MenuGame()) game->resources.GetResource(name, found);
+    if (MenuHost *game = MenuGame()) game->GetGameResources().GetResource(name, found);
     return found;
 }
 

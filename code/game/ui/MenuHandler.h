@@ -6,7 +6,7 @@
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
 
-class TolvaneGame;
+class MenuHost;
 class UIElement;
 
 // What every front-end menu handler shares. A handler is an
@@ -26,7 +26,7 @@ public:
 };
 
 // The game module the menus belong to; null while there is none.
-TolvaneGame *MenuGame();
+MenuHost *MenuGame();
 
 // The game module's widget of that name, or an empty reference.
 boost::weak_ptr<UIElement> FindMenuWidget(const std::string &name);

@@ -10,10 +10,11 @@
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/Materials/MaterialDOT3.h"
-#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneClient.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/MenuHost.h"
 #include "code/game/ui/SaveGameHelpers.h"
 
 const char *const PauseMenuHandler::kEvents[10] = {
@@ -102,7 +103,7 @@ bool PauseMenuHandler::IsPauseMenuVisible() const { return IsElementVisible(paus
 void PauseMenuHandler::SetPauseMenuVisible(bool visible) {
     SetElementVisible(pauseMenu, visible);
     // The re-challenge bar shows only while a challenge runs, open or not.
-    TolvaneGame *game = MenuGame();
+    MenuHost *game = MenuGame();
     SetElementVisible(FindMenuWidget("PauseMenu_pframe_bar_09"), game && game->IsChallengeActive());
 }
 
@@ -112,7 +113,7 @@ void PauseMenuHandler::ToggleMenuAndPause() {
     // A level without the window would pause with nothing to resume from.
     if (!pauseMenu.lock()) return;
     TogglePauseMenu();
-    if (TolvaneGame *game = MenuGame()) game->Pause(!game->IsPaused());
+    if (MenuHost *game = MenuGame()) game->Pause(!game->IsPaused());
 }
 
 void PauseMenuHandler::UpdateSensitivityText() {
@@ -129,7 +130,7 @@ void PauseMenuHandler::UpdateSensitivityText() {
 }
 
 void PauseMenuHandler::HitTestWindow(const std::vector<ClickData> &clicks) {
-    TolvaneGame *game = MenuGame();
+    MenuHost *game = MenuGame();
     if (game && game->IsDebugMenuEnabled()) return;
     boost::shared_ptr<UIElement> window = pauseMenu.lock();
     if (!window) return;
@@ -172,7 +173,7 @@ void PauseMenuHandler::OnClickPause_ToggleControlSwap(SystemEventData &) {
     SetElementVisible(buttonsConfigStandard, !swapped);
     SetElementVisible(buttonsConfigSwapped, swapped);
     // The HUD's buttons are the level script's: it moves them when it can.
-    TolvaneGame *game = MenuGame();
+    MenuHost *game = MenuGame();
     TolvaneGameScript *script = game ? game->GetGameScript() : nullptr;
     if (script && ScriptUtil::IsFunction(script->GetGlobal("ApplyControlSwap")))
         script->CallFunction("ApplyControlSwap");
@@ -199,21 +200,21 @@ void PauseMenuHandler::OnClickPause_SensitivityAdjust(SystemEventData &) {
         default: break;
     }
     if (next != now) SetSensitivity(next);
-    if (TolvaneGame *game = MenuGame()) game->client.UpdateSensitivity(GetSensitivity());
+    if (MenuHost *game = MenuGame()) game->GetClient()->UpdateSensitivity(GetSensitivity());
     UpdateSensitivityText();
 }
 
 void PauseMenuHandler::OnClickPause_SaveAndQuit(SystemEventData &) {
     Properties request;
     request.Set("mapname", std::string("mainmenu"));
-    if (TolvaneGame *game = MenuGame()) game->DeferLevelLoad(request);
+    if (MenuHost *game = MenuGame()) game->DeferLevelLoad(request);
     if (gSound) gSound->StopBackgroundTrack(false);
 }
 
 void PauseMenuHandler::OnClickPause_RestartChallenge(SystemEventData &) {
     // Without a running challenge the bar does nothing: hiding the menu
     // would leave the game paused with no way back to it.
-    TolvaneGame *game = MenuGame();
+    MenuHost *game = MenuGame();
     if (!game || !game->IsChallengeActive()) return;
     SetPauseMenuVisible(false);
     game->RestartChallengeEarly();

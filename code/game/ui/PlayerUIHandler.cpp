@@ -6,9 +6,9 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "Game/GameObject.h"
-#include "code/game/TolvaneGame.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/MenuHost.h"
 
 const char *const PlayerUIHandler::kEvents[7] = {
     "OnClickPlayerTutorial_Calibrate", "OnClickPlayerTutorial_Continue", "OnClickPlayerMain_Pause",
@@ -18,7 +18,7 @@ const char *const PlayerUIHandler::kEvents[7] = {
 namespace {
 
 bool HelpTextShown() {
-    TolvaneGame *game = MenuGame();
+    MenuHost *game = MenuGame();
     return game && game->ShouldDisplayInGameHelpText();
 }
 
@@ -74,7 +74,7 @@ void PlayerUIHandler::OnClickEnd(const EV_ClickEnd &event) { HitTestToolTips(eve
 void PlayerUIHandler::OnClickPlayerTutorial_Calibrate(SystemEventData &) { AccelCalibrate(); }
 
 void PlayerUIHandler::OnClickPlayerTutorial_Continue(SystemEventData &) {
-    if (TolvaneGame *game = MenuGame()) game->SendEvent("FinishedCalibrationTutorial");
+    if (MenuHost *game = MenuGame()) game->GetGameEvents().SendEvent("FinishedCalibrationTutorial");
     SetElementVisible(tutorialCalibration, false);
 }
 
@@ -84,7 +84,7 @@ void PlayerUIHandler::OnClickPlayerMain_FireStart(SystemEventData &) { SendMenuE
 void PlayerUIHandler::OnClickPlayerMain_FireEnd(SystemEventData &) { SendMenuEvent("FireWeaponEnd"); }
 
 void PlayerUIHandler::OnClickPlayerMain_ChangeWeapon(SystemEventData &) {
-    TolvaneGame *game = MenuGame();
+    MenuHost *game = MenuGame();
     if (!game) return;
-    if (boost::shared_ptr<GameObject> player = game->player.lock()) player->RecvMessage("CycleWeapon");
+    if (boost::shared_ptr<GameObject> player = game->GetPlayer().lock()) player->RecvMessage("CycleWeapon");
 }

@@ -5,10 +5,11 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/TolvaneGame.h"
 #include "code/game/player/Player.h"
+#include "code/game/save/StatsTracker.h"
 #include "code/game/ui/LevelScore.h"
 #include "code/game/ui/MenuHandler.h"
+#include "code/game/ui/MenuHost.h"
 #include "code/game/ui/SaveGameHelpers.h"
 
 const char *const StatsMenuHandler::kElementNames[16] = {
@@ -50,8 +51,8 @@ void SetTextOnUIElement(const boost::weak_ptr<UIElement> &element, unsigned int 
 }
 
 // The player's health; 0 without a player.
-int PlayerHealth(TolvaneGame &game) {
-    boost::shared_ptr<GameObject> object = game.player.lock();
+int PlayerHealth(MenuHost &game) {
+    boost::shared_ptr<GameObject> object = game.GetPlayer().lock();
     Player *player = dynamic_cast<Player *>(object.get());
     return player ? player->GetHealth() : 0;
 }
@@ -122,8 +123,8 @@ StatsMenuHandler::~StatsMenuHandler() {
 }
 
 void StatsMenuHandler::OnGameInitialized() {
-    if (TolvaneGame *game = MenuGame())
-        gameEventClient.Subscribe(game, "Tap", fastdelegate::MakeDelegate(this, &StatsMenuHandler::OnTap));
+    if (MenuHost *game = MenuGame())
+        gameEventClient.Subscribe(&game->GetGameEvents(), "Tap", fastdelegate::MakeDelegate(this, &StatsMenuHandler::OnTap));
 }
 
 void StatsMenuHandler::Initialize() {
@@ -149,8 +150,8 @@ void StatsMenuHandler::UpdateStats(Properties &bag) {
     bag.GetRequired("mapname", mapName);
     const Difficulty d = GetDifficultyForText(difficultyText);
 
-    TolvaneGame *game = MenuGame();
-    const StatsTracker stats = game ? game->stats : StatsTracker();
+    MenuHost *game = MenuGame();
+    const StatsTracker stats = game ? game->GetStats() : StatsTracker();
     const int health = game ? PlayerHealth(*game) : 0;
     const LevelScore score = ComputeLevelScore(stats, stats.GetElapsedTime(), parTime, d, health);
 
@@ -228,7 +229,7 @@ void StatsMenuHandler::OnClickNextLevel(SystemEventData &) {
     Properties request;
     request.Set("difficulty", difficultyText);
     GetPropertiesForNextLevel(mapName, request);
-    if (TolvaneGame *game = MenuGame()) game->DeferLevelLoad(request);
+    if (MenuHost *game = MenuGame()) game->DeferLevelLoad(request);
 }
 
 void StatsMenuHandler::GetPropertiesForNextLevel(const std::string &level, Properties &bag) {

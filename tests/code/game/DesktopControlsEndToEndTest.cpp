@@ -161,7 +161,7 @@ void ExpectMenusTurnNothing(bool turnedSaved) {
     auto look = [&] {
         rotations.push_back(Rotation());
         saved.push_back(UserDefaults::Standard().GetInteger("StartupOrientation", -1));
-        pausedSeen.push_back(Game() && Game()->paused);
+        pausedSeen.push_back(Game() && Game()->IsPaused());
     };
     rec.more = [&](ShellHeadless &shell) {
         Hold(shell, kKeyAimUp, 2, 60);
@@ -238,8 +238,8 @@ TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
     std::vector<Look> seen;
     auto look = [&seen] {
         TolvaneGame *game = Game();
-        seen.push_back(Look{Aim(), Magazine(), WeaponName(), game && game->paused,
-                            game ? game->client.GetRailCamera().GetDodgeEffectFrac() : -1.0f});
+        seen.push_back(Look{Aim(), Magazine(), WeaponName(), game && game->IsPaused(),
+                            game ? game->GetClient()->GetRailCamera().GetDodgeEffectFrac() : -1.0f});
     };
     auto tap = [](ShellHeadless &shell, DesktopKey key, int pass) { Hold(shell, key, pass, 1); };
     // The ride past kPlayPass + 110 takes the HUD away for a while; the pause comes after.

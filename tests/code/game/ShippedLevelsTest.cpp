@@ -76,7 +76,7 @@ void Play(const std::string &level, int passes, std::function<void(int, TolvaneG
     AccelResetFilter();
 }
 
-Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.player.lock().get()); }
+Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
 
 std::string InHand(TolvaneGame &game) {
     Player *player = ThePlayer(game);
@@ -85,8 +85,8 @@ std::string InHand(TolvaneGame &game) {
 
 // A level loaded behind its loading screen starts as the screen's tap would.
 void StartWhenLoaded(TolvaneGame &game, const std::string &level) {
-    if (game.levelName == level && game.paused && game.loadScreen.enabled && !game.levelLoadPending &&
-        !game.checkpointLoadPending)
+    if (game.GetLevelName() == level && game.IsPaused() && game.GetLoadScreen().enabled && !game.IsLevelLoadPending() &&
+        !game.IsCheckpointLoadPending())
         game.StartLevel();
 }
 
@@ -128,10 +128,10 @@ TEST(ShippedLevelsTest, EveryLevelEndsItsSetUpOnceStarted) {
         SCOPED_TRACE(level);
         bool loadedInSetUp = false, startedInSetUp = true, started = false;
         Play(level, 60, [&](int pass, TolvaneGame &game) {
-            if (pass == 35) loadedInSetUp = game.levelName == level && game.levelSetupInProgress;
+            if (pass == 35) loadedInSetUp = game.GetLevelName() == level && game.IsLevelSetupInProgress();
             if (pass == 55) {
-                started = game.levelName == level && !game.paused && ThePlayer(game);
-                startedInSetUp = game.levelSetupInProgress;
+                started = game.GetLevelName() == level && !game.IsPaused() && ThePlayer(game);
+                startedInSetUp = game.IsLevelSetupInProgress();
             }
         });
         EXPECT_TRUE(loadedInSetUp);
@@ -161,7 +161,7 @@ TEST(ShippedLevelsTest, TheNextLevelKeepsTheAmmunitionAndTheWeaponInHand) {
         }
         StartWhenLoaded(game, "level2");
         if (pass == 165) {
-            afterLevel = game.levelName;
+            afterLevel = game.GetLevelName();
             after = Holding(game);
         }
     });
@@ -182,9 +182,9 @@ TEST(ShippedLevelsTest, ACheckpointReloadRestoresTheStoredInventory) {
         }
         if (pass == 55) Equip(game, Held{"minigun", 2, 7, 1});
         if (pass == 60) game.DeferLoadCheckpoint(true);
-        if (pass > 60 && game.checkpointLoadPending == false && game.paused) StartWhenLoaded(game, "level1");
+        if (pass > 60 && game.IsCheckpointLoadPending() == false && game.IsPaused()) StartWhenLoaded(game, "level1");
         if (pass == 145) {
-            reloadedLevel = game.levelName == "level1" && !game.levelSetupInProgress;
+            reloadedLevel = game.GetLevelName() == "level1" && !game.IsLevelSetupInProgress();
             reloaded = Holding(game);
         }
     });
@@ -199,7 +199,7 @@ TEST(ShippedLevelsTest, TheNovaLeadsBackToTheOtherWeaponsAndReloadsWhenEmpty) {
     Play("level1", 150, [&](int pass, TolvaneGame &game) {
         Player *player = ThePlayer(game);
         // The player taps the gun lying on the floor.
-        if (pass == 50) game.objectManager.Release(game.objectManager.Get("nova_pickup"));
+        if (pass == 50) game.GetObjectManager().Release(game.GetObjectManager().Get("nova_pickup"));
         if (pass == 70 && player && player->GetCurrentWeapon()) {
             given = InHand(game);
             Weapon *nova = player->GetCurrentWeapon();

@@ -62,7 +62,7 @@ protected:
         savedSound = gSound;
         sound.reset(new CrySound);
         gSound = sound;
-        game->loadScreen.Enable(true);
+        game->GetLoadScreen().Enable(true);
     }
     void TearDown() override {
         real.Stop();
@@ -83,16 +83,16 @@ protected:
         p.Set("difficulty", std::string("trooper"));
         game->DeferLevelLoad(p);
         Ticks(24);
-        ASSERT_EQ(game->levelName, map);
+        ASSERT_EQ(game->GetLevelName(), map);
         StartAfterLoad();
     }
     // The loading screen takes a tap only after a few ticks.
     void StartAfterLoad() {
         Ticks(5);
         Tap();
-        ASSERT_FALSE(game->paused);
+        ASSERT_FALSE(game->IsPaused());
     }
-    boost::shared_ptr<Player> CurrentPlayer() { return boost::dynamic_pointer_cast<Player>(game->player.lock()); }
+    boost::shared_ptr<Player> CurrentPlayer() { return boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock()); }
     static void Kill(Player &player) {
         Properties hit;
         hit.Set("damage", 1000.0f);
@@ -114,28 +114,28 @@ TEST_F(GameDeathTest, TheGameWaitsForTheFallAndTheCryThenReloadsTheCheckpoint) {
     player->SetAmmoCountForType(Shells, 2);
 
     Kill(*player);
-    EXPECT_TRUE(game->playerDied);
+    EXPECT_TRUE(game->HasPlayerDied());
     ASSERT_TRUE(sound->cry);
     // The fall takes 30 ticks; the cry lasts as long as it lasts.
     Ticks(60);
-    EXPECT_TRUE(game->playerDied);
-    EXPECT_FALSE(game->paused);
-    EXPECT_FALSE(game->checkpointLoadPending);
+    EXPECT_TRUE(game->HasPlayerDied());
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->IsCheckpointLoadPending());
     sound->cry->Stop(true);
     Ticks(1);  // the player sees its death complete
     Ticks(1);  // and the game hands over
-    EXPECT_FALSE(game->playerDied);
-    EXPECT_TRUE(game->paused);
-    EXPECT_TRUE(game->checkpointLoadPending);
-    EXPECT_EQ(game->fader.rate, 1.0f / 15.0f);
+    EXPECT_FALSE(game->HasPlayerDied());
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->IsCheckpointLoadPending());
+    EXPECT_EQ(game->GetFader().rate, 1.0f / 15.0f);
 
     // The fade runs on while paused; then the checkpoint's level comes back
     // with what the player carried when it was saved.
     Ticks(16);
-    EXPECT_FALSE(game->checkpointLoadPending);
-    EXPECT_EQ(game->levelName, "level1");
-    EXPECT_TRUE(game->carriedInventory.valid);
-    EXPECT_EQ(game->carriedInventory.shells, 33u);
+    EXPECT_FALSE(game->IsCheckpointLoadPending());
+    EXPECT_EQ(game->GetLevelName(), "level1");
+    EXPECT_TRUE(game->GetCarriedInventory().valid);
+    EXPECT_EQ(game->GetCarriedInventory().shells, 33u);
     StartAfterLoad();
     boost::shared_ptr<Player> reborn = CurrentPlayer();
     ASSERT_TRUE(reborn);
@@ -143,7 +143,7 @@ TEST_F(GameDeathTest, TheGameWaitsForTheFallAndTheCryThenReloadsTheCheckpoint) {
     EXPECT_EQ(reborn->dead, 0);
     EXPECT_EQ(reborn->health, 100);
     EXPECT_EQ(reborn->GetAmmoCountForType(Shells), 33u);
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->IsPaused());
 }
 
 TEST_F(GameDeathTest, WithoutACheckpointADeathLeadsBackToTheMenu) {
@@ -155,37 +155,38 @@ TEST_F(GameDeathTest, WithoutACheckpointADeathLeadsBackToTheMenu) {
     Kill(*player);
     sound->cry->Stop(true);
     Ticks(60);
-    EXPECT_EQ(game->levelName, "mainmenu");
-    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_FALSE(game->IsPaused());
     EXPECT_NE(log.out.find("ERROR: the checkpoint cannot be read; back to the main menu\n"), std::string::npos);
 }
 
 TEST_F(GameDeathTest, ADeathWithoutAPlayerObjectEndsAtOnce) {
     Play("level1");
     game->OnPlayerDied();
-    game->player.reset();
+    game->GetObjectManager().Release(game->GetPlayer().lock());
+    game->CachePlayerPointer();
     Ticks(1);
-    EXPECT_FALSE(game->playerDied);
-    EXPECT_FALSE(game->paused);
-    EXPECT_FALSE(game->checkpointLoadPending);
+    EXPECT_FALSE(game->HasPlayerDied());
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->IsCheckpointLoadPending());
 }
 
 TEST_F(GameDeathTest, TheInventoryTravelsBetweenLevelsButNotThroughTheMenu) {
     Play("level1");
     CurrentPlayer()->SetAmmoCountForType(Cells, 77);
     Play("level2");
-    EXPECT_TRUE(game->carriedInventory.valid);
+    EXPECT_TRUE(game->GetCarriedInventory().valid);
     EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Cells), 77u);
 
     // Back to the menu and out again: a fresh start.
     Properties menu;
     menu.Set("mapname", std::string("mainmenu"));
     game->DeferLevelLoad(menu);
-    EXPECT_FALSE(game->carriedInventory.valid);
+    EXPECT_FALSE(game->GetCarriedInventory().valid);
     Ticks(24);
-    ASSERT_EQ(game->levelName, "mainmenu");
+    ASSERT_EQ(game->GetLevelName(), "mainmenu");
     Play("level1");
-    EXPECT_FALSE(game->carriedInventory.valid);
+    EXPECT_FALSE(game->GetCarriedInventory().valid);
     EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Cells), 0u);
 }
 

@@ -76,7 +76,7 @@ protected:
         recorder.Subscribe(game, "EnterLevel", fastdelegate::MakeDelegate(&recorder, &Recorder::OnEnterLevel));
         recorder.Subscribe(game, "Tap", fastdelegate::MakeDelegate(&recorder, &Recorder::OnTap));
         // The real screen needs its pictures; these tests need only its states.
-        game->loadScreen.Enable(true);
+        game->GetLoadScreen().Enable(true);
     }
     void TearDown() override { real.Stop(); }
     void Ticks(int n) {
@@ -100,7 +100,7 @@ protected:
         boost::shared_ptr<TextSink> sink(new TextSink(p));
         sink->HandleMessage("SetText", fastdelegate::MakeDelegate(sink.get(), &TextSink::OnSetText));
         sink->HandleMessage("Print", fastdelegate::MakeDelegate(sink.get(), &TextSink::OnPrint));
-        sink->levelTag = game->unpausedTickCount;
+        sink->levelTag = game->GetUnpausedTickCount();
         game->resources.widgets.objects.Set(name, sink);
         return sink;
     }
@@ -117,15 +117,15 @@ TEST_F(GameLevelsTest, ARequestWaitsForTheFadeThenLoadsAloneAndTheTapStartsTheLe
     Request("level1", "veteran");
     Request("level2", "cadet");  // dropped: one is pending
     Ticks(23);
-    EXPECT_TRUE(game->levelName.empty());
-    EXPECT_EQ(game->fader.fraction, 1.0f);
-    const unsigned ticks = game->unpausedTickCount;
+    EXPECT_TRUE(game->GetLevelName().empty());
+    EXPECT_EQ(game->GetFader().fraction, 1.0f);
+    const unsigned ticks = game->GetUnpausedTickCount();
     Ticks(1);
-    EXPECT_EQ(game->levelName, "level1");
-    EXPECT_EQ(game->difficulty, "veteran");
-    EXPECT_EQ(game->unpausedTickCount, ticks);  // that tick did nothing else
-    EXPECT_TRUE(game->paused);
-    EXPECT_TRUE(game->levelSetupInProgress);
+    EXPECT_EQ(game->GetLevelName(), "level1");
+    EXPECT_EQ(game->GetDifficulty(), "veteran");
+    EXPECT_EQ(game->GetUnpausedTickCount(), ticks);  // that tick did nothing else
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->IsLevelSetupInProgress());
     EXPECT_NE(log.prints.find(" -lua- module level1 1\n -lua- init level1\n"), std::string::npos) << log.prints;
     EXPECT_EQ(log.prints.find("main level1"), std::string::npos);
 
@@ -137,27 +137,27 @@ TEST_F(GameLevelsTest, ARequestWaitsForTheFadeThenLoadsAloneAndTheTapStartsTheLe
     Tap();
     EXPECT_EQ(recorder.entered, std::vector<std::string>{"veteran"});
     EXPECT_NE(log.prints.find("main level1"), std::string::npos);
-    EXPECT_FALSE(game->paused);
-    EXPECT_FALSE(game->loadScreen.enabled);
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetLoadScreen().enabled);
 }
 
 TEST_F(GameLevelsTest, ReloadingTheSameLevelKeepsItsSceneButRunsItsScriptAfresh) {
     game->LoadLevel("level1", "", 1.0f);
-    boost::shared_ptr<TolvaneGameLevel> first = game->level;
-    TolvaneGameScript *firstScript = game->script.get();
+    boost::shared_ptr<TolvaneGameLevel> first = game->GetLevel();
+    TolvaneGameScript *firstScript = game->GetGameScript();
     ASSERT_TRUE(first && first->loaded);
     testkit::LogCapture log;
     game->LoadLevel("level1", "", 3.0f);
-    EXPECT_EQ(game->level, first);
-    EXPECT_NE(game->script.get(), firstScript);
-    EXPECT_EQ(game->levelCheckpoint, 3.0f);
+    EXPECT_EQ(game->GetLevel(), first);
+    EXPECT_NE(game->GetGameScript(), firstScript);
+    EXPECT_EQ(game->GetLevelCheckpoint(), 3.0f);
     EXPECT_NE(log.prints.find("Reloading the level, skipping garbage collection\n"), std::string::npos);
     EXPECT_EQ(log.prints.find("unload"), std::string::npos);
     EXPECT_NE(log.prints.find("module level1 3\n"), std::string::npos) << log.prints;
 
     log.Clear();
     game->LoadLevel("level2", "", 1.0f);
-    EXPECT_NE(game->level, first);
+    EXPECT_NE(game->GetLevel(), first);
     EXPECT_NE(log.prints.find("unload level1\n"), std::string::npos) << log.prints;
     EXPECT_EQ(log.prints.find("Reloading"), std::string::npos);
 }
@@ -170,11 +170,11 @@ TEST_F(GameLevelsTest, TheMainMenuStartsAtOnceWithItsVersionAndEndsTheSecondSlot
     ASSERT_TRUE(IsCheckpointPresent());
     SetCheckpointFileId(0);
     boost::shared_ptr<TextSink> version = CacheSink("BuildVersion");
-    game->loadScreen.Enable(true);
+    game->GetLoadScreen().Enable(true);
     game->LoadLevel("mainmenu", "", 1.0f);
-    EXPECT_FALSE(game->paused);
-    EXPECT_FALSE(game->levelSetupInProgress);
-    EXPECT_FALSE(game->loadScreen.enabled);
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->IsLevelSetupInProgress());
+    EXPECT_FALSE(game->GetLoadScreen().enabled);
     EXPECT_EQ(recorder.entered.size(), 1u);
     EXPECT_EQ(version->received, std::vector<std::string>{"SetText:Version 1.1 (Build 4455)  "});
     SetCheckpointFileId(1);
@@ -189,20 +189,20 @@ TEST_F(GameLevelsTest, LevelLoadsReleaseTheWorldAndTheEmitterDefinitions) {
     p.Set("name", std::string("crate"));
     boost::shared_ptr<GameObject> crate(new Target(p, false));
     boost::weak_ptr<GameObject> watch = crate;
-    game->objectManager.objects.Set("crate", crate);
+    game->GetObjectManager().objects.Set("crate", crate);
     crate.reset();
     game->LoadLevel("level1", "", 1.0f);
     EXPECT_TRUE(watch.expired());
-    EXPECT_TRUE(game->emitterDefinitions.pairs.empty());
-    EXPECT_TRUE(game->worldVisible);
+    EXPECT_FALSE(game->SpawnParticleEmitter("smoke", Vector3()));  // its definition went with the level
+    EXPECT_TRUE(game->IsWorldVisible());
 }
 
 TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel) {
     game->LoadLevel("level2", "", 1.0f);
-    game->difficulty = "elite";
-    game->levelCheckpoint = 2.0f;
-    game->gameClock.totalMsec = 5000.0;
-    game->stats.shotsFired = 7;
+    game->SetDifficulty("elite");
+    game->SetLevelCheckpoint(2.0f);
+    game->GetGameClock().totalMsec = 5000.0;
+    game->GetStats().shotsFired = 7;
     SaveCheckpoint();  // the game fills the record
     CheckpointSaveData saved;
     ASSERT_TRUE(ReadCheckpointFromDisk(saved));
@@ -213,27 +213,27 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
     EXPECT_EQ(saved.stats.shotsFired, 7u);
 
     game->LoadLevel("level1", "", 1.0f);
-    game->difficulty = "cadet";
+    game->SetDifficulty("cadet");
     game->Pause(false);
     game->DeferLoadCheckpoint(true);
     Ticks(15);
-    EXPECT_EQ(game->levelName, "level1");
+    EXPECT_EQ(game->GetLevelName(), "level1");
     Ticks(1);
-    EXPECT_EQ(game->levelName, "level2");
-    EXPECT_EQ(game->difficulty, "elite");
-    EXPECT_EQ(game->levelCheckpoint, 2.0f);
-    EXPECT_EQ(game->gameClock.totalMsec, 5000.0);
-    EXPECT_EQ(game->stats.shotsFired, 7u);
+    EXPECT_EQ(game->GetLevelName(), "level2");
+    EXPECT_EQ(game->GetDifficulty(), "elite");
+    EXPECT_EQ(game->GetLevelCheckpoint(), 2.0f);
+    EXPECT_EQ(game->GetGameTimeMs(), 5000.0);
+    EXPECT_EQ(game->GetStats().shotsFired, 7u);
 
     // The slow reload needs 61 ticks: in single precision the sixtieth step
     // ends just short of full cover.
+    game->LoadLevel("level1", "", 1.0f);
     game->Pause(false);
     game->DeferLoadCheckpoint(false);
-    game->levelName = "elsewhere";
     Ticks(61);
-    EXPECT_EQ(game->levelName, "elsewhere");
+    EXPECT_EQ(game->GetLevelName(), "level1");
     Ticks(1);
-    EXPECT_EQ(game->levelName, "level2");
+    EXPECT_EQ(game->GetLevelName(), "level2");
 }
 
 TEST_F(GameLevelsTest, CappedEmittersCountOnlyTheLivingAndNumbersWrapAfter999) {
@@ -251,7 +251,7 @@ TEST_F(GameLevelsTest, CappedEmittersCountOnlyTheLivingAndNumbersWrapAfter999) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->name, "spark  1");
     EXPECT_FALSE(game->SpawnParticleEmitter("spark", Vector3(2, 0, 0)));
-    game->objectManager.Release(a);
+    game->GetObjectManager().Release(a);
     a.reset();
     EXPECT_TRUE(game->SpawnParticleEmitter("spark", Vector3(2, 0, 0)));
 
@@ -266,14 +266,20 @@ TEST_F(GameLevelsTest, CappedEmittersCountOnlyTheLivingAndNumbersWrapAfter999) {
     Properties free;
     free.Set("name", std::string("dust"));
     game->CacheParticleEmitterDefinition(free);
-    game->emitterSpawnCount = 998;
+    // Spawned and let go up to number 998.
+    for (int i = 0; i < 1000; ++i) {
+        boost::shared_ptr<GameObject> spawned = game->SpawnParticleEmitter("dust", Vector3());
+        ASSERT_TRUE(spawned);
+        game->GetObjectManager().Release(spawned);
+        if (spawned->name == "dust998") break;
+    }
     boost::shared_ptr<GameObject> last = game->SpawnParticleEmitter("dust", Vector3());
     ASSERT_TRUE(last);
     EXPECT_EQ(last->name, "dust999");
     boost::shared_ptr<GameObject> next = game->SpawnParticleEmitter("dust", Vector3());
     ASSERT_TRUE(next);
     EXPECT_EQ(next->name, "dust  1");
-    EXPECT_EQ(game->activeEmitters.count("dust"), 0u);
+    EXPECT_EQ(game->GetNumActiveEmittersOfName("dust"), 0u);
 }
 
 TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) {
@@ -284,7 +290,7 @@ TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) 
     pf.Set("name", std::string("faraway"));
     pf.Set("tx", 20000.0f);
     boost::shared_ptr<Target> imp(new Target(pm, true)), crate(new Target(pc, false)), far(new Target(pf, true));
-    for (const auto &t : {imp, crate, far}) game->objectManager.objects.Set(t->name, t);
+    for (const auto &t : {imp, crate, far}) game->GetObjectManager().objects.Set(t->name, t);
     game->KillEnemiesCheat();
     EXPECT_EQ(imp->damage, 100000.0f);
     EXPECT_EQ(crate->damage, 0.0f);
@@ -292,7 +298,7 @@ TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) 
 
     game->CenterPrint("Challenge Failed");  // no widget: nothing
     boost::shared_ptr<TextSink> print = CacheSink("CenterPrint");
-    game->centerPrint = print;
+    game->FindLevelWidgets();
     game->CenterPrint("Challenge Failed");
     EXPECT_EQ(print->received, std::vector<std::string>{"Print:Challenge Failed"});
 
@@ -303,17 +309,17 @@ TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) 
 }
 
 TEST_F(GameLevelsTest, TheLetterboxHidesTheHudAndASkipWaitsForItsTwentiethTick) {
-    game->letterBox.Enable(true);
-    game->cinematicRunning = true;
-    for (int i = 0; i < 19; ++i) game->letterBox.Tick();
+    game->GetLetterBox().Enable(true);
+    game->SetCinematicRunning(true);
+    for (int i = 0; i < 19; ++i) game->GetLetterBox().Tick();
     EXPECT_FALSE(game->CanSkipCinematic());
     gSystemEvents->SendEvent("SkipCinematic");
-    EXPECT_TRUE(game->cinematicRunning);
+    EXPECT_TRUE(game->IsCinematicRunning());
     EXPECT_EQ(recorder.taps, 0);
-    game->letterBox.Tick();
+    game->GetLetterBox().Tick();
     EXPECT_TRUE(game->CanSkipCinematic());
     gSystemEvents->SendEvent("SkipCinematic");
-    EXPECT_FALSE(game->cinematicRunning);
+    EXPECT_FALSE(game->IsCinematicRunning());
     EXPECT_EQ(recorder.taps, 1);
 }
 
@@ -325,8 +331,8 @@ TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndAnUnreadableCheckpointLe
     testkit::LogCapture log;
     Properties nothing;
     game->DeferLevelLoad(nothing);
-    EXPECT_FALSE(game->levelLoadPending);
-    EXPECT_FALSE(game->fader.active);
+    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetFader().active);
     EXPECT_NE(log.out.find("ERROR: a level change that names no level is refused\n"), std::string::npos);
 
     game->LoadLevel("level1", "", 1.0f);
@@ -334,8 +340,8 @@ TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndAnUnreadableCheckpointLe
     // No checkpoint file at all: the covered screen leads back to the menu.
     game->DeferLoadCheckpoint(true);
     Ticks(16);
-    EXPECT_EQ(game->levelName, "mainmenu");
-    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_FALSE(game->IsPaused());
     EXPECT_NE(log.out.find("ERROR: the checkpoint cannot be read; back to the main menu\n"), std::string::npos);
 }
 
@@ -357,13 +363,13 @@ TEST_F(GameLevelsTest, ALevelScriptThatRunsAwayOrEatsMemoryIsStoppedAndTheLevelG
     EXPECT_NE(log.prints.find(" -lua- init\n"), std::string::npos) << log.prints;
     EXPECT_NE(log.prints.find(" -lua- main\n"), std::string::npos) << log.prints;
     // The level started and plays on, and its script still answers.
-    EXPECT_EQ(game->levelName, "mainmenu");
-    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_FALSE(game->IsPaused());
     EXPECT_EQ(recorder.entered.size(), 1u);
-    const unsigned ticks = game->unpausedTickCount;
+    const unsigned ticks = game->GetUnpausedTickCount();
     Ticks(3);
-    EXPECT_EQ(game->unpausedTickCount, ticks + 3);
-    EXPECT_TRUE(game->script->CallFunction("Later"));
+    EXPECT_EQ(game->GetUnpausedTickCount(), ticks + 3);
+    EXPECT_TRUE(game->GetGameScript()->CallFunction("Later"));
     EXPECT_NE(log.prints.find("later\n"), std::string::npos);
 }
 
@@ -377,10 +383,10 @@ TEST_F(GameLevelsTest, ALevelScriptWhosePatternBacktracksForEverIsStoppedAndTheL
     EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:2: script call ran too long\n"), std::string::npos)
         << log.out;
     EXPECT_NE(log.prints.find(" -lua- main\n"), std::string::npos) << log.prints;
-    EXPECT_EQ(game->levelName, "mainmenu");
-    const unsigned ticks = game->unpausedTickCount;
+    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    const unsigned ticks = game->GetUnpausedTickCount();
     Ticks(3);
-    EXPECT_EQ(game->unpausedTickCount, ticks + 3);
-    EXPECT_TRUE(game->script->CallFunction("Later"));
+    EXPECT_EQ(game->GetUnpausedTickCount(), ticks + 3);
+    EXPECT_TRUE(game->GetGameScript()->CallFunction("Later"));
     EXPECT_NE(log.prints.find("later\n"), std::string::npos) << log.prints;
 }

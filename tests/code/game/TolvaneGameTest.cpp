@@ -79,10 +79,10 @@ TEST_F(TolvaneGameTest, StartModuleMakesTheGameWithItsThirteenEvents) {
     }
     EXPECT_STREQ(TolvaneGame::kGameEvents[0], "Tap");
     EXPECT_STREQ(TolvaneGame::kGameEvents[12], "PlayerWasConstricted");
-    EXPECT_FALSE(game->paused);
-    EXPECT_EQ(game->levelCheckpoint, 1.0f);
-    EXPECT_TRUE(game->worldVisible);
-    EXPECT_EQ(game->unpausedTickCount, 0u);
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_EQ(game->GetLevelCheckpoint(), 1.0f);
+    EXPECT_TRUE(game->IsWorldVisible());
+    EXPECT_EQ(game->GetUnpausedTickCount(), 0u);
     for (const char *name : {"StartFastMode", "StopFastMode", "SkipCinematic"}) {
         SystemEvents::EventPtr event;
         EXPECT_TRUE(gSystemEvents->GetEvent(name, event)) << name;
@@ -109,8 +109,8 @@ TEST_F(TolvaneGameTest, PausedTicksChangeNothingAndUnpausedTicksAdvanceTheClock)
     logger.Listen(*game, "FrameTick");
     game->Pause(true);
     for (int i = 0; i < 30; ++i) game->Tick();
-    EXPECT_EQ(game->gameClock.totalMsec, 0.0);
-    EXPECT_EQ(game->unpausedTickCount, 0u);
+    EXPECT_EQ(game->GetGameTimeMs(), 0.0);
+    EXPECT_EQ(game->GetUnpausedTickCount(), 0u);
     EXPECT_TRUE(sDrawLog.empty());
 
     game->Pause(false);
@@ -119,9 +119,9 @@ TEST_F(TolvaneGameTest, PausedTicksChangeNothingAndUnpausedTicksAdvanceTheClock)
         game->Tick();
         expected += double(33.333336f);
     }
-    EXPECT_EQ(game->gameClock.totalMsec, expected);
-    EXPECT_NEAR(game->gameClock.totalMsec, 1000.00008, 1e-4);
-    EXPECT_EQ(game->unpausedTickCount, 30u);
+    EXPECT_EQ(game->GetGameTimeMs(), expected);
+    EXPECT_NEAR(game->GetGameTimeMs(), 1000.00008, 1e-4);
+    EXPECT_EQ(game->GetUnpausedTickCount(), 30u);
     EXPECT_EQ(game->GetGameTimeMs(), expected);
     EXPECT_EQ(sDrawLog.size(), 30u);
 }
@@ -144,13 +144,16 @@ TEST_F(TolvaneGameTest, ATickInsideATickDoesNothingAndLiveWidgetsTick) {
     Properties props;
     for (const char *k : {"x", "y", "w", "h"}) props.Set(k, 0.0f);
     boost::shared_ptr<CountingWidget> prints(new CountingWidget(props));
-    game->centerPrintElements = prints;
+    boost::shared_ptr<UIElement> none;
+    game->resources.widgets.objects.Set("CenterPrintElements", prints);
     {
         boost::shared_ptr<UIElement> gone(new UIElement(props));
-        game->dialogueRoot = gone;
+        game->resources.widgets.objects.Set("DialogueRoot", gone);
+        game->FindLevelWidgets();
+        game->resources.widgets.objects.Set("DialogueRoot", none);
     }
     game->Tick();
-    EXPECT_EQ(game->unpausedTickCount, 1u);
+    EXPECT_EQ(game->GetUnpausedTickCount(), 1u);
     EXPECT_EQ(prints->ticks, 1);
 }
 
@@ -167,10 +170,10 @@ TEST_F(TolvaneGameTest, TheLastLiftTapsAndFastModeFollowsTheSystemEvents) {
     gSystemEvents->SendEvent("StopFastMode");
     EXPECT_FALSE(gApplication->fastMode);
     // No letterbox has run: a skip changes nothing.
-    game->cinematicRunning = true;
+    game->SetCinematicRunning(true);
     sDrawLog.clear();
     gSystemEvents->SendEvent("SkipCinematic");
-    EXPECT_TRUE(game->cinematicRunning);
+    EXPECT_TRUE(game->IsCinematicRunning());
     EXPECT_TRUE(sDrawLog.empty());
 }
 
@@ -181,14 +184,16 @@ TEST_F(TolvaneGameTest, ResigningPausesOnlyDuringPlayWithThePlayersHud) {
     };
     const Case cases[] = {{"mainmenu", false, false}, {"level1", true, false}, {"level1", false, true},
                           {"level1", false, false}};  // no player: keeps running
+    real.AddEmptyLevels({"level1", "mainmenu"});
     for (const Case &c : cases) {
-        game->levelName = c.level;
-        game->paused = c.paused;
-        game->cinematicRunning = c.cinematic;
+        game->LoadLevel(c.level, "", 1.0f);
+        ASSERT_EQ(game->GetLevelName(), c.level);
+        game->Pause(c.paused);
+        game->SetCinematicRunning(c.cinematic);
         game->OnLock();
-        EXPECT_EQ(game->paused, c.paused) << c.level;
+        EXPECT_EQ(game->IsPaused(), c.paused) << c.level;
         game->OnUnlock();
-        EXPECT_EQ(game->paused, c.paused) << c.level;
+        EXPECT_EQ(game->IsPaused(), c.paused) << c.level;
     }
 }
 
@@ -213,11 +218,13 @@ TEST_F(TolvaneGameTest, TheFrameRateLabelShowsWholeFramesASecond) {
     Properties props;
     for (const char *k : {"x", "y", "w", "h"}) props.Set(k, 0.0f);
     boost::shared_ptr<RecordingLabel> label(new RecordingLabel(props));
-    // Without a label nothing is measured.
+    // Without a label nothing is measured: the first frame with one, at the
+    // same clock reading, still has a rate.
+    clock.StepMs(5);
     game->OnFrameBegin();
-    EXPECT_EQ(game->lastFrameTime, 0.0);
-    game->frameRateLabel = label;
+    game->SetFrameRateLabel(label);
     game->OnFrameBegin();
+    EXPECT_EQ(label->texts.size(), 1u);
     struct Case {
         double ms;
         const char *text;
@@ -240,9 +247,9 @@ TEST_F(TolvaneGameTest, TheFrameRateLabelShowsWholeFramesASecond) {
 TEST_F(TolvaneGameTest, InputHandlersHearATouchLetterboxClientDebugPauseHudThenTheModule) {
     typedef Application::ClickStartDelegate Delegate;
     const std::pair<InputEventHandler *, const char *> handlers[] = {
-        {&game->letterBox, "letterbox"},        {&game->client, "client"},
-        {&game->debugMenuHandler, "debug"},     {&game->pauseMenuHandler, "pause"},
-        {&game->playerUIHandler, "hud"},        {static_cast<InputEventHandler *>(game), "module"}};
+        {&game->GetLetterBox(), "letterbox"},        {game->GetClient(), "client"},
+        {&game->GetDebugMenu(), "debug"},     {&game->GetPauseMenu(), "pause"},
+        {&game->GetPlayerUI(), "hud"},        {static_cast<InputEventHandler *>(game), "module"}};
     struct Recorder {
         std::vector<std::string> *heard;
         std::string name;
@@ -285,7 +292,7 @@ protected:
         Properties props;
         props.Set("name", name);
         boost::shared_ptr<GameObject> object(new DrawnObject(props, blended, withMaterial));
-        game->objectManager.objects.Set(name, object);
+        game->GetObjectManager().objects.Set(name, object);
     }
 
     testkit::RealGame real;
@@ -318,10 +325,10 @@ TEST_F(TolvaneGameDrawTest, OpaqueObjectsDrawBeforeBlendedOnesThenFlashesThenThe
     EXPECT_EQ(log[6], "event DrawUIElements");
     EXPECT_EQ(log[7], "event DrawReticle");
     EXPECT_EQ(at("draw c_ghost"), long(log.size()));
-    EXPECT_FALSE(game->objectManager.objects.locked);
+    EXPECT_FALSE(game->GetObjectManager().objects.locked);
 
     // A cinematic shows neither the HUD nor the crosshair.
-    game->letterBox.Enable(true);
+    game->GetLetterBox().Enable(true);
     sDrawLog.clear();
     game->OnDraw();
     EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "event DrawUIElements"), 0);

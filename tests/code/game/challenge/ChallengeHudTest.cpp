@@ -38,7 +38,7 @@ protected:
     }
     void PlayFor(double seconds) {
         const double ticksPerMs = 1e6 / gPlatform->SystemClockTicksToMilliseconds(1000000);
-        game->stats.elapsedTicks = uint64_t(seconds * 1000.0 * ticksPerMs + 0.5);
+        game->GetStats().elapsedTicks = uint64_t(seconds * 1000.0 * ticksPerMs + 0.5);
     }
     // The play time is read through the platform's clock.
     testkit::DebugCapture platform;
@@ -73,8 +73,8 @@ TEST_F(ChallengeHudTest, OneLinePerTargetTheChallengeHas) {
     ChallengeTargets accuracy;
     accuracy.targetAccuracy = 0.755f;
     EXPECT_EQ(Show(accuracy), "Accuracy: 100% / 75%\n");
-    game->stats.shotsFired = 3;
-    game->stats.shotsHit = 2;
+    game->GetStats().shotsFired = 3;
+    game->GetStats().shotsHit = 2;
     EXPECT_EQ(Show(accuracy), "Accuracy: 66% / 75%\n");
 
     ChallengeTargets all;
@@ -82,8 +82,8 @@ TEST_F(ChallengeHudTest, OneLinePerTargetTheChallengeHas) {
     all.targetDamageTaken = 50;
     all.targetSecretsTaken = 1;
     all.targetKills = 10;
-    game->stats.itemsTaken = 2;
-    game->stats.secretsTaken = 1;
+    game->GetStats().itemsTaken = 2;
+    game->GetStats().secretsTaken = 1;
     EXPECT_EQ(Show(all), "Items: 2 / 4\nDamage: 0 / 50\nKills: 3 / 10\nSecrets: 1 / 1\n");
 }
 

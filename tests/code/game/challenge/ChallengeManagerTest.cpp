@@ -209,15 +209,14 @@ protected:
         files.Add("Challenges.lua", frontend::SourceText("content/scripts/Challenges.lua"));
         files.Add("level1.lua", kChallengeLevel);
         // The module configured its challenges before these files existed.
-        game->challengeManager.reset(new Manager(*game));
-        game->challengeManager->ConfigureChallenges();
+        Restart();
         LoadFrontEnd();
     }
-    Manager &manager() { return *game->challengeManager; }
+    Manager &manager() { return *game->GetChallengeManager(); }
     // Ticks until the pending challenge load has happened.
     void LoadPending() {
-        for (int i = 0; i < 100 && game->challengeLoadPending; ++i) game->Tick();
-        ASSERT_FALSE(game->challengeLoadPending);
+        for (int i = 0; i < 100 && game->IsChallengeLoadPending(); ++i) game->Tick();
+        ASSERT_FALSE(game->IsChallengeLoadPending());
     }
 };
 
@@ -239,15 +238,15 @@ TEST_F(ShippedChallengesTest, TheSampleDeclaresAScoreATimeAndANoDamageChallenge)
 TEST_F(ShippedChallengesTest, AChallengeLoadsItsLevelShowsItsTargetsAndFailsOnTheFirstHit) {
     manager().SetActiveChallengeIndex(2);  // Untouched
     game->DeferLevelLoadChallenge(manager().GetActiveChallenge());
-    EXPECT_EQ(game->difficulty, "trooper");
+    EXPECT_EQ(game->GetDifficulty(), "trooper");
     LoadPending();
-    ASSERT_EQ(game->levelName, "level1");
+    ASSERT_EQ(game->GetLevelName(), "level1");
     EXPECT_TRUE(Visible("ChallengeInfo"));
     EXPECT_TRUE(manager().IsActive());  // kept through the challenge's own load
     game->StartLevel();
     EXPECT_TRUE(manager().challengeRunning);
     float entered = 0;
-    ASSERT_TRUE(game->script->GetGlobal("entered", entered));
+    ASSERT_TRUE(game->GetGameScript()->GetGlobal("entered", entered));
     EXPECT_EQ(entered, 1.0f);
 
     game->Tick();
@@ -263,10 +262,12 @@ TEST_F(ShippedChallengesTest, AChallengeLoadsItsLevelShowsItsTargetsAndFailsOnTh
     ASSERT_TRUE(game->GetEvent("PlayerTookDamage", event));
     event->Send(hit);
     game->Tick();
-    EXPECT_TRUE(game->challengeStartPending);
+    EXPECT_TRUE(game->IsChallengeStartPending());
 
-    // Any other level ends the challenge.
-    game->challengeStartPending = false;
+    // Without a player the restart never comes: the next load takes the
+    // pending start, and any other level after it ends the challenge.
+    game->LoadLevel("mainmenu", "", 1.0f);
+    ASSERT_FALSE(game->IsChallengeStartPending());
     game->LoadLevel("mainmenu", "", 1.0f);
     EXPECT_FALSE(manager().IsActive());
     EXPECT_FALSE(Visible("ChallengeInfo"));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "code/game/PlayerDeathHooks.h"
+#include "code/game/hooks/PlayerDeathHooks.h"
 #include "code/game/player/PlayerFixture.h"
 
 namespace playertest {

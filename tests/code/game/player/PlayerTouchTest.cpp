@@ -43,7 +43,7 @@ protected:
         game->StartLevel();
         // The rail camera takes its place; the pickup stands at its base height.
         Ticks(1);
-        player = boost::dynamic_pointer_cast<Player>(game->player.lock());
+        player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
         ASSERT_TRUE(player);
     }
     void TearDown() override {
@@ -70,8 +70,8 @@ TEST_F(PlayerTouchTest, EveryGateKeepsTouchesFromTheHud) {
     } gates[] = {
         {"dead", [](TolvaneGame &, Player &p, bool on) { p.dead = on; }},
         {"input off", [](TolvaneGame &, Player &p, bool on) { p.inputEnabled = !on; }},
-        {"letterbox", [](TolvaneGame &g, Player &, bool on) { g.letterBox.Enable(on); }},
-        {"paused", [](TolvaneGame &g, Player &, bool on) { g.paused = on; }},
+        {"letterbox", [](TolvaneGame &g, Player &, bool on) { g.GetLetterBox().Enable(on); }},
+        {"paused", [](TolvaneGame &g, Player &, bool on) { g.Pause(on); }},
     };
     FireCounter counter;
     for (const auto &g : gates) {

@@ -36,18 +36,28 @@ protected:
         if (!gPlatform) SystemModulePlatform::Create();  // its error lines reach the log
         ASSERT_TRUE(game = real.Start());
         game->resources.models.factory.Register("RecordingModel", &NewModel<RecordingModel>);
-        game->unpausedTickCount = 7;
+        TickTo(7);
         // The screen counts its turns only while it waits for a tap.
-        game->loadScreen.enabled = true;
-        game->loadScreen.levelLoaded = true;
+        game->GetLoadScreen().enabled = true;
+        game->GetLoadScreen().levelLoaded = true;
     }
     void TearDown() override { real.Stop(); }
+    // Unpaused ticks up to that count, which tags what is cached; the
+    // loading screen takes no turns meanwhile.
+    void TickTo(unsigned count) {
+        LoadScreen &screen = game->GetLoadScreen();
+        const bool enabled = screen.enabled;
+        screen.enabled = false;
+        while (game->GetUnpausedTickCount() < count) game->Tick();
+        screen.enabled = enabled;
+        ASSERT_EQ(game->GetUnpausedTickCount(), count);
+    }
     // Runs a chunk in the game's script state; false on a script error.
     bool Run(const std::string &chunk) {
         files.Add("Chunk.lua", chunk);
-        return game->script->LoadModule("Chunk");
+        return game->GetGameScript()->LoadModule("Chunk");
     }
-    unsigned Turns() const { return game->loadScreen.ticksSinceLoaded; }
+    unsigned Turns() const { return game->GetLoadScreen().ticksSinceLoaded; }
     boost::shared_ptr<UIElement> Widget(const char *name) {
         boost::shared_ptr<UIElement> w;
         game->resources.GetResource(name, w);
@@ -69,7 +79,7 @@ TEST_F(CacheCommandsTest, SpawnAndGetHandOutHandlesThatNeverKeepTheirObject) {
                     "result = tostring(a:Exists()) .. tostring(b:Exists()) .. b:GetName() .. "
                     "tostring(c:Exists()) .. tostring(d:Exists()) .. tostring(e:Exists())\n"));
     std::string result;
-    ASSERT_TRUE(game->script->GetGlobal("result", result));
+    ASSERT_TRUE(game->GetGameScript()->GetGlobal("result", result));
     EXPECT_EQ(result, "truetrueboxfalsefalsefalse");
     EXPECT_EQ(log.errors,
               "ERROR: Ignored Spawn call for non-table parameter\n"
@@ -78,11 +88,11 @@ TEST_F(CacheCommandsTest, SpawnAndGetHandOutHandlesThatNeverKeepTheirObject) {
               "WARNING: Empty ScriptObject constructed\n")
         << log.errors;
     // The level's objects go with the level, whatever the script still holds.
-    boost::weak_ptr<GameObject> box = game->objectManager.Get("box");
+    boost::weak_ptr<GameObject> box = game->GetObjectManager().Get("box");
     game->ReleaseWorldObjects();
     EXPECT_TRUE(box.expired());
     ASSERT_TRUE(Run("gone = tostring(a:Exists())\n"));
-    ASSERT_TRUE(game->script->GetGlobal("gone", result));
+    ASSERT_TRUE(game->GetGameScript()->GetGlobal("gone", result));
     EXPECT_EQ(result, "false");
 }
 
@@ -97,11 +107,15 @@ TEST_F(CacheCommandsTest, CachingTagsWhatItHandsBackAndGivesTheLoadingScreenItsT
     ASSERT_TRUE(game->resources.GetResource("stone", stone));
     EXPECT_EQ(rock->levelTag, 7u);
     EXPECT_EQ(stone->levelTag, 7u);
-    ParticleEmitterDefinition smoke;
-    EXPECT_TRUE(game->emitterDefinitions.Get("smoke", smoke));
+    // The definition is cached: an emitter of it spawns (no turn for it).
+    game->GetLoadScreen().enabled = false;
+    boost::shared_ptr<GameObject> smoke = game->SpawnParticleEmitter("smoke", Vector3());
+    game->GetLoadScreen().enabled = true;
+    EXPECT_TRUE(smoke);
+    game->GetObjectManager().Release(smoke);
 
     // A second level caches the same names: nothing new, tags renewed.
-    game->unpausedTickCount = 9;
+    TickTo(9);
     ASSERT_TRUE(Run("game:CacheTexture('rock.pvr')\n"
                     "game:CacheMaterial({classname = 'MaterialBlank', name = 'stone'})\n"));
     boost::shared_ptr<Texture> again;
@@ -130,7 +144,7 @@ TEST_F(CacheCommandsTest, ANewModelTakesItsNamedAnimationsAndAKnownOneIsLeftAlon
     ASSERT_TRUE(game->resources.GetResource("imp", imp));
     EXPECT_EQ(imp->levelTag, 7u);
 
-    game->unpausedTickCount = 8;
+    TickTo(8);
     ASSERT_TRUE(Run("game:CacheModel({classname = 'RecordingModel', name = 'imp', anims = {die = 'd.anm'}})\n"));
     EXPECT_EQ(sAnimations.size(), 1u);
     EXPECT_EQ(imp->levelTag, 7u);
@@ -159,7 +173,7 @@ TEST_F(CacheCommandsTest, WidgetTreesAreBuiltLeavesFirstAndNeverHoldThemselves) 
     EXPECT_EQ(a->boundsMin.y, 55.0f);
 
     // Cached again: the tree is kept, its top two rows marked, no turn taken.
-    game->unpausedTickCount = 12;
+    TickTo(12);
     ASSERT_TRUE(Run("again = game:CacheUI({classname = 'UIElement', name = 'root', children = {}})\n"));
     EXPECT_EQ(Turns(), 3u);
     EXPECT_EQ(root->children.size(), 2u);

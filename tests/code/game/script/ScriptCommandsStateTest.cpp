@@ -137,7 +137,7 @@ protected:
         gSound.reset(sound = new SoundLog);
         ASSERT_TRUE(game = real.Start());
         game->LoadLevel("level1", "", 1.0f);
-        ASSERT_TRUE(game->script);
+        ASSERT_TRUE(game->GetGameScript());
         sound->calls.clear();
     }
     void TearDown() override {
@@ -149,18 +149,18 @@ protected:
     // Runs the lines as a function of the level's script, called the way the
     // game calls its script functions; true when it ran without error.
     bool Run(const std::string &lines) {
-        lua_State *L = game->script->GetState();
+        lua_State *L = game->GetGameScript()->GetState();
         const std::string chunk = "function Step()\n" + lines + "\nend";
         if (luaL_dostring(L, chunk.c_str()) != 0) {
             ADD_FAILURE() << lua_tostring(L, -1);
             lua_settop(L, 0);
             return false;
         }
-        return game->script->CallFunction("Step");
+        return game->GetGameScript()->CallFunction("Step");
     }
     // A global the script set, as a string ("true", "-1", ...).
     std::string Global(const char *name) {
-        lua_State *L = game->script->GetState();
+        lua_State *L = game->GetGameScript()->GetState();
         lua_getglobal(L, name);
         lua_getglobal(L, "tostring");
         lua_insert(L, -2);
@@ -176,8 +176,8 @@ protected:
         p.Set("ty", y);
         p.Set("tz", z);
         boost::shared_ptr<Recipient> object(new Recipient(p));
-        object->manager = &game->objectManager;
-        game->objectManager.objects.Set(name, object);
+        object->manager = &game->GetObjectManager();
+        game->GetObjectManager().objects.Set(name, object);
         return object;
     }
     boost::shared_ptr<SetTextSink> AddWidget(const char *name) {
@@ -188,7 +188,7 @@ protected:
         game->resources.widgets.objects.Set(name, widget);
         return widget;
     }
-    TolvaneCamera &Camera() { return game->client.GetRailCamera(); }
+    TolvaneCamera &Camera() { return game->GetClient()->GetRailCamera(); }
 
     testkit::RealGame real;
     testkit::TempDir &docs = real.docs;
@@ -241,46 +241,46 @@ TEST_F(ScriptCommandsTest, EachCommandActsOnItsOwner) {
          }},
         {"game:SetFadeColor(0.25, 0.5, 0.75) game:SetFadeBlack()",
          [&] {
-             EXPECT_TRUE(game->fader.active);
-             EXPECT_EQ(game->fader.fraction, 1.0f);
-             EXPECT_EQ(game->fader.red, 0.25f);
-             EXPECT_EQ(game->fader.green, 0.5f);
-             EXPECT_EQ(game->fader.blue, 0.75f);
+             EXPECT_TRUE(game->GetFader().active);
+             EXPECT_EQ(game->GetFader().fraction, 1.0f);
+             EXPECT_EQ(game->GetFader().red, 0.25f);
+             EXPECT_EQ(game->GetFader().green, 0.5f);
+             EXPECT_EQ(game->GetFader().blue, 0.75f);
          }},
-        {"game:EnableFade(0)", [&] { EXPECT_FALSE(game->fader.active); }},
-        {"game:EnableFade(0.5)", [&] { EXPECT_TRUE(game->fader.active); }},
+        {"game:EnableFade(0)", [&] { EXPECT_FALSE(game->GetFader().active); }},
+        {"game:EnableFade(0.5)", [&] { EXPECT_TRUE(game->GetFader().active); }},
         {"game:StartFadeIn(0.5)",
          [&] {
-             EXPECT_EQ(game->fader.direction, -1.0f);
-             EXPECT_EQ(game->fader.rate, 0.5f);
+             EXPECT_EQ(game->GetFader().direction, -1.0f);
+             EXPECT_EQ(game->GetFader().rate, 0.5f);
          }},
         {"game:StartFadeOut(0.25)",
          [&] {
-             EXPECT_EQ(game->fader.direction, 1.0f);
-             EXPECT_EQ(game->fader.rate, 0.25f);
+             EXPECT_EQ(game->GetFader().direction, 1.0f);
+             EXPECT_EQ(game->GetFader().rate, 0.25f);
          }},
         {"game:LetterBoxOn(0.1, true, false)",
          [&] {
-             EXPECT_EQ(game->letterBox.rate, 0.1f);
-             EXPECT_EQ(game->letterBox.direction, 1.0f);
+             EXPECT_EQ(game->GetLetterBox().rate, 0.1f);
+             EXPECT_EQ(game->GetLetterBox().direction, 1.0f);
          }},
         {"game:LetterBoxOff(0.2)",
          [&] {
-             EXPECT_EQ(game->letterBox.rate, 0.2f);
-             EXPECT_EQ(game->letterBox.direction, -1.0f);
+             EXPECT_EQ(game->GetLetterBox().rate, 0.2f);
+             EXPECT_EQ(game->GetLetterBox().direction, -1.0f);
          }},
-        {"game:EnableLetterBox(1)", [&] { EXPECT_TRUE(game->letterBox.IsEnabled()); }},
-        {"game:EnableLetterBox(-1)", [&] { EXPECT_FALSE(game->letterBox.IsEnabled()); }},
+        {"game:EnableLetterBox(1)", [&] { EXPECT_TRUE(game->GetLetterBox().IsEnabled()); }},
+        {"game:EnableLetterBox(-1)", [&] { EXPECT_FALSE(game->GetLetterBox().IsEnabled()); }},
         {"game:ZoomFov(500)", [&] { EXPECT_EQ(Camera().zoomTarget, 179.0f); }},
         {"game:ZoomFov(0)", [&] { EXPECT_EQ(Camera().zoomTarget, 1.0f); }},
         {"game:ZoomFov(-20)", [&] { EXPECT_EQ(Camera().zoomTarget, 1.0f); }},
         {"game:ZoomFov(45.5)", [&] { EXPECT_EQ(Camera().zoomTarget, 45.5f); }},
         {"game:StartDeadEffect()", [&] { EXPECT_GT(Camera().deadRate, 0.0f); }},
         {"game:StopDeadEffect()", [&] { EXPECT_LT(Camera().deadRate, 0.0f); }},
-        {"game:Pause(0)", [&] { EXPECT_FALSE(game->paused); }},
-        {"game:Pause(0.5)", [&] { EXPECT_TRUE(game->paused); }},
-        {"game:Pause(0.5)", [&] { EXPECT_TRUE(game->paused); }},
-        {"game:Pause(-1)", [&] { EXPECT_FALSE(game->paused); }},
+        {"game:Pause(0)", [&] { EXPECT_FALSE(game->IsPaused()); }},
+        {"game:Pause(0.5)", [&] { EXPECT_TRUE(game->IsPaused()); }},
+        {"game:Pause(0.5)", [&] { EXPECT_TRUE(game->IsPaused()); }},
+        {"game:Pause(-1)", [&] { EXPECT_FALSE(game->IsPaused()); }},
         {"game:SetCoverNode('node')", [&] { EXPECT_EQ(Camera().coverPos, Vector3(1, 2, 3)); }},
         {"game:Calibrate()", [&] { EXPECT_EQ(calibration.count, 1); }},
         {"tips = game:ToolTipsEnabled() swap = game:ControlSwapEnabled()",
@@ -290,32 +290,31 @@ TEST_F(ScriptCommandsTest, EachCommandActsOnItsOwner) {
          }},
         {"game:HideSky(true)",
          [&] {
-             EXPECT_EQ(game->level->GetSkybox().fogStart, 0.0f);
-             EXPECT_EQ(game->level->GetSkybox().fogEnd, 64.0f);
+             EXPECT_EQ(game->GetLevel()->GetSkybox().fogStart, 0.0f);
+             EXPECT_EQ(game->GetLevel()->GetSkybox().fogEnd, 64.0f);
          }},
         {"game:SetUIWidgetText({widget = 'Label', text = 'HELLO'})",
          [&] { EXPECT_EQ(label->texts, Lines{"HELLO"}); }},
         {"game:StartCinematic() on = game:CinematicIsEnabled()",
          [&] {
-             EXPECT_TRUE(game->cinematicRunning);
+             EXPECT_TRUE(game->IsCinematicRunning());
              EXPECT_EQ(Global("on"), "true");
          }},
         {"game:StopCinematic() on = game:CinematicIsEnabled()",
          [&] {
-             EXPECT_FALSE(game->cinematicRunning);
+             EXPECT_FALSE(game->IsCinematicRunning());
              EXPECT_EQ(Global("on"), "false");
          }},
         {"game:LoadCheckpoint()",
          [&] {
-             EXPECT_TRUE(game->checkpointLoadPending);
-             EXPECT_FLOAT_EQ(game->fader.rate, 1.0f / 60.0f);
-             game->checkpointLoadPending = false;
+             EXPECT_TRUE(game->IsCheckpointLoadPending());
+             EXPECT_FLOAT_EQ(game->GetFader().rate, 1.0f / 60.0f);
          }},
-        {"game:SetIsWorldVisible(false)", [&] { EXPECT_FALSE(game->worldVisible); }},
-        {"game:PostSkipChunks()", [&] { EXPECT_FALSE(game->levelSetupInProgress); }},
+        {"game:SetIsWorldVisible(false)", [&] { EXPECT_FALSE(game->IsWorldVisible()); }},
+        {"game:PostSkipChunks()", [&] { EXPECT_FALSE(game->IsLevelSetupInProgress()); }},
         {"game:Release('crate')",
          [&] {
-             EXPECT_FALSE(game->objectManager.Get("crate"));
+             EXPECT_FALSE(game->GetObjectManager().Get("crate"));
              EXPECT_EQ(crate->manager, nullptr);
          }},
         {"won = game:IsActiveChallengeWonAtEndOfLevel() active = game:IsChallengeActive() "
@@ -385,20 +384,20 @@ TEST_F(ScriptCommandsTest, CommandsReportWhatTheyCannotDo) {
 
 TEST_F(ScriptCommandsTest, WrongArgumentTypesAreScriptErrorsAndTheGameGoesOn) {
     testkit::LogCapture log;
-    const bool wasPaused = game->paused;
+    const bool wasPaused = game->IsPaused();
     EXPECT_FALSE(Run("game:Pause(true)"));
     EXPECT_FALSE(Run("game:HideSky(1)"));
     EXPECT_FALSE(Run("game:ZoomFov('wide')"));
-    EXPECT_EQ(game->paused, wasPaused);
+    EXPECT_EQ(game->IsPaused(), wasPaused);
     EXPECT_NE(log.out.find("LUA ERROR: "), std::string::npos);
     EXPECT_TRUE(Run("game:Pause(0)"));
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->IsPaused());
 }
 
 TEST_F(ScriptCommandsTest, PlayerCommandsTruncateTheirNumbers) {
     boost::shared_ptr<SetTextSink> healthText = AddWidget("pui_health_text");
     ASSERT_TRUE(Run("game:Spawn({ classname = 'Player', name = 'player1' }) game:CachePlayerPointer()"));
-    boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->player.lock());
+    boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
     ASSERT_TRUE(player);
     healthText->texts.clear();
     testkit::LogCapture log;
@@ -481,8 +480,8 @@ TEST_F(ScriptCommandsTest, SetClearColourClearsInThatColourWithFullAlpha) {
 TEST_F(ScriptCommandsTest, FogSetsTheWorldAndTheSkyAsFarAsTheColourWasRead) {
     ClearColourGfx *gfx = new ClearColourGfx;
     gGfx.reset(gfx);
-    TolvaneScene &world = game->level->GetScene();
-    SkyboxScene &sky = game->level->GetSkybox();
+    TolvaneScene &world = game->GetLevel()->GetScene();
+    SkyboxScene &sky = game->GetLevel()->GetSkybox();
     typedef std::vector<float> Floats;
     auto Colour = [](const TolvaneScene &s) { return Floats(s.fogColor, s.fogColor + 4); };
     auto Clear = [&] { return Floats(gfx->clear, gfx->clear + 4); };
@@ -523,7 +522,8 @@ TEST_F(ScriptCommandsTest, FogSetsTheWorldAndTheSkyAsFarAsTheColourWasRead) {
 }
 
 TEST_F(ScriptCommandsTest, FogBeforeAnyLevelDoesNothing) {
-    game->level.reset();
+    real.Stop();  // a module that has loaded no level
+    ASSERT_TRUE(game = real.Start());
     testkit::LogCapture log;
     ASSERT_TRUE(Run("game:SetFogParameters({r = 1, g = 1, b = 1, a = 1}) game:HideSky(true)"));
     EXPECT_EQ(log.Text(), "");
@@ -545,7 +545,7 @@ TEST_F(ScriptCommandsTest, JumpingTheCameraFacesTheNewPlaceAtOnceAndSkipsTheVisi
 
 TEST_F(ScriptCommandsTest, SaveCheckpointSavesAndShowsTheMessageOnlyWithAPlayer) {
     ASSERT_TRUE(Run("game:SaveCheckpoint(3)"));
-    EXPECT_EQ(game->levelCheckpoint, 3.0f);
+    EXPECT_EQ(game->GetLevelCheckpoint(), 3.0f);
     CheckpointSaveData saved;
     ASSERT_TRUE(ReadCheckpointFromDisk(saved));
     EXPECT_EQ(saved.mapName, "level1");
@@ -560,10 +560,10 @@ TEST_F(ScriptCommandsTest, SaveCheckpointSavesAndShowsTheMessageOnlyWithAPlayer)
 
 TEST_F(ScriptCommandsTest, ReturnToMainMenuTwiceRequestsOnceAndStopsTheTrackTwice) {
     ASSERT_TRUE(Run("game:ReturnToMainMenu() game:ReturnToMainMenu()"));
-    EXPECT_TRUE(game->levelLoadPending);
-    EXPECT_EQ(game->deferredMapName, "mainmenu");
+    EXPECT_TRUE(game->IsLevelLoadPending());
+    EXPECT_EQ(game->GetDeferredMapName(), "mainmenu");
     EXPECT_EQ(sound->calls, (Lines{"Stop", "Stop"}));
-    EXPECT_EQ(game->fader.direction, 1.0f);
+    EXPECT_EQ(game->GetFader().direction, 1.0f);
 }
 
 TEST_F(ScriptCommandsTest, ACaptionStartedFromTheScriptResumesItWhenItsDisplayEnds) {
@@ -573,7 +573,8 @@ TEST_F(ScriptCommandsTest, ACaptionStartedFromTheScriptResumesItWhenItsDisplayEn
     for (const char *k : {"x", "y", "w", "h"}) p.Set(k, 10.0f);
     boost::shared_ptr<UIElement> caption;
     ASSERT_TRUE(game->resources.CreateResource(caption, p));
-    game->dialogueRoot = caption;
+    game->resources.widgets.objects.Set("DialogueRoot", caption);
+    game->FindLevelWidgets();
     game->Pause(false);
 
     testkit::LogCapture log;

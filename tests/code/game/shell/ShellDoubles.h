@@ -8,7 +8,7 @@
 #include "Engine/ApplicationModule.h"
 #include "Target/desktop/GfxSurfaceHeadless.h"
 #include "Target/desktop/ShellPlatform.h"
-#include "code/game/GameStateHooks.h"
+#include "code/game/hooks/GameStateHooks.h"
 #include "kit/GameDouble.h"
 
 namespace shelltest {

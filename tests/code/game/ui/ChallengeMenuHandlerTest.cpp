@@ -42,9 +42,7 @@ protected:
     // The front end with n challenges, the list opened by its button.
     void OpenList(int n) {
         files.Add("Challenges.lua", ChallengeScript(n));
-        game->challengeManager.reset(new Challenge::Manager(*game));
-        game->challengeManager->ConfigureChallenges();
-        game->challengeMenuHandler.challenges.clear();
+        Restart();
         LoadFrontEnd();
         // A list left open comes back with the front end.
         if (!Visible("ChallengesMenu")) Touch("MainMenu_button_challenge_01");
@@ -54,7 +52,7 @@ protected:
         boost::shared_ptr<UITextBox> box = boost::dynamic_pointer_cast<UITextBox>(Widget(name));
         return box ? box->GetText() : "<none>";
     }
-    ChallengeMenuHandler &list() { return game->challengeMenuHandler; }
+    ChallengeMenuHandler &list() { return game->GetChallengeMenu(); }
 };
 
 TEST_F(ChallengeMenuTest, RowsShowTheirChallengesAndEmptyRowsAreHidden) {
@@ -104,7 +102,7 @@ TEST_F(ChallengeMenuTest, ARowOpensItsDetailsWhosePlayStartsTheChallenge) {
     Touch("bar_CH_02");          // the sixth challenge
     EXPECT_FALSE(Visible("ChallengesMenu"));
     EXPECT_TRUE(Visible("ChallengeDetailsMenu"));
-    EXPECT_EQ(game->challengeDetailsHandler.challengeIndex, 5);
+    EXPECT_EQ(game->GetChallengeDetails().challengeIndex, 5);
     EXPECT_EQ(Text("TextChallengeTitle_01"), "C5");
     EXPECT_EQ(Text("TextChDetails_01"), "D5");
     EXPECT_FALSE(Dimmed("CDplay"));
@@ -132,10 +130,10 @@ TEST_F(ChallengeMenuTest, ARowOpensItsDetailsWhosePlayStartsTheChallenge) {
     EXPECT_FALSE(std::ifstream(docs.File("checkpoint")).good());
     EXPECT_FALSE(Visible("ChallengeDetailsMenu"));
     ASSERT_TRUE(game->IsChallengeActive());
-    EXPECT_EQ(game->challengeManager->GetActiveChallenge()->GetTitle(), "C5");
-    EXPECT_TRUE(game->challengeLoadPending);
-    EXPECT_EQ(game->deferredMapName, "level1");
-    EXPECT_EQ(game->difficulty, "elite");
+    EXPECT_EQ(game->GetChallengeManager()->GetActiveChallenge()->GetTitle(), "C5");
+    EXPECT_TRUE(game->IsChallengeLoadPending());
+    EXPECT_EQ(game->GetDeferredMapName(), "level1");
+    EXPECT_EQ(game->GetDifficulty(), "elite");
 }
 
 TEST_F(ChallengeMenuTest, BackClosesTheListWhichReopensAtItsPage) {

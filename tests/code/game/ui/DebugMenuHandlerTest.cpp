@@ -31,20 +31,20 @@ TEST_F(DebugMenuTest, ALevelLoadHidesTheWindowAndItStaysOutOfTheWay) {
     LoadFrontEnd();
     ASSERT_TRUE(Widget("DebugMenu"));
     EXPECT_FALSE(Visible("DebugMenu"));
-    EXPECT_FALSE(game->debugMenuHandler.IsVisible());
+    EXPECT_FALSE(game->GetDebugMenu().IsVisible());
     EXPECT_FALSE(game->IsDebugMenuEnabled());
 
     Send("ToggleDebugMenu");
     EXPECT_FALSE(Visible("DebugMenu"));
-    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->IsLevelLoadPending());
 
     // Its touches are not hit-tested while hidden.
     EV_ClickEnd lift;
     lift.clicks.push_back(ClickData(Vector2(50, 25), kTouchPhaseBegan));
-    game->debugMenuHandler.OnClickStart(EV_ClickStart{lift.clicks});
+    game->GetDebugMenu().OnClickStart(EV_ClickStart{lift.clicks});
     lift.clicks[0].phase = kTouchPhaseEnded;
-    game->debugMenuHandler.OnClickEnd(lift);
-    EXPECT_FALSE(game->levelLoadPending);
+    game->GetDebugMenu().OnClickEnd(lift);
+    EXPECT_FALSE(game->IsLevelLoadPending());
 
     // The main menu still answers its own.
     Touch("MainMenu_button_new_game_01");
@@ -63,29 +63,35 @@ TEST_F(DebugMenuTest, LevelCommandsRequestTheirLevelSkyAndDifficulty) {
     LoadFrontEnd();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.event);
-        game->levelLoadPending = false;
-        game->difficulty = "elite";
-        game->deferredSkyName = "leftover";
+        // The last request runs, then one that leaves a sky behind.
+        RunPendingLoad();
+        Properties leftover;
+        leftover.Set("mapname", std::string("mainmenu"));
+        leftover.Set("skyname", std::string("skydome"));
+        game->DeferLevelLoad(leftover);
+        RunPendingLoad();
+        ASSERT_EQ(game->GetDeferredSkyName(), "skydome");
+        game->SetDifficulty("elite");
         // Shown by hand: the command hides it.
         Widget("DebugMenu")->SetVisible(true);
         Send(c.event);
-        EXPECT_TRUE(game->levelLoadPending);
-        EXPECT_EQ(game->deferredMapName, c.map);
-        EXPECT_EQ(game->deferredSkyName, c.sky);
-        EXPECT_EQ(game->difficulty, c.difficulty);
+        EXPECT_TRUE(game->IsLevelLoadPending());
+        EXPECT_EQ(game->GetDeferredMapName(), c.map);
+        EXPECT_EQ(game->GetDeferredSkyName(), c.sky);
+        EXPECT_EQ(game->GetDifficulty(), c.difficulty);
         EXPECT_FALSE(Visible("DebugMenu"));
-        EXPECT_TRUE(game->fader.active);
+        EXPECT_TRUE(game->GetFader().active);
     }
 }
 
 TEST_F(DebugMenuTest, ACommandWithoutTheWindowStillRequestsItsLoad) {
     LoadFrontEnd();
     ASSERT_FALSE(Widget("DebugMenu"));
-    game->debugMenuHandler.Draw();
+    game->GetDebugMenu().Draw();
     Send("DebugLoadLevel3");
-    EXPECT_TRUE(game->levelLoadPending);
-    EXPECT_EQ(game->deferredMapName, "level3");
-    EXPECT_EQ(game->difficulty, "trooper");
+    EXPECT_TRUE(game->IsLevelLoadPending());
+    EXPECT_EQ(game->GetDeferredMapName(), "level3");
+    EXPECT_EQ(game->GetDifficulty(), "trooper");
 }
 
 TEST_F(DebugMenuTest, TheProgressCommandsUnlockAndRelockTheCampaign) {
@@ -100,7 +106,7 @@ TEST_F(DebugMenuTest, TheProgressCommandsUnlockAndRelockTheCampaign) {
         EXPECT_TRUE(store.HasKey(std::string("UnlockDataFor") + level)) << level;
     Send("WhyDoYouHateYourselfSoMuch");
     EXPECT_FALSE(store.GetBool("DifficultyeliteUnlocked"));
-    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->IsLevelLoadPending());
 }
 
 }  // namespace

@@ -23,13 +23,13 @@ TEST_F(FrontEndTest, EachDifficultyAsksForLevel1AtItsOwnTagAndOnlyEliteHasASound
         sound->played.clear();
         Touch("MainMenu_button_new_game_01");
         Touch(c.widget);
-        EXPECT_TRUE(game->levelLoadPending);
-        EXPECT_EQ(game->difficulty, c.tag);
-        EXPECT_EQ(game->deferredMapName, "level1");
-        EXPECT_EQ(game->deferredSkyName, "skydome_mars");
+        EXPECT_TRUE(game->IsLevelLoadPending());
+        EXPECT_EQ(game->GetDifficulty(), c.tag);
+        EXPECT_EQ(game->GetDeferredMapName(), "level1");
+        EXPECT_EQ(game->GetDeferredSkyName(), "skydome_mars");
         EXPECT_EQ(sound->Count("UI/SelectElite"), c.eliteSounds);
         Ticks(24);
-        ASSERT_EQ(game->levelName, "level1");
+        ASSERT_EQ(game->GetLevelName(), "level1");
     }
 }
 
@@ -43,10 +43,10 @@ TEST_F(FrontEndTest, OverACheckpointTheChoiceIsConfirmedNoReturnsToTheRootAndYes
     Touch("DElite_bar_01");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 1);  // heard before the question
     EXPECT_TRUE(Confirming());
-    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->IsLevelLoadPending());
     Touch("ConfirmNewGame_no");
     EXPECT_TRUE(AtRoot());
-    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->IsLevelLoadPending());
     EXPECT_TRUE(sound->trackStops.empty());
 
     // The question left open is gone when the view opens again.
@@ -62,28 +62,28 @@ TEST_F(FrontEndTest, OverACheckpointTheChoiceIsConfirmedNoReturnsToTheRootAndYes
     EXPECT_TRUE(Choosing());
     EXPECT_EQ(sound->trackStops, std::vector<bool>{false});
     EXPECT_TRUE(Dimmed("MainMenu_button_new_game_01"));
-    EXPECT_TRUE(game->levelLoadPending);
-    EXPECT_EQ(game->difficulty, "veteran");
-    EXPECT_EQ(game->deferredMapName, "level1");
-    EXPECT_EQ(game->deferredSkyName, "skydome_mars");
+    EXPECT_TRUE(game->IsLevelLoadPending());
+    EXPECT_EQ(game->GetDifficulty(), "veteran");
+    EXPECT_EQ(game->GetDeferredMapName(), "level1");
+    EXPECT_EQ(game->GetDeferredSkyName(), "skydome_mars");
     // The confirmation removes nothing: the new game only starts loading.
     EXPECT_TRUE(IsCheckpointPresent());
 
     // The kept request is not lost with a second yes, nor sent twice.
     Send("OnClickMainMenu_ConfirmNewGameYes");
-    EXPECT_EQ(game->difficulty, "veteran");
+    EXPECT_EQ(game->GetDifficulty(), "veteran");
     Ticks(24);
-    EXPECT_EQ(game->levelName, "level1");
+    EXPECT_EQ(game->GetLevelName(), "level1");
 }
 
 TEST_F(FrontEndTest, AYesWithoutAKeptRequestOnlyClosesTheQuestion) {
     LoadFrontEnd();
     Send("OnClickMainMenu_NewGame");
-    SetElementVisible(game->difficultyMenuHandler.confirmWindow, true);
-    SetElementVisible(game->difficultyMenuHandler.selectionButtons, false);
+    SetElementVisible(game->GetDifficultyMenu().confirmWindow, true);
+    SetElementVisible(game->GetDifficultyMenu().selectionButtons, false);
     Send("OnClickMainMenu_ConfirmNewGameYes");
     EXPECT_TRUE(Choosing());
-    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->IsLevelLoadPending());
     EXPECT_TRUE(sound->trackStops.empty());
 }
 
@@ -110,7 +110,7 @@ TEST_F(FrontEndTest, BackAndNoReturnToTheViewThatOpenedTheDifficultyAndKeepItsCh
         // Only the file the view should select holds a checkpoint.
         WriteCheckpoint(c.file, c.map, c.sky, "trooper");
         SetCheckpointFileId(c.file == 0 ? 1 : 0);
-        DifficultyMenuHandler &menu = game->difficultyMenuHandler;
+        DifficultyMenuHandler &menu = game->GetDifficultyMenu();
         // The view's choice of a level, made while the view is open.
         auto openFromView = [&]() {
             ASSERT_TRUE(Visible(c.window));
@@ -134,17 +134,17 @@ TEST_F(FrontEndTest, BackAndNoReturnToTheViewThatOpenedTheDifficultyAndKeepItsCh
                   c.bonus ? DifficultyMenuHandler::FromMaps : DifficultyMenuHandler::FromFreeplay);
         // The file stays selected after leaving the view.
         EXPECT_TRUE(IsCheckpointPresent());
-        EXPECT_FALSE(game->levelLoadPending);
+        EXPECT_FALSE(game->IsLevelLoadPending());
 
         // Chosen again from the same view, the request names that level.
         openFromView();
         Touch("DCadet_button_01");
         Touch("ConfirmNewGame_yes");
-        EXPECT_EQ(game->deferredMapName, c.map);
-        EXPECT_EQ(game->deferredSkyName, c.sky);
-        EXPECT_EQ(game->difficulty, "cadet");
+        EXPECT_EQ(game->GetDeferredMapName(), c.map);
+        EXPECT_EQ(game->GetDeferredSkyName(), c.sky);
+        EXPECT_EQ(game->GetDifficulty(), "cadet");
         Ticks(24);
-        ASSERT_EQ(game->levelName, c.map);
+        ASSERT_EQ(game->GetLevelName(), c.map);
         SetCheckpointFileId(c.file);
         RemoveCheckpoint();
     }
@@ -154,7 +154,7 @@ TEST_F(FrontEndTest, TheFrontEndDropsTheBonusCheckpointSoABonusMapStartsWithoutA
     WriteCheckpoint(1, "level9", "", "elite");
     WriteCheckpoint(0, "level1", "skydome_mars", "elite");
     LoadFrontEnd();
-    DifficultyMenuHandler &menu = game->difficultyMenuHandler;
+    DifficultyMenuHandler &menu = game->GetDifficultyMenu();
     Send("OnClickMainMenu_Maps");
     menu.SetStartingMapFromMaps("level9", "");
     Send("Dback");
@@ -162,7 +162,7 @@ TEST_F(FrontEndTest, TheFrontEndDropsTheBonusCheckpointSoABonusMapStartsWithoutA
 
     // File 1 is still selected and empty: resume finds nothing.
     Send("OnClickMainMenu_Resume");
-    EXPECT_FALSE(game->checkpointLoadPending);
+    EXPECT_FALSE(game->IsCheckpointLoadPending());
 
     // Opening the view from the main menu restores the new game on file 0.
     Send("OnClickMainMenu_NewGame");
@@ -177,8 +177,8 @@ TEST_F(FrontEndTest, TheFrontEndDropsTheBonusCheckpointSoABonusMapStartsWithoutA
     menu.SetStartingMapFromMaps("level9", "");
     Touch("DTrooper_bar_01");
     EXPECT_FALSE(Confirming());
-    EXPECT_TRUE(game->levelLoadPending);
-    EXPECT_EQ(game->deferredMapName, "level9");
+    EXPECT_TRUE(game->IsLevelLoadPending());
+    EXPECT_EQ(game->GetDeferredMapName(), "level9");
 }
 
 TEST_F(FrontEndTest, LockedDifficultiesAreDimmedAndRefused) {
@@ -189,11 +189,11 @@ TEST_F(FrontEndTest, LockedDifficultiesAreDimmedAndRefused) {
         EXPECT_FALSE(Dimmed(bar)) << bar;
 
     // A bar dimmed by hand (as a locked one is) sends nothing when touched.
-    SetElementDim(game->difficultyMenuHandler.eliteBar, true);
+    SetElementDim(game->GetDifficultyMenu().eliteBar, true);
     Touch("DElite_bar_01");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 0);
     EXPECT_EQ(sound->Count("UI/PressDisabled"), 1);
-    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->IsLevelLoadPending());
     // The main menu's opening of the view undims what is unlocked again.
     Send("OnClickMainMenu_NewGame");
     Send("OnClickMainMenu_NewGame");

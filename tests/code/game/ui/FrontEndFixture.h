@@ -71,6 +71,13 @@ protected:
         real.Stop();
         gSound = mSavedSound;
     }
+    // A new module on the same files: it configures its challenges from the
+    // files there are now.
+    void Restart() {
+        real.Stop();
+        ASSERT_TRUE(game = real.Start());
+        SetCheckpointFileId(0);
+    }
 
     // Adds script lines run after the front end's own LevelInit.
     void ExtendFrontEnd(const std::string &lines) {
@@ -83,17 +90,22 @@ protected:
         // A level left for the front end has been played a while, so the
         // load releases its widgets (only what was cached since the last
         // unpaused tick is kept).
-        if (!game->levelName.empty()) {
-            if (game->paused) game->StartLevel();
+        if (!game->GetLevelName().empty()) {
+            if (game->IsPaused()) game->StartLevel();
             Ticks(1);
         }
         game->LoadLevel("mainmenu", "", 1.0f);
-        ASSERT_EQ(game->levelName, "mainmenu");
-        ASSERT_FALSE(game->paused);
+        ASSERT_EQ(game->GetLevelName(), "mainmenu");
+        ASSERT_FALSE(game->IsPaused());
     }
 
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) game->Tick();
+    }
+    // Ticks until the level load the game waits for has run.
+    void RunPendingLoad() {
+        for (int i = 0; i < 300 && game->IsLevelLoadPending(); ++i) game->Tick();
+        ASSERT_FALSE(game->IsLevelLoadPending());
     }
     // The event a widget's release raises, as a button sends it.
     void Send(const char *event) { gSystemEvents->SendEvent(event); }
@@ -116,7 +128,8 @@ protected:
     // through the level's dialogue tree as the input handlers do.
     void Touch(const std::string &name) {
         boost::shared_ptr<UIElement> widget = Widget(name);
-        boost::shared_ptr<UIElement> root = game->dialogueRoot.lock();
+        boost::shared_ptr<UIElement> root;
+        game->resources.GetResource("DialogueRoot", root);
         ASSERT_TRUE(widget && root) << name;
         const Vector2 centre((widget->boundsMin.x + widget->boundsMax.x) * 0.5f,
                              (widget->boundsMin.y + widget->boundsMax.y) * 0.5f);

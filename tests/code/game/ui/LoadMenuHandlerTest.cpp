@@ -49,7 +49,7 @@ TEST_F(LevelListsTest, TheLevelSelectStepsRoundTheEightLevelsBothWays) {
     ASSERT_TRUE(Visible("LoadGameMenu"));
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{1});
     Touch("LoadGameMenu_prev");
-    EXPECT_EQ(game->loadMenuHandler.currentLevel, 7);
+    EXPECT_EQ(game->GetLoadMenu().currentLevel, 7);
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{8});
     Touch("LoadGameMenu_next");
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{1});
@@ -57,7 +57,7 @@ TEST_F(LevelListsTest, TheLevelSelectStepsRoundTheEightLevelsBothWays) {
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{4});
     // The level shown survives the trip into a level and back.
     LoadFrontEnd();
-    EXPECT_EQ(game->loadMenuHandler.currentLevel, 3);
+    EXPECT_EQ(game->GetLoadMenu().currentLevel, 3);
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{4});
     Touch("MainMenu_button_free_play_01");
     Touch("LoadGameMenu_back");
@@ -81,7 +81,7 @@ TEST_F(LevelListsTest, ALockedLevelIsShownLockedWithItsEmptyRecordAndCannotBeCho
     Touch("LoadGameMenu_play");
     EXPECT_TRUE(Visible("LoadGameMenu"));
     EXPECT_FALSE(DifficultyShown());
-    EXPECT_EQ(game->difficultyMenuHandler.startingMapSource, DifficultyMenuHandler::FromMainMenu);
+    EXPECT_EQ(game->GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
 }
 
 TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignFile) {
@@ -99,30 +99,30 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
         // Only the campaign's file holds a checkpoint, and the other is selected.
         WriteCheckpoint(0, "level2", "", "cadet");
         SetCheckpointFileId(1);
-        game->loadMenuHandler.currentLevel = c.index;
-        game->loadMenuHandler.UpdateScreen();
+        game->GetLoadMenu().currentLevel = c.index;
+        game->GetLoadMenu().UpdateScreen();
         Touch("MainMenu_button_free_play_01");
         EXPECT_FALSE(Visible("thumbnail_lvl_lock"));
         Touch("LoadGameMenu_play");
         EXPECT_TRUE(DifficultyShown());
         EXPECT_FALSE(Visible("LoadGameMenu"));
-        EXPECT_EQ(game->difficultyMenuHandler.startingMap, "level" + std::to_string(c.index + 1));
-        EXPECT_EQ(game->difficultyMenuHandler.startingSky, c.sky);
+        EXPECT_EQ(game->GetDifficultyMenu().startingMap, "level" + std::to_string(c.index + 1));
+        EXPECT_EQ(game->GetDifficultyMenu().startingSky, c.sky);
         Touch("DCadet_button_01");
         EXPECT_TRUE(Confirming());  // file 0 was selected
         Touch("ConfirmNewGame_yes");
-        EXPECT_EQ(game->deferredMapName, "level" + std::to_string(c.index + 1));
-        EXPECT_EQ(game->deferredSkyName, c.sky);
+        EXPECT_EQ(game->GetDeferredMapName(), "level" + std::to_string(c.index + 1));
+        EXPECT_EQ(game->GetDeferredSkyName(), c.sky);
         // These tests lack the level: the game comes back to the front end.
         Ticks(24);
-        EXPECT_EQ(game->levelName, "mainmenu");
+        EXPECT_EQ(game->GetLevelName(), "mainmenu");
         EXPECT_FALSE(Dimmed("MainMenu_button_free_play_01"));
         SetCheckpointFileId(0);
         RemoveCheckpoint();
     }
     LoadFrontEnd();
-    game->loadMenuHandler.currentLevel = 3;
-    game->loadMenuHandler.UpdateScreen();
+    game->GetLoadMenu().currentLevel = 3;
+    game->GetLoadMenu().UpdateScreen();
     EXPECT_EQ(Text("TextScoreNR"), "1234");
     EXPECT_EQ(Text("TextDifficultyNR"), "DIFF_HARD");
     EXPECT_EQ(Text("TextParCR"), "4:05 / 5:00");
@@ -134,7 +134,7 @@ TEST_F(LevelListsTest, TheBonusMapsShowOneMapOnOnePageAndChooseLevel9OnTheBonusF
     LoadFrontEnd();
     Touch("MainMenu_button_maps_01");
     ASSERT_TRUE(Visible("MapsGameMenu"));
-    MapsMenuHandler &maps = game->mapsMenuHandler;
+    MapsMenuHandler &maps = game->GetMapsMenu();
     EXPECT_EQ(MapsMenuHandler::GetPageCount(), 1);
     EXPECT_TRUE(Dimmed("maps_up_arrow"));
     EXPECT_TRUE(Dimmed("maps_down_arrow"));
@@ -152,16 +152,16 @@ TEST_F(LevelListsTest, TheBonusMapsShowOneMapOnOnePageAndChooseLevel9OnTheBonusF
     // A select for the hidden second row names no map and is ignored.
     Send("OnClickMaps_SelectMap2");
     EXPECT_TRUE(Visible("MapsGameMenu"));
-    EXPECT_EQ(game->difficultyMenuHandler.startingMapSource, DifficultyMenuHandler::FromMainMenu);
+    EXPECT_EQ(game->GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
 
     // Only the bonus file holds a checkpoint, and the other is selected.
     WriteCheckpoint(1, "level9", "", "cadet");
     SetCheckpointFileId(0);
     Touch("thumb_Bonuslvl_01");
     EXPECT_TRUE(DifficultyShown());
-    EXPECT_EQ(game->difficultyMenuHandler.startingMap, "level9");
-    EXPECT_EQ(game->difficultyMenuHandler.startingSky, "");
-    EXPECT_EQ(game->difficultyMenuHandler.startingMapSource, DifficultyMenuHandler::FromMaps);
+    EXPECT_EQ(game->GetDifficultyMenu().startingMap, "level9");
+    EXPECT_EQ(game->GetDifficultyMenu().startingSky, "");
+    EXPECT_EQ(game->GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMaps);
     Touch("DCadet_button_01");
     EXPECT_TRUE(Confirming());  // file 1 was selected
 

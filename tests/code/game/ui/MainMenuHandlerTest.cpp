@@ -24,7 +24,7 @@ TEST_F(FrontEndTest, TheNewGameButtonOpensTheDifficultyViewAndASecondPressReturn
     Touch("MainMenu_button_new_game_01");
     Touch("Dback_button_01");
     EXPECT_TRUE(AtRoot());
-    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->IsLevelLoadPending());
 }
 
 TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTheRoot) {
@@ -44,14 +44,14 @@ TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTh
         EXPECT_TRUE(AtRoot());
         EXPECT_FALSE(Visible(b.second));
     }
-    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->IsLevelLoadPending());
     // The front end's own fade-in may still run; no fade-out was started.
-    EXPECT_FALSE(game->fader.active && game->fader.direction > 0);
+    EXPECT_FALSE(game->GetFader().active && game->GetFader().direction > 0);
 }
 
 TEST_F(FrontEndTest, SubviewsToggleOneAtATimeAndTheChallengeListComesBackAfterALevel) {
     LoadFrontEnd();
-    MainMenuHandler &menu = game->mainMenuHandler;
+    MainMenuHandler &menu = game->GetMainMenu();
 
     Send("OnClickMainMenu_LoadGame");
     EXPECT_TRUE(Visible("LoadGameMenu"));
@@ -95,11 +95,11 @@ TEST_F(FrontEndTest, ANewGameWithoutACheckpointDimsTheButtonsFadesAndLoadsLevel1
     Touch("DTrooper_bar_01");
     for (const char *button : MainMenuHandler::kButtons) EXPECT_TRUE(Dimmed(button)) << button;
     EXPECT_TRUE(AtRoot());
-    EXPECT_TRUE(game->levelLoadPending);
-    EXPECT_TRUE(game->fader.active);
-    EXPECT_EQ(game->deferredMapName, "level1");
-    EXPECT_EQ(game->deferredSkyName, "skydome_mars");
-    EXPECT_EQ(game->difficulty, "trooper");
+    EXPECT_TRUE(game->IsLevelLoadPending());
+    EXPECT_TRUE(game->GetFader().active);
+    EXPECT_EQ(game->GetDeferredMapName(), "level1");
+    EXPECT_EQ(game->GetDeferredSkyName(), "skydome_mars");
+    EXPECT_EQ(game->GetDifficulty(), "trooper");
     EXPECT_TRUE(sound->trackStops.empty());
 
     // The dimmed buttons send nothing more.
@@ -107,18 +107,18 @@ TEST_F(FrontEndTest, ANewGameWithoutACheckpointDimsTheButtonsFadesAndLoadsLevel1
     EXPECT_TRUE(AtRoot());
 
     Ticks(23);
-    EXPECT_EQ(game->levelName, "mainmenu");
+    EXPECT_EQ(game->GetLevelName(), "mainmenu");
     Ticks(1);
-    EXPECT_EQ(game->levelName, "level1");
-    EXPECT_EQ(game->skyName, "skydome_mars");
+    EXPECT_EQ(game->GetLevelName(), "level1");
+    EXPECT_EQ(game->GetSkyName(), "skydome_mars");
     boost::shared_ptr<Material> sky;
     ASSERT_TRUE(game->resources.GetResource("skydome_mars", sky));
     SkyboxScene *skybox = nullptr;
     ASSERT_TRUE(game->GetSkybox(skybox));
     EXPECT_EQ(skybox->mesh.material, sky);
     // The front end's widgets went with it.
-    EXPECT_TRUE(game->mainMenuHandler.logo.expired());
-    EXPECT_TRUE(game->difficultyMenuHandler.confirmWindow.expired());
+    EXPECT_TRUE(game->GetMainMenu().logo.expired());
+    EXPECT_TRUE(game->GetDifficultyMenu().confirmWindow.expired());
 }
 
 TEST_F(FrontEndTest, ResumeWaitsForTheSlowFadeThenLoadsTheCheckpoint) {
@@ -131,16 +131,16 @@ TEST_F(FrontEndTest, ResumeWaitsForTheSlowFadeThenLoadsTheCheckpoint) {
     EXPECT_TRUE(AtRoot());
     for (const char *button : MainMenuHandler::kButtons) EXPECT_TRUE(Dimmed(button)) << button;
     EXPECT_EQ(sound->trackStops, std::vector<bool>{false});
-    EXPECT_TRUE(game->checkpointLoadPending);
+    EXPECT_TRUE(game->IsCheckpointLoadPending());
 
     // 1/60 a tick: the sixtieth step ends just short of black.
     Ticks(60);
-    EXPECT_LT(game->fader.fraction, 1.0f);
+    EXPECT_LT(game->GetFader().fraction, 1.0f);
     Ticks(1);
-    EXPECT_EQ(game->levelName, "mainmenu");
+    EXPECT_EQ(game->GetLevelName(), "mainmenu");
     Ticks(1);
-    EXPECT_EQ(game->levelName, "level1");
-    EXPECT_EQ(game->difficulty, "veteran");
+    EXPECT_EQ(game->GetLevelName(), "level1");
+    EXPECT_EQ(game->GetDifficulty(), "veteran");
 }
 
 TEST_F(FrontEndTest, ResumeWithoutACheckpointDoesNothing) {
@@ -152,9 +152,9 @@ TEST_F(FrontEndTest, ResumeWithoutACheckpointDoesNothing) {
     Send("OnClickMainMenu_Resume");
     EXPECT_TRUE(DifficultyShown());
     EXPECT_FALSE(Dimmed("MainMenu_button_new_game_01"));
-    EXPECT_FALSE(game->checkpointLoadPending);
+    EXPECT_FALSE(game->IsCheckpointLoadPending());
     // The front end's own fade-in may still run; no fade-out was started.
-    EXPECT_FALSE(game->fader.active && game->fader.direction > 0);
+    EXPECT_FALSE(game->GetFader().active && game->GetFader().direction > 0);
     EXPECT_TRUE(sound->trackStops.empty());
 }
 
@@ -168,7 +168,7 @@ TEST_F(FrontEndTest, AFrontEndWithoutTheMenusWidgetsIgnoresEveryEvent) {
     for (const char *event : {"DifficultyCadet", "DifficultyElite", "OnClickMainMenu_ConfirmNewGameYes",
                               "OnClickMainMenu_ConfirmNewGameNo", "Dback"})
         Send(event);
-    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->IsLevelLoadPending());
     EXPECT_EQ(sound->Count("UI/SelectElite"), 1);  // the choice is still checked and heard
     EXPECT_EQ(log.Text(), "");
 }
@@ -181,8 +181,8 @@ TEST_F(FrontEndTest, OutsideTheFrontEndTheMenusStayIdle) {
     Send("OnClickMainMenu_NewGame");
     Send("DifficultyCadet");
     Send("OnClickMainMenu_Maps");
-    EXPECT_FALSE(game->levelLoadPending);
-    EXPECT_FALSE(game->checkpointLoadPending);
+    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->IsCheckpointLoadPending());
 }
 
 }  // namespace

@@ -48,9 +48,9 @@ protected:
     // level1 loaded and started, as after the loading screen's tap.
     void Play() {
         game->LoadLevel("level1", "skydome_mars", 1.0f);
-        ASSERT_EQ(game->levelName, "level1");
+        ASSERT_EQ(game->GetLevelName(), "level1");
         game->StartLevel();
-        ASSERT_FALSE(game->paused);
+        ASSERT_FALSE(game->IsPaused());
         ASSERT_TRUE(Widget("PauseMenu"));
     }
 
@@ -59,7 +59,7 @@ protected:
         return box ? box->GetText() : std::string("<none>");
     }
 
-    PauseMenuHandler &menu() { return game->pauseMenuHandler; }
+    PauseMenuHandler &menu() { return game->GetPauseMenu(); }
 
 private:
     bool mSavedOverbright = false;
@@ -94,55 +94,55 @@ TEST_F(PauseMenuTest, ToggleResumeAndCalibrateInvertTheMenuAndThePause) {
     Play();
     Send("TogglePauseMenu");
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->paused);
+    EXPECT_TRUE(game->IsPaused());
     // No challenge runs, so its restart stays hidden with the menu open,
     // and sent anyway it leaves the menu up and the game paused.
     EXPECT_FALSE(Visible("PauseMenu_pframe_bar_09"));
     Send("OnClickPause_ReChallenge");
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->paused);
+    EXPECT_TRUE(game->IsPaused());
     Send("OnClickPause_Resume");
     EXPECT_FALSE(Visible("PauseMenu"));
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->IsPaused());
 
     // Calibrating from a script while playing opens the menu and pauses,
     // exactly as the button would with the menu closed.
     Send("OnClickPause_Calibrate");
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->paused);
+    EXPECT_TRUE(game->IsPaused());
     Send("OnClickPause_Calibrate");
     EXPECT_FALSE(Visible("PauseMenu"));
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->IsPaused());
 
     // The two are inverted, never set: a menu closed while paused opens
     // while the game resumes.
     game->Pause(true);
     Send("TogglePauseMenu");
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->IsPaused());
 }
 
 TEST_F(PauseMenuTest, WhilePausedOnlyTheMenuAndTheFadeTick) {
     Play();
     Send("TogglePauseMenu");
-    const unsigned int ticks = game->unpausedTickCount;
+    const unsigned int ticks = game->GetUnpausedTickCount();
     const double clock = game->GetGameTimeMs();
     Ticks(5);
-    EXPECT_EQ(game->unpausedTickCount, ticks);
+    EXPECT_EQ(game->GetUnpausedTickCount(), ticks);
     EXPECT_EQ(game->GetGameTimeMs(), clock);
     Send("OnClickPause_Resume");
     Ticks(2);
-    EXPECT_EQ(game->unpausedTickCount, ticks + 2);
+    EXPECT_EQ(game->GetUnpausedTickCount(), ticks + 2);
 }
 
 TEST_F(PauseMenuTest, WithoutItsWindowTheToggleNeitherPausesNorHangs) {
     Play();
     menu().pauseMenu.reset();
     Send("TogglePauseMenu");
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->IsPaused());
     // Calibrating still takes the neutral pose; play goes on.
     Send("OnClickPause_Calibrate");
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->IsPaused());
 }
 
 TEST_F(PauseMenuTest, CursorSpeedCyclesThroughThreeStepsAndShowsThem) {
@@ -157,7 +157,7 @@ TEST_F(PauseMenuTest, CursorSpeedCyclesThroughThreeStepsAndShowsThem) {
         Send("OnClickPause_SPEED");
         EXPECT_EQ(int(GetSensitivity()), s.stored);
         EXPECT_EQ(CursorSpeedText(), s.text);
-        EXPECT_FLOAT_EQ(game->client.sensitivity, s.factor);
+        EXPECT_FLOAT_EQ(game->GetClient()->sensitivity, s.factor);
     }
     // A stored value outside the steps stays and shows no marks.
     SetSensitivity(SensitivityLevel(7));
@@ -229,49 +229,51 @@ TEST_F(PauseMenuTest, SaveAndQuitAsksOnceForTheFrontEndAndStopsTheMusic) {
     Play();
     Send("TogglePauseMenu");
     Send("OnClickPause_SaveAndQuit");
-    EXPECT_TRUE(game->levelLoadPending);
-    EXPECT_EQ(game->deferredMapName, "mainmenu");
+    EXPECT_TRUE(game->IsLevelLoadPending());
+    EXPECT_EQ(game->GetDeferredMapName(), "mainmenu");
     ASSERT_EQ(sound->trackStops.size(), 1u);
     EXPECT_FALSE(sound->trackStops[0]);
     // The menu stays up and the game paused until the load replaces the level.
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->paused);
-    // A second press while the first load waits asks for nothing new.
-    game->deferredMapName = "marker";
+    EXPECT_TRUE(game->IsPaused());
+    // Another request, or a second press, while the first load waits asks
+    // for nothing new.
+    Properties other;
+    other.Set("mapname", std::string("level1"));
+    game->DeferLevelLoad(other);
     Send("OnClickPause_SaveAndQuit");
-    EXPECT_EQ(game->deferredMapName, "marker");
-    game->deferredMapName = "mainmenu";
+    EXPECT_EQ(game->GetDeferredMapName(), "mainmenu");
 
     // The paused tick runs the fade, and the load comes after it.
-    for (int i = 0; i < 200 && game->levelName != "mainmenu"; ++i) game->Tick();
-    EXPECT_EQ(game->levelName, "mainmenu");
+    for (int i = 0; i < 200 && game->GetLevelName() != "mainmenu"; ++i) game->Tick();
+    EXPECT_EQ(game->GetLevelName(), "mainmenu");
     EXPECT_FALSE(menu().IsPauseMenuVisible());
 }
 
 TEST_F(PauseMenuTest, LosingFocusDuringPlayOpensTheMenuAndPauses) {
     LoadFrontEnd();
     game->OnLock();
-    EXPECT_FALSE(game->paused);  // the front end never pauses
+    EXPECT_FALSE(game->IsPaused());  // the front end never pauses
 
     Play();
     game->OnLock();
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->paused);
+    EXPECT_TRUE(game->IsPaused());
     // Back with no fade running: the player resumes from the menu.
     game->OnUnlock();
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->paused);
+    EXPECT_TRUE(game->IsPaused());
 
     // Back while a fade runs: the menu goes and play resumes.
-    game->fader.active = true;
+    game->GetFader().active = true;
     game->OnUnlock();
     EXPECT_FALSE(Visible("PauseMenu"));
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->IsPaused());
 
     // During a cinematic focus changes pause nothing.
-    game->cinematicRunning = true;
+    game->SetCinematicRunning(true);
     game->OnLock();
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->IsPaused());
 }
 
 TEST_F(PauseMenuTest, TouchesPressTheWindowOnlyWhileItShows) {
@@ -289,12 +291,12 @@ TEST_F(PauseMenuTest, TouchesPressTheWindowOnlyWhileItShows) {
         menu().OnClickEnd(lift);
     };
     press();  // hidden: nothing
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->IsPaused());
     Send("TogglePauseMenu");
-    ASSERT_TRUE(game->paused);
+    ASSERT_TRUE(game->IsPaused());
     press();  // Resume
     EXPECT_FALSE(Visible("PauseMenu"));
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->IsPaused());
 }
 
 // The level's HUD learns of every toggle through its script function, with

@@ -96,17 +96,25 @@ protected:
         files.Add("level9.lua", script);
         game->LoadLevel("level9", "", 1.0f);
         game->StartLevel();
-        ASSERT_FALSE(game->paused);
+        ASSERT_FALSE(game->IsPaused());
     }
     // One finger at (x, y) in one phase, through the handler's own input slots.
     void Finger(float x, float y, int phase) {
         std::vector<ClickData> clicks{ClickData(Vector2(x, y), phase)};
         if (phase == kTouchPhaseBegan)
-            game->playerUIHandler.OnClickStart(EV_ClickStart{clicks});
+            game->GetPlayerUI().OnClickStart(EV_ClickStart{clicks});
         else
-            game->playerUIHandler.OnClickEnd(EV_ClickEnd{clicks});
+            game->GetPlayerUI().OnClickEnd(EV_ClickEnd{clicks});
     }
     float TipAlpha() { return Widget("Tip")->color[3]; }
+    // The player the level's script finds by its name; none lets it go.
+    void UsePlayer(boost::shared_ptr<GameObject> player) {
+        if (player)
+            game->GetObjectManager().objects.Set("player1", player);
+        else
+            game->GetObjectManager().Release(game->GetPlayer().lock());
+        game->CachePlayerPointer();
+    }
 };
 
 TEST_F(PlayerUIHandlerTest, EachEventGivesExactlyOneCommand) {
@@ -115,7 +123,7 @@ TEST_F(PlayerUIHandlerTest, EachEventGivesExactlyOneCommand) {
     Properties props;
     props.Set("name", "player1");
     boost::shared_ptr<CyclingPlayer> player(new CyclingPlayer(props));
-    game->player = player;
+    UsePlayer(player);
 
     // Forwarded bus events: each counter hears only its own name.
     const struct {
@@ -157,16 +165,16 @@ TEST_F(PlayerUIHandlerTest, EachEventGivesExactlyOneCommand) {
     EXPECT_EQ(counter.Total(), 1);
     EXPECT_FALSE(Visible("TutorialCalibration"));
     EXPECT_EQ(player->cycles, 1);
-    game->player.reset();
+    UsePlayer(nullptr);
 }
 
 TEST_F(PlayerUIHandlerTest, PauseWithoutAPauseMenuLeavesTheGameRunning) {
     LoadLevel(kToolTipLevel);
-    const unsigned int before = game->unpausedTickCount;
+    const unsigned int before = game->GetUnpausedTickCount();
     Send("OnClickPlayerMain_Pause");
     Ticks(3);
-    EXPECT_FALSE(game->paused);
-    EXPECT_EQ(game->unpausedTickCount, before + 3);
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_EQ(game->GetUnpausedTickCount(), before + 3);
 }
 
 TEST_F(PlayerUIHandlerTest, ChangingWeaponNeedsAPlayerThatCanCycle) {
@@ -181,11 +189,11 @@ TEST_F(PlayerUIHandlerTest, ChangingWeaponNeedsAPlayerThatCanCycle) {
     props.Set("name", "player1");
     boost::shared_ptr<GameObject> mute(new CyclingPlayer(props));
     mute->messageHandlers.pairs.clear();
-    game->player = mute;
+    UsePlayer(mute);
     testkit::DebugCapture sent;
     Send("OnClickPlayerMain_ChangeWeapon");
     EXPECT_EQ(sent.Errors(), "ERROR: MessageClient::RecvMessage: Unknown message CycleWeapon\n");
-    game->player.reset();
+    UsePlayer(nullptr);
 }
 
 TEST_F(PlayerUIHandlerTest, TheTutorialIsRefreshedOnlyWhileShownAndHelpTextsAreOn) {
@@ -258,7 +266,7 @@ TEST_F(PlayerUIHandlerTest, TheTouchesTheTipsUseStayAvailableToOthers) {
     Widget("TutorialCalibration")->SetVisible(true);
     std::vector<ClickData> clicks{ClickData(Vector2(250, 115), kTouchPhaseBegan)};
     EV_ClickStart start{clicks};
-    game->playerUIHandler.OnClickStart(start);
+    game->GetPlayerUI().OnClickStart(start);
     // The event's own points are not marked: the copy was the handler's.
     UIClickData again(start.clicks);
     ASSERT_EQ(again.elements.size(), 1u);
@@ -267,17 +275,17 @@ TEST_F(PlayerUIHandlerTest, TheTouchesTheTipsUseStayAvailableToOthers) {
 
 TEST_F(PlayerUIHandlerTest, EveryLoadFindsTheLevelsOwnWidgets) {
     LoadLevel(kToolTipLevel);
-    EXPECT_EQ(game->playerUIHandler.toolTipRoot.lock(), Widget("ToolTipRoot"));
-    EXPECT_EQ(game->playerUIHandler.tutorialCalibration.lock(), Widget("TutorialCalibration"));
-    EXPECT_EQ(game->playerUIHandler.calibrateButton.lock(), Widget("MainMenu_button_calibrate_01"));
-    EXPECT_EQ(game->playerUIHandler.calibrationWontWork.lock(), Widget("calibration_wont_work"));
+    EXPECT_EQ(game->GetPlayerUI().toolTipRoot.lock(), Widget("ToolTipRoot"));
+    EXPECT_EQ(game->GetPlayerUI().tutorialCalibration.lock(), Widget("TutorialCalibration"));
+    EXPECT_EQ(game->GetPlayerUI().calibrateButton.lock(), Widget("MainMenu_button_calibrate_01"));
+    EXPECT_EQ(game->GetPlayerUI().calibrationWontWork.lock(), Widget("calibration_wont_work"));
 
     // A level without them: every step on them is skipped.
     LoadFrontEnd();
-    EXPECT_FALSE(game->playerUIHandler.toolTipRoot.lock());
-    EXPECT_FALSE(game->playerUIHandler.tutorialCalibration.lock());
+    EXPECT_FALSE(game->GetPlayerUI().toolTipRoot.lock());
+    EXPECT_FALSE(game->GetPlayerUI().tutorialCalibration.lock());
     Ticks(2);
-    game->playerUIHandler.Draw();
+    game->GetPlayerUI().Draw();
     Finger(250, 115, kTouchPhaseBegan);
     Send("OnClickPlayerTutorial_Continue");
 }
@@ -299,7 +307,7 @@ TEST_F(PlayerUIHandlerTest, TheSampleHudAnswersAtTheAgreedPoints) {
     Properties props;
     props.Set("name", "player1");
     boost::shared_ptr<CyclingPlayer> player(new CyclingPlayer(props));
-    game->player = player;
+    UsePlayer(player);
     const struct {
         float x, y;
         std::vector<const char *> commands;
@@ -326,7 +334,7 @@ TEST_F(PlayerUIHandlerTest, TheSampleHudAnswersAtTheAgreedPoints) {
         for (const char *command : c.commands) EXPECT_EQ(counter.counts[command], 1) << command;
         EXPECT_EQ(player->cycles, c.cycles);
     }
-    game->player.reset();
+    UsePlayer(nullptr);
 }
 
 }  // namespace

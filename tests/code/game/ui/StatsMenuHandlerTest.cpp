@@ -51,17 +51,17 @@ protected:
     // ends it on the statistics screen.
     void PlayAndEnd(const std::string &level, const char *difficulty, uint32_t hits = 150) {
         files.Add(level + ".lua", kLevelWithScreen);
-        game->difficulty = difficulty;
+        game->SetDifficulty(difficulty);
         game->LoadLevel(level, "", 1.0f);
-        ASSERT_EQ(game->levelName, level);
+        ASSERT_EQ(game->GetLevelName(), level);
         game->StartLevel();
-        game->stats.shotsFired = 200;
-        game->stats.shotsHit = hits;
-        game->stats.headshots = 30;
+        game->GetStats().shotsFired = 200;
+        game->GetStats().shotsHit = hits;
+        game->GetStats().headshots = 30;
         statsSound->calls.clear();
         game->CallScriptFunction("EndLevel");
     }
-    StatsMenuHandler &Screen() { return game->statsMenuHandler; }
+    StatsMenuHandler &Screen() { return game->GetStatsMenu(); }
     std::string Text(const std::string &name) {
         boost::shared_ptr<UITextBox> box = boost::dynamic_pointer_cast<UITextBox>(Widget(name));
         return box ? box->GetText() : std::string("(none)");
@@ -188,30 +188,30 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
 
         Ticks(40);
         statsSound->trackStops.clear();
-        game->difficulty = "changed since";
+        game->SetDifficulty("changed since");
         Send("NextLevel");
         // The button shows everything at once, whenever it is pressed.
         EXPECT_FALSE(Screen().IsRevealing());
         EXPECT_TRUE(Visible("TextRankStats"));
         EXPECT_EQ(statsSound->trackStops, std::vector<bool>{false});
-        EXPECT_TRUE(game->levelLoadPending);
-        EXPECT_EQ(game->deferredMapName, c.next);
-        EXPECT_EQ(game->deferredSkyName, c.sky);
-        EXPECT_EQ(game->difficulty, c.difficulty);
-        game->levelLoadPending = false;
+        EXPECT_TRUE(game->IsLevelLoadPending());
+        EXPECT_EQ(game->GetDeferredMapName(), c.next);
+        EXPECT_EQ(game->GetDeferredSkyName(), c.sky);
+        EXPECT_EQ(game->GetDifficulty(), c.difficulty);
+        RunPendingLoad();
     }
     // After the last campaign level there is nothing to resume.
     PlayAndEnd("level8", "veteran");
     EXPECT_FALSE(IsCheckpointPresent());
     Send("NextLevel");
-    EXPECT_EQ(game->deferredMapName, "mainmenu");
+    EXPECT_EQ(game->GetDeferredMapName(), "mainmenu");
 }
 
 TEST_F(StatsScreenTest, NextLevelBeforeAnyScoreOnlyStopsTheTrack) {
     LoadFrontEnd();
     Send("NextLevel");
     EXPECT_EQ(statsSound->trackStops, std::vector<bool>{false});
-    EXPECT_FALSE(game->levelLoadPending);
+    EXPECT_FALSE(game->IsLevelLoadPending());
 }
 
 TEST_F(StatsScreenTest, TheRecordIsKeptOnlyWhenBeaten) {
@@ -232,7 +232,7 @@ TEST_F(StatsScreenTest, TheRecordIsKeptOnlyWhenBeaten) {
 
 TEST_F(StatsScreenTest, ALevelWithoutTheScreenIsStillScoredAndItsStepsEndAtOnce) {
     files.Add("level3.lua", std::string(kLevelWithScreen) + "function LevelInit() CacheCommonWidgets({}) end\n");
-    game->difficulty = "cadet";
+    game->SetDifficulty("cadet");
     game->LoadLevel("level3", "", 1.0f);
     game->StartLevel();
     game->CallScriptFunction("EndLevel");
@@ -247,16 +247,16 @@ TEST_F(StatsScreenTest, ALevelTheContentLacksLeadsBackToTheFrontEndWithAnError) 
     Send("NextLevel");
     log.Clear();
     Ticks(30);
-    EXPECT_EQ(game->levelName, "mainmenu");
-    EXPECT_FALSE(game->paused);
-    EXPECT_FALSE(game->loadScreen.enabled);
+    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetLoadScreen().enabled);
     EXPECT_TRUE(log.Has("ERROR: the level 'level2' is not in the game's content; back to the main menu\n"));
     // The checkpoint for the missing level stays: another install may have it.
     EXPECT_TRUE(IsCheckpointPresent());
     Send("OnClickMainMenu_Resume");
     Ticks(70);
-    EXPECT_EQ(game->levelName, "mainmenu");
-    EXPECT_FALSE(game->checkpointLoadPending);
+    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_FALSE(game->IsCheckpointLoadPending());
     EXPECT_FALSE(Dimmed("MainMenu_button_new_game_01"));
 }
 

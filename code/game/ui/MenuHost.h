@@ -1,0 +1,54 @@
+#pragma once
+#include <boost/weak_ptr.hpp>
+
+#include "Engine/Event.h"
+#include "Engine/Properties.h"
+
+namespace Challenge {
+class Challenge;
+class Manager;
+}  // namespace Challenge
+class AboutMenuHandler;
+class ChallengeDetailsHandler;
+class ChallengeMenuHandler;
+class DifficultyMenuHandler;
+class GameObject;
+class MainMenuHandler;
+class ResourceManager;
+class StatsTracker;
+class TolvaneClient;
+class TolvaneGameScript;
+
+// What the menus and the HUD need of the game module: its load requests,
+// pause, challenge state and statistics, and the other menus a menu opens
+// or resets. The game module implements it; the menus find it through gGame.
+class MenuHost {
+public:
+    virtual ~MenuHost() {}
+    // Requests that run once a black fade covers the screen.
+    virtual void DeferLevelLoad(const Properties &props) = 0;
+    virtual void DeferLoadCheckpoint(bool fast) = 0;
+    virtual void DeferLevelLoadChallenge(const Challenge::Challenge *challenge) = 0;
+
+    virtual void Pause(bool pause) = 0;
+    virtual bool IsPaused() const = 0;
+    virtual bool IsDebugMenuEnabled() const = 0;
+    virtual bool ShouldDisplayInGameHelpText() const = 0;
+    virtual Challenge::Manager *GetChallengeManager() const = 0;
+    virtual bool IsChallengeActive() const = 0;
+    virtual void RestartChallengeEarly() = 0;
+    virtual StatsTracker &GetStats() = 0;
+    virtual boost::weak_ptr<GameObject> GetPlayer() const = 0;
+    virtual TolvaneClient *GetClient() = 0;
+    virtual TolvaneGameScript *GetGameScript() = 0;
+    // The module's store, where the menus' widgets live.
+    virtual ResourceManager &GetGameResources() = 0;
+    // The host of the game's events ("Tap", "FinishedCalibrationTutorial").
+    virtual EventHost<Properties> &GetGameEvents() = 0;
+
+    virtual MainMenuHandler &GetMainMenu() = 0;
+    virtual DifficultyMenuHandler &GetDifficultyMenu() = 0;
+    virtual AboutMenuHandler &GetAboutMenu() = 0;
+    virtual ChallengeMenuHandler &GetChallengeMenu() = 0;
+    virtual ChallengeDetailsHandler &GetChallengeDetails() = 0;
+};
