@@ -14,8 +14,8 @@
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneScene.h"
 #include "code/game/player/Player.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/ScriptCommands.h"
-#include "code/game/ui/SaveGameHelpers.h"
 
 namespace {
 

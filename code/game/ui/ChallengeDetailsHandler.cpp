@@ -5,8 +5,8 @@
 #include "code/game/TolvaneGame.h"
 #include "code/game/challenge/ChallengeManager.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/SaveGameHelpers.h"
 
 ChallengeDetailsHandler::ChallengeDetailsHandler() {
     static const MenuEvent<ChallengeDetailsHandler> events[] = {

@@ -6,8 +6,8 @@
 #include "Engine/UIFunctions.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/challenge/ChallengeManager.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/SaveGameHelpers.h"
 
 ChallengeMenuHandler::ChallengeMenuHandler() {
     static const MenuEvent<ChallengeMenuHandler> events[] = {

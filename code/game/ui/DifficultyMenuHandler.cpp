@@ -5,8 +5,8 @@
 #include "System/SystemModuleSound.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/SaveGameHelpers.h"
 
 const char *const DifficultyMenuHandler::kEvents[7] = {"DifficultyElite",
                                                         "DifficultyVeteran",
