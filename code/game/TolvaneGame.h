@@ -16,16 +16,18 @@
 #include "Game/GameObjectManager.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
+#include "code/game/TolvaneGameObjectManager.h"
 #include "code/game/challenge/ChallengeHost.h"
 #include "code/game/challenge/ChallengeManager.h"
 #include "code/game/hooks/GameStateHooks.h"
 #include "code/game/hooks/PlayerDeathHooks.h"
 #include "code/game/hooks/ShotHooks.h"
+#include "code/game/level/ScreenFader.h"
 #include "code/game/level/TolvaneClient.h"
-#include "code/game/level/TolvaneGameObjectManager.h"
 #include "code/game/objects/ParticleEmitterDefinition.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/PlayerInventory.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/save/StatsTracker.h"
 #include "code/game/script/ScriptHost.h"
 #include "code/game/ui/AboutMenuHandler.h"
@@ -41,8 +43,6 @@
 #include "code/game/ui/MenuHost.h"
 #include "code/game/ui/PauseMenuHandler.h"
 #include "code/game/ui/PlayerUIHandler.h"
-#include "code/game/ui/SaveGameHelpers.h"
-#include "code/game/ui/ScreenFader.h"
 #include "code/game/ui/StatsMenuHandler.h"
 
 class SkyboxScene;
@@ -128,7 +128,12 @@ public:
     LoadScreen &GetLoadScreen() { return loadScreen; }
     // The screen's fade and the cinematic bars.
     ScreenFader &GetFader() override { return fader; }
-    LetterBox &GetLetterBox() override { return letterBox; }
+    LetterBox &GetLetterBox() { return letterBox; }
+    void LetterBoxMoveIn(float rate, bool dim, bool showControls) override {
+        letterBox.StartMoveIn(rate, dim, showControls);
+    }
+    void LetterBoxMoveOut(float rate) override { letterBox.StartMoveOut(rate); }
+    void EnableLetterBox(bool on) override { letterBox.Enable(on); }
 
     // The level, where it was entered and how hard it plays.
     const boost::shared_ptr<TolvaneGameLevel> &GetLevel() const { return level; }

@@ -11,6 +11,7 @@
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/monsters/Monster.h"
+#include "code/game/objects/ObjectVisManager.h"
 #include "code/game/player/Player.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
@@ -162,7 +163,7 @@ void TolvaneGame::DeferLevelLoad(const Properties &props) {
     if (levelName == "mainmenu" || deferredMapName == "mainmenu")
         carriedInventory.Reset();
     else
-        carriedInventory.Save(CachedPlayer(player));
+        SaveInventory(carriedInventory, CachedPlayer(player));
 }
 
 void TolvaneGame::DeferLevelLoadChallenge(const Challenge::Challenge *challenge) {
@@ -275,7 +276,7 @@ void TolvaneGame::FindLevelWidgets() {
 void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {
     data.difficulty = difficulty;
     // Without a player the record keeps a cleared inventory.
-    data.inventory.Save(CachedPlayer(player));
+    SaveInventory(data.inventory, CachedPlayer(player));
     if (savingNextLevelCheckpoint) {
         Properties next;
         StatsMenuHandler::GetPropertiesForNextLevel(levelName, next);
@@ -317,6 +318,6 @@ void TolvaneGame::UpdateStatsScreen(Properties &bag) {
 }
 
 void TolvaneGame::PostSkipChunks() {
-    carriedInventory.Restore(CachedPlayer(player));
+    RestoreInventory(carriedInventory, CachedPlayer(player));
     levelSetupInProgress = false;
 }

@@ -1,11 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # The include graph of the game's folders (the first folder below code/game;
 # the files at its root are the game module itself, named "game"). Fails on a
-# pair of folders that include each other both ways, unless the pair is in
-# TWO_WAY ("a:b,...", a before b alphabetically, "game" for the root),
-# and on a listed pair that is no longer two-way, so the list only shrinks.
-#   cmake -DSOURCE_DIR=<repository> -DTWO_WAY=a:b,... -P GameFolders.cmake
-string(REPLACE "," ";" TWO_WAY "${TWO_WAY}")
+# pair of folders that include each other both ways.
+#   cmake -DSOURCE_DIR=<repository> -P GameFolders.cmake
 set(root "${SOURCE_DIR}/code/game")
 file(GLOB_RECURSE files "${root}/*.h" "${root}/*.cpp")
 set(folders)
@@ -34,26 +31,16 @@ list(REMOVE_DUPLICATES folders)
 list(SORT folders)
 
 set(failed FALSE)
-set(found)
 foreach(a IN LISTS folders)
   foreach(b IN LISTS folders)
     if(a STRLESS b AND DEFINED "edge_${a}_${b}" AND DEFINED "edge_${b}_${a}")
-      list(APPEND found "${a}:${b}")
-      if(NOT "${a}:${b}" IN_LIST TWO_WAY)
-        message("two-way: ${a} <-> ${b}\n  ${edge_${a}_${b}}\n  ${edge_${b}_${a}}")
-        set(failed TRUE)
-      endif()
+      message("two-way: ${a} <-> ${b}\n  ${edge_${a}_${b}}\n  ${edge_${b}_${a}}")
+      set(failed TRUE)
     endif()
   endforeach()
-endforeach()
-foreach(pair IN LISTS TWO_WAY)
-  if(NOT pair IN_LIST found)
-    message("now one-way: ${pair}; take it off the list")
-    set(failed TRUE)
-  endif()
 endforeach()
 if(failed)
   message(FATAL_ERROR "the game's folders include each other both ways")
 endif()
-list(LENGTH found count)
-message(STATUS "game folders: ${count} listed two-way pairs, no other")
+list(LENGTH folders count)
+message(STATUS "game folders: ${count}, none two-way")

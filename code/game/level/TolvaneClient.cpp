@@ -8,7 +8,7 @@
 #include "Game/GameObjectManager.h"
 #include "System/SystemModuleGfx.h"
 #include "Util/Log.h"
-#include "code/game/script/TolvaneGameScript.h"
+#include "code/game/level/LevelScriptHooks.h"
 
 namespace {
 // The tilt, at sensitivity 1, that takes the aim point to the screen's edge (20 degrees).
@@ -127,7 +127,7 @@ void TolvaneClient::TickLookat() {
 }
 
 void TolvaneClient::LoadScriptConfig() {
-    TolvaneGameScript *script = gGame ? gGame->GetGameScript() : nullptr;
+    LevelScriptHooks *script = CurrentLevelScriptHooks();
     if (!script) return;
     Vector3 kickMin(0.0f, 0.0f, 0.0f), kickMax(0.0f, 0.0f, 0.0f);
     script->GetGlobal("SlashKickMinX", kickMin.x);

@@ -78,6 +78,14 @@ boost::shared_ptr<ObjectVisManager> FindObjectVisManager(const std::string &name
     return boost::dynamic_pointer_cast<ObjectVisManager>(FindLiveObject(name));
 }
 
+void SaveVisibilityState(CheckpointSaveData &data) {
+    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager()) manager->Save(data);
+}
+
+void RestoreVisibilityState(const CheckpointSaveData &data) {
+    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager()) manager->Restore(data);
+}
+
 ObjectVisManager::Object::Object(const boost::shared_ptr<GameObject> &target, float distance, bool on)
     : name(target->name),
       object(target),

@@ -87,3 +87,11 @@ extern const char *const kObjectVisManagerName;
 
 // The live object of that name when it is an ObjectVisManager; empty otherwise.
 boost::shared_ptr<ObjectVisManager> FindObjectVisManager(const std::string &name = kObjectVisManagerName);
+
+// The level's visibility manager ("ObjectVisManager") writes which of its
+// objects are shown and which are gone into the record; without one the
+// record is left as it was.
+void SaveVisibilityState(CheckpointSaveData &data);
+// Hands the record's visibility lists to the rebuilt level's manager, which
+// applies them on its next tick; without one nothing happens.
+void RestoreVisibilityState(const CheckpointSaveData &data);

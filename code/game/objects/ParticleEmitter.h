@@ -8,7 +8,7 @@
 #include "Engine/VertexFormats.h"
 #include "Game/GameObject.h"
 #include "Math/Vector3.h"
-#include "code/game/level/ParticleAnimPlayer.h"
+#include "code/game/objects/ParticleAnimPlayer.h"
 #include "code/game/objects/ParticleEmitterDefinition.h"
 
 // One particle of an emitter.

@@ -12,7 +12,6 @@
 #include "code/game/objects/ScriptRelayTimed.h"
 #include "code/game/objects/SentryBot.h"
 #include "code/game/objects/Trigger.h"
-#include "code/game/player/PlayerObjects.h"
 
 void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("Trigger", &NewFromProperties<GameObject, Trigger>);
@@ -26,5 +25,4 @@ void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory) {
     factory.Register("AmbientModel", &NewFromProperties<GameObject, AmbientModel>);
     factory.Register("BreakableObject", &NewFromProperties<GameObject, BreakableObject>);
     factory.Register("SentryBot", &NewFromProperties<GameObject, SentryBot>);
-    RegisterPlayerObjects(factory);
 }

@@ -3,6 +3,6 @@
 
 // Registers the story and marker objects with the game's object factory:
 // "Trigger", "ScriptRelay", "ScriptRelayTimed", "Alarm", "Dummy",
-// "CollisionBounds", "AmbientSoundEffect", "ObjectVisManager", "AmbientModel"
-// and "BreakableObject", and the player's objects.
+// "CollisionBounds", "AmbientSoundEffect", "ObjectVisManager", "AmbientModel",
+// "BreakableObject" and "SentryBot".
 void RegisterWorldObjects(GameObject::Manager::ObjectFactory &factory);

@@ -9,13 +9,13 @@
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "code/game/hooks/GameStateHooks.h"
+#include "code/game/level/LevelScriptHooks.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/ScriptCount.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/ScriptNumbers.h"
 #include "code/game/player/Weapon.h"
-#include "code/game/script/TolvaneGameScript.h"
 
 const float Player::mFootstepDist = 48.0f;
 const char *const DEFAULT_PLAYER_STEP_SOUNDBANK = "Player/Step/Normal";
@@ -55,7 +55,7 @@ const WidgetName kWidgetNames[] = {
 // A number the level script must define. A missing one is reported (by the
 // script state, or here when there is none) and the caller keeps its value.
 bool ReadLevelNumber(const char *global, float &out) {
-    TolvaneGameScript *script = gGame ? gGame->GetGameScript() : nullptr;
+    LevelScriptHooks *script = CurrentLevelScriptHooks();
     if (!script) {
         LogPrintf("ERROR: script global '%s' is missing or not a number\n", global);
         return false;

@@ -13,10 +13,11 @@
 #include "Game/GameObject.h"
 #include "Game/GameObjectManager.h"
 #include "Math/Vector3.h"
+#include "code/game/level/ScreenFader.h"
 #include "code/game/player/AmmoType.h"
-#include "code/game/ui/ScreenFader.h"
 
 class Crosshair;
+class PlayerInventory;
 class SoundInstance;
 class StatsTracker;
 class TolvaneCamera;
@@ -227,3 +228,10 @@ private:
 
 // The default footstep sound.
 extern const char *const DEFAULT_PLAYER_STEP_SOUNDBANK;
+
+// Fills the record from the player and makes it valid; nothing without one.
+void SaveInventory(PlayerInventory &inventory, const Player *player);
+// Gives the record to the player: ammunition set exactly, full health, the
+// named weapon's slot current, magazines refilled up to their size. Nothing
+// without a player or while the record is not valid.
+void RestoreInventory(const PlayerInventory &inventory, Player *player);

@@ -1,8 +1,10 @@
 // The player's side of weapons and ammunition: slots, giving, switching and
 // cycling, the ammunition stock and its caps, and the switches that act on
-// every weapon at once.
+// every weapon at once, and the inventory it carries between levels.
+#include <algorithm>
 #include <boost/pointer_cast.hpp>
 #include <cstdint>
+#include <iterator>
 
 #include "Engine/GameInterface.h"
 #include "Engine/UIFunctions.h"
@@ -10,6 +12,7 @@
 #include "code/game/player/Player.h"
 #include "code/game/player/ScriptNumbers.h"
 #include "code/game/player/Weapon.h"
+#include "code/game/save/PlayerInventory.h"
 
 namespace {
 // The cap of a kind the level gave no maximum.
@@ -236,4 +239,30 @@ void Player::SetWeaponsEnabled(bool enabled, bool exceptNova) {
         if (weapon && !(exceptNova && weapon->isNova)) weapon->shootingEnabled = false;
     }
     if (currentWeapon && !(exceptNova && currentWeapon->isNova)) currentWeapon->OnCancelFire();
+}
+
+void SaveInventory(PlayerInventory &inventory, const Player *player) {
+    if (!player) return;
+    inventory.valid = true;
+    inventory.cells = player->GetAmmoCountForType(Cells);
+    inventory.shells = player->GetAmmoCountForType(Shells);
+    inventory.bullets = player->GetAmmoCountForType(Bullets);
+    inventory.health = player->GetHealth();
+    const Weapon *current = player->GetCurrentWeapon();
+    inventory.weaponName = current ? current->name : std::string();
+    for (size_t slot = 0; slot < std::size(inventory.magazines); ++slot)
+        inventory.magazines[slot] = player->GetWeaponMagazineCount(unsigned(slot));
+}
+
+void RestoreInventory(const PlayerInventory &inventory, Player *player) {
+    if (!player || !inventory.valid) return;
+    player->SetAmmoCountForType(Cells, inventory.cells);
+    player->SetAmmoCountForType(Shells, inventory.shells);
+    player->SetAmmoCountForType(Bullets, inventory.bullets);
+    // Every restore starts the player whole; the saved health is only carried.
+    player->health = 100;
+    player->UpdateHealthUI();
+    player->SetCurrentWeapon(inventory.weaponName);
+    for (size_t slot = 0; slot < std::size(inventory.magazines); ++slot)
+        player->SetWeaponMagazineCount(unsigned(slot), unsigned(std::max(inventory.magazines[slot], 0)));
 }

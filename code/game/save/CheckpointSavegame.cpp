@@ -14,7 +14,6 @@
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/DesktopFileWrite.h"
 #include "Util/Log.h"
-#include "code/game/objects/ObjectVisManager.h"
 #include "xo/xoFileSystem.h"
 
 namespace {
@@ -212,14 +211,6 @@ void FillEndOfLevelCheckpoint(CheckpointSaveData &data, const Properties &nextLe
     data.railPosition = 0.0f;
     data.SetExpiredObjects(std::vector<uint64_t>());
     data.SetEnabledObjects(std::vector<uint64_t>());
-}
-
-void SaveVisibilityState(CheckpointSaveData &data) {
-    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager()) manager->Save(data);
-}
-
-void RestoreVisibilityState(const CheckpointSaveData &data) {
-    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager()) manager->Restore(data);
 }
 
 void SetCheckpointFileId(CheckpointFileId id) { sCheckpointFileId = id; }

@@ -59,14 +59,6 @@ void DecodeCheckpointRecord(const CheckpointRecordBytes &bytes, CheckpointSaveDa
 // no visibility state. The difficulty and the inventory are the caller's.
 void FillEndOfLevelCheckpoint(CheckpointSaveData &data, const Properties &nextLevel);
 
-// The level's visibility manager ("ObjectVisManager") writes which of its
-// objects are shown and which are gone into the record; without one the
-// record is left as it was.
-void SaveVisibilityState(CheckpointSaveData &data);
-// Hands the record's visibility lists to the rebuilt level's manager, which
-// applies them on its next tick; without one nothing happens.
-void RestoreVisibilityState(const CheckpointSaveData &data);
-
 // Selects the file every later call uses; 0 at start.
 void SetCheckpointFileId(CheckpointFileId id);
 // True when the selected file holds a whole record of this version.

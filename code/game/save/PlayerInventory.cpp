@@ -5,8 +5,6 @@
 
 #include "Util/ByteReader.h"
 #include "Util/Log.h"
-#include "code/game/player/Player.h"
-#include "code/game/player/Weapon.h"
 
 namespace {
 
@@ -25,31 +23,6 @@ enum : size_t {
 const int kSlots = 3;
 
 }  // namespace
-
-void PlayerInventory::Save(const Player *player) {
-    if (!player) return;
-    valid = true;
-    cells = player->GetAmmoCountForType(Cells);
-    shells = player->GetAmmoCountForType(Shells);
-    bullets = player->GetAmmoCountForType(Bullets);
-    health = player->GetHealth();
-    const Weapon *current = player->GetCurrentWeapon();
-    weaponName = current ? current->name : std::string();
-    for (int slot = 0; slot < kSlots; ++slot) magazines[slot] = player->GetWeaponMagazineCount(unsigned(slot));
-}
-
-void PlayerInventory::Restore(Player *player) const {
-    if (!player || !valid) return;
-    player->SetAmmoCountForType(Cells, cells);
-    player->SetAmmoCountForType(Shells, shells);
-    player->SetAmmoCountForType(Bullets, bullets);
-    // Every restore starts the player whole; the saved health is only carried.
-    player->health = 100;
-    player->UpdateHealthUI();
-    player->SetCurrentWeapon(weaponName);
-    for (int slot = 0; slot < kSlots; ++slot)
-        player->SetWeaponMagazineCount(unsigned(slot), unsigned(std::max(magazines[slot], 0)));
-}
 
 void PlayerInventory::Encode(unsigned char *out) const {
     std::memset(out, 0, kRecordSize);

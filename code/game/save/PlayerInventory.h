@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-class Player;
-
 // What the player carries between levels and into checkpoints: ammunition
 // by kind, the magazines of the three weapon slots, the current weapon and
 // the health. Its 160-byte form lies unchanged inside the checkpoint file.
@@ -16,13 +14,6 @@ public:
 
     PlayerInventory() {}
     void Reset() { *this = PlayerInventory(); }
-
-    // Fills the record from the player and makes it valid; nothing without one.
-    void Save(const Player *player);
-    // Gives the record to the player: ammunition set exactly, full health,
-    // the named weapon's slot current, magazines refilled up to their size.
-    // Nothing without a player or while the record is not valid.
-    void Restore(Player *player) const;
 
     // The file form: little-endian, the name cut to 127 bytes, every unused
     // byte 0.
@@ -39,6 +30,6 @@ public:
     int32_t magazines[3] = {0, 0, 0};
     std::string weaponName;
     int32_t health = 0;
-    // Set once saved from a player.
+    // Set once saved from a player (SaveInventory).
     bool valid = false;
 };

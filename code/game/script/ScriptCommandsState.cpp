@@ -12,14 +12,13 @@
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "Util/WholeNumber.h"
+#include "code/game/level/ScreenFader.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/level/TolvaneScene.h"
 #include "code/game/player/Player.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/ScriptCommands.h"
-#include "code/game/ui/LetterBox.h"
-#include "code/game/ui/SaveGameHelpers.h"
-#include "code/game/ui/ScreenFader.h"
 
 namespace {
 
@@ -131,15 +130,15 @@ void TolvaneGameScript::LUA_EnableFade(float on) {
 }
 
 void TolvaneGameScript::LUA_LetterBoxOn(float rate, bool dim, bool showControls) {
-    if (ScriptHost *game = CommandGame()) game->GetLetterBox().StartMoveIn(rate, dim, showControls);
+    if (ScriptHost *game = CommandGame()) game->LetterBoxMoveIn(rate, dim, showControls);
 }
 
 void TolvaneGameScript::LUA_LetterBoxOff(float rate) {
-    if (ScriptHost *game = CommandGame()) game->GetLetterBox().StartMoveOut(rate);
+    if (ScriptHost *game = CommandGame()) game->LetterBoxMoveOut(rate);
 }
 
 void TolvaneGameScript::LUA_EnableLetterBox(float on) {
-    if (ScriptHost *game = CommandGame()) game->GetLetterBox().Enable(on > 0.0f);
+    if (ScriptHost *game = CommandGame()) game->EnableLetterBox(on > 0.0f);
 }
 
 // Game state and the world.

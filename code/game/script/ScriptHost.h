@@ -5,7 +5,6 @@
 
 class GameObject;
 class GameObjectManager;
-class LetterBox;
 class LuaVM;
 class ResourceManager;
 class ScreenFader;
@@ -31,7 +30,10 @@ public:
     virtual void CacheParticleEmitterDefinition(Properties &props) = 0;
 
     virtual ScreenFader &GetFader() = 0;
-    virtual LetterBox &GetLetterBox() = 0;
+    // The cinematic bars.
+    virtual void LetterBoxMoveIn(float rate, bool dim, bool showControls) = 0;
+    virtual void LetterBoxMoveOut(float rate) = 0;
+    virtual void EnableLetterBox(bool on) = 0;
     virtual void Pause(bool pause) = 0;
     virtual bool IsCinematicRunning() const = 0;
     virtual void SetCinematicRunning(bool running) = 0;

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
+#include "Engine/GameInterface.h"
 #include "Game/ScriptObject.h"
 #include "Game/ScriptUIElement.h"
 #include "Util/Log.h"
@@ -136,3 +137,5 @@ int TolvaneGameScript::LuaPanic(lua_State *L) {
     if (lua_type(L, -1) == LUA_TSTRING) LogPrintf("LUA ERROR: %s\n", lua_tostring(L, -1));
     throw luabind::error(L);
 }
+
+LevelScriptHooks *CurrentLevelScriptHooks() { return gGame ? gGame->GetGameScript() : nullptr; }

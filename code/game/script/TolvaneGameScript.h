@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Engine/LuaVM.h"
+#include "code/game/level/LevelScriptHooks.h"
 
 struct lua_State;
 class ScriptObject;
@@ -11,10 +12,10 @@ class ScriptUIElement;
 // The game's script state: one Lua state with the script interface
 // registered ("game" of class "__GameScript", "__ScriptObject", "DebugPrint",
 // "win32"). Made at start for "TolvaneGame" and anew for every level load.
-class TolvaneGameScript {
+class TolvaneGameScript : public LevelScriptHooks {
 public:
     TolvaneGameScript();
-    virtual ~TolvaneGameScript() {}
+    ~TolvaneGameScript() override {}
     TolvaneGameScript(const TolvaneGameScript &) = delete;
     TolvaneGameScript &operator=(const TolvaneGameScript &) = delete;
 
@@ -31,7 +32,7 @@ public:
     void SetGlobal(const std::string &name, const std::string &value);
     // True when the global holds a value of that type; otherwise the global
     // is reported and out keeps its value.
-    bool GetGlobal(const std::string &name, float &out);
+    bool GetGlobal(const std::string &name, float &out) override;
     bool GetGlobal(const std::string &name, std::string &out);
     // The global as a script value; nil when it is not set.
     luabind::object GetGlobal(const std::string &name);

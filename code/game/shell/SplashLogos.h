@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "code/game/ui/ScreenFader.h"
+#include "code/game/level/ScreenFader.h"
 
 class Texture;
 

@@ -18,8 +18,8 @@
 #include "Target/desktop/UserDefaults.h"
 #include "Util/Log.h"
 #include "code/game/hooks/GameStateHooks.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/shell/GameEventQueue.h"
-#include "code/game/ui/SaveGameHelpers.h"
 
 const char *const TolvaneAppDelegate::kDefaultOrientationKey = "StartupOrientation";
 const char *const TolvaneAppDelegate::kDidDisplayRebootMessageKey = "DidDisplayRebootMesage";

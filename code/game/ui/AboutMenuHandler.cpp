@@ -3,9 +3,9 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/AboutMenuHandlerHelper.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/SaveGameHelpers.h"
 
 const char *const AboutMenuHandler::kEvents[16] = {"OnTapBuildVersion",
                                                     "AOthergames",

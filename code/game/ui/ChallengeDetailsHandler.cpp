@@ -4,10 +4,10 @@
 #include "Engine/UIFunctions.h"
 #include "code/game/challenge/ChallengeManager.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/ChallengeMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
 #include "code/game/ui/MenuHost.h"
-#include "code/game/ui/SaveGameHelpers.h"
 
 ChallengeDetailsHandler::ChallengeDetailsHandler() {
     static const MenuEvent<ChallengeDetailsHandler> events[] = {

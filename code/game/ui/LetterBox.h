@@ -5,8 +5,8 @@
 #include "Engine/Event.h"
 #include "Engine/InputEventHandler.h"
 #include "Engine/Properties.h"
+#include "code/game/level/ScreenFader.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/ScreenFader.h"
 
 class UIElement;
 

@@ -11,11 +11,11 @@
 #include "System/SystemModuleSound.h"
 #include "code/game/Materials/MaterialDOT3.h"
 #include "code/game/level/TolvaneClient.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/ui/MenuHandler.h"
 #include "code/game/ui/MenuHost.h"
-#include "code/game/ui/SaveGameHelpers.h"
 
 const char *const PauseMenuHandler::kEvents[10] = {
     "TogglePauseMenu",          "OnClickPause_Resume",           "OnClickPause_Calibrate",

@@ -15,7 +15,7 @@
 
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/ui/SaveGameHelpers.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"
 

@@ -97,6 +97,7 @@ protected:
         hooks = new DeathGame;
         game.reset(hooks);
         RegisterWorldObjects(game->objects.factory);
+        RegisterPlayerObjects(game->objects.factory);
         game->objects.factory.Register("DamageSink", &NewFromProperties<GameObject, DamageSink>);
         game->client = client.get();
         game->script = script.get();

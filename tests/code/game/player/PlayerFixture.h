@@ -22,6 +22,7 @@
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/WorldObjects.h"
 #include "code/game/player/Player.h"
+#include "code/game/player/PlayerObjects.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/StatsTracker.h"
 #include "code/game/script/TolvaneGameScript.h"
@@ -169,6 +170,7 @@ protected:
         script->SetGlobal("DamageMultiplierElite", 2.0f);
         game.reset(new PlayerGame);
         RegisterWorldObjects(game->objects.factory);
+        RegisterPlayerObjects(game->objects.factory);
         client.reset(new TolvaneClient(0));
         game->client = client.get();
         game->script = script.get();

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/save/SavesFixture.h"
-#include "code/game/ui/SaveGameHelpers.h"
 
 namespace {
 

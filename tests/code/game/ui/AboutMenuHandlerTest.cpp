@@ -5,7 +5,7 @@
 #include "FrontEndFixture.h"
 #include "Target/desktop/DesktopUrl.h"
 #include "Target/desktop/UserDefaults.h"
-#include "code/game/ui/SaveGameHelpers.h"
+#include "code/game/save/SaveGameHelpers.h"
 
 namespace {
 

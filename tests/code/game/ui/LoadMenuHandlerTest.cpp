@@ -3,8 +3,8 @@
 #include "Engine/UITextBox.h"
 #include "FrontEndFixture.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MapsMenuHandler.h"
-#include "code/game/ui/SaveGameHelpers.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "Engine/UITextBox.h"
-#include "code/game/script/TolvaneGameScript.h"
 #include "FrontEndFixture.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
-#include "code/game/ui/SaveGameHelpers.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "FrontEndFixture.h"
 #include "Game/GameObject.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/shell/AccelFilter.h"
-#include "code/game/ui/SaveGameHelpers.h"
 #include "kit/DebugCapture.h"
 
 namespace {

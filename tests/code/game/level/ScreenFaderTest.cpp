@@ -1,8 +1,8 @@
-#include "code/game/ui/ScreenFader.h"
+#include "code/game/level/ScreenFader.h"
 
 #include <gtest/gtest.h>
 
-#include "OverlayKit.h"
+#include "code/game/ui/OverlayKit.h"
 
 using testkit::NearColour;
 using testkit::Rgba;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "code/game/level/ParticleAnimPlayer.h"
+#include "code/game/objects/ParticleAnimPlayer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "code/game/ui/ScreenFader.h"
+#include "code/game/level/ScreenFader.h"
 
 #include <GLES/gl.h>
 

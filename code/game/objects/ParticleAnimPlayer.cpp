@@ -1,4 +1,4 @@
-#include "code/game/level/ParticleAnimPlayer.h"
+#include "code/game/objects/ParticleAnimPlayer.h"
 
 namespace {
 

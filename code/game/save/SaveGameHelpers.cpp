@@ -1,4 +1,4 @@
-#include "code/game/ui/SaveGameHelpers.h"
+#include "code/game/save/SaveGameHelpers.h"
 
 #include <cmath>
 #include <cstdint>
