@@ -28,8 +28,6 @@ int Fiend::sFireballCounter = 0;
 
 Fiend::Fiend(Properties &props)
     : Monster(props, LifeStates{kSight, kDying, kDead}),
-      painChance(0.9f),
-      painDelay(2.0f),
       painSpeedScale(0.33f),
       isMelee(false),
       fireballSpacing(2.0f),
@@ -39,6 +37,8 @@ Fiend::Fiend(Properties &props)
       hitFrames(nullptr),
       fireballSpeed(10.0f),
       fireballHeight(64.0f) {
+    painChance = 0.9f;
+    painDelay = 2.0f;
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Fiend::MSG_TakeDamage));
     HandleSteeringMessages("fiend");
     deathAnim = "death1";
@@ -51,8 +51,7 @@ Fiend::Fiend(Properties &props)
 
 void Fiend::InitScriptVars(Properties &props) {
     props.Get<float>("speed_pain_scale", painSpeedScale);
-    props.Get<float>("pain_chance", painChance);
-    props.Get<float>("pain_delay", painDelay);
+    ReadPainKeys(props);
     props.Get<bool>("is_melee", isMelee);
     props.Get<float>("fireball_spacing_seconds", fireballSpacing);
     DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);

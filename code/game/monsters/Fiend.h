@@ -72,8 +72,6 @@ public:
 
     void MSG_TakeDamage(Properties &payload);
 
-    float painChance;
-    float painDelay;
     float painSpeedScale;
     bool isMelee;
     GameTimer painTimer;

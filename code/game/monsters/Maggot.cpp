@@ -6,11 +6,11 @@
 
 Maggot::Maggot(Properties &props)
     : Monster(props, LifeStates{kSight, kDying, kDead}),
-      painChance(0.95f),
-      painDelay(0.5f),
       hitFrame(-1),
       meleeSwingsDone(0),
       meleeSwingCount(2) {
+    painChance = 0.95f;
+    painDelay = 0.5f;
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Maggot::MSG_TakeDamage));
     HandleSteeringMessages("maggot");
     InitScriptVars(properties);
@@ -20,8 +20,7 @@ Maggot::Maggot(Properties &props)
 }
 
 void Maggot::InitScriptVars(Properties &props) {
-    props.Get<float>("pain_chance", painChance);
-    props.Get<float>("pain_delay", painDelay);
+    ReadPainKeys(props);
     DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
 }
 

@@ -50,8 +50,6 @@ public:
 
     void MSG_TakeDamage(Properties &payload);
 
-    float painChance;
-    float painDelay;
     int hitFrame;
     GameTimer painTimer;
     int meleeSwingsDone;

@@ -58,6 +58,8 @@ Monster::Monster(Properties &props, const LifeStates &states)
       meleeRange(0.0f),
       meleeDamage(1.0f),
       fireballDamage(5.0f),
+      painChance(0.0f),
+      painDelay(0.0f),
       gibEnabled(true),
       gibThreshold(-20),
       state(states.sight),
@@ -145,6 +147,11 @@ void Monster::FaceAtStart() {
         facingDir.Normalize();
     }
     idealDir = facingDir;
+}
+
+void Monster::ReadPainKeys(Properties &props) {
+    props.Get<float>("pain_chance", painChance);
+    props.Get<float>("pain_delay", painDelay);
 }
 
 void Monster::DefaultZeros(float zeroSpeed, float zeroEye, float zeroHeight, float zeroRadius) {

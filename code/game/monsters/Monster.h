@@ -199,6 +199,10 @@ public:
     float meleeRange;
     float meleeDamage;
     float fireballDamage;
+    // How likely a hit of multiplier 1 hurts the monster into its pain state,
+    // and for how long (seconds); each kind sets its own.
+    float painChance;
+    float painDelay;
     bool gibEnabled;
     int gibThreshold;
     int state;
@@ -222,6 +226,8 @@ protected:
     // A speed, eye height, body height or body radius that is exactly 0
     // takes the kind's value; a 0 given here leaves it.
     void DefaultZeros(float zeroSpeed, float zeroEye, float zeroHeight, float zeroRadius);
+    // A script's "pain_chance" and "pain_delay" over the kind's own.
+    void ReadPainKeys(Properties &props);
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
 
     LifeStates lifeStates;

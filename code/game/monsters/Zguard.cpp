@@ -29,8 +29,6 @@ void ReadShotCount(const Properties &props, const char *key, int &count) {
 
 Zguard::Zguard(Properties &props)
     : Monster(props, LifeStates{kSight, kDying, kDead}),
-      painChance(0.1f),
-      painDelay(0.1f),
       painSoundbank(DEFAULT_PAIN_SOUNDBANK),
       sightSoundbank(DEFAULT_SIGHT_SOUNDBANK),
       deathSoundbank(DEFAULT_DEATH_SOUNDBANK),
@@ -45,6 +43,8 @@ Zguard::Zguard(Properties &props)
       coverTimeMin(1.0f),
       coverTimeMax(3.0f),
       nodeKind(kCover) {
+    painChance = 0.1f;
+    painDelay = 0.1f;
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zguard::MSG_TakeDamage));
     HandleSteeringMessages("zguard");
     HandleMessage("AddNodes", fastdelegate::MakeDelegate(this, &Zguard::MSG_AddNodes));
@@ -60,8 +60,7 @@ Zguard::Zguard(Properties &props)
 }
 
 void Zguard::InitScriptVars(Properties &props) {
-    props.Get<float>("pain_chance", painChance);
-    props.Get<float>("pain_delay", painDelay);
+    ReadPainKeys(props);
     props.Get<float>("damage_per_shot", damagePerShot);
     props.Get<float>("time_between_shots", timeBetweenShots);
     props.Get<float>("warning_time_min", warningTimeMin);

@@ -89,8 +89,6 @@ public:
     bool IsTimerExpired() const { return stateTimer.IsExpired(); }
     void SetTimer(float seconds) { stateTimer.StartCountdownSec(seconds); }
 
-    float painChance;
-    float painDelay;
     std::string painSoundbank;
     std::string sightSoundbank;
     std::string deathSoundbank;

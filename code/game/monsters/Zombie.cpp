@@ -29,8 +29,6 @@ const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 
 Zombie::Zombie(Properties &props)
     : Monster(props, LifeStates{kSight, kDying, kDead}),
-      painChance(0.9f),
-      painDelay(0.33f),
       painSpeedScale(0.33f),
       releaseCount(0),
       isGrabby(false),
@@ -43,6 +41,8 @@ Zombie::Zombie(Properties &props)
       meleeSwingCount(2),
       lastSeenFrame(0),
       hitFrames(nullptr) {
+    painChance = 0.9f;
+    painDelay = 0.33f;
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zombie::MSG_TakeDamage));
     HandleSteeringMessages("zombie");
     properties.Get<std::string>("attack_soundbank", attackSoundbank);
@@ -57,8 +57,7 @@ Zombie::Zombie(Properties &props)
 
 void Zombie::InitScriptVars(Properties &props) {
     props.Get<float>("speed_pain_scale", painSpeedScale);
-    props.Get<float>("pain_chance", painChance);
-    props.Get<float>("pain_delay", painDelay);
+    ReadPainKeys(props);
     props.Get<bool>("is_grabby", isGrabby);
     DefaultZeros(0.0f, 64.0f, 48.0f, 24.0f);
 }

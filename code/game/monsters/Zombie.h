@@ -68,8 +68,6 @@ public:
 
     void MSG_TakeDamage(Properties &payload);
 
-    float painChance;
-    float painDelay;
     float painSpeedScale;
     int releaseCount;
     bool isGrabby;

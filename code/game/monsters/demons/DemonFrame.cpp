@@ -18,11 +18,11 @@ const float kStepQuakeSeconds = 0.2f;
 
 DemonFrame::DemonFrame(Properties &props, const char *kindWord, const StateNumbers &numbers, float defaultPainDelay)
     : Monster(props, LifeStates{numbers.sight, numbers.dying, numbers.dead}),
-      painChance(0.5f),
-      painDelay(defaultPainDelay),
       kind(kindWord),
       states(numbers),
       dodgeShown(false) {
+    painChance = 0.5f;
+    painDelay = defaultPainDelay;
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_TakeDamage));
     HandleSteeringMessages(kindWord);
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_PlayAnim));
@@ -45,8 +45,7 @@ void DemonFrame::InitFrameEvents() {
 
 void DemonFrame::ReadPainAndZeroRule(Properties &props, float zeroSpeed, float zeroEye, float zeroHeight,
                                      float zeroRadius) {
-    props.Get<float>("pain_chance", painChance);
-    props.Get<float>("pain_delay", painDelay);
+    ReadPainKeys(props);
     // The monster base puts 56 in place of a missing height: left out counts as 0 here.
     Properties::const_iterator given;
     if (!props.Find(Hash("height"), given)) height = 0.0f;

@@ -56,8 +56,6 @@ public:
     void MSG_PlayAnim(Properties &payload);
     void MSG_Continue(Properties &payload);
 
-    float painChance;
-    float painDelay;
     FrameEvents walkEvents;
     GameTimer painTimer;
 

@@ -25,8 +25,6 @@ const float kFireballFlightTicks = 60.0f;
 
 Vazireru::Vazireru(Properties &props)
     : Monster(props, LifeStates{kSight, kDying, kDead}),
-      painChance(0.95f),
-      painDelay(0.5f),
       meleeHitFrame(-1),
       currentDelay(0),
       currentPattern(nullptr),
@@ -39,6 +37,8 @@ Vazireru::Vazireru(Properties &props)
       mirrorShotOffset(true),
       shotOffsetX(kShotOffsetX),
       shotOffsetY(kShotOffsetY) {
+    painChance = 0.95f;
+    painDelay = 0.5f;
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Vazireru::MSG_TakeDamage));
     HandleSteeringMessages("vazireru");
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &Vazireru::MSG_PlayAnim));
@@ -57,8 +57,7 @@ Vazireru::Vazireru(Properties &props)
 }
 
 void Vazireru::InitScriptVars(Properties &props) {
-    props.Get<float>("pain_chance", painChance);
-    props.Get<float>("pain_delay", painDelay);
+    ReadPainKeys(props);
     DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
 }
 

@@ -101,8 +101,6 @@ public:
     // Names of every Vazireru's fireballs: one count for the whole run.
     static int sFireballCounter;
 
-    float painChance;
-    float painDelay;
     int meleeHitFrame;
     GameTimer shotTimer;
     boost::weak_ptr<GameObject> partner;

@@ -20,8 +20,6 @@ const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 
 VuraZezuro::VuraZezuro(Properties &props)
     : Monster(props, LifeStates{kSight, kDying, kDead}),
-      painChance(0.1f),
-      painDelay(0.5f),
       nodes(kMaxNodes),
       takeDamageDisabled(true),
       firstNodePending(false),
@@ -33,6 +31,8 @@ VuraZezuro::VuraZezuro(Properties &props)
       dodgeShown(false),
       fireballLaunchHeight(64.0f),
       fireballSpeed(15.0f) {
+    painChance = 0.1f;
+    painDelay = 0.5f;
     stateTimer.ForceExpire();
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_TakeDamage));
     HandleSteeringMessages("vurazezuro");
@@ -68,8 +68,7 @@ void VuraZezuro::InitFrameEvents() {
 }
 
 void VuraZezuro::InitScriptVars(Properties &props) {
-    props.Get<float>("pain_chance", painChance);
-    props.Get<float>("pain_delay", painDelay);
+    ReadPainKeys(props);
     props.Get<float>("attack_melee_chance", attackMeleeChance);
     props.Get<float>("next_stage_wait_sec", nextStageWaitSec);
     props.Get<float>("stage_speed_scale", stageSpeedScale);

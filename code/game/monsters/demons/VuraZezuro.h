@@ -94,8 +94,6 @@ public:
     void MSG_EnableTakeDamage(Properties &payload) { takeDamageDisabled = false; }
 
     GameTimer stateTimer;
-    float painChance;
-    float painDelay;
     FrameEvents walkEvents;
     FrameEvents melee1Events;
     FrameEvents melee2Events;

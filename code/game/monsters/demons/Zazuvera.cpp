@@ -21,8 +21,6 @@ int sFireballCounter = 0;
 
 Zazuvera::Zazuvera(Properties &props)
     : Monster(props, LifeStates{kSight, kDying, kDead}),
-      painChance(0.05f),
-      painDelay(0.5f),
       nodes(kMaxNodes),
       spawnTime(1.0f),
       spawnChance(0.5f),
@@ -30,6 +28,8 @@ Zazuvera::Zazuvera(Properties &props)
       fireballSpacing(1.35f),
       fireballSpeed(15.0f),
       fireballAimDrop(72.0f) {
+    painChance = 0.05f;
+    painDelay = 0.5f;
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_TakeDamage));
     HandleSteeringMessages("zazuvera");
     HandleMessage("SetNodes", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_SetNodes));
@@ -51,8 +51,7 @@ void Zazuvera::InitScriptVars(Properties &props) {
     props.Get<float>("spawn_chance", spawnChance);
     float slots = 0.0f;
     if (props.Get<float>("max_children", slots)) maxChildren = ScriptCountFromNumber(slots);
-    props.Get<float>("pain_chance", painChance);
-    props.Get<float>("pain_delay", painDelay);
+    ReadPainKeys(props);
     props.Get<float>("fireball_spacing_seconds", fireballSpacing);
 
     DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);

@@ -80,8 +80,6 @@ public:
 
     // The pain length and the summon wait share this countdown.
     GameTimer stateTimer;
-    float painChance;
-    float painDelay;
     FrameEvents shootEvents;
     AttackNodes nodes;
     std::string spawnFuncName;
