@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/pointer_cast.hpp>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "Engine/Application.h"
@@ -146,17 +148,109 @@ TEST_F(GameDeathTest, TheGameWaitsForTheFallAndTheCryThenReloadsTheCheckpoint) {
     EXPECT_FALSE(game->paused);
 }
 
-TEST_F(GameDeathTest, WithoutACheckpointADeathLeadsBackToTheMenu) {
-    testkit::LogCapture log;
+// Until the level saves a checkpoint of its own, a death starts it again as
+// it was entered, whatever the checkpoint file holds.
+TEST_F(GameDeathTest, ADeathBeforeTheLevelsFirstCheckpointStartsTheLevelAgain) {
+    struct Case {
+        const char *name;
+        std::function<void()> file;
+    };
+    const std::string path = real.docs.Path() + "/checkpoint";
+    const Case cases[] = {
+        {"no file", [] { RemoveCheckpoint(); }},
+        {"another level's file",
+         [] {
+             CheckpointSaveData other;
+             other.mapName = "level2";
+             other.difficulty = "elite";
+             other.checkpointNumber = 4.0f;
+             ASSERT_TRUE(WriteCheckpointToDisk(other));
+         }},
+        {"a damaged file",
+         [&path] {
+             FILE *f = fopen(path.c_str(), "wb");
+             ASSERT_TRUE(f);
+             fputs("garbage", f);
+             fclose(f);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::LogCapture log;
+        // Entered from level1 with what the player carried there.
+        Play("level1");
+        CurrentPlayer()->SetAmmoCountForType(Cells, 77);
+        Play("level2");
+        c.file();
+        boost::shared_ptr<Player> player = CurrentPlayer();
+        ASSERT_TRUE(player);
+        player->SetAmmoCountForType(Cells, 5);
+        Kill(*player);
+        sound->cry->Stop(true);
+        Ticks(60);
+        EXPECT_EQ(game->levelName, "level2");
+        EXPECT_EQ(game->difficulty, "trooper");
+        EXPECT_EQ(game->levelCheckpoint, 1.0f);
+        EXPECT_EQ(log.out.find("back to the main menu"), std::string::npos);
+        StartAfterLoad();
+        boost::shared_ptr<Player> reborn = CurrentPlayer();
+        ASSERT_TRUE(reborn);
+        EXPECT_NE(reborn, player);
+        EXPECT_EQ(reborn->health, 100);
+        EXPECT_EQ(reborn->GetAmmoCountForType(Cells), 77u);
+    }
+}
+
+// A new run of a level never resumes at a checkpoint an earlier run saved.
+TEST_F(GameDeathTest, AnEarlierRunsCheckpointOfTheSameLevelIsNotResumed) {
     Play("level1");
-    RemoveCheckpoint();
+    CurrentPlayer()->SetAmmoCountForType(Shells, 33);
+    game->levelCheckpoint = 3.0f;
+    SaveCheckpoint();
+    Properties menu;
+    menu.Set("mapname", std::string("mainmenu"));
+    game->DeferLevelLoad(menu);
+    Ticks(24);
+    ASSERT_EQ(game->levelName, "mainmenu");
+
+    Play("level1");
     boost::shared_ptr<Player> player = CurrentPlayer();
     ASSERT_TRUE(player);
     Kill(*player);
     sound->cry->Stop(true);
     Ticks(60);
+    EXPECT_EQ(game->levelName, "level1");
+    EXPECT_EQ(game->levelCheckpoint, 1.0f);
+    StartAfterLoad();
+    EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Shells), 0u);
+
+    // Its own checkpoint is resumed, and so is one resumed from the menu.
+    CurrentPlayer()->SetAmmoCountForType(Shells, 12);
+    game->levelCheckpoint = 2.0f;
+    SaveCheckpoint();
+    Kill(*CurrentPlayer());
+    sound->cry->Stop(true);
+    Ticks(60);
+    EXPECT_EQ(game->levelCheckpoint, 2.0f);
+    StartAfterLoad();
+    EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Shells), 12u);
+    Kill(*CurrentPlayer());
+    sound->cry->Stop(true);
+    Ticks(60);
+    EXPECT_EQ(game->levelCheckpoint, 2.0f);
+}
+
+TEST_F(GameDeathTest, ResumingWithoutACheckpointFromTheMenuStaysAtTheMenu) {
+    testkit::LogCapture log;
+    Properties menu;
+    menu.Set("mapname", std::string("mainmenu"));
+    game->DeferLevelLoad(menu);
+    Ticks(24);
+    ASSERT_EQ(game->levelName, "mainmenu");
+    RemoveCheckpoint();
+    game->DeferLoadCheckpoint(true);
+    Ticks(16);
     EXPECT_EQ(game->levelName, "mainmenu");
-    EXPECT_FALSE(game->paused);
     EXPECT_NE(log.out.find("ERROR: the checkpoint cannot be read; back to the main menu\n"), std::string::npos);
 }
 
