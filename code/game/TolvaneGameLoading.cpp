@@ -60,6 +60,8 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
         RemoveCheckpoint();
         SetCheckpointFileId(0);
     }
+    levelEntry = LevelEntry{name, sky, difficulty, carriedInventory, checkpoint};
+    levelHasCheckpoint = false;
     if (gSound) gSound->StopEverything();
     Pause(true);
     levelSetupInProgress = true;
@@ -214,16 +216,43 @@ bool TolvaneGame::PerformCheckpointDeferredLevelLoad() {
     if (fader.fraction < 1.0f) return false;
     loadScreen.Enable(true);
     checkpointLoadPending = false;
-    CheckpointSaveData data;
-    if (ReadCheckpointFromDisk(data)) {
-        LoadCheckpoint(data);
-    } else {
-        // Behind a covered screen and a paused game the player could do
-        // nothing: back to the menu instead.
-        LogPrintf("ERROR: the checkpoint cannot be read; back to the main menu\n");
-        LoadLevel("mainmenu", "", 1.0f);
+    const bool inLevel = !levelName.empty() && levelName != "mainmenu";
+    if (inLevel && !levelHasCheckpoint) {
+        RestartLevelFromEntry();
+        return true;
     }
+    CheckpointSaveData data;
+    if (!ReadCheckpointFromDisk(data)) {
+        if (inLevel) {
+            LogPrintf("ERROR: the checkpoint cannot be read; the level starts again\n");
+            RestartLevelFromEntry();
+        } else {
+            // Behind a covered screen and a paused game the player could do
+            // nothing: back to the menu instead.
+            LogPrintf("ERROR: the checkpoint cannot be read; back to the main menu\n");
+            LoadLevel("mainmenu", "", 1.0f);
+        }
+        return true;
+    }
+    // A file of another level (its save failed, or another run wrote it)
+    // is not where this player stood.
+    if (inLevel && data.mapName != levelName) {
+        RestartLevelFromEntry();
+        return true;
+    }
+    LoadCheckpoint(data);
     return true;
+}
+
+void TolvaneGame::RestartLevelFromEntry() {
+    // The time played up to the death stays counted, as after a checkpoint.
+    StatsTracker played;
+    played.OnUpdateTotalTime(stats);
+    const LevelEntry entry = levelEntry;
+    difficulty = entry.difficulty;
+    carriedInventory = entry.inventory;
+    LoadLevel(entry.map, entry.sky, entry.checkpoint);
+    if (levelName == entry.map) stats.OnCheckpointLoaded(played);
 }
 
 void TolvaneGame::OnPlayerDied() {
@@ -283,6 +312,7 @@ void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {
         FillEndOfLevelCheckpoint(data, next);
         return;
     }
+    levelHasCheckpoint = true;
     data.mapName = levelName;
     data.skyName = skyName;
     data.stats = stats;
@@ -300,6 +330,8 @@ void TolvaneGame::LoadCheckpoint(CheckpointSaveData &data) {
     if (levelName != data.mapName) return;
     stats.OnCheckpointLoaded(data.stats);
     carriedInventory = data.inventory;
+    levelHasCheckpoint = true;
+    levelEntry.inventory = data.inventory;
     RestoreVisibilityState(data);
     client.GetRailCamera().LoadCheckpoint(data.railPosition);
 }

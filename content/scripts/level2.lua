@@ -65,6 +65,20 @@ function LevelMain()
 	             object1 = "t_level_end", event1 = "TouchedPlayer" })
 end
 
+-- The ride waits while the BossZodev fights: its back-off and leap come at
+-- the camera, never behind it. Its fall lets the ride go on.
+local bossAppear = BossZodev_Appear
+function BossZodev_Appear()
+	bossAppear()
+	game:SetCameraSpeed(0, 0.05)
+	game:Spawn({ classname = "ScriptRelay", name = "r_boss_zodev_down", func = "Level2_BossDown", count = 1,
+	             object1 = "boss_zodev", event1 = "Dying" })
+end
+
+function Level2_BossDown()
+	game:SetCameraSpeed(0.1, 0.05)
+end
+
 function Level2_End()
 	Level_FadeToResults("Level2_Results")
 end

@@ -47,6 +47,18 @@ function LevelMain()
 	VuraZezuro_Start()
 end
 
+-- Every roar leaves a fresh ammunition box in front of the camera, so a
+-- player whose shots were spent while it could not be hurt can still finish
+-- it on any difficulty.
+local resupplies = 0
+local bossStage = VuraZezuro_Stage
+function VuraZezuro_Stage()
+	bossStage()
+	resupplies = resupplies + 1
+	local side = resupplies % 2 == 0 and -1 or 1
+	Hud_Pickup("pickup_bullets_3_roar" .. resupplies, "bullets", 100, side * 64, 9.6, 256)
+end
+
 -- Called by the boss's sample once the VuraZezuro has gone.
 function Level3_End()
 	Level_FadeToResults("Level3_Results")

@@ -17,6 +17,7 @@
 #include "code/game/challenge/ChallengeManager.h"
 #include "code/game/monsters/Fireball.h"
 #include "code/game/monsters/Monster.h"
+#include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 
@@ -34,6 +35,8 @@ const float kFireReach = 28.0f;
 const int kTapGap = 12;
 // Ticks before a fireball's arrival at which the dodge is taken.
 const float kDodgeTicks = 7.0f;
+// Taps on one pickup before the bot gives it up.
+const int kPickupTries = 3;
 // The main menu stands, and the challenge starts, from this pass.
 const int kChallengeStartPass = 30;
 
@@ -104,7 +107,15 @@ public:
         if (mOptions.dodge &&
             (player->coverOfferCount > 0 || (fireball >= 0.0f && fireball <= kDodgeTicks) || otherAttack))
             Tap(pass, kKeyDodge, mReport.dodges);
+        TakePickups(*game, pass);
         Weapon *weapon = player->GetCurrentWeapon();
+        // The Nova wants a held charge let go on a target; the bot goes back
+        // to the guns it holds fire with.
+        if (weapon && weapon->isNova) {
+            Release(pass);
+            Tap(pass, kKeyChangeWeapon, mReport.weaponChanges);
+            return;
+        }
         if (weapon && !weapon->MagazineHoldsShot()) {
             Release(pass);
             if (weapon->GetAmmoReservesCount() > 0)
@@ -145,7 +156,9 @@ private:
             << " complete=" << (player ? player->deathComplete : false)
             << " deadfx=" << game.GetClient()->GetRailCamera().IsDeadEffectComplete()
             << " sound=" << (player && player->deathSound ? player->deathSound->IsFinished() : -1)
-            << " died=" << game.HasPlayerDied();
+            << " died=" << game.HasPlayerDied() << " weapon="
+            << (player && player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string("-"))
+            << " firing=" << mFiring;
         if (now.str() != mTraced || pass % 30 == 0) {
             std::string monsters;
             const Vector3 eye = game.GetClient()->GetRailCamera().Position();
@@ -237,6 +250,29 @@ private:
         return nearest;
     }
 
+    // A pickup is taken as a player takes it: a tap on it where it shows,
+    // when nothing stands in front of it; a few tries each at most.
+    void TakePickups(TolvaneGame &game, int pass) {
+        if (pass < mNextPickupTap) return;
+        TolvaneCamera &camera = game.GetClient()->GetRailCamera();
+        for (const auto &entry : game.GetObjectManager().objects.pairs) {
+            const PickupItem *item = dynamic_cast<const PickupItem *>(entry.second.get());
+            if (!item || !item->drawEnabled || mPickupTries[item->name] >= kPickupTries) continue;
+            Vector2 screen;
+            if (!camera.Project(item->transform.position, screen)) continue;
+            if (screen.x < 0 || screen.x > kScreenW || screen.y < 0 || screen.y > kScreenH) continue;
+            GameObjectManager::GetFirstObjectTouchingLineInfo line;
+            if (!game.DoTraceLineFromScreenPoint(screen, line) || line.object.get() != item) continue;
+            mShell.AddTouches(pass, kShellTouchesBegan, Touch(screen.x, screen.y, 0));
+            mShell.AddTouches(pass + 2, kShellTouchesEnded, Touch(screen.x, screen.y, 3));
+            mNextPickupTap = pass + kTapGap;
+            ++mPickupTries[item->name];
+            ++mReport.pickupTaps;
+            return;
+        }
+    }
+    std::map<std::string, int> mPickupTries;
+
     static float Length(const Vector3 &v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
     void Aim(TolvaneGame &game, const Player &player, int pass) {
@@ -269,7 +305,13 @@ private:
         // The reticle turns red on a target, as the player sees it.
         const bool reticleOnTarget = player.crosshairTrace.object && player.crosshairTrace.object->HasHealth() &&
                                      player.crosshairTrace.object->GetHealth() > 0;
-        Hold(pass, reticleOnTarget || (std::fabs(dx) < kFireReach && std::fabs(dy) < kFireReach));
+        const bool onTarget = reticleOnTarget || (std::fabs(dx) < kFireReach && std::fabs(dy) < kFireReach);
+        // A gun that fires once a press (the shotgun) is pressed again and again.
+        const Weapon *weapon = player.GetCurrentWeapon();
+        if (onTarget && mFiring && weapon && !weapon->continuousFire)
+            Release(pass);
+        else
+            Hold(pass, onTarget);
     }
 
     const BotOptions &mOptions;
@@ -278,6 +320,7 @@ private:
     std::map<int, int> mNextTap;  // by key; kDesktopKeyCount: the loading screen
     bool mFiring = false;
     int mDodgeOffers = 0;
+    int mNextPickupTap = 0;
     int mOfferPass = -100;
     bool mDeadSeen = false;
     bool mWasPending = false;

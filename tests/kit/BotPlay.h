@@ -2,7 +2,8 @@
 // keys and mouse, as a new player would. Each pass it turns the crosshair
 // toward the nearest live monster on screen (the mouse's aim, by the
 // monster's body projected into the view), holds fire while the crosshair
-// is on it, reloads an empty weapon, changes an exhausted one, dodges when
+// is on it, reloads an empty weapon, changes an exhausted one, taps the
+// pickups it sees, dodges when
 // the HUD offers a dodge, shakes a grab off and taps the loading screen
 // away. It looks at the game between passes, while the game thread waits.
 #pragma once
@@ -45,6 +46,7 @@ struct BotReport {
     int lowestHealth = 100;
     int kills = 0;               // "MonsterDied" events
     int dodges = 0, reloads = 0, weaponChanges = 0, shakes = 0;
+    int pickupTaps = 0;
     int passesRun = 0;
     int lastHealth = -1;
     // Passes from the end of the level's opening (its first pass of play) to the first damage taken (-1: none).

@@ -57,7 +57,10 @@ ScriptRelay::ScriptRelay(Properties &props) : GameObject(props), tapWait(false),
         if (gGame) object = gGame->GetObjectManager().Get(source);
         if (object) {
             Subscribe(object.get(), event, fire);
-            object->RecvMessage("EnableTrigger");
+            // Only what can be armed is armed: a monster whose death is
+            // counted has no trigger to enable.
+            MessageClient<Properties>::Handler arm;
+            if (object->messageHandlers.Get("EnableTrigger", arm) && !arm.empty()) object->RecvMessage("EnableTrigger");
         } else if (gGame && source == "game") {
             // Only when no live object bears the name.
             Subscribe(gGame, event, fire);

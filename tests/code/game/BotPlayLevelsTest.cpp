@@ -1,13 +1,14 @@
 // Each shipped level played from its start by the bot of the test kit, with
 // the player mortal: on Cadet by a player who only aims, fires, reloads and
-// changes weapon; on Trooper by one who also dodges. Each reaches its
-// statistics screen without dying.
+// changes weapon and taps the pickups it sees; on Trooper by one who also
+// dodges. Each reaches its statistics screen without dying.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "kit/BotPlay.h"
+#include "kit/DebugCapture.h"
 
 namespace {
 
@@ -26,23 +27,31 @@ TEST_P(BotPlayLevels, ReachesTheStatisticsScreenAlive) {
     options.difficulty = play.difficulty;
     options.dodge = play.dodge;
     options.passes = 30 * 60 * 6;
-    const testkit::BotReport report = testkit::PlayBot(options);
+    std::string errors;
+    testkit::BotReport report;
+    {
+        testkit::DebugCapture lines;
+        report = testkit::PlayBot(options);
+        errors = lines.Errors();
+    }
+    // Every message the level sends has its receiver (a relay arms only triggers).
+    EXPECT_EQ(errors.find("Unknown message"), std::string::npos)
+        << errors.substr(errors.find("Unknown message") == std::string::npos ? 0 : errors.find("Unknown message"), 200);
     EXPECT_GE(report.statsPass, 0) << play.level << " on " << play.difficulty << ": no statistics screen in "
                                    << report.passesRun << " passes; deaths " << report.deaths << ", lowest health "
                                    << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.deaths, 0);
     EXPECT_GT(report.shotsHit, 0);
     std::printf("%s on %s: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, "
-                "%d reloads, %d changes, %d dodges\n",
+                "%d reloads, %d changes, %d dodges, %d pickup taps\n",
                 play.level, play.difficulty, report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
-                report.damageDelivered, report.reloads, report.weaponChanges, report.dodges);
+                report.damageDelivered, report.reloads, report.weaponChanges, report.dodges, report.pickupTaps);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, BotPlayLevels,
-                         // level3's boss outlasts the bullets carried in: the bot does not yet
-                         // take the arena's ammunition boxes, so it has no row here.
                          ::testing::Values(Play{"level1", "cadet", false}, Play{"level2", "cadet", false},
-                                           Play{"level1", "trooper", true}, Play{"level2", "trooper", true}),
+                                           Play{"level3", "cadet", false}, Play{"level1", "trooper", true},
+                                           Play{"level2", "trooper", true}, Play{"level3", "trooper", true}),
                          [](const ::testing::TestParamInfo<Play> &info) {
                              return std::string(info.param.level) + "_" + info.param.difficulty;
                          });

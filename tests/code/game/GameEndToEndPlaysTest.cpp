@@ -154,35 +154,36 @@ std::vector<Play> Plays() {
              EXPECT_GT(testkit::DifferentShare(frames[0], frames[1], 12), 0.05);
          },
          nullptr},
-        // The maggot rears up on the right and snaps at the passing player, the
-        // wisp swoops down the camera's line and is shot down by the fire
-        // button held from pass 300 just before it reaches him, and the zguard
-        // among the crates warns under a closing white reticle, fires under a
-        // red one and runs between its nodes.
+        // The maggot on the right of the hall running at the passing player;
+        // the wisp swooping down the camera's line, close, and shot down by
+        // the fire button held from pass 300; the zguard among the crates
+        // warning under a closing white reticle, firing (the player's view
+        // flashes red under its burst) and running on to its next node.
         {"Level2_TheMaggotTheWispAndTheZguardFight",
          "level2",
          {{300, 432, 272, 150}},
-         {{300, "level2_maggot"},
-          {402, "level2_wisp_close"},
-          {432, "level2_wisp_down"},
-          {506, "level2_zguard_warning"},
-          {544, "level2_zguard_firing"},
-          {556, "level2_zguard_running"}},
-         557,
+         {{280, "level2_maggot"},
+          {372, "level2_wisp_close"},
+          {400, "level2_wisp_down"},
+          {660, "level2_zguard_warning"},
+          {702, "level2_zguard_firing"},
+          {745, "level2_zguard_running"}},
+         746,
          true,
          [](const Frames &frames) {
              // The wisp's fall changes the view between the two passes.
              EXPECT_GT(testkit::DifferentShare(frames[1], frames[2], 12), 0.02);
          },
          nullptr},
-        // The Zazuvera appears ahead, glides to its nodes, calls up its zombies
-        // through the level script and casts fireballs at the camera: a
-        // fireball that has just missed, one just cast with the two zombies
-        // risen beside it, and a zombie come up to the camera as it passes.
+        // The Zazuvera glides to its nodes, calls up its zombies through the
+        // level script and casts fireballs at the camera: a fireball on its
+        // way ("Dodge!") with the two zombies risen far off; the Zazuvera
+        // casting close by with both zombies beside it; a zombie come up to
+        // the camera as it passes.
         {"Level2_TheZazuveraSummonsAndCastsAsTheCameraComes",
          "level2",
          {},
-         {{940, "zazuvera_940"}, {1060, "zazuvera_1060"}, {1240, "zazuvera_1240"}},
+         {{1000, "zazuvera_fireball"}, {1195, "zazuvera_close_cast"}, {1222, "zazuvera_zombie_close"}},
          1250,
          true,
          nullptr,
@@ -192,31 +193,31 @@ std::vector<Play> Plays() {
          }},
         // As the camera nears the middle of the hall the Vazireru pair steps
         // out between the pillars and throws its fireballs (the dodge prompt
-        // shows while one is on its way), rests, challenges again, and at last
-        // walks in to claw. Far off, the leader's burst on its way; two
-        // fireballs close; the pair after its rest, arms flung wide; one of
-        // them at arm's length.
-        {"Level2_TheVazireruPairThrowsFireballsThenWalksInToClaw",
+        // shows while one is on its way), rests and challenges again: far
+        // off, the leader's burst on its way; two fireballs close; the pair
+        // after its rest, arms flung wide; the leader at arm's length,
+        // throwing, as the camera passes.
+        {"Level2_TheVazireruPairThrowsFireballsRestsAndChallengesAgain",
          "level2",
          {},
          {{1350, "vazireru_far_burst"},
           {1500, "vazireru_fireballs_close"},
-          {1625, "vazireru_pair_sight"},
-          {1800, "vazireru_claw"}},
-         1801,
+          {1645, "vazireru_pair_sight"},
+          {1880, "vazireru_close"}},
+         1881,
          true,
          [](const Frames &frames) {
              // The ride moved on between the shots.
              EXPECT_GT(testkit::DifferentShare(frames[0], frames[3], 12), 0.05);
          },
          nullptr},
-        // The boss Zodev running up; the roar after backing off; in the air
-        // with "Dodge!" shown; the leap's blow.
+        // The ride waits for the boss Zodev: running up; the roar after its
+        // swing and back-off; in the air with "Dodge!" shown; the leap's blow.
         {"Level2_TheBossZodevBacksOffRoarsAndLeapsWithTheDodgePrompt",
          "level2",
          {},
-         {{2280, "boss_zodev_running"}, {2340, "boss_zodev_roar"}, {2400, "boss_zodev_leap"}, {2440, "boss_zodev_blow"}},
-         2441,
+         {{2400, "boss_zodev_running"}, {2570, "boss_zodev_roar"}, {2610, "boss_zodev_leap"}, {2635, "boss_zodev_blow"}},
+         2636,
          true,
          nullptr,
          nullptr},

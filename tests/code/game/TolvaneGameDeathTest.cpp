@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <boost/pointer_cast.hpp>
+#include <cstdio>
+#include <functional>
+#include <lua.hpp>
 #include <string>
 
 #include "Engine/Application.h"
@@ -8,10 +11,15 @@
 #include "System/SystemModuleSound.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/player/Player.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/level/TolvaneCamera.h"
+#include "Target/desktop/ShellSignals.h"
+#include "kit/EndToEnd.h"
 #include "kit/LogCapture.h"
 #include "kit/RealGame.h"
 #include "kit/SilentSound.h"
+#include "kit/TempDir.h"
 
 namespace {
 
@@ -146,17 +154,109 @@ TEST_F(GameDeathTest, TheGameWaitsForTheFallAndTheCryThenReloadsTheCheckpoint) {
     EXPECT_FALSE(game->IsPaused());
 }
 
-TEST_F(GameDeathTest, WithoutACheckpointADeathLeadsBackToTheMenu) {
-    testkit::LogCapture log;
+// Until the level saves a checkpoint of its own, a death starts it again as
+// it was entered, whatever the checkpoint file holds.
+TEST_F(GameDeathTest, ADeathBeforeTheLevelsFirstCheckpointStartsTheLevelAgain) {
+    struct Case {
+        const char *name;
+        std::function<void()> file;
+    };
+    const std::string path = real.docs.Path() + "/checkpoint";
+    const Case cases[] = {
+        {"no file", [] { RemoveCheckpoint(); }},
+        {"another level's file",
+         [] {
+             CheckpointSaveData other;
+             other.mapName = "level2";
+             other.difficulty = "elite";
+             other.checkpointNumber = 4.0f;
+             ASSERT_TRUE(WriteCheckpointToDisk(other));
+         }},
+        {"a damaged file",
+         [&path] {
+             FILE *f = fopen(path.c_str(), "wb");
+             ASSERT_TRUE(f);
+             fputs("garbage", f);
+             fclose(f);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::LogCapture log;
+        // Entered from level1 with what the player carried there.
+        Play("level1");
+        CurrentPlayer()->SetAmmoCountForType(Cells, 77);
+        Play("level2");
+        c.file();
+        boost::shared_ptr<Player> player = CurrentPlayer();
+        ASSERT_TRUE(player);
+        player->SetAmmoCountForType(Cells, 5);
+        Kill(*player);
+        sound->cry->Stop(true);
+        Ticks(60);
+        EXPECT_EQ(game->GetLevelName(), "level2");
+        EXPECT_EQ(game->GetDifficulty(), "trooper");
+        EXPECT_EQ(game->GetLevelCheckpoint(), 1.0f);
+        EXPECT_EQ(log.out.find("back to the main menu"), std::string::npos);
+        StartAfterLoad();
+        boost::shared_ptr<Player> reborn = CurrentPlayer();
+        ASSERT_TRUE(reborn);
+        EXPECT_NE(reborn, player);
+        EXPECT_EQ(reborn->health, 100);
+        EXPECT_EQ(reborn->GetAmmoCountForType(Cells), 77u);
+    }
+}
+
+// A new run of a level never resumes at a checkpoint an earlier run saved.
+TEST_F(GameDeathTest, AnEarlierRunsCheckpointOfTheSameLevelIsNotResumed) {
     Play("level1");
-    RemoveCheckpoint();
+    CurrentPlayer()->SetAmmoCountForType(Shells, 33);
+    game->SetLevelCheckpoint(3.0f);
+    SaveCheckpoint();
+    Properties menu;
+    menu.Set("mapname", std::string("mainmenu"));
+    game->DeferLevelLoad(menu);
+    Ticks(24);
+    ASSERT_EQ(game->GetLevelName(), "mainmenu");
+
+    Play("level1");
     boost::shared_ptr<Player> player = CurrentPlayer();
     ASSERT_TRUE(player);
     Kill(*player);
     sound->cry->Stop(true);
     Ticks(60);
+    EXPECT_EQ(game->GetLevelName(), "level1");
+    EXPECT_EQ(game->GetLevelCheckpoint(), 1.0f);
+    StartAfterLoad();
+    EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Shells), 0u);
+
+    // Its own checkpoint is resumed, and so is one resumed from the menu.
+    CurrentPlayer()->SetAmmoCountForType(Shells, 12);
+    game->SetLevelCheckpoint(2.0f);
+    SaveCheckpoint();
+    Kill(*CurrentPlayer());
+    sound->cry->Stop(true);
+    Ticks(60);
+    EXPECT_EQ(game->GetLevelCheckpoint(), 2.0f);
+    StartAfterLoad();
+    EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Shells), 12u);
+    Kill(*CurrentPlayer());
+    sound->cry->Stop(true);
+    Ticks(60);
+    EXPECT_EQ(game->GetLevelCheckpoint(), 2.0f);
+}
+
+TEST_F(GameDeathTest, ResumingWithoutACheckpointFromTheMenuStaysAtTheMenu) {
+    testkit::LogCapture log;
+    Properties menu;
+    menu.Set("mapname", std::string("mainmenu"));
+    game->DeferLevelLoad(menu);
+    Ticks(24);
+    ASSERT_EQ(game->GetLevelName(), "mainmenu");
+    RemoveCheckpoint();
+    game->DeferLoadCheckpoint(true);
+    Ticks(16);
     EXPECT_EQ(game->GetLevelName(), "mainmenu");
-    EXPECT_FALSE(game->IsPaused());
     EXPECT_NE(log.out.find("ERROR: the checkpoint cannot be read; back to the main menu\n"), std::string::npos);
 }
 
@@ -188,6 +288,127 @@ TEST_F(GameDeathTest, TheInventoryTravelsBetweenLevelsButNotThroughTheMenu) {
     Play("level1");
     EXPECT_FALSE(game->GetCarriedInventory().valid);
     EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Cells), 0u);
+}
+
+// The shipped "level1" played headless with a checkpoint of another level
+// left in the file: a death before the hall's first checkpoint starts the
+// level again at the start of its ride, not at that file nor at the menu; a
+// death after the checkpoint resumes the ride where it was saved.
+TEST(GameDeathEndToEnd, Level1StartsAgainBeforeItsFirstCheckpointAndResumesAfterIt) {
+    testkit::TempDir docs;
+    testkit::Recording rec;
+    rec.documents = docs.Path();
+    rec.startLevel = "level1";
+    rec.sway = false;
+    rec.holdStill = true;
+    rec.passes = 3000;
+    // The loading screen waits for a tap after each death.
+    for (int pass = 300; pass < rec.passes; pass += 40) rec.presses.push_back({pass, 240, 24});
+    struct Seen {
+        std::string level;
+        float rail = -1.0f;
+    };
+    // The death's fall and cry last as long as they last: each step waits
+    // for the one before.
+    enum Step { kRide, kFirstDeath, kRideAgain, kSaved, kSecondDeath, kDone };
+    Step step = kRide;
+    int stepPass = 0;
+    float railAtFirstDeath = -1.0f, savedRail = -1.0f;
+    Seen afterFirst, afterSecond;
+    boost::weak_ptr<GameObject> dying;
+    auto game = [] { return dynamic_cast<TolvaneGame *>(gGame); };
+    auto lua = [&](const char *code) {
+        return game() && game()->GetGameScript() && luaL_dostring(game()->GetGameScript()->GetState(), code) == 0;
+    };
+    auto kill = [&] {
+        boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game()->GetPlayer().lock());
+        ASSERT_TRUE(player);
+        dying = player;
+        Properties hit;
+        hit.Set("damage", 1000.0f);
+        player->RecvMessage("TakeDamage", hit);
+    };
+    // The player back after a death: alive, unpaused, a new player object.
+    auto reborn = [&](Seen &seen) {
+        TolvaneGame *g = game();
+        boost::shared_ptr<GameObject> now = g->GetPlayer().lock();
+        if (!now || now == dying.lock() || g->IsPaused()) return false;
+        seen.level = g->GetLevelName();
+        seen.rail = g->GetClient()->GetRailCamera().railPosition;
+        return true;
+    };
+    // The death cry plays as long as the audio device takes, which a headless
+    // play does not keep pace with: the play is silent.
+    boost::shared_ptr<SystemModuleSound> deviceSound;
+    auto restoreSound = [&] {
+        if (deviceSound) gSound = deviceSound;
+        deviceSound.reset();
+    };
+    rec.more = [&](ShellHeadless &shell) {
+        shell.AddCall(5, [&] {
+            deviceSound = gSound;
+            gSound.reset(new testkit::SilentSound);
+        });
+        shell.AddCall(rec.passes - 1, restoreSound);
+        shell.AddCall(10, [] {
+            CheckpointSaveData stale;
+            stale.mapName = "level2";
+            stale.difficulty = "cadet";
+            stale.checkpointNumber = 3.0f;
+            stale.railPosition = 200.0f;
+            ASSERT_TRUE(WriteCheckpointToDisk(stale));
+        });
+        for (int pass = testkit::kStartLevelTapPass + 20; pass < rec.passes; ++pass)
+            shell.AddCall(pass, [&, pass] {
+                if (!game()) return;
+                const int since = pass - stepPass;
+                // Stands in for a player who fights back: only these deaths happen.
+                if ((step == kRide || step == kRideAgain || step == kSaved) && since % 30 == 0)
+                    lua("game:SetPlayerHealth(100)");
+                switch (step) {
+                case kRide:
+                    if (since < 200) return;
+                    railAtFirstDeath = game()->GetClient()->GetRailCamera().railPosition;
+                    kill();
+                    step = kFirstDeath;
+                    break;
+                case kFirstDeath:
+                    if (!reborn(afterFirst)) return;
+                    step = kRideAgain;
+                    break;
+                case kRideAgain:
+                    if (since < 200) return;
+                    ASSERT_TRUE(lua("Monsters_HallClear()"));
+                    savedRail = game()->GetClient()->GetRailCamera().railPosition;
+                    step = kSaved;
+                    break;
+                case kSaved:
+                    if (since < 40) return;
+                    kill();
+                    step = kSecondDeath;
+                    break;
+                case kSecondDeath:
+                    if (!reborn(afterSecond)) return;
+                    step = kDone;
+                    restoreSound();
+                    RequestShellTermination(true);
+                    break;
+                case kDone:
+                    return;
+                }
+                stepPass = pass;
+            });
+    };
+    testkit::PlayRecording(rec);
+    RequestShellTermination(false);
+    ASSERT_EQ(step, kDone);
+    ASSERT_GT(railAtFirstDeath, 5.0f) << "the ride had not moved before the first death";
+    EXPECT_EQ(afterFirst.level, "level1");
+    EXPECT_GE(afterFirst.rail, 0.0f);
+    EXPECT_LT(afterFirst.rail, 2.0f);
+    ASSERT_GT(savedRail, afterFirst.rail + 5.0f);
+    EXPECT_EQ(afterSecond.level, "level1");
+    EXPECT_NEAR(afterSecond.rail, savedRail, 1.5f);
 }
 
 }  // namespace

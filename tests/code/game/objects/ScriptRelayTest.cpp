@@ -234,11 +234,10 @@ TEST_F(ScriptRelayTest, UnknownObjectsAndEvents) {
 }
 
 TEST_F(ScriptRelayTest, AnyEventOfAnyObjectCountsAndObjectsBeatTheGame) {
-    // A marker has no "EnableTrigger": the message error, but the subscription stays.
+    // A marker has nothing to arm: it is listened to without an error.
     Spawn(Bag("Dummy", "crate"));
     SpawnRelay("relay", 1, {"crate", "Destruct"});
-    EXPECT_NE(capture.Errors().find("ERROR: MessageClient::RecvMessage: Unknown message EnableTrigger\n"),
-              std::string::npos);
+    EXPECT_EQ(capture.Errors().find("Unknown message"), std::string::npos);
     game.objects.Get("crate")->ReleaseFromManager();
     EXPECT_EQ(game.scriptCalls, Names({"OnStory"}));
 
