@@ -3,7 +3,11 @@
 // load alone, per level. Run by tools/bench.sh.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "code/game/TolvaneGame.h"
 #include "kit/ShippedGame.h"
@@ -19,20 +23,38 @@ struct Level {
 // The skies as the front end and the results screen's next-level button name them.
 const Level kLevels[] = {{"level1", "skydome_mars"}, {"level2", "skydome_mars"}, {"level3", ""}};
 
+// The process's processor time, every thread's (the driver's too).
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
 void BM_LoadLevel(benchmark::State &state) {
     const Level &level = kLevels[state.range(0)];
     state.SetLabel(level.name);
-    double worst = 0.0;
+    std::vector<double> wall, cpu;
     for (auto _ : state) {
         testkit::ShippedGame g;
+        const double cpuStart = CpuMs();
         const Clock::time_point start = Clock::now();
         g.game->LoadLevel(level.name, level.sky, 1.0f);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        cpu.push_back(CpuMs() - cpuStart);
         state.SetIterationTime(seconds);
-        if (seconds * 1000.0 > worst) worst = seconds * 1000.0;
+        wall.push_back(seconds * 1000.0);
     }
-    state.counters["worst_ms"] = worst;
+    // A loaded machine stretches single loads; the medians are the figures.
+    state.counters["median_ms"] = Median(wall);
+    state.counters["median_cpu_ms"] = Median(cpu);
+    state.counters["worst_ms"] = wall.empty() ? 0.0 : *std::max_element(wall.begin(), wall.end());
 }
-BENCHMARK(BM_LoadLevel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_LoadLevel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 }  // namespace
