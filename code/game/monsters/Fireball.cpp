@@ -30,6 +30,10 @@ const float kSpinDegreesPerTick = 5.0f;
 // How far past its target a fireball must be before it counts as a miss.
 const float kPassedBy = -0.1f;
 const float kOtherTargetMissDistance = 256.0f;
+// A target that moves away faster than the fireball flies is never passed:
+// once the fireball has fallen this much further behind than at its throw it
+// has missed, or it would fly on for ever and keep its dodge offer up.
+const float kLeftBehind = 512.0f;
 
 Quat Product(const Quat &a, const Quat &b) {
     const vesk::xoQuat p = vesk::xoQuat(a.x, a.y, a.z, a.w) * vesk::xoQuat(b.x, b.y, b.z, b.w);
@@ -46,6 +50,7 @@ Fireball::Fireball(Properties &props)
       spin(true),
       start(transform.position),
       lobDistance(0.0f),
+      throwDistance(0.0f),
       progress(0.0f),
       lobHeight(0.0f),
       damage(5.0f),
@@ -86,6 +91,7 @@ Fireball::Fireball(Properties &props)
     if (aimedAt) {
         Properties none;
         SendToTarget("ShowDodge", none);
+        throwDistance = start.DistanceFrom(aimedAt->transform.position);
         if (lob) {
             aimPoint = aimedAt->transform.position;
             lobDistance = start.DistanceFrom(aimPoint);
@@ -176,6 +182,7 @@ bool Fireball::MissedTarget(boost::shared_ptr<GameObject> aimedAt) const {
     const float distance = dir.Length();
     dir.Normalize();
     const float behind = (aimedAt->transform.position - start).Dot(dir);
+    if (distance > throwDistance + kLeftBehind) return true;
     if (targetIsPlayer) return behind < kPassedBy;
     return behind < kPassedBy && distance > kOtherTargetMissDistance;
 }

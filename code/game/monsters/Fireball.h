@@ -41,6 +41,8 @@ public:
     Vector3 start;
     Vector3 aimPoint;
     float lobDistance;
+    // From the throw's start to the target as it stood then.
+    float throwDistance;
     float progress;
     float lobHeight;
     boost::weak_ptr<GameObject> target;

@@ -212,12 +212,14 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
     EXPECT_EQ(saved.gameTimeSeconds, 5.0f);
     EXPECT_EQ(saved.stats.shotsFired, 7u);
 
-    game->LoadLevel("level1", "", 1.0f);
+    // Resumed from the front end (within a level, a file of another level
+    // is not resumed: the level starts again).
+    game->LoadLevel("mainmenu", "", 1.0f);
     game->SetDifficulty("cadet");
     game->Pause(false);
     game->DeferLoadCheckpoint(true);
     Ticks(15);
-    EXPECT_EQ(game->GetLevelName(), "level1");
+    EXPECT_EQ(game->GetLevelName(), "mainmenu");
     Ticks(1);
     EXPECT_EQ(game->GetLevelName(), "level2");
     EXPECT_EQ(game->GetDifficulty(), "elite");
@@ -227,11 +229,11 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
 
     // The slow reload needs 61 ticks: in single precision the sixtieth step
     // ends just short of full cover.
-    game->LoadLevel("level1", "", 1.0f);
+    game->LoadLevel("mainmenu", "", 1.0f);
     game->Pause(false);
     game->DeferLoadCheckpoint(false);
     Ticks(61);
-    EXPECT_EQ(game->GetLevelName(), "level1");
+    EXPECT_EQ(game->GetLevelName(), "mainmenu");
     Ticks(1);
     EXPECT_EQ(game->GetLevelName(), "level2");
 }
@@ -327,7 +329,7 @@ TEST_F(GameLevelsTest, TheLetterboxHidesTheHudAndASkipWaitsForItsTwentiethTick) 
 
 namespace {
 
-TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndAnUnreadableCheckpointLeadsToTheMenu) {
+TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndALevelWithoutACheckpointStartsAgain) {
     testkit::LogCapture log;
     Properties nothing;
     game->DeferLevelLoad(nothing);
@@ -337,12 +339,13 @@ TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndAnUnreadableCheckpointLe
 
     game->LoadLevel("level1", "", 1.0f);
     game->Pause(false);
-    // No checkpoint file at all: the covered screen leads back to the menu.
+    // No checkpoint file at all: the level starts again behind the covered screen.
     game->DeferLoadCheckpoint(true);
     Ticks(16);
-    EXPECT_EQ(game->GetLevelName(), "mainmenu");
-    EXPECT_FALSE(game->IsPaused());
-    EXPECT_NE(log.out.find("ERROR: the checkpoint cannot be read; back to the main menu\n"), std::string::npos);
+    EXPECT_EQ(game->GetLevelName(), "level1");
+    EXPECT_EQ(game->GetLevelCheckpoint(), 1.0f);
+    EXPECT_TRUE(game->IsLevelSetupInProgress());
+    EXPECT_EQ(log.out.find("back to the main menu"), std::string::npos);
 }
 
 }  // namespace

@@ -175,6 +175,47 @@ TEST_F(FireballTest, AFireballAtAnotherObjectGoesOnlyWhenPastItAndFarFromIt) {
     EXPECT_EQ(ticks, 56);
 }
 
+// A player who rides away faster than the fireball flies, or out of its way,
+// is never passed: it misses once it has fallen 512 further behind than at
+// its throw, and a fireball closing in is never cut short.
+TEST_F(FireballTest, AFireballLeftBehindByItsTargetMissesAndWithdrawsItsOffer) {
+    struct Case {
+        const char *name;
+        Vector3 ride;  // the target's move each tick
+        int ticks;     // until it goes
+    };
+    const Case cases[] = {
+        // Away along its path at 15 a tick, 5 faster than the fireball: 300 + 5 t > 812 from t = 103.
+        {"ahead of it", Vector3(0.0f, 0.0f, -15.0f), 103},
+        // Sideways at 30 a tick while it flies on: more than 812 away from t = 28.
+        {"out of its way", Vector3(30.0f, 0.0f, 0.0f), 28},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dodger->transform.position = Vector3();
+        dodger->heard.clear();
+        Throw("f", Vector3(0.0f, 0.0f, 300.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+        int ticks = 0;
+        while (Alive("f") && ticks < 300) {
+            dodger->transform.position += c.ride;
+            game.Tick();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.ticks);
+        Expect({"ShowDodge", "HideDodge"});
+        EXPECT_TRUE(dodger->damages.empty());
+    }
+    // Thrown from beyond the reach of that rule, it still flies on to him.
+    dodger->transform.position = Vector3();
+    dodger->heard.clear();
+    Throw("far", Vector3(0.0f, 0.0f, 1500.0f), "hero", Vector3(0.0f, 0.0f, -15.0f), "{ lob = false }");
+    game.Tick(98);
+    EXPECT_TRUE(Alive("far"));
+    game.Tick(3);
+    EXPECT_FALSE(Alive("far"));
+    EXPECT_EQ(dodger->damages.size(), 1u);
+}
+
 TEST_F(FireballTest, ATargetThatIsMissingOrGoneHearsNothingAndTheFireballGoes) {
     // Named but never there: nothing to warn, no arc, gone on its first tick.
     boost::shared_ptr<Fireball> lost = Throw("lost", Vector3(0.0f, 0.0f, 50.0f), "nobody", Vector3(0.0f, 0.0f, -1.0f));
