@@ -183,8 +183,6 @@ public:
     bool PerformNormalDeferredLevelLoad();
     bool PerformChallengeDeferredLevelLoad();
     bool PerformCheckpointDeferredLevelLoad();
-    // Starts the level in play again as it was entered.
-    void RestartLevelFromEntry();
 
     // Death, checkpoints and the end of a level.
     void OnPlayerDied() override;
@@ -291,17 +289,17 @@ private:
     bool checkpointLoadPending = false;
     bool levelSetupInProgress = false;
     bool savingNextLevelCheckpoint = false;
-    // How the level in play was entered: a death before it saved a
-    // checkpoint of its own starts it again from there, never from a file
-    // another level or an earlier run left behind.
+    // How the level in play (levelName, skyName) was entered: a death before
+    // it saved a checkpoint of its own starts it again from there, never from
+    // a file another level or an earlier run left behind.
     struct LevelEntry {
-        std::string map;
-        std::string sky;
         std::string difficulty;
         PlayerInventory inventory;
         float checkpoint = 1.0f;
     } levelEntry;
     bool levelHasCheckpoint = false;
+    // Starts the level in play again as it was entered.
+    void RestartLevelFromEntry();
     // Milliseconds of the platform clock, which counts from boot: a float
     // would lose whole milliseconds after a few hours.
     double lastFrameTime = 0.0;

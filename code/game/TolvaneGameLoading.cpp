@@ -60,7 +60,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
         RemoveCheckpoint();
         SetCheckpointFileId(0);
     }
-    levelEntry = LevelEntry{name, sky, difficulty, carriedInventory, checkpoint};
+    levelEntry = LevelEntry{difficulty, carriedInventory, checkpoint};
     levelHasCheckpoint = false;
     if (gSound) gSound->StopEverything();
     Pause(true);
@@ -249,10 +249,11 @@ void TolvaneGame::RestartLevelFromEntry() {
     StatsTracker played;
     played.OnUpdateTotalTime(stats);
     const LevelEntry entry = levelEntry;
+    const std::string map = levelName, sky = skyName;
     difficulty = entry.difficulty;
     carriedInventory = entry.inventory;
-    LoadLevel(entry.map, entry.sky, entry.checkpoint);
-    if (levelName == entry.map) stats.OnCheckpointLoaded(played);
+    LoadLevel(map, sky, entry.checkpoint);
+    if (levelName == map) stats.OnCheckpointLoaded(played);
 }
 
 void TolvaneGame::OnPlayerDied() {
