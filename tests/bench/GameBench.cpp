@@ -34,17 +34,17 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 const int kProbeLayers = 2;
 
 // The bare probe: what any frame of that many layers must cost on this driver.
+// Plain, its world layer takes one filtered texture; shaded, it takes what
+// the level's walls ask of each pixel: a relief and a colour image, both
+// mipmapped as the game loads them, combined by DOT3 with the vertex light.
 class LayerProbe {
 public:
-    LayerProbe() {
-        std::vector<unsigned char> texels(256 * 256 * 4);
-        for (size_t i = 0; i < texels.size(); ++i) texels[i] = (unsigned char)((i * 7) ^ (i >> 9));
-        glGenTextures(1, &mTexture);
-        gGfx->BindTexture2D(0, mTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gGfx->BindTexture2D(0, 0);
+    explicit LayerProbe(bool shaded) : mShaded(shaded) {
+        mTextures[0] = MakeTexture(256, 256, false, 0);
+        if (mShaded) {
+            mTextures[0] = MakeTexture(128, 1024, true, 3);
+            mTextures[1] = MakeTexture(128, 1024, true, 5);
+        }
     }
     // One frame: clear, the layers, present, finish.
     void Frame() {
@@ -57,17 +57,15 @@ public:
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);
-        glActiveTexture(GL_TEXTURE0);
-        glClientActiveTexture(GL_TEXTURE0);
-        glEnable(GL_TEXTURE_2D);
-        gGfx->BindTexture2D(0, mTexture);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         static const float kQuad[] = {-1, -1, 0.5f, 1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f};
         static const float kUv[] = {0, 0, 2, 0, 0, 3, 2, 3};
+        glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, kQuad);
-        glTexCoordPointer(2, GL_FLOAT, 0, kUv);
+        for (int unit = 0; unit < 2; ++unit) {
+            glClientActiveTexture(GL_TEXTURE0 + unit);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, 0, kUv);
+        }
         for (int layer = 0; layer < kProbeLayers; ++layer) {
             const bool world = layer == 0;
             if (world) {
@@ -77,7 +75,11 @@ public:
                 glFogf(GL_FOG_START, 0.0f);
                 glFogf(GL_FOG_END, 2.0f);
                 glEnable(GL_FOG);
+                if (mShaded) ShadeWorld(true);
+                else Bind(0, mTextures[0], GL_MODULATE);
             } else {
+                if (mShaded) ShadeWorld(false);
+                Bind(0, mTextures[0], GL_MODULATE);
                 glDisable(GL_FOG);
                 glDisable(GL_DEPTH_TEST);
                 glEnable(GL_BLEND);
@@ -85,9 +87,13 @@ public:
             }
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        for (int unit = 1; unit >= 0; --unit) {
+            glClientActiveTexture(GL_TEXTURE0 + unit);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisable(GL_BLEND);
+        glActiveTexture(GL_TEXTURE0);
         glDisable(GL_TEXTURE_2D);
         gGfx->BindTexture2D(0, 0);
         glEnable(GL_DEPTH_TEST);
@@ -96,7 +102,52 @@ public:
     }
 
 private:
-    unsigned int mTexture = 0;
+    static unsigned int MakeTexture(int width, int height, bool mips, int seed) {
+        std::vector<unsigned char> texels(size_t(width) * size_t(height) * 4);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = (unsigned char)((i * (7 + seed)) ^ (i >> 9));
+        unsigned int name = 0;
+        glGenTextures(1, &name);
+        gGfx->BindTexture2D(0, name);
+        if (mips) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gGfx->BindTexture2D(0, 0);
+        return name;
+    }
+    static void Bind(int unit, unsigned int texture, int mode) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glEnable(GL_TEXTURE_2D);
+        gGfx->BindTexture2D(unit, texture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+    }
+    // The walls' two units (on), or back to one plain unit (off).
+    void ShadeWorld(bool on) {
+        static const unsigned char kLight[] = {140, 112, 168, 255, 140, 112, 168, 255,
+                                               140, 112, 168, 255, 140, 112, 168, 255};
+        if (!on) {
+            glActiveTexture(GL_TEXTURE1);
+            glDisable(GL_TEXTURE_2D);
+            gGfx->BindTexture2D(1, 0);
+            glActiveTexture(GL_TEXTURE0);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glDisableClientState(GL_COLOR_ARRAY);
+            return;
+        }
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, kLight);
+        Bind(0, mTextures[0], GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_DOT3_RGB);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+        Bind(1, mTextures[1], GL_MODULATE);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    bool mShaded;
+    unsigned int mTextures[2] = {0, 0};
 };
 
 // The shipped game up to the front end, torn down at exit. Its platform
@@ -204,9 +255,9 @@ BENCHMARK(BM_SimulateLevel1)->Unit(benchmark::kMillisecond);
 // finished frame at a time; each frame followed by a probe frame, timed apart.
 void BM_PlayerFrameLevel1(benchmark::State &state) {
     Game &g = TheGame();
-    LayerProbe probe;
+    LayerProbe probe(false), shadedProbe(true);
     const int kTicks = 600;
-    double frameTotal = 0.0, probeTotal = 0.0, worst = 0.0;
+    double frameTotal = 0.0, probeTotal = 0.0, shadedTotal = 0.0, worst = 0.0;
     long frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -220,6 +271,9 @@ void BM_PlayerFrameLevel1(benchmark::State &state) {
             start = Clock::now();
             probe.Frame();
             probeTotal += Ms(Clock::now() - start);
+            start = Clock::now();
+            shadedProbe.Frame();
+            shadedTotal += Ms(Clock::now() - start);
             worst = std::max(worst, ms);
             frameTotal += ms;
             ++frames;
@@ -230,6 +284,8 @@ void BM_PlayerFrameLevel1(benchmark::State &state) {
     state.counters["probe_mean_ms"] = probeTotal / double(frames);
     state.counters["probe_layers"] = kProbeLayers;
     state.counters["frame_to_probe"] = frameTotal / probeTotal;
+    state.counters["shaded_probe_mean_ms"] = shadedTotal / double(frames);
+    state.counters["frame_to_shaded_probe"] = frameTotal / shadedTotal;
     state.counters["peak_mb"] = double(PeakKilobytes()) / 1024.0;
 }
 BENCHMARK(BM_PlayerFrameLevel1)->Unit(benchmark::kMillisecond)->Iterations(2);
