@@ -36,7 +36,7 @@ local function Guard(name, x, y, z, open, cover)
 	local t = { classname = "Zguard", name = name, modelname = "zguard", tx = x, ty = y, tz = z,
 	            auto_face_player = true, speed = 3.84, health = 36, height = 32, radius = 14.4,
 	            headradius = 6.4, headoffsetx = 0, headoffsety = 72, headoffsetz = 0, eyeoffsety = 72,
-	            crosshair = "zguard_ch", damage_per_shot = 1, num_shots_min = 3, num_shots_max = 5,
+	            crosshair = "zguard_ch", damage_per_shot = 2, num_shots_min = 3, num_shots_max = 5,
 	            cover_time_min = 1.5, cover_time_max = 3, do_sight = true }
 	for i, n in ipairs(open) do
 		Node(n[1], n[2], y, n[3])

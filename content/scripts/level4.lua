@@ -42,7 +42,7 @@ function LevelInit()
 	game:CacheMaterial({ classname = "MaterialBlend", name = "level4_flame", diffusemap = "level4_flame.pvr",
 	                     srcblend = "ONE", dstblend = "ONE" })
 	game:CacheModel({ classname = "ModelSprite", name = "level4_flame", material = "level4_flame",
-	                  width = 26, height = 52, billboard = true })
+	                  width = 32, height = 64, billboard = true })
 
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
 	Pause_CacheWidgets()
@@ -64,7 +64,7 @@ local function Braziers()
 			if zz < 5700 then
 				n = n + 1
 				game:Spawn({ classname = "AmbientModel", name = "brazier_flame_" .. n, modelname = "level4_flame",
-				             tx = side * 300, ty = FloorAt(zz) + 196, tz = zz })
+				             tx = side * 300, ty = FloorAt(zz) + 202, tz = zz })
 			end
 		end
 	end

@@ -6,19 +6,22 @@
 // first show. The checkpoint saved on the fourth landing is then loaded: the
 // climb goes on from there without the fights already won, with the
 // inventory the player held when it was saved, as Resume on the main menu
-// brings it back.
+// brings it back. The stair's challenge is passed on Cadet and saved so.
 #include <gtest/gtest.h>
 
 #include <boost/pointer_cast.hpp>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Target/desktop/DesktopFolders.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/challenge/ChallengeRecord.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/player/Player.h"
@@ -154,9 +157,9 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
         report = testkit::PlayBot(options);
         lines = capture.All();
     }
-    std::printf("level4 on cadet: statistics at pass %d, lowest health %d, %d kills, %d of %d shots hit, "
+    std::printf("level4 on cadet: statistics at pass %d, lowest health %d, %d of %d shots hit, "
                 "%d cover/dodge taps, %d shakes, %d pickup taps; cover at %d, grab at %d\n",
-                report.statsPass, report.lowestHealth, report.kills, report.shotsHit, report.shotsFired,
+                report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
                 report.dodges, report.shakes, report.pickupTaps, climb.coverPass, climb.grabPass);
     EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; lowest health "
                                    << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
@@ -228,6 +231,46 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
     EXPECT_TRUE(earlierFightsGone);
     EXPECT_TRUE(summitAhead);
     EXPECT_EQ(heldAfterResume, climb.heldAtCheckpoint3);
+}
+
+// The stair's challenge by its place in the challenge list, which the other
+// levels' challenges share: the titles in the order they are added.
+int ChallengeIndex(const std::string &title) {
+    std::ifstream file(DesktopResourceFolder() + "/Challenges.lua");
+    std::string line;
+    int index = 0;
+    while (std::getline(file, line)) {
+        const size_t at = line.find("title = \"");
+        if (at == std::string::npos) continue;
+        if (line.compare(at + 9, title.size() + 1, title + "\"") == 0) return index;
+        ++index;
+    }
+    return -1;
+}
+
+TEST(Level4Challenge, TheBotPassesSteadyClimbOnCadetAndItIsSavedAsPassed) {
+    testkit::TempDir docs;
+    testkit::BotOptions options;
+    options.challenge = ChallengeIndex("Steady Climb");
+    ASSERT_GE(options.challenge, 0);
+    options.documents = docs.Path();
+    options.passes = 30 * 60 * 5;
+    const testkit::BotReport report = testkit::PlayBot(options);
+    EXPECT_EQ(report.challengeTitle, "Steady Climb");
+    EXPECT_EQ(report.challengeLevel, "level4");
+    EXPECT_EQ(report.challengeDifficulty, "cadet");
+    EXPECT_GE(report.challengePassPass, 0) << "not passed in " << report.passesRun << " passes; failures "
+                                           << report.challengeFailures << ", lowest health " << report.lowestHealth;
+    EXPECT_EQ(report.challengeFailures, 0);
+    Properties identity;
+    identity.Set<std::string>("title", report.challengeTitle);
+    identity.Set<std::string>("level", report.challengeLevel);
+    identity.Set<std::string>("difficulty", report.challengeDifficulty);
+    Challenge::ChallengeList saved;
+    saved.emplace_back(new Challenge::Challenge);
+    saved.back()->ReadTable(identity);
+    Challenge::LoadResults(docs.File("challenges"), saved);
+    EXPECT_TRUE(saved.back()->IsComplete());
 }
 
 }  // namespace
