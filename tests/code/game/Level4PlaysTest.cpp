@@ -1,12 +1,13 @@
-// "level4", the long stair, played headless. A bot climbs it on Cadet with
-// the player mortal and reaches the statistics screen alive; on the way it is
-// offered cover from the guards, takes it, sees the offer withdrawn, is
-// grabbed by the quick zombie and shakes it off, and passes both checkpoints.
-// Frames of the climb are compared with their references where these things
-// first show. The checkpoint saved on the fourth landing is then loaded: the
+// "level4", the long stair, played headless. A bot climbs it on Cadet and on
+// Trooper with the player mortal and reaches the statistics screen alive. On
+// the Cadet climb it is offered cover from the guards, takes it, sees the
+// offer withdrawn, is grabbed by the quick zombie and shakes it off, and
+// passes both checkpoints; frames of the climb are compared with their
+// references where these things first show. The checkpoint saved on the
+// fourth landing is then loaded as Resume on the main menu loads it: the
 // climb goes on from there without the fights already won, with the
-// inventory the player held when it was saved, as Resume on the main menu
-// brings it back. The stair's challenge is passed on Cadet and saved so.
+// inventory the player held when it was saved. The stair's challenge is
+// passed on Cadet and saved so.
 #include <gtest/gtest.h>
 
 #include <boost/pointer_cast.hpp>
@@ -231,6 +232,26 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
     EXPECT_TRUE(earlierFightsGone);
     EXPECT_TRUE(summitAhead);
     EXPECT_EQ(heldAfterResume, climb.heldAtCheckpoint3);
+}
+
+// On Trooper the guards and zombies hit twice as hard; a player who takes
+// the cover offered still reaches the top alive.
+TEST(Level4Plays, ATrooperClimbsToTheTopAlive) {
+    testkit::BotOptions options;
+    options.level = "level4";
+    options.difficulty = "trooper";
+    options.passes = 30 * 60 * 5;
+    std::string lines;
+    testkit::BotReport report;
+    {
+        testkit::DebugCapture capture;
+        report = testkit::PlayBot(options);
+        lines = capture.All();
+    }
+    std::printf("level4 on trooper: statistics at pass %d, lowest health %d\n", report.statsPass, report.lowestHealth);
+    EXPECT_GE(report.statsPass, 0) << "lowest health " << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
+    EXPECT_EQ(report.deaths, 0);
+    EXPECT_EQ(UnexpectedErrors(lines), "");
 }
 
 // The stair's challenge by its place in the challenge list, which the other
