@@ -47,7 +47,11 @@ function LevelInit()
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
 	Pause_CacheWidgets()
 	Challenges_CacheWidgets()
-	CacheCommonWidgets({ "ChallengeInfo" })
+	-- The opening line, near the top for a few seconds, clear of the HUD and
+	-- of the messages below the middle.
+	game:CacheUI({ classname = "UITextBox", name = "Level4Caption", x = 90, y = 60, w = 300, h = 24,
+	               font = "uifont", alignment = "center", text = "" })
+	CacheCommonWidgets({ "ChallengeInfo", "Level4Caption" })
 	StatsScreen_Cache()
 
 	-- Night above the tower: the far stair and the roof sink into it.
@@ -87,9 +91,20 @@ function LevelMain()
 	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = 840, tz = 5480, radius = 96 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = "Level4_End", count = 1,
 	             object1 = "t_level_end", event1 = "TouchedPlayer" })
+	-- The opening line, once play has begun.
 	if LEVEL_CHECKPOINT < 2 then
-		game:SetUIWidgetText({ widget = "CenterPrint", text = "LEVEL4_INTRO" })
+		game:Spawn({ classname = "ScriptRelayTimed", name = "r_intro", func = "Level4_Intro", count = 0, time = 0.5 })
 	end
+end
+
+function Level4_Intro()
+	game:SetUIWidgetText({ widget = "Level4Caption", text = "LEVEL4_INTRO" })
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_intro_done", func = "Level4_IntroDone", count = 0,
+	             time = 4 })
+end
+
+function Level4_IntroDone()
+	game:SetUIWidgetText({ widget = "Level4Caption", text = "" })
 end
 
 -- A challenge starts with both guns, as every challenge does.
