@@ -81,11 +81,12 @@ function LevelMain()
 	Player_Start()
 	game:CachePlayerPointer()
 	Braziers()
-	-- Bullets at the foot of the stair, and a secret box of shells by the
-	-- first brazier on the right. The landings' supplies come with each
-	-- fight's end (Level4Waves.lua).
+	-- Bullets at the foot of the stair, and a secret box of shells tucked
+	-- behind a brazier's column on the third landing, against the right
+	-- wall. The landings' supplies come with each fight's end
+	-- (Level4Waves.lua).
 	Hud_Pickup("pickup_bullets_4", "bullets", 100, 64, 9.6, -4100)
-	Hud_Pickup("pickup_secret_4", "shells", nil, 250, 9.6, -3800, true)
+	Hud_Pickup("pickup_secret_4", "shells", nil, 330, 393.6, 1330, true)
 	Stair_Start()
 	-- The climb's end: the camera stops a little past this point.
 	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = 840, tz = 5480, radius = 96 })
