@@ -60,3 +60,21 @@ Hall({
 		return string.format("Hit after %s", Clock(info.time))
 	end,
 })
+
+-- level4.
+challenge:AddChallenge({
+	title = "Steady Climb",
+	description = "Reach the top of the long stair with no more than 40 damage taken.",
+	level = "level4",
+	-- The stair has no sky: its roof and the fog close it in.
+	skylevel = "",
+	difficulty = "cadet",
+	thumbnailmat = "mmui_thumbnail_lvl_04",
+	EnterLevel = "Level4_ChallengeEnter",
+	targetDamageTaken = 40,
+	IsChallengeFailed = function(info) return info.damageTaken > info.targetDamageTaken end,
+	IsWonAtEndOfLevel = function(info) return info.damageTaken <= info.targetDamageTaken end,
+	MakeSubtitle = function(info)
+		return string.format("Damage taken: %d of %d", info.damageTaken, info.targetDamageTaken)
+	end,
+})

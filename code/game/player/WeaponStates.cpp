@@ -260,6 +260,9 @@ void Weapon::TickStateFiring() {
         if (shotsRemaining <= 0) {
             SetState(Ready);
             PlayIdleAnimation();
+            // Let go and pressed again before the spell ran out: the press
+            // found it still firing, so the held trigger starts it anew.
+            if (continuousFire) ResumeFireIfHeld();
         } else {
             FireBurst();
             ammoDisplayDirty = true;

@@ -232,6 +232,28 @@ TEST_F(PlayerWeaponsTest, AHeldFireButtonResumesWhenWeaponsReturn) {
     EXPECT_EQ(machinegun->shotsRemaining, 0);
 }
 
+// A release and a new press within one shot's delay: the press comes while
+// the spell is still running out, and the held trigger still fires on.
+TEST_F(PlayerWeaponsTest, AQuickReleaseAndPressKeepsAContinuousWeaponFiring) {
+    Properties bag = WeaponBag("machinegun");
+    bag.Set("is_continuous_firing", true);
+    bag.Set("shot_delay", 3.0f);
+    boost::shared_ptr<Weapon> machinegun = Give(*player, bag);
+    SendSystemEvent("FireWeaponStart");
+    for (int i = 0; i < 4; ++i) game->Tick();
+    SendSystemEvent("FireWeaponEnd");
+    SendSystemEvent("FireWeaponStart");
+    EXPECT_TRUE(player->fireHeld);
+    for (int i = 0; i < 4; ++i) game->Tick();
+    EXPECT_EQ(machinegun->state, Weapon::Firing);
+    EXPECT_GT(machinegun->shotsRemaining, 0);
+
+    // Let go for good, it stops.
+    SendSystemEvent("FireWeaponEnd");
+    for (int i = 0; i < 4; ++i) game->Tick();
+    EXPECT_EQ(machinegun->state, Weapon::Ready);
+}
+
 TEST_F(PlayerWeaponsTest, CoverKeepsTheNovaReady) {
     Properties novaBag = WeaponBag("nova");
     novaBag.Set("is_nova", true);

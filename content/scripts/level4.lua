@@ -1,0 +1,137 @@
+-- "level4": the long stair. The camera climbs a tower's stair at night,
+-- from the court at its foot over four flights to the summit, stopping on
+-- each landing for a fight (Level4Waves.lua). Braziers burn along both
+-- sides. Checkpoints are saved after the second and the fourth landing; a
+-- level resumed there goes on without the fights already won. The climb
+-- ends on the statistics screen, whose next level button leads on.
+
+require("LevelCommon")
+require("PauseMenuSample")
+require("PromptsSample")
+require("StatsScreenSample")
+require("MonstersSample")
+require("ZguardSample")
+require("HudSample")
+require("Level4Waves")
+
+-- The floor's height along the stair, as level4.level lays it out: flat
+-- landings, and flights of twelve steps 80 deep and 16 high.
+local Flights = { { -2880, 0 }, { -640, 192 }, { 1600, 384 }, { 3840, 576 } }
+local function FloorAt(z)
+	local floor = 0
+	for _, f in ipairs(Flights) do
+		if z >= f[1] then floor = f[2] + 16 * math.min(12, math.floor((z - f[1]) / 80) + 1) end
+	end
+	return floor
+end
+
+function LevelInit()
+	game:CacheTexture("world_nm.pvr")
+	game:CacheTexture("level4.pvr")
+	-- The walls take the pause menu's brightness.
+	game:CacheMaterial({ classname = "MaterialDOT3", name = "level4", normalmap = "world_nm.pvr",
+	                    diffusemap = "level4.pvr", worldtexture = true })
+	Level_CacheShared()
+	Monsters_Cache()
+	Zguard_Cache()
+	Hud_Cache()
+
+	-- The braziers' flames: a sprite that always faces the camera, added
+	-- onto what lies behind it.
+	game:CacheTexture("level4_flame.pvr")
+	game:CacheMaterial({ classname = "MaterialBlend", name = "level4_flame", diffusemap = "level4_flame.pvr",
+	                     srcblend = "ONE", dstblend = "ONE" })
+	game:CacheModel({ classname = "ModelSprite", name = "level4_flame", material = "level4_flame",
+	                  width = 32, height = 64, billboard = true })
+
+	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
+	Pause_CacheWidgets()
+	Challenges_CacheWidgets()
+	-- The opening line, near the top for a few seconds, clear of the HUD and
+	-- of the messages below the middle.
+	game:CacheUI({ classname = "UITextBox", name = "Level4Caption", x = 90, y = 60, w = 300, h = 24,
+	               font = "uifont", alignment = "center", text = "" })
+	CacheCommonWidgets({ "ChallengeInfo", "Level4Caption" })
+	StatsScreen_Cache()
+
+	-- Night above the tower: the far stair and the roof sink into it.
+	game:SetFogParameters({ r = 0.04, g = 0.06, b = 0.13, a = 1, fogstart = 500, fogend = 2000 })
+end
+
+-- A flame on every brazier (the columns of level4.level: every 640 on the
+-- left, halfway between on the right).
+local function Braziers()
+	local n = 0
+	for z = -4160, 5759, 640 do
+		for _, side in ipairs({ -1, 1 }) do
+			local zz = side < 0 and z or z + 320
+			if zz < 5700 then
+				n = n + 1
+				game:Spawn({ classname = "AmbientModel", name = "brazier_flame_" .. n, modelname = "level4_flame",
+				             tx = side * 300, ty = FloorAt(zz) + 202, tz = zz })
+			end
+		end
+	end
+end
+
+function LevelMain()
+	game:SetFadeBlack()
+	game:StartFadeIn(1 / 30)
+	game:SetCameraSpeed(0.15, 0.05)
+	Player_Start()
+	game:CachePlayerPointer()
+	Braziers()
+	-- Bullets at the foot of the stair, and a secret box of shells tucked
+	-- behind a brazier's column on the third landing, against the right
+	-- wall. The landings' supplies come with each fight's end
+	-- (Level4Waves.lua).
+	Hud_Pickup("pickup_bullets_4", "bullets", 100, 64, 9.6, -4100)
+	Hud_Pickup("pickup_secret_4", "shells", nil, 330, 393.6, 1330, true)
+	Stair_Start()
+	-- The climb's end: the camera stops a little past this point.
+	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = 840, tz = 5480, radius = 96 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = "Level4_End", count = 1,
+	             object1 = "t_level_end", event1 = "TouchedPlayer" })
+	-- The opening line, once play has begun.
+	if LEVEL_CHECKPOINT < 2 then
+		game:Spawn({ classname = "ScriptRelayTimed", name = "r_intro", func = "Level4_Intro", count = 0, time = 0.5 })
+	end
+end
+
+function Level4_Intro()
+	game:SetUIWidgetText({ widget = "Level4Caption", text = "LEVEL4_INTRO" })
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_intro_done", func = "Level4_IntroDone", count = 0,
+	             time = 4 })
+end
+
+function Level4_IntroDone()
+	game:SetUIWidgetText({ widget = "Level4Caption", text = "" })
+end
+
+-- A challenge starts with both guns, as every challenge does.
+function Level4_ChallengeEnter()
+	local player = game:Get("player1")
+	player:Message("GiveWeapon", PlayerWeapons.shotgun)
+	player:Message("GiveWeapon", PlayerWeapons.minigun)
+end
+
+function Level4_End()
+	Level_FadeToResults("Level4_Results")
+end
+
+-- The par time is two minutes and a half. At the top a running challenge
+-- is won or failed instead of scored.
+function Level4_Results()
+	if game:IsChallengeActive() then
+		if game:IsActiveChallengeWonAtEndOfLevel() then
+			game:CompleteActiveChallengeAndSave()
+			game:ReturnToMainMenu()
+		else
+			game:FailActiveChallengeAndSave()
+		end
+		return
+	end
+	StatsScreen_Show(150)
+	game:StartFadeIn(1 / 15)
+end
+require("ChallengesSample")
