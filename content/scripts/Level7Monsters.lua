@@ -170,7 +170,7 @@ function WorksMonsters_Checkpoint2()
 end
 
 function WorksMonsters_Furnaces()
-	game:SetUIWidgetText({ widget = "CenterPrint", text = "LEVEL7_FURNACES" })
+	Level7_Caption("LEVEL7_FURNACES")
 	Zombie("works_furnace_zombie_1", -320, -400)
 	Zombie("works_furnace_zombie_2", 320, -330)
 	Zombie("works_furnace_zombie_3", -256, 420)
@@ -195,7 +195,7 @@ function WorksMonsters_Checkpoint3()
 end
 
 function WorksMonsters_PressAppear()
-	game:SetUIWidgetText({ widget = "CenterPrint", text = "LEVEL7_PRESSES" })
+	Level7_Caption("LEVEL7_PRESSES")
 	StandDownAll()
 	Appear(Summoners.press, "WorksMonsters_PressSummon")
 	Zodev("works_zodev_press", -64, 4000, { health = 120 })

@@ -31,10 +31,17 @@ function LevelInit()
 	Zodev_Cache()
 	Hud_Cache()
 
+	-- The level's captions: a text box inside a timed caption, shown over
+	-- play without a letterbox, at the top between the health and pause
+	-- (clear of the prompts and messages in the middle).
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
+	game:CacheUI({ classname = "UITextBox", name = "Level7CaptionText", x = 112, y = 14, w = 320, h = 20,
+	               font = "uifont", fontscale = 0.6, alignment = "center", text = "" })
+	game:CacheUI({ classname = "UIActionCinematic", name = "Level7Caption", x = 0, y = 0, w = 480, h = 320,
+	               children = { { name = "Level7CaptionText" } } })
 	Pause_CacheWidgets()
 	Challenges_CacheWidgets()
-	CacheCommonWidgets({ "ChallengeInfo" })
+	CacheCommonWidgets({ "Level7Caption", "ChallengeInfo" })
 	StatsScreen_Cache()
 
 	-- Close, smoky air: the far end of every view is the smoke's own colour.
@@ -74,8 +81,13 @@ function LevelMain()
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_intro", func = "Level7_Intro", count = 0, time = 1 })
 end
 
+-- A caption for a few seconds, play going on beneath it.
+function Level7_Caption(text)
+	game:StartActionCinematic("Level7Caption", text, 3, 30, 1, false)
+end
+
 function Level7_Intro()
-	game:SetUIWidgetText({ widget = "CenterPrint", text = "LEVEL7_INTRO" })
+	Level7_Caption("LEVEL7_INTRO")
 end
 
 function Level7_End()

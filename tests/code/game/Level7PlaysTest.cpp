@@ -1,5 +1,5 @@
 // The Quiet Works played headless: the bot rides it on Cadet to the
-// statistics screen alive; a few frames show its start with the muzzle
+// statistics screen alive and passes its challenge; a few frames show its start with the muzzle
 // flash of the held gun and its burning furnace row; and a start from its
 // later checkpoint comes back past the stretches behind it, with the
 // inventory the checkpoint kept.
@@ -68,6 +68,45 @@ TEST(Level7BotPlay, ACadetReachesTheStatisticsScreenAlive) {
                 "%d reloads, %d changes, %d pickup taps\n",
                 report.statsPass, report.lowestHealth, report.kills, report.shotsHit, report.shotsFired,
                 report.reloads, report.weaponChanges, report.pickupTaps);
+}
+
+// The place of the level's challenge in the shipped list: every challenge
+// declares its title on a line of its own, in the list's order.
+int ChallengeIndex(const std::string &title) {
+    std::ifstream file(DesktopResourceFolder() + "/Challenges.lua");
+    std::string line;
+    int index = 0;
+    while (std::getline(file, line)) {
+        const size_t at = line.find("title = \"");
+        if (at == std::string::npos) continue;
+        if (line.compare(at + 9, title.size() + 1, title + "\"") == 0) return index;
+        ++index;
+    }
+    return -1;
+}
+
+TEST(Level7Challenge, TheBotPutsDownEnoughOfTheWorksDeadOnCadet) {
+    testkit::TempDir docs;
+    testkit::BotOptions options;
+    options.challenge = ChallengeIndex("Graveyard Shift");
+    ASSERT_GE(options.challenge, 0);
+    options.documents = docs.Path();
+    options.passes = 30 * 60 * 6;
+    std::string lines;
+    testkit::BotReport report;
+    {
+        testkit::DebugCapture capture;
+        report = testkit::PlayBot(options);
+        lines = capture.All();
+    }
+    EXPECT_EQ(UnexpectedErrors(lines), "");
+    EXPECT_EQ(report.challengeTitle, "Graveyard Shift");
+    EXPECT_EQ(report.challengeLevel, "level7");
+    EXPECT_EQ(report.challengeDifficulty, "cadet");
+    EXPECT_GE(report.challengePassPass, 0) << "not passed in " << report.passesRun << " passes; failures "
+                                           << report.challengeFailures << ", deaths " << report.deaths
+                                           << ", lowest health " << report.lowestHealth;
+    EXPECT_EQ(report.challengeFailures, 0);
 }
 
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
