@@ -45,11 +45,19 @@ std::string UnexpectedErrors(const std::string &lines) {
     return found;
 }
 
-TEST(Level7BotPlay, ACadetReachesTheStatisticsScreenAlive) {
+// On Cadet a player who only aims and fires; on Trooper one who also dodges.
+struct Ride {
+    const char *difficulty;
+    bool dodge;
+};
+
+class Level7BotPlay : public ::testing::TestWithParam<Ride> {};
+
+TEST_P(Level7BotPlay, ReachesTheStatisticsScreenAlive) {
     testkit::BotOptions options;
     options.level = "level7";
-    options.difficulty = "cadet";
-    options.dodge = false;
+    options.difficulty = GetParam().difficulty;
+    options.dodge = GetParam().dodge;
     options.passes = 30 * 60 * 6;
     std::string lines;
     testkit::BotReport report;
@@ -64,11 +72,14 @@ TEST(Level7BotPlay, ACadetReachesTheStatisticsScreenAlive) {
                                    << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.deaths, 0);
     EXPECT_GT(report.shotsHit, 0);
-    std::printf("level7 on cadet: statistics at pass %d, lowest health %d, %d kills, %d of %d shots hit, "
-                "%d reloads, %d changes, %d pickup taps\n",
-                report.statsPass, report.lowestHealth, report.kills, report.shotsHit, report.shotsFired,
-                report.reloads, report.weaponChanges, report.pickupTaps);
+    std::printf("level7 on %s: statistics at pass %d, lowest health %d, %d of %d shots hit, "
+                "%d reloads, %d changes, %d dodges, %d pickup taps\n",
+                options.difficulty.c_str(), report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
+                report.reloads, report.weaponChanges, report.dodges, report.pickupTaps);
 }
+
+INSTANTIATE_TEST_SUITE_P(Level7, Level7BotPlay, ::testing::Values(Ride{"cadet", false}, Ride{"trooper", true}),
+                         [](const ::testing::TestParamInfo<Ride> &info) { return std::string(info.param.difficulty); });
 
 // The place of the level's challenge in the shipped list: every challenge
 // declares its title on a line of its own, in the list's order.
