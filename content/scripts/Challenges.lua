@@ -77,4 +77,18 @@ challenge:AddChallenge({
 	MakeSubtitle = function(info)
 		return string.format("Damage taken: %d of %d", info.damageTaken, info.targetDamageTaken)
 	end,
+-- level7.
+-- The Quiet Works on Cadet: put down the works' dead, summoned ones too.
+challenge:AddChallenge({
+	level = "level7",
+	skylevel = "",
+	difficulty = "cadet",
+	thumbnailmat = "mmui_thumbnail_lvl_07",
+	EnterLevel = "Challenge_EnterLevel7",
+	title = "Graveyard Shift",
+	description = "Put down 15 of the Quiet Works' dead before the shift ends.",
+	targetKills = 15,
+	IsChallengeFailed = function(info) return false end,
+	IsWonAtEndOfLevel = function(info) return info.kills >= info.targetKills end,
+	MakeSubtitle = function(info) return string.format("Put down: %d", info.kills) end,
 })
