@@ -60,3 +60,18 @@ Hall({
 		return string.format("Hit after %s", Clock(info.time))
 	end,
 })
+
+-- level8.
+challenge:AddChallenge({
+	title = "Summit Sprint",
+	description = "Climb the Red Summit and bring down its master in 4:00 of play.",
+	level = "level8",
+	skylevel = "skydome_mars",
+	difficulty = "cadet",
+	thumbnailmat = "mmui_thumbnail_lvl_08",
+	EnterLevel = "Level8_ChallengeEnter",
+	targetTime = 240,
+	IsChallengeFailed = function(info) return info.time > info.targetTime end,
+	IsWonAtEndOfLevel = function(info) return info.time <= info.targetTime end,
+	MakeSubtitle = function(info) return string.format("Summit time: %d:%02d", math.floor(info.time / 60), info.time % 60) end,
+})
