@@ -1,7 +1,7 @@
 // "level8", the red mountain, played headless: the bot climbs it on Cadet
-// and beats its boss; a few frames of its stretches look as recorded; and a
-// start from the summit's checkpoint fast-forwards there with the stored
-// inventory.
+// and on Trooper and beats its boss, and passes the summit's challenge; a
+// few frames of its start look as recorded; and a start from the summit's
+// checkpoint fast-forwards there with the stored inventory.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Camera.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/UserDefaults.h"
@@ -19,7 +20,6 @@
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
-#include "Engine/Camera.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
@@ -115,6 +115,44 @@ TEST(Level8BotPlay, ATrooperWhoDodgesReachesTheStatisticsScreenAlive) {
     options.difficulty = "trooper";
     options.dodge = true;
     Climb(options);
+}
+
+// The summit's challenge by its place in the challenge list: the titles
+// declared before it in the shipped script.
+int SummitChallengeIndex() {
+    std::ifstream in(DesktopResourceFolder() + "/Challenges.lua");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string script = text.str();
+    const size_t at = script.find("title = \"Summit Sprint\"");
+    if (at == std::string::npos) return -1;
+    int index = 0;
+    for (size_t t = script.find("title = \""); t < at; t = script.find("title = \"", t + 1)) ++index;
+    return index;
+}
+
+TEST(Level8Challenge, TheBotClimbsInTimeOnCadetAndTheChallengeIsSavedAsPassed) {
+    testkit::TempDir docs;
+    testkit::BotOptions options;
+    options.challenge = SummitChallengeIndex();
+    ASSERT_GE(options.challenge, 0);
+    options.documents = docs.Path();
+    options.passes = 30 * 60 * 5;
+    std::string lines;
+    testkit::BotReport report;
+    {
+        testkit::DebugCapture capture;
+        report = testkit::PlayBot(options);
+        lines = capture.All();
+    }
+    EXPECT_EQ(Faults(lines), "");
+    EXPECT_EQ(report.challengeTitle, "Summit Sprint");
+    EXPECT_EQ(report.challengeLevel, "level8");
+    EXPECT_EQ(report.challengeDifficulty, "cadet");
+    EXPECT_GE(report.challengePassPass, 0) << "not passed in " << report.passesRun << " passes; failures "
+                                           << report.challengeFailures << ", deaths " << report.deaths
+                                           << ", left alive: " << report.aliveAtEnd;
+    EXPECT_EQ(report.challengeFailures, 0);
 }
 
 struct Shot {
