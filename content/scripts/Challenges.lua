@@ -73,5 +73,8 @@ challenge:AddChallenge({
 	targetTime = 240,
 	IsChallengeFailed = function(info) return info.time > info.targetTime end,
 	IsWonAtEndOfLevel = function(info) return info.time <= info.targetTime end,
-	MakeSubtitle = function(info) return string.format("Summit time: %d:%02d", math.floor(info.time / 60), info.time % 60) end,
+	MakeSubtitle = function(info)
+		local seconds = math.floor(info.time)
+		return string.format("Summit time: %d:%02d", math.floor(seconds / 60), seconds % 60)
+	end,
 })

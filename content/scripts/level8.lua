@@ -49,9 +49,9 @@ function LevelInit()
 	CacheCommonWidgets({ "Level8Caption", "ChallengeInfo" })
 	StatsScreen_Cache()
 
-	-- Red dust hangs over the mountain; far off it hides the rock in the
-	-- dark of the night sky.
-	game:SetFogParameters({ r = 0.16, g = 0.08, b = 0.06, a = 1, fogstart = 700, fogend = 2000 })
+	-- Rose-grey dust hangs over the mountain; far off it hides the rock in
+	-- the pale sky's haze before the view's end.
+	game:SetFogParameters({ r = 0.66, g = 0.58, b = 0.64, a = 1, fogstart = 900, fogend = 2000 })
 end
 
 function LevelMain()
