@@ -1,7 +1,8 @@
 // "level8", the red mountain, played headless: the bot climbs it on Cadet
-// and on Trooper and beats its boss, and passes the summit's challenge; a
-// few frames of its start look as recorded; and a start from the summit's
-// checkpoint fast-forwards there with the stored inventory.
+// and on Trooper and beats its boss, and passes the summit's challenge; two
+// frames of its start look as recorded; and a start from the summit's
+// checkpoint fast-forwards there with the stored inventory, and two frames
+// of the summit's fight look as recorded.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -199,7 +200,8 @@ public:
 
 // Plays the shipped content from the start of the level, the loading
 // screen tapped away at pass 40 and the device held still.
-void Play(const std::string &level, int passes, std::function<void(int, TolvaneGame &)> probe) {
+void Play(const std::string &level, int passes, std::function<void(int, TolvaneGame &)> probe,
+          const std::vector<int> &captures = {}, std::vector<HeadlessFrame> *frames = nullptr) {
     testkit::ScopedEnv env;
     testkit::TempDir content, docs;
     std::error_code error;
@@ -213,6 +215,7 @@ void Play(const std::string &level, int passes, std::function<void(int, TolvaneG
     ProbedShell shell;
     shell.probe = probe;
     shell.SetPasses(passes);
+    for (int pass : captures) shell.CaptureFrame(pass);
     ShellTouchEvent tap;
     tap.touches.push_back(ShellTouch{240.0f, 160.0f, 0});
     tap.changed = 1;
@@ -227,6 +230,8 @@ void Play(const std::string &level, int passes, std::function<void(int, TolvaneG
         status = shell.Run(delegate);
         delegate.ReleaseServices();
     }
+    if (frames)
+        for (const HeadlessFrame &frame : shell.Frames()) frames->push_back(testkit::Shrink(frame));
     EXPECT_EQ(status, 0);
     UserDefaults::Standard().Open(std::string());
     AccelResetFilter();
@@ -261,13 +266,17 @@ void Equip(TolvaneGame &game, const Held &held) {
 
 bool Exists(TolvaneGame &game, const char *name) { return bool(game.GetObjectManager().Get(name)); }
 
+// Resumed there, the ride goes on across the summit: two Zodevs run in
+// under the boss meter, then one is at the camera with the BossZodev
+// behind it; the ones compared with their references.
 TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredInventory) {
     const Held stored{"shotgun", 31, 177};
     CheckpointSaveData saved;
     bool savedOne = false, reloaded = false, pathArmed = true, summitArmed = false, pathPickup = true;
     float cameraZ = -1e9f;
     Held after;
-    Play("level8", 260, [&](int pass, TolvaneGame &game) {
+    std::vector<HeadlessFrame> summit;
+    Play("level8", 460, [&](int pass, TolvaneGame &game) {
         // The ride is carried to just below the summit's edge; the real
         // trigger there saves checkpoint 3 with what the player holds.
         if (pass == 50) {
@@ -290,7 +299,7 @@ TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredIn
             pathPickup = Exists(game, "pickup_l8_health_1");
             summitArmed = Exists(game, "t_l8_boss");
         }
-    });
+    }, {400, 450}, &summit);
     ASSERT_TRUE(savedOne);
     EXPECT_EQ(saved.mapName, "level8");
     EXPECT_EQ(saved.checkpointNumber, 3.0f);
@@ -302,6 +311,10 @@ TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredIn
     EXPECT_FALSE(pathArmed);
     EXPECT_FALSE(pathPickup);
     EXPECT_TRUE(summitArmed);
+    ASSERT_EQ(summit.size(), 2u);
+    testkit::ExpectLikeReference(summit[0], "level8_summit_zodevs");
+    testkit::ExpectLikeReference(summit[1], "level8_summit_boss");
+    for (const HeadlessFrame &frame : summit) EXPECT_GT(BossMeterFill(frame), 0);
 }
 
 }  // namespace
