@@ -19,7 +19,7 @@ end
 -- A demon about 83 units tall standing on the summit.
 local function Demon(classname, name, x, z, extra)
 	local t = { classname = classname, name = name, modelname = "zodev", tx = x, ty = Level8Ground.summit, tz = z,
-	            auto_face_player = true, do_sight = true, speed = 3.84, health = 40, melee_damage = 3,
+	            auto_face_player = true, do_sight = true, speed = 3.84, health = 40, melee_damage = 4,
 	            height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0, headoffsety = 73.6,
 	            headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.4, do_gib = true, gib_threshold = -15 }
 	for k, v in pairs(extra or {}) do t[k] = v end
@@ -36,7 +36,7 @@ end
 -- of the level's animations.
 function Level8_BossAppear()
 	game:SetCameraSpeed(0, 0.05)
-	Demon("BossZodev", "l8_boss", 0, 3328, { health = 500, melee_damage = 3, speed = 5.12, pain_chance = 0.25,
+	Demon("BossZodev", "l8_boss", 0, 3328, { health = 500, melee_damage = 4, speed = 5.12, pain_chance = 0.25,
 	                                        use_boss_meter = true })
 	game:Spawn({ classname = "ScriptRelay", name = "r_l8_boss_down", func = "Level8_BossFalls", count = 1,
 	             object1 = "l8_boss", event1 = "Dying" })
