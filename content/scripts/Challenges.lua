@@ -91,4 +91,20 @@ challenge:AddChallenge({
 	IsChallengeFailed = function(info) return false end,
 	IsWonAtEndOfLevel = function(info) return info.kills >= info.targetKills end,
 	MakeSubtitle = function(info) return string.format("Put down: %d", info.kills) end,
+-- level8.
+challenge:AddChallenge({
+	title = "Summit Sprint",
+	description = "Climb the Red Summit and bring down its master in 4:00 of play.",
+	level = "level8",
+	skylevel = "skydome_mars",
+	difficulty = "cadet",
+	thumbnailmat = "mmui_thumbnail_lvl_08",
+	EnterLevel = "Level8_ChallengeEnter",
+	targetTime = 240,
+	IsChallengeFailed = function(info) return info.time > info.targetTime end,
+	IsWonAtEndOfLevel = function(info) return info.time <= info.targetTime end,
+	MakeSubtitle = function(info)
+		local seconds = math.floor(info.time)
+		return string.format("Summit time: %d:%02d", math.floor(seconds / 60), seconds % 60)
+	end,
 })

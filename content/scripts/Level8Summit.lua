@@ -1,0 +1,70 @@
+-- "level8"'s summit: the last fight. The level script requires this file
+-- after ZodevSample and Level8Climb and calls Level8Summit_Start() from
+-- LevelMain once the player exists.
+--
+--   the summit's edge   two Zodevs run at the camera across the open top
+--   the altar           the ride stops and the BossZodev rises far ahead,
+--                       its health on the boss meter; it swings, backs
+--                       off, roars and leaps (dodge!) until it falls.
+--                       While it fights, ammunition (and every other time
+--                       first aid) is left within reach of the camera.
+--   its fall            the level script's Level8_BossDown
+
+local function Trigger(name, x, y, z, radius, func)
+	game:Spawn({ classname = "Trigger", name = "t_" .. name, tx = x, ty = y, tz = z, radius = radius })
+	game:Spawn({ classname = "ScriptRelay", name = "r_" .. name, func = func, count = 1,
+	             object1 = "t_" .. name, event1 = "TouchedPlayer" })
+end
+
+-- A demon about 83 units tall standing on the summit.
+local function Demon(classname, name, x, z, extra)
+	local t = { classname = classname, name = name, modelname = "zodev", tx = x, ty = Level8Ground.summit, tz = z,
+	            auto_face_player = true, do_sight = true, speed = 3.84, health = 40, melee_damage = 4,
+	            height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0, headoffsety = 73.6,
+	            headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.4, do_gib = true, gib_threshold = -15 }
+	for k, v in pairs(extra or {}) do t[k] = v end
+	return game:Spawn(t)
+end
+
+function Level8_SummitZodevs()
+	Demon("Zodev", "l8_zodev_1", -224, 2560)
+	Demon("Zodev", "l8_zodev_2", 224, 2752)
+end
+
+-- The boss stands by the altar stone; the ride waits for the fight. Its
+-- back-off and leap are "xanimnode_zodev_backup" and "xanimnode_zodev_leap"
+-- of the level's animations.
+function Level8_BossAppear()
+	game:SetCameraSpeed(0, 0.05)
+	Demon("BossZodev", "l8_boss", 0, 3328, { health = 500, melee_damage = 4, speed = 5.12, pain_chance = 0.25,
+	                                        use_boss_meter = true })
+	game:Spawn({ classname = "ScriptRelay", name = "r_l8_boss_down", func = "Level8_BossFalls", count = 1,
+	             object1 = "l8_boss", event1 = "Dying" })
+	game:Spawn({ classname = "Alarm", name = "a_l8_resupply", func = "Level8_Resupply", secs = 9, count = 12 })
+end
+
+local resupplies = 0
+local bossFallen = false
+
+-- Alternating sides, ammunition each time and first aid every other time.
+function Level8_Resupply()
+	if bossFallen then return end
+	resupplies = resupplies + 1
+	local side = resupplies % 2 == 0 and -1 or 1
+	local y = Level8Ground.summit + 9.6
+	Hud_Pickup("pickup_l8_boss_bullets_" .. resupplies, "bullets", 100, side * 72, y, 2176)
+	if resupplies % 2 == 0 then
+		Hud_Pickup("pickup_l8_boss_health_" .. resupplies, "health", nil, -side * 56, y, 2144)
+	end
+end
+
+function Level8_BossFalls()
+	bossFallen = true
+	Level8_StandDown({ "l8_zodev_1", "l8_zodev_2" })
+	Level8_BossDown()
+end
+
+function Level8Summit_Start()
+	Trigger("l8_summit_zodevs", 0, 264, 1600, 192, "Level8_SummitZodevs")
+	Trigger("l8_boss", 0, 264, 1920, 192, "Level8_BossAppear")
+end

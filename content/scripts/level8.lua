@@ -1,0 +1,172 @@
+-- "level8": the last climb, up a red mountain by night to its summit, and
+-- the end of the campaign. The level opens with a caption, the camera
+-- rides up the path, the ledge and the summit (Level8Climb.lua), where the
+-- ride stops for the BossZodev (Level8Summit.lua); its fall brings the
+-- closing caption and then the statistics screen. Resumed at checkpoint 2
+-- (the ledge) or 3 (the summit's edge), the ride goes on from there.
+
+require("LevelCommon")
+require("PauseMenuSample")
+require("PromptsSample")
+require("StatsScreenSample")
+require("MonstersSample")
+require("MaggotSample")
+require("FiendsSample")
+require("ZguardSample")
+require("ZazuveraSample")
+require("VazireruSample")
+require("ZodevSample")
+require("HudSample")
+require("Level8Climb")
+require("Level8Summit")
+
+function LevelInit()
+	game:CacheTexture("level8_nm.pvr")
+	game:CacheTexture("level8.pvr")
+	game:CacheTexture("sky.pvr")
+	-- The rock takes the pause menu's brightness.
+	game:CacheMaterial({ classname = "MaterialDOT3", name = "level8", normalmap = "level8_nm.pvr",
+	                    diffusemap = "level8.pvr", worldtexture = true })
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_mars", diffusemap = "sky.pvr" })
+	Level_CacheShared()
+	Monsters_Cache()
+	Maggot_Cache()
+	Fiends_Cache()
+	Zguard_Cache()
+	Zazuvera_Cache()
+	Level8_CacheVazireru()
+	Zodev_Cache()
+	Hud_Cache()
+
+	-- The opening and closing captions share one timed caption.
+	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
+	game:CacheUI({ classname = "UITextBox", name = "Level8CaptionText", x = 20, y = 236, w = 440, h = 24,
+	               font = "uifont", alignment = "center", text = "" })
+	game:CacheUI({ classname = "UIActionCinematic", name = "Level8Caption", x = 0, y = 0, w = 480, h = 320,
+	               children = { { name = "Level8CaptionText" } } })
+	Pause_CacheWidgets()
+	Challenges_CacheWidgets()
+	CacheCommonWidgets({ "Level8Caption", "ChallengeInfo" })
+	StatsScreen_Cache()
+
+	-- Rose-grey dust hangs over the mountain; far off it hides the rock in
+	-- the pale sky's haze before the view's end.
+	game:SetFogParameters({ r = 0.66, g = 0.58, b = 0.64, a = 1, fogstart = 900, fogend = 2000 })
+end
+
+function LevelMain()
+	game:SetFadeBlack()
+	game:StartFadeIn(1 / 30)
+	game:SetCameraSpeed(0.1, 0.05)
+	Player_Start()
+	game:CachePlayerPointer()
+	game:Spawn({ classname = "AmbientSoundEffect", name = "l8_wind", soundbank = "Ambient/HallWind",
+	             tx = 0, ty = 320, tz = -1280 })
+	local path, ledge, summit = Level8Ground.path + 9.6, Level8Ground.ledge + 9.6, Level8Ground.summit + 9.6
+	if LEVEL_CHECKPOINT < 2 then
+		Hud_Pickup("pickup_l8_health_1", "health", nil, 56, path, -4000)
+		Hud_Pickup("pickup_l8_shells_1", "shells", nil, -72, path, -3680)
+		Hud_Pickup("pickup_l8_bullets_1", "bullets", 100, 64, path, -2880)
+		Hud_Pickup("pickup_l8_health_2", "health", nil, -56, path, -3040)
+		Hud_Pickup("pickup_l8_health_2b", "health", nil, 40, path, -2720)
+	end
+	if LEVEL_CHECKPOINT < 3 then
+		Hud_Pickup("pickup_l8_health_3", "health", nil, -48, ledge, -1200)
+		Hud_Pickup("pickup_l8_bullets_2", "bullets", 100, 72, ledge, -640)
+		Hud_Pickup("pickup_l8_shells_2", "shells", nil, -40, ledge, 160)
+		Hud_Pickup("pickup_l8_health_4", "health", nil, 64, ledge, 400)
+		-- Tucked behind the crates on the left.
+		Hud_Pickup("pickup_l8_secret", "bullets", 100, -272, ledge, 48, true)
+	end
+	Hud_Pickup("pickup_l8_health_5", "health", nil, -72, summit, 1680)
+	Hud_Pickup("pickup_l8_bullets_3", "bullets", 150, 72, summit, 1760)
+	Hud_Pickup("pickup_l8_shells_3", "shells", nil, 0, summit, 1840)
+	Level8Climb_Start()
+	Level8Summit_Start()
+	if LEVEL_CHECKPOINT >= 2 then return end
+	-- The level's start switches the letterbox off after this function,
+	-- so the opening caption begins on the next tick.
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_l8_intro", func = "Level8_Intro", count = 0, time = 0.05 })
+end
+
+-- The pair's own caching, with their fireball's turn also played as its
+-- flight ("fire"), which every thrown fireball plays.
+function Level8_CacheVazireru()
+	game:CacheTexture("vazireru.pvr")
+	game:CacheTexture("vazireru_nm.pvr")
+	game:CacheTexture("vazireru_fireball.pvr")
+	for _, m in ipairs(VazireruMaterials) do game:CacheMaterial(m) end
+	for _, m in ipairs(VazireruModels) do
+		local model = {}
+		for k, v in pairs(m) do model[k] = v end
+		if model.name == "vazireru_fireball" then
+			model.anims = { idle = "vazireru_fireball_idle.anm", fire = "vazireru_fireball_idle.anm" }
+		end
+		game:CacheModel(model)
+	end
+end
+
+-- Which caption is showing, for its end.
+local caption = nil
+
+local function Caption(text)
+	caption = text
+	game:StartCinematic()
+	game:LetterBoxOn(1 / 15, false, true)
+	game:StartActionCinematic("Level8Caption", text, 3, 30, 1, true)
+end
+
+-- A challenge is played again and again: it goes without the captions.
+function Level8_Intro()
+	if game:IsChallengeActive() then return end
+	Caption("LEVEL8_INTRO")
+end
+
+-- A caption has faded: the letterbox goes, and after the closing one the
+-- level ends.
+function ResumeMainThread()
+	game:LetterBoxOff(1 / 15)
+	game:StopCinematic()
+	if caption == "LEVEL8_OUTRO" then Level8_End() end
+	caption = nil
+end
+
+-- Called by the summit once the boss is falling: a breath, then the end.
+function Level8_BossDown()
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_l8_outro", func = "Level8_Outro", count = 0, time = 2.5 })
+end
+
+function Level8_Outro()
+	if game:IsChallengeActive() then
+		Level8_End()
+		return
+	end
+	Caption("LEVEL8_OUTRO")
+end
+
+function Level8_End()
+	Level_FadeToResults("Level8_Results")
+end
+
+-- The par time is two and a half minutes. A challenge is won or failed
+-- here instead of scored.
+function Level8_Results()
+	if not game:IsChallengeActive() then
+		StatsScreen_Show(150)
+		game:StartFadeIn(1 / 15)
+		return
+	end
+	if game:IsActiveChallengeWonAtEndOfLevel() then
+		game:CompleteActiveChallengeAndSave()
+		game:ReturnToMainMenu()
+	else
+		game:FailActiveChallengeAndSave()
+	end
+end
+
+-- The summit's challenge starts with both weapons and their first ammunition.
+function Level8_ChallengeEnter()
+	Challenge_EnterHall()
+end
+
+require("ChallengesSample")
