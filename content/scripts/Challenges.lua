@@ -60,3 +60,19 @@ Hall({
 		return string.format("Hit after %s", Clock(info.time))
 	end,
 })
+
+-- level9.
+-- The bonus cellar at cadet: every monster its alarms let loose put down.
+challenge:AddChallenge({
+	title = "Cellar Sweep",
+	description = "Put down all 29 monsters the cellar's alarms let loose.",
+	level = "level9",
+	skylevel = "",
+	difficulty = "cadet",
+	thumbnailmat = "mmui_thumbnail_lvl_09",
+	EnterLevel = "Level9_ChallengeEnter",
+	targetKills = 29,
+	IsChallengeFailed = function(info) return false end,
+	IsWonAtEndOfLevel = function(info) return info.kills >= info.targetKills end,
+	MakeSubtitle = function(info) return string.format("Put down: %d of %d", info.kills, info.targetKills) end,
+})

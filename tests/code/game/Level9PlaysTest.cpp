@@ -1,0 +1,231 @@
+// The Green Cellar (the bonus map "level9") played headless: the bot survives
+// every vault's alarm on Cadet and reaches the statistics screen; a few
+// frames of the ride look as recorded; a start from the last checkpoint
+// stands in the held vault with the stored inventory and rides on to the
+// last one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Target/desktop/DesktopFolders.h"
+#include "Target/desktop/ShellHeadless.h"
+#include "Target/desktop/UserDefaults.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneClient.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/shell/AccelFilter.h"
+#include "code/game/shell/TolvaneAppDelegate.h"
+#include "kit/BotPlay.h"
+#include "kit/DebugCapture.h"
+#include "kit/EndToEnd.h"
+#include "kit/ScopedEnv.h"
+#include "kit/TempDir.h"
+
+namespace {
+
+// Every error line but the silent audio layer's lost events, which a
+// headless play at full speed can print.
+std::vector<std::string> RealErrors(const std::string &lines) {
+    std::vector<std::string> found;
+    size_t at = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        const std::string line = lines.substr(at, end - at);
+        const bool error = line.find("ERROR") != std::string::npos || line.find("Unknown message") != std::string::npos;
+        if (error && line.find("Failed to get event") == std::string::npos) found.push_back(line);
+        at = end + 1;
+    }
+    return found;
+}
+
+TEST(Level9BotPlay, SurvivesEveryAlarmOnCadetAndReachesTheStatisticsScreen) {
+    testkit::BotOptions options;
+    options.level = "level9";
+    options.difficulty = "cadet";
+    options.dodge = false;
+    options.passes = 30 * 60 * 5;
+    std::string lines;
+    testkit::BotReport report;
+    {
+        testkit::DebugCapture capture;
+        report = testkit::PlayBot(options);
+        lines = capture.All();
+    }
+    if (const char *dump = getenv("L9DUMP")) { FILE *f = fopen(dump, "w"); fputs(lines.c_str(), f); fclose(f); }
+    const std::vector<std::string> errors = RealErrors(lines);
+    EXPECT_TRUE(errors.empty()) << errors.size() << " error lines, the first: " << (errors.empty() ? "" : errors[0]);
+    EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; deaths "
+                                   << report.deaths << ", lowest health " << report.lowestHealth
+                                   << ", left alive: " << report.aliveAtEnd;
+    EXPECT_EQ(report.deaths, 0);
+    // Every vault was held by putting its monsters down, none by waiting them out.
+    EXPECT_EQ(lines.find("held out"), std::string::npos);
+    std::printf("level9 on cadet: statistics at pass %d, lowest health %d, %d of %d shots hit, "
+                "%d reloads, %d changes, %d pickup taps\n",
+                report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
+                report.reloads, report.weaponChanges, report.pickupTaps);
+}
+
+// The frames a recording of the level captures, drawing only those.
+std::vector<HeadlessFrame> Frames(const std::vector<int> &passes, std::function<void(ShellHeadless &)> more = nullptr) {
+    testkit::Recording rec;
+    rec.startLevel = "level9";
+    rec.shots = passes;
+    rec.passes = passes.back() + 1;
+    rec.sway = false;
+    rec.holdStill = true;
+    rec.drawEvery = 1000000;
+    rec.more = more;
+    return testkit::PlayRecording(rec);
+}
+
+// Share of pixels in the middle of the view whose green stands above red and blue.
+double GreenShare(const HeadlessFrame &frame) {
+    int green = 0, all = 0;
+    for (int y = frame.height / 6; y < frame.height * 5 / 6; ++y) {
+        for (int x = frame.width / 6; x < frame.width * 5 / 6; ++x) {
+            const uint8_t *p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+            green += p[1] > p[0] && p[1] > p[2];
+            ++all;
+        }
+    }
+    return all ? double(green) / all : 0.0;
+}
+
+// The stair down from the door under the opening caption; the ride stopped
+// in the first vault as its alarm starts; the same vault with its three
+// rings' monsters loose and the first ones close.
+TEST(Level9EndToEnd, TheStairTheFirstVaultAndItsWaves) {
+    const std::vector<HeadlessFrame> frames = Frames({90, 530, 840});
+    ASSERT_EQ(frames.size(), 3u);
+    testkit::ExpectLikeReference(frames[0], "level9_stair");
+    testkit::ExpectLikeReference(frames[1], "level9_vault_alarm");
+    testkit::ExpectLikeReference(frames[2], "level9_vault_waves");
+    // A green place, in the fog and on the walls.
+    for (const HeadlessFrame &frame : frames) EXPECT_GT(GreenShare(frame), 0.5);
+}
+
+// The shell that lets the test look at the game between passes.
+class ProbedShell : public ShellHeadless {
+public:
+    void BeforeGamePass() override {
+        TolvaneGame *game = dynamic_cast<TolvaneGame *>(gGame);
+        if (game && probe) probe(pass, *game);
+        ++pass;
+        ShellHeadless::BeforeGamePass();
+    }
+    std::function<void(int, TolvaneGame &)> probe;
+    int pass = 0;
+};
+
+Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
+
+bool Exists(TolvaneGame &game, const std::string &name) { return bool(game.GetObjectManager().Get(name)); }
+
+// Plays level9 from its start for the given passes, the loading screen
+// tapped away at pass 40 and the device held still.
+void PlayLevel9(int passes, std::function<void(int, TolvaneGame &)> probe) {
+    testkit::ScopedEnv env;
+    testkit::TempDir content, docs;
+    std::error_code error;
+    std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    std::ofstream(content.File("TolvaneGame.lua"), std::ios::app) << "\nStartLevel = \"level9\"\n";
+    env.Set("TOLVANE_DATA", content.Path().c_str());
+    env.Set("TOLVANE_DOCUMENTS", docs.Path().c_str());
+    UserDefaults::Standard().Open(docs.File("defaults.json"));
+    AccelResetFilter();
+    ProbedShell shell;
+    shell.probe = probe;
+    shell.SetPasses(passes);
+    ShellTouchEvent tap;
+    tap.touches.push_back(ShellTouch{240.0f, 160.0f, 0});
+    tap.changed = 1;
+    shell.AddTouches(40, kShellTouchesBegan, tap);
+    tap.touches[0].phase = 3;
+    shell.AddTouches(42, kShellTouchesEnded, tap);
+    for (int pass = 0; pass < passes; ++pass) shell.AddTilt(pass, -0.15, 0.05, -0.98);
+    shell.AddRandomSeed(1, 1234);
+    int status;
+    {
+        TolvaneAppDelegate delegate(shell);
+        status = shell.Run(delegate);
+        delegate.ReleaseServices();
+    }
+    EXPECT_EQ(status, 0);
+    UserDefaults::Standard().Open(std::string());
+    AccelResetFilter();
+}
+
+// A checkpoint saved as the second vault is held (number 3, the camera
+// stopped where that vault's trigger lies) is loaded again: the level
+// fast-forwards there, with the stored inventory in hand, the supplies left
+// for the held vault waiting, only the last vault's alarm still to come,
+// and the ride going on toward it.
+TEST(Level9Checkpoint, TheLastCheckpointStartsInTheHeldVaultWithTheStoredInventory) {
+    struct Held {
+        std::string weapon;
+        unsigned shells = 0, bullets = 0;
+    };
+    const Held stored{"shotgun", 31, 177};
+    Held reloaded;
+    bool reloadedLevel = false, vaultTriggersGone = false, lastVaultWaits = false, suppliesWait = false;
+    bool noEarlierMonsters = false;
+    float savedRail = -1.0f, reloadedRail = -1.0f, laterRail = -1.0f;
+    PlayLevel9(260, [&](int pass, TolvaneGame &game) {
+        TolvaneCamera &camera = game.GetClient()->GetRailCamera();
+        if (pass == 50) {
+            if (Player *player = ThePlayer(game)) {
+                player->SetCurrentWeapon(stored.weapon);
+                player->SetAmmoCountForType(Shells, stored.shells);
+                player->SetAmmoCountForType(Bullets, stored.bullets);
+            }
+            // Where the second vault holds the ride.
+            camera.JumpToNearestPoint(Vector3(0.0f, 72.0f, -320.0f));
+            savedRail = camera.railPosition;
+            game.SetLevelCheckpoint(3.0f);
+            ::SaveCheckpoint();
+        }
+        if (pass == 55)
+            if (Player *player = ThePlayer(game)) player->SetAmmoCountForType(Bullets, 3);
+        if (pass == 60) game.DeferLoadCheckpoint(true);
+        if (pass > 60 && !game.IsCheckpointLoadPending() && game.IsPaused() && game.GetLevelName() == "level9" &&
+            game.GetLoadScreen().enabled && !game.IsLevelLoadPending())
+            game.StartLevel();
+        if (pass == 150) {
+            reloadedLevel = game.GetLevelName() == "level9" && !game.IsLevelSetupInProgress() && !game.IsPaused();
+            reloadedRail = camera.railPosition;
+            if (Player *player = ThePlayer(game)) {
+                reloaded.weapon = player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : "";
+                reloaded.shells = player->GetAmmoCountForType(Shells);
+                reloaded.bullets = player->GetAmmoCountForType(Bullets);
+            }
+            vaultTriggersGone = !Exists(game, "t_l9_vault_a") && !Exists(game, "t_l9_vault_b");
+            lastVaultWaits = Exists(game, "t_l9_vault_c");
+            suppliesWait = Exists(game, "pickup_l9b_1") && Exists(game, "pickup_l9b_2") && !Exists(game, "pickup_l9a_1");
+            noEarlierMonsters = !Exists(game, "l9_a1_zombie1") && !Exists(game, "l9_b1_fiend1");
+        }
+        if (pass == 259) laterRail = camera.railPosition;
+    });
+    EXPECT_TRUE(reloadedLevel);
+    EXPECT_EQ(reloaded.weapon, stored.weapon);
+    EXPECT_EQ(reloaded.shells, stored.shells);
+    EXPECT_EQ(reloaded.bullets, stored.bullets);
+    ASSERT_GT(savedRail, 50.0f);
+    EXPECT_NEAR(reloadedRail, savedRail, 12.0f);
+    EXPECT_GT(laterRail, reloadedRail + 3.0f);
+    EXPECT_TRUE(vaultTriggersGone);
+    EXPECT_TRUE(lastVaultWaits);
+    EXPECT_TRUE(suppliesWait);
+    EXPECT_TRUE(noEarlierMonsters);
+}
+
+}  // namespace
