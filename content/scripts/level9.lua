@@ -95,18 +95,17 @@ local Makers = { zombie = Zombie, fiend = Fiend, zodev = Zodev }
 -- walk beside the camera, out of sight.
 local Vaults = {
 	{
-		id = "a", stopZ = -2560, period = 4, checkpoint = 2,
+		id = "a", stopZ = -2560, period = 5, checkpoint = 2,
 		rings = {
 			{ { "zombie", -220, -1950 }, { "zombie", 220, -1950 } },
-			{ { "zombie", 0, -1850, { do_sight = true } }, { "zombie", -260, -1980, { speed = 1.9 } },
-			  { "zombie", 240, -1900 } },
+			{ { "zombie", 0, -1850, { do_sight = true } }, { "zombie", 240, -1900 } },
 			{ { "zombie", 260, -1980, { speed = 1.9 } }, { "zombie", -150, -1880 },
 			  { "zombie", 0, -1900, { do_sight = true, speed = 2.24, is_grabby = true } } },
 		},
 		supplies = { { "health", nil, -48, -2400 }, { "bullets", 100, 48, -2380 } },
 	},
 	{
-		id = "b", stopZ = -320, period = 5, checkpoint = 3,
+		id = "b", stopZ = -320, period = 4, checkpoint = 3,
 		rings = {
 			{ { "fiend", -240, 330 }, { "fiend", 260, 380, { do_sight = true } }, { "zombie", 0, 420 } },
 			{ { "zombie", -250, 250 }, { "zombie", 250, 280 }, { "zombie", 0, 560, { speed = 1.9 } } },
@@ -116,23 +115,18 @@ local Vaults = {
 		supplies = { { "health", nil, -48, -160 }, { "bullets", 150, 48, -140 }, { "shells", nil, 0, -100 } },
 	},
 	{
-		id = "c", stopZ = 1800, period = 5,
+		id = "c", stopZ = 1800, period = 4,
 		rings = {
-			{ { "zombie", -250, 2500 }, { "zombie", 250, 2550 }, { "zombie", 0, 2700 } },
+			{ { "zombie", -250, 2500, { speed = 1.9 } }, { "zombie", 250, 2550, { speed = 1.9 } },
+			  { "zombie", 0, 2700, { speed = 2.24 } } },
 			{ { "zombie", -260, 2450, { speed = 1.9 } }, { "zombie", 260, 2480, { speed = 1.9 } },
 			  { "fiend", 0, 2600 } },
-			{ { "zodev", 0, 2800 }, { "zombie", -220, 2600 },
+			{ { "zodev", 0, 2800 }, { "zombie", -220, 2600, { speed = 1.9 } },
 			  { "zombie", 220, 2600, { do_sight = true, speed = 2.24, is_grabby = true } } },
 			{ { "zodev", -250, 2850 }, { "fiend", 300, 2500 }, { "fiend", -260, 2550 } },
 		},
 	},
 }
-
--- Every monster the alarms let loose, for the challenge.
-Level9_MonsterCount = 0
-for _, vault in ipairs(Vaults) do
-	for _, ring in ipairs(vault.rings) do Level9_MonsterCount = Level9_MonsterCount + #ring end
-end
 
 -- The vault being held: its table, the rings rung, the monsters let loose
 -- and those down.
@@ -175,9 +169,9 @@ function LevelMain()
 			             object1 = "t_l9_vault_" .. vault.id, event1 = "TouchedPlayer" })
 		end
 	end
-	-- On the way down: first aid on the stair and shells at the foot.
+	-- On the way down: first aid at the foot of the stair, shells further on.
 	if LEVEL_CHECKPOINT < 2 then
-		Hud_Pickup("pickup_l9_stair_health", "health", nil, -48, 105.6, -3900)
+		Hud_Pickup("pickup_l9_stair_health", "health", nil, -64, 9.6, -3300)
 		Hud_Pickup("pickup_l9_stair_shells", "shells", nil, 64, 9.6, -3000)
 		-- Behind a pillar of the first vault.
 		Hud_Pickup("pickup_l9_secret", "bullets", 80, 400, 9.6, -2240, true)

@@ -1,5 +1,6 @@
 // The Green Cellar (the bonus map "level9") played headless: the bot survives
-// every vault's alarm on Cadet and reaches the statistics screen; a few
+// every vault's alarm on Cadet and Trooper and reaches the statistics
+// screen, and passes the cellar's challenge; a few
 // frames of the ride look as recorded; a start from the last checkpoint
 // stands in the held vault with the stored inventory and rides on to the
 // last one.
@@ -9,13 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "Engine/Properties.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/challenge/ChallengeRecord.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
@@ -46,11 +50,19 @@ std::vector<std::string> RealErrors(const std::string &lines) {
     return found;
 }
 
-TEST(Level9BotPlay, SurvivesEveryAlarmOnCadetAndReachesTheStatisticsScreen) {
+// On Cadet by a player who never dodges; on Trooper by one who does.
+struct BotRun {
+    const char *difficulty;
+    bool dodge;
+};
+
+class Level9BotPlay : public ::testing::TestWithParam<BotRun> {};
+
+TEST_P(Level9BotPlay, SurvivesEveryAlarmAndReachesTheStatisticsScreen) {
     testkit::BotOptions options;
     options.level = "level9";
-    options.difficulty = "cadet";
-    options.dodge = false;
+    options.difficulty = GetParam().difficulty;
+    options.dodge = GetParam().dodge;
     options.passes = 30 * 60 * 5;
     std::string lines;
     testkit::BotReport report;
@@ -59,7 +71,6 @@ TEST(Level9BotPlay, SurvivesEveryAlarmOnCadetAndReachesTheStatisticsScreen) {
         report = testkit::PlayBot(options);
         lines = capture.All();
     }
-    if (const char *dump = getenv("L9DUMP")) { FILE *f = fopen(dump, "w"); fputs(lines.c_str(), f); fclose(f); }
     const std::vector<std::string> errors = RealErrors(lines);
     EXPECT_TRUE(errors.empty()) << errors.size() << " error lines, the first: " << (errors.empty() ? "" : errors[0]);
     EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; deaths "
@@ -68,10 +79,57 @@ TEST(Level9BotPlay, SurvivesEveryAlarmOnCadetAndReachesTheStatisticsScreen) {
     EXPECT_EQ(report.deaths, 0);
     // Every vault was held by putting its monsters down, none by waiting them out.
     EXPECT_EQ(lines.find("held out"), std::string::npos);
-    std::printf("level9 on cadet: statistics at pass %d, lowest health %d, %d of %d shots hit, "
-                "%d reloads, %d changes, %d pickup taps\n",
-                report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
-                report.reloads, report.weaponChanges, report.pickupTaps);
+    std::printf("level9 on %s: statistics at pass %d, lowest health %d, %d of %d shots hit, %d reloads, "
+                "%d changes, %d dodges, %d pickup taps\n",
+                options.difficulty.c_str(), report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
+                report.reloads, report.weaponChanges, report.dodges, report.pickupTaps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, Level9BotPlay,
+                         ::testing::Values(BotRun{"cadet", false}, BotRun{"trooper", true}),
+                         [](const ::testing::TestParamInfo<BotRun> &info) {
+                             return std::string(info.param.difficulty);
+                         });
+
+// The cellar's challenge by its place in the list: the titles declared
+// before it in the shipped challenges.
+int CellarChallengeIndex() {
+    const char *data = getenv("TOLVANE_DATA");
+    std::ifstream file(std::string(data ? data : ".") + "/Challenges.lua");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string title = "\ttitle = \"";
+    const size_t cellar = text.find(title + "Cellar Sweep\"");
+    if (cellar == std::string::npos) return -1;
+    int index = 0;
+    for (size_t at = text.find(title); at < cellar; at = text.find(title, at + 1)) ++index;
+    return index;
+}
+
+// Played from the challenge list, the cellar's challenge is passed on Cadet
+// with every monster down, and saved as passed.
+TEST(Level9Challenge, TheCellarSweepIsPassedOnCadet) {
+    testkit::TempDir docs;
+    testkit::BotOptions options;
+    options.challenge = CellarChallengeIndex();
+    ASSERT_GE(options.challenge, 0);
+    options.documents = docs.Path();
+    options.passes = 30 * 60 * 5;
+    const testkit::BotReport report = testkit::PlayBot(options);
+    EXPECT_EQ(report.challengeTitle, "Cellar Sweep");
+    EXPECT_EQ(report.challengeLevel, "level9");
+    EXPECT_EQ(report.challengeDifficulty, "cadet");
+    EXPECT_GE(report.challengePassPass, 0) << "not passed in " << report.passesRun << " passes; failures "
+                                           << report.challengeFailures << ", deaths " << report.deaths;
+    EXPECT_EQ(report.challengeFailures, 0);
+    Properties identity;
+    identity.Set<std::string>("title", report.challengeTitle);
+    identity.Set<std::string>("level", report.challengeLevel);
+    identity.Set<std::string>("difficulty", report.challengeDifficulty);
+    Challenge::ChallengeList saved;
+    saved.emplace_back(new Challenge::Challenge);
+    saved.back()->ReadTable(identity);
+    Challenge::LoadResults(docs.File("challenges"), saved);
+    EXPECT_TRUE(saved.back()->IsComplete());
 }
 
 // The frames a recording of the level captures, drawing only those.
@@ -104,7 +162,7 @@ double GreenShare(const HeadlessFrame &frame) {
 // in the first vault as its alarm starts; the same vault with its three
 // rings' monsters loose and the first ones close.
 TEST(Level9EndToEnd, TheStairTheFirstVaultAndItsWaves) {
-    const std::vector<HeadlessFrame> frames = Frames({90, 530, 840});
+    const std::vector<HeadlessFrame> frames = Frames({90, 530, 960});
     ASSERT_EQ(frames.size(), 3u);
     testkit::ExpectLikeReference(frames[0], "level9_stair");
     testkit::ExpectLikeReference(frames[1], "level9_vault_alarm");
