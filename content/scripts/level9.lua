@@ -50,8 +50,9 @@ function LevelInit()
 	CacheCommonWidgets({ "ChallengeInfo", "Level9Caption" })
 	StatsScreen_Cache()
 
-	-- No sky: past the far wall lies only the green murk.
-	game:SetFogParameters({ r = 0.07, g = 0.13, b = 0.06, a = 1, fogstart = 700, fogend = 2600 })
+	-- No sky: the murk is whole before the view ends (2048 ahead), so the far
+	-- doorways fade into it and never show what lies past the view.
+	game:SetFogParameters({ r = 0.07, g = 0.13, b = 0.06, a = 1, fogstart = 600, fogend = 2000 })
 end
 
 -- The monsters, as their samples make them, each under its own name. The

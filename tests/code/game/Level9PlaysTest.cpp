@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -223,21 +224,31 @@ void PlayLevel9(int passes, std::function<void(int, TolvaneGame &)> probe) {
     AccelResetFilter();
 }
 
-// A checkpoint saved as the second vault is held (number 3, the camera
-// stopped where that vault's trigger lies) is loaded again: the level
-// fast-forwards there, with the stored inventory in hand, the supplies left
-// for the held vault waiting, only the last vault's alarm still to come,
-// and the ride going on toward it.
-TEST(Level9Checkpoint, TheLastCheckpointStartsInTheHeldVaultWithTheStoredInventory) {
+// A checkpoint saved as a vault is held (the camera stopped where its
+// trigger lies) is loaded again: the level fast-forwards there, with the
+// stored inventory in hand, the supplies left for the held vault waiting,
+// only the later vaults' alarms still to come, and the ride going on.
+struct Resume {
+    float checkpoint;
+    float stopZ;          // where the held vault stops the ride
+    const char *held;     // the vaults held before the checkpoint, by id
+    const char *waiting;  // the vaults still to come
+};
+
+class Level9Checkpoint : public ::testing::TestWithParam<Resume> {};
+
+TEST_P(Level9Checkpoint, StartsInTheHeldVaultWithTheStoredInventory) {
+    const Resume resume = GetParam();
     struct Held {
         std::string weapon;
         unsigned shells = 0, bullets = 0;
     };
     const Held stored{"shotgun", 31, 177};
     Held reloaded;
-    bool reloadedLevel = false, vaultTriggersGone = false, lastVaultWaits = false, suppliesWait = false;
-    bool noEarlierMonsters = false;
+    bool reloadedLevel = false;
+    std::string triggersLeft, heldTriggersLeft, supplies, otherSupplies, monsters;
     float savedRail = -1.0f, reloadedRail = -1.0f, laterRail = -1.0f;
+    const std::string lastHeld(1, resume.held[std::strlen(resume.held) - 1]);
     PlayLevel9(260, [&](int pass, TolvaneGame &game) {
         TolvaneCamera &camera = game.GetClient()->GetRailCamera();
         if (pass == 50) {
@@ -246,10 +257,9 @@ TEST(Level9Checkpoint, TheLastCheckpointStartsInTheHeldVaultWithTheStoredInvento
                 player->SetAmmoCountForType(Shells, stored.shells);
                 player->SetAmmoCountForType(Bullets, stored.bullets);
             }
-            // Where the second vault holds the ride.
-            camera.JumpToNearestPoint(Vector3(0.0f, 72.0f, -320.0f));
+            camera.JumpToNearestPoint(Vector3(0.0f, 72.0f, resume.stopZ));
             savedRail = camera.railPosition;
-            game.SetLevelCheckpoint(3.0f);
+            game.SetLevelCheckpoint(resume.checkpoint);
             ::SaveCheckpoint();
         }
         if (pass == 55)
@@ -266,10 +276,13 @@ TEST(Level9Checkpoint, TheLastCheckpointStartsInTheHeldVaultWithTheStoredInvento
                 reloaded.shells = player->GetAmmoCountForType(Shells);
                 reloaded.bullets = player->GetAmmoCountForType(Bullets);
             }
-            vaultTriggersGone = !Exists(game, "t_l9_vault_a") && !Exists(game, "t_l9_vault_b");
-            lastVaultWaits = Exists(game, "t_l9_vault_c");
-            suppliesWait = Exists(game, "pickup_l9b_1") && Exists(game, "pickup_l9b_2") && !Exists(game, "pickup_l9a_1");
-            noEarlierMonsters = !Exists(game, "l9_a1_zombie1") && !Exists(game, "l9_b1_fiend1");
+            for (const char *id : {"a", "b", "c"}) {
+                if (Exists(game, std::string("t_l9_vault_") + id)) (std::strchr(resume.held, id[0]) ? heldTriggersLeft : triggersLeft) += id;
+                const bool vaultSupplies = Exists(game, std::string("pickup_l9") + id + "_1");
+                if (vaultSupplies) (id == lastHeld ? supplies : otherSupplies) += id;
+                for (const char *first : {"_zombie1", "_fiend1"})
+                    if (Exists(game, std::string("l9_") + id + "1" + first)) monsters += id;
+            }
         }
         if (pass == 259) laterRail = camera.railPosition;
     });
@@ -277,13 +290,20 @@ TEST(Level9Checkpoint, TheLastCheckpointStartsInTheHeldVaultWithTheStoredInvento
     EXPECT_EQ(reloaded.weapon, stored.weapon);
     EXPECT_EQ(reloaded.shells, stored.shells);
     EXPECT_EQ(reloaded.bullets, stored.bullets);
-    ASSERT_GT(savedRail, 50.0f);
+    ASSERT_GT(savedRail, 30.0f);
     EXPECT_NEAR(reloadedRail, savedRail, 12.0f);
     EXPECT_GT(laterRail, reloadedRail + 3.0f);
-    EXPECT_TRUE(vaultTriggersGone);
-    EXPECT_TRUE(lastVaultWaits);
-    EXPECT_TRUE(suppliesWait);
-    EXPECT_TRUE(noEarlierMonsters);
+    EXPECT_EQ(heldTriggersLeft, "");
+    EXPECT_EQ(triggersLeft, resume.waiting);
+    EXPECT_EQ(supplies, lastHeld);
+    EXPECT_EQ(otherSupplies, "");
+    EXPECT_EQ(monsters, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Checkpoints, Level9Checkpoint,
+                         ::testing::Values(Resume{2.0f, -2560.0f, "a", "bc"}, Resume{3.0f, -320.0f, "ab", "c"}),
+                         [](const ::testing::TestParamInfo<Resume> &info) {
+                             return "Checkpoint" + std::to_string(int(info.param.checkpoint));
+                         });
 
 }  // namespace
