@@ -25,6 +25,7 @@
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/BotPlay.h"
@@ -65,6 +66,8 @@ TEST_P(Level9BotPlay, SurvivesEveryAlarmAndReachesTheStatisticsScreen) {
     options.difficulty = GetParam().difficulty;
     options.dodge = GetParam().dodge;
     options.passes = 30 * 60 * 5;
+    testkit::TempDir docs;
+    options.documents = docs.Path();
     std::string lines;
     testkit::BotReport report;
     {
@@ -80,6 +83,16 @@ TEST_P(Level9BotPlay, SurvivesEveryAlarmAndReachesTheStatisticsScreen) {
     EXPECT_EQ(report.deaths, 0);
     // Every vault was held by putting its monsters down, none by waiting them out.
     EXPECT_EQ(lines.find("held out"), std::string::npos);
+    // The record the bonus maps list shows: the difficulty played and the
+    // time against the par of three minutes.
+    UserDefaults::Standard().Open(docs.File("defaults.json"));
+    const Properties record = GetLevelStats("level9");
+    UserDefaults::Standard().Open(std::string());
+    std::string difficulty, parTime;
+    EXPECT_TRUE(record.Get("difficulty", difficulty));
+    EXPECT_TRUE(record.Get("partime", parTime));
+    EXPECT_EQ(difficulty, options.difficulty);
+    EXPECT_NE(parTime.find(" / 3:00"), std::string::npos) << parTime;
     std::printf("level9 on %s: statistics at pass %d, lowest health %d, %d of %d shots hit, %d reloads, "
                 "%d changes, %d dodges, %d pickup taps\n",
                 options.difficulty.c_str(), report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
