@@ -107,4 +107,18 @@ challenge:AddChallenge({
 		local seconds = math.floor(info.time)
 		return string.format("Summit time: %d:%02d", math.floor(seconds / 60), seconds % 60)
 	end,
+-- level9.
+-- The bonus cellar at cadet: every monster its alarms let loose put down.
+challenge:AddChallenge({
+	title = "Cellar Sweep",
+	description = "Put down all 28 monsters the cellar's alarms let loose.",
+	level = "level9",
+	skylevel = "",
+	difficulty = "cadet",
+	thumbnailmat = "mmui_thumbnail_lvl_09",
+	EnterLevel = "Level9_ChallengeEnter",
+	targetKills = 28,
+	IsChallengeFailed = function(info) return false end,
+	IsWonAtEndOfLevel = function(info) return info.kills >= info.targetKills end,
+	MakeSubtitle = function(info) return string.format("Put down: %d of %d", info.kills, info.targetKills) end,
 })
