@@ -77,6 +77,8 @@ challenge:AddChallenge({
 	MakeSubtitle = function(info)
 		return string.format("Damage taken: %d of %d", info.damageTaken, info.targetDamageTaken)
 	end,
+})
+
 -- level7.
 -- The Quiet Works on Cadet: put down the works' dead, summoned ones too.
 challenge:AddChallenge({
@@ -91,6 +93,8 @@ challenge:AddChallenge({
 	IsChallengeFailed = function(info) return false end,
 	IsWonAtEndOfLevel = function(info) return info.kills >= info.targetKills end,
 	MakeSubtitle = function(info) return string.format("Put down: %d", info.kills) end,
+})
+
 -- level8.
 challenge:AddChallenge({
 	title = "Summit Sprint",
@@ -107,6 +111,8 @@ challenge:AddChallenge({
 		local seconds = math.floor(info.time)
 		return string.format("Summit time: %d:%02d", math.floor(seconds / 60), seconds % 60)
 	end,
+})
+
 -- level9.
 -- The bonus cellar at cadet: every monster its alarms let loose put down.
 challenge:AddChallenge({
