@@ -127,6 +127,11 @@ public:
         Player *player = ThePlayer(*game);
         if (!player) return;
         player->godMode = true;
+        // A level's calibration tutorial holds it until its Continue.
+        if (Visible(*game, "TutorialCalibration")) {
+            TapWidget(*game, pass, "TutorialCalibration_continue");
+            return;
+        }
         if (!seen.started && !game->IsLevelSetupInProgress() && !game->IsPaused()) {
             seen.started = true;
             seen.startCheckpoint = game->GetLevelCheckpoint();
