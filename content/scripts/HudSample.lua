@@ -94,7 +94,8 @@ end
 -- The calibration tutorial: hidden until a level's script shows it, and
 -- answered by the HUD handler. The game shows it only while help texts are on.
 local function CalibrationTutorial()
-	Text("TutorialCalibration_text", 16, 14, 248, 60, 0.6, "center", "TUTORIAL_CALIBRATION")
+	-- Left-aligned, so that the text wraps inside the panel.
+	Text("TutorialCalibration_text", 16, 14, 248, 60, 0.6, "left", "TUTORIAL_CALIBRATION")
 	Text("calibration_wont_work", 16, 78, 248, 20, 0.6, "center", "TUTORIAL_CALIBRATION_WONT_WORK")
 	Text("MainMenu_button_calibrate_01_text", 0, 6, 104, 22, 0.7, "center", "TUTORIAL_CALIBRATE")
 	Text("TutorialCalibration_continue_text", 0, 6, 104, 22, 0.7, "center", "TUTORIAL_CONTINUE")
@@ -106,13 +107,33 @@ local function CalibrationTutorial()
 	               x = 152, y = 104, w = 104, h = 32, u0 = 0, v0 = 0, u1 = 0.5, v1 = 0.25,
 	               event = "OnClickPlayerTutorial_Continue",
 	               children = Children({ "TutorialCalibration_continue_text" }) })
-	game:CacheUI({ classname = "UIElement", name = "TutorialCalibration", material = "hud",
+	HudTutorial = game:CacheUI({ classname = "UIElement", name = "TutorialCalibration", material = "hud",
 	               x = 100, y = 80, w = 280, h = 148, u0 = 0, v0 = 0, u1 = 0.5, v1 = 0.25,
 	               r = 0, g = 0.55, b = 0.55, visible = false,
 	               children = Children({ "TutorialCalibration_text", "calibration_wont_work",
 	                                     "MainMenu_button_calibrate_01", "TutorialCalibration_continue" }) })
 	game:CacheUI({ classname = "UIElement", name = "ToolTipRoot", x = 0, y = 0, w = 480, h = 320,
 	               children = Children({ "TutorialCalibration" }) })
+end
+
+-- Shows the calibration tutorial over a held game when help texts are on;
+-- its Continue lets the game go on and calls the global function `after`.
+-- With help texts off, `after` is called at once.
+function Hud_CalibrationTutorial(after)
+	if not game:ToolTipsEnabled() or not HudTutorial then
+		_G[after]()
+		return
+	end
+	Hud_TutorialAfter = after
+	HudTutorial:Message("Show")
+	game:Pause(1)
+	game:Spawn({ classname = "ScriptRelay", name = "r_calibration_tutorial", func = "Hud_TutorialContinued",
+	             count = 1, object1 = "game", event1 = "FinishedCalibrationTutorial" })
+end
+
+function Hud_TutorialContinued()
+	game:Pause(0)
+	_G[Hud_TutorialAfter]()
 end
 
 function Hud_Cache()

@@ -11,9 +11,14 @@ local function Check(name)
 	game:CacheUI({ classname = "UIElement", name = name, x = 196, y = 2, w = 20, h = 20, material = "pause_check" })
 end
 
+-- An on/off setting: a check box whose first child is its mark, which the
+-- box flips on each release before it sends the event.
 local function SettingRow(name, y, text, event, check)
 	Check(check)
-	Button(name, 16, y, 220, 24, text, event, { 0.8, 0.9, 1 }, { check })
+	Label(name, 220, 24, text)
+	game:CacheUI({ classname = "UICheckBox", name = name, x = 16, y = y, w = 220, h = 24, material = "menu_button",
+	               r = 0.8, g = 0.9, b = 1, rp = 1, gp = 0.8, bp = 0.5, event = event,
+	               children = { { name = check }, { name = name .. "_text" } } })
 end
 
 function Pause_CacheWidgets()

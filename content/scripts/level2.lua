@@ -1,7 +1,8 @@
 -- "level2": a longer ride down a second stone hall, where the stranger
 -- enemies wait. The monsters of each stretch come from their own sample
 -- files, cached in LevelInit and started in LevelMain. The ride ends on the
--- statistics screen, whose next level button leads on to "level3".
+-- statistics screen, whose next level button leads on to "level3". It opens
+-- with the calibration tutorial and a word from a speaker.
 
 require("LevelCommon")
 require("PauseMenuSample")
@@ -36,9 +37,10 @@ function LevelInit()
 	Hud_Cache()
 
 	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
+	Level2_CacheSpeaker()
 	Pause_CacheWidgets()
 	Challenges_CacheWidgets()
-	CacheCommonWidgets({ "ChallengeInfo" })
+	CacheCommonWidgets({ "ChallengeInfo", "Level2Speaker" })
 	StatsScreen_Cache()
 
 	game:SetFogParameters({ r = 0.1, g = 0.06, b = 0.05, a = 1, fogstart = 5300, fogend = 10600 })
@@ -63,6 +65,45 @@ function LevelMain()
 	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = 72, tz = 4720, radius = 96 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = "Level2_End", count = 1,
 	             object1 = "t_level_end", event1 = "TouchedPlayer" })
+	-- The opening comes once the level has faded in (a second).
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_opening", func = "Level2_Opening", count = 0,
+	             time = 1 })
+end
+
+-- The speaker of the opening: a pane that slides in from the left with a
+-- portrait, a name and a line.
+function Level2_CacheSpeaker()
+	game:CacheTexture("speaker_portrait.pvr")
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = "speaker_portrait", diffusemap = "speaker_portrait.pvr" })
+	-- The pane's own plate: a pane draws its material in the colour it holds.
+	game:CacheTexture("speaker_back.pvr")
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = "speaker_back", diffusemap = "speaker_back.pvr" })
+	game:CacheUI({ classname = "UIElement", name = "Level2Speaker_portrait", x = 6, y = 6, w = 52, h = 52,
+	               material = "speaker_portrait" })
+	game:CacheUI({ classname = "UITextBox", name = "Level2Speaker_name", x = 66, y = 6, w = 200, h = 18,
+	               font = "uifont", fontscale = 0.7, alignment = "left", text = "LEVEL2_SPEAKER_NAME" })
+	game:CacheUI({ classname = "UITextBox", name = "Level2Speaker_line", x = 66, y = 26, w = 200, h = 32,
+	               font = "uifont", fontscale = 0.55, alignment = "left", text = "LEVEL2_SPEAKER_LINE" })
+	Level2Speaker = game:CacheUI({ classname = "UICharacterPane", name = "Level2Speaker", alignment = "left",
+	                               x = 0, y = 56, w = 272, h = 64, material = "speaker_back",
+	                               children = { { name = "Level2Speaker_portrait" }, { name = "Level2Speaker_name" },
+	                                            { name = "Level2Speaker_line" } } })
+end
+
+-- The aim matters more from here: the calibration tutorial first (with
+-- help texts on), then the speaker's word while the ride sets off.
+function Level2_Opening()
+	Hud_CalibrationTutorial("Level2_Speak")
+end
+
+function Level2_Speak()
+	Level2Speaker:Message("MoveIn")
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_speaker_out", func = "Level2_SpeakerOut", count = 0,
+	             time = 3.5 })
+end
+
+function Level2_SpeakerOut()
+	Level2Speaker:Message("MoveOut")
 end
 
 -- The ride waits while the BossZodev fights: its back-off and leap come at

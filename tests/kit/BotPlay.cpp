@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code/game/save/CheckpointSavegame.h"
+#include "Engine/UIElement.h"
 #include "System/SystemModuleSound.h"
 #include "Target/desktop/ShellSignals.h"
 #include "code/game/level/TolvaneCamera.h"
@@ -84,6 +85,11 @@ public:
         if (player->GetUIName() == "StatsScreen") {
             if (mReport.statsPass < 0) mReport.statsPass = pass;
             End(*game);
+            return;
+        }
+        // The calibration tutorial holds the level until its Continue.
+        if (ContinueTutorial(*game, pass)) {
+            Release(pass);
             return;
         }
         if (game->IsPaused() || game->IsCinematicRunning() || player->dead != 0) {
@@ -207,6 +213,22 @@ private:
         if (mEndAt >= 0 && pass >= mEndAt) End(game);
     }
 
+    // Taps the tutorial's Continue while the tutorial shows; false when it does not.
+    bool ContinueTutorial(TolvaneGame &game, int pass) {
+        boost::shared_ptr<UIElement> panel, button;
+        if (!game.resources.GetResource("TutorialCalibration", panel) || !panel->visible ||
+            !game.resources.GetResource("TutorialCalibration_continue", button))
+            return false;
+        if (pass >= mNextTap[kDesktopKeyCount + 1]) {
+            const float x = 0.5f * (button->boundsMin.x + button->boundsMax.x);
+            const float y = 0.5f * (button->boundsMin.y + button->boundsMax.y);
+            mShell.AddTouches(pass, kShellTouchesBegan, Touch(x, y, 0));
+            mShell.AddTouches(pass + 2, kShellTouchesEnded, Touch(x, y, 3));
+            mNextTap[kDesktopKeyCount + 1] = pass + 20;
+        }
+        return true;
+    }
+
     void WatchPlayer(Player &player) {
         const int health = player.GetHealth();
         if (health < mReport.lowestHealth) mReport.lowestHealth = health;
@@ -317,7 +339,7 @@ private:
     const BotOptions &mOptions;
     BotReport &mReport;
     ShellHeadless &mShell;
-    std::map<int, int> mNextTap;  // by key; kDesktopKeyCount: the loading screen
+    std::map<int, int> mNextTap;  // by key; kDesktopKeyCount: the loading screen, then the tutorial
     bool mFiring = false;
     int mDodgeOffers = 0;
     int mNextPickupTap = 0;

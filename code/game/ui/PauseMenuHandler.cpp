@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/Properties.h"
+#include "Engine/UICheckBox.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "Game/ScriptUtil.h"
@@ -69,10 +70,10 @@ void PauseMenuHandler::Initialize() {
     calibrateBar = FindMenuWidget("PauseMenu_pframe_bar_02");
 
     SetElementVisible(pauseMenu, false);
-    SetElementVisible(invertLookCheck, inverted);
-    SetElementVisible(controlSwapCheck, swapped);
-    SetElementVisible(helpTextCheck, helpText);
-    SetElementVisible(brightnessCheck, MaterialDOT3::IsOverbrightEnabled());
+    SetMark(invertLookCheck, inverted);
+    SetMark(controlSwapCheck, swapped);
+    SetMark(helpTextCheck, helpText);
+    SetMark(brightnessCheck, MaterialDOT3::IsOverbrightEnabled());
     SetElementVisible(buttonsConfigStandard, !swapped);
     SetElementVisible(buttonsConfigSwapped, swapped);
 }
@@ -150,9 +151,40 @@ void PauseMenuHandler::OnClickPause_Calibrate(SystemEventData &) {
     if (AccelCalibrate()) ToggleMenuAndPause();
 }
 
+namespace {
+
+// The check box of the window whose mark (its first child) this is, or null.
+UICheckBox *BoxOfMark(UIElement &tree, const UIElement *mark) {
+    for (const boost::shared_ptr<UIElement> &child : tree.children) {
+        if (!child) continue;
+        UICheckBox *box = dynamic_cast<UICheckBox *>(child.get());
+        if (box && !box->children.empty() && box->children.front().get() == mark) return box;
+        if (UICheckBox *found = BoxOfMark(*child, mark)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+UICheckBox *PauseMenuHandler::CheckBoxOf(const boost::weak_ptr<UIElement> &check) const {
+    boost::shared_ptr<UIElement> window = pauseMenu.lock();
+    boost::shared_ptr<UIElement> mark = check.lock();
+    return window && mark ? BoxOfMark(*window, mark.get()) : nullptr;
+}
+
+void PauseMenuHandler::SetMark(const boost::weak_ptr<UIElement> &check, bool on) {
+    SetElementVisible(check, on);
+    if (UICheckBox *box = CheckBoxOf(check)) box->ticked = on;
+}
+
 bool PauseMenuHandler::ToggleCheck(const boost::weak_ptr<UIElement> &check, bool &now) {
     boost::shared_ptr<UIElement> mark = check.lock();
     if (!mark) return false;
+    // A check box has flipped its mark on the release that sent the event.
+    if (CheckBoxOf(check)) {
+        now = mark->visible;
+        return true;
+    }
     now = !IsElementVisible(check);
     SetElementVisible(check, now);
     return true;
@@ -166,7 +198,11 @@ void PauseMenuHandler::OnClickPause_InvertLookCheckBox(SystemEventData &) {
 }
 
 void PauseMenuHandler::OnClickPause_ToggleControlSwap(SystemEventData &) {
-    if (buttonsConfigStandard.expired() || buttonsConfigSwapped.expired()) return;
+    if (buttonsConfigStandard.expired() || buttonsConfigSwapped.expired()) {
+        // The setting stays, and so does the mark a check box has just flipped.
+        if (CheckBoxOf(controlSwapCheck)) SetMark(controlSwapCheck, IsControlToggleEnabled());
+        return;
+    }
     bool swapped;
     if (!ToggleCheck(controlSwapCheck, swapped)) return;
     SetControlToggle(swapped);

@@ -8,6 +8,7 @@
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;
+class UICheckBox;
 
 // The in-game pause window: resume, calibrate, the four settings, cursor
 // speed, save and quit, and the restart of a running challenge. It draws
@@ -60,7 +61,13 @@ public:
 private:
     // Toggles the window and inverts the game's paused flag.
     void ToggleMenuAndPause();
-    // Inverts a check mark's visibility; false when the mark is gone.
-    static bool ToggleCheck(const boost::weak_ptr<UIElement> &check, bool &now);
+    // The setting's new state from its mark: a check box has flipped the mark
+    // on its release, a mark without one is flipped here. False when the mark
+    // is gone.
+    bool ToggleCheck(const boost::weak_ptr<UIElement> &check, bool &now);
+    // The window's check box that holds the mark, or null.
+    UICheckBox *CheckBoxOf(const boost::weak_ptr<UIElement> &check) const;
+    // Shows a stored setting on its mark and its box.
+    void SetMark(const boost::weak_ptr<UIElement> &check, bool on);
     void HitTestWindow(const std::vector<ClickData> &clicks);
 };

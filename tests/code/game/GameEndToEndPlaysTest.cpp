@@ -103,6 +103,23 @@ int BossMeterFill(const HeadlessFrame &frame) {
     return red;
 }
 
+// "level2" opens with the calibration tutorial over a held game; a player
+// taps its Continue as it shows, which holds the level for kTutorialPasses.
+const testkit::Press kContinueTutorial = {74, 304, 200};
+const int kTutorialPasses = 3;
+
+// A level2 play recorded without the tutorial: its Continue tapped, and
+// everything after it later by the time the tutorial held the level.
+Play Level2Play(Play play) {
+    for (testkit::Press &press : play.presses)
+        if (press.pass >= kContinueTutorial.pass) press.pass += kTutorialPasses;
+    for (auto &shot : play.shots)
+        if (shot.first >= kContinueTutorial.pass) shot.first += kTutorialPasses;
+    play.passes += kTutorialPasses;
+    play.presses.insert(play.presses.begin(), kContinueTutorial);
+    return play;
+}
+
 std::vector<Play> Plays() {
     return {
         // The HUD's fire button held for a second and a half (the magazine
@@ -143,7 +160,7 @@ std::vector<Play> Plays() {
          nullptr,
          LowerTheAimOntoTheHallZombie},
         // The second hall and the HUD, and the ride moving on down it.
-        {"Level2_TheRideStartsInTheSecondHallAndMovesOn",
+        Level2Play({"Level2_TheRideStartsInTheSecondHallAndMovesOn",
          "level2",
          {},
          {{90, "level2_start"}, {320, "level2_ride"}},
@@ -153,13 +170,13 @@ std::vector<Play> Plays() {
              // The camera moved: the two views differ.
              EXPECT_GT(testkit::DifferentShare(frames[0], frames[1], 12), 0.05);
          },
-         nullptr},
+         nullptr}),
         // The maggot on the right of the hall running at the passing player;
         // the wisp swooping down the camera's line, close, and shot down by
         // the fire button held from pass 300; the zguard among the crates
         // warning under a closing white reticle, firing (the player's view
         // flashes red under its burst) and running on to its next node.
-        {"Level2_TheMaggotTheWispAndTheZguardFight",
+        Level2Play({"Level2_TheMaggotTheWispAndTheZguardFight",
          "level2",
          {{300, 432, 272, 150}},
          {{280, "level2_maggot"},
@@ -174,13 +191,13 @@ std::vector<Play> Plays() {
              // The wisp's fall changes the view between the two passes.
              EXPECT_GT(testkit::DifferentShare(frames[1], frames[2], 12), 0.02);
          },
-         nullptr},
+         nullptr}),
         // The Zazuvera glides to its nodes, calls up its zombies through the
         // level script and casts fireballs at the camera: a fireball on its
         // way ("Dodge!") with the two zombies risen far off; the Zazuvera
         // casting close by with both zombies beside it; a zombie come up to
         // the camera as it passes.
-        {"Level2_TheZazuveraSummonsAndCastsAsTheCameraComes",
+        Level2Play({"Level2_TheZazuveraSummonsAndCastsAsTheCameraComes",
          "level2",
          {},
          {{1000, "zazuvera_fireball"}, {1195, "zazuvera_close_cast"}, {1222, "zazuvera_zombie_close"}},
@@ -190,14 +207,14 @@ std::vector<Play> Plays() {
          [](const std::string &lines) {
              EXPECT_GE(Count(lines, "Zazuvera_Summon:"), 1);
              EXPECT_GE(Count(lines, "Fireball missed") + Count(lines, "Fireball hit"), 1);
-         }},
+         }}),
         // As the camera nears the middle of the hall the Vazireru pair steps
         // out between the pillars and throws its fireballs (the dodge prompt
         // shows while one is on its way), rests and challenges again: far
         // off, the leader's burst on its way; two fireballs close; the pair
         // after its rest, arms flung wide; the leader at arm's length,
         // throwing, as the camera passes.
-        {"Level2_TheVazireruPairThrowsFireballsRestsAndChallengesAgain",
+        Level2Play({"Level2_TheVazireruPairThrowsFireballsRestsAndChallengesAgain",
          "level2",
          {},
          {{1350, "vazireru_far_burst"},
@@ -210,17 +227,17 @@ std::vector<Play> Plays() {
              // The ride moved on between the shots.
              EXPECT_GT(testkit::DifferentShare(frames[0], frames[3], 12), 0.05);
          },
-         nullptr},
+         nullptr}),
         // The ride waits for the boss Zodev: running up; the roar after its
         // swing and back-off; in the air with "Dodge!" shown; the leap's blow.
-        {"Level2_TheBossZodevBacksOffRoarsAndLeapsWithTheDodgePrompt",
+        Level2Play({"Level2_TheBossZodevBacksOffRoarsAndLeapsWithTheDodgePrompt",
          "level2",
          {},
          {{2400, "boss_zodev_running"}, {2570, "boss_zodev_roar"}, {2610, "boss_zodev_leap"}, {2635, "boss_zodev_blow"}},
          2636,
          true,
          nullptr,
-         nullptr},
+         nullptr}),
         // The ride down the passage into the arena, the VuraZezuro rising at
         // its far end with its meter on the HUD, its fireballs on the way to
         // the player, and the meter falling while the fire button is held on

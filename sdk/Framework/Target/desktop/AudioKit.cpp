@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Target/desktop/DesktopClock.h"
 #include "Util/Log.h"
 #include "xo/xoFileSystem.h"
 
@@ -228,12 +229,20 @@ Result EventSystem::Init(int maxVoices, unsigned flags, Output output) {
         mFlags = flags;
         mOutput = output;
         mInitialized = true;
-        mClockOrigin = WallClockMs();
-        mClockFrames = 0;
+        mClockLast = DesktopClockTicks();
+        mClockRemainder = 0;
         // The game's random helpers rely on the kit to seed the C generator.
-        srand(unsigned(mClockOrigin));
+        srand(unsigned(WallClockMs()));
     }
     if (output != kOutputDevice) return kOk;
+    // A platform clock driven by hand (the headless driver, a test) runs the
+    // game faster or slower than a device would play: the sounds follow that
+    // clock silently, so they end at the game time they would on a device.
+    if (DesktopClockReplaced()) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mSilentClock = true;
+        return kOk;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want;
         SDL_zero(want);
@@ -459,10 +468,16 @@ Result EventSystem::Update() {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!mInitialized) return kErrNotInitialized;
         if (!mSilentClock) return kOk;
-        // Frames due since the clock started; a long stall is skipped, not caught up.
-        uint64_t due = (WallClockMs() - mClockOrigin) * uint64_t(mRate) / 1000;
-        frames = size_t(std::min<uint64_t>(due - mClockFrames, uint64_t(mRate)));
-        mClockFrames = due;
+        // Frames due on the platform clock since the last update. A long stall
+        // is skipped, not caught up; a clock that went back (another source
+        // installed) restarts from where it now reads.
+        const uint64_t now = DesktopClockTicks();
+        const uint64_t kTicksPerSecond = 1000000000ull;
+        const uint64_t elapsed = now > mClockLast ? std::min(now - mClockLast, kTicksPerSecond) : 0;
+        mClockLast = now;
+        const uint64_t scaled = elapsed * uint64_t(mRate) + mClockRemainder;
+        frames = size_t(scaled / kTicksPerSecond);
+        mClockRemainder = scaled % kTicksPerSecond;
         mSilentBuffer.resize(frames * 2);
     }
     if (frames) Render(mSilentBuffer.data(), frames);

@@ -44,7 +44,8 @@ enum : unsigned {
 };
 
 enum Output {
-    // SDL's audio device; when none opens, a silent clock advances playback.
+    // SDL's audio device; when none opens, or the platform clock is driven
+    // by hand, a silent clock on the platform clock advances playback.
     kOutputDevice,
     // Nothing plays unless Render is called.
     kOutputNone,
@@ -170,7 +171,7 @@ public:
     Result GetCategory(const char *name, EventCategory **category);
     Result Set3DListenerAttributes(int listener, const Vector3 *position, const Vector3 *velocity,
                                    const Vector3 *forward, const Vector3 *up);
-    // Advances the silent clock when there is no device.
+    // Advances the silent clock (the platform clock) when there is no device.
     Result Update();
 
     // Mixes frames of interleaved stereo into out and advances every
@@ -243,8 +244,10 @@ private:
     Output mOutput = kOutputDevice;
     uint32_t mDevice = 0;
     bool mSilentClock = false;
-    uint64_t mClockOrigin = 0;
-    uint64_t mClockFrames = 0;
+    // The platform clock's reading at the last update, and the part of a
+    // frame (in ticks times the rate) not played yet.
+    uint64_t mClockLast = 0;
+    uint64_t mClockRemainder = 0;
     std::string mMediaPath;
     bool mMediaPathSet = false;
 

@@ -38,3 +38,5 @@ DesktopClockSource *SetDesktopClockSource(DesktopClockSource *source) {
     sClockSource = source;
     return previous;
 }
+
+bool DesktopClockReplaced() { return sClockSource != nullptr; }

@@ -20,3 +20,5 @@ void DesktopSleepMs(unsigned long ms);
 // Installs a replacement source (null restores the system's clock) and
 // returns the one installed before. The caller keeps ownership.
 DesktopClockSource *SetDesktopClockSource(DesktopClockSource *source);
+// Whether a replacement source is installed, so time is not the system's.
+bool DesktopClockReplaced();

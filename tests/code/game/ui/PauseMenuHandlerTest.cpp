@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Engine/UICheckBox.h"
 #include "Engine/UITextBox.h"
 #include "FrontEndFixture.h"
 #include "Target/desktop/UserDefaults.h"
@@ -61,6 +62,32 @@ protected:
 
     PauseMenuHandler &menu() { return game->GetPauseMenu(); }
 
+    // A finger put down on a row of the open window and lifted where given
+    // (on the row by default), hit-tested by the window as the menu does.
+    void TapRow(const std::string &name, bool liftOnIt = true) {
+        boost::shared_ptr<UIElement> row = Widget(name), window = Widget("PauseMenu");
+        ASSERT_TRUE(row && window) << name;
+        const Vector2 centre((row->boundsMin.x + row->boundsMax.x) * 0.5f, (row->boundsMin.y + row->boundsMax.y) * 0.5f);
+        const Vector2 away(2.0f, centre.y);  // off the window
+        const struct {
+            int phase;
+            Vector2 at;
+        } steps[] = {{kTouchPhaseBegan, centre}, {kTouchPhaseMoved, liftOnIt ? centre : away},
+                     {kTouchPhaseEnded, liftOnIt ? centre : away}};
+        for (const auto &step : steps) {
+            UIClickData points;
+            UIClickDataElement point;
+            point.pos = step.at;
+            point.phase = step.phase;
+            points.elements.push_back(point);
+            window->HitTest(points);
+        }
+    }
+    bool Ticked(const std::string &row) {
+        boost::shared_ptr<UICheckBox> box = boost::dynamic_pointer_cast<UICheckBox>(Widget(row));
+        return box && box->ticked;
+    }
+
 private:
     bool mSavedOverbright = false;
 };
@@ -82,6 +109,11 @@ TEST_F(PauseMenuTest, EveryLoadHidesTheWindowAndSetsTheMarksFromTheStoredSetting
         EXPECT_EQ(Visible("ControlSwap_x_01"), c.swap);
         EXPECT_EQ(Visible("HelpText_x_01"), c.help);
         EXPECT_EQ(Visible("Brightness_x_01"), c.overbright);
+        // Each setting is a check box whose tick is its mark.
+        EXPECT_EQ(Ticked("PauseMenu_pframe_bar_03"), c.invert);
+        EXPECT_EQ(Ticked("PauseMenu_pframe_bar_04"), c.swap);
+        EXPECT_EQ(Ticked("PauseMenu_pframe_bar_05"), c.help);
+        EXPECT_EQ(Ticked("PauseMenu_pframe_bar_06"), c.overbright);
         EXPECT_EQ(Visible("pui_buttons_config_01"), !c.swap);
         EXPECT_EQ(Visible("pui_buttons_config_02"), c.swap);
         // Left open and paused: the next load hides it again.
@@ -172,17 +204,29 @@ TEST_F(PauseMenuTest, CheckBoxesStoreTheirMarkAndApplyIt) {
     SetHelpTextEnabled(true);
     MaterialDOT3::SetOverbrightEnabled(false);
     Play();
+    Send("TogglePauseMenu");
 
-    Send("OnClickPause_HelpTextCheckBox");
+    // The tick flips on the release, once, and the menu stores what it shows;
+    // a finger that slides off changes nothing.
+    TapRow("PauseMenu_pframe_bar_05", false);
+    EXPECT_TRUE(Visible("HelpText_x_01"));
+    EXPECT_TRUE(IsHelpTextEnabled());
+    TapRow("PauseMenu_pframe_bar_05");
     EXPECT_FALSE(Visible("HelpText_x_01"));
+    EXPECT_FALSE(Ticked("PauseMenu_pframe_bar_05"));
+    EXPECT_FALSE(IsHelpTextEnabled());
+    TapRow("PauseMenu_pframe_bar_05");
+    EXPECT_TRUE(Visible("HelpText_x_01"));
+    EXPECT_TRUE(IsHelpTextEnabled());
+    TapRow("PauseMenu_pframe_bar_05");
     EXPECT_FALSE(IsHelpTextEnabled());
 
-    Send("OnClickPause_BrightnessToggle");
+    TapRow("PauseMenu_pframe_bar_06");
     EXPECT_TRUE(Visible("Brightness_x_01"));
     EXPECT_TRUE(MaterialDOT3::IsOverbrightEnabled());
     EXPECT_TRUE(UserDefaults::Standard().GetBool("overbrightenabled"));
 
-    Send("OnClickPause_ToggleControlSwap");
+    TapRow("PauseMenu_pframe_bar_04");
     EXPECT_TRUE(Visible("ControlSwap_x_01"));
     EXPECT_TRUE(IsControlToggleEnabled());
     EXPECT_FALSE(Visible("pui_buttons_config_01"));
@@ -202,7 +246,7 @@ TEST_F(PauseMenuTest, CheckBoxesStoreTheirMarkAndApplyIt) {
         return std::make_pair(outX, outY);
     };
     const auto straight = lookAfterTilt();
-    Send("OnClickPause_InvertLookCheckBox");
+    TapRow("PauseMenu_pframe_bar_03");
     EXPECT_TRUE(Visible("InvertLook_x_01"));
     EXPECT_TRUE(IsLookInverted());
     const auto inverted = lookAfterTilt();
@@ -223,6 +267,21 @@ TEST_F(PauseMenuTest, MissingPartsLeaveTheirSettingAlone) {
     menu().helpTextCheck.reset();
     Send("OnClickPause_HelpTextCheckBox");
     EXPECT_TRUE(IsHelpTextEnabled());
+}
+
+// A layout whose mark sits on a plain button: the menu flips the mark itself.
+TEST_F(PauseMenuTest, AMarkOutsideACheckBoxIsFlippedByTheMenu) {
+    SetHelpTextEnabled(true);
+    Play();
+    boost::shared_ptr<UIElement> row = Widget("PauseMenu_pframe_bar_05"), mark = Widget("HelpText_x_01");
+    ASSERT_TRUE(row && mark);
+    ASSERT_TRUE(row->RemoveChild(mark));
+    ASSERT_TRUE(Widget("PauseMenu_pframe_bar_02")->AddChild(mark));
+    for (bool shown : {false, true}) {
+        Send("OnClickPause_HelpTextCheckBox");
+        EXPECT_EQ(Visible("HelpText_x_01"), shown);
+        EXPECT_EQ(IsHelpTextEnabled(), shown);
+    }
 }
 
 TEST_F(PauseMenuTest, SaveAndQuitAsksOnceForTheFrontEndAndStopsTheMusic) {
@@ -316,16 +375,21 @@ TEST_F(PauseMenuTest, ToggleControlSwapTellsTheLevelsHudScript) {
         return value;
     };
     EXPECT_EQ(global("SwapCalls"), 0.0f);
-    Send("OnClickPause_ToggleControlSwap");
+    Send("TogglePauseMenu");
+    TapRow("PauseMenu_pframe_bar_04");
     EXPECT_EQ(global("SwapCalls"), 1.0f);
     EXPECT_EQ(global("LastSwap"), 1.0f);
-    Send("OnClickPause_ToggleControlSwap");
+    TapRow("PauseMenu_pframe_bar_04");
     EXPECT_EQ(global("SwapCalls"), 2.0f);
     EXPECT_EQ(global("LastSwap"), 0.0f);
-    // Without its layout pictures the toggle does nothing, the HUD included.
+    // Without its layout pictures the toggle does nothing, the HUD and the
+    // box's mark included.
     menu().buttonsConfigSwapped.reset();
-    Send("OnClickPause_ToggleControlSwap");
+    TapRow("PauseMenu_pframe_bar_04");
     EXPECT_EQ(global("SwapCalls"), 2.0f);
+    EXPECT_FALSE(Visible("ControlSwap_x_01"));
+    EXPECT_FALSE(Ticked("PauseMenu_pframe_bar_04"));
+    EXPECT_FALSE(IsControlToggleEnabled());
 }
 
 }  // namespace

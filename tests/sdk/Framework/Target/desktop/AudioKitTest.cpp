@@ -9,6 +9,7 @@
 #include "Target/desktop/AudioKit.h"
 #include "kit/LogCapture.h"
 #include "kit/ScopedEnv.h"
+#include "kit/SteppedClock.h"
 #include "kit/SoundFiles.h"
 #include "kit/TempDir.h"
 
@@ -337,7 +338,8 @@ TEST(AudioKitThreads, GameThreadAndMixerShareTheKit) {
     EXPECT_TRUE(Finished(shot));
 }
 
-// With no audio device the same state is kept, advanced by the wall clock.
+// With no audio device the same state is kept, advanced by the platform
+// clock (the system's here).
 TEST(AudioKitSilent, WithoutADeviceSoundsStillEnd) {
     testkit::ScopedEnv env;
     env.Set("SDL_AUDIODRIVER", "no_such_driver");
@@ -359,4 +361,93 @@ TEST(AudioKitSilent, WithoutADeviceSoundsStillEnd) {
     WaitUntilFinished(kit, shot);
     EXPECT_TRUE(Finished(shot));
     EXPECT_FALSE(Finished(theme));
+}
+
+// A run on a clock driven by hand (the headless driver) opens no device: its
+// sounds follow that clock, so at each game time they are where a device
+// would have them, however fast the game runs.
+TEST(AudioKitSilent, ASteppedPlatformClockDrivesTheSounds) {
+    testkit::TempDir dir;
+    std::string folder = dir.Path() + "/";
+    testkit::WriteSoundFiles(folder);
+    testkit::SteppedClock clock;
+    EventSystem kit;
+    ASSERT_EQ(kOk, kit.SetSoftwareFormat(22050, 16, 2, 0));
+    ASSERT_EQ(kOk, kit.Init(32, kInit3DRightHanded | kInitVirtualVoices, kOutputDevice));
+    EXPECT_FALSE(kit.HasDevice());
+    kit.SetMediaPath(folder.c_str());
+    ASSERT_EQ(kOk, kit.Load("tolvane.fev", nullptr));
+
+    // A burst of shots (0.2 s each) uses every instance of the event.
+    std::vector<Event> shots(EventSystem::kInstancesPerEvent);
+    for (Event &shot : shots) {
+        ASSERT_EQ(kOk, kit.GetEvent("tolvane/Weapons/Shot", 0, shot));
+        ASSERT_EQ(kOk, shot.Start());
+    }
+    Event extra;
+    EXPECT_EQ(kErrEventNoInstance, kit.GetEvent("tolvane/Weapons/Shot", 0, extra));
+    // Real time passing changes nothing: only the platform clock counts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    kit.Update();
+    EXPECT_FALSE(Finished(shots[0]));
+    // Passes of 10 ms: still playing after 0.19 s,
+    // over after 0.21 s, and the event's instances are free again.
+    for (int pass = 0; pass < 19; ++pass) {
+        clock.StepMs(10.0);
+        kit.Update();
+    }
+    EXPECT_FALSE(Finished(shots[7]));
+    clock.StepMs(20.0);
+    kit.Update();
+    for (const Event &shot : shots) EXPECT_TRUE(Finished(shot));
+    EXPECT_EQ(kOk, kit.GetEvent("tolvane/Weapons/Shot", 0, extra));
+}
+
+// Passes shorter than a frame add up instead of being lost; a clock that goes
+// back plays nothing.
+TEST(AudioKitSilent, ThePlatformClockIsFollowedFrameForFrame) {
+    testkit::TempDir dir;
+    std::string folder = dir.Path() + "/";
+    testkit::WriteSoundFiles(folder);
+    testkit::SteppedClock clock;
+    EventSystem kit;
+    ASSERT_EQ(kOk, kit.SetSoftwareFormat(22050, 16, 2, 0));
+    ASSERT_EQ(kOk, kit.Init(32, kInit3DRightHanded | kInitVirtualVoices, kOutputDevice));
+    kit.SetMediaPath(folder.c_str());
+    ASSERT_EQ(kOk, kit.Load("tolvane.fev", nullptr));
+    auto start = [&kit](const char *path) {
+        Event e;
+        EXPECT_EQ(kOk, kit.GetEvent(path, 0, e));
+        e.Start();
+        return e;
+    };
+
+    // The click lasts 100 frames; steps of a third of a frame each play
+    // nothing on their own.
+    Event click = start("tolvane/UI/Click");
+    const uint64_t thirdOfAFrame = 1000000000ull / 22050 / 3;
+    for (int i = 0; i < 3 * 99; ++i) {
+        clock.StepTicks(thirdOfAFrame + 1);
+        kit.Update();
+    }
+    EXPECT_FALSE(Finished(click));
+    for (int i = 0; i < 6; ++i) {
+        clock.StepTicks(thirdOfAFrame + 1);
+        kit.Update();
+    }
+    EXPECT_TRUE(Finished(click));
+
+    // Another clock installed that reads earlier: no frames, no wrap-around.
+    Event shot = start("tolvane/Weapons/Shot");
+    {
+        testkit::SteppedClock earlier(1);
+        kit.Update();
+        EXPECT_FALSE(Finished(shot));
+        earlier.StepMs(100.0);
+        kit.Update();
+        EXPECT_FALSE(Finished(shot));
+        earlier.StepMs(150.0);
+        kit.Update();
+        EXPECT_TRUE(Finished(shot));
+    }
 }

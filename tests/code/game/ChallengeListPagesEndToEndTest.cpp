@@ -1,0 +1,85 @@
+// The front end's challenge list paged through headless: Challenges on the
+// main menu opens the list at its first page, and the down arrow turns to
+// each further page of four (the last shows the list's last four); every
+// page looks as recorded
+// (tests/data/e2e/challenges_page<N>.png). Only those frames are drawn.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "Engine/UIElement.h"
+#include "Target/desktop/ShellSignals.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/challenge/ChallengeManager.h"
+#include "kit/EndToEnd.h"
+
+namespace {
+
+const int kRowsPerPage = 4;
+// The list is opened at this pass and each page is shown this many passes.
+const int kOpenPass = 40;
+const int kPagePasses = 30;
+
+TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
+
+ShellTouchEvent Touch(float x, float y, int phase) {
+    ShellTouchEvent e;
+    e.touches.push_back(ShellTouch{x, y, phase});
+    e.changed = 1;
+    return e;
+}
+
+// A finger down on the widget's centre at pass, lifted two passes later.
+bool TapWidget(ShellHeadless &shell, TolvaneGame &game, const char *name, int pass) {
+    boost::shared_ptr<UIElement> widget;
+    if (!game.resources.GetResource(name, widget)) return false;
+    const float x = 0.5f * (widget->boundsMin.x + widget->boundsMax.x);
+    const float y = 0.5f * (widget->boundsMin.y + widget->boundsMax.y);
+    shell.AddTouches(pass, kShellTouchesBegan, Touch(x, y, 0));
+    shell.AddTouches(pass + 2, kShellTouchesEnded, Touch(x, y, 3));
+    return true;
+}
+
+TEST(ChallengeListPagesEndToEnd, EveryPageOfTheListLooksAsRecorded) {
+    testkit::Recording rec;
+    rec.passes = kOpenPass + kPagePasses * 12;
+    rec.drawEvery = INT_MAX;
+    rec.sway = false;
+    rec.window = true;
+    int pages = 0, lastPass = -1;
+    bool opened = false;
+    rec.more = [&](ShellHeadless &shell) {
+        shell.SetPassHook([&](int pass) {
+            TolvaneGame *game = Game();
+            if (!game) return;
+            if (pass == kOpenPass - 10 && game->GetLevelName() == "mainmenu")
+                opened = TapWidget(shell, *game, "MainMenu_button_challenge_01", pass);
+            // Once open, every page is planned: a turn, then its frame.
+            if (pass == kOpenPass && opened && game->GetChallengeManager()) {
+                const int total = game->GetChallengeManager()->GetNumTotal();
+                pages = (total + kRowsPerPage - 1) / kRowsPerPage;
+                for (int page = 0; page < pages; ++page) {
+                    const int shown = kOpenPass + kPagePasses * page;
+                    if (page > 0) TapWidget(shell, *game, "challenge_down_arrow", shown - kPagePasses / 2);
+                    shell.CaptureFrame(shown + kPagePasses / 2);
+                    lastPass = shown + kPagePasses / 2;
+                }
+            }
+            if (lastPass >= 0 && pass > lastPass) RequestShellTermination(true);
+        });
+    };
+    RequestShellTermination(false);
+    const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
+    RequestShellTermination(false);
+    ASSERT_TRUE(opened) << "no Challenges button on the main menu";
+    ASSERT_GE(pages, 1) << "the challenge list is empty";
+    ASSERT_EQ(frames.size(), size_t(pages));
+    for (int page = 0; page < pages; ++page)
+        testkit::ExpectLikeReference(frames[size_t(page)], "challenges_page" + std::to_string(page + 1));
+    // Each turn shows other rows.
+    for (int page = 1; page < pages; ++page)
+        EXPECT_GT(testkit::DifferentShare(frames[size_t(page - 1)], frames[size_t(page)], 12), 0.005) << page;
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The shipped "level1" resumed from the main menu at its checkpoint, headless
+// and undrawn: Resume loads the saved level, whose set-up fast-forwards to the
+// checkpoint behind the loading screen (the ride stands where it was saved
+// from the first pass of play, the opening caption is skipped) and ends by
+// handing the player the inventory the checkpoint kept.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <string>
+
+#include "Engine/UIElement.h"
+#include "Target/desktop/ShellSignals.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "kit/DebugCapture.h"
+#include "kit/EndToEnd.h"
+#include "kit/TempDir.h"
+
+namespace {
+
+TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
+
+Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
+
+ShellTouchEvent Touch(float x, float y, int phase) {
+    ShellTouchEvent e;
+    e.touches.push_back(ShellTouch{x, y, phase});
+    e.changed = 1;
+    return e;
+}
+
+// What the player holds.
+struct Held {
+    std::string weapon;
+    unsigned shells = 0, bullets = 0;
+    int shotgunMagazine = -1;
+    int health = 0;
+};
+
+Held Holding(TolvaneGame &game) {
+    Held held;
+    if (Player *player = ThePlayer(game)) {
+        held.weapon = player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string();
+        held.shells = player->GetAmmoCountForType(Shells);
+        held.bullets = player->GetAmmoCountForType(Bullets);
+        held.shotgunMagazine = player->GetWeaponMagazineCount(1);
+        held.health = player->GetHealth();
+    }
+    return held;
+}
+
+TEST(CheckpointResumeEndToEnd, Level1FastForwardsToItsCheckpointThenHandsOverTheInventory) {
+    const float kSavedRail = 60.0f;
+    testkit::TempDir docs;
+    testkit::Recording rec;
+    rec.documents = docs.Path();
+    rec.passes = 600;
+    rec.drawEvery = INT_MAX;
+    rec.sway = false;
+    rec.holdStill = true;
+    rec.window = true;
+
+    struct Seen {
+        bool resumeTapped = false;
+        int startPass = -1;
+        float railAtStart = -1.0f;
+        float checkpointAtStart = -1.0f;
+        Held atStart;
+        bool cinematic = false;
+    } seen;
+    int nextTap = 0;
+    // The checkpoint a player left: the menu offers Resume for it.
+    {
+        CheckpointSaveData saved;
+        saved.mapName = "level1";
+        saved.skyName = "skydome_mars";
+        saved.difficulty = "cadet";
+        saved.checkpointNumber = 2.0f;
+        saved.railPosition = kSavedRail;
+        saved.inventory.weaponName = "shotgun";
+        saved.inventory.shells = 37;
+        saved.inventory.bullets = 123;
+        saved.inventory.magazines[1] = 5;
+        saved.inventory.health = 64;
+        saved.inventory.valid = true;
+        CheckpointRecordBytes bytes;
+        EncodeCheckpointRecord(saved, bytes);
+        std::ofstream(docs.File("checkpoint"), std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    rec.more = [&](ShellHeadless &shell) {
+        shell.SetPassHook([&](int pass) {
+            TolvaneGame *game = Game();
+            if (!game || pass < 30) return;
+            auto tap = [&](float x, float y) {
+                if (pass < nextTap) return;
+                shell.AddTouches(pass, kShellTouchesBegan, Touch(x, y, 0));
+                shell.AddTouches(pass + 2, kShellTouchesEnded, Touch(x, y, 3));
+                nextTap = pass + 20;
+            };
+            if (game->GetLevelName() == "mainmenu") {
+                boost::shared_ptr<UIElement> resume;
+                if (game->IsLevelLoadPending() || !game->resources.GetResource("MainMenu_button_resume_game_01", resume))
+                    return;
+                tap(0.5f * (resume->boundsMin.x + resume->boundsMax.x), 0.5f * (resume->boundsMin.y + resume->boundsMax.y));
+                seen.resumeTapped = true;
+                return;
+            }
+            if (game->GetLevelName() != "level1") return;
+            if (game->GetLoadScreen().enabled) {
+                if (game->GetLoadScreen().levelLoaded) tap(240.0f, 160.0f);
+                return;
+            }
+            if (seen.startPass < 0 && !game->IsLevelSetupInProgress() && !game->IsPaused()) {
+                seen.startPass = pass;
+                seen.railAtStart = game->GetClient()->GetRailCamera().railPosition;
+                seen.checkpointAtStart = game->GetLevelCheckpoint();
+                seen.atStart = Holding(*game);
+            }
+            if (seen.startPass >= 0) {
+                seen.cinematic = seen.cinematic || game->IsCinematicRunning();
+                if (pass >= seen.startPass + 60) RequestShellTermination(true);
+            }
+        });
+    };
+    std::string errors;
+    {
+        testkit::DebugCapture lines;
+        RequestShellTermination(false);
+        testkit::PlayRecording(rec);
+        RequestShellTermination(false);
+        errors = lines.Errors();
+    }
+    ASSERT_TRUE(seen.resumeTapped) << "no Resume on the main menu";
+    ASSERT_GE(seen.startPass, 0) << "level1 never started after Resume";
+    // Fast-forwarded: the ride stands where it was saved from the first pass
+    // of play, and the opening caption of a fresh start does not run.
+    EXPECT_EQ(seen.checkpointAtStart, 2.0f);
+    EXPECT_NEAR(seen.railAtStart, kSavedRail, 1.5f);
+    EXPECT_FALSE(seen.cinematic);
+    // Then the player holds what the checkpoint kept.
+    EXPECT_EQ(seen.atStart.weapon, "shotgun");
+    EXPECT_EQ(seen.atStart.shells, 37u);
+    EXPECT_EQ(seen.atStart.bullets, 123u);
+    EXPECT_EQ(seen.atStart.shotgunMagazine, 5);
+    // The saved health is only carried: a resumed player starts whole.
+    EXPECT_EQ(seen.atStart.health, 100);
+    EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The shipped content against the game: every class the game's factories
+// register is used by a shipped script (spawned, or cached for materials,
+// widgets, models, fonts and textures), and every file and sound event the
+// shipped scripts name is in the built resource folder. Read from the
+// build's resource folder, so what is checked is what a player gets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "Engine/ResourceManager.h"
+#include "System/SystemModuleFileDesktop.h"
+#include "System/SystemModuleSoundDesktop.h"
+#include "code/game/TolvaneGame.h"
+#include "kit/DebugCapture.h"
+#include "kit/RealGame.h"
+
+namespace {
+
+std::string ReadText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const char *Data() { return getenv("TOLVANE_DATA"); }
+
+// The shipped scripts by file name, from the resource folder.
+std::map<std::string, std::string> ShippedScripts() {
+    std::map<std::string, std::string> scripts;
+    for (const auto &entry : std::filesystem::directory_iterator(Data()))
+        if (entry.is_regular_file() && entry.path().extension() == ".lua")
+            scripts[entry.path().filename().string()] = ReadText(entry.path().string());
+    return scripts;
+}
+
+// name -> the first script that names it.
+typedef std::map<std::string, std::string> Uses;
+
+// The whole string literals of the scripts: pieces joined with ".." and
+// format patterns name nothing on their own.
+Uses Literals(const std::map<std::string, std::string> &scripts) {
+    const std::regex literal(R"re((\.\.\s*)?"([^"\\\n]*)"(\s*\.\.)?)re");
+    Uses found;
+    for (const auto &script : scripts) {
+        for (std::sregex_iterator it(script.second.begin(), script.second.end(), literal), end; it != end; ++it) {
+            const std::string text = (*it)[2].str();
+            if ((*it)[1].matched || (*it)[3].matched || text.find('%') != std::string::npos) continue;
+            found.emplace(text, script.first);
+        }
+    }
+    return found;
+}
+
+// Every class name registered with a factory, from the code: the names of
+// the Register calls below code/ and sdk/.
+std::set<std::string> RegisteredNamesInTheCode() {
+    const std::string tests = getenv("TOLVANE_TEST_SOURCE_DIR");
+    const std::string root = tests.substr(0, tests.rfind('/'));
+    const std::regex call(R"re(\bRegister\("([A-Za-z0-9_]+)")re");
+    std::set<std::string> names;
+    for (const char *folder : {"/code", "/sdk"}) {
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(root + folder)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+            const std::string text = ReadText(entry.path().string());
+            for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
+                names.insert((*it)[1].str());
+        }
+    }
+    return names;
+}
+
+// Classes the code makes by itself, and the word a script uses that brings
+// them about (null: always).
+const struct {
+    const char *name, *when;
+} kMadeByTheCode[] = {
+    {"MaterialBlank", nullptr},        // the engine's stand-in material
+    {"ParticleEmitter", "CacheEmitterDef"},  // an emitter definition's instances
+    {"Fireball", "Fiend"},             // thrown by the fiend and the demons
+    {"Gib", "Zombie"},                 // thrown by a monster that bursts
+    {"WeaponFlash", "flashname"},      // a weapon's muzzle flash model
+};
+
+struct Kind {
+    const char *what;
+    size_t registered;
+    std::function<bool(const std::string &)> has;
+};
+
+}  // namespace
+
+TEST(ShippedContentCheck, EveryRegisteredClassIsUsedByAShippedScript) {
+    ASSERT_NE(Data(), nullptr) << "TOLVANE_DATA names the build's resource folder";
+    testkit::RealGame real;
+    TolvaneGame *game = real.Start();
+    ASSERT_NE(game, nullptr);
+    ResourceManager &resources = game->GetGameResources();
+    const auto registered = [](const auto &factory) {
+        return [&factory](const std::string &name) {
+            typename std::decay_t<decltype(factory.creators)>::const_iterator where;
+            return factory.creators.Find(Hash(name), where);
+        };
+    };
+    const Kind kinds[] = {
+        {"world object", game->GetObjectManager().factory.creators.pairs.size(),
+         registered(game->GetObjectManager().factory)},
+        {"material", resources.materials.factory.creators.pairs.size(), registered(resources.materials.factory)},
+        {"model", resources.models.factory.creators.pairs.size(), registered(resources.models.factory)},
+        {"texture", resources.textures.factory.creators.pairs.size(), registered(resources.textures.factory)},
+        {"widget", resources.widgets.factory.creators.pairs.size(), registered(resources.widgets.factory)},
+        {"font", resources.fonts.factory.creators.pairs.size(), registered(resources.fonts.factory)},
+    };
+
+    // The names found in the code are all the factories hold: none is
+    // registered in a way the scan misses.
+    const std::set<std::string> names = RegisteredNamesInTheCode();
+    std::map<std::string, const Kind *> classes;
+    for (const Kind &kind : kinds) {
+        size_t found = 0;
+        for (const std::string &name : names) {
+            if (!kind.has(name)) continue;
+            ++found;
+            classes[name] = &kind;
+        }
+        EXPECT_EQ(found, kind.registered) << "the " << kind.what << " factory holds classes not found in the code";
+    }
+    ASSERT_GT(classes.size(), 40u);
+
+    // A class is asked for by its name in a script; a texture is cached by
+    // CacheTexture, which names no class; the code makes a few itself for
+    // what a script asks.
+    const std::map<std::string, std::string> scripts = ShippedScripts();
+    Uses used = Literals(scripts);
+    for (const auto &script : scripts) {
+        if (script.second.find("CacheTexture(") != std::string::npos) used.emplace("Texture", script.first);
+        for (const auto &made : kMadeByTheCode)
+            if (!made.when || script.second.find(made.when) != std::string::npos) used.emplace(made.name, script.first);
+    }
+    std::string unused;
+    for (const auto &entry : classes)
+        if (!used.count(entry.first)) unused += " " + entry.first + " (" + entry.second->what + ")";
+    EXPECT_EQ(unused, "") << "registered classes no shipped script spawns or caches:" << unused;
+    real.Stop();
+}
+
+// Files by their extension, found as the game finds them: loose in the
+// resource folder or in one of its ".pkz" archives.
+TEST(ShippedContentCheck, EveryFileAndSoundTheShippedScriptsNameIsBuilt) {
+    ASSERT_NE(Data(), nullptr) << "TOLVANE_DATA names the build's resource folder";
+    const std::map<std::string, std::string> scripts = ShippedScripts();
+    ASSERT_TRUE(scripts.count("level1.lua"));
+    const Uses literals = Literals(scripts);
+    const std::regex file(R"re([A-Za-z0-9_/]+\.(pvr|mdl|anm|tvfnt|map|xan|fsb|fev))re");
+    const std::regex sound(R"re([A-Z][A-Za-z0-9]*(?:/[A-Za-z0-9_]+)+)re");
+
+    testkit::DebugCapture debug;
+    boost::shared_ptr<SystemModuleFile> saved = gFile;
+    gFile.reset(new SystemModuleFileDesktop());
+    gFile->SetBasePath(std::string(Data()) + "/");
+    int files = 0, sounds = 0;
+    {
+        SystemModuleSoundDesktop kit(audiokit::kOutputNone);
+        ASSERT_TRUE(kit.IsValid());
+        kit.LoadPersistentData();
+        ASSERT_NE(kit.Project(), nullptr);
+        for (const auto &use : literals) {
+            if (std::regex_match(use.first, file)) {
+                ++files;
+                int size = 0;
+                void *bytes = gFile->LoadFile(use.first, &size);
+                EXPECT_NE(bytes, nullptr) << "\"" << use.first << "\" (named in " << use.second
+                                          << ") is not in the resource folder";
+                if (bytes) gFile->FreeFile(bytes);
+            } else if (std::regex_match(use.first, sound)) {
+                ++sounds;
+                audiokit::Event event;
+                const std::string path = kit.Project()->Name() + "/" + use.first;
+                EXPECT_EQ(kit.Kit()->GetEvent(path.c_str(), 0, event), audiokit::kOk)
+                    << "sound \"" << use.first << "\" (named in " << use.second << ") is not in tolvane.fev";
+                if (event) event.Stop(true);
+            }
+        }
+    }
+    gFile = saved;
+    // The scan finds what the samples are known to name.
+    EXPECT_GT(files, 100);
+    EXPECT_GT(sounds, 10);
+    EXPECT_TRUE(literals.count("uifont.tvfnt"));
+    EXPECT_TRUE(literals.count("zombie.mdl"));
+}
