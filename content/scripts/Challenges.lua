@@ -60,3 +60,18 @@ Hall({
 		return string.format("Hit after %s", Clock(info.time))
 	end,
 })
+
+-- level6.
+challenge:AddChallenge({
+	title = "Cinder Sweep",
+	description = "Clear the burnt choir: 12 kills before the altar.",
+	level = "level6",
+	skylevel = "skydome_hell",
+	difficulty = "cadet",
+	thumbnailmat = "mmui_thumbnail_lvl_06",
+	EnterLevel = "Challenge_EnterHall",
+	targetKills = 12,
+	IsChallengeFailed = function(info) return false end,
+	IsWonAtEndOfLevel = function(info) return info.kills >= info.targetKills end,
+	MakeSubtitle = function(info) return string.format("Best sweep: %d kills", info.kills) end,
+})
