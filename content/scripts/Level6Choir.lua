@@ -11,12 +11,14 @@
 --                from the choir; the screen's brick
 --                stops shots (only the arch lets them through). Both down,
 --                the ride goes on
---   -640..2240   the choir: the sentry robot hovers under the beams with
---                the Nova on the floor before it, crates by the stalls,
---                four zombies come out between the stalls, one of them grabs
+--   -640..2240   the choir: crates by the stalls, four zombies come out
+--                between the stalls (one of them grabs) and the ride slows
+--                while they stand
 --   2240         checkpoint 3
 --   3680         the camera stops in the apse: a second, tougher pair and
---                two zombies; then the altar and the level's end
+--                two zombies; once the pair is down the Nova lies on the
+--                altar under the sentry robot, and the ride creeps on to
+--                the level's end
 
 local function Caption(text)
 	game:SetUIWidgetText({ widget = "CenterPrint", text = text })
@@ -134,13 +136,13 @@ function Choir_Start()
 	Hud_Pickup("pickup_bullets_6a", "bullets", 100, -64, 9.6, -1408)
 	Hud_Pickup("pickup_health_6b", "health", nil, 96, 9.6, 2048)
 	Hud_Pickup("pickup_shells_6c", "shells", 16, -80, 9.6, 2496)
-	Hud_Pickup("pickup_shells_6b", "shells", nil, 0, 9.6, 3520)
+	Hud_Pickup("pickup_shells_6b", "shells", 24, 0, 9.6, 3520)
 	-- A secret: shells in the dark corner behind the right stalls.
 	Hud_Pickup("pickup_secret_6", "shells", 24, 560, 73.6, 2304, true)
 
-	-- The sentry robot under the choir's beams, glowing teal.
+	-- The sentry robot over the altar, glowing teal.
 	local sentry = game:Spawn({ classname = "SentryBot", name = "sentry1", modelname = "sentry",
-	                            tx = 0, ty = 320, tz = 896 })
+	                            tx = 0, ty = 232, tz = 4608 })
 	sentry:Message("EnableShootable")
 	sentry:Message("LerpToColor", { r = 0, g = 0.8, b = 0.8 })
 	ListenToSentry()
@@ -215,17 +217,36 @@ function Choir_ScreenFight()
 	WaitForPair({ "vazireru_screen_leader", "vazireru_screen_partner" }, "Choir_PairFell")
 end
 
--- The Nova lies before the sentry once the camera is in the choir (it takes
--- the minigun's place, so it is offered only where the shells lie).
+local stallsDown = 0
+
 function Choir_Stalls()
-	game:Spawn({ classname = "PickupItem", name = "nova_pickup", modelname = "nova_pickup", type = "cells",
-	             amount = 8, radius = 51.2, tx = -64, ty = 25.6, tz = 1024 })
-	NovaSentry_WatchPickup()
 	Zombie("zombie_stall_1", -256, 1344)
 	Zombie("zombie_stall_2", 224, 1600)
 	Zombie("zombie_stall_3", -160, 1920)
 	-- The quick one seizes the player, who has to shake it off.
 	Zombie("zombie_stall_4", 128, 2176, { speed = 2.24, is_grabby = true })
+	-- The ride slows while they stand, so that none is left behind to
+	-- catch the camera up where it stops in the apse.
+	game:SetCameraSpeed(0.05, 0.05)
+	stallsDown = 0
+	for i = 1, 4 do
+		game:Spawn({ classname = "ScriptRelay", name = "r_stall_down_" .. i, func = "Choir_StallZombieFell", count = 1,
+		             object1 = "zombie_stall_" .. i, event1 = "Dying" })
+	end
+	-- Not for ever: one that is never shot must not hold the ride.
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_stalls_slow_end", func = "Choir_StallsOver", count = 0,
+	             time = 20 })
+end
+
+function Choir_StallZombieFell()
+	stallsDown = stallsDown + 1
+	if stallsDown == 4 then Choir_StallsOver() end
+end
+
+function Choir_StallsOver()
+	if stallsDown < 0 then return end
+	stallsDown = -1
+	game:SetCameraSpeed(0.1, 0.05)
 end
 
 function Choir_ApseFight()
@@ -235,5 +256,18 @@ function Choir_ApseFight()
 	Vazireru("vazireru_apse_partner", "vazireru_apse_leader", false, 160, 4352, 44)
 	Zombie("zombie_apse_1", -256, 4096)
 	Zombie("zombie_apse_2", 256, 4224)
-	WaitForPair({ "vazireru_apse_leader", "vazireru_apse_partner" }, "Choir_PairFell")
+	WaitForPair({ "vazireru_apse_leader", "vazireru_apse_partner" }, "Choir_ApsePairFell")
+end
+
+-- The altar's gift: the Nova, offered only now because it takes the
+-- minigun's place. The last stretch goes slowly, time to throw it at the
+-- sentry.
+function Choir_ApsePairFell()
+	pairDown = pairDown + 1
+	if pairDown < pairSize then return end
+	game:SetCameraSpeed(0.04, 0.05)
+	Caption("LEVEL6_ALTAR")
+	game:Spawn({ classname = "PickupItem", name = "nova_pickup", modelname = "nova_pickup", type = "cells",
+	             amount = 8, radius = 51.2, tx = 0, ty = 128, tz = 4576 })
+	NovaSentry_WatchPickup()
 end

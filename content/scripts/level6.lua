@@ -79,7 +79,7 @@ function Level6_End()
 	Level_FadeToResults("Level6_Results")
 end
 
--- The par time is two and a half minutes. A challenge is won or failed
+-- The par time is three minutes. A challenge is won or failed
 -- here instead of scored.
 function Level6_Results()
 	if game:IsChallengeActive() then
@@ -91,7 +91,7 @@ function Level6_Results()
 		end
 		return
 	end
-	StatsScreen_Show(150)
+	StatsScreen_Show(180)
 	game:StartFadeIn(1 / 15)
 end
 

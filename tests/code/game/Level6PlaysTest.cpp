@@ -45,11 +45,20 @@ void ExpectNoFaultLines(const std::string &lines) {
     }
 }
 
-TEST(Level6BotPlay, ACadetReachesTheStatisticsScreenAlive) {
+struct Play {
+    const char *difficulty;
+    bool dodge;
+};
+
+class Level6BotPlay : public ::testing::TestWithParam<Play> {};
+
+// On Cadet by a player who only aims, fires, reloads, changes weapon and
+// taps pickups; on Trooper by one who also dodges.
+TEST_P(Level6BotPlay, ReachesTheStatisticsScreenAlive) {
     testkit::BotOptions options;
     options.level = "level6";
-    options.difficulty = "cadet";
-    options.dodge = false;
+    options.difficulty = GetParam().difficulty;
+    options.dodge = GetParam().dodge;
     options.passes = 30 * 60 * 6;
     std::string lines;
     testkit::BotReport report;
@@ -65,11 +74,14 @@ TEST(Level6BotPlay, ACadetReachesTheStatisticsScreenAlive) {
     EXPECT_EQ(report.deaths, 0);
     // The camera waits for both pairs: none of them is left standing.
     EXPECT_EQ(report.aliveAtEnd.find("vazireru"), std::string::npos) << report.aliveAtEnd;
-    std::printf("level6 on cadet: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, "
+    std::printf("level6 on %s: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, "
                 "%d pickup taps, %d changes; left alive: %s\n",
-                report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired, report.damageDelivered,
+                options.difficulty.c_str(), report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired, report.damageDelivered,
                 report.pickupTaps, report.weaponChanges, report.aliveAtEnd.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, Level6BotPlay, ::testing::Values(Play{"cadet", false}, Play{"trooper", true}),
+                         [](const ::testing::TestParamInfo<Play> &info) { return std::string(info.param.difficulty); });
 
 // The ride's start in the nave (soot above, embers below), the zombies
 // coming up the aisle past the crates under the hole burnt in the roof
