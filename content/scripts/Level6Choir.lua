@@ -20,8 +20,10 @@
 --                altar under the sentry robot, and the ride creeps on to
 --                the level's end
 
+-- The centre print shows (and fades) only on "Print"; setting its text
+-- alone leaves it hidden.
 local function Caption(text)
-	game:SetUIWidgetText({ widget = "CenterPrint", text = text })
+	game:CacheUI({ classname = "UICenterPrint", name = "CenterPrint" }):Message("Print", { text = text })
 end
 
 -- A sphere on the rail that the camera passes through, and the function it calls.
@@ -120,6 +122,23 @@ local function Props()
 	             SizeX = 256, SizeY = 576, SizeZ = 48 })
 end
 
+-- The Nova's and the sentry's own captions, shown in this level's way.
+local watchPickup = NovaSentry_WatchPickup
+local novaTaken = false
+function NovaSentry_WatchPickup()
+	watchPickup()
+	if not novaTaken and not game:Get("nova_pickup"):Exists() then
+		novaTaken = true
+		Caption("LEVEL6_NOVA")
+	end
+end
+
+local sentryHit = NovaSentry_Hit
+function NovaSentry_Hit()
+	sentryHit()
+	Caption("SENTRY_HIT")
+end
+
 local hits = 0
 
 -- One "TookDamage" of the sentry, then NovaSentry_Hit, which listens again.
@@ -148,7 +167,9 @@ function Choir_Start()
 	ListenToSentry()
 
 	if LEVEL_CHECKPOINT < 2 then
-		OnRail("choir_intro", -4400, 128, "Choir_Intro")
+		-- The caption once the fade-in is over.
+		game:Spawn({ classname = "ScriptRelayTimed", name = "r_choir_intro", func = "Choir_Intro", count = 0,
+		             time = 1.5 })
 		OnRail("nave_pews", -4000, 256, "Choir_NavePews")
 		OnRail("nave_aisle", -2720, 256, "Choir_NaveAisle")
 		OnRail("checkpoint_2", -1500, 160, "Choir_Checkpoint2")

@@ -83,7 +83,7 @@ TEST_P(Level6BotPlay, ReachesTheStatisticsScreenAlive) {
 INSTANTIATE_TEST_SUITE_P(Difficulties, Level6BotPlay, ::testing::Values(Play{"cadet", false}, Play{"trooper", true}),
                          [](const ::testing::TestParamInfo<Play> &info) { return std::string(info.param.difficulty); });
 
-// The ride's start in the nave (soot above, embers below), the zombies
+// The ride's start in the nave (soot above, embers below) under its caption, the zombies
 // coming up the aisle past the crates under the hole burnt in the roof
 // (the burning sky in it), and the nave further on. Only these frames are
 // drawn.
@@ -95,7 +95,7 @@ TEST(Level6EndToEnd, TheNaveAndItsZombiesUnderTheBurntRoof) {
     rec.drawEvery = 1000000;
     // Fire held down the aisle, where the zombies come.
     rec.presses = {{300, 432, 272, 280}};
-    rec.shots = {90, 420, 600};
+    rec.shots = {110, 420, 600};
     rec.passes = 601;
     const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), 3u);
