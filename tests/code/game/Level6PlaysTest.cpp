@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -104,6 +105,46 @@ TEST(Level6EndToEnd, TheNaveAndItsZombiesUnderTheBurntRoof) {
     testkit::ExpectLikeReference(frames[2], "level6_mid_nave");
     // The camera moved on between the first two and the world is not one colour.
     EXPECT_GT(testkit::DifferentShare(frames[0], frames[2], 12), 0.05);
+}
+
+// Where "Cinder Sweep" stands in the challenge list: the challenges are
+// added in the order of the file, one per Hall({ or AddChallenge({.
+int CinderSweepIndex() {
+    const char *tests = std::getenv("TOLVANE_TEST_SOURCE_DIR");
+    std::ifstream file(std::string(tests ? tests : ".") + "/../content/scripts/Challenges.lua");
+    int index = 0;
+    for (std::string line; std::getline(file, line);) {
+        if (line.find("\"Cinder Sweep\"") != std::string::npos) return index - 1;
+        if (line.rfind("Hall({", 0) == 0 || line.find("challenge:AddChallenge({") != std::string::npos) ++index;
+    }
+    return -1;
+}
+
+// The level's challenge played from the challenge list on its own
+// difficulty (Cadet) by the bot, and saved as passed.
+TEST(Level6Challenge, TheBotSweepsTheChoirAndPasses) {
+    const int index = CinderSweepIndex();
+    ASSERT_GE(index, 0);
+    testkit::TempDir docs;
+    testkit::BotOptions options;
+    options.challenge = index;
+    options.documents = docs.Path();
+    options.dodge = false;
+    options.passes = 30 * 60 * 6;
+    std::string lines;
+    testkit::BotReport report;
+    {
+        testkit::DebugCapture capture;
+        report = testkit::PlayBot(options);
+        lines = capture.All();
+    }
+    ExpectNoFaultLines(lines);
+    EXPECT_EQ(report.challengeTitle, "Cinder Sweep");
+    EXPECT_EQ(report.challengeLevel, "level6");
+    EXPECT_GE(report.challengePassPass, 0) << "not passed in " << report.passesRun << " passes; failures "
+                                           << report.challengeFailures << ", deaths " << report.deaths
+                                           << ", left alive: " << report.aliveAtEnd;
+    EXPECT_EQ(report.challengeFailures, 0);
 }
 
 // The headless shell that lets the test look at the game before each pass.
