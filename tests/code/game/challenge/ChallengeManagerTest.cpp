@@ -221,14 +221,15 @@ protected:
 };
 
 TEST_F(ShippedChallengesTest, TheSampleDeclaresAScoreATimeAndANoDamageChallenge) {
-    ASSERT_EQ(manager().GetNumTotal(), 3);
+    // The hall's three come first; the later levels add one each after them.
+    ASSERT_GE(manager().GetNumTotal(), 3);
     std::vector<const Challenge::Challenge *> list;
     manager().GetChallenges(list);
     EXPECT_EQ(list[0]->targets.targetScore, 1500);
     EXPECT_EQ(list[1]->targets.targetTime, 75);
     EXPECT_EQ(list[2]->targets.targetDamageTaken, 0);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(list[i]->GetLevel(), "level1");
     for (const Challenge::Challenge *c : list) {
-        EXPECT_EQ(c->GetLevel(), "level1");
         EXPECT_TRUE(ScriptUtil::IsFunction(c->isChallengeFailedFunction)) << c->GetTitle();
         EXPECT_TRUE(ScriptUtil::IsFunction(c->makeSubtitleFunction)) << c->GetTitle();
     }
