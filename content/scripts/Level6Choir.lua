@@ -88,6 +88,12 @@ local function Barrel(name, x, z)
 	                    objectVisManager = "ObjectVisManager" })
 end
 
+-- Brick that stops shots, 48 thick.
+local function Wall(name, x, y, z, width, height)
+	game:Spawn({ classname = "CollisionBounds", name = name, tx = x, ty = y, tz = z,
+	             SizeX = width, SizeY = height, SizeZ = 48 })
+end
+
 local function Props()
 	local vis = game:Spawn({ classname = "ObjectVisManager", name = "ObjectVisManager" })
 	Crate("crate_nave_1", -128, 0, -3840, { type = "health" })
@@ -108,18 +114,13 @@ local function Props()
 	vis:Message("AddObjects", { objects = list })
 
 	-- The rood screen's brick either side of the arch and above it: a shot
-	-- into it stops there, so what stands behind is reached only through the arch.
-	game:Spawn({ classname = "CollisionBounds", name = "screen_left", tx = -400, ty = 288, tz = -960,
-	             SizeX = 480, SizeY = 576, SizeZ = 48 })
-	game:Spawn({ classname = "CollisionBounds", name = "screen_right", tx = 400, ty = 288, tz = -960,
-	             SizeX = 480, SizeY = 576, SizeZ = 48 })
-	game:Spawn({ classname = "CollisionBounds", name = "screen_top", tx = 0, ty = 448, tz = -960,
-	             SizeX = 320, SizeY = 256, SizeZ = 48 })
-	-- And the apse's front wall, for the pair beyond it.
-	game:Spawn({ classname = "CollisionBounds", name = "apse_left", tx = -512, ty = 288, tz = 2560,
-	             SizeX = 256, SizeY = 576, SizeZ = 48 })
-	game:Spawn({ classname = "CollisionBounds", name = "apse_right", tx = 512, ty = 288, tz = 2560,
-	             SizeX = 256, SizeY = 576, SizeZ = 48 })
+	-- into it stops there, so what stands behind is reached only through
+	-- the arch. And the apse's front wall, for the pair beyond it.
+	Wall("screen_left", -400, 288, -960, 480, 576)
+	Wall("screen_right", 400, 288, -960, 480, 576)
+	Wall("screen_top", 0, 448, -960, 320, 256)
+	Wall("apse_left", -512, 288, 2560, 256, 576)
+	Wall("apse_right", 512, 288, 2560, 256, 576)
 end
 
 -- The Nova's and the sentry's own captions, shown in this level's way.

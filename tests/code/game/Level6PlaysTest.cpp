@@ -1,7 +1,8 @@
 // The Cinder Choir played headless: the bot rides it to its statistics
-// screen, a few frames of the ride compared with their references, and a
-// start from its later checkpoint that brings the camera there with the
-// kept inventory and leaves out what lies behind.
+// screen and through its challenge, a few frames of the ride compared with
+// their references, a start from its later checkpoint that brings the
+// camera there with the kept inventory and leaves out what lies behind, and
+// the brick walls that stop shots.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Game/GameObjectManager.h"
 #include "Target/desktop/DesktopFolders.h"
@@ -270,6 +272,51 @@ TEST(Level6Checkpoint, TheChoirsEndCheckpointFastForwardsWithTheInventory) {
     EXPECT_FALSE(screenSetUp);
     EXPECT_FALSE(novaThere);
     EXPECT_TRUE(apseSetUp);
+}
+
+}  // namespace
+
+namespace {
+
+// The first object a shot from `from` toward `to` meets ("" for none).
+std::string FirstHit(TolvaneGame &game, const Vector3 &from, const Vector3 &to) {
+    GameObjectManager::GetFirstObjectTouchingLineInfo line;
+    line.start = from;
+    line.direction = to - from;
+    if (!game.GetObjectManager().GetFirstObjectTouchingLine(line) || !line.object) return std::string();
+    return line.object->name;
+}
+
+// The rood screen and the apse's front wall stop shots where their brick
+// stands and let them through their openings: from where the camera waits
+// at the screen, a shot at the choir behind either half or above the arch
+// ends in the brick, one through the arch flies on; likewise at the apse.
+TEST(Level6Cover, TheScreensBrickStopsShotsAndItsArchLetsThemThrough) {
+    struct Shot {
+        Vector3 from, to;
+        const char *hit;
+    };
+    const Vector3 screenStop(0.0f, 72.0f, -1280.0f), apseStop(0.0f, 72.0f, 2240.0f);
+    const std::vector<Shot> shots = {
+        // Past the arch's sides (x 160) and its top (y 320) where the line crosses the screen.
+        {screenStop, Vector3(-640.0f, 40.0f, -400.0f), "screen_left"},
+        {screenStop, Vector3(640.0f, 40.0f, -400.0f), "screen_right"},
+        {screenStop, Vector3(0.0f, 900.0f, -400.0f), "screen_top"},
+        {screenStop, Vector3(-400.0f, 40.0f, -400.0f), ""},
+        {screenStop, Vector3(0.0f, 40.0f, -256.0f), ""},
+        // The apse's opening is 768 wide.
+        {apseStop, Vector3(-1200.0f, 40.0f, 3200.0f), "apse_left"},
+        {apseStop, Vector3(1200.0f, 40.0f, 3200.0f), "apse_right"},
+        {apseStop, Vector3(-560.0f, 40.0f, 3200.0f), ""},
+        {apseStop, Vector3(0.0f, 72.0f, 4160.0f), ""},
+    };
+    std::vector<std::string> hits;
+    PlayLevel6(60, [&](int pass, TolvaneGame &game) {
+        if (pass != 55) return;
+        for (const Shot &shot : shots) hits.push_back(FirstHit(game, shot.from, shot.to));
+    });
+    ASSERT_EQ(hits.size(), shots.size());
+    for (size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(hits[i], shots[i].hit) << "shot " << i;
 }
 
 }  // namespace
