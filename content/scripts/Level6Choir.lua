@@ -8,9 +8,8 @@
 --   -1500        checkpoint 2
 --   -1184        the camera stops before the rood screen's arch: three
 --                zombies come through it, then a Vazireru pair fights
---                from the choir; the screen's brick
---                stops shots (only the arch lets them through). Both down,
---                the ride goes on
+--                from the choir; the screen's brick stops shots (only
+--                the arch lets them through). Both down, the ride goes on
 --   -640..2240   the choir: crates by the stalls, four zombies come out
 --                between the stalls (one of them grabs) and the ride slows
 --                while they stand

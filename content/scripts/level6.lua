@@ -1,10 +1,10 @@
 -- "level6": the Cinder Choir, a cathedral gutted by fire, under the burning
 -- sky. The ride goes up the nave among charred pews, stops at the rood
 -- screen while a Vazireru pair fights from the choir beyond, rides down the
--- open choir past the sentry robot and ends at the altar, where a second
--- pair waits. The world is drawn with two images multiplied together (its
--- colours, then soot and ember light). The fights and the checkpoints are in
--- Level6Choir.lua.
+-- open choir and stops in the apse, where a second pair guards the altar,
+-- the Nova and the sentry robot. The world is drawn with two images
+-- multiplied together (its colours, then soot and ember light). The fights
+-- and the checkpoints are in Level6Choir.lua.
 --
 --   checkpoint 2   before the rood screen (the nave behind)
 --   checkpoint 3   at the choir's end, before the apse
