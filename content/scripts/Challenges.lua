@@ -79,6 +79,21 @@ challenge:AddChallenge({
 	end,
 })
 
+-- level6.
+challenge:AddChallenge({
+	title = "Cinder Sweep",
+	description = "Clear the burnt choir: 12 kills before the altar.",
+	level = "level6",
+	skylevel = "skydome_hell",
+	difficulty = "cadet",
+	thumbnailmat = "mmui_thumbnail_lvl_06",
+	EnterLevel = "Challenge_EnterHall",
+	targetKills = 12,
+	IsChallengeFailed = function(info) return false end,
+	IsWonAtEndOfLevel = function(info) return info.kills >= info.targetKills end,
+	MakeSubtitle = function(info) return string.format("Best sweep: %d kills", info.kills) end,
+})
+
 -- level7.
 -- The Quiet Works on Cadet: put down the works' dead, summoned ones too.
 challenge:AddChallenge({
