@@ -34,10 +34,17 @@ function CacheCommonWidgets(dialogue)
 	for _, name in ipairs(dialogue or {}) do children[#children + 1] = { name = name } end
 	game:CacheUI({ classname = "UIElement", name = "DialogueRoot", x = 0, y = 0, w = 480, h = 320,
 	               children = children })
-	game:CacheUI({ classname = "UICenterPrint", name = "CenterPrint", x = 40, y = 120, w = 400, h = 40,
-	               font = "uifont", alignment = "center", fade = 2.5, text = "" })
+	CenterPrintWidget = game:CacheUI({ classname = "UICenterPrint", name = "CenterPrint", x = 40, y = 120,
+	                                   w = 400, h = 40, font = "uifont", alignment = "center", fade = 2.5,
+	                                   text = "" })
 	game:CacheUI({ classname = "UIElement", name = "CenterPrintElements", x = 0, y = 0, w = 480, h = 320,
 	               children = { { name = "CenterPrint" } } })
+end
+
+-- Shows a caption (a string key) in the centre print, which fades on its
+-- own; setting its text alone would not bring it back once it has faded.
+function CenterPrint(text)
+	if CenterPrintWidget then CenterPrintWidget:Message("Print", { text = text }) end
 end
 
 function UnloadLevelSounds()

@@ -57,7 +57,7 @@ NovaWeapon = {
 }
 
 local function Caption(text)
-	game:SetUIWidgetText({ widget = "CenterPrint", text = text })
+	CenterPrint(text)
 end
 
 local hits = 0

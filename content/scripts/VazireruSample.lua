@@ -29,8 +29,10 @@ local VazireruAnims = {
 VazireruModels = {
 	{ classname = "ModelMdl", name = "vazireru", filename = "vazireru.mdl", material = "vazireru",
 	  anims = VazireruAnims },
+	-- A thrown fireball plays "fire": the same spin as its idle.
 	{ classname = "ModelMdl", name = "vazireru_fireball", filename = "vazireru_fireball.mdl",
-	  material = "vazireru_fireball", anims = { idle = "vazireru_fireball_idle.anm" } },
+	  material = "vazireru_fireball",
+	  anims = { idle = "vazireru_fireball_idle.anm", fire = "vazireru_fireball_idle.anm" } },
 }
 
 -- Waits in seconds after each shot, one shot per number. Both demons get the

@@ -8,7 +8,7 @@
 --                       then three waves, three seconds apart
 
 local function Caption(text)
-	game:SetUIWidgetText({ widget = "CenterPrint", text = text })
+	CenterPrint(text)
 end
 
 -- A trigger on the rail: a sphere the camera passes through.

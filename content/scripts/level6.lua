@@ -38,10 +38,6 @@ function LevelInit()
 	for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
 	Monsters_Cache()
-	-- The fireballs are thrown with their "fire" animation: the flight's own loop.
-	for _, m in ipairs(VazireruModels) do
-		if m.name == "vazireru_fireball" and not m.anims.fire then m.anims.fire = m.anims.idle end
-	end
 	Vazireru_Cache()
 	game:CacheTexture("nova.pvr")
 	game:CacheTexture("sentry.pvr")

@@ -34,7 +34,7 @@ function LevelInit()
 	Fiends_Cache()
 	Zguard_Cache()
 	Zazuvera_Cache()
-	Level8_CacheVazireru()
+	Vazireru_Cache()
 	Zodev_Cache()
 	Hud_Cache()
 
@@ -87,23 +87,6 @@ function LevelMain()
 	-- The level's start switches the letterbox off after this function,
 	-- so the opening caption begins on the next tick.
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_l8_intro", func = "Level8_Intro", count = 0, time = 0.05 })
-end
-
--- The pair's own caching, with their fireball's turn also played as its
--- flight ("fire"), which every thrown fireball plays.
-function Level8_CacheVazireru()
-	game:CacheTexture("vazireru.pvr")
-	game:CacheTexture("vazireru_nm.pvr")
-	game:CacheTexture("vazireru_fireball.pvr")
-	for _, m in ipairs(VazireruMaterials) do game:CacheMaterial(m) end
-	for _, m in ipairs(VazireruModels) do
-		local model = {}
-		for k, v in pairs(m) do model[k] = v end
-		if model.name == "vazireru_fireball" then
-			model.anims = { idle = "vazireru_fireball_idle.anm", fire = "vazireru_fireball_idle.anm" }
-		end
-		game:CacheModel(model)
-	end
 end
 
 -- Which caption is showing, for its end.
