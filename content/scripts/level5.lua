@@ -109,7 +109,7 @@ end
 -- to stop; a melee one runs at the player and claws.
 local function Fiend(name, x, z, extra)
 	local t = { classname = "Fiend", name = name, modelname = "fiend", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 1.92, health = 36, melee_range = 48, melee_damage = 6,
+	            auto_face_player = true, speed = 1.92, health = 36, melee_range = 48, melee_damage = 5,
 	            height = 35.2, radius = 16, headradius = 7.04,
 	            headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
 	            fireball_damage = 4, fireball_spacing_seconds = 2.5 }
@@ -123,7 +123,7 @@ end
 
 local function Maggot(name, x, z)
 	return game:Spawn({ classname = "Maggot", name = name, modelname = "maggot", tx = x, ty = 0, tz = z,
-	                    auto_face_player = true, do_sight = true, speed = 2.24, health = 24, melee_damage = 2,
+	                    auto_face_player = true, do_sight = true, speed = 2.24, health = 24, melee_damage = 1,
 	                    height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0, headoffsety = 19.84,
 	                    headoffsetz = 25.6, eyeoffsety = 22.4 })
 end
@@ -135,21 +135,28 @@ local function Wisp(name, path, x, y, z)
 	wisp:Message("PlayXAnim", { anim = path })
 end
 
--- Those the camera has left behind stop and hide: from behind they could
--- only hurt a player who cannot turn to them.
+-- Those the camera has left behind are gone: from behind they could only
+-- hurt a player who cannot turn to them (and a thrower's fireball would keep
+-- its dodge prompt up).
 local function StandDown(names)
 	for _, name in ipairs(names) do
-		local m = game:Get(name)
-		if m:Exists() then
-			m:Message("DisableTick")
-			m:Message("DisableDraw")
-		end
+		if game:Get(name):Exists() then game:Release(name) end
 	end
+end
+
+local function AllGone(names)
+	for _, name in ipairs(names) do
+		if game:Get(name):Exists() then return false end
+	end
+	return true
 end
 
 local CausewayMonsters = { "maggot_5_1", "wisp_5_1", "fiend_5_1", "fiend_5_2", "fiend_5_3", "maggot_5_2" }
 local FarMonsters = { "wisp_5_2", "wisp_5_3", "maggot_5_3", "maggot_5_4", "fiend_5_4", "fiend_5_5",
                       "fiend_5_6", "fiend_5_7" }
+-- The ride waits before the gate until these are down, or for so long.
+local GateGuards = { "maggot_5_3", "maggot_5_4", "fiend_5_4", "fiend_5_5", "fiend_5_6", "fiend_5_7" }
+local GateHoldSeconds = 20
 
 
 function LevelMain()
@@ -313,8 +320,8 @@ end
 function Level5_FarSideWakes()
 	Wisp("wisp_5_2", "level5_wisp_2", 384, 224, 3600)
 	Wisp("wisp_5_3", "level5_wisp_3", -384, 288, 4000)
-	Maggot("maggot_5_3", -64, 3300)
-	Maggot("maggot_5_4", 64, 3500)
+	Maggot("maggot_5_3", -64, 3900)
+	Maggot("maggot_5_4", 64, 4150)
 end
 
 function Level5_GateFiends()
@@ -324,9 +331,23 @@ function Level5_GateFiends()
 	MeleeFiend("fiend_5_7", 96, 5100)
 end
 
+-- The ride waits for the gate's guards: a claw that follows the moving
+-- camera would strike from where the player cannot aim.
+local gateWatch = 0
 function Level5_HoldBeforeTheGate()
 	game:SetCameraSpeed(0, 0.25)
-	Later("r_gate_ride_on", 7, "Level5_RideOn")
+	gateWatch = 0
+	game:Spawn({ classname = "Alarm", name = "a_gate_watch", func = "Level5_GateWatch", secs = 1,
+	             count = GateHoldSeconds })
+end
+
+function Level5_GateWatch()
+	if gateWatch < 0 then return end
+	gateWatch = gateWatch + 1
+	if AllGone(GateGuards) or gateWatch >= GateHoldSeconds then
+		gateWatch = -1
+		Level5_RideOn()
+	end
 end
 
 function Level5_FarSidePassed()
