@@ -58,31 +58,78 @@ void ExpectNoErrorLines(const std::string &all) {
     }
 }
 
-TEST(Level5BotPlay, ACadetReachesTheStatisticsScreenAlive) {
-    testkit::BotOptions options;
-    options.level = "level5";
-    options.difficulty = "cadet";
-    options.dodge = false;
-    options.passes = 30 * 60 * 5;
-    std::string lines;
-    testkit::BotReport report;
-    {
-        testkit::DebugCapture capture;
-        report = testkit::PlayBot(options);
-        lines = capture.All();
+// On Cadet a player who only aims, fires, reloads, changes weapon and taps
+// the pickups; on Trooper one who also dodges.
+TEST(Level5BotPlay, ReachesTheStatisticsScreenAliveWithoutAnErrorLine) {
+    struct Play {
+        const char *difficulty;
+        bool dodge;
+    };
+    for (const Play &play : {Play{"cadet", false}, Play{"trooper", true}}) {
+        SCOPED_TRACE(play.difficulty);
+        testkit::BotOptions options;
+        options.level = "level5";
+        options.difficulty = play.difficulty;
+        options.dodge = play.dodge;
+        options.passes = 30 * 60 * 5;
+        std::string lines;
+        testkit::BotReport report;
+        {
+            testkit::DebugCapture capture;
+            report = testkit::PlayBot(options);
+            lines = capture.All();
+        }
+        ExpectNoErrorLines(lines);
+        EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; deaths "
+                                       << report.deaths << ", lowest health " << report.lowestHealth
+                                       << ", left alive: " << report.aliveAtEnd;
+        EXPECT_EQ(report.deaths, 0);
+        // The vault fights back: the bot is hurt, and it fights its way through.
+        EXPECT_LT(report.lowestHealth, 100);
+        EXPECT_GT(report.shotsHit, 0);
+        std::printf("level5 on %s: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, "
+                    "%d reloads, %d changes, %d dodges, %d pickup taps\n",
+                    play.difficulty, report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
+                    report.damageDelivered, report.reloads, report.weaponChanges, report.dodges, report.pickupTaps);
     }
-    ExpectNoErrorLines(lines);
-    EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; deaths "
-                                   << report.deaths << ", lowest health " << report.lowestHealth
-                                   << ", left alive: " << report.aliveAtEnd;
+}
+
+// The vault's challenge by its place in the challenge list: each challenge
+// there names its title once, in the list's order.
+int VaultChallengeIndex() {
+    const char *tests = std::getenv("TOLVANE_TEST_SOURCE_DIR");
+    if (!tests) return -1;
+    std::ifstream in(std::string(tests) + "/../content/scripts/Challenges.lua");
+    std::string line;
+    int index = 0;
+    while (std::getline(in, line)) {
+        const size_t at = line.find("title = \"");
+        if (at == std::string::npos) continue;
+        if (line.find("\"Burn the Brood\"") != std::string::npos) return index;
+        ++index;
+    }
+    return -1;
+}
+
+// "Burn the Brood": the bot, put on the vault from the challenge list,
+// makes its kills before the gate; the challenge is passed without a
+// failure and kept as passed.
+TEST(Level5Challenge, TheBotBurnsTheBroodAndItIsSavedAsPassed) {
+    testkit::TempDir docs;
+    testkit::BotOptions options;
+    options.challenge = VaultChallengeIndex();
+    ASSERT_GE(options.challenge, 3);
+    options.documents = docs.Path();
+    options.passes = 30 * 60 * 4;
+    const testkit::BotReport report = testkit::PlayBot(options);
+    EXPECT_EQ(report.challengeTitle, "Burn the Brood");
+    EXPECT_EQ(report.challengeLevel, "level5");
+    EXPECT_EQ(report.challengeDifficulty, "cadet");
+    EXPECT_GE(report.challengePassPass, 0) << "not passed in " << report.passesRun << " passes; failures "
+                                           << report.challengeFailures << ", deaths " << report.deaths
+                                           << ", left alive: " << report.aliveAtEnd;
+    EXPECT_EQ(report.challengeFailures, 0);
     EXPECT_EQ(report.deaths, 0);
-    // The vault fights back: the bot is hurt, and it fights its way through.
-    EXPECT_LT(report.lowestHealth, 100);
-    EXPECT_GT(report.shotsHit, 0);
-    std::printf("level5 on cadet: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, "
-                "%d reloads, %d changes, %d pickup taps\n",
-                report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired, report.damageDelivered,
-                report.reloads, report.weaponChanges, report.pickupTaps);
 }
 
 // The headless shell that lets a test look at the game before each pass,

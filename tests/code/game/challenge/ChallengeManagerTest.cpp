@@ -221,9 +221,11 @@ protected:
 };
 
 TEST_F(ShippedChallengesTest, TheSampleDeclaresAScoreATimeAndANoDamageChallenge) {
-    ASSERT_EQ(manager().GetNumTotal(), 3);
+    // The hall's three come first; the later levels' own follow them.
+    ASSERT_GE(manager().GetNumTotal(), 3);
     std::vector<const Challenge::Challenge *> list;
     manager().GetChallenges(list);
+    list.resize(3);
     EXPECT_EQ(list[0]->targets.targetScore, 1500);
     EXPECT_EQ(list[1]->targets.targetTime, 75);
     EXPECT_EQ(list[2]->targets.targetDamageTaken, 0);
