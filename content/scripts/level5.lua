@@ -118,7 +118,7 @@ local function Fiend(name, x, z, extra)
 end
 
 local function MeleeFiend(name, x, z)
-	return Fiend(name, x, z, { is_melee = true, do_sight = true, speed = 2.4 })
+	return Fiend(name, x, z, { is_melee = true, do_sight = true, speed = 2.4, melee_damage = 4 })
 end
 
 local function Maggot(name, x, z)
@@ -176,7 +176,9 @@ function LevelMain()
 	Hud_Pickup("pickup_bullets_5b", "bullets", 100, 64, 9.6, 2250)
 	Hud_Pickup("pickup_health_5c", "health", nil, -64, 9.6, 2900)
 	Hud_Pickup("pickup_shells_5b", "shells", nil, 0, 9.6, 3350)
-	Hud_Pickup("pickup_health_5d", "health", nil, 48, 9.6, 5000)
+	-- In front of the ride's wait before the gate.
+	Hud_Pickup("pickup_health_5d", "health", nil, 48, 9.6, 3650)
+	Hud_Pickup("pickup_bullets_5c", "bullets", 100, -48, 9.6, 3700)
 	Hud_Pickup("pickup_secret_5", "bullets", 50, 448, 9.6, 2560, true)
 
 	if LEVEL_CHECKPOINT < 2 then
@@ -295,11 +297,16 @@ function Level5_BeforeThePool()
 	game:SaveCheckpoint(2)
 end
 
--- The planks break: the ride halts, the view goes dark, and it comes back
+-- The planks crack: the ride halts, the view goes dark, and it comes back
 -- on the landing across the pool.
 function Level5_BridgeGivesWay()
 	Caption("LEVEL5_BRIDGE")
+	game:StartSound("Objects/CrateBreak")
 	game:SetCameraSpeed(0, 0.5)
+	Later("r_bridge_falls", 1, "Level5_BridgeFalls")
+end
+
+function Level5_BridgeFalls()
 	game:StartFadeOut(1 / 10)
 	Later("r_bridge_drop", 0.5, "Level5_Drop")
 end
@@ -313,7 +320,6 @@ function Level5_Drop()
 end
 
 function Level5_Landed()
-	Caption("")
 	game:SaveCheckpoint(3)
 end
 
