@@ -112,7 +112,7 @@ local function Fiend(name, x, z, extra)
 	            auto_face_player = true, speed = 1.92, health = 36, melee_range = 48, melee_damage = 5,
 	            height = 35.2, radius = 16, headradius = 7.04,
 	            headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
-	            fireball_damage = 4, fireball_spacing_seconds = 2.5 }
+	            fireball_damage = 3, fireball_spacing_seconds = 2.5 }
 	for k, v in pairs(extra or {}) do t[k] = v end
 	return game:Spawn(t)
 end
@@ -190,6 +190,8 @@ function LevelMain()
 		After("r_fiends_5_hold", "t_fiends_5_hold", "TouchedPlayer", "Level5_HoldForTheLedges")
 		Trigger("t_fiend_5_melee", -3300, 192)
 		After("r_fiend_5_melee", "t_fiend_5_melee", "TouchedPlayer", "Level5_FiendCharges")
+		Trigger("t_ledges_5_passed", -2800, 192)
+		After("r_ledges_5_passed", "t_ledges_5_passed", "TouchedPlayer", "Level5_LedgesPassed")
 		Trigger("t_checkpoint_5_2", -2000, 160)
 		After("r_checkpoint_5_2", "t_checkpoint_5_2", "TouchedPlayer", "Level5_BeforeThePool")
 	end
@@ -284,6 +286,11 @@ end
 
 function Level5_RideOn()
 	game:SetCameraSpeed(0.1, 0.05)
+end
+
+-- Behind the camera they would only throw at its back.
+function Level5_LedgesPassed()
+	StandDown({ "fiend_5_1", "fiend_5_2" })
 end
 
 function Level5_FiendCharges()

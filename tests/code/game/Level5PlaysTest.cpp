@@ -381,23 +381,31 @@ int ChangedPixels(const HeadlessFrame &a, const HeadlessFrame &b, int x0, int x1
     return changed;
 }
 
+// Share of the frame's pixels that are the red of a hit's flash.
+double RedShare(const HeadlessFrame &frame) {
+    size_t red = 0;
+    for (size_t at = 0; at + 3 < frame.rgba.size(); at += 4)
+        red += frame.rgba[at] > 150 && frame.rgba[at + 1] < 60 && frame.rgba[at + 2] < 60;
+    return double(red) / double(frame.rgba.size() / 4);
+}
+
 // A player who never fires: the opening caption over the causeway between
 // its lava channels; the ride held under the ledge fiends' fire (the dodge
-// prompt up); the melee fiend up the causeway, then its claw landing (the
-// view flashes red). While the ride is held the walls stand still in the
-// picture but the lava flows on.
+// prompt up); the melee fiend up the causeway with its claws raised, then
+// its claw landing (the view flashes red). While the ride is held the walls
+// stand still in the picture but the lava flows on.
 TEST(Level5EndToEnd, LooksAsRecorded) {
     testkit::Recording rec;
     rec.startLevel = "level5";
     rec.sway = false;
     rec.holdStill = true;
-    rec.shots = {75, 800, 808, 1400, 1450};
-    rec.passes = 1451;
+    rec.shots = {75, 800, 808, 1420, 1430};
+    rec.passes = 1431;
     const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), rec.shots.size());
     testkit::ExpectLikeReference(frames[0], "level5_start");
     testkit::ExpectLikeReference(frames[1], "level5_ledge_fiends");
-    testkit::ExpectLikeReference(frames[3], "level5_fiend_closes");
+    testkit::ExpectLikeReference(frames[3], "level5_fiend_slashes");
     testkit::ExpectLikeReference(frames[4], "level5_fiend_strikes");
 
     EXPECT_EQ(ChangedPixels(frames[1], frames[2], 10, 30, 5, 30), 0) << "the ride moved while held";
@@ -406,6 +414,8 @@ TEST(Level5EndToEnd, LooksAsRecorded) {
         EXPECT_GT(patch.lava, 20) << "no lava in view at x " << side;
         EXPECT_GT(patch.changed * 4, patch.lava) << "the lava stood still at x " << side;
     }
+    EXPECT_LT(RedShare(frames[3]), 0.1);
+    EXPECT_GT(RedShare(frames[4]), 0.5);
 }
 
 }  // namespace
