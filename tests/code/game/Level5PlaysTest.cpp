@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/UITextBox.h"
 #include "Game/GameObjectManager.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/ShellHeadless.h"
@@ -248,10 +249,18 @@ bool ReadCheckpoint(const testkit::TempDir &docs, CheckpointSaveData &out) {
     return true;
 }
 
+// The centre print's text while it shows; empty when it does not.
+std::string CenterPrintShown(TolvaneGame &game) {
+    boost::shared_ptr<UIElement> widget;
+    if (!game.GetGameResources().GetResource("CenterPrint", widget)) return std::string();
+    UITextBox *box = dynamic_cast<UITextBox *>(widget.get());
+    return box && box->visible ? box->GetText() : std::string();
+}
+
 // The ride is put by the causeway's checkpoint trigger (the jump command
-// itself), rides on to the bridge, which gives way: the view drops to the
-// landing across the pool and the landing's checkpoint is saved with what
-// the player held. Then the checkpoint is loaded as a resumed game would:
+// itself), rides on to the bridge, which gives way with a caption: the view
+// drops to the landing across the pool and the landing's checkpoint is saved
+// with what the player held. Then the checkpoint is loaded as a resumed game would:
 // the ride starts on the landing, the player holds what was stored, the
 // dressing is as the drop left it and the causeway's monsters never come.
 TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) {
@@ -263,7 +272,7 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
     CheckpointSaveData atCheckpoint2, atCheckpoint3;
     bool saved2 = false;
     Held resumed;
-    std::string resumedLevel, causewayMonster = "?";
+    std::string resumedLevel, causewayMonster = "?", captionOnTheBridge;
     std::string lines;
     {
         testkit::DebugCapture capture;
@@ -285,6 +294,7 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
                     dressingAfterDrop = Dressing(game);
                 } else {
                     zBeforeDrop = z;
+                    if (z > -1900.0f && captionOnTheBridge.empty()) captionOnTheBridge = CenterPrintShown(game);
                 }
             }
             if (dropPass > 0 && savedPass < 0 &&
@@ -320,7 +330,9 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
     EXPECT_EQ(atCheckpoint2.mapName, "level5");
     EXPECT_EQ(atCheckpoint2.checkpointNumber, 2.0f);
 
-    // The ride stood on the causeway short of the pool, then on the landing.
+    // The ride stood on the causeway short of the pool, told why it drops,
+    // then stood on the landing.
+    EXPECT_EQ(captionOnTheBridge, "The bridge gives way!");
     ASSERT_GT(dropPass, 0);
     EXPECT_LT(zBeforeDrop, -1500.0f);
     EXPECT_GT(zAfterDrop, 1500.0f);
