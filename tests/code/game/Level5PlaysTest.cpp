@@ -1,9 +1,10 @@
-// "level5", the Ember Vault, played headless: the bot rides it on Cadet to
-// its statistics screen alive and without an error line; the bridge's drop
-// jumps the ride to the landing and switches the lava sheets and the bridge
-// as the vault's triggers say; a ride resumed from the landing's checkpoint
-// starts there with the stored inventory and the dressing as it was left;
-// a few frames of the ride look as recorded.
+// "level5", the Ember Vault, played headless: the bot rides it on Cadet and
+// on Trooper to its statistics screen alive and without an error line, and
+// passes its challenge from the challenge list; the bridge's drop jumps the
+// ride to the landing and switches the lava sheets and the bridge as the
+// vault's triggers say; a ride resumed from either checkpoint starts there
+// with the dressing as it was left (and from the landing's with the stored
+// inventory); a few frames of the ride look as recorded.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -352,6 +353,41 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
     // The bridge the reload built again is gone at once, as it was.
     EXPECT_EQ(dressingResumed, dressingAfterDrop);
     EXPECT_EQ(causewayMonster, "-");
+}
+
+// A ride resumed before the pool (where nothing managed has gone yet, so
+// the checkpoint keeps no switches) still shows the causeway's lava and the
+// bridge: the level plays the trigger sequence up to the vault's start.
+TEST(Level5Checkpoints, AResumeBeforeThePoolShowsTheCausewaysLavaAndTheBridge) {
+    testkit::TempDir docs;
+    int savedPass = -1, resumedPass = -1;
+    float zResumed = 0, checkpointResumed = -1;
+    std::string dressingResumed;
+    Play(docs, 260, [&](int pass, TolvaneGame &game) {
+        if (pass >= 50 && resumedPass < 0) RunLua(game, "game:SetPlayerHealth(100)");
+        if (pass == 60) RunLua(game, "game:JumpCameraToNearestPoint(\"t_checkpoint_5_2\")");
+        CheckpointSaveData saved;
+        if (pass > 60 && savedPass < 0 && ReadCheckpoint(docs, saved) && saved.checkpointNumber == 2.0f) {
+            savedPass = pass;
+            game.DeferLoadCheckpoint(true);
+        }
+        if (savedPass > 0 && resumedPass < 0 && game.GetLevelName() == "level5" && game.IsPaused() &&
+            game.GetLoadScreen().enabled && !game.IsLevelLoadPending() && !game.IsCheckpointLoadPending())
+            game.StartLevel();
+        if (savedPass > 0 && resumedPass < 0 && !game.IsPaused() && !game.IsLevelSetupInProgress() &&
+            ThePlayer(game) && !game.IsCheckpointLoadPending())
+            resumedPass = pass;
+        if (resumedPass > 0 && pass == resumedPass + 5) {
+            zResumed = CameraZ(game);
+            checkpointResumed = LuaNumber(game, "LEVEL_CHECKPOINT");
+            dressingResumed = Dressing(game);
+        }
+    });
+    ASSERT_GT(resumedPass, 0) << "the checkpoint was never resumed";
+    EXPECT_EQ(checkpointResumed, 2.0f);
+    EXPECT_LT(zResumed, -1800.0f);
+    EXPECT_GT(zResumed, -2200.0f);
+    EXPECT_EQ(dressingResumed, "lava_near_l=on lava_near_r=on bridge=on lava_far_l=off lava_far_r=off ");
 }
 
 }  // namespace
