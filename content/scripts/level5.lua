@@ -161,7 +161,6 @@ local FarMonsters = { "wisp_5_2", "wisp_5_3", "maggot_5_3", "maggot_5_4", "fiend
 local GateGuards = { "maggot_5_3", "maggot_5_4", "fiend_5_4", "fiend_5_5", "fiend_5_6", "fiend_5_7" }
 local GateHoldSeconds = 20
 
-
 function LevelMain()
 	game:SetFadeBlack()
 	game:StartFadeIn(1 / 30)
