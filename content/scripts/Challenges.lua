@@ -79,6 +79,22 @@ challenge:AddChallenge({
 	end,
 })
 
+-- level5.
+-- A cull of the Ember Vault's brood, on the easiest footing.
+challenge:AddChallenge({
+	title = "Burn the Brood",
+	description = "Put down 9 of the Ember Vault's creatures before the gate.",
+	level = "level5",
+	skylevel = "skydome_hell",
+	difficulty = "cadet",
+	thumbnailmat = "mmui_thumbnail_lvl_05",
+	EnterLevel = "Level5_ChallengeEnter",
+	targetKills = 9,
+	IsChallengeFailed = function(info) return false end,
+	IsWonAtEndOfLevel = function(info) return info.kills >= info.targetKills end,
+	MakeSubtitle = function(info) return string.format("Creatures put down: %d", info.kills) end,
+})
+
 -- level6.
 challenge:AddChallenge({
 	title = "Cinder Sweep",

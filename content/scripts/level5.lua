@@ -1,0 +1,399 @@
+-- "level5", the Ember Vault: a ride down a basalt causeway between two
+-- channels of flowing lava, under a roof at first and then under the burning
+-- sky. Entered from "level4" with the sky "skydome_hell".
+--
+--   the causeway   a maggot rears up ahead and a wisp swoops down from the
+--                  roof; two fiends on the wall ledges throw fire across the
+--                  lava while the ride waits; a third fiend runs up the
+--                  causeway with a second maggot and claws at the player
+--   the pool       the causeway ends at an old plank bridge over a lava pool;
+--                  the bridge gives way under the player, the screen goes
+--                  dark and the ride goes on from the landing beyond it
+--   the far side   two wisps sweep in over the lava, two maggots crawl up,
+--                  then four fiends hold the causeway before the gate: two
+--                  throwing from the ledges, two closing in to claw
+--
+-- Checkpoints: 2 before the pool (the causeway's monsters behind), 3 on the
+-- landing. A ride resumed at either starts there with the monsters behind
+-- it gone; the lava sheets and the bridge are shown and hidden by the
+-- visibility manager between the vault's triggers, so a resumed ride (and
+-- the drop) shows them as a ridden one would.
+
+require("LevelCommon")
+require("PauseMenuSample")
+require("PromptsSample")
+require("StatsScreenSample")
+require("MonstersSample")
+require("FiendsSample")
+require("MaggotSample")
+require("WispSample")
+require("HudSample")
+
+local ParSeconds = 150
+
+-- The trigger sequence along the rail, for the visibility manager's skip.
+local VaultTriggers = { "t_vault_start", "t_bridge", "t_landing", "t_gate" }
+
+function LevelInit()
+	game:CacheTexture("world_nm.pvr")
+	game:CacheTexture("level5.pvr")
+	game:CacheTexture("level5_lava.pvr")
+	game:CacheTexture("sky_hell.pvr")
+	-- The walls take the pause menu's brightness.
+	game:CacheMaterial({ classname = "MaterialDOT3", name = "level5", normalmap = "world_nm.pvr",
+	                    diffusemap = "level5.pvr", worldtexture = true })
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_hell", diffusemap = "sky_hell.pvr" })
+	-- The lava creeps along the channels toward the gate, a texture every
+	-- four seconds.
+	game:CacheMaterial({ classname = "MaterialBlend", name = "level5_lava", diffusemap = "level5_lava.pvr",
+	                     scroll_y = 0.25, srcblend = "SRC_ALPHA", dstblend = "ONE_MINUS_SRC_ALPHA" })
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = "level5_bridge", diffusemap = "level5.pvr" })
+	game:CacheModel({ classname = "ModelMdl", name = "level5_lava", filename = "level5_lava.mdl",
+	                  material = "level5_lava", anims = { idle = "level5_lava_idle.anm" } })
+	game:CacheModel({ classname = "ModelMdl", name = "level5_pool", filename = "level5_pool.mdl",
+	                  material = "level5_lava", anims = { idle = "level5_pool_idle.anm" } })
+	game:CacheModel({ classname = "ModelMdl", name = "level5_bridge", filename = "level5_bridge.mdl",
+	                  material = "level5_bridge", anims = { idle = "level5_bridge_idle.anm" } })
+	Level_CacheShared()
+	-- The zombies' gibs every monster may burst into, then the vault's own.
+	Monsters_Cache()
+	Fiends_Cache()
+	Maggot_Cache()
+	Wisp_Cache()
+	Hud_Cache()
+
+	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
+	game:CacheUI({ classname = "UITextBox", name = "IntroCaptionText", x = 20, y = 236, w = 440, h = 24,
+	               font = "uifont", alignment = "center", text = "" })
+	game:CacheUI({ classname = "UIActionCinematic", name = "IntroCaption", x = 0, y = 0, w = 480, h = 320,
+	               children = { { name = "IntroCaptionText" } } })
+	Pause_CacheWidgets()
+	Challenges_CacheWidgets()
+	CacheCommonWidgets({ "IntroCaption", "ChallengeInfo" })
+	StatsScreen_Cache()
+
+	-- A hot, smoky haze: the far end of the vault glows dull red.
+	game:SetFogParameters({ r = 0.26, g = 0.09, b = 0.04, a = 1, fogstart = 700, fogend = 2000 })
+
+	-- Made with the level, before LevelMain: a checkpoint's load hands the
+	-- manager what was shown and what had gone right after this function.
+	game:Spawn({ classname = "ObjectVisManager", name = "ObjectVisManager", triggerSequence = VaultTriggers })
+end
+
+-- A trigger on the rail: a sphere the camera passes through.
+local function Trigger(name, z, radius)
+	return game:Spawn({ classname = "Trigger", name = name, tx = 0, ty = 72, tz = z, radius = radius or 160 })
+end
+
+-- One event of one object, then the named function.
+local function After(relay, object, event, func)
+	game:Spawn({ classname = "ScriptRelay", name = relay, func = func, count = 1, object1 = object, event1 = event })
+end
+
+local function Later(relay, seconds, func)
+	game:Spawn({ classname = "ScriptRelayTimed", name = relay, func = func, count = 0, time = seconds })
+end
+
+-- The centre print shows a text only when told to print it, then fades.
+local function Caption(text)
+	local print = game:CacheUI({ classname = "UICenterPrint", name = "CenterPrint", x = 40, y = 120, w = 400, h = 40,
+	                             font = "uifont", alignment = "center", fade = 2.5, text = "" })
+	print:Message("Print", { text = text })
+end
+
+-- A sheet of flowing lava centred on (x, z), its surface at y, its model
+-- scaled up to the size of its channel or of the pool.
+local function Lava(name, model, scale, x, z, y)
+	return game:Spawn({ classname = "AmbientModel", name = name, modelname = model, tx = x, ty = y, tz = z,
+	                    sx = scale, sy = scale, sz = scale })
+end
+
+-- The vault's fiends: as tall as the hall's, quicker to throw and harder
+-- to stop; a melee one runs at the player and claws.
+local function Fiend(name, x, z, extra)
+	local t = { classname = "Fiend", name = name, modelname = "fiend", tx = x, ty = 0, tz = z,
+	            auto_face_player = true, speed = 1.92, health = 36, melee_range = 48, melee_damage = 5,
+	            height = 35.2, radius = 16, headradius = 7.04,
+	            headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
+	            fireball_damage = 3, fireball_spacing_seconds = 2.5 }
+	for k, v in pairs(extra or {}) do t[k] = v end
+	return game:Spawn(t)
+end
+
+local function MeleeFiend(name, x, z)
+	return Fiend(name, x, z, { is_melee = true, do_sight = true, speed = 2.4, melee_damage = 4 })
+end
+
+local function Maggot(name, x, z)
+	return game:Spawn({ classname = "Maggot", name = name, modelname = "maggot", tx = x, ty = 0, tz = z,
+	                    auto_face_player = true, do_sight = true, speed = 2.24, health = 24, melee_damage = 1,
+	                    height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0, headoffsety = 19.84,
+	                    headoffsetz = 25.6, eyeoffsety = 22.4 })
+end
+
+local function Wisp(name, path, x, y, z)
+	local wisp = game:Spawn({ classname = "Wisp", name = name, modelname = "wisp", tx = x, ty = y, tz = z,
+	                          health = 4, radius = 19.2, melee_range = 80, melee_damage = 2,
+	                          height = 0, headradius = 6.4, headoffsety = 0, eyeoffsety = 0 })
+	wisp:Message("PlayXAnim", { anim = path })
+end
+
+-- Those the camera has left behind are gone: from behind they could only
+-- hurt a player who cannot turn to them (and a thrower's fireball would keep
+-- its dodge prompt up).
+local function StandDown(names)
+	for _, name in ipairs(names) do
+		if game:Get(name):Exists() then game:Release(name) end
+	end
+end
+
+local function AllGone(names)
+	for _, name in ipairs(names) do
+		if game:Get(name):Exists() then return false end
+	end
+	return true
+end
+
+local CausewayMonsters = { "maggot_5_1", "wisp_5_1", "fiend_5_1", "fiend_5_2", "fiend_5_3", "maggot_5_2" }
+local FarMonsters = { "wisp_5_2", "wisp_5_3", "maggot_5_3", "maggot_5_4", "fiend_5_4", "fiend_5_5",
+                      "fiend_5_6", "fiend_5_7" }
+-- The ride waits before the gate until these are down, or for so long.
+local GateGuards = { "maggot_5_3", "maggot_5_4", "fiend_5_4", "fiend_5_5", "fiend_5_6", "fiend_5_7" }
+local GateHoldSeconds = 20
+
+function LevelMain()
+	game:SetFadeBlack()
+	game:StartFadeIn(1 / 30)
+	game:SetCameraSpeed(0.1, 0.05)
+	Player_Start()
+	game:CachePlayerPointer()
+	Level5_Dressing()
+
+	-- Pickups on the causeway, within the bot's and the player's reach; a
+	-- secret box of bullets on the far side's right ledge.
+	Hud_Pickup("pickup_health_5a", "health", nil, 64, 9.6, -4400)
+	Hud_Pickup("pickup_bullets_5a", "bullets", 100, -64, 9.6, -3700)
+	Hud_Pickup("pickup_shells_5a", "shells", nil, 48, 9.6, -2700)
+	Hud_Pickup("pickup_health_5b", "health", nil, -48, 9.6, -2150)
+	Hud_Pickup("pickup_bullets_5b", "bullets", 100, 64, 9.6, 2250)
+	Hud_Pickup("pickup_health_5c", "health", nil, -64, 9.6, 2900)
+	Hud_Pickup("pickup_shells_5b", "shells", nil, 0, 9.6, 3350)
+	-- In front of the ride's wait before the gate.
+	Hud_Pickup("pickup_health_5d", "health", nil, 48, 9.6, 3650)
+	Hud_Pickup("pickup_bullets_5c", "bullets", 100, -48, 9.6, 3700)
+	Hud_Pickup("pickup_secret_5", "bullets", 50, 448, 9.6, 2560, true)
+
+	if LEVEL_CHECKPOINT < 2 then
+		Trigger("t_maggot_5_1", -5800, 192)
+		After("r_maggot_5_1", "t_maggot_5_1", "TouchedPlayer", "Level5_CausewayWakes")
+		Trigger("t_fiends_5", -4300, 192)
+		After("r_fiends_5", "t_fiends_5", "TouchedPlayer", "Level5_LedgeFiends")
+		Trigger("t_fiends_5_hold", -3900, 128)
+		After("r_fiends_5_hold", "t_fiends_5_hold", "TouchedPlayer", "Level5_HoldForTheLedges")
+		Trigger("t_fiend_5_melee", -3300, 192)
+		After("r_fiend_5_melee", "t_fiend_5_melee", "TouchedPlayer", "Level5_FiendCharges")
+		Trigger("t_ledges_5_passed", -2800, 192)
+		After("r_ledges_5_passed", "t_ledges_5_passed", "TouchedPlayer", "Level5_LedgesPassed")
+		Trigger("t_checkpoint_5_2", -2000, 160)
+		After("r_checkpoint_5_2", "t_checkpoint_5_2", "TouchedPlayer", "Level5_BeforeThePool")
+	end
+	if LEVEL_CHECKPOINT < 3 then
+		After("r_bridge", "t_bridge", "TouchedPlayer", "Level5_BridgeGivesWay")
+	end
+	Trigger("t_wisps_5", 1950, 192)
+	After("r_wisps_5", "t_wisps_5", "TouchedPlayer", "Level5_FarSideWakes")
+	Trigger("t_fiends_5_far", 2900, 192)
+	After("r_fiends_5_far", "t_fiends_5_far", "TouchedPlayer", "Level5_GateFiends")
+	Trigger("t_fiends_5_far_hold", 3400, 128)
+	After("r_fiends_5_far_hold", "t_fiends_5_far_hold", "TouchedPlayer", "Level5_HoldBeforeTheGate")
+	Trigger("t_far_5_passed", 5500, 192)
+	After("r_far_5_passed", "t_far_5_passed", "TouchedPlayer", "Level5_FarSidePassed")
+	-- The ride's end: the camera stops a little past the gate trigger.
+	After("r_level_end", "t_gate", "TouchedPlayer", "Level5_End")
+
+	if LEVEL_CHECKPOINT >= 2 then return end
+	-- The level's start switches the letterbox off after this function,
+	-- so the opening cinematic begins on the next tick.
+	Later("r_intro", 0.05, "Level5_Intro")
+end
+
+-- The lava sheets and the bridge, shown and hidden between the vault's
+-- triggers: the near channels and the bridge from the start until the
+-- landing, the far channels from the bridge on. The pool shows by distance.
+-- The bridge goes for good when it gives way.
+function Level5_Dressing()
+	Lava("lava_near_l", "level5_lava", 10, -288, -4000, -28)
+	Lava("lava_near_r", "level5_lava", 10, 288, -4000, -28)
+	Lava("lava_pool", "level5_pool", 6.4, 0, 0, -44)
+	Lava("lava_far_l", "level5_lava", 10, -288, 4000, -28)
+	Lava("lava_far_r", "level5_lava", 10, 288, 4000, -28)
+	game:Spawn({ classname = "AmbientModel", name = "bridge", modelname = "level5_bridge", tx = 0, ty = 0, tz = 0,
+	             sx = 1, sy = 1, sz = 8 })
+
+	Trigger("t_vault_start", -6100, 192)
+	Trigger("t_bridge", -1750, 128)
+	Trigger("t_landing", 1750, 160)
+	Trigger("t_gate", 5880, 96)
+	game:Get("ObjectVisManager"):Message("AddObjects", { objects = {
+		{ name = "lava_near_l", triggerA = "t_vault_start", triggerB = "t_landing" },
+		{ name = "lava_near_r", triggerA = "t_vault_start", triggerB = "t_landing" },
+		{ name = "bridge", triggerA = "t_vault_start", triggerB = "t_landing" },
+		{ name = "lava_far_l", triggerA = "t_bridge", triggerB = "t_gate" },
+		{ name = "lava_far_r", triggerA = "t_bridge", triggerB = "t_gate" },
+		{ name = "lava_pool", dist = 3600 },
+	} })
+	-- Nothing else listens to the first trigger: the manager's own.
+	game:Get("t_vault_start"):Message("EnableTrigger")
+	-- A ride resumed past a trigger never touches it: the manager plays the
+	-- sequence up to there. (A checkpoint restores the switches itself only
+	-- once something has gone: the landing's, which keeps the bridge gone.)
+	if LEVEL_CHECKPOINT >= 3 then
+		game:Get("ObjectVisManager"):Message("SkipToTrigger", { name = "t_landing" })
+	elseif LEVEL_CHECKPOINT >= 2 then
+		game:Get("ObjectVisManager"):Message("SkipToTrigger", { name = "t_vault_start" })
+	end
+end
+
+function Level5_Intro()
+	if game:IsChallengeActive() then
+		ResumeMainThread()
+		return
+	end
+	game:StartCinematic()
+	game:LetterBoxOn(1 / 15, false, true)
+	game:StartActionCinematic("IntroCaption", "LEVEL5_INTRO", 3, 30, 1, true)
+end
+
+-- The caption has faded: the letterbox goes and play begins.
+function ResumeMainThread()
+	game:LetterBoxOff(1 / 15)
+	game:StopCinematic()
+end
+
+function Level5_CausewayWakes()
+	Maggot("maggot_5_1", -48, -4700)
+	Wisp("wisp_5_1", "level5_wisp_1", -320, 256, -3200)
+end
+
+function Level5_LedgeFiends()
+	Fiend("fiend_5_1", -448, -3300)
+	Fiend("fiend_5_2", 448, -3000, { do_sight = true })
+end
+
+-- The ride waits under their fire; a throw flies where the player was.
+function Level5_HoldForTheLedges()
+	game:SetCameraSpeed(0, 0.25)
+	Later("r_ledges_ride_on", 6, "Level5_RideOn")
+end
+
+function Level5_RideOn()
+	game:SetCameraSpeed(0.1, 0.05)
+end
+
+-- Behind the camera they would only throw at its back.
+function Level5_LedgesPassed()
+	StandDown({ "fiend_5_1", "fiend_5_2" })
+end
+
+function Level5_FiendCharges()
+	MeleeFiend("fiend_5_3", 0, -2300)
+	Maggot("maggot_5_2", 80, -2500)
+end
+
+-- The causeway behind, the ride is kept here.
+function Level5_BeforeThePool()
+	StandDown(CausewayMonsters)
+	game:SaveCheckpoint(2)
+end
+
+-- The planks crack: the ride halts, the view goes dark, and it comes back
+-- on the landing across the pool.
+function Level5_BridgeGivesWay()
+	Caption("LEVEL5_BRIDGE")
+	game:StartSound("Objects/CrateBreak")
+	game:SetCameraSpeed(0, 0.5)
+	Later("r_bridge_falls", 1, "Level5_BridgeFalls")
+end
+
+function Level5_BridgeFalls()
+	game:StartFadeOut(1 / 10)
+	Later("r_bridge_drop", 0.5, "Level5_Drop")
+end
+
+function Level5_Drop()
+	game:Release("bridge")
+	game:JumpCameraToNearestPoint("t_landing")
+	game:StartFadeIn(1 / 10)
+	game:SetCameraSpeed(0.1, 0.05)
+	Later("r_landing_saved", 1, "Level5_Landed")
+end
+
+function Level5_Landed()
+	game:SaveCheckpoint(3)
+end
+
+function Level5_FarSideWakes()
+	Wisp("wisp_5_2", "level5_wisp_2", 384, 224, 3600)
+	Wisp("wisp_5_3", "level5_wisp_3", -384, 288, 4000)
+	Maggot("maggot_5_3", -64, 3900)
+	Maggot("maggot_5_4", 64, 4150)
+end
+
+function Level5_GateFiends()
+	Fiend("fiend_5_4", -448, 4000)
+	Fiend("fiend_5_5", 448, 4300, { do_sight = true })
+	MeleeFiend("fiend_5_6", 0, 4700)
+	MeleeFiend("fiend_5_7", 96, 5100)
+end
+
+-- The ride waits for the gate's guards: a claw that follows the moving
+-- camera would strike from where the player cannot aim.
+local gateWatch = 0
+function Level5_HoldBeforeTheGate()
+	game:SetCameraSpeed(0, 0.25)
+	gateWatch = 0
+	game:Spawn({ classname = "Alarm", name = "a_gate_watch", func = "Level5_GateWatch", secs = 1,
+	             count = GateHoldSeconds })
+end
+
+function Level5_GateWatch()
+	if gateWatch < 0 then return end
+	gateWatch = gateWatch + 1
+	if AllGone(GateGuards) or gateWatch >= GateHoldSeconds then
+		gateWatch = -1
+		Level5_RideOn()
+	end
+end
+
+function Level5_FarSidePassed()
+	StandDown(FarMonsters)
+end
+
+function Level5_End()
+	Level_FadeToResults("Level5_Results")
+end
+
+function Level5_Results()
+	if not game:IsChallengeActive() then
+		StatsScreen_Show(ParSeconds)
+		game:StartFadeIn(1 / 15)
+		return
+	end
+	-- A challenge is won or failed at the gate instead of scored.
+	if game:IsActiveChallengeWonAtEndOfLevel() then
+		game:CompleteActiveChallengeAndSave()
+		game:ReturnToMainMenu()
+	else
+		game:FailActiveChallengeAndSave()
+	end
+end
+
+-- The vault's challenge starts with both weapons and their first
+-- ammunition, as a ride from the front end does.
+function Level5_ChallengeEnter()
+	local player = game:Get("player1")
+	player:Message("GiveWeapon", PlayerWeapons.shotgun)
+	player:Message("GiveWeapon", PlayerWeapons.minigun)
+end
+
+require("ChallengesSample")
