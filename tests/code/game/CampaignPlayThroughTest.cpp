@@ -45,6 +45,13 @@ const CampaignLevel kCampaign[] = {
     {"level1", kNewGame, "level2"},
     {"level2", kNextLevel, "level3"},
     {"level3", kNextLevel, "level4"},
+    {"level4", kNextLevel, "level5"},
+    {"level5", kNextLevel, "level6"},
+    {"level6", kNextLevel, "level7"},
+    {"level7", kNextLevel, "level8"},
+    // The last level removes the checkpoint and unlocks nothing further.
+    {"level8", kNextLevel, nullptr},
+    {"level9", kBonusMaps, nullptr},
 };
 const size_t kLevels = sizeof(kCampaign) / sizeof(kCampaign[0]);
 

@@ -24,14 +24,15 @@ protected:
         luaL_openlibs(L);
         luabind::open(L);
         lua_newtable(L);
-        const luaL_Reg commands[] = {{"Spawn", &Spawn},         {"Release", &Release},
-                                     {"SetUIWidgetText", &Text}, {"StartSound", &Sound},
-                                     {nullptr, nullptr}};
+        const luaL_Reg commands[] = {
+            {"Spawn", &Spawn}, {"Release", &Release}, {"StartSound", &Sound}, {nullptr, nullptr}};
         for (const luaL_Reg *c = commands; c->name; ++c) {
             lua_pushcfunction(L, c->func);
             lua_setfield(L, -2, c->name);
         }
         lua_setglobal(L, "game");
+        // The levels' caption function, which prints to the centre print.
+        lua_register(L, "CenterPrint", &Text);
         game.onScriptCall = [this](const std::string &name) {
             lua_getglobal(L, name.c_str());
             ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
@@ -61,8 +62,7 @@ protected:
         return 0;
     }
     static int Text(lua_State *L) {
-        lua_getfield(L, 2, "text");
-        sTest->captions.push_back(luaL_checkstring(L, -1));
+        sTest->captions.push_back(luaL_checkstring(L, 1));
         return 0;
     }
     static int Sound(lua_State *L) {
