@@ -21,7 +21,9 @@ struct Level {
     const char *sky;
 };
 // The skies as the front end and the results screen's next-level button name them.
-const Level kLevels[] = {{"level1", "skydome_mars"}, {"level2", "skydome_mars"}, {"level3", ""}};
+const Level kLevels[] = {{"level1", "skydome_mars"}, {"level2", "skydome_mars"}, {"level3", ""},
+                         {"level4", ""},             {"level5", "skydome_hell"}, {"level6", "skydome_hell"},
+                         {"level7", ""},             {"level8", "skydome_mars"}, {"level9", ""}};
 
 // The process's processor time, every thread's (the driver's too).
 double CpuMs() {
@@ -55,6 +57,10 @@ void BM_LoadLevel(benchmark::State &state) {
     state.counters["median_cpu_ms"] = Median(cpu);
     state.counters["worst_ms"] = wall.empty() ? 0.0 : *std::max_element(wall.begin(), wall.end());
 }
-BENCHMARK(BM_LoadLevel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_LoadLevel)
+    ->DenseRange(0, int(sizeof kLevels / sizeof kLevels[0]) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 }  // namespace
