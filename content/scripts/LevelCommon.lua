@@ -31,3 +31,15 @@ function Level_FadeToResults(results)
 	game:StartFadeOut(1 / 30)
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_results", func = results, count = 0, time = 1.5 })
 end
+
+-- Checkpoint NUMBER is saved when the ride reaches the point (x, z) of its
+-- rail; a level resumed at that checkpoint or a later one does not set it
+-- again.
+function Level_CheckpointAt(number, x, z)
+	if LEVEL_CHECKPOINT >= number then return end
+	local save = "Level_SaveCheckpoint" .. number
+	_G[save] = function() game:SaveCheckpoint(number) end
+	game:Spawn({ classname = "Trigger", name = "t_checkpoint_" .. number, tx = x, ty = 72, tz = z, radius = 128 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_checkpoint_" .. number, func = save, count = 1,
+	             object1 = "t_checkpoint_" .. number, event1 = "TouchedPlayer" })
+end

@@ -67,6 +67,8 @@ function LevelMain()
 	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = 72, tz = 2800, radius = 96 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = "Level1_End", count = 1,
 	             object1 = "t_level_end", event1 = "TouchedPlayer" })
+	-- The second checkpoint: the far end, before its zombies come.
+	Level_CheckpointAt(3, -96, 400)
 	if LEVEL_CHECKPOINT >= 2 then return end
 	-- The level's start switches the letterbox off after this function,
 	-- so the opening cinematic begins on the next tick.

@@ -65,6 +65,11 @@ function LevelMain()
 	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = 72, tz = 4720, radius = 96 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = "Level2_End", count = 1,
 	             object1 = "t_level_end", event1 = "TouchedPlayer" })
+	-- Checkpoints once the Vazireru pair is behind, and once the BossZodev is;
+	-- a ride resumed at either leaves the stretches behind it at rest.
+	Level_CheckpointAt(2, -64, 1640)
+	Level_CheckpointAt(3, 64, 2560)
+	if LEVEL_CHECKPOINT >= 2 then return end
 	-- The opening comes once the level has faded in (a second).
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_opening", func = "Level2_Opening", count = 0,
 	             time = 1 })

@@ -45,6 +45,14 @@ function LevelMain()
 	Hud_Pickup("pickup_bullets_3c", "bullets", 150, 112, 9.6, 320)
 	Hud_Pickup("pickup_shells_3", "shells", nil, 0, 9.6, 420)
 	VuraZezuro_Start()
+	-- Checkpoints halfway down the passage and at the arena's mouth; the fight
+	-- starts again from the arena, whose rising is then behind the ride.
+	Level_CheckpointAt(2, 0, -1500)
+	Level_CheckpointAt(3, 16, -420)
+	if LEVEL_CHECKPOINT >= 3 then
+		game:Spawn({ classname = "ScriptRelayTimed", name = "r_vurazezuro_resume", func = "VuraZezuro_Rise",
+		             count = 0, time = 0.5 })
+	end
 end
 
 -- Every roar leaves a fresh ammunition box in front of the camera, so a
