@@ -119,6 +119,15 @@ BotReport PlayBotPrinting(const BotOptions &options, std::string &lines) {
 
 std::string RideName(const ::testing::TestParamInfo<Ride> &info) { return info.param.difficulty; }
 
+BotOptions RideOptions(const std::string &level, const Ride &ride, int passes) {
+    BotOptions options;
+    options.level = level;
+    options.difficulty = ride.difficulty;
+    options.dodge = ride.dodge;
+    options.passes = passes;
+    return options;
+}
+
 void ExpectStatisticsReachedAlive(const BotReport &report) {
     EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; deaths "
                                    << report.deaths << ", lowest health " << report.lowestHealth
@@ -136,6 +145,8 @@ void PrintRide(const BotOptions &options, const BotReport &report) {
 }
 
 bool SavedAsPassed(const std::string &documents, const BotReport &report) {
+    // A challenge known only by its identity lacks its script's functions; it says so.
+    DebugCapture quiet;
     Properties identity;
     identity.Set<std::string>("title", report.challengeTitle);
     identity.Set<std::string>("level", report.challengeLevel);

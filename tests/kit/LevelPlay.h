@@ -67,6 +67,8 @@ struct Ride {
     bool dodge;
 };
 std::string RideName(const ::testing::TestParamInfo<Ride> &info);
+// The bot's options for that ride of the level, for at most that many passes.
+BotOptions RideOptions(const std::string &level, const Ride &ride, int passes);
 
 // The ride reached the statistics screen and the player never died; what
 // went wrong is said otherwise.

@@ -43,11 +43,7 @@ const std::vector<std::string> kMissedSound = {"Failed to get event", "code 83"}
 TEST(Level5BotPlay, ReachesTheStatisticsScreenAliveWithoutAnErrorLine) {
     for (const testkit::Ride &play : {testkit::Ride{"cadet", false}, testkit::Ride{"trooper", true}}) {
         SCOPED_TRACE(play.difficulty);
-        testkit::BotOptions options;
-        options.level = "level5";
-        options.difficulty = play.difficulty;
-        options.dodge = play.dodge;
-        options.passes = 30 * 60 * 5;
+        const testkit::BotOptions options = testkit::RideOptions("level5", play, 30 * 60 * 5);
         std::string lines;
         const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
         EXPECT_EQ(testkit::FaultLines(lines, kMissedSound), "");

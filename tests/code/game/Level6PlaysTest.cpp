@@ -29,11 +29,7 @@ class Level6BotPlay : public ::testing::TestWithParam<testkit::Ride> {};
 // On Cadet by a player who only aims, fires, reloads, changes weapon and
 // taps pickups; on Trooper by one who also dodges.
 TEST_P(Level6BotPlay, ReachesTheStatisticsScreenAlive) {
-    testkit::BotOptions options;
-    options.level = "level6";
-    options.difficulty = GetParam().difficulty;
-    options.dodge = GetParam().dodge;
-    options.passes = 30 * 60 * 6;
+    const testkit::BotOptions options = testkit::RideOptions("level6", GetParam(), 30 * 60 * 6);
     std::string lines;
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     EXPECT_EQ(testkit::FaultLines(lines), "");

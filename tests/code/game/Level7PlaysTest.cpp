@@ -31,11 +31,7 @@ const std::vector<std::string> kAllowed = {"code 83"};
 class Level7BotPlay : public ::testing::TestWithParam<testkit::Ride> {};
 
 TEST_P(Level7BotPlay, ReachesTheStatisticsScreenAlive) {
-    testkit::BotOptions options;
-    options.level = "level7";
-    options.difficulty = GetParam().difficulty;
-    options.dodge = GetParam().dodge;
-    options.passes = 30 * 60 * 6;
+    const testkit::BotOptions options = testkit::RideOptions("level7", GetParam(), 30 * 60 * 6);
     std::string lines;
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     EXPECT_EQ(testkit::FaultLines(lines, kAllowed), "");

@@ -33,11 +33,7 @@ namespace {
 class Level9BotPlay : public ::testing::TestWithParam<testkit::Ride> {};
 
 TEST_P(Level9BotPlay, SurvivesEveryAlarmAndReachesTheStatisticsScreen) {
-    testkit::BotOptions options;
-    options.level = "level9";
-    options.difficulty = GetParam().difficulty;
-    options.dodge = GetParam().dodge;
-    options.passes = 30 * 60 * 5;
+    testkit::BotOptions options = testkit::RideOptions("level9", GetParam(), 30 * 60 * 5);
     testkit::TempDir docs;
     options.documents = docs.Path();
     std::string lines;
