@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "code/game/save/CheckpointSavegame.h"
+#include "Engine/Event.h"
+#include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "System/SystemModuleSound.h"
 #include "Target/desktop/ShellSignals.h"
@@ -47,13 +49,6 @@ boost::shared_ptr<Player> ThePlayer(TolvaneGame &game) {
     return boost::dynamic_pointer_cast<Player>(game.GetPlayer().lock());
 }
 
-ShellTouchEvent Touch(float x, float y, int phase) {
-    ShellTouchEvent e;
-    e.touches.push_back(ShellTouch{x, y, phase});
-    e.changed = 1;
-    return e;
-}
-
 class Bot {
 public:
     Bot(const BotOptions &options, BotReport &report, ShellHeadless &shell)
@@ -63,6 +58,7 @@ public:
         TolvaneGame *game = Game();
         mReport.passesRun = pass;
         if (!game) return;
+        CountKills(*game);
         if (pass == mOptions.passes - 1) Finish();
         if (mOptions.challenge >= 0 && pass == kChallengeStartPass) StartChallenge(*game);
         if (mOptions.challenge < 0 && pass == 1) game->SetDifficulty(mOptions.difficulty);
@@ -73,8 +69,7 @@ public:
             Release(pass);
             // The loading screen waits for a tap once the level is in.
             if (game->GetLoadScreen().levelLoaded && pass >= mNextTap[kDesktopKeyCount]) {
-                mShell.AddTouches(pass, kShellTouchesBegan, Touch(240, 160, 0));
-                mShell.AddTouches(pass + 2, kShellTouchesEnded, Touch(240, 160, 3));
+                testkit::Tap(mShell, pass, 240, 160);
                 mNextTap[kDesktopKeyCount] = pass + 20;
             }
             return;
@@ -222,8 +217,7 @@ private:
         if (pass >= mNextTap[kDesktopKeyCount + 1]) {
             const float x = 0.5f * (button->boundsMin.x + button->boundsMax.x);
             const float y = 0.5f * (button->boundsMin.y + button->boundsMax.y);
-            mShell.AddTouches(pass, kShellTouchesBegan, Touch(x, y, 0));
-            mShell.AddTouches(pass + 2, kShellTouchesEnded, Touch(x, y, 3));
+            testkit::Tap(mShell, pass, x, y);
             mNextTap[kDesktopKeyCount + 1] = pass + 20;
         }
         return true;
@@ -285,8 +279,7 @@ private:
             if (screen.x < 0 || screen.x > kScreenW || screen.y < 0 || screen.y > kScreenH) continue;
             GameObjectManager::GetFirstObjectTouchingLineInfo line;
             if (!game.DoTraceLineFromScreenPoint(screen, line) || line.object.get() != item) continue;
-            mShell.AddTouches(pass, kShellTouchesBegan, Touch(screen.x, screen.y, 0));
-            mShell.AddTouches(pass + 2, kShellTouchesEnded, Touch(screen.x, screen.y, 3));
+            testkit::Tap(mShell, pass, screen.x, screen.y);
             mNextPickupTap = pass + kTapGap;
             ++mPickupTries[item->name];
             ++mReport.pickupTaps;
@@ -336,6 +329,15 @@ private:
             Hold(pass, onTarget);
     }
 
+    // Every death the game announces, from the first pass the bot sees the game.
+    void CountKills(TolvaneGame &game) {
+        if (mEventsOf == &game) return;
+        mEvents.UnSubscribeAllEvents();
+        mEvents.Subscribe(&game.GetGameEvents(), "MonsterDied", fastdelegate::MakeDelegate(this, &Bot::OnMonsterDied));
+        mEventsOf = &game;
+    }
+    void OnMonsterDied(Properties &) { ++mReport.kills; }
+
     const BotOptions &mOptions;
     BotReport &mReport;
     ShellHeadless &mShell;
@@ -349,6 +351,8 @@ private:
     bool mLevelRan = false;
     int mEndAt = -1;
     const Challenge::Challenge *mChallenge = nullptr;
+    EventClient<Properties> mEvents;
+    const TolvaneGame *mEventsOf = nullptr;
 };
 
 }  // namespace

@@ -20,6 +20,8 @@ namespace {
 
 const int kScale = 4;  // references are kept at a quarter of each side
 
+}  // namespace
+
 ShellTouchEvent Touch(float x, float y, int phase) {
     ShellTouchEvent e;
     e.touches.push_back(ShellTouch{x, y, phase});
@@ -27,7 +29,10 @@ ShellTouchEvent Touch(float x, float y, int phase) {
     return e;
 }
 
-}  // namespace
+void Tap(ShellHeadless &shell, int pass, float x, float y) {
+    shell.AddTouches(pass, kShellTouchesBegan, Touch(x, y, 0));
+    shell.AddTouches(pass + 2, kShellTouchesEnded, Touch(x, y, 3));
+}
 
 HeadlessFrame Shrink(const HeadlessFrame &frame) {
     HeadlessFrame small;

@@ -43,6 +43,11 @@ struct Recording {
     std::function<void(ShellHeadless &)> more;
 };
 
+// One finger at a screen point in the given phase (0 down, 3 up).
+ShellTouchEvent Touch(float x, float y, int phase);
+// A finger down on the point at pass, lifted two passes later.
+void Tap(ShellHeadless &shell, int pass, float x, float y);
+
 // Plays the recording once with a fresh game; the captured frames at quarter
 // size. The documents folder is left as the game wrote it when one is given.
 std::vector<HeadlessFrame> PlayRecording(const Recording &recording);

@@ -42,6 +42,7 @@ TEST_P(BotPlayLevels, ReachesTheStatisticsScreenAlive) {
                                    << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.deaths, 0);
     EXPECT_GT(report.shotsHit, 0);
+    EXPECT_GT(report.kills, 0);
     std::printf("%s on %s: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, "
                 "%d reloads, %d changes, %d dodges, %d pickup taps\n",
                 play.level, play.difficulty, report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,

@@ -23,6 +23,7 @@
 #include "code/game/ui/StatsMenuHandler.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
+#include "kit/LevelPlay.h"
 
 namespace {
 
@@ -80,17 +81,6 @@ struct Seen {
     std::string stuck;
 };
 
-TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
-
-Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
-
-ShellTouchEvent Touch(float x, float y, int phase) {
-    ShellTouchEvent e;
-    e.touches.push_back(ShellTouch{x, y, phase});
-    e.changed = 1;
-    return e;
-}
-
 class Campaign : public EventClient<Properties> {
 public:
     Campaign(ShellHeadless &shell, std::vector<Seen> &seen) : mShell(shell), mSeen(seen) {}
@@ -100,7 +90,7 @@ public:
     }
 
     void Pass(int pass) {
-        TolvaneGame *game = Game();
+        TolvaneGame *game = testkit::Game();
         if (!game || mAt >= kLevels) return;
         if (!mSubscribed) {
             Subscribe(&game->GetGameEvents(), "MonsterDied", fastdelegate::MakeDelegate(this, &Campaign::OnMonsterDied));
@@ -131,7 +121,7 @@ public:
             return;
         }
         if (name != level.name) return;
-        Player *player = ThePlayer(*game);
+        Player *player = testkit::ThePlayer(*game);
         if (!player) return;
         player->godMode = true;
         // A level's calibration tutorial holds it until its Continue.
@@ -210,8 +200,7 @@ private:
 
     void TapAt(int pass, float x, float y) {
         if (pass < mNextTap) return;
-        mShell.AddTouches(pass, kShellTouchesBegan, Touch(x, y, 0));
-        mShell.AddTouches(pass + 2, kShellTouchesEnded, Touch(x, y, 3));
+        testkit::Tap(mShell, pass, x, y);
         mNextTap = pass + kTapGap;
     }
 

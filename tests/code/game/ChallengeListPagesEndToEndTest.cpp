@@ -13,6 +13,7 @@
 #include "code/game/TolvaneGame.h"
 #include "code/game/challenge/ChallengeManager.h"
 #include "kit/EndToEnd.h"
+#include "kit/LevelPlay.h"
 
 namespace {
 
@@ -21,23 +22,13 @@ const int kRowsPerPage = 4;
 const int kOpenPass = 40;
 const int kPagePasses = 30;
 
-TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
-
-ShellTouchEvent Touch(float x, float y, int phase) {
-    ShellTouchEvent e;
-    e.touches.push_back(ShellTouch{x, y, phase});
-    e.changed = 1;
-    return e;
-}
-
 // A finger down on the widget's centre at pass, lifted two passes later.
 bool TapWidget(ShellHeadless &shell, TolvaneGame &game, const char *name, int pass) {
     boost::shared_ptr<UIElement> widget;
     if (!game.resources.GetResource(name, widget)) return false;
     const float x = 0.5f * (widget->boundsMin.x + widget->boundsMax.x);
     const float y = 0.5f * (widget->boundsMin.y + widget->boundsMax.y);
-    shell.AddTouches(pass, kShellTouchesBegan, Touch(x, y, 0));
-    shell.AddTouches(pass + 2, kShellTouchesEnded, Touch(x, y, 3));
+    testkit::Tap(shell, pass, x, y);
     return true;
 }
 
@@ -51,7 +42,7 @@ TEST(ChallengeListPagesEndToEnd, EveryPageOfTheListLooksAsRecorded) {
     bool opened = false;
     rec.more = [&](ShellHeadless &shell) {
         shell.SetPassHook([&](int pass) {
-            TolvaneGame *game = Game();
+            TolvaneGame *game = testkit::Game();
             if (!game) return;
             if (pass == kOpenPass - 10 && game->GetLevelName() == "mainmenu")
                 opened = TapWidget(shell, *game, "MainMenu_button_challenge_01", pass);

@@ -10,6 +10,7 @@
 #include "Engine/Properties.h"
 #include "code/game/challenge/ChallengeRecord.h"
 #include "kit/BotPlay.h"
+#include "kit/LevelPlay.h"
 #include "kit/TempDir.h"
 
 namespace {
@@ -38,15 +39,7 @@ TEST_P(ChallengePlays, TheBotPassesTheChallengeAndItIsSavedAsPassed) {
                 report.challengePassPass, report.challengeFailures, report.lowestHealth, report.dodges);
 
     // The results file says so.
-    Properties identity;
-    identity.Set<std::string>("title", report.challengeTitle);
-    identity.Set<std::string>("level", report.challengeLevel);
-    identity.Set<std::string>("difficulty", report.challengeDifficulty);
-    Challenge::ChallengeList saved;
-    saved.emplace_back(new Challenge::Challenge);
-    saved.back()->ReadTable(identity);
-    Challenge::LoadResults(docs.File("challenges"), saved);
-    EXPECT_TRUE(saved.back()->IsComplete()) << report.challengeTitle;
+    EXPECT_TRUE(testkit::SavedAsPassed(docs.Path(), report)) << report.challengeTitle;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ChallengePlays,

@@ -17,20 +17,10 @@
 #include "code/game/save/CheckpointSavegame.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
+#include "kit/LevelPlay.h"
 #include "kit/TempDir.h"
 
 namespace {
-
-TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
-
-Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
-
-ShellTouchEvent Touch(float x, float y, int phase) {
-    ShellTouchEvent e;
-    e.touches.push_back(ShellTouch{x, y, phase});
-    e.changed = 1;
-    return e;
-}
 
 // What the player holds.
 struct Held {
@@ -42,7 +32,7 @@ struct Held {
 
 Held Holding(TolvaneGame &game) {
     Held held;
-    if (Player *player = ThePlayer(game)) {
+    if (Player *player = testkit::ThePlayer(game)) {
         held.weapon = player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string();
         held.shells = player->GetAmmoCountForType(Shells);
         held.bullets = player->GetAmmoCountForType(Bullets);
@@ -93,12 +83,11 @@ TEST(CheckpointResumeEndToEnd, Level1FastForwardsToItsCheckpointThenHandsOverThe
     }
     rec.more = [&](ShellHeadless &shell) {
         shell.SetPassHook([&](int pass) {
-            TolvaneGame *game = Game();
+            TolvaneGame *game = testkit::Game();
             if (!game || pass < 30) return;
             auto tap = [&](float x, float y) {
                 if (pass < nextTap) return;
-                shell.AddTouches(pass, kShellTouchesBegan, Touch(x, y, 0));
-                shell.AddTouches(pass + 2, kShellTouchesEnded, Touch(x, y, 3));
+                testkit::Tap(shell, pass, x, y);
                 nextTap = pass + 20;
             };
             if (game->GetLevelName() == "mainmenu") {

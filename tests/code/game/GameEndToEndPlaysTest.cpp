@@ -18,6 +18,7 @@
 #include "code/game/save/SaveGameHelpers.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
+#include "kit/LevelPlay.h"
 #include "kit/TempDir.h"
 
 namespace {
@@ -58,18 +59,6 @@ std::vector<testkit::Press> IntoLevel1And(std::vector<testkit::Press> more) {
 void LowerTheAimOntoTheHallZombie(ShellHeadless &shell) {
     shell.AddKey(300, kKeyAimDown, true);
     shell.AddKey(306, kKeyAimDown, false);
-}
-
-// The checkpoint the game left in the documents folder, if a whole one.
-bool ReadCheckpoint(const testkit::TempDir &docs, CheckpointSaveData &out) {
-    FILE *file = fopen(docs.File("checkpoint").c_str(), "rb");
-    if (!file) return false;
-    CheckpointRecordBytes bytes;
-    const size_t count = fread(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-    if (count != bytes.size()) return false;
-    DecodeCheckpointRecord(bytes, out);
-    return true;
 }
 
 // Pixels of blood red in the middle of the frame, away from the HUD.
@@ -284,7 +273,7 @@ std::vector<Play> Plays() {
          LowerTheAimOntoTheHallZombie,
          [](const testkit::TempDir &docs) {
              CheckpointSaveData saved;
-             ASSERT_TRUE(ReadCheckpoint(docs, saved));
+             ASSERT_TRUE(testkit::ReadCheckpointIn(docs.Path(), saved));
              EXPECT_EQ(saved.mapName, "level1");
              EXPECT_EQ(saved.checkpointNumber, 2.0f);
              EXPECT_GT(saved.stats.shotsHit, 0u);
@@ -302,7 +291,7 @@ std::vector<Play> Plays() {
          nullptr,
          [](const testkit::TempDir &docs) {
              CheckpointSaveData saved;
-             if (ReadCheckpoint(docs, saved)) EXPECT_NE(saved.checkpointNumber, 2.0f);
+             if (testkit::ReadCheckpointIn(docs.Path(), saved)) EXPECT_NE(saved.checkpointNumber, 2.0f);
          }},
         // The level played to its end: the hall's zombie shot down on the way
         // and the one that grabs the player near the far end shaken off. The
@@ -341,7 +330,7 @@ std::vector<Play> Plays() {
              EXPECT_EQ(score, 58700u);
 
              CheckpointSaveData saved;
-             ASSERT_TRUE(ReadCheckpoint(docs, saved));
+             ASSERT_TRUE(testkit::ReadCheckpointIn(docs.Path(), saved));
              EXPECT_EQ(saved.mapName, "level2");
              EXPECT_EQ(saved.skyName, "skydome_mars");
              EXPECT_EQ(saved.difficulty, "cadet");

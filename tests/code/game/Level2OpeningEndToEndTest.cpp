@@ -16,18 +16,10 @@
 #include "code/game/ui/CharacterPane.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
+#include "kit/LevelPlay.h"
 #include "kit/TempDir.h"
 
 namespace {
-
-TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
-
-ShellTouchEvent Touch(float x, float y, int phase) {
-    ShellTouchEvent e;
-    e.touches.push_back(ShellTouch{x, y, phase});
-    e.changed = 1;
-    return e;
-}
 
 bool Shown(TolvaneGame &game, const char *name) {
     boost::shared_ptr<UIElement> widget;
@@ -77,7 +69,7 @@ TEST(Level2OpeningEndToEnd, TheTutorialHoldsTheLevelUntilContinueThenTheSpeakerS
         int paneFirst = -1, paneGone = -1;
         rec.more = [&](ShellHeadless &shell) {
             shell.SetPassHook([&](int pass) {
-                TolvaneGame *game = Game();
+                TolvaneGame *game = testkit::Game();
                 if (!game || game->GetLevelName() != "level2" || game->GetLoadScreen().enabled) return;
                 const Look look = LookAt(*game);
                 looks[pass] = look;
@@ -88,8 +80,7 @@ TEST(Level2OpeningEndToEnd, TheTutorialHoldsTheLevelUntilContinueThenTheSpeakerS
                     if (!game->resources.GetResource(name, button)) return;
                     const float x = 0.5f * (button->boundsMin.x + button->boundsMax.x);
                     const float y = 0.5f * (button->boundsMin.y + button->boundsMax.y);
-                    shell.AddTouches(pass, kShellTouchesBegan, Touch(x, y, 0));
-                    shell.AddTouches(pass + 2, kShellTouchesEnded, Touch(x, y, 3));
+                    testkit::Tap(shell, pass, x, y);
                 };
                 if (pass == kCalibrate) tap("MainMenu_button_calibrate_01");
                 if (pass == kContinue) tap("TutorialCalibration_continue");

@@ -14,42 +14,27 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "Target/desktop/DesktopFolders.h"
 #include "code/game/TolvaneGame.h"
-#include "code/game/challenge/ChallengeRecord.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "kit/BotPlay.h"
-#include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
+#include "kit/LevelPlay.h"
 #include "kit/TempDir.h"
 
 namespace {
 
-TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
-
-Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
-
-bool Exists(TolvaneGame &game, const char *name) { return bool(game.GetObjectManager().Get(name)); }
-
-float RailPosition(TolvaneGame &game) {
-    float position = 0.0f;
-    game.GetClient()->GetRailCamera().SaveCheckpoint(position);
-    return position;
-}
-
 // What the player holds, as one line.
 std::string Holding(TolvaneGame &game) {
-    Player *player = ThePlayer(game);
+    Player *player = testkit::ThePlayer(game);
     if (!player) return "no player";
     std::ostringstream out;
     out << (player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string("-")) << " shells "
@@ -57,18 +42,6 @@ std::string Holding(TolvaneGame &game) {
         << " shotgun magazine " << player->GetWeaponMagazineCount(1) << " minigun magazine "
         << player->GetWeaponMagazineCount(0);
     return out.str();
-}
-
-// Error lines other than the silent audio layer's, which a headless play at
-// full speed may print.
-std::string UnexpectedErrors(const std::string &all) {
-    std::istringstream lines(all);
-    std::string line, found;
-    while (std::getline(lines, line)) {
-        const bool error = line.find("ERROR") != std::string::npos || line.find("Unknown message") != std::string::npos;
-        if (error && line.find("Failed to get event") == std::string::npos) found += line + "\n";
-    }
-    return found;
 }
 
 // What the bot's climb showed, looked at between passes.
@@ -89,9 +62,9 @@ void Watch(ShellHeadless &shell, Climb &climb, const testkit::TempDir &docs, con
     // The frames drawn so far, taken while the game thread waits.
     while (climb.frames.size() < shell.Frames().size())
         climb.frames.push_back(testkit::Shrink(shell.Frames()[climb.frames.size()]));
-    TolvaneGame *game = Game();
+    TolvaneGame *game = testkit::Game();
     if (!game || game->GetLevelName() != "level4" || game->GetLoadScreen().enabled) return;
-    Player *player = ThePlayer(*game);
+    Player *player = testkit::ThePlayer(*game);
     if (!player) return;
     auto capture = [&](int at, const char *name) {
         shell.CaptureFrame(at);
@@ -151,13 +124,8 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
         for (int pass = 1; pass < options.passes; ++pass)
             shell.AddCall(pass, [&, pass] { Watch(shell, climb, docs, kept, pass); });
     };
-    testkit::BotReport report;
     std::string lines;
-    {
-        testkit::DebugCapture capture;
-        report = testkit::PlayBot(options);
-        lines = capture.All();
-    }
+    const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     std::printf("level4 on cadet: statistics at pass %d, lowest health %d, %d of %d shots hit, "
                 "%d cover/dodge taps, %d shakes, %d pickup taps; cover at %d, grab at %d\n",
                 report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
@@ -165,7 +133,7 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
     EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; lowest health "
                                    << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.deaths, 0);
-    EXPECT_EQ(UnexpectedErrors(lines), "");
+    EXPECT_EQ(testkit::FaultLines(lines), "");
     // A flame on every brazier, drawn as billboards.
     EXPECT_EQ(climb.flames, 31);
     EXPECT_TRUE(climb.coverOffered);
@@ -180,15 +148,7 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
 
     // The checkpoint of the fourth landing, loaded into a fresh game.
     CheckpointSaveData saved;
-    {
-        FILE *file = fopen(kept.File("checkpoint").c_str(), "rb");
-        ASSERT_TRUE(file) << "no checkpoint 3 was saved";
-        CheckpointRecordBytes bytes;
-        const size_t count = fread(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
-        ASSERT_EQ(count, bytes.size());
-        DecodeCheckpointRecord(bytes, saved);
-    }
+    ASSERT_TRUE(testkit::ReadCheckpointIn(kept.Path(), saved)) << "no checkpoint 3 was saved";
     EXPECT_EQ(saved.mapName, "level4");
     EXPECT_EQ(saved.checkpointNumber, 3.0f);
     bool resumed = false, earlierFightsGone = false, summitAhead = false;
@@ -203,26 +163,23 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
     rec.drawEvery = 1000000;
     rec.more = [&](ShellHeadless &shell) {
         shell.AddCall(60, [] {
-            if (TolvaneGame *game = Game()) game->DeferLoadCheckpoint(false);
+            if (TolvaneGame *game = testkit::Game()) game->DeferLoadCheckpoint(false);
         });
         for (int pass = 61; pass < rec.passes; ++pass)
             shell.AddCall(pass, [&, pass] {
-                TolvaneGame *game = Game();
+                TolvaneGame *game = testkit::Game();
                 if (!game || game->GetLevelName() != "level4") return;
-                // The checkpoint's level, loaded behind its loading screen, starts as the tap would.
-                if (game->IsPaused() && game->GetLoadScreen().enabled && !game->IsLevelLoadPending() &&
-                    !game->IsCheckpointLoadPending())
-                    game->StartLevel();
-                if (game->GetLoadScreen().enabled || game->IsLevelSetupInProgress() || !ThePlayer(*game)) return;
+                testkit::StartWhenLoaded(*game, "level4");
+                if (game->GetLoadScreen().enabled || game->IsLevelSetupInProgress() || !testkit::ThePlayer(*game)) return;
                 if (!resumed) {
                     resumed = true;
-                    railAtResume = RailPosition(*game);
-                    earlierFightsGone = !Exists(*game, "t_stair_court") && !Exists(*game, "t_stair_guard") &&
-                                        !Exists(*game, "t_stair_grab") && !Exists(*game, "t_stair_guards");
-                    summitAhead = Exists(*game, "t_stair_summit");
+                    railAtResume = testkit::RailPosition(*game);
+                    earlierFightsGone = !testkit::Exists(*game, "t_stair_court") && !testkit::Exists(*game, "t_stair_guard") &&
+                                        !testkit::Exists(*game, "t_stair_grab") && !testkit::Exists(*game, "t_stair_guards");
+                    summitAhead = testkit::Exists(*game, "t_stair_summit");
                     heldAfterResume = Holding(*game);
                 }
-                if (pass == rec.passes - 1) railLater = RailPosition(*game);
+                if (pass == rec.passes - 1) railLater = testkit::RailPosition(*game);
             });
     };
     testkit::PlayRecording(rec);
@@ -242,56 +199,17 @@ TEST(Level4Plays, ATrooperClimbsToTheTopAlive) {
     options.difficulty = "trooper";
     options.passes = 30 * 60 * 5;
     std::string lines;
-    testkit::BotReport report;
-    {
-        testkit::DebugCapture capture;
-        report = testkit::PlayBot(options);
-        lines = capture.All();
-    }
+    const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     std::printf("level4 on trooper: statistics at pass %d, lowest health %d\n", report.statsPass, report.lowestHealth);
     EXPECT_GE(report.statsPass, 0) << "lowest health " << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.deaths, 0);
-    EXPECT_EQ(UnexpectedErrors(lines), "");
-}
-
-// The stair's challenge by its place in the challenge list, which the other
-// levels' challenges share: the titles in the order they are added.
-int ChallengeIndex(const std::string &title) {
-    std::ifstream file(DesktopResourceFolder() + "/Challenges.lua");
-    std::string line;
-    int index = 0;
-    while (std::getline(file, line)) {
-        const size_t at = line.find("title = \"");
-        if (at == std::string::npos) continue;
-        if (line.compare(at + 9, title.size() + 1, title + "\"") == 0) return index;
-        ++index;
-    }
-    return -1;
+    EXPECT_EQ(testkit::FaultLines(lines), "");
 }
 
 TEST(Level4Challenge, TheBotPassesSteadyClimbOnCadetAndItIsSavedAsPassed) {
-    testkit::TempDir docs;
     testkit::BotOptions options;
-    options.challenge = ChallengeIndex("Steady Climb");
-    ASSERT_GE(options.challenge, 0);
-    options.documents = docs.Path();
     options.passes = 30 * 60 * 5;
-    const testkit::BotReport report = testkit::PlayBot(options);
-    EXPECT_EQ(report.challengeTitle, "Steady Climb");
-    EXPECT_EQ(report.challengeLevel, "level4");
-    EXPECT_EQ(report.challengeDifficulty, "cadet");
-    EXPECT_GE(report.challengePassPass, 0) << "not passed in " << report.passesRun << " passes; failures "
-                                           << report.challengeFailures << ", lowest health " << report.lowestHealth;
-    EXPECT_EQ(report.challengeFailures, 0);
-    Properties identity;
-    identity.Set<std::string>("title", report.challengeTitle);
-    identity.Set<std::string>("level", report.challengeLevel);
-    identity.Set<std::string>("difficulty", report.challengeDifficulty);
-    Challenge::ChallengeList saved;
-    saved.emplace_back(new Challenge::Challenge);
-    saved.back()->ReadTable(identity);
-    Challenge::LoadResults(docs.File("challenges"), saved);
-    EXPECT_TRUE(saved.back()->IsComplete());
+    testkit::ExpectPassedAndSaved(testkit::PlayChallenge("Steady Climb", options), "Steady Climb", "level4");
 }
 
 }  // namespace

@@ -11,9 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -21,9 +18,7 @@
 
 #include "Engine/UITextBox.h"
 #include "Game/GameObjectManager.h"
-#include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/ShellHeadless.h"
-#include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
@@ -31,157 +26,52 @@
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/TolvaneGameScript.h"
-#include "code/game/shell/AccelFilter.h"
-#include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/BotPlay.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
-#include "kit/ScopedEnv.h"
+#include "kit/LevelPlay.h"
 #include "kit/TempDir.h"
 
 namespace {
 
 // The lines a sound event may print when a headless play runs at full
 // speed; the audio layer's own matter, not the level's.
-std::string WithoutAudioEventLines(const std::string &lines) {
-    std::istringstream in(lines);
-    std::string line, kept;
-    while (std::getline(in, line))
-        if (line.find("Failed to get event") == std::string::npos || line.find("code 83") == std::string::npos)
-            kept += line + "\n";
-    return kept;
-}
-
-void ExpectNoErrorLines(const std::string &all) {
-    const std::string lines = WithoutAudioEventLines(all);
-    for (const char *bad : {"ERROR:", "LUA ERROR", "Unknown message"}) {
-        const size_t at = lines.find(bad);
-        EXPECT_EQ(at, std::string::npos) << lines.substr(at == std::string::npos ? 0 : at, 240);
-    }
-}
+const std::vector<std::string> kMissedSound = {"Failed to get event", "code 83"};
 
 // On Cadet a player who only aims, fires, reloads, changes weapon and taps
 // the pickups; on Trooper one who also dodges.
 TEST(Level5BotPlay, ReachesTheStatisticsScreenAliveWithoutAnErrorLine) {
-    struct Play {
-        const char *difficulty;
-        bool dodge;
-    };
-    for (const Play &play : {Play{"cadet", false}, Play{"trooper", true}}) {
+    for (const testkit::Ride &play : {testkit::Ride{"cadet", false}, testkit::Ride{"trooper", true}}) {
         SCOPED_TRACE(play.difficulty);
-        testkit::BotOptions options;
-        options.level = "level5";
-        options.difficulty = play.difficulty;
-        options.dodge = play.dodge;
-        options.passes = 30 * 60 * 5;
+        const testkit::BotOptions options = testkit::RideOptions("level5", play, 30 * 60 * 5);
         std::string lines;
-        testkit::BotReport report;
-        {
-            testkit::DebugCapture capture;
-            report = testkit::PlayBot(options);
-            lines = capture.All();
-        }
-        ExpectNoErrorLines(lines);
-        EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; deaths "
-                                       << report.deaths << ", lowest health " << report.lowestHealth
-                                       << ", left alive: " << report.aliveAtEnd;
-        EXPECT_EQ(report.deaths, 0);
+        const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
+        EXPECT_EQ(testkit::FaultLines(lines, kMissedSound), "");
+        testkit::ExpectStatisticsReachedAlive(report);
         // The vault fights back: the bot is hurt, and it fights its way through.
         EXPECT_LT(report.lowestHealth, 100);
         EXPECT_GT(report.shotsHit, 0);
-        std::printf("level5 on %s: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, "
-                    "%d reloads, %d changes, %d dodges, %d pickup taps\n",
-                    play.difficulty, report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
-                    report.damageDelivered, report.reloads, report.weaponChanges, report.dodges, report.pickupTaps);
+        testkit::PrintRide(options, report);
     }
-}
-
-// The vault's challenge by its place in the challenge list: each challenge
-// there names its title once, in the list's order.
-int VaultChallengeIndex() {
-    const char *tests = std::getenv("TOLVANE_TEST_SOURCE_DIR");
-    if (!tests) return -1;
-    std::ifstream in(std::string(tests) + "/../content/scripts/Challenges.lua");
-    std::string line;
-    int index = 0;
-    while (std::getline(in, line)) {
-        const size_t at = line.find("title = \"");
-        if (at == std::string::npos) continue;
-        if (line.find("\"Burn the Brood\"") != std::string::npos) return index;
-        ++index;
-    }
-    return -1;
 }
 
 // "Burn the Brood": the bot, put on the vault from the challenge list,
 // makes its kills before the gate; the challenge is passed without a
 // failure and kept as passed.
 TEST(Level5Challenge, TheBotBurnsTheBroodAndItIsSavedAsPassed) {
-    testkit::TempDir docs;
     testkit::BotOptions options;
-    options.challenge = VaultChallengeIndex();
-    ASSERT_GE(options.challenge, 3);
-    options.documents = docs.Path();
     options.passes = 30 * 60 * 4;
-    const testkit::BotReport report = testkit::PlayBot(options);
-    EXPECT_EQ(report.challengeTitle, "Burn the Brood");
-    EXPECT_EQ(report.challengeLevel, "level5");
-    EXPECT_EQ(report.challengeDifficulty, "cadet");
-    EXPECT_GE(report.challengePassPass, 0) << "not passed in " << report.passesRun << " passes; failures "
-                                           << report.challengeFailures << ", deaths " << report.deaths
-                                           << ", left alive: " << report.aliveAtEnd;
-    EXPECT_EQ(report.challengeFailures, 0);
-    EXPECT_EQ(report.deaths, 0);
+    const testkit::ChallengeRun run = testkit::PlayChallenge("Burn the Brood", options);
+    testkit::ExpectPassedAndSaved(run, "Burn the Brood", "level5");
+    EXPECT_EQ(run.report.deaths, 0);
+    EXPECT_GT(run.report.kills, 0);
 }
 
-// The headless shell that lets a test look at the game before each pass,
-// on the game thread, while the game stands between two passes.
-class ProbedShell : public ShellHeadless {
-public:
-    void BeforeGamePass() override {
-        TolvaneGame *game = dynamic_cast<TolvaneGame *>(gGame);
-        if (game && probe) probe(pass, *game);
-        ++pass;
-        ShellHeadless::BeforeGamePass();
-    }
-    std::function<void(int, TolvaneGame &)> probe;
-    int pass = 0;
-};
-
-// Plays the shipped content from the start of level5 for the given passes,
-// the loading screen tapped away at pass 40 and the device held still; the
-// game's documents go to docs.
-void Play(const testkit::TempDir &docs, int passes, std::function<void(int, TolvaneGame &)> probe) {
-    testkit::ScopedEnv env;
-    testkit::TempDir content;
-    std::error_code error;
-    std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive, error);
-    ASSERT_FALSE(error) << error.message();
-    std::ofstream(content.File("TolvaneGame.lua"), std::ios::app) << "\nStartLevel = \"level5\"\n";
-    env.Set("TOLVANE_DATA", content.Path().c_str());
-    env.Set("TOLVANE_DOCUMENTS", docs.Path().c_str());
-    UserDefaults::Standard().Open(docs.File("defaults.json"));
-    AccelResetFilter();
-    ProbedShell shell;
-    shell.probe = probe;
-    shell.SetPasses(passes);
-    ShellTouchEvent tap;
-    tap.touches.push_back(ShellTouch{240.0f, 160.0f, 0});
-    tap.changed = 1;
-    shell.AddTouches(40, kShellTouchesBegan, tap);
-    tap.touches[0].phase = 3;
-    shell.AddTouches(42, kShellTouchesEnded, tap);
-    for (int pass = 0; pass < passes; ++pass) shell.AddTilt(pass, -0.15, 0.05, -0.98);
-    shell.AddRandomSeed(1, 1234);
-    int status;
-    {
-        TolvaneAppDelegate delegate(shell);
-        status = shell.Run(delegate);
-        delegate.ReleaseServices();
-    }
-    EXPECT_EQ(status, 0);
-    UserDefaults::Standard().Open(std::string());
-    AccelResetFilter();
+// The vault from its start, the game's documents going to docs.
+void Play(const testkit::TempDir &docs, int passes, const testkit::Probe &probe) {
+    testkit::ProbedPlay play;
+    play.documents = docs.Path();
+    testkit::PlayProbed("level5", passes, probe, play);
 }
 
 bool RunLua(TolvaneGame &game, const std::string &code) {
@@ -197,8 +87,6 @@ float LuaNumber(TolvaneGame &game, const std::string &expression) {
 
 float CameraZ(TolvaneGame &game) { return game.GetClient()->GetRailCamera().Position().z; }
 
-Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
-
 // "-" for an object the level does not hold, else whether it is drawn.
 std::string Shown(TolvaneGame &game, const char *name) {
     boost::shared_ptr<GameObject> object = game.GetObjectManager().Get(name);
@@ -212,42 +100,6 @@ std::string Dressing(TolvaneGame &game) {
     for (const char *name : {"lava_near_l", "lava_near_r", "bridge", "lava_far_l", "lava_far_r"})
         line += std::string(name) + "=" + Shown(game, name) + " ";
     return line;
-}
-
-struct Held {
-    std::string weapon;
-    unsigned int shells = 0, bullets = 0;
-    bool operator==(const Held &o) const { return weapon == o.weapon && shells == o.shells && bullets == o.bullets; }
-};
-std::ostream &operator<<(std::ostream &out, const Held &h) {
-    return out << h.weapon << " shells " << h.shells << " bullets " << h.bullets;
-}
-Held Holding(TolvaneGame &game) {
-    Held held;
-    if (Player *player = ThePlayer(game)) {
-        held.weapon = player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string();
-        held.shells = player->GetAmmoCountForType(Shells);
-        held.bullets = player->GetAmmoCountForType(Bullets);
-    }
-    return held;
-}
-void Equip(TolvaneGame &game, const Held &held) {
-    if (Player *player = ThePlayer(game)) {
-        player->SetCurrentWeapon(held.weapon);
-        player->SetAmmoCountForType(Shells, held.shells);
-        player->SetAmmoCountForType(Bullets, held.bullets);
-    }
-}
-
-bool ReadCheckpoint(const testkit::TempDir &docs, CheckpointSaveData &out) {
-    FILE *file = fopen(docs.File("checkpoint").c_str(), "rb");
-    if (!file) return false;
-    CheckpointRecordBytes bytes;
-    const size_t count = fread(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-    if (count != bytes.size()) return false;
-    DecodeCheckpointRecord(bytes, out);
-    return true;
 }
 
 // The centre print's text while it shows; empty when it does not.
@@ -265,14 +117,14 @@ std::string CenterPrintShown(TolvaneGame &game) {
 // the ride starts on the landing, the player holds what was stored, the
 // dressing is as the drop left it and the causeway's monsters never come.
 TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) {
-    const Held stored{"shotgun", 31, 170};
+    const testkit::Held stored{"shotgun", 31, 170};
     testkit::TempDir docs;
     std::string dressingBefore, dressingAfterDrop, dressingResumed;
     float zBeforeDrop = 0, zAfterDrop = 0, zResumed = 0, checkpointResumed = -1;
     int dropPass = -1, savedPass = -1, resumedPass = -1;
     CheckpointSaveData atCheckpoint2, atCheckpoint3;
     bool saved2 = false;
-    Held resumed;
+    testkit::Held resumed;
     std::string resumedLevel, causewayMonster = "?", captionOnTheBridge;
     std::string lines;
     {
@@ -284,8 +136,8 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
                 EXPECT_TRUE(RunLua(game, "game:JumpCameraToNearestPoint(\"t_checkpoint_5_2\")"));
             }
             if (pass == 70) {
-                saved2 = ReadCheckpoint(docs, atCheckpoint2);
-                Equip(game, stored);
+                saved2 = testkit::ReadCheckpointIn(docs.Path(), atCheckpoint2);
+                testkit::Equip(game, stored);
             }
             if (pass > 70 && dropPass < 0 && game.GetLevelName() == "level5") {
                 const float z = CameraZ(game);
@@ -299,24 +151,22 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
                 }
             }
             if (dropPass > 0 && savedPass < 0 &&
-                ReadCheckpoint(docs, atCheckpoint3) && atCheckpoint3.checkpointNumber == 3.0f) {
+                testkit::ReadCheckpointIn(docs.Path(), atCheckpoint3) && atCheckpoint3.checkpointNumber == 3.0f) {
                 savedPass = pass;
                 // What the player holds after the save is not what a resume brings back.
-                Equip(game, Held{"minigun", 2, 9});
+                testkit::Equip(game, testkit::Held{"minigun", 2, 9});
                 game.DeferLoadCheckpoint(true);
             }
-            if (savedPass > 0 && resumedPass < 0 && game.GetLevelName() == "level5" && game.IsPaused() &&
-                game.GetLoadScreen().enabled && !game.IsLevelLoadPending() && !game.IsCheckpointLoadPending())
-                game.StartLevel();
+            if (savedPass > 0 && resumedPass < 0) testkit::StartWhenLoaded(game, "level5");
             if (savedPass > 0 && resumedPass < 0 && !game.IsPaused() && !game.IsLevelSetupInProgress() &&
-                ThePlayer(game) && !game.IsCheckpointLoadPending()) {
+                testkit::ThePlayer(game) && !game.IsCheckpointLoadPending()) {
                 resumedPass = pass;
             }
             // A few passes on, once the manager has applied the stored state.
             if (resumedPass > 0 && pass == resumedPass + 5) {
                 resumedLevel = game.GetLevelName();
                 zResumed = CameraZ(game);
-                resumed = Holding(game);
+                resumed = testkit::Holding(game);
                 dressingResumed = Dressing(game);
                 checkpointResumed = LuaNumber(game, "LEVEL_CHECKPOINT");
                 causewayMonster = Shown(game, "fiend_5_3");
@@ -324,7 +174,7 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
         });
         lines = capture.All();
     }
-    ExpectNoErrorLines(lines);
+    EXPECT_EQ(testkit::FaultLines(lines, kMissedSound), "");
     EXPECT_EQ(dressingBefore, "lava_near_l=on lava_near_r=on bridge=on lava_far_l=off lava_far_r=off ");
 
     ASSERT_TRUE(saved2);
@@ -367,15 +217,13 @@ TEST(Level5Checkpoints, AResumeBeforeThePoolShowsTheCausewaysLavaAndTheBridge) {
         if (pass >= 50 && resumedPass < 0) RunLua(game, "game:SetPlayerHealth(100)");
         if (pass == 60) RunLua(game, "game:JumpCameraToNearestPoint(\"t_checkpoint_5_2\")");
         CheckpointSaveData saved;
-        if (pass > 60 && savedPass < 0 && ReadCheckpoint(docs, saved) && saved.checkpointNumber == 2.0f) {
+        if (pass > 60 && savedPass < 0 && testkit::ReadCheckpointIn(docs.Path(), saved) && saved.checkpointNumber == 2.0f) {
             savedPass = pass;
             game.DeferLoadCheckpoint(true);
         }
-        if (savedPass > 0 && resumedPass < 0 && game.GetLevelName() == "level5" && game.IsPaused() &&
-            game.GetLoadScreen().enabled && !game.IsLevelLoadPending() && !game.IsCheckpointLoadPending())
-            game.StartLevel();
+        if (savedPass > 0 && resumedPass < 0) testkit::StartWhenLoaded(game, "level5");
         if (savedPass > 0 && resumedPass < 0 && !game.IsPaused() && !game.IsLevelSetupInProgress() &&
-            ThePlayer(game) && !game.IsCheckpointLoadPending())
+            testkit::ThePlayer(game) && !game.IsCheckpointLoadPending())
             resumedPass = pass;
         if (resumedPass > 0 && pass == resumedPass + 5) {
             zResumed = CameraZ(game);

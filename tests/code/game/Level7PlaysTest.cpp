@@ -7,120 +7,52 @@
 
 #include <boost/pointer_cast.hpp>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/ShellHeadless.h"
-#include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/player/WeaponFlash.h"
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/shell/AccelFilter.h"
-#include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/BotPlay.h"
-#include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
-#include "kit/ScopedEnv.h"
+#include "kit/LevelPlay.h"
 #include "kit/TempDir.h"
 
 namespace {
 
-// Error lines other than the silent audio layer's "code 83" at full speed.
-std::string UnexpectedErrors(const std::string &lines) {
-    std::string found;
-    size_t start = 0;
-    while (start < lines.size()) {
-        size_t end = lines.find('\n', start);
-        if (end == std::string::npos) end = lines.size();
-        const std::string line = lines.substr(start, end - start);
-        const bool bad = line.find("ERROR") != std::string::npos || line.find("Unknown message") != std::string::npos;
-        if (bad && line.find("code 83") == std::string::npos) found += line + "\n";
-        start = end + 1;
-    }
-    return found;
-}
+// Only the silent audio layer's "code 83" at full speed may print an error.
+const std::vector<std::string> kAllowed = {"code 83"};
 
 // On Cadet a player who only aims and fires; on Trooper one who also dodges.
-struct Ride {
-    const char *difficulty;
-    bool dodge;
-};
-
-class Level7BotPlay : public ::testing::TestWithParam<Ride> {};
+class Level7BotPlay : public ::testing::TestWithParam<testkit::Ride> {};
 
 TEST_P(Level7BotPlay, ReachesTheStatisticsScreenAlive) {
-    testkit::BotOptions options;
-    options.level = "level7";
-    options.difficulty = GetParam().difficulty;
-    options.dodge = GetParam().dodge;
-    options.passes = 30 * 60 * 6;
+    const testkit::BotOptions options = testkit::RideOptions("level7", GetParam(), 30 * 60 * 6);
     std::string lines;
-    testkit::BotReport report;
-    {
-        testkit::DebugCapture capture;
-        report = testkit::PlayBot(options);
-        lines = capture.All();
-    }
-    EXPECT_EQ(UnexpectedErrors(lines), "");
-    EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; deaths "
-                                   << report.deaths << ", lowest health " << report.lowestHealth
-                                   << ", left alive: " << report.aliveAtEnd;
-    EXPECT_EQ(report.deaths, 0);
+    const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
+    EXPECT_EQ(testkit::FaultLines(lines, kAllowed), "");
+    testkit::ExpectStatisticsReachedAlive(report);
     EXPECT_GT(report.shotsHit, 0);
-    std::printf("level7 on %s: statistics at pass %d, lowest health %d, %d of %d shots hit, "
-                "%d reloads, %d changes, %d dodges, %d pickup taps\n",
-                options.difficulty.c_str(), report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
-                report.reloads, report.weaponChanges, report.dodges, report.pickupTaps);
+    testkit::PrintRide(options, report);
 }
 
-INSTANTIATE_TEST_SUITE_P(Level7, Level7BotPlay, ::testing::Values(Ride{"cadet", false}, Ride{"trooper", true}),
-                         [](const ::testing::TestParamInfo<Ride> &info) { return std::string(info.param.difficulty); });
-
-// The place of the level's challenge in the shipped list: every challenge
-// declares its title on a line of its own, in the list's order.
-int ChallengeIndex(const std::string &title) {
-    std::ifstream file(DesktopResourceFolder() + "/Challenges.lua");
-    std::string line;
-    int index = 0;
-    while (std::getline(file, line)) {
-        const size_t at = line.find("title = \"");
-        if (at == std::string::npos) continue;
-        if (line.compare(at + 9, title.size() + 1, title + "\"") == 0) return index;
-        ++index;
-    }
-    return -1;
-}
+INSTANTIATE_TEST_SUITE_P(Level7, Level7BotPlay,
+                         ::testing::Values(testkit::Ride{"cadet", false}, testkit::Ride{"trooper", true}),
+                         testkit::RideName);
 
 TEST(Level7Challenge, TheBotPutsDownEnoughOfTheWorksDeadOnCadet) {
-    testkit::TempDir docs;
     testkit::BotOptions options;
-    options.challenge = ChallengeIndex("Graveyard Shift");
-    ASSERT_GE(options.challenge, 0);
-    options.documents = docs.Path();
     options.passes = 30 * 60 * 6;
-    std::string lines;
-    testkit::BotReport report;
-    {
-        testkit::DebugCapture capture;
-        report = testkit::PlayBot(options);
-        lines = capture.All();
-    }
-    EXPECT_EQ(UnexpectedErrors(lines), "");
-    EXPECT_EQ(report.challengeTitle, "Graveyard Shift");
-    EXPECT_EQ(report.challengeLevel, "level7");
-    EXPECT_EQ(report.challengeDifficulty, "cadet");
-    EXPECT_GE(report.challengePassPass, 0) << "not passed in " << report.passesRun << " passes; failures "
-                                           << report.challengeFailures << ", deaths " << report.deaths
-                                           << ", lowest health " << report.lowestHealth;
-    EXPECT_EQ(report.challengeFailures, 0);
+    const testkit::ChallengeRun run = testkit::PlayChallenge("Graveyard Shift", options);
+    EXPECT_EQ(testkit::FaultLines(run.lines, kAllowed), "");
+    testkit::ExpectPassedAndSaved(run, "Graveyard Shift", "level7");
+    // Passed by the dead it made, not by waiting.
+    EXPECT_GT(run.report.kills, 0);
 }
-
-TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
 
 // Share of the frame's pixels that glow like fire: bright red over green
 // over blue.
@@ -151,13 +83,13 @@ TEST(Level7EndToEnd, TheYardTheMuzzleFlashAndTheBurningFurnaces) {
     bool flashed = false;
     rec.more = [&](ShellHeadless &shell) {
         shell.AddCall(89, [&] {
-            if (TolvaneGame *game = Game()) {
+            if (TolvaneGame *game = testkit::Game()) {
                 auto flash = boost::dynamic_pointer_cast<WeaponFlash>(game->GetObjectManager().Get("level7_minigun_flash"));
                 flashed = flash && flash->active;
             }
         });
         shell.AddCall(110, [] {
-            if (TolvaneGame *game = Game()) game->GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0, 72, -1250));
+            if (TolvaneGame *game = testkit::Game()) game->GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0, 72, -1250));
         });
     };
     const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
@@ -177,113 +109,30 @@ TEST(Level7EndToEnd, TheYardTheMuzzleFlashAndTheBurningFurnaces) {
     EXPECT_GT(FireShare(frames[2], w / 2, 0, w, h), 0.001);
 }
 
-// The headless shell with a look into the game before each pass.
-class ProbedShell : public ShellHeadless {
-public:
-    void BeforeGamePass() override {
-        if (TolvaneGame *game = Game())
-            if (probe) probe(pass, *game);
-        ++pass;
-        ShellHeadless::BeforeGamePass();
-    }
-    std::function<void(int, TolvaneGame &)> probe;
-    int pass = 0;
-};
-
-// Plays the shipped content from the start of the level, its loading
-// screen tapped away at pass 40, the device held still.
-void Play(const std::string &level, int passes, std::function<void(int, TolvaneGame &)> probe) {
-    testkit::ScopedEnv env;
-    testkit::TempDir content, docs;
-    std::error_code error;
-    std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive, error);
-    ASSERT_FALSE(error) << error.message();
-    std::ofstream(content.File("TolvaneGame.lua"), std::ios::app) << "\nStartLevel = \"" << level << "\"\n";
-    env.Set("TOLVANE_DATA", content.Path().c_str());
-    env.Set("TOLVANE_DOCUMENTS", docs.Path().c_str());
-    UserDefaults::Standard().Open(docs.File("defaults.json"));
-    AccelResetFilter();
-    ProbedShell shell;
-    shell.probe = probe;
-    shell.SetPasses(passes);
-    ShellTouchEvent tap;
-    tap.touches.push_back(ShellTouch{240.0f, 160.0f, 0});
-    tap.changed = 1;
-    shell.AddTouches(40, kShellTouchesBegan, tap);
-    tap.touches[0].phase = 3;
-    shell.AddTouches(42, kShellTouchesEnded, tap);
-    for (int pass = 0; pass < passes; ++pass) shell.AddTilt(pass, -0.15, 0.05, -0.98);
-    shell.AddRandomSeed(1, 1234);
-    int status;
-    {
-        TolvaneAppDelegate delegate(shell);
-        status = shell.Run(delegate);
-        delegate.ReleaseServices();
-    }
-    EXPECT_EQ(status, 0);
-    UserDefaults::Standard().Open(std::string());
-    AccelResetFilter();
-}
-
-Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
-
-struct Held {
-    std::string weapon;
-    unsigned int shells = 0, bullets = 0;
-    bool operator==(const Held &o) const { return weapon == o.weapon && shells == o.shells && bullets == o.bullets; }
-};
-std::ostream &operator<<(std::ostream &out, const Held &h) {
-    return out << h.weapon << " shells " << h.shells << " bullets " << h.bullets;
-}
-Held Holding(TolvaneGame &game) {
-    Held held;
-    if (Player *player = ThePlayer(game)) {
-        held.weapon = player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string();
-        held.shells = player->GetAmmoCountForType(Shells);
-        held.bullets = player->GetAmmoCountForType(Bullets);
-    }
-    return held;
-}
-void Equip(TolvaneGame &game, const Held &held) {
-    Player *player = ThePlayer(game);
-    if (!player) return;
-    player->SetCurrentWeapon(held.weapon);
-    player->SetAmmoCountForType(Shells, held.shells);
-    player->SetAmmoCountForType(Bullets, held.bullets);
-}
-
-float RailPosition(TolvaneGame &game) {
-    float position = 0.0f;
-    game.GetClient()->GetRailCamera().SaveCheckpoint(position);
-    return position;
-}
-
 // The ride set down in the trigger of the level's last checkpoint saves it
 // there; a reload of it comes back at that point of the rail, with what the
 // player then held, and builds nothing of the stretches behind it.
 TEST(Level7Checkpoint, TheLastCheckpointFastForwardsAndHandsOverTheInventory) {
-    const Held stored{"shotgun", 31, 177};
-    Held reloaded;
+    const testkit::Held stored{"shotgun", 31, 177};
+    testkit::Held reloaded;
     float savedRail = -1.0f, reloadedRail = -1.0f;
     bool reloadedLevel = false, behindBuilt = true, aheadBuilt = false;
     int checkpoint = -1;
-    Play("level7", 170, [&](int pass, TolvaneGame &game) {
+    testkit::PlayProbed("level7", 170, [&](int pass, TolvaneGame &game) {
         if (pass == 50) {
-            Equip(game, stored);
+            testkit::Equip(game, stored);
             game.GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0, 72, 2100));
         }
         if (pass == 58) {
-            savedRail = RailPosition(game);
-            Equip(game, Held{"minigun", 2, 7});
+            savedRail = testkit::RailPosition(game);
+            testkit::Equip(game, testkit::Held{"minigun", 2, 7});
             game.DeferLoadCheckpoint(true);
         }
-        if (pass > 58 && !game.IsCheckpointLoadPending() && game.IsPaused() && game.GetLoadScreen().enabled &&
-            !game.IsLevelLoadPending() && game.GetLevelName() == "level7")
-            game.StartLevel();
+        if (pass > 58) testkit::StartWhenLoaded(game, "level7");
         if (pass == 165) {
             reloadedLevel = game.GetLevelName() == "level7" && !game.IsLevelSetupInProgress();
-            reloaded = Holding(game);
-            reloadedRail = RailPosition(game);
+            reloaded = testkit::Holding(game);
+            reloadedRail = testkit::RailPosition(game);
             behindBuilt = game.GetObjectManager().Get("t_works_furnaces") || game.GetObjectManager().Get("t_works_cast");
             aheadBuilt = bool(game.GetObjectManager().Get("t_works_press"));
             CheckpointSaveData data;

@@ -6,128 +6,54 @@
 #include <gtest/gtest.h>
 
 #include <boost/pointer_cast.hpp>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Engine/UIElement.h"
-#include "Target/desktop/DesktopFolders.h"
-#include "Target/desktop/ShellHeadless.h"
-#include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/shell/AccelFilter.h"
-#include "code/game/shell/TolvaneAppDelegate.h"
-#include "kit/ScopedEnv.h"
-#include "kit/TempDir.h"
+#include "kit/LevelPlay.h"
 
 namespace {
 
-// The headless shell that lets a test look at the game before each pass,
-// on the game thread, while the game stands between two passes.
-class ProbedShell : public ShellHeadless {
-public:
-    void BeforeGamePass() override {
-        TolvaneGame *game = dynamic_cast<TolvaneGame *>(gGame);
-        if (game && probe) probe(pass, *game);
-        ++pass;
-        ShellHeadless::BeforeGamePass();
-    }
-    std::function<void(int, TolvaneGame &)> probe;
-    int pass = 0;
-};
-
-// Plays the shipped content from the start of level for the given passes,
-// the loading screen tapped away at pass 40 and the device held still.
-void Play(const std::string &level, int passes, std::function<void(int, TolvaneGame &)> probe) {
-    testkit::ScopedEnv env;
-    testkit::TempDir content, docs;
-    std::error_code error;
-    std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive, error);
-    ASSERT_FALSE(error) << error.message();
-    std::ofstream(content.File("TolvaneGame.lua"), std::ios::app) << "\nStartLevel = \"" << level << "\"\n";
-    env.Set("TOLVANE_DATA", content.Path().c_str());
-    env.Set("TOLVANE_DOCUMENTS", docs.Path().c_str());
-    UserDefaults::Standard().Open(docs.File("defaults.json"));
-    AccelResetFilter();
-    ProbedShell shell;
-    shell.probe = probe;
-    shell.SetPasses(passes);
-    ShellTouchEvent tap;
-    tap.touches.push_back(ShellTouch{240.0f, 160.0f, 0});
-    tap.changed = 1;
-    shell.AddTouches(40, kShellTouchesBegan, tap);
-    tap.touches[0].phase = 3;
-    shell.AddTouches(42, kShellTouchesEnded, tap);
-    for (int pass = 0; pass < passes; ++pass) shell.AddTilt(pass, -0.15, 0.05, -0.98);
-    shell.AddRandomSeed(1, 1234);
-    int status;
-    {
-        TolvaneAppDelegate delegate(shell);
-        status = shell.Run(delegate);
-        delegate.ReleaseServices();
-    }
-    EXPECT_EQ(status, 0);
-    UserDefaults::Standard().Open(std::string());
-    AccelResetFilter();
-}
-
-Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
+using testkit::StartWhenLoaded;
+using testkit::ThePlayer;
 
 std::string InHand(TolvaneGame &game) {
     Player *player = ThePlayer(game);
     return player && player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string();
 }
 
-// A level loaded behind its loading screen starts as the screen's tap would.
-void StartWhenLoaded(TolvaneGame &game, const std::string &level) {
-    if (game.GetLevelName() == level && game.IsPaused() && game.GetLoadScreen().enabled && !game.IsLevelLoadPending() &&
-        !game.IsCheckpointLoadPending())
-        game.StartLevel();
-}
-
-// What the player holds, as one line.
-struct Held {
-    std::string weapon;
-    unsigned int shells = 0, bullets = 0;
+// What the player holds, the shotgun's magazine too.
+struct Held : testkit::Held {
     int shotgunMagazine = -1;
     bool operator==(const Held &o) const {
-        return weapon == o.weapon && shells == o.shells && bullets == o.bullets && shotgunMagazine == o.shotgunMagazine;
+        return testkit::Held::operator==(o) && shotgunMagazine == o.shotgunMagazine;
     }
 };
 std::ostream &operator<<(std::ostream &out, const Held &h) {
-    return out << h.weapon << " shells " << h.shells << " bullets " << h.bullets << " shotgun magazine "
-               << h.shotgunMagazine;
+    return out << static_cast<const testkit::Held &>(h) << " shotgun magazine " << h.shotgunMagazine;
 }
 Held Holding(TolvaneGame &game) {
     Held held;
-    if (Player *player = ThePlayer(game)) {
-        held.weapon = InHand(game);
-        held.shells = player->GetAmmoCountForType(Shells);
-        held.bullets = player->GetAmmoCountForType(Bullets);
-        held.shotgunMagazine = player->GetWeaponMagazineCount(1);
-    }
+    static_cast<testkit::Held &>(held) = testkit::Holding(game);
+    if (Player *player = ThePlayer(game)) held.shotgunMagazine = player->GetWeaponMagazineCount(1);
     return held;
 }
 // Puts the shotgun in hand with the given stock.
 void Equip(TolvaneGame &game, const Held &held) {
-    Player *player = ThePlayer(game);
-    if (!player) return;
-    player->SetCurrentWeapon(held.weapon);
-    player->SetAmmoCountForType(Shells, held.shells);
-    player->SetAmmoCountForType(Bullets, held.bullets);
-    player->SetWeaponMagazineCount(1, unsigned(held.shotgunMagazine));
+    testkit::Equip(game, held);
+    if (Player *player = ThePlayer(game)) player->SetWeaponMagazineCount(1, unsigned(held.shotgunMagazine));
 }
 
 TEST(ShippedLevelsTest, EveryLevelEndsItsSetUpOnceStarted) {
     for (const char *level : {"level1", "level2", "level3"}) {
         SCOPED_TRACE(level);
         bool loadedInSetUp = false, startedInSetUp = true, started = false;
-        Play(level, 60, [&](int pass, TolvaneGame &game) {
+        testkit::PlayProbed(level, 60, [&](int pass, TolvaneGame &game) {
             if (pass == 35) loadedInSetUp = game.GetLevelName() == level && game.IsLevelSetupInProgress();
             if (pass == 55) {
                 started = game.GetLevelName() == level && !game.IsPaused() && ThePlayer(game);
@@ -141,11 +67,11 @@ TEST(ShippedLevelsTest, EveryLevelEndsItsSetUpOnceStarted) {
 }
 
 TEST(ShippedLevelsTest, TheNextLevelKeepsTheAmmunitionAndTheWeaponInHand) {
-    const Held carried{"shotgun", 37, 123, 5};
+    const Held carried{{"shotgun", 37, 123}, 5};
     Held before, after;
     Weapon::WeaponState shotgunState = Weapon::Ready;
     std::string afterLevel;
-    Play("level1", 170, [&](int pass, TolvaneGame &game) {
+    testkit::PlayProbed("level1", 170, [&](int pass, TolvaneGame &game) {
         if (pass == 50) {
             Equip(game, carried);
             // Play has begun: the change shows the raise.
@@ -172,15 +98,15 @@ TEST(ShippedLevelsTest, TheNextLevelKeepsTheAmmunitionAndTheWeaponInHand) {
 }
 
 TEST(ShippedLevelsTest, ACheckpointReloadRestoresTheStoredInventory) {
-    const Held stored{"shotgun", 33, 150, 6};
+    const Held stored{{"shotgun", 33, 150}, 6};
     Held reloaded;
     bool reloadedLevel = false;
-    Play("level1", 150, [&](int pass, TolvaneGame &game) {
+    testkit::PlayProbed("level1", 150, [&](int pass, TolvaneGame &game) {
         if (pass == 50) {
             Equip(game, stored);
             ::SaveCheckpoint();
         }
-        if (pass == 55) Equip(game, Held{"minigun", 2, 7, 1});
+        if (pass == 55) Equip(game, Held{{"minigun", 2, 7}, 1});
         if (pass == 60) game.DeferLoadCheckpoint(true);
         if (pass > 60 && game.IsCheckpointLoadPending() == false && game.IsPaused()) StartWhenLoaded(game, "level1");
         if (pass == 145) {
@@ -196,7 +122,7 @@ TEST(ShippedLevelsTest, TheNovaLeadsBackToTheOtherWeaponsAndReloadsWhenEmpty) {
     std::string given, changedTo;
     bool novaButtonShown = false;
     int magazineBefore = -1, magazineAfter = -1;
-    Play("level1", 150, [&](int pass, TolvaneGame &game) {
+    testkit::PlayProbed("level1", 150, [&](int pass, TolvaneGame &game) {
         Player *player = ThePlayer(game);
         // The player taps the gun lying on the floor.
         if (pass == 50) game.GetObjectManager().Release(game.GetObjectManager().Get("nova_pickup"));
@@ -231,7 +157,7 @@ TEST(ShippedLevelsTest, NoMessageLandsOnAPrompt) {
         bool found = false;
     };
     std::vector<Box> prompts, messages;
-    Play("level1", 50, [&](int pass, TolvaneGame &game) {
+    testkit::PlayProbed("level1", 50, [&](int pass, TolvaneGame &game) {
         if (pass != 45) return;
         auto box = [&](const char *name) {
             Box b;

@@ -1,0 +1,222 @@
+#include "kit/LevelPlay.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/pointer_cast.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Target/desktop/DesktopFolders.h"
+#include "Target/desktop/UserDefaults.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/challenge/ChallengeRecord.h"
+#include "code/game/level/TolvaneClient.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/shell/AccelFilter.h"
+#include "code/game/shell/TolvaneAppDelegate.h"
+#include "kit/DebugCapture.h"
+#include "kit/EndToEnd.h"
+#include "kit/ScopedEnv.h"
+#include "kit/TempDir.h"
+
+namespace testkit {
+
+void ProbedShell::BeforeGamePass() {
+    TolvaneGame *game = Game();
+    if (game && probe) probe(pass, *game);
+    ++pass;
+    ShellHeadless::BeforeGamePass();
+}
+
+void PlayProbed(const std::string &level, int passes, const Probe &probe, const ProbedPlay &play) {
+    ScopedEnv env;
+    TempDir content, fresh;
+    std::error_code error;
+    std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    std::ofstream(content.File("TolvaneGame.lua"), std::ios::app) << "\nStartLevel = \"" << level << "\"\n";
+    const std::string docs = play.documents.empty() ? fresh.Path() : play.documents;
+    env.Set("TOLVANE_DATA", content.Path().c_str());
+    env.Set("TOLVANE_DOCUMENTS", docs.c_str());
+    UserDefaults::Standard().Open(docs + "/defaults.json");
+    AccelResetFilter();
+    ProbedShell shell;
+    shell.probe = probe;
+    shell.SetPasses(passes);
+    for (int pass : play.captures) shell.CaptureFrame(pass);
+    ShellTouchEvent tap;
+    tap.touches.push_back(ShellTouch{240.0f, 160.0f, 0});
+    tap.changed = 1;
+    shell.AddTouches(kStartLevelTapPass, kShellTouchesBegan, tap);
+    tap.touches[0].phase = 3;
+    shell.AddTouches(kStartLevelTapPass + 2, kShellTouchesEnded, tap);
+    for (int pass = 0; pass < passes; ++pass) shell.AddTilt(pass, -0.15, 0.05, -0.98);
+    shell.AddRandomSeed(1, 1234);
+    int status;
+    {
+        TolvaneAppDelegate delegate(shell);
+        status = shell.Run(delegate);
+        delegate.ReleaseServices();
+    }
+    if (play.frames)
+        for (const HeadlessFrame &frame : shell.Frames()) play.frames->push_back(Shrink(frame));
+    EXPECT_EQ(status, 0);
+    UserDefaults::Standard().Open(std::string());
+    AccelResetFilter();
+}
+
+TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
+
+Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
+
+bool Exists(TolvaneGame &game, const std::string &name) { return bool(game.GetObjectManager().Get(name)); }
+
+void StartWhenLoaded(TolvaneGame &game, const std::string &level) {
+    if (game.GetLevelName() == level && game.IsPaused() && game.GetLoadScreen().enabled && !game.IsLevelLoadPending() &&
+        !game.IsCheckpointLoadPending())
+        game.StartLevel();
+}
+
+float RailPosition(TolvaneGame &game) {
+    float position = 0.0f;
+    game.GetClient()->GetRailCamera().SaveCheckpoint(position);
+    return position;
+}
+
+bool ReadCheckpointIn(const std::string &documents, CheckpointSaveData &out) {
+    FILE *file = fopen((documents + "/checkpoint").c_str(), "rb");
+    if (!file) return false;
+    CheckpointRecordBytes bytes;
+    const size_t count = fread(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    if (count != bytes.size()) return false;
+    DecodeCheckpointRecord(bytes, out);
+    return true;
+}
+
+int ChallengeIndex(const std::string &title) {
+    std::ifstream file(DesktopResourceFolder() + "/Challenges.lua");
+    int index = 0;
+    for (std::string line; std::getline(file, line);) {
+        const size_t at = line.find("title = \"");
+        if (at == std::string::npos) continue;
+        if (line.compare(at + 9, title.size() + 1, title + "\"") == 0) return index;
+        ++index;
+    }
+    return -1;
+}
+
+BotReport PlayBotPrinting(const BotOptions &options, std::string &lines) {
+    DebugCapture capture;
+    BotReport report = PlayBot(options);
+    lines = capture.All();
+    return report;
+}
+
+std::string RideName(const ::testing::TestParamInfo<Ride> &info) { return info.param.difficulty; }
+
+BotOptions RideOptions(const std::string &level, const Ride &ride, int passes) {
+    BotOptions options;
+    options.level = level;
+    options.difficulty = ride.difficulty;
+    options.dodge = ride.dodge;
+    options.passes = passes;
+    return options;
+}
+
+void ExpectStatisticsReachedAlive(const BotReport &report) {
+    EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; deaths "
+                                   << report.deaths << ", lowest health " << report.lowestHealth
+                                   << ", left alive: " << report.aliveAtEnd;
+    EXPECT_EQ(report.deaths, 0);
+}
+
+void PrintRide(const BotOptions &options, const BotReport &report) {
+    std::printf("%s on %s: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, %d kills, "
+                "%d reloads, %d changes, %d shakes, %d dodges, %d pickup taps\n",
+                options.level.c_str(), options.difficulty.c_str(), report.statsPass, report.lowestHealth,
+                report.shotsHit, report.shotsFired, report.damageDelivered, report.kills, report.reloads,
+                report.weaponChanges, report.shakes, report.dodges, report.pickupTaps);
+    std::fflush(stdout);
+}
+
+bool SavedAsPassed(const std::string &documents, const BotReport &report) {
+    // A challenge known only by its identity lacks its script's functions; it says so.
+    DebugCapture quiet;
+    Properties identity;
+    identity.Set<std::string>("title", report.challengeTitle);
+    identity.Set<std::string>("level", report.challengeLevel);
+    identity.Set<std::string>("difficulty", report.challengeDifficulty);
+    Challenge::ChallengeList saved;
+    saved.emplace_back(new Challenge::Challenge);
+    saved.back()->ReadTable(identity);
+    Challenge::LoadResults(documents + "/challenges", saved);
+    return saved.back()->IsComplete();
+}
+
+ChallengeRun PlayChallenge(const std::string &title, BotOptions options) {
+    ChallengeRun run;
+    options.challenge = ChallengeIndex(title);
+    if (options.challenge < 0) {
+        ADD_FAILURE() << "no challenge \"" << title << "\" in the list";
+        return run;
+    }
+    TempDir docs;
+    options.documents = docs.Path();
+    run.report = PlayBotPrinting(options, run.lines);
+    run.saved = SavedAsPassed(docs.Path(), run.report);
+    return run;
+}
+
+void ExpectPassedAndSaved(const ChallengeRun &run, const std::string &title, const std::string &level) {
+    const BotReport &report = run.report;
+    EXPECT_EQ(report.challengeTitle, title);
+    EXPECT_EQ(report.challengeLevel, level);
+    EXPECT_EQ(report.challengeDifficulty, "cadet");
+    EXPECT_GE(report.challengePassPass, 0) << "not passed in " << report.passesRun << " passes; failures "
+                                           << report.challengeFailures << ", deaths " << report.deaths
+                                           << ", lowest health " << report.lowestHealth
+                                           << ", left alive: " << report.aliveAtEnd;
+    EXPECT_EQ(report.challengeFailures, 0);
+    EXPECT_TRUE(run.saved) << title << " is not saved as passed";
+}
+
+std::string FaultLines(const std::string &lines, const std::vector<std::string> &allowed) {
+    std::istringstream in(lines);
+    std::string found;
+    for (std::string line; std::getline(in, line);) {
+        const bool fault = line.find("ERROR") != std::string::npos || line.find("Unknown message") != std::string::npos;
+        bool excused = !allowed.empty();
+        for (const std::string &word : allowed) excused = excused && line.find(word) != std::string::npos;
+        if (fault && !excused) found += line + "\n";
+    }
+    return found;
+}
+
+std::ostream &operator<<(std::ostream &out, const Held &held) {
+    return out << held.weapon << " shells " << held.shells << " bullets " << held.bullets;
+}
+
+Held Holding(TolvaneGame &game) {
+    Held held;
+    if (Player *player = ThePlayer(game)) {
+        if (player->GetCurrentWeapon()) held.weapon = player->GetCurrentWeapon()->name;
+        held.shells = player->GetAmmoCountForType(Shells);
+        held.bullets = player->GetAmmoCountForType(Bullets);
+    }
+    return held;
+}
+
+void Equip(TolvaneGame &game, const Held &held) {
+    Player *player = ThePlayer(game);
+    if (!player) return;
+    player->SetCurrentWeapon(held.weapon);
+    player->SetAmmoCountForType(Shells, held.shells);
+    player->SetAmmoCountForType(Bullets, held.bullets);
+}
+
+}  // namespace testkit

@@ -1,0 +1,118 @@
+// What the level plays share: the shipped content started in one level with
+// a look into the game before each pass, the bot's play with the lines it
+// printed, a challenge found in the list and read back from the results
+// file, and the printed lines that must not show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Target/desktop/ShellHeadless.h"
+#include "kit/BotPlay.h"
+
+class Player;
+class TolvaneGame;
+struct CheckpointSaveData;
+
+namespace testkit {
+
+using Probe = std::function<void(int pass, TolvaneGame &game)>;
+
+// The headless shell that lets a test look at the game before each pass,
+// on the game thread, while the game stands between two passes.
+class ProbedShell : public ShellHeadless {
+public:
+    void BeforeGamePass() override;
+    Probe probe;
+    int pass = 0;
+};
+
+struct ProbedPlay {
+    // Where the game's documents go; empty: a fresh folder.
+    std::string documents;
+    // Passes whose frames are drawn and handed back at quarter size.
+    std::vector<int> captures;
+    std::vector<HeadlessFrame> *frames = nullptr;
+};
+
+// Plays the shipped content from the start of level for the given passes,
+// the loading screen tapped away at pass 40 and the device held still.
+void PlayProbed(const std::string &level, int passes, const Probe &probe, const ProbedPlay &play = ProbedPlay());
+
+TolvaneGame *Game();
+Player *ThePlayer(TolvaneGame &game);
+bool Exists(TolvaneGame &game, const std::string &name);
+// A level loaded behind its loading screen starts as the screen's tap would.
+void StartWhenLoaded(TolvaneGame &game, const std::string &level);
+// How far along its rail the camera is.
+float RailPosition(TolvaneGame &game);
+// The checkpoint record in the documents folder; false when there is none whole.
+bool ReadCheckpointIn(const std::string &documents, CheckpointSaveData &out);
+
+// A challenge's place in the shipped challenge list: every challenge
+// declares its title on a line of its own, in the list's order (-1: none).
+int ChallengeIndex(const std::string &title);
+
+// The bot's play, with everything it printed.
+BotReport PlayBotPrinting(const BotOptions &options, std::string &lines);
+
+// A bot's ride on one difficulty, with or without dodging; a test named by
+// the difficulty.
+struct Ride {
+    const char *difficulty;
+    bool dodge;
+};
+std::string RideName(const ::testing::TestParamInfo<Ride> &info);
+// The bot's options for that ride of the level, for at most that many passes.
+BotOptions RideOptions(const std::string &level, const Ride &ride, int passes);
+
+// The ride reached the statistics screen and the player never died; what
+// went wrong is said otherwise.
+void ExpectStatisticsReachedAlive(const BotReport &report);
+// One line of how the ride went, for the log.
+void PrintRide(const BotOptions &options, const BotReport &report);
+
+// Whether the results file in the documents folder keeps the report's
+// challenge as passed.
+bool SavedAsPassed(const std::string &documents, const BotReport &report);
+
+// A level's challenge played by the bot from the challenge list, on a
+// fresh documents folder, with what it printed and whether the results
+// file kept it as passed.
+struct ChallengeRun {
+    BotReport report;
+    std::string lines;
+    bool saved = false;
+};
+ChallengeRun PlayChallenge(const std::string &title, BotOptions options);
+// The challenge of that title on that level, on Cadet, passed without a
+// failure and saved so.
+void ExpectPassedAndSaved(const ChallengeRun &run, const std::string &title, const std::string &level);
+
+// A headless play at full speed may miss a sound event ("Failed to get event").
+const std::vector<std::string> kMissedSound = {"Failed to get event"};
+
+// The printed lines that speak of an error or an unknown message, each
+// ended by a newline, but those holding every one of the allowed words.
+std::string FaultLines(const std::string &lines, const std::vector<std::string> &allowed = kMissedSound);
+
+}  // namespace testkit
+
+namespace testkit {
+
+// What the player holds: the weapon in hand and the reserve of shells and bullets.
+struct Held {
+    std::string weapon;
+    unsigned int shells = 0, bullets = 0;
+    bool operator==(const Held &o) const { return weapon == o.weapon && shells == o.shells && bullets == o.bullets; }
+};
+std::ostream &operator<<(std::ostream &out, const Held &held);
+Held Holding(TolvaneGame &game);
+// Puts the weapon in hand with the given reserve.
+void Equip(TolvaneGame &game, const Held &held);
+
+}  // namespace testkit
