@@ -2,9 +2,9 @@
 // Game on Cadet from the main menu, each level to its statistics screen, its
 // Next level into the following one and, after the last, the bonus map from
 // Bonus Maps. The player cannot die and the kill-all cheat clears the
-// monsters; nothing is drawn. Each level starts, sees a monster die, saves a
-// checkpoint, shows its statistics and unlocks the next level in Free Play,
-// and nothing prints an error on the way.
+// monsters; nothing is drawn. Each level starts, sees a monster die, saves
+// two checkpoints along its ride, shows its statistics and unlocks the next
+// level in Free Play, and nothing prints an error on the way.
 #include <gtest/gtest.h>
 
 #include <boost/pointer_cast.hpp>
@@ -70,9 +70,10 @@ struct Seen {
     bool started = false;
     int kills = 0;
     float startCheckpoint = 0.0f;
-    // A checkpoint the level saved while it played; the one its end saved
-    // for the start of the next level.
-    bool checkpointSaved = false;
+    // The checkpoints the level saved while it played (each found on disk);
+    // the one its end saved for the start of the next level.
+    int checkpointsSaved = 0;
+    float lastCheckpoint = 0.0f;
     bool endCheckpointSaved = false;
     bool unlockChecked = false;
     bool lockedBefore = false;
@@ -132,12 +133,16 @@ public:
         if (!seen.started && !game->IsLevelSetupInProgress() && !game->IsPaused()) {
             seen.started = true;
             seen.startCheckpoint = game->GetLevelCheckpoint();
+            seen.lastCheckpoint = seen.startCheckpoint;
         }
         if (!seen.started) return;
-        if (!seen.checkpointSaved && game->GetLevelCheckpoint() > seen.startCheckpoint) {
+        if (game->GetLevelCheckpoint() > seen.lastCheckpoint) {
             CheckpointSaveData saved;
-            seen.checkpointSaved = ReadCheckpointFromDisk(saved) && saved.mapName == level.name &&
-                                   saved.checkpointNumber == game->GetLevelCheckpoint();
+            if (ReadCheckpointFromDisk(saved) && saved.mapName == level.name &&
+                saved.checkpointNumber == game->GetLevelCheckpoint()) {
+                seen.lastCheckpoint = saved.checkpointNumber;
+                ++seen.checkpointsSaved;
+            }
         }
         if (player->GetUIName() != "StatsScreen") {
             if (!game->IsPaused() && pass % kCheatEvery == 0) game->KillEnemiesCheat();
@@ -255,17 +260,15 @@ TEST(CampaignPlayThrough, EveryLevelIsPlayedToItsStatisticsAndLeadsToTheNext) {
         ASSERT_GE(s.enteredPass, 0) << level.name << " was never reached";
         EXPECT_TRUE(s.started) << level.name << " never ended its set-up";
         EXPECT_GT(s.kills, 0) << level.name << ": no monster died";
-        EXPECT_TRUE(s.checkpointSaved || s.endCheckpointSaved) << level.name << ": no checkpoint was saved";
+        EXPECT_GE(s.checkpointsSaved, 2) << level.name << ": fewer than two checkpoints saved along the ride";
         EXPECT_GE(s.statsPass, 0) << level.name << ": no statistics screen";
         if (level.unlocks) {
             EXPECT_TRUE(s.lockedBefore) << level.unlocks << " was unlocked before " << level.name << " was played";
             EXPECT_TRUE(s.unlocked) << level.name << " did not unlock " << level.unlocks << " in Free Play";
         }
-        std::printf("%s: entered at pass %d, %d monsters died, checkpoint saved %s, statistics at pass %d\n",
-                    level.name, s.enteredPass, s.kills,
-                    s.checkpointSaved ? (s.endCheckpointSaved ? "in play and at the end" : "in play")
-                                      : (s.endCheckpointSaved ? "at the end" : "never"),
-                    s.statsPass);
+        std::printf("%s: entered at pass %d, %d monsters died, %d checkpoints saved in play%s, statistics at pass %d\n",
+                    level.name, s.enteredPass, s.kills, s.checkpointsSaved,
+                    s.endCheckpointSaved ? " and one at the end" : "", s.statsPass);
     }
     EXPECT_EQ(ErrorLines(printed), "");
 }
