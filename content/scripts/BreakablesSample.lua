@@ -1,9 +1,6 @@
 -- "level1"'s breakables and decor. A level script requires this file, caches
--- the resources in LevelInit after the particle effects (Emitters.lua):
---   game:CacheTexture("walker.pvr")
---   for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
---   for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
--- and calls Breakables_Start() from LevelMain.
+-- the resources in LevelInit after the particle effects (Emitters.lua) with
+-- Breakables_Cache(), and calls Breakables_Start() from LevelMain.
 --
 --   by the first pillar   two crates; the upper one hides a box of shells,
 --                         a secret of the level
@@ -28,6 +25,12 @@ BreakableModels = {
 	{ classname = "ModelMdl", name = "lantern", filename = "lantern.mdl", material = "lantern_glow",
 	  anims = { idle = "lantern_idle.anm", gust = "lantern_gust.anm" } },
 }
+
+function Breakables_Cache()
+	game:CacheTexture("walker.pvr")
+	for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
+	for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
+end
 
 -- A crate is 64 units across (two metres, at 32 units to a metre).
 local function Crate(name, x, y, z, extra)

@@ -35,12 +35,7 @@ end
 -- A zombie as the hall's (about 60 tall, 1.6 a tick), with the choir's
 -- harder bite.
 local function Zombie(name, x, z, extra)
-	local t = { classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 1.6, health = 28, melee_damage = 6,
-	            height = 36.8, radius = 17.6, headradius = 8,
-	            headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2, do_sight = true }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Monsters_Zombie(name, x, 0, z, { health = 28, melee_damage = 6, do_sight = true }, extra)
 end
 
 local VazireruSolo = {

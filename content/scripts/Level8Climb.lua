@@ -25,27 +25,13 @@ local function Trigger(name, x, y, z, radius, func)
 	             object1 = "t_" .. name, event1 = "TouchedPlayer" })
 end
 
--- Stops and hides whichever of the named monsters is still there.
-function Level8_StandDown(names)
-	for _, name in ipairs(names) do
-		local m = game:Get(name)
-		if m:Exists() then
-			m:Message("DisableTick")
-			m:Message("DisableDraw")
-		end
-	end
-end
-
 local function Spawn(t, extra)
 	for k, v in pairs(extra or {}) do t[k] = v end
 	return game:Spawn(t)
 end
 
 function Level8_Zombie(name, x, y, z, extra)
-	return Spawn({ classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = y, tz = z,
-	               auto_face_player = true, speed = 1.6, health = 24, melee_damage = 4,
-	               height = 36.8, radius = 17.6, headradius = 8,
-	               headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2 }, extra)
+	return Monsters_Zombie(name, x, y, z, { melee_damage = 4 }, extra)
 end
 
 local function Maggot(name, x, z)
@@ -104,11 +90,11 @@ function Level8_RideOn()
 end
 
 function Level8_PathSteps()
-	Level8_StandDown(PathWalkers)
+	Level_StandDown(PathWalkers)
 end
 
 function Level8_PathDone()
-	Level8_StandDown(PathFiends)
+	Level_StandDown(PathFiends)
 	game:SaveCheckpoint(2)
 end
 
@@ -203,7 +189,7 @@ end
 function Level8_LedgeDone()
 	local names = { "l8_zguard", "l8_zazuvera", "l8_vazireru_leader", "l8_vazireru_partner" }
 	for i = 1, summoned do names[#names + 1] = "l8_summoned_" .. i end
-	Level8_StandDown(names)
+	Level_StandDown(names)
 end
 
 function Level8_SummitReached()

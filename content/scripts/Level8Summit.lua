@@ -60,7 +60,7 @@ end
 
 function Level8_BossFalls()
 	bossFallen = true
-	Level8_StandDown({ "l8_zodev_1", "l8_zodev_2" })
+	Level_StandDown({ "l8_zodev_1", "l8_zodev_2" })
 	Level8_BossDown()
 end
 

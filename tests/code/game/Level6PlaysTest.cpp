@@ -110,14 +110,15 @@ TEST(Level6EndToEnd, TheNaveAndItsZombiesUnderTheBurntRoof) {
 }
 
 // Where "Cinder Sweep" stands in the challenge list: the challenges are
-// added in the order of the file, one per Hall({ or AddChallenge({.
+// added in the order of the file, each naming its title on a line of its own.
 int CinderSweepIndex() {
     const char *tests = std::getenv("TOLVANE_TEST_SOURCE_DIR");
     std::ifstream file(std::string(tests ? tests : ".") + "/../content/scripts/Challenges.lua");
     int index = 0;
     for (std::string line; std::getline(file, line);) {
-        if (line.find("\"Cinder Sweep\"") != std::string::npos) return index - 1;
-        if (line.rfind("Hall({", 0) == 0 || line.find("challenge:AddChallenge({") != std::string::npos) ++index;
+        if (line.find("title = \"") == std::string::npos) continue;
+        if (line.find("\"Cinder Sweep\"") != std::string::npos) return index;
+        ++index;
     }
     return -1;
 }
