@@ -35,13 +35,8 @@ end
 
 -- A Zodev about 83 tall; it rises, roars and runs at the camera.
 local function Zodev(name, x, z, extra)
-	local t = { classname = "Zodev", name = name, modelname = "zodev", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, do_sight = true, speed = 3.84, health = 100, melee_damage = 6,
-	            height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0, headoffsety = 73.6,
-	            headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.35, do_gib = true, gib_threshold = -15 }
-	for k, v in pairs(extra or {}) do t[k] = v end
 	placed[#placed + 1] = name
-	return game:Spawn(t)
+	return Zodev_Demon("Zodev", name, x, 0, z, { health = 100, pain_chance = 0.35 }, extra)
 end
 
 -- The two summoners: each its nodes, the stop where the ride waits for it

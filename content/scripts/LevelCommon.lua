@@ -113,6 +113,16 @@ function Level_StandDown(names)
 	end
 end
 
+-- Spawns the object the table describes, each table after it setting or
+-- overriding keys, the later ones last: a level's monster is its sample's
+-- with a few values of its own.
+function Level_Spawn(t, ...)
+	for i = 1, select("#", ...) do
+		for k, v in pairs(select(i, ...) or {}) do t[k] = v end
+	end
+	return game:Spawn(t)
+end
+
 -- The ride begins: out of black, the camera under way, the player ready.
 function Level_Begin(cameraSpeed)
 	game:SetFadeBlack()

@@ -38,14 +38,10 @@ end
 -- the floor at height y. Its head sphere sits where the model's head is.
 -- Each table after the place sets or overrides keys, the later ones last.
 function Monsters_Zombie(name, x, y, z, ...)
-	local t = { classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = y, tz = z,
-	            auto_face_player = true, speed = 1.6, health = 24, melee_damage = 5,
-	            height = 36.8, radius = 17.6, headradius = 8,
-	            headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2 }
-	for i = 1, select("#", ...) do
-		for k, v in pairs(select(i, ...) or {}) do t[k] = v end
-	end
-	return game:Spawn(t)
+	return Level_Spawn({ classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = y, tz = z,
+	                     auto_face_player = true, speed = 1.6, health = 24, melee_damage = 5,
+	                     height = 36.8, radius = 17.6, headradius = 8,
+	                     headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2 }, ...)
 end
 
 local function Zombie(name, x, z, extra)

@@ -97,13 +97,7 @@ end
 -- The vault's fiends: as tall as the hall's, quicker to throw and harder
 -- to stop; a melee one runs at the player and claws.
 local function Fiend(name, x, z, extra)
-	local t = { classname = "Fiend", name = name, modelname = "fiend", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 1.92, health = 36, melee_range = 48, melee_damage = 5,
-	            height = 35.2, radius = 16, headradius = 7.04,
-	            headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
-	            fireball_damage = 3, fireball_spacing_seconds = 2.5 }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Fiends_Fiend(name, x, 0, z, { health = 36, fireball_spacing_seconds = 2.5 }, extra)
 end
 
 local function MeleeFiend(name, x, z)

@@ -57,22 +57,11 @@ local function Zombie(name, x, z, extra)
 end
 
 local function Fiend(name, x, z, extra)
-	local t = { classname = "Fiend", name = name, modelname = "fiend", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 1.92, health = 30, melee_range = 84, melee_damage = 5,
-	            height = 35.2, radius = 16, headradius = 7.04,
-	            headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
-	            fireball_damage = 4, fireball_spacing_seconds = 3 }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Fiends_Fiend(name, x, 0, z, { melee_range = 84, fireball_damage = 4 }, extra)
 end
 
 local function Zodev(name, x, z, extra)
-	local t = { classname = "Zodev", name = name, modelname = "zodev", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, do_sight = true, speed = 3.84, health = 40, melee_damage = 3,
-	            height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0, headoffsety = 73.6,
-	            headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.4, do_gib = true, gib_threshold = -15 }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Zodev_Demon("Zodev", name, x, 0, z, { melee_damage = 3 }, extra)
 end
 
 local Makers = { zombie = Zombie, fiend = Fiend, zodev = Zodev }
