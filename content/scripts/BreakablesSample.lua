@@ -1,9 +1,6 @@
 -- "level1"'s breakables and decor. A level script requires this file, caches
--- the resources in LevelInit after the particle effects (Emitters.lua):
---   game:CacheTexture("walker.pvr")
---   for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
---   for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
--- and calls Breakables_Start() from LevelMain.
+-- the resources in LevelInit after the particle effects (Emitters.lua) with
+-- Breakables_Cache(), and calls Breakables_Start() from LevelMain.
 --
 --   by the first pillar   two crates; the upper one hides a box of shells,
 --                         a secret of the level
@@ -29,8 +26,15 @@ BreakableModels = {
 	  anims = { idle = "lantern_idle.anm", gust = "lantern_gust.anm" } },
 }
 
+function Breakables_Cache()
+	game:CacheTexture("walker.pvr")
+	for _, m in ipairs(BreakableMaterials) do game:CacheMaterial(m) end
+	for _, m in ipairs(BreakableModels) do game:CacheModel(m) end
+end
+
 -- A crate is 64 units across (two metres, at 32 units to a metre).
-local function Crate(name, x, y, z, extra)
+-- Shown only near the camera, like the barrel; `extra` sets other keys.
+function Breakables_Crate(name, x, y, z, extra)
 	local t = { classname = "BreakableObject", name = name, modelname = "crate",
 	            tx = x, ty = y, tz = z, height = 32, radius = 38.4, health = 20,
 	            break_soundbank = "Objects/CrateBreak",
@@ -38,8 +42,10 @@ local function Crate(name, x, y, z, extra)
 	for k, v in pairs(extra or {}) do t[k] = v end
 	return game:Spawn(t)
 end
+local Crate = Breakables_Crate
 
-local function Barrel(name, x, z)
+-- It blows up, taking what stands within its reach with it.
+function Breakables_Barrel(name, x, z)
 	return game:Spawn({ classname = "BreakableObject", name = name, modelname = "barrel",
 	                    tx = x, ty = 0, tz = z, height = 25.6, radius = 25.6, health = 10,
 	                    does_explode = true, explosion_radius = 128, explosion_damage = 100,
@@ -63,9 +69,9 @@ function Breakables_Start()
 	})
 
 	-- Each barrel reaches the next (centres 96 apart, reach 128 + 25.6).
-	Barrel("barrel_1", 256, 0)
-	Barrel("barrel_2", 256, 96)
-	Barrel("barrel_3", 256, 192)
+	Breakables_Barrel("barrel_1", 256, 0)
+	Breakables_Barrel("barrel_2", 256, 96)
+	Breakables_Barrel("barrel_3", 256, 192)
 	Crate("crate_blast", 160, 0, 96, { health = 1 })
 
 	Lantern("lantern_1", 0, -1600)

@@ -37,14 +37,18 @@ FiendModels = {
 -- there is time to dodge. The three
 -- leave one another three seconds between throws, and a fireball's sting
 -- is light: a player who never dodges still reaches the end of the hall.
+-- It stands on the floor at height y; the tables after the place set or
+-- override keys.
+function Fiends_Fiend(name, x, y, z, ...)
+	return Level_Spawn({ classname = "Fiend", name = name, modelname = "fiend", tx = x, ty = y, tz = z,
+	                     auto_face_player = true, speed = 1.92, health = 30, melee_range = 48, melee_damage = 5,
+	                     height = 35.2, radius = 16, headradius = 7.04,
+	                     headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
+	                     fireball_damage = 3, fireball_spacing_seconds = 3 }, ...)
+end
+
 local function Fiend(name, x, z, extra)
-	local t = { classname = "Fiend", name = name, modelname = "fiend", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 1.92, health = 30, melee_range = 48, melee_damage = 5,
-	            height = 35.2, radius = 16, headradius = 7.04,
-	            headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
-	            fireball_damage = 3, fireball_spacing_seconds = 3 }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Fiends_Fiend(name, x, 0, z, extra)
 end
 
 local FiendNames = { "fiend_1", "fiend_2", "fiend_3" }

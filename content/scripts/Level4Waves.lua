@@ -18,12 +18,7 @@ local StairSpeed = 0.15
 
 -- A zombie standing on the floor at height y.
 local function Zombie(name, x, y, z, extra)
-	local t = { classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = y, tz = z,
-	            auto_face_player = true, speed = 1.6, health = 24, melee_damage = 5,
-	            height = 36.8, radius = 17.6, headradius = 8,
-	            headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2 }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Monsters_Zombie(name, x, y, z, extra)
 end
 
 local function Node(name, x, y, z)

@@ -35,12 +35,7 @@ end
 -- A zombie as the hall's (about 60 tall, 1.6 a tick), with the choir's
 -- harder bite.
 local function Zombie(name, x, z, extra)
-	local t = { classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 1.6, health = 28, melee_damage = 6,
-	            height = 36.8, radius = 17.6, headradius = 8,
-	            headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2, do_sight = true }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Monsters_Zombie(name, x, 0, z, { health = 28, melee_damage = 6, do_sight = true }, extra)
 end
 
 local VazireruSolo = {
@@ -55,37 +50,22 @@ local VazireruDuo = {
 
 -- A Vazireru of the pair (as level2's, a little tougher and quicker to throw).
 local function Vazireru(name, partner, leader, x, z, health)
-	return game:Spawn({ classname = "Vazireru", name = name, modelname = "vazireru", tx = x, ty = 0, tz = z,
-	                    auto_face_player = true, speed = 1.28, health = health, melee_damage = 2,
-	                    fireball_damage = 3, melee_range = 48, height = 38.4, radius = 16,
-	                    headradius = 7.04, headoffsetx = 0, headoffsety = 67.2, headoffsetz = 1.92,
-	                    eyeoffsety = 60.8,
-	                    is_leader = leader, partner = partner, solo = VazireruSolo, duo = VazireruDuo,
-	                    pause_sec = 2.2 })
+	return Vazireru_Spawn(name, partner, leader, x, 0, z, { health = health, melee_damage = 2, fireball_damage = 3,
+	                                                        solo = VazireruSolo, duo = VazireruDuo, pause_sec = 2.2 })
 end
 
 -- A crate, 64 across, shown only near the camera; `item` is what it leaves.
 local function Crate(name, x, y, z, item)
-	local t = { classname = "BreakableObject", name = name, modelname = "crate",
-	            tx = x, ty = y, tz = z, height = 32, radius = 38.4, health = 20,
-	            break_soundbank = "Objects/CrateBreak",
-	            hit_effect = "debris_hit_01", objectVisManager = "ObjectVisManager" }
+	local extra = nil
 	if item then
 		local model = item.type == "health" and "pickup_health" or "pickup_ammo"
-		t.spawn_item = { classname = "PickupItem", modelname = model, type = item.type, amount = item.amount,
-		                 radius = 48 }
+		extra = { spawn_item = { classname = "PickupItem", modelname = model, type = item.type, amount = item.amount,
+		                         radius = 48 } }
 	end
-	return game:Spawn(t)
+	return Breakables_Crate(name, x, y, z, extra)
 end
 
-local function Barrel(name, x, z)
-	return game:Spawn({ classname = "BreakableObject", name = name, modelname = "barrel",
-	                    tx = x, ty = 0, tz = z, height = 25.6, radius = 25.6, health = 10,
-	                    does_explode = true, explosion_radius = 128, explosion_damage = 100,
-	                    explosion_effect = "explosion_01", hit_effect1 = "muzzle_spark_01",
-	                    hit_effect = "debris_hit_01", break_soundbank = "Objects/BarrelExplode",
-	                    objectVisManager = "ObjectVisManager" })
-end
+local Barrel = Breakables_Barrel
 
 -- Brick that stops shots, 48 thick.
 local function Wall(name, x, y, z, width, height)

@@ -29,24 +29,14 @@ local placed = {}
 
 -- A zombie about 60 tall walking toward the camera, as in the samples.
 local function Zombie(name, x, z, extra)
-	local t = { classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, do_sight = true, speed = 1.6, health = 28, melee_damage = 5,
-	            height = 36.8, radius = 17.6, headradius = 8,
-	            headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2 }
-	for k, v in pairs(extra or {}) do t[k] = v end
 	placed[#placed + 1] = name
-	return game:Spawn(t)
+	return Monsters_Zombie(name, x, 0, z, { do_sight = true, health = 28 }, extra)
 end
 
 -- A Zodev about 83 tall; it rises, roars and runs at the camera.
 local function Zodev(name, x, z, extra)
-	local t = { classname = "Zodev", name = name, modelname = "zodev", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, do_sight = true, speed = 3.84, health = 100, melee_damage = 6,
-	            height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0, headoffsety = 73.6,
-	            headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.35, do_gib = true, gib_threshold = -15 }
-	for k, v in pairs(extra or {}) do t[k] = v end
 	placed[#placed + 1] = name
-	return game:Spawn(t)
+	return Zodev_Demon("Zodev", name, x, 0, z, { health = 100, pain_chance = 0.35 }, extra)
 end
 
 -- The two summoners: each its nodes, the stop where the ride waits for it
@@ -115,13 +105,7 @@ end
 -- hides, so it cannot follow the ride and reach the player from behind
 -- while the ride halts further on.
 local function StandDownAll()
-	for _, name in ipairs(placed) do
-		local m = game:Get(name)
-		if m:Exists() then
-			m:Message("DisableTick")
-			m:Message("DisableDraw")
-		end
-	end
+	Level_StandDown(placed)
 	placed = {}
 end
 

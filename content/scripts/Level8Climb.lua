@@ -25,42 +25,19 @@ local function Trigger(name, x, y, z, radius, func)
 	             object1 = "t_" .. name, event1 = "TouchedPlayer" })
 end
 
--- Stops and hides whichever of the named monsters is still there.
-function Level8_StandDown(names)
-	for _, name in ipairs(names) do
-		local m = game:Get(name)
-		if m:Exists() then
-			m:Message("DisableTick")
-			m:Message("DisableDraw")
-		end
-	end
-end
-
-local function Spawn(t, extra)
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
-end
-
 function Level8_Zombie(name, x, y, z, extra)
-	return Spawn({ classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = y, tz = z,
-	               auto_face_player = true, speed = 1.6, health = 24, melee_damage = 4,
-	               height = 36.8, radius = 17.6, headradius = 8,
-	               headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2 }, extra)
+	return Monsters_Zombie(name, x, y, z, { melee_damage = 4 }, extra)
 end
 
 local function Maggot(name, x, z)
-	return Spawn({ classname = "Maggot", name = name, modelname = "maggot", tx = x, ty = Level8Ground.path, tz = z,
-	               auto_face_player = true, do_sight = true, speed = 1.92, health = 20, melee_damage = 2,
-	               height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0, headoffsety = 19.84,
-	               headoffsetz = 25.6, eyeoffsety = 22.4 })
+	return game:Spawn({ classname = "Maggot", name = name, modelname = "maggot", tx = x, ty = Level8Ground.path,
+	                    tz = z, auto_face_player = true, do_sight = true, speed = 1.92, health = 20,
+	                    melee_damage = 2, height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0,
+	                    headoffsety = 19.84, headoffsetz = 25.6, eyeoffsety = 22.4 })
 end
 
 local function Fiend(name, x, z, extra)
-	return Spawn({ classname = "Fiend", name = name, modelname = "fiend", tx = x, ty = Level8Ground.path, tz = z,
-	               auto_face_player = true, speed = 1.92, health = 30, melee_range = 48, melee_damage = 5,
-	               height = 35.2, radius = 16, headradius = 7.04,
-	               headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
-	               fireball_damage = 3, fireball_spacing_seconds = 2.5 }, extra)
+	return Fiends_Fiend(name, x, Level8Ground.path, z, { fireball_spacing_seconds = 2.5 }, extra)
 end
 
 -- The lower path's monsters: those that walk stand down at the steps'
@@ -104,11 +81,11 @@ function Level8_RideOn()
 end
 
 function Level8_PathSteps()
-	Level8_StandDown(PathWalkers)
+	Level_StandDown(PathWalkers)
 end
 
 function Level8_PathDone()
-	Level8_StandDown(PathFiends)
+	Level_StandDown(PathFiends)
 	game:SaveCheckpoint(2)
 end
 
@@ -167,25 +144,9 @@ function Level8_ZazuveraSummon()
 	end
 end
 
--- Waits in seconds after each shot, as the pair's sample plays them.
-local VazireruSolo = {
-	{ 0.8, 0.8, 1.4 },
-	{ 0.5, 0.5, 0.5, 1.5 },
-	{ 1.2, 1.4 },
-}
-local VazireruDuo = {
-	{ { 0.7, 0.7, 0.7, 1.2 }, { 1.0, 1.2 } },
-	{ { 0.7, 0.7, 0.7, 1.2 }, { 0.5, 0.5, 1.2 } },
-}
-
+-- The pair's sample's, shots and waits alike, with a hotter fireball.
 local function Vazireru(name, partner, leader, x, z)
-	return game:Spawn({ classname = "Vazireru", name = name, modelname = "vazireru", tx = x, ty = Level8Ground.ledge,
-	                    tz = z, auto_face_player = true, speed = 1.28, health = 30, melee_damage = 1,
-	                    fireball_damage = 3, melee_range = 48, height = 38.4, radius = 16,
-	                    headradius = 7.04, headoffsetx = 0, headoffsety = 67.2, headoffsetz = 1.92,
-	                    eyeoffsety = 60.8,
-	                    is_leader = leader, partner = partner, solo = VazireruSolo, duo = VazireruDuo,
-	                    pause_sec = 2.5 })
+	return Vazireru_Spawn(name, partner, leader, x, Level8Ground.ledge, z, { fireball_damage = 3 })
 end
 
 -- At the second flight's foot, and the ride waits for them a while.
@@ -203,7 +164,7 @@ end
 function Level8_LedgeDone()
 	local names = { "l8_zguard", "l8_zazuvera", "l8_vazireru_leader", "l8_vazireru_partner" }
 	for i = 1, summoned do names[#names + 1] = "l8_summoned_" .. i end
-	Level8_StandDown(names)
+	Level_StandDown(names)
 end
 
 function Level8_SummitReached()

@@ -18,12 +18,7 @@ end
 
 -- A demon about 83 units tall standing on the summit.
 local function Demon(classname, name, x, z, extra)
-	local t = { classname = classname, name = name, modelname = "zodev", tx = x, ty = Level8Ground.summit, tz = z,
-	            auto_face_player = true, do_sight = true, speed = 3.84, health = 40, melee_damage = 4,
-	            height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0, headoffsety = 73.6,
-	            headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.4, do_gib = true, gib_threshold = -15 }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Zodev_Demon(classname, name, x, Level8Ground.summit, z, { melee_damage = 4 }, extra)
 end
 
 function Level8_SummitZodevs()
@@ -60,7 +55,7 @@ end
 
 function Level8_BossFalls()
 	bossFallen = true
-	Level8_StandDown({ "l8_zodev_1", "l8_zodev_2" })
+	Level_StandDown({ "l8_zodev_1", "l8_zodev_2" })
 	Level8_BossDown()
 end
 

@@ -1,7 +1,7 @@
 -- What every playable level caches and does alike. A level script requires
--- this file, calls Level_CacheShared() in LevelInit after its own world
--- and sky, and hands its results function to Level_FadeToResults() when
--- the ride is over.
+-- this file, caches its world, interface and shared effects in LevelInit,
+-- begins the ride in LevelMain, and hands its results function to
+-- Level_FadeToResults() when the ride is over.
 
 require("Emitters")
 require("CinematicLayout")
@@ -42,4 +42,129 @@ function Level_CheckpointAt(number, x, z)
 	game:Spawn({ classname = "Trigger", name = "t_checkpoint_" .. number, tx = x, ty = 72, tz = z, radius = 128 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_checkpoint_" .. number, func = save, count = 1,
 	             object1 = "t_checkpoint_" .. number, event1 = "TouchedPlayer" })
+end
+
+-- The skies a level may stand under, by their material's name.
+local SkyTextures = { skydome_mars = "sky.pvr", skydome_hell = "sky_hell.pvr" }
+
+-- The walls, lit by a normal map, take the pause menu's brightness. The
+-- sky, where the level has one, is cached with them.
+function Level_CacheWorld(level, sky, normalmap)
+	normalmap = normalmap or "world_nm.pvr"
+	game:CacheTexture(normalmap)
+	game:CacheTexture(level .. ".pvr")
+	if sky then game:CacheTexture(SkyTextures[sky]) end
+	game:CacheMaterial({ classname = "MaterialDOT3", name = level, normalmap = normalmap,
+	                    diffusemap = level .. ".pvr", worldtexture = true })
+	if sky then Level_CacheSky(sky, true) end
+end
+
+function Level_CacheSky(sky, textureCached)
+	if not textureCached then game:CacheTexture(SkyTextures[sky]) end
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = sky, diffusemap = SkyTextures[sky] })
+end
+
+-- The interface of a level: the font, the level's own widgets (cacheOwn,
+-- which may be nil), the pause menu, a challenge's text box, the dialogue
+-- layer listing the named widgets, and the statistics screen.
+function Level_CacheInterface(dialogue, cacheOwn)
+	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
+	if cacheOwn then cacheOwn() end
+	Pause_CacheWidgets()
+	Challenges_CacheWidgets()
+	CacheCommonWidgets(dialogue)
+	StatsScreen_Cache()
+end
+
+-- A timed caption: a text box inside an action cinematic over the whole
+-- screen. The box sits low in the middle, inside the letterbox, unless
+-- `box` moves or sizes it.
+function Level_CacheCaption(name, box)
+	local text = { classname = "UITextBox", name = name .. "Text", x = 20, y = 236, w = 440, h = 24,
+	               font = "uifont", alignment = "center", text = "" }
+	for k, v in pairs(box or {}) do text[k] = v end
+	game:CacheUI(text)
+	game:CacheUI({ classname = "UIActionCinematic", name = name, x = 0, y = 0, w = 480, h = 320,
+	               children = { { name = name .. "Text" } } })
+end
+
+-- A caption in the letterbox; play waits until it has faded, when the
+-- level's ResumeMainThread runs.
+function Level_LetterboxCaption(caption, text)
+	game:StartCinematic()
+	game:LetterBoxOn(1 / 15, false, true)
+	game:StartActionCinematic(caption, text, 3, 30, 1, true)
+end
+
+function Level_EndLetterbox()
+	game:LetterBoxOff(1 / 15)
+	game:StopCinematic()
+end
+
+-- A challenge is played again and again: it skips the level's opening
+-- caption, so play begins with the player able to act and the monsters
+-- still at their places, not near him after a caption he could only watch.
+function Level_OpeningCaption(caption, text)
+	if game:IsChallengeActive() then
+		ResumeMainThread()
+		return
+	end
+	Level_LetterboxCaption(caption, text)
+end
+
+-- Stops and hides whichever of the named monsters is still there: left
+-- behind by the ride, they could only hurt the player from where he cannot
+-- aim.
+function Level_StandDown(names)
+	for _, name in ipairs(names) do
+		local m = game:Get(name)
+		if m:Exists() then
+			m:Message("DisableTick")
+			m:Message("DisableDraw")
+		end
+	end
+end
+
+-- Spawns the object the table describes, each table after it setting or
+-- overriding keys, the later ones last: a level's monster is its sample's
+-- with a few values of its own.
+function Level_Spawn(t, ...)
+	for i = 1, select("#", ...) do
+		for k, v in pairs(select(i, ...) or {}) do t[k] = v end
+	end
+	return game:Spawn(t)
+end
+
+-- The ride begins: out of black, the camera under way, the player ready.
+function Level_Begin(cameraSpeed)
+	game:SetFadeBlack()
+	game:StartFadeIn(1 / 30)
+	game:SetCameraSpeed(cameraSpeed, 0.05)
+	Player_Start()
+	game:CachePlayerPointer()
+end
+
+-- The ride's end: the camera stops a little past this point, where the
+-- named function runs.
+function Level_EndAt(z, func, y)
+	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = y or 72, tz = z, radius = 96 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = func, count = 1,
+	             object1 = "t_level_end", event1 = "TouchedPlayer" })
+end
+
+-- The statistics screen against the level's par time. A running challenge
+-- is won or failed instead of scored; a failure plays it again from its
+-- start.
+function Level_ShowResults(parSeconds)
+	if game:IsChallengeActive() then
+		if game:IsActiveChallengeWonAtEndOfLevel() then
+			game:CompleteActiveChallengeAndSave()
+			game:ReturnToMainMenu()
+		else
+			game:FailActiveChallengeAndSave()
+		end
+		return
+	end
+	StatsScreen_Show(parSeconds)
+	game:StartFadeIn(1 / 15)
 end

@@ -42,11 +42,5 @@ end
 -- Once the camera is well past, whatever is left of it stands down: it
 -- stops and hides, so it cannot hurt the player from far behind.
 function Maggot_StandDown()
-	for _, name in ipairs({ "maggot_1" }) do
-		local m = game:Get(name)
-		if m:Exists() then
-			m:Message("DisableTick")
-			m:Message("DisableDraw")
-		end
-	end
+	Level_StandDown({ "maggot_1" })
 end

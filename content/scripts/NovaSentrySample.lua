@@ -69,15 +69,20 @@ local function ListenToSentry()
 	             count = 1, object1 = "sentry1", event1 = "TookDamage" })
 end
 
-local LevelInitBeforeNova = LevelInit
-function LevelInit()
-	LevelInitBeforeNova()
+-- The Nova's and the sentry's skins, models and sparks.
+function NovaSentry_Cache()
 	game:CacheTexture("nova.pvr")
 	game:CacheTexture("sentry.pvr")
 	game:CacheTexture("sentry_glow.pvr")
 	for _, m in ipairs(NovaSentryMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(NovaSentryModels) do game:CacheModel(m) end
 	for _, d in ipairs(NovaSentryEmitters) do game:CacheEmitterDef(d) end
+end
+
+local LevelInitBeforeNova = LevelInit
+function LevelInit()
+	LevelInitBeforeNova()
+	NovaSentry_Cache()
 end
 
 local LevelMainBeforeNova = LevelMain

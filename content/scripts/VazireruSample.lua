@@ -49,15 +49,20 @@ local VazireruDuo = {
 }
 
 -- A Vazireru about 74 units tall with its horns, walking 1.3 a tick; its
--- fireballs leave from beside its shoulder.
+-- fireballs leave from beside its shoulder. It stands on the floor at
+-- height y; the tables after the place set or override keys.
+function Vazireru_Spawn(name, partner, leader, x, y, z, ...)
+	return Level_Spawn({ classname = "Vazireru", name = name, modelname = "vazireru", tx = x, ty = y, tz = z,
+	                     auto_face_player = true, speed = 1.28, health = 30, melee_damage = 1,
+	                     fireball_damage = 2, melee_range = 48, height = 38.4, radius = 16,
+	                     headradius = 7.04, headoffsetx = 0, headoffsety = 67.2, headoffsetz = 1.92,
+	                     eyeoffsety = 60.8,
+	                     is_leader = leader, partner = partner, solo = VazireruSolo, duo = VazireruDuo,
+	                     pause_sec = 2.5 }, ...)
+end
+
 local function Vazireru(name, partner, leader, x, z)
-	return game:Spawn({ classname = "Vazireru", name = name, modelname = "vazireru", tx = x, ty = 0, tz = z,
-	                    auto_face_player = true, speed = 1.28, health = 30, melee_damage = 1,
-	                    fireball_damage = 2, melee_range = 48, height = 38.4, radius = 16,
-	                    headradius = 7.04, headoffsetx = 0, headoffsety = 67.2, headoffsetz = 1.92,
-	                    eyeoffsety = 60.8,
-	                    is_leader = leader, partner = partner, solo = VazireruSolo, duo = VazireruDuo,
-	                    pause_sec = 2.5 })
+	return Vazireru_Spawn(name, partner, leader, x, 0, z)
 end
 
 function Vazireru_Cache()

@@ -41,11 +41,5 @@ end
 -- Once the camera is well past, whatever is left of it stands down: it
 -- stops and hides, so it cannot hurt the player from far behind.
 function Wisp_StandDown()
-	for _, name in ipairs({ "wisp_1" }) do
-		local m = game:Get(name)
-		if m:Exists() then
-			m:Message("DisableTick")
-			m:Message("DisableDraw")
-		end
-	end
+	Level_StandDown({ "wisp_1" })
 end

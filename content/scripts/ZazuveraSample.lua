@@ -57,13 +57,7 @@ end
 function Zazuvera_StandDown()
 	local names = { "zazuvera_hall" }
 	for i = 1, summoned do names[#names + 1] = "zazuvera_zombie_" .. i end
-	for _, name in ipairs(names) do
-		local m = game:Get(name)
-		if m:Exists() then
-			m:Message("DisableTick")
-			m:Message("DisableDraw")
-		end
-	end
+	Level_StandDown(names)
 end
 
 -- About 80 units tall, gliding 1.9 a tick; its fireball flies 15 a tick
@@ -92,10 +86,7 @@ function Zazuvera_Summon()
 	for _, side in ipairs({ -48, 48 }) do
 		summoned = summoned + 1
 		local name = "zazuvera_zombie_" .. summoned
-		game:Spawn({ classname = "Zombie", name = name, modelname = "zombie", tx = at.x + side, ty = 0,
-		             tz = at.z + 64, auto_face_player = true, do_sight = true, speed = 1.6, health = 24,
-		             melee_damage = 1, height = 36.8, radius = 17.6, headradius = 8,
-		             headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2 })
+		Monsters_Zombie(name, at.x + side, 0, at.z + 64, { do_sight = true, melee_damage = 1 })
 		z:Message("AddChild", { name = name })
 	end
 	DebugPrint("Zazuvera_Summon: " .. summoned .. " summoned")

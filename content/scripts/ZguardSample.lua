@@ -65,11 +65,5 @@ end
 -- Once the camera is well past, whatever is left of it stands down: it
 -- stops and hides, so it cannot hurt the player from far behind.
 function Zguard_StandDown()
-	for _, name in ipairs({ "zguard_1" }) do
-		local m = game:Get(name)
-		if m:Exists() then
-			m:Message("DisableTick")
-			m:Message("DisableDraw")
-		end
-	end
+	Level_StandDown({ "zguard_1" })
 end

@@ -35,14 +35,18 @@ function Zodev_Cache()
 end
 
 -- A demon about 83 units tall, its head sphere on the model's
--- head. It rises and roars when it appears.
+-- head, on the floor at height y. It rises and roars when it appears. The
+-- tables after the place set or override keys.
+function Zodev_Demon(classname, name, x, y, z, ...)
+	return Level_Spawn({ classname = classname, name = name, modelname = "zodev", tx = x, ty = y, tz = z,
+	                     auto_face_player = true, do_sight = true, speed = 3.84, health = 40, melee_damage = 6,
+	                     height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0, headoffsety = 73.6,
+	                     headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.4, do_gib = true,
+	                     gib_threshold = -15 }, ...)
+end
+
 local function Demon(classname, name, x, z, extra)
-	local t = { classname = classname, name = name, modelname = "zodev", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, do_sight = true, speed = 3.84, health = 40, melee_damage = 6,
-	            height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0, headoffsety = 73.6,
-	            headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.4, do_gib = true, gib_threshold = -15 }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Zodev_Demon(classname, name, x, 0, z, extra)
 end
 
 -- Near the trigger the camera has ridden past the Fiends.

@@ -18,13 +18,7 @@ require("HudSample")
 require("VazireruSample")
 
 function LevelInit()
-	game:CacheTexture("world_nm.pvr")
-	game:CacheTexture("level2.pvr")
-	game:CacheTexture("sky.pvr")
-	-- The walls take the pause menu's brightness.
-	game:CacheMaterial({ classname = "MaterialDOT3", name = "level2", normalmap = "world_nm.pvr",
-	                    diffusemap = "level2.pvr", worldtexture = true })
-	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_mars", diffusemap = "sky.pvr" })
+	Level_CacheWorld("level2", "skydome_mars")
 	Level_CacheShared()
 	-- The zombies' models and the gibs every monster may burst into.
 	Monsters_Cache()
@@ -36,22 +30,13 @@ function LevelInit()
 	Zodev_Cache()
 	Hud_Cache()
 
-	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
-	Level2_CacheSpeaker()
-	Pause_CacheWidgets()
-	Challenges_CacheWidgets()
-	CacheCommonWidgets({ "ChallengeInfo", "Level2Speaker" })
-	StatsScreen_Cache()
+	Level_CacheInterface({ "ChallengeInfo", "Level2Speaker" }, Level2_CacheSpeaker)
 
 	game:SetFogParameters({ r = 0.1, g = 0.06, b = 0.05, a = 1, fogstart = 5300, fogend = 10600 })
 end
 
 function LevelMain()
-	game:SetFadeBlack()
-	game:StartFadeIn(1 / 30)
-	game:SetCameraSpeed(0.1, 0.05)
-	Player_Start()
-	game:CachePlayerPointer()
+	Level_Begin(0.1)
 	Maggot_Start()
 	Wisp_Start()
 	Zguard_Start()
@@ -61,10 +46,7 @@ function LevelMain()
 	Hud_Pickup("pickup_shells_2", "shells", nil, 80, 9.6, -640)
 	Hud_Pickup("pickup_bullets_2", "bullets", 100, -80, 9.6, 1760)
 	BossZodev_Start()
-	-- The ride's end: the camera stops a little past this point.
-	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = 72, tz = 4720, radius = 96 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = "Level2_End", count = 1,
-	             object1 = "t_level_end", event1 = "TouchedPlayer" })
+	Level_EndAt(4720, "Level2_End")
 	-- Checkpoints once the Vazireru pair is behind, and once the BossZodev is;
 	-- a ride resumed at either leaves the stretches behind it at rest.
 	Level_CheckpointAt(2, -64, 1640)
@@ -131,7 +113,6 @@ end
 
 -- The par time is two minutes.
 function Level2_Results()
-	StatsScreen_Show(120)
-	game:StartFadeIn(1 / 15)
+	Level_ShowResults(120)
 end
 require("ChallengesSample")

@@ -12,32 +12,20 @@ require("HudSample")
 require("VuraZezuroSample")
 
 function LevelInit()
-	game:CacheTexture("world_nm.pvr")
-	game:CacheTexture("level3.pvr")
-	-- The walls take the pause menu's brightness.
-	game:CacheMaterial({ classname = "MaterialDOT3", name = "level3", normalmap = "world_nm.pvr",
-	                    diffusemap = "level3.pvr", worldtexture = true })
+	Level_CacheWorld("level3")
 	Level_CacheShared()
 	-- The zombies' models and the gibs every monster may burst into.
 	Monsters_Cache()
 	VuraZezuro_Cache()
 	Hud_Cache()
 
-	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
-	Pause_CacheWidgets()
-	Challenges_CacheWidgets()
-	CacheCommonWidgets({ "ChallengeInfo" })
-	StatsScreen_Cache()
+	Level_CacheInterface({ "ChallengeInfo" })
 
 	game:SetFogParameters({ r = 0.12, g = 0.05, b = 0.04, a = 1, fogstart = 4200, fogend = 8400 })
 end
 
 function LevelMain()
-	game:SetFadeBlack()
-	game:StartFadeIn(1 / 30)
-	game:SetCameraSpeed(0.15, 0.05)
-	Player_Start()
-	game:CachePlayerPointer()
+	Level_Begin(0.15)
 	Hud_Pickup("pickup_health_3", "health", nil, -64, 9.6, -1280)
 	Hud_Pickup("pickup_bullets_3", "bullets", 100, 80, 9.6, -800)
 	-- Within reach of where the camera stops, for a long fight.
@@ -74,7 +62,6 @@ end
 
 -- The par time is two minutes.
 function Level3_Results()
-	StatsScreen_Show(120)
-	game:StartFadeIn(1 / 15)
+	Level_ShowResults(120)
 end
 require("ChallengesSample")

@@ -26,11 +26,7 @@ local function FloorAt(z)
 end
 
 function LevelInit()
-	game:CacheTexture("world_nm.pvr")
-	game:CacheTexture("level4.pvr")
-	-- The walls take the pause menu's brightness.
-	game:CacheMaterial({ classname = "MaterialDOT3", name = "level4", normalmap = "world_nm.pvr",
-	                    diffusemap = "level4.pvr", worldtexture = true })
+	Level_CacheWorld("level4")
 	Level_CacheShared()
 	Monsters_Cache()
 	Zguard_Cache()
@@ -44,15 +40,12 @@ function LevelInit()
 	game:CacheModel({ classname = "ModelSprite", name = "level4_flame", material = "level4_flame",
 	                  width = 32, height = 64, billboard = true })
 
-	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
-	Pause_CacheWidgets()
-	Challenges_CacheWidgets()
 	-- The opening line, near the top for a few seconds, clear of the HUD and
 	-- of the messages below the middle.
-	game:CacheUI({ classname = "UITextBox", name = "Level4Caption", x = 90, y = 60, w = 300, h = 24,
-	               font = "uifont", alignment = "center", text = "" })
-	CacheCommonWidgets({ "ChallengeInfo", "Level4Caption" })
-	StatsScreen_Cache()
+	Level_CacheInterface({ "ChallengeInfo", "Level4Caption" }, function()
+		game:CacheUI({ classname = "UITextBox", name = "Level4Caption", x = 90, y = 60, w = 300, h = 24,
+		               font = "uifont", alignment = "center", text = "" })
+	end)
 
 	-- Night above the tower: the far stair and the roof sink into it.
 	game:SetFogParameters({ r = 0.04, g = 0.06, b = 0.13, a = 1, fogstart = 500, fogend = 2000 })
@@ -75,11 +68,7 @@ local function Braziers()
 end
 
 function LevelMain()
-	game:SetFadeBlack()
-	game:StartFadeIn(1 / 30)
-	game:SetCameraSpeed(0.15, 0.05)
-	Player_Start()
-	game:CachePlayerPointer()
+	Level_Begin(0.15)
 	Braziers()
 	-- Bullets at the foot of the stair, and a secret box of shells tucked
 	-- behind a brazier's column on the third landing, against the right
@@ -88,10 +77,8 @@ function LevelMain()
 	Hud_Pickup("pickup_bullets_4", "bullets", 100, 64, 9.6, -4100)
 	Hud_Pickup("pickup_secret_4", "shells", nil, 330, 393.6, 1330, true)
 	Stair_Start()
-	-- The climb's end: the camera stops a little past this point.
-	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = 840, tz = 5480, radius = 96 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = "Level4_End", count = 1,
-	             object1 = "t_level_end", event1 = "TouchedPlayer" })
+	-- The climb's end, at the summit.
+	Level_EndAt(5480, "Level4_End", 840)
 	-- The opening line, once play has begun.
 	if LEVEL_CHECKPOINT < 2 then
 		game:Spawn({ classname = "ScriptRelayTimed", name = "r_intro", func = "Level4_Intro", count = 0, time = 0.5 })
@@ -108,13 +95,6 @@ function Level4_IntroDone()
 	game:SetUIWidgetText({ widget = "Level4Caption", text = "" })
 end
 
--- A challenge starts with both guns, as every challenge does.
-function Level4_ChallengeEnter()
-	local player = game:Get("player1")
-	player:Message("GiveWeapon", PlayerWeapons.shotgun)
-	player:Message("GiveWeapon", PlayerWeapons.minigun)
-end
-
 function Level4_End()
 	Level_FadeToResults("Level4_Results")
 end
@@ -122,16 +102,6 @@ end
 -- The par time is two minutes and a half. At the top a running challenge
 -- is won or failed instead of scored.
 function Level4_Results()
-	if game:IsChallengeActive() then
-		if game:IsActiveChallengeWonAtEndOfLevel() then
-			game:CompleteActiveChallengeAndSave()
-			game:ReturnToMainMenu()
-		else
-			game:FailActiveChallengeAndSave()
-		end
-		return
-	end
-	StatsScreen_Show(150)
-	game:StartFadeIn(1 / 15)
+	Level_ShowResults(150)
 end
 require("ChallengesSample")

@@ -35,14 +35,8 @@ local ParSeconds = 150
 local VaultTriggers = { "t_vault_start", "t_bridge", "t_landing", "t_gate" }
 
 function LevelInit()
-	game:CacheTexture("world_nm.pvr")
-	game:CacheTexture("level5.pvr")
+	Level_CacheWorld("level5", "skydome_hell")
 	game:CacheTexture("level5_lava.pvr")
-	game:CacheTexture("sky_hell.pvr")
-	-- The walls take the pause menu's brightness.
-	game:CacheMaterial({ classname = "MaterialDOT3", name = "level5", normalmap = "world_nm.pvr",
-	                    diffusemap = "level5.pvr", worldtexture = true })
-	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_hell", diffusemap = "sky_hell.pvr" })
 	-- The lava creeps along the channels toward the gate, a texture every
 	-- four seconds.
 	game:CacheMaterial({ classname = "MaterialBlend", name = "level5_lava", diffusemap = "level5_lava.pvr",
@@ -62,15 +56,7 @@ function LevelInit()
 	Wisp_Cache()
 	Hud_Cache()
 
-	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
-	game:CacheUI({ classname = "UITextBox", name = "IntroCaptionText", x = 20, y = 236, w = 440, h = 24,
-	               font = "uifont", alignment = "center", text = "" })
-	game:CacheUI({ classname = "UIActionCinematic", name = "IntroCaption", x = 0, y = 0, w = 480, h = 320,
-	               children = { { name = "IntroCaptionText" } } })
-	Pause_CacheWidgets()
-	Challenges_CacheWidgets()
-	CacheCommonWidgets({ "IntroCaption", "ChallengeInfo" })
-	StatsScreen_Cache()
+	Level_CacheInterface({ "IntroCaption", "ChallengeInfo" }, function() Level_CacheCaption("IntroCaption") end)
 
 	-- A hot, smoky haze: the far end of the vault glows dull red.
 	game:SetFogParameters({ r = 0.26, g = 0.09, b = 0.04, a = 1, fogstart = 700, fogend = 2000 })
@@ -111,13 +97,7 @@ end
 -- The vault's fiends: as tall as the hall's, quicker to throw and harder
 -- to stop; a melee one runs at the player and claws.
 local function Fiend(name, x, z, extra)
-	local t = { classname = "Fiend", name = name, modelname = "fiend", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 1.92, health = 36, melee_range = 48, melee_damage = 5,
-	            height = 35.2, radius = 16, headradius = 7.04,
-	            headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
-	            fireball_damage = 3, fireball_spacing_seconds = 2.5 }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Fiends_Fiend(name, x, 0, z, { health = 36, fireball_spacing_seconds = 2.5 }, extra)
 end
 
 local function MeleeFiend(name, x, z)
@@ -162,11 +142,7 @@ local GateGuards = { "maggot_5_3", "maggot_5_4", "fiend_5_4", "fiend_5_5", "fien
 local GateHoldSeconds = 20
 
 function LevelMain()
-	game:SetFadeBlack()
-	game:StartFadeIn(1 / 30)
-	game:SetCameraSpeed(0.1, 0.05)
-	Player_Start()
-	game:CachePlayerPointer()
+	Level_Begin(0.1)
 	Level5_Dressing()
 
 	-- Pickups on the causeway, within the bot's and the player's reach; a
@@ -255,20 +231,11 @@ function Level5_Dressing()
 end
 
 function Level5_Intro()
-	if game:IsChallengeActive() then
-		ResumeMainThread()
-		return
-	end
-	game:StartCinematic()
-	game:LetterBoxOn(1 / 15, false, true)
-	game:StartActionCinematic("IntroCaption", "LEVEL5_INTRO", 3, 30, 1, true)
+	Level_OpeningCaption("IntroCaption", "LEVEL5_INTRO")
 end
 
 -- The caption has faded: the letterbox goes and play begins.
-function ResumeMainThread()
-	game:LetterBoxOff(1 / 15)
-	game:StopCinematic()
-end
+ResumeMainThread = Level_EndLetterbox
 
 function Level5_CausewayWakes()
 	Maggot("maggot_5_1", -48, -4700)
@@ -374,26 +341,7 @@ function Level5_End()
 end
 
 function Level5_Results()
-	if not game:IsChallengeActive() then
-		StatsScreen_Show(ParSeconds)
-		game:StartFadeIn(1 / 15)
-		return
-	end
-	-- A challenge is won or failed at the gate instead of scored.
-	if game:IsActiveChallengeWonAtEndOfLevel() then
-		game:CompleteActiveChallengeAndSave()
-		game:ReturnToMainMenu()
-	else
-		game:FailActiveChallengeAndSave()
-	end
-end
-
--- The vault's challenge starts with both weapons and their first
--- ammunition, as a ride from the front end does.
-function Level5_ChallengeEnter()
-	local player = game:Get("player1")
-	player:Message("GiveWeapon", PlayerWeapons.shotgun)
-	player:Message("GiveWeapon", PlayerWeapons.minigun)
+	Level_ShowResults(ParSeconds)
 end
 
 require("ChallengesSample")

@@ -18,11 +18,7 @@ require("Level7Works")
 require("Level7Monsters")
 
 function LevelInit()
-	game:CacheTexture("world_nm.pvr")
-	game:CacheTexture("level7.pvr")
-	-- The walls take the pause menu's brightness.
-	game:CacheMaterial({ classname = "MaterialDOT3", name = "level7", normalmap = "world_nm.pvr",
-	                    diffusemap = "level7.pvr", worldtexture = true })
+	Level_CacheWorld("level7")
 	Level_CacheShared()
 	Works_Cache()
 	-- The zombies' models and the gibs every monster may burst into.
@@ -34,26 +30,16 @@ function LevelInit()
 	-- The level's captions: a text box inside a timed caption, shown over
 	-- play without a letterbox, at the top between the health and pause
 	-- (clear of the prompts and messages in the middle).
-	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
-	game:CacheUI({ classname = "UITextBox", name = "Level7CaptionText", x = 112, y = 14, w = 320, h = 20,
-	               font = "uifont", fontscale = 0.6, alignment = "center", text = "" })
-	game:CacheUI({ classname = "UIActionCinematic", name = "Level7Caption", x = 0, y = 0, w = 480, h = 320,
-	               children = { { name = "Level7CaptionText" } } })
-	Pause_CacheWidgets()
-	Challenges_CacheWidgets()
-	CacheCommonWidgets({ "Level7Caption", "ChallengeInfo" })
-	StatsScreen_Cache()
+	Level_CacheInterface({ "Level7Caption", "ChallengeInfo" }, function()
+		Level_CacheCaption("Level7Caption", { x = 112, y = 14, w = 320, h = 20, fontscale = 0.6 })
+	end)
 
 	-- Close, smoky air: the far end of every view is the smoke's own colour.
 	game:SetFogParameters({ r = 0.1, g = 0.075, b = 0.06, a = 1, fogstart = 450, fogend = 1900 })
 end
 
 function LevelMain()
-	game:SetFadeBlack()
-	game:StartFadeIn(1 / 30)
-	game:SetCameraSpeed(0.1, 0.05)
-	Player_Start()
-	game:CachePlayerPointer()
+	Level_Begin(0.1)
 	Works_Start()
 	WorksMonsters_Start()
 	-- The yard and the casting floor: first aid, shells and bullets, some
@@ -73,10 +59,7 @@ function LevelMain()
 	Hud_Pickup("pickup_bullets_7d", "bullets", 150, -80, 9.6, 3600)
 	Hud_Pickup("pickup_health_7e", "health", nil, 80, 9.6, 3620)
 	Hud_Pickup("pickup_shells_7c", "shells", nil, 0, 9.6, 3700)
-	-- The ride's end: the camera stops a little past this point.
-	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = 72, tz = 5100, radius = 96 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = "Level7_End", count = 1,
-	             object1 = "t_level_end", event1 = "TouchedPlayer" })
+	Level_EndAt(5100, "Level7_End")
 	if LEVEL_CHECKPOINT >= 2 or game:IsChallengeActive() then return end
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_intro", func = "Level7_Intro", count = 0, time = 1 })
 end
@@ -97,23 +80,6 @@ end
 -- The par time is two and a half minutes. A challenge is won or failed
 -- here instead of scored.
 function Level7_Results()
-	if not game:IsChallengeActive() then
-		StatsScreen_Show(150)
-		game:StartFadeIn(1 / 15)
-		return
-	end
-	if game:IsActiveChallengeWonAtEndOfLevel() then
-		game:CompleteActiveChallengeAndSave()
-		game:ReturnToMainMenu()
-	else
-		game:FailActiveChallengeAndSave()
-	end
-end
-
--- A challenge starts with both weapons and their first ammunition.
-function Challenge_EnterLevel7()
-	local player = game:Get("player1")
-	player:Message("GiveWeapon", PlayerWeapons.shotgun)
-	player:Message("GiveWeapon", PlayerWeapons.minigun)
+	Level_ShowResults(150)
 end
 require("ChallengesSample")

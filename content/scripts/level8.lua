@@ -21,13 +21,8 @@ require("Level8Climb")
 require("Level8Summit")
 
 function LevelInit()
-	game:CacheTexture("level8_nm.pvr")
-	game:CacheTexture("level8.pvr")
-	game:CacheTexture("sky.pvr")
-	-- The rock takes the pause menu's brightness.
-	game:CacheMaterial({ classname = "MaterialDOT3", name = "level8", normalmap = "level8_nm.pvr",
-	                    diffusemap = "level8.pvr", worldtexture = true })
-	game:CacheMaterial({ classname = "MaterialDiffuse", name = "skydome_mars", diffusemap = "sky.pvr" })
+	-- The rock has its own normal map.
+	Level_CacheWorld("level8", "skydome_mars", "level8_nm.pvr")
 	Level_CacheShared()
 	Monsters_Cache()
 	Maggot_Cache()
@@ -39,15 +34,7 @@ function LevelInit()
 	Hud_Cache()
 
 	-- The opening and closing captions share one timed caption.
-	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
-	game:CacheUI({ classname = "UITextBox", name = "Level8CaptionText", x = 20, y = 236, w = 440, h = 24,
-	               font = "uifont", alignment = "center", text = "" })
-	game:CacheUI({ classname = "UIActionCinematic", name = "Level8Caption", x = 0, y = 0, w = 480, h = 320,
-	               children = { { name = "Level8CaptionText" } } })
-	Pause_CacheWidgets()
-	Challenges_CacheWidgets()
-	CacheCommonWidgets({ "Level8Caption", "ChallengeInfo" })
-	StatsScreen_Cache()
+	Level_CacheInterface({ "Level8Caption", "ChallengeInfo" }, function() Level_CacheCaption("Level8Caption") end)
 
 	-- Rose-grey dust hangs over the mountain; far off it hides the rock in
 	-- the pale sky's haze before the view's end.
@@ -55,11 +42,7 @@ function LevelInit()
 end
 
 function LevelMain()
-	game:SetFadeBlack()
-	game:StartFadeIn(1 / 30)
-	game:SetCameraSpeed(0.1, 0.05)
-	Player_Start()
-	game:CachePlayerPointer()
+	Level_Begin(0.1)
 	game:Spawn({ classname = "AmbientSoundEffect", name = "l8_wind", soundbank = "Ambient/HallWind",
 	             tx = 0, ty = 320, tz = -1280 })
 	local path, ledge, summit = Level8Ground.path + 9.6, Level8Ground.ledge + 9.6, Level8Ground.summit + 9.6
@@ -94,9 +77,7 @@ local caption = nil
 
 local function Caption(text)
 	caption = text
-	game:StartCinematic()
-	game:LetterBoxOn(1 / 15, false, true)
-	game:StartActionCinematic("Level8Caption", text, 3, 30, 1, true)
+	Level_LetterboxCaption("Level8Caption", text)
 end
 
 -- A challenge is played again and again: it goes without the captions.
@@ -108,8 +89,7 @@ end
 -- A caption has faded: the letterbox goes, and after the closing one the
 -- level ends.
 function ResumeMainThread()
-	game:LetterBoxOff(1 / 15)
-	game:StopCinematic()
+	Level_EndLetterbox()
 	if caption == "LEVEL8_OUTRO" then Level8_End() end
 	caption = nil
 end
@@ -134,22 +114,7 @@ end
 -- The par time is two and a half minutes. A challenge is won or failed
 -- here instead of scored.
 function Level8_Results()
-	if not game:IsChallengeActive() then
-		StatsScreen_Show(150)
-		game:StartFadeIn(1 / 15)
-		return
-	end
-	if game:IsActiveChallengeWonAtEndOfLevel() then
-		game:CompleteActiveChallengeAndSave()
-		game:ReturnToMainMenu()
-	else
-		game:FailActiveChallengeAndSave()
-	end
-end
-
--- The summit's challenge starts with both weapons and their first ammunition.
-function Level8_ChallengeEnter()
-	Challenge_EnterHall()
+	Level_ShowResults(150)
 end
 
 require("ChallengesSample")

@@ -29,26 +29,19 @@ local RideSpeed = 0.12
 local HoldAfterLastRing = 40
 
 function LevelInit()
-	game:CacheTexture("world_nm.pvr")
-	game:CacheTexture("level9.pvr")
-	-- The walls take the pause menu's brightness.
-	game:CacheMaterial({ classname = "MaterialDOT3", name = "level9", normalmap = "world_nm.pvr",
-	                    diffusemap = "level9.pvr", worldtexture = true })
+	Level_CacheWorld("level9")
 	Level_CacheShared()
 	Monsters_Cache()
 	Fiends_Cache()
 	Zodev_Cache()
 	Hud_Cache()
 
-	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
-	Pause_CacheWidgets()
-	Challenges_CacheWidgets()
 	-- The level's own centre line: each caption stays up a few seconds.
-	Level9Caption = game:CacheUI({ classname = "UICenterPrint", name = "Level9Caption", x = 40, y = 120, w = 400,
-	                               h = 40, font = "uifont", fontscale = 0.8, alignment = "center", fade = 3.5, text = "",
-	                               visible = false })
-	CacheCommonWidgets({ "ChallengeInfo", "Level9Caption" })
-	StatsScreen_Cache()
+	Level_CacheInterface({ "ChallengeInfo", "Level9Caption" }, function()
+		Level9Caption = game:CacheUI({ classname = "UICenterPrint", name = "Level9Caption", x = 40, y = 120,
+		                               w = 400, h = 40, font = "uifont", fontscale = 0.8, alignment = "center",
+		                               fade = 3.5, text = "", visible = false })
+	end)
 
 	-- No sky: the murk is whole before the view ends (2048 ahead), so the far
 	-- doorways fade into it and never show what lies past the view.
@@ -60,31 +53,15 @@ end
 -- farther off than in the halls: up close their bodies would be under the
 -- bottom of the view, out of the aim's reach.
 local function Zombie(name, x, z, extra)
-	local t = { classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 1.6, health = 24, melee_damage = 5, melee_range = 78,
-	            height = 36.8, radius = 17.6, headradius = 8,
-	            headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2 }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Monsters_Zombie(name, x, 0, z, { melee_range = 78 }, extra)
 end
 
 local function Fiend(name, x, z, extra)
-	local t = { classname = "Fiend", name = name, modelname = "fiend", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, speed = 1.92, health = 30, melee_range = 84, melee_damage = 5,
-	            height = 35.2, radius = 16, headradius = 7.04,
-	            headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
-	            fireball_damage = 4, fireball_spacing_seconds = 3 }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Fiends_Fiend(name, x, 0, z, { melee_range = 84, fireball_damage = 4 }, extra)
 end
 
 local function Zodev(name, x, z, extra)
-	local t = { classname = "Zodev", name = name, modelname = "zodev", tx = x, ty = 0, tz = z,
-	            auto_face_player = true, do_sight = true, speed = 3.84, health = 40, melee_damage = 3,
-	            height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0, headoffsety = 73.6,
-	            headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.4, do_gib = true, gib_threshold = -15 }
-	for k, v in pairs(extra or {}) do t[k] = v end
-	return game:Spawn(t)
+	return Zodev_Demon("Zodev", name, x, 0, z, { melee_damage = 3 }, extra)
 end
 
 local Makers = { zombie = Zombie, fiend = Fiend, zodev = Zodev }
@@ -146,11 +123,7 @@ local function Supplies(vault)
 end
 
 function LevelMain()
-	game:SetFadeBlack()
-	game:StartFadeIn(1 / 30)
-	game:SetCameraSpeed(RideSpeed, 0.05)
-	Player_Start()
-	game:CachePlayerPointer()
+	Level_Begin(RideSpeed)
 	playerDead = false
 	game:Spawn({ classname = "ScriptRelay", name = "r_l9_player_died", func = "Level9_PlayerDied", count = 1,
 	             object1 = "player1", event1 = "Died" })
@@ -272,23 +245,6 @@ end
 
 -- The par time is three minutes. A challenge is decided here instead.
 function Level9_Results()
-	if game:IsChallengeActive() then
-		if game:IsActiveChallengeWonAtEndOfLevel() then
-			game:CompleteActiveChallengeAndSave()
-			game:ReturnToMainMenu()
-		else
-			game:FailActiveChallengeAndSave()
-		end
-		return
-	end
-	StatsScreen_Show(180)
-	game:StartFadeIn(1 / 15)
-end
-
--- The cellar's challenge starts with both weapons and their first ammunition.
-function Level9_ChallengeEnter()
-	local player = game:Get("player1")
-	player:Message("GiveWeapon", PlayerWeapons.shotgun)
-	player:Message("GiveWeapon", PlayerWeapons.minigun)
+	Level_ShowResults(180)
 end
 require("ChallengesSample")
