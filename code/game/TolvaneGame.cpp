@@ -25,6 +25,7 @@
 #include "code/game/shell/TolvaneApplication.h"
 #include "code/game/ui/CharacterPane.h"
 #include "code/game/ui/HudKeys.h"
+#include "Target/desktop/ShellPlatform.h"
 
 const char *const TolvaneGame::kGameEvents[13] = {
     "Tap",           "FinishedCalibrationTutorial", "FrameTick",       "DrawUIElements",
@@ -312,6 +313,11 @@ void TolvaneGame::OnClickEnd(const EV_ClickEnd &) {
 void TolvaneGame::Pause(bool pause) {
     if (pause == paused) return;
     paused = pause;
+    // A paused HUD hears no releases: let go of its buttons now, so the gun
+    // does not fire on after the pause when the finger left meanwhile.
+    if (pause)
+        if (boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock()))
+            current->CancelHudPresses();
     if (!gSound) return;
     gSound->PauseBackgroundTrack(pause);
     if (pause)
@@ -321,9 +327,18 @@ void TolvaneGame::Pause(bool pause) {
 }
 
 bool TolvaneGame::HudButtonPoint(int button, float &x, float &y) const {
-    boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
     Vector2 point;
-    if (!current || !HudButtonScreenPoint(*current, button, point)) return false;
+    if (button == kHudPause && paused) {
+        // Under the pause window the pause key resumes: it presses the
+        // window's Resume, as a finger would.
+        boost::shared_ptr<UIElement> window = pauseMenuHandler.pauseMenu.lock();
+        if (!window || !pauseMenuHandler.IsPauseMenuVisible() ||
+            !ShownButtonPoint(*window, "OnClickPause_Resume", point))
+            return false;
+    } else {
+        boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
+        if (!current || !HudButtonScreenPoint(*current, button, point)) return false;
+    }
     x = point.x;
     y = point.y;
     return true;

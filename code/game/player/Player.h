@@ -72,6 +72,9 @@ public:
     void OnClickUpdate(const EV_ClickUpdate &event) override { TestInput(event.clicks); }
     void OnClickEnd(const EV_ClickEnd &event) override { TestInput(event.clicks); }
     bool ShouldTestInput() const;
+    // Lets go of every pressed button of the HUD and of the weapon in hand,
+    // each sending what its release would.
+    void CancelHudPresses();
     void DoClickTest(UIClickData &points);
     // True when a pickup lay first under the screen point; it is taken.
     bool HitTestPickups(float x, float y);

@@ -86,6 +86,23 @@ bool ButtonUnder(const UIElement &element, const Vector2 &point) {
 
 }  // namespace
 
+namespace {
+
+void CancelPresses(UIElement &element) {
+    // A copy: a release's listeners may change the tree.
+    const std::vector<boost::shared_ptr<UIElement>> children(element.children);
+    for (const boost::shared_ptr<UIElement> &child : children)
+        if (child) CancelPresses(*child);
+    element.CancelPress();
+}
+
+}  // namespace
+
+void Player::CancelHudPresses() {
+    if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock()) CancelPresses(*root);
+    if (currentWeapon && currentWeapon->interfaceWidget) CancelPresses(*currentWeapon->interfaceWidget);
+}
+
 bool Player::IsOnHudButton(const Vector2 &point) const {
     if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock())
         if (ButtonUnder(*root, point)) return true;

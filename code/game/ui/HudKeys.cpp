@@ -35,7 +35,18 @@ const UIElement *FindShown(const UIElement &element, const ButtonEvent &wanted) 
     return nullptr;
 }
 
+Vector2 Centre(const UIElement &element) {
+    return Vector2((element.boundsMin.x + element.boundsMax.x) * 0.5f, (element.boundsMin.y + element.boundsMax.y) * 0.5f);
+}
+
 }  // namespace
+
+bool ShownButtonPoint(const UIElement &root, const std::string &event, Vector2 &point) {
+    const UIElement *found = FindShown(root, ButtonEvent{nullptr, event.c_str()});
+    if (!found) return false;
+    point = Centre(*found);
+    return true;
+}
 
 bool HudButtonScreenPoint(const Player &player, int button, Vector2 &point) {
     if (button < 0 || button >= kHudButtonCount || !player.ShouldTestInput()) return false;
@@ -45,6 +56,6 @@ bool HudButtonScreenPoint(const Player &player, int button, Vector2 &point) {
     if (!found && player.GetCurrentWeapon() && player.GetCurrentWeapon()->interfaceWidget)
         found = FindShown(*player.GetCurrentWeapon()->interfaceWidget, wanted);
     if (!found) return false;
-    point = Vector2((found->boundsMin.x + found->boundsMax.x) * 0.5f, (found->boundsMin.y + found->boundsMax.y) * 0.5f);
+    point = Centre(*found);
     return true;
 }

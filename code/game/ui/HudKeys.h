@@ -1,7 +1,10 @@
 #pragma once
+#include <string>
+
 #include "Math/Vector2.h"
 
 class Player;
+class UIElement;
 
 // Where a desktop key's finger presses one of the HUD's buttons
 // (ShellHudButton): the button is whichever shown widget of the player's HUD
@@ -10,3 +13,7 @@ class Player;
 // takes no touches (dead, input off, a cinematic, paused) or no such button
 // is shown.
 bool HudButtonScreenPoint(const Player &player, int button, Vector2 &point);
+
+// The centre of the shown widget under root (the top-most first) that sends
+// `event` on its release; false when none is shown.
+bool ShownButtonPoint(const UIElement &root, const std::string &event, Vector2 &point);

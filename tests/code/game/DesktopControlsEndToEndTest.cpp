@@ -234,12 +234,14 @@ TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
         std::string weapon;
         bool paused;
         float dodge;
+        bool window;
     };
     std::vector<Look> seen;
     auto look = [&seen] {
         TolvaneGame *game = Game();
         seen.push_back(Look{Aim(), Magazine(), WeaponName(), game && game->IsPaused(),
-                            game ? game->GetClient()->GetRailCamera().GetDodgeEffectFrac() : -1.0f});
+                            game ? game->GetClient()->GetRailCamera().GetDodgeEffectFrac() : -1.0f,
+                            game && game->GetPauseMenu().IsPauseMenuVisible()});
     };
     auto tap = [](ShellHeadless &shell, DesktopKey key, int pass) { Hold(shell, key, pass, 1); };
     // The ride past kPlayPass + 110 takes the HUD away for a while; the pause comes after.
@@ -270,17 +272,19 @@ TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
         shell.AddCall(reload, look);  // 6
         tap(shell, kKeyReload, reload);
         shell.AddCall(reload + 45, look);  // 7
-        // Pause; while paused no HUD key does anything, Escape included.
+        // Pause; while paused no other HUD key does anything, and Escape
+        // presses the window's Resume.
         tap(shell, kKeyPause, pause);
         shell.AddCall(pause + 3, look);  // 8
-        tap(shell, kKeyPause, pause + 6);
-        tap(shell, kKeyChangeWeapon, pause + 9);
-        tap(shell, kKeyReload, pause + 12);
-        Hold(shell, kKeyFire, pause + 15, 10);
-        shell.AddCall(end, look);  // 9
+        tap(shell, kKeyChangeWeapon, pause + 6);
+        tap(shell, kKeyReload, pause + 9);
+        Hold(shell, kKeyFire, pause + 12, 10);
+        shell.AddCall(pause + 25, look);  // 9
+        tap(shell, kKeyPause, pause + 27);
+        shell.AddCall(end, look);  // 10
     };
     testkit::PlayRecording(rec);
-    ASSERT_EQ(seen.size(), 10u);
+    ASSERT_EQ(seen.size(), 11u);
     EXPECT_FALSE(seen[0].paused);
     // A burst, and the aim moved left meanwhile.
     EXPECT_EQ(seen[1].weapon, "minigun");
@@ -295,6 +299,47 @@ TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
     EXPECT_TRUE(seen[9].paused);
     EXPECT_EQ(seen[9].weapon, seen[8].weapon);
     EXPECT_EQ(seen[9].magazine, seen[8].magazine);
+    EXPECT_TRUE(seen[9].window);
+    EXPECT_FALSE(seen[10].paused);
+    EXPECT_FALSE(seen[10].window);
+}
+
+// Fire held into a pause and let go while the window is up: after Escape
+// resumes, the gun is quiet.
+TEST(DesktopControlsEndToEnd, FireLetGoWhilePausedDoesNotFireOnAfterTheResume) {
+    testkit::TempDir docs;
+    testkit::Recording rec = IntoLevel1(docs.Path());
+    struct Look {
+        int magazine;
+        bool paused;
+    };
+    std::vector<Look> seen;
+    auto look = [&seen] {
+        TolvaneGame *game = Game();
+        seen.push_back(Look{Magazine(), game && game->IsPaused()});
+    };
+    const int fire = kPlayPass;
+    rec.passes = fire + 72;
+    rec.more = [&](ShellHeadless &shell) {
+        shell.AddCall(fire, look);  // 0
+        Hold(shell, kKeyFire, fire, 20);
+        shell.AddCall(fire + 9, look);  // 1
+        Hold(shell, kKeyPause, fire + 10, 1);
+        shell.AddCall(fire + 14, look);  // 2
+        shell.AddCall(fire + 30, look);  // 3: the key went up at fire + 20
+        Hold(shell, kKeyPause, fire + 32, 1);
+        shell.AddCall(fire + 36, look);  // 4
+        shell.AddCall(fire + 70, look);  // 5
+    };
+    testkit::PlayRecording(rec);
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_LT(seen[1].magazine, seen[0].magazine);
+    EXPECT_TRUE(seen[2].paused);
+    EXPECT_TRUE(seen[3].paused);
+    EXPECT_EQ(seen[3].magazine, seen[2].magazine);
+    EXPECT_FALSE(seen[4].paused);
+    EXPECT_FALSE(seen[5].paused);
+    EXPECT_EQ(seen[5].magazine, seen[4].magazine);
 }
 
 }  // namespace
