@@ -20,6 +20,7 @@
 #include "Engine/InputEvent.h"
 #include "System/SystemModuleGfx.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "kit/ShippedGame.h"
 #include "kit/SteppedClock.h"
 
@@ -201,6 +202,9 @@ struct Game {
     // loading screen's tap once the level has loaded; each tick drawn, as
     // the game does.
     void EnterLevel1() {
+        // As a player without saved progress: the direct loads above leave a
+        // checkpoint, over which New Game would ask first.
+        RemoveCheckpoint();
         game->LoadLevel("mainmenu", "", 1.0f);
         TickAndDraw(60);
         Press(96, 96);  // New Game
@@ -240,16 +244,25 @@ void BM_LoadLevel1(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadLevel1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A minute of play per iteration, ticks only.
+// The level's first minute of play per iteration, ticks only; each
+// iteration enters the level afresh, so every tick is one of the ride (it
+// lasts longer than a minute) and none of the screens after it.
 void BM_SimulateLevel1(benchmark::State &state) {
     Game &g = TheGame();
-    g.EnterLevel1();
     const int kTicks = 1800;
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.EnterLevel1();
+        state.ResumeTiming();
         for (int i = 0; i < kTicks; ++i) g.Tick();
+        if (g.game->GetLevelName() != "level1") {
+            fprintf(stderr, "GameBench: the ride left level1 within its first minute\n");
+            abort();
+        }
+    }
     state.counters["ticks_per_s"] = benchmark::Counter(double(kTicks) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SimulateLevel1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulateLevel1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The first twenty seconds of the level as a player sees them, a tick and a
 // finished frame at a time; each frame followed by a probe frame, timed apart.
