@@ -81,7 +81,8 @@ bool ZipEntryReader::Open(const char *path, const ZipEntryPlace &where) {
             return false;
         }
         streamReady = true;
-        input.resize(place.compressedSize < kInputChunk ? size_t(place.compressedSize) + 1 : kInputChunk);
+        inputSize = place.compressedSize < kInputChunk ? size_t(place.compressedSize) + 1 : kInputChunk;
+        input.reset(new unsigned char[inputSize]);
     }
     return true;
 }
@@ -90,11 +91,11 @@ bool ZipEntryReader::Open(const char *path, const ZipEntryPlace &where) {
 bool ZipEntryReader::Fill() {
     const unsigned long long left = place.compressedSize - consumed;
     if (left == 0) return false;
-    const size_t want = left < input.size() ? size_t(left) : input.size();
-    const ssize_t got = pread(fileno(file), input.data(), want, off_t(place.dataStart + consumed));
+    const size_t want = left < inputSize ? size_t(left) : inputSize;
+    const ssize_t got = pread(fileno(file), input.get(), want, off_t(place.dataStart + consumed));
     if (got <= 0) return false;
     consumed += (unsigned long long)got;
-    stream.next_in = input.data();
+    stream.next_in = input.get();
     stream.avail_in = uInt(got);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace vesk {
@@ -67,7 +68,9 @@ private:
     unsigned long long consumed;  // compressed bytes taken from the file
     unsigned long produced;       // bytes given out
     unsigned long crc;
-    std::vector<unsigned char> input;
+    // Not cleared: pread fills what is used.
+    std::unique_ptr<unsigned char[]> input;
+    size_t inputSize = 0;
 };
 
 }  // namespace vesk
