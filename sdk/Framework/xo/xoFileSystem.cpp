@@ -113,7 +113,32 @@ void xoFileSystemLocal::Restart() {
     Startup();
 }
 
+namespace {
+// Archives kept open at once by one file system.
+const size_t kOpenArchives = 4;
+}  // namespace
+
+ArchiveFile xoFileSystemLocal::OpenArchive(pack_t *pack) {
+    for (size_t i = 0; i < openArchives.size(); ++i) {
+        if (openArchives[i].first != pack) continue;
+        std::rotate(openArchives.begin(), openArchives.begin() + long(i), openArchives.begin() + long(i) + 1);
+        return openArchives.front().second;
+    }
+    ArchiveFile file = OpenArchiveFile(pack->path.c_str());
+    if (!file) return file;
+    // A reader still holding an archive let go here keeps it open until it is done.
+    if (openArchives.size() >= kOpenArchives) openArchives.pop_back();
+    openArchives.insert(openArchives.begin(), std::make_pair(pack, file));
+    return file;
+}
+
 void xoFileSystemLocal::FreePack(pack_t *pack) {
+    // A later pack at the same address must not find this one's file.
+    for (size_t i = 0; i < openArchives.size(); ++i)
+        if (openArchives[i].first == pack) {
+            openArchives.erase(openArchives.begin() + long(i));
+            break;
+        }
     if (pack->handle) unzClose(pack->handle);
     delete[] pack->entries;
     delete pack;
@@ -338,7 +363,7 @@ pack_t *xoFileSystemLocal::LoadZipFile(const char *zipfile) {
     }
     if (read < n)
         LogPrintf("ERROR: archive %s: central directory damaged after %d of %d entries\n", zipfile, read, n);
-    unzClose(uf);  // readers open the archive again: no handle stays open per archive
+    unzClose(uf);  // readers open the archive again, and only the few read last stay open
 
     // Entries that share data (one stream under many names) are all refused.
     std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
@@ -481,7 +506,7 @@ FILE *OpenContentFile(const char *folder, const char *relativePath, const char *
 xoFile_InZip *xoFileSystemLocal::ReadFileFromZip(pack_t *pak, fileInPack_s *pakFile, const char *relativePath) {
     // Straight from the data's place found at mount: the directory is never read again.
     ZipEntryReader *reader = new ZipEntryReader();
-    if (!reader->Open(pak->path.c_str(), pakFile->place)) {
+    if (!reader->Open(OpenArchive(pak), pakFile->place)) {
         LogPrintf("Couldn't reopen %s\n", pak->path.c_str());
         delete reader;
         return nullptr;

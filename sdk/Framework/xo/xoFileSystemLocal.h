@@ -2,6 +2,8 @@
 // The one implementation of xoFileSystem, with its search list, archive
 // records, host-path layer and listing cache.
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "xo/xoFileSystem.h"
 #include "xo/xoUnzip.h"
@@ -133,6 +135,11 @@ public:
 
 private:
     void FreePack(pack_t *pack);
+    // The pack's archive, open: one of the few read last, kept open so that
+    // reading one archive entry after entry opens it once; few, so that any
+    // number of mounted archives stays under the process's file limit. Null
+    // when the file cannot be opened.
+    ArchiveFile OpenArchive(pack_t *pack);
     // Whether the relative folder is a symbolic link in some directory record.
     bool LinkedOnDisk(const char *relativeFolder);
 
@@ -142,6 +149,7 @@ private:
     xoDEntry dirCache[6];
     int dirCacheNext;
     int dirCacheUsed;
+    std::vector<std::pair<pack_t *, ArchiveFile>> openArchives;  // the latest first
 };
 
 extern xoFileSystemLocal fileSystemLocal;

@@ -58,26 +58,34 @@ namespace {
 const unsigned long kInputChunk = 64 * 1024;
 }  // namespace
 
-ZipEntryReader::ZipEntryReader()
-    : file(nullptr), streamReady(false), failed(false), consumed(0), produced(0), crc(0) {
+ArchiveFile OpenArchiveFile(const char *path) {
+    if (!path) return ArchiveFile();
+    FILE *opened = Sys_OpenRegularFile(path, "rb");
+    if (!opened) return ArchiveFile();
+    return ArchiveFile(opened, fclose);
+}
+
+ZipEntryReader::ZipEntryReader() : streamReady(false), failed(false), consumed(0), produced(0), crc(0) {
     memset(&stream, 0, sizeof(stream));
 }
 
 ZipEntryReader::~ZipEntryReader() {
     if (streamReady) inflateEnd(&stream);
-    if (file) fclose(file);
 }
 
 bool ZipEntryReader::Open(const char *path, const ZipEntryPlace &where) {
     if (!path || file) return false;
-    file = Sys_OpenRegularFile(path, "rb");
-    if (!file) return false;
+    return Open(OpenArchiveFile(path), where);
+}
+
+bool ZipEntryReader::Open(const ArchiveFile &archive, const ZipEntryPlace &where) {
+    if (!archive || file) return false;
+    file = archive;
     place = where;
     if (place.method == Z_DEFLATED) {
         // Raw deflate: the entry has no zlib header of its own.
         if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-            fclose(file);
-            file = nullptr;
+            file.reset();
             return false;
         }
         streamReady = true;
@@ -92,7 +100,7 @@ bool ZipEntryReader::Fill() {
     const unsigned long long left = place.compressedSize - consumed;
     if (left == 0) return false;
     const size_t want = left < inputSize ? size_t(left) : inputSize;
-    const ssize_t got = pread(fileno(file), input.get(), want, off_t(place.dataStart + consumed));
+    const ssize_t got = pread(fileno(file.get()), input.get(), want, off_t(place.dataStart + consumed));
     if (got <= 0) return false;
     consumed += (unsigned long long)got;
     stream.next_in = input.get();
@@ -109,7 +117,7 @@ int ZipEntryReader::Read(void *buffer, unsigned long len) {
     unsigned long done = 0;
     if (place.method != Z_DEFLATED) {
         while (done < len) {
-            const ssize_t got = pread(fileno(file), (char *)buffer + done, len - done,
+            const ssize_t got = pread(fileno(file.get()), (char *)buffer + done, len - done,
                                       off_t(place.dataStart + produced + done));
             if (got <= 0) break;
             done += (unsigned long)got;

@@ -35,6 +35,11 @@ struct ZipEntryPlace {
     int method = 0;                         // 0 stored, Z_DEFLATED
 };
 
+// An archive file open for reading, closed when its last holder lets go.
+typedef std::shared_ptr<FILE> ArchiveFile;
+// The archive at path, a regular file only; null when it cannot be opened.
+ArchiveFile OpenArchiveFile(const char *path);
+
 // Reads one entry straight from the archive file at the place found at
 // mount: the data is inflated (or copied) into the caller's buffer as it is
 // read, with one CRC over the bytes given out. No directory is read again.
@@ -47,6 +52,9 @@ public:
 
     // Opens the archive file (a regular file only); false when it cannot be opened.
     bool Open(const char *path, const ZipEntryPlace &place);
+    // The same on an archive already open, which the reader shares: its reads
+    // never move the file's position, so any number of readers can share it.
+    bool Open(const ArchiveFile &archive, const ZipEntryPlace &place);
     // Up to len bytes, never past the stored size: fewer when the data ends
     // early, -1 when it is damaged.
     int Read(void *buffer, unsigned long len);
@@ -60,7 +68,7 @@ public:
 private:
     bool Fill();
 
-    FILE *file;
+    ArchiveFile file;
     ZipEntryPlace place;
     z_stream stream;
     bool streamReady;

@@ -109,15 +109,16 @@ std::string ReadQuietly(xoFileSystemLocal &fs, const char *name) {
     return s;
 }
 
-// Mounts dir, then takes every file handle the process may have: an
-// archive entry cannot be read and says so, and all reads again once
-// handles are free. Exits 0 when all is well, else with the failed step.
+// Mounts dir, then takes every file handle the process may have: an entry
+// of an archive not open yet cannot be read and says so, the archive read
+// last still reads, and all reads again once handles are free. Exits 0 when
+// all is well, else with the failed step.
 void ReadWithoutHandles(const std::string &dir) {
     Collect out;
     SetLogSink(&out);
     xoFileSystemLocal fs;
     fs.Init(dir.c_str());
-    if (ReadQuietly(fs, "e.txt") != "entry") _exit(3);
+    if (ReadQuietly(fs, "open.txt") != "kept") _exit(3);
     rlimit old;
     if (getrlimit(RLIMIT_NOFILE, &old) != 0) _exit(4);
     int spare = open("/dev/null", O_RDONLY);  // copied until no handle is left
@@ -135,10 +136,12 @@ void ReadWithoutHandles(const std::string &dir) {
     out.text.clear();
     bool refused = ReadQuietly(fs, "e.txt") == "<missing>" && ReadQuietly(fs, "loose.txt") == "<missing>";
     bool said = Has(out.text, "Couldn't reopen " + dir + "/a.pkz\n");
+    bool kept = ReadQuietly(fs, "open.txt") == "kept";
     for (int fd : taken) close(fd);
     taken.clear();
     if (!refused) _exit(6);
     if (!said) _exit(7);
+    if (!kept) _exit(11);
     if (ReadQuietly(fs, "e.txt") != "entry" || ReadQuietly(fs, "loose.txt") != "loose") _exit(8);
     // A mount in want of handles says why instead of calling the archive damaged.
     for (int fd; (fd = dup(spare)) >= 0;) taken.push_back(fd);
@@ -186,10 +189,13 @@ TEST(xoFileSystemHostile, FifosAreNeitherArchivesNorFiles) {
     EXPECT_EQ(testkit::ReadWholeFile(dir.File("out.txt")), "new");
 }
 
-TEST(xoFileSystemHostile, ArchivesHoldNoOpenFileOnceMounted) {
+// Mounting opens nothing; reading keeps only the few archives read last
+// open, however many are read; unmounting closes them.
+TEST(xoFileSystemHostile, ArchivesKeepOnlyTheFewReadLastOpen) {
     testkit::TempDir dir;
     for (int i = 0; i < 20; i++)
-        ASSERT_TRUE(zipmaker::Write(dir.File("p" + std::to_string(i) + ".pkz"), {{"e.txt", "x"}}));
+        ASSERT_TRUE(zipmaker::Write(dir.File("p" + std::to_string(i) + ".pkz"),
+                                    {{"e.txt", "x"}, {"own" + std::to_string(i) + ".txt", std::to_string(i)}}));
     int before = OpenDescriptors();
     {
         Mounted m(dir.Path());
@@ -197,10 +203,16 @@ TEST(xoFileSystemHostile, ArchivesHoldNoOpenFileOnceMounted) {
         EXPECT_EQ(OpenDescriptors(), before);
         xoFile *f = m.fs.OpenFileRead("e.txt");
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(OpenDescriptors(), before + 1);  // an open entry has its own stream
+        EXPECT_EQ(OpenDescriptors(), before + 1);
         m.fs.CloseFile(f);
-        EXPECT_EQ(OpenDescriptors(), before);
+        EXPECT_EQ(OpenDescriptors(), before + 1);  // kept for the next read
+        for (int i = 0; i < 20; i++) {
+            EXPECT_EQ(m.Read("own" + std::to_string(i) + ".txt"), std::to_string(i));
+            EXPECT_LE(OpenDescriptors(), before + 4);
+        }
+        EXPECT_EQ(OpenDescriptors(), before + 4);
     }
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(xoFileSystemHostile, TwoThousandArchivesUnderALimitOfOneThousandOpenFiles) {
@@ -219,6 +231,7 @@ TEST(xoFileSystemHostile, TwoThousandArchivesUnderALimitOfOneThousandOpenFiles) 
 TEST(xoFileSystemHostile, RunningOutOfFileHandlesIsSaidAndPasses) {
     testkit::TempDir dir;
     ASSERT_TRUE(zipmaker::Write(dir.File("a.pkz"), {{"e.txt", "entry"}}));
+    ASSERT_TRUE(zipmaker::Write(dir.File("b.pkz"), {{"open.txt", "kept"}}));
     dir.Write("loose.txt", "loose");
     EXPECT_EXIT(ReadWithoutHandles(dir.Path()), ::testing::ExitedWithCode(0), "");
 }

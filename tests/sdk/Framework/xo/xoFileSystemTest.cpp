@@ -269,6 +269,40 @@ TEST(xoFileSystem, TwoHandlesOnOneEntryReadIndependently) {
     f.fs.CloseFile(b);
 }
 
+// Only the archives read last stay open between reads: reading across more
+// archives than that, an entry opened before its archive was let go still
+// reads to its end, and a remount finds an archive replaced on disk.
+TEST(xoFileSystem, ArchivesReadInTurnStayRightAsTheOpenOnesChange) {
+    testkit::TempDir dir;
+    const int kArchives = 7;
+    std::vector<std::string> data;
+    for (int i = 0; i < kArchives; i++) {
+        data.push_back(Pattern(50000 + 1000 * i, unsigned(i)));
+        char name[16];
+        snprintf(name, sizeof name, "p%d.pkz", i);
+        ASSERT_TRUE(zipmaker::Write(dir.File(name), {{"own" + std::to_string(i) + ".bin", data.back()}}));
+    }
+    Fs f(dir.Path());
+    xoFile *held = f.fs.OpenFileRead("own0.bin");
+    ASSERT_TRUE(held);
+    std::string part(1000, '\0');
+    EXPECT_EQ(held->Read(&part[0], 1000), 1000);
+    for (int round = 0; round < 3; round++)
+        for (int i = kArchives - 1; i >= 0; i--)
+            EXPECT_EQ(f.Read(("own" + std::to_string(i) + ".bin").c_str()), data[size_t(i)]) << "archive " << i;
+    for (int i = 1; i < kArchives; i++) f.Read(("own" + std::to_string(i) + ".bin").c_str());
+    std::string rest(data[0].size() - 1000, '\0');
+    EXPECT_EQ(held->Read(&rest[0], int(rest.size())), int(rest.size()));
+    EXPECT_EQ(part + rest, data[0]);
+    f.fs.CloseFile(held);
+
+    ASSERT_TRUE(zipmaker::Write(dir.File("p0.pkz.new"), {{"own0.bin", "replaced"}}));
+    ASSERT_EQ(rename(dir.File("p0.pkz.new").c_str(), dir.File("p0.pkz").c_str()), 0);
+    f.fs.Restart();
+    EXPECT_EQ(f.Read("own0.bin"), "replaced");
+    EXPECT_EQ(f.Read("own6.bin"), data[6]);
+}
+
 TEST(xoFileSystem, ArchiveEntriesReadWholeInPiecesAndAfterSeeksAlike) {
     // Sizes about the reader's 256 KB chunk of compressed input; text that
     // packs well and noise that does not; deflated and stored.
