@@ -307,11 +307,16 @@ function Level5_Drop()
 	game:FreeModel("level5_bridge")
 	game:FreeMaterial("level5_bridge")
 	game:JumpCameraToNearestPoint("t_landing")
-	-- The player gets up on the landing as the view comes back.
+	-- The player gets up on the landing; the view comes back as he is
+	-- nearly up.
 	game:StopDeadEffect()
-	game:StartFadeIn(1 / 10)
 	game:SetCameraSpeed(0.1, 0.05)
+	Later("r_landing_view", 0.4, "Level5_ViewBack")
 	Later("r_landing_saved", 1, "Level5_Landed")
+end
+
+function Level5_ViewBack()
+	game:StartFadeIn(1 / 10)
 end
 
 function Level5_Landed()
