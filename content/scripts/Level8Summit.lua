@@ -31,8 +31,10 @@ end
 -- of the level's animations.
 function Level8_BossAppear()
 	game:SetCameraSpeed(0, 0.05)
-	Demon("BossZodev", "l8_boss", 0, 3328, { health = 500, melee_damage = 4, speed = 5.12, pain_chance = 0.25,
-	                                        use_boss_meter = true })
+	local boss = Demon("BossZodev", "l8_boss", 0, 3328, { health = 500, melee_damage = 4, speed = 5.12,
+	                                                     pain_chance = 0.25, use_boss_meter = true })
+	-- The campaign's last fight: the music ends with it.
+	Level_BossEntrance(boss)
 	game:Spawn({ classname = "ScriptRelay", name = "r_l8_boss_down", func = "Level8_BossFalls", count = 1,
 	             object1 = "l8_boss", event1 = "Dying" })
 	game:Spawn({ classname = "Alarm", name = "a_l8_resupply", func = "Level8_Resupply", secs = 9, count = 12 })

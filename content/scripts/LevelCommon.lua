@@ -6,6 +6,7 @@
 require("Emitters")
 require("CinematicLayout")
 require("PlayerSample")
+require("LevelStaging")
 
 -- The particle effects, the cinematic's widgets and the player's weapons.
 function Level_CacheShared()
@@ -29,16 +30,20 @@ end
 -- the level's results.
 function Level_FadeToResults(results)
 	game:StartFadeOut(1 / 30)
+	game:StopBackgroundTrack(false)
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_results", func = results, count = 0, time = 1.5 })
 end
 
 -- Checkpoint NUMBER is saved when the ride reaches the point (x, z) of its
 -- rail; a level resumed at that checkpoint or a later one does not set it
--- again.
+-- again. A challenge that ends at this checkpoint is decided there.
 function Level_CheckpointAt(number, x, z)
 	if LEVEL_CHECKPOINT >= number then return end
 	local save = "Level_SaveCheckpoint" .. number
-	_G[save] = function() game:SaveCheckpoint(number) end
+	_G[save] = function()
+		game:SaveCheckpoint(number)
+		if number == game:GetChallengeCheckpointEnd() then Level_FadeToResults("Level_ChallengeStretchOver") end
+	end
 	game:Spawn({ classname = "Trigger", name = "t_checkpoint_" .. number, tx = x, ty = 72, tz = z, radius = 128 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_checkpoint_" .. number, func = save, count = 1,
 	             object1 = "t_checkpoint_" .. number, event1 = "TouchedPlayer" })
@@ -141,7 +146,9 @@ function Level_Begin(cameraSpeed)
 	game:StartFadeIn(1 / 30)
 	game:SetCameraSpeed(cameraSpeed, 0.05)
 	Player_Start()
-	game:CachePlayerPointer()
+	-- A cinematic cut short by a death or a level change is over.
+	game:StopCinematic()
+	Staging_RideView()
 end
 
 -- The ride's end: the camera stops a little past this point, where the
@@ -156,6 +163,9 @@ end
 -- is won or failed instead of scored; a failure plays it again from its
 -- start.
 function Level_ShowResults(parSeconds)
+	-- The results are the player's interface, which is not drawn while bars
+	-- are in: any still in go at once, under the cover of the fade.
+	game:EnableLetterBox(0)
 	if game:IsChallengeActive() then
 		if game:IsActiveChallengeWonAtEndOfLevel() then
 			game:CompleteActiveChallengeAndSave()
@@ -167,4 +177,10 @@ function Level_ShowResults(parSeconds)
 	end
 	StatsScreen_Show(parSeconds)
 	game:StartFadeIn(1 / 15)
+end
+
+-- A challenge that ends at a checkpoint of the ride is decided when the ride
+-- reaches it (its result comes from the challenge, not from a par time).
+function Level_ChallengeStretchOver()
+	Level_ShowResults(0)
 end

@@ -58,8 +58,9 @@ PlayerWeapons.shotgun = {
 }
 
 function Player_Start()
-	local player = game:Spawn({ classname = "Player", name = "player1", ui = "PlayerMain" })
-	player:Message("GiveWeapon", PlayerWeapons.shotgun)
+	game:Spawn({ classname = "Player", name = "player1", ui = "PlayerMain" })
+	game:CachePlayerPointer()
+	game:GiveWeapon(PlayerWeapons.shotgun)
 	-- The last weapon given is the one in hand.
-	player:Message("GiveWeapon", PlayerWeapons.minigun)
+	game:GiveWeapon(PlayerWeapons.minigun)
 end

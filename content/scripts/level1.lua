@@ -29,10 +29,13 @@ function LevelInit()
 	Level_CacheInterface({ "IntroCaption", "ChallengeInfo" }, function() Level_CacheCaption("IntroCaption") end)
 
 	game:SetFogParameters({ r = 0.12, g = 0.1, b = 0.1, a = 1, fogstart = 3300, fogend = 6600 })
+	-- Under the hall's ceiling: past the view's end lies the hall's gloom, not the sky.
+	game:HideSky(true)
 end
 
 function LevelMain()
 	Level_Begin(0.1)
+	game:StartBackgroundTrack("Music/Hall")
 	Breakables_Start()
 	Monsters_Start()
 	Fiends_Start()

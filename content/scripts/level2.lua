@@ -33,10 +33,13 @@ function LevelInit()
 	Level_CacheInterface({ "ChallengeInfo", "Level2Speaker" }, Level2_CacheSpeaker)
 
 	game:SetFogParameters({ r = 0.1, g = 0.06, b = 0.05, a = 1, fogstart = 5300, fogend = 10600 })
+	-- Under the hall's slab ceiling: past the view's end lies the hall's gloom, not the sky.
+	game:HideSky(true)
 end
 
 function LevelMain()
 	Level_Begin(0.1)
+	game:StartBackgroundTrack("Music/Hall")
 	Maggot_Start()
 	Wisp_Start()
 	Zguard_Start()
@@ -91,6 +94,17 @@ end
 
 function Level2_SpeakerOut()
 	Level2Speaker:Message("MoveOut")
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_speaker_gone", func = "Level2_SpeakerGone", count = 0,
+	             time = 2 })
+end
+
+-- The pane has left and does not come back: its pictures are let go (the
+-- pane keeps what it holds until the level ends).
+function Level2_SpeakerGone()
+	game:FreeMaterial("speaker_portrait")
+	game:FreeMaterial("speaker_back")
+	game:FreeTexture("speaker_portrait.pvr")
+	game:FreeTexture("speaker_back.pvr")
 end
 
 -- The ride waits while the BossZodev fights: its back-off and leap come at
@@ -99,6 +113,8 @@ local bossAppear = BossZodev_Appear
 function BossZodev_Appear()
 	bossAppear()
 	game:SetCameraSpeed(0, 0.05)
+	-- The hall's music comes back for the last stretch once it falls.
+	Level_BossEntrance(game:Get("boss_zodev"), "Music/Hall")
 	game:Spawn({ classname = "ScriptRelay", name = "r_boss_zodev_down", func = "Level2_BossDown", count = 1,
 	             object1 = "boss_zodev", event1 = "Dying" })
 end

@@ -26,6 +26,7 @@ end
 
 function LevelMain()
 	Level_Begin(0.15)
+	game:StartBackgroundTrack("Music/Vault")
 	Hud_Pickup("pickup_health_3", "health", nil, -64, 9.6, -1280)
 	Hud_Pickup("pickup_bullets_3", "bullets", 100, 80, 9.6, -800)
 	-- Within reach of where the camera stops, for a long fight.
@@ -53,6 +54,27 @@ function VuraZezuro_Stage()
 	resupplies = resupplies + 1
 	local side = resupplies % 2 == 0 and -1 or 1
 	Hud_Pickup("pickup_bullets_3_roar" .. resupplies, "bullets", 100, side * 64, 9.6, 256)
+end
+
+-- It rises at the arena's far end, beyond sight; its entrance comes once
+-- the ride has brought it into view. The arena's fight is the level's last:
+-- its music ends with the boss.
+local bossRise = VuraZezuro_Rise
+function VuraZezuro_Rise()
+	bossRise()
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_vurazezuro_in_view", func = "Level3_BossInView", count = 0,
+	             time = 4 })
+end
+
+local bossDown = false
+local bossFalls = VuraZezuro_Down
+function VuraZezuro_Down()
+	bossDown = true
+	bossFalls()
+end
+
+function Level3_BossInView()
+	if not bossDown then Level_BossEntrance(game:Get("vurazezuro")) end
 end
 
 -- Called by the boss's sample once the VuraZezuro has gone.

@@ -69,6 +69,7 @@ end
 
 function LevelMain()
 	Level_Begin(0.15)
+	game:StartBackgroundTrack("Music/Stair")
 	Braziers()
 	-- Bullets at the foot of the stair, and a secret box of shells tucked
 	-- behind a brazier's column on the third landing, against the right

@@ -60,6 +60,9 @@ function LevelInit()
 
 	-- A hot, smoky haze: the far end of the vault glows dull red.
 	game:SetFogParameters({ r = 0.26, g = 0.09, b = 0.04, a = 1, fogstart = 700, fogend = 2000 })
+	-- Under the vault's roof the sky is hidden (past the view's end lies the
+	-- haze); it shows once the roof's end comes into view.
+	game:HideSky(true)
 
 	-- Made with the level, before LevelMain: a checkpoint's load hands the
 	-- manager what was shown and what had gone right after this function.
@@ -143,6 +146,9 @@ local GateHoldSeconds = 20
 
 function LevelMain()
 	Level_Begin(0.1)
+	-- The vault's music under the roof; past the pool, under the burning sky,
+	-- the embers'.
+	game:StartBackgroundTrack(LEVEL_CHECKPOINT >= 3 and "Music/Embers" or "Music/Vault")
 	Level5_Dressing()
 
 	-- Pickups on the causeway, within the bot's and the player's reach; a
@@ -172,6 +178,11 @@ function LevelMain()
 		After("r_ledges_5_passed", "t_ledges_5_passed", "TouchedPlayer", "Level5_LedgesPassed")
 		Trigger("t_checkpoint_5_2", -2000, 160)
 		After("r_checkpoint_5_2", "t_checkpoint_5_2", "TouchedPlayer", "Level5_BeforeThePool")
+		-- The roof ends at -1600: from here the open vault beyond it is in view.
+		Trigger("t_roof_end_5", -3600, 192)
+		After("r_roof_end_5", "t_roof_end_5", "TouchedPlayer", "Level5_RoofEnds")
+	else
+		Level5_RoofEnds()
 	end
 	if LEVEL_CHECKPOINT < 3 then
 		After("r_bridge", "t_bridge", "TouchedPlayer", "Level5_BridgeGivesWay")
@@ -283,20 +294,39 @@ function Level5_BridgeGivesWay()
 end
 
 function Level5_BridgeFalls()
+	-- The view drops with the planks, into the glow of the lava.
+	game:StartDeadEffect()
+	game:SetFadeColor(0.45, 0.12, 0.03)
 	game:StartFadeOut(1 / 10)
 	Later("r_bridge_drop", 0.5, "Level5_Drop")
 end
 
 function Level5_Drop()
 	game:Release("bridge")
+	-- Gone for good: its model and material are let go.
+	game:FreeModel("level5_bridge")
+	game:FreeMaterial("level5_bridge")
 	game:JumpCameraToNearestPoint("t_landing")
-	game:StartFadeIn(1 / 10)
+	-- The player gets up on the landing; the view comes back as he is
+	-- nearly up.
+	game:StopDeadEffect()
 	game:SetCameraSpeed(0.1, 0.05)
+	Later("r_landing_view", 0.4, "Level5_ViewBack")
 	Later("r_landing_saved", 1, "Level5_Landed")
 end
 
+function Level5_ViewBack()
+	game:StartFadeIn(1 / 10)
+end
+
 function Level5_Landed()
+	game:SetFadeColor(0, 0, 0)
 	game:SaveCheckpoint(3)
+	game:QueueBackgroundTrack("Music/Embers")
+end
+
+function Level5_RoofEnds()
+	game:HideSky(false)
 end
 
 function Level5_FarSideWakes()

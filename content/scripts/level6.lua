@@ -47,6 +47,7 @@ end
 
 function LevelMain()
 	Level_Begin(0.1)
+	game:StartBackgroundTrack("Music/Embers")
 	Choir_Start()
 	-- The ride's end, before the altar.
 	Level_EndAt(4320, "Level6_End")

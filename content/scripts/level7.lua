@@ -36,10 +36,17 @@ function LevelInit()
 
 	-- Close, smoky air: the far end of every view is the smoke's own colour.
 	game:SetFogParameters({ r = 0.1, g = 0.075, b = 0.06, a = 1, fogstart = 450, fogend = 1900 })
+	-- The works' own sounds: the machines' hum and the furnaces' roar.
+	game:LoadSound("Ambient/Level7")
+end
+
+function UnloadLevelSounds()
+	game:UnloadSound("Ambient/Level7")
 end
 
 function LevelMain()
 	Level_Begin(0.1)
+	game:StartBackgroundTrack("Music/Works")
 	Works_Start()
 	WorksMonsters_Start()
 	-- The yard and the casting floor: first aid, shells and bullets, some

@@ -43,6 +43,7 @@ end
 
 function LevelMain()
 	Level_Begin(0.1)
+	game:StartBackgroundTrack("Music/Stair")
 	game:Spawn({ classname = "AmbientSoundEffect", name = "l8_wind", soundbank = "Ambient/HallWind",
 	             tx = 0, ty = 320, tz = -1280 })
 	local path, ledge, summit = Level8Ground.path + 9.6, Level8Ground.ledge + 9.6, Level8Ground.summit + 9.6

@@ -46,6 +46,12 @@ function LevelInit()
 	-- No sky: the murk is whole before the view ends (2048 ahead), so the far
 	-- doorways fade into it and never show what lies past the view.
 	game:SetFogParameters({ r = 0.07, g = 0.13, b = 0.06, a = 1, fogstart = 600, fogend = 2000 })
+	-- The cellar's own sounds: its alarm and its drone.
+	game:LoadSound("Level9")
+end
+
+function UnloadLevelSounds()
+	game:UnloadSound("Level9")
 end
 
 -- The monsters, as their samples make them, each under its own name. The
@@ -124,6 +130,7 @@ end
 
 function LevelMain()
 	Level_Begin(RideSpeed)
+	game:StartBackgroundTrack("Music/Vault")
 	playerDead = false
 	game:Spawn({ classname = "ScriptRelay", name = "r_l9_player_died", func = "Level9_PlayerDied", count = 1,
 	             object1 = "player1", event1 = "Died" })
@@ -163,6 +170,8 @@ local function HoldVault(vault)
 	current = { vault = vault, rung = 0, loose = 0, down = 0, held = false }
 	game:SetCameraSpeed(0, 0.25)
 	Caption(vault.rings[4] and "LEVEL9_LAST_ALARM" or "LEVEL9_ALARM")
+	-- The deepest vault's fight is the cellar's last stand.
+	if vault.rings[4] then game:QueueBackgroundTrack("Music/Boss") end
 	game:Spawn({ classname = "Alarm", name = "alarm_l9_" .. vault.id, func = "Level9_Ring",
 	             secs = vault.period, count = #vault.rings })
 end

@@ -7,6 +7,7 @@
 #include "Game/ScriptObject.h"
 #include "Game/ScriptUIElement.h"
 #include "Util/Log.h"
+#include "code/game/script/ScriptCommandUse.h"
 #include "code/game/script/ScriptCommands.h"
 
 namespace {
@@ -81,6 +82,7 @@ TolvaneGameScript::TolvaneGameScript() {
             .def("Message",
                  static_cast<void (ScriptUIElement::*)(const std::string &, const luabind::object &)>(
                      &ScriptUIElement::Message))];
+    ScriptCommandUse::Watch(L);
     // The state refers to the host but does not own it.
     luabind::globals(L)["game"] = this;
     luabind::globals(L)["win32"] = false;

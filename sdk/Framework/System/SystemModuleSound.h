@@ -52,12 +52,19 @@ public:
     virtual boost::shared_ptr<SoundInstance> PlaySoundEx(const char *name) = 0;
     virtual boost::shared_ptr<SoundInstance> PlaySoundEx(const char *name, const Vector3 &position) = 0;
     virtual boost::shared_ptr<SoundInstance> PlaySoundEx(const char *name, boost::weak_ptr<GameObject> object) = 0;
-    // One track at a time: a new one replaces the old. Volumes are not used.
+    // One track at a time, each starting at full volume; the volume
+    // arguments of Start and Queue are not used. Start replaces the track at
+    // once (and forgets a queued one).
     virtual void StartBackgroundTrack(const std::string &name, float volume) = 0;
+    // The track that follows: the playing one plays its pass to the end and
+    // this one starts then (at once when none plays). A later queue replaces
+    // an earlier; queueing the playing track keeps it going.
     virtual void QueueBackgroundTrack(const std::string &name, float volume) = 0;
+    // Stops the track and forgets a queued one.
     virtual void StopBackgroundTrack(bool immediate) = 0;
     // Pauses or resumes the whole category "music".
     virtual void PauseBackgroundTrack(bool pause) = 0;
+    // The playing track glides to `volume` (0 to 1) over about a second.
     virtual void SetBackgroundTrackVolume(float volume) = 0;
     // Loads or frees the sample data of an event group, or of one event.
     virtual void LoadSound(const char *name) = 0;

@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -82,6 +84,7 @@ SystemModuleSoundDesktop::~SystemModuleSoundDesktop() {}
 
 void SystemModuleSoundDesktop::Tick() {
     TickMovingSounds();
+    TickBackgroundTrack();
     if (Kit()) Kit()->Update();
 }
 
@@ -197,13 +200,49 @@ void SystemModuleSoundDesktop::StopEverything() {
 void SystemModuleSoundDesktop::StartBackgroundTrack(const std::string &name, float volume) {
     StopBackgroundTrack(true);
     backgroundTrack = PlaySoundEx(name.c_str());
+    if (backgroundTrack) trackName = name;
+}
+
+void SystemModuleSoundDesktop::QueueBackgroundTrack(const std::string &name, float volume) {
+    if (!Kit() || name.empty()) return;
+    if (!backgroundTrack || backgroundTrack->IsFinished()) {
+        StartBackgroundTrack(name, volume);
+        return;
+    }
+    if (name == trackName) {
+        queuedTrack.clear();
+        TrackEvent().SetLooping(true);
+        return;
+    }
+    // The playing track ends on its own at the end of this pass.
+    queuedTrack = name;
+    TrackEvent().SetLooping(false);
 }
 
 void SystemModuleSoundDesktop::StopBackgroundTrack(bool immediate) {
+    queuedTrack.clear();
+    trackName.clear();
     // The track always ends as designed, whatever the flag.
     if (!backgroundTrack) return;
     backgroundTrack->Stop(false);
     backgroundTrack.reset();
+}
+
+void SystemModuleSoundDesktop::SetBackgroundTrackVolume(float volume) {
+    if (!std::isfinite(volume)) return;
+    TrackEvent().SetVolume(std::max(0.0f, std::min(1.0f, volume)), kTrackGlideSeconds);
+}
+
+Event SystemModuleSoundDesktop::TrackEvent() const {
+    // Every handle the module hands out is its own kind.
+    return backgroundTrack ? static_cast<const SoundInstanceDesktop &>(*backgroundTrack).event : Event();
+}
+
+void SystemModuleSoundDesktop::TickBackgroundTrack() {
+    if (queuedTrack.empty() || (backgroundTrack && !backgroundTrack->IsFinished())) return;
+    std::string next;
+    next.swap(queuedTrack);
+    StartBackgroundTrack(next, 0.025f);
 }
 
 void SystemModuleSoundDesktop::PauseBackgroundTrack(bool pause) {

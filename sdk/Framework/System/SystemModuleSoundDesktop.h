@@ -63,10 +63,10 @@ public:
     boost::shared_ptr<SoundInstance> PlaySoundEx(const char *name, const Vector3 &position) override;
     boost::shared_ptr<SoundInstance> PlaySoundEx(const char *name, boost::weak_ptr<GameObject> object) override;
     void StartBackgroundTrack(const std::string &name, float volume) override;
-    void QueueBackgroundTrack(const std::string &name, float volume) override {}
+    void QueueBackgroundTrack(const std::string &name, float volume) override;
     void StopBackgroundTrack(bool immediate) override;
     void PauseBackgroundTrack(bool pause) override;
-    void SetBackgroundTrackVolume(float volume) override {}
+    void SetBackgroundTrackVolume(float volume) override;
     void LoadSound(const char *name) override;
     void UnloadSound(const char *name) override;
     // Mute only; nothing unmutes.
@@ -84,14 +84,23 @@ public:
     audiokit::EventProject *Project() const { return project; }
     const std::list<MovingSound> &MovingSounds() const { return movingSounds; }
     const boost::shared_ptr<SoundInstance> &BackgroundTrack() const { return backgroundTrack; }
+    const std::string &QueuedTrack() const { return queuedTrack; }
+    // Seconds a volume change of the track takes.
+    static constexpr float kTrackGlideSeconds = 1.0f;
 
 private:
     boost::shared_ptr<SoundInstance> Handle(const audiokit::Event &event);
+    // The kit's handle on the background track; no event without a track.
+    audiokit::Event TrackEvent() const;
+    // A queued track starts once the playing one has ended.
+    void TickBackgroundTrack();
 
     std::shared_ptr<SoundKit> kit;
     audiokit::EventProject *project;
     std::list<MovingSound> movingSounds;
     boost::shared_ptr<SoundInstance> backgroundTrack;
+    std::string trackName;
+    std::string queuedTrack;
     bool musicEnabled;
     // Reused for every event path.
     std::string eventPath;

@@ -4,10 +4,13 @@
 // Bonus Maps. The player cannot die and the kill-all cheat clears the
 // monsters; nothing is drawn. Each level starts, sees a monster die, saves
 // two checkpoints along its ride, shows its statistics and unlocks the next
-// level in Free Play, and nothing prints an error on the way.
+// level in Free Play, and nothing prints an error on the way. The script
+// commands the campaign calls are recorded: each one the table below marks
+// as the campaign's must have been called.
 #include <gtest/gtest.h>
 
 #include <boost/pointer_cast.hpp>
+#include <algorithm>
 #include <climits>
 #include <sstream>
 #include <string>
@@ -20,6 +23,7 @@
 #include "code/game/player/Player.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
+#include "code/game/script/ScriptCommandUse.h"
 #include "code/game/ui/StatsMenuHandler.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
@@ -217,6 +221,98 @@ private:
     int mEndPass = -1;
 };
 
+// Where the shipped scripts call a command of the script interface.
+enum CommandUse {
+    kInCampaign,   // while the campaign is played through: checked here
+    kElsewhere,    // only by what the play-through does not reach (challenges)
+    kUnused,       // by nothing the game ships: checked here too
+};
+
+struct CommandUseEntry {
+    const char *name;
+    CommandUse use;
+};
+
+// Every method of "game" and of the object and widget handles.
+const CommandUseEntry kCommandUse[] = {
+    {"Spawn", kInCampaign},
+    {"Get", kInCampaign},
+    {"CacheModel", kInCampaign},
+    {"CacheMaterial", kInCampaign},
+    {"CacheTexture", kInCampaign},
+    {"CacheUI", kInCampaign},
+    {"CacheFont", kInCampaign},
+    {"CacheEmitterDef", kInCampaign},
+    {"LoadSound", kInCampaign},    // level7's and level9's own sounds
+    {"UnloadSound", kInCampaign},  // ... freed when the level is left
+    {"SetCameraSpeed", kInCampaign},
+    {"SetCameraMaxTurnDegPerFrame", kInCampaign},  // a boss's entrance; every ride's start
+    {"SetCameraTurnFracPerFrame", kInCampaign},
+    {"Release", kInCampaign},
+    {"SetFadeBlack", kInCampaign},
+    {"StartFadeIn", kInCampaign},
+    {"StartFadeOut", kInCampaign},
+    {"SetFadeColor", kInCampaign},  // level5's fall into the lava's glow
+    // A ride's moments ease in and out with StartFadeIn and StartFadeOut;
+    // switching the fader off or on at once is the game's own business.
+    {"EnableFade", kUnused},
+    {"LetterBoxOn", kInCampaign},
+    {"LetterBoxOff", kInCampaign},
+    {"EnableLetterBox", kInCampaign},  // no bars over the statistics screen
+    {"StartSound", kInCampaign},
+    {"StartBackgroundTrack", kInCampaign},
+    {"StopBackgroundTrack", kInCampaign},
+    {"QueueBackgroundTrack", kInCampaign},      // the music of the next section
+    {"SetBackgroundTrackVolume", kInCampaign},  // sinks as a boss enters
+    {"ZoomFov", kInCampaign},
+    {"StartDeadEffect", kInCampaign},  // level5's bridge gives way
+    {"StopDeadEffect", kInCampaign},
+    {"GiveWeapon", kInCampaign},
+    {"Pause", kInCampaign},
+    {"SetCoverNode", kInCampaign},
+    // Opens the pause menu after calibrating; every level's start already
+    // calibrates, and level2's tutorial has its own button.
+    {"Calibrate", kUnused},
+    {"ToolTipsEnabled", kInCampaign},
+    {"UpdateResultsScreen", kInCampaign},
+    {"SetFogParameters", kInCampaign},
+    {"HideSky", kInCampaign},  // the levels under a roof
+    {"SetUIWidgetText", kInCampaign},
+    {"StartCinematic", kInCampaign},
+    {"CinematicIsEnabled", kInCampaign},  // a boss's entrance leaves a caption's bars alone
+    {"StopCinematic", kInCampaign},
+    {"JumpCameraToNearestPoint", kInCampaign},
+    {"SaveCheckpoint", kInCampaign},
+    // The game reloads checkpoints itself, on a death and from Resume; no
+    // level fails its player short of death.
+    {"LoadCheckpoint", kUnused},
+    {"SetIsWorldVisible", kInCampaign},
+    {"CachePlayerPointer", kInCampaign},
+    {"StartActionCinematic", kInCampaign},
+    {"PostSkipChunks", kInCampaign},
+    {"ControlSwapEnabled", kInCampaign},
+    {"FreeModel", kInCampaign},     // level5's fallen bridge
+    {"FreeMaterial", kInCampaign},  // ... and level2's speaker once gone
+    {"FreeTexture", kInCampaign},
+    {"IsActiveChallengeWonAtEndOfLevel", kElsewhere},
+    {"IsChallengeActive", kInCampaign},
+    {"CompleteActiveChallengeAndSave", kElsewhere},
+    {"FailActiveChallengeAndSave", kElsewhere},
+    {"ReturnToMainMenu", kElsewhere},  // a challenge won
+    // The player's health and ammunition are the game's to keep; no level
+    // sets them.
+    {"SetAmmo", kUnused},
+    {"SetPlayerHealth", kUnused},
+    {"GetChallengeCheckpointEnd", kInCampaign},  // asked at each checkpoint of levels 1 to 3
+    {"ActiveChallengeEnterLevel", kElsewhere},
+    // Every level's clear colour is its fog's, which SetFogParameters sets;
+    // none shows a clear colour of its own.
+    {"SetClearColor", kUnused},
+    {"Exists", kInCampaign},
+    {"GetName", kInCampaign},  // a boss's entrance, for each of the three bosses
+    {"Message", kInCampaign},
+};
+
 // Lines with an error mark, one per line.
 std::string ErrorLines(const std::string &all) {
     std::istringstream in(all);
@@ -225,6 +321,28 @@ std::string ErrorLines(const std::string &all) {
         if (line.find("ERROR:") != std::string::npos || line.find("LUA ERROR") != std::string::npos)
             out += line + "\n";
     return out;
+}
+
+// What the play-through recorded against the table.
+void ExpectCommandUse() {
+    const std::vector<std::string> offered = ScriptCommandUse::Offered();
+    const std::vector<std::string> called = ScriptCommandUse::Called();
+    auto has = [](const std::vector<std::string> &names, const std::string &name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<std::string> listed;
+    for (const CommandUseEntry &entry : kCommandUse) {
+        listed.push_back(entry.name);
+        EXPECT_TRUE(has(offered, entry.name)) << entry.name << " is not a command of the script interface";
+        if (entry.use == kInCampaign) {
+            EXPECT_TRUE(has(called, entry.name)) << entry.name << " was never called";
+        } else if (entry.use == kUnused) {
+            EXPECT_FALSE(has(called, entry.name)) << entry.name << " is called now: the table should say where";
+        }
+    }
+    for (const std::string &name : offered)
+        EXPECT_TRUE(has(listed, name)) << name << " is missing from the table";
+    EXPECT_EQ(listed.size(), offered.size());
 }
 
 TEST(CampaignPlayThrough, EveryLevelIsPlayedToItsStatisticsAndLeadsToTheNext) {
@@ -247,6 +365,7 @@ TEST(CampaignPlayThrough, EveryLevelIsPlayedToItsStatisticsAndLeadsToTheNext) {
             });
         };
         RequestShellTermination(false);
+        ScriptCommandUse::ClearCalls();
         testkit::PlayRecording(rec);
         RequestShellTermination(false);
         campaign.reset();
@@ -271,6 +390,7 @@ TEST(CampaignPlayThrough, EveryLevelIsPlayedToItsStatisticsAndLeadsToTheNext) {
                     s.endCheckpointSaved ? " and one at the end" : "", s.statsPass);
     }
     EXPECT_EQ(ErrorLines(printed), "");
+    ExpectCommandUse();
 }
 
 }  // namespace

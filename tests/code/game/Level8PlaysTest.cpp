@@ -123,9 +123,11 @@ TEST(Level8EndToEnd, TheCaptionAndThePathBetweenTheCliffs) {
     EXPECT_GT(testkit::DifferentShare(frames[0], frames[1], 12), 0.05);
 }
 
-// Resumed there, the ride goes on across the summit: two Zodevs run in
-// under the boss meter, then one is at the camera with the BossZodev
-// behind it; the ones compared with their references.
+// Resumed there, the ride goes on across the summit: the BossZodev's
+// entrance, the view closed in on it under the cinematic bars (which hide
+// the HUD and its boss meter) as two Zodevs run in, then one is at the
+// camera with the BossZodev behind it under the boss meter; the ones
+// compared with their references.
 TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredInventory) {
     const testkit::Held stored{"shotgun", 31, 177};
     CheckpointSaveData saved;
@@ -172,7 +174,8 @@ TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredIn
     ASSERT_EQ(summit.size(), 2u);
     testkit::ExpectLikeReference(summit[0], "level8_summit_zodevs");
     testkit::ExpectLikeReference(summit[1], "level8_summit_boss");
-    for (const HeadlessFrame &frame : summit) EXPECT_GT(BossMeterFill(frame), 0);
+    EXPECT_EQ(BossMeterFill(summit[0]), 0) << "the bars are in";
+    EXPECT_GT(BossMeterFill(summit[1]), 0);
 }
 
 }  // namespace

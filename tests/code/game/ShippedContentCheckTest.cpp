@@ -1,7 +1,7 @@
 // The shipped content against the game: every class the game's factories
 // register is used by a shipped script (spawned, or cached for materials,
 // widgets, models, fonts and textures), and every file and sound event the
-// shipped scripts name is in the built resource folder. Read from the
+// shipped scripts name (or sound group) is in the built resource folder. Read from the
 // build's resource folder, so what is checked is what a player gets.
 #include <gtest/gtest.h>
 
@@ -183,7 +183,10 @@ TEST(ShippedContentCheck, EveryFileAndSoundTheShippedScriptsNameIsBuilt) {
                 ++sounds;
                 audiokit::Event event;
                 const std::string path = kit.Project()->Name() + "/" + use.first;
-                EXPECT_EQ(kit.Kit()->GetEvent(path.c_str(), 0, event), audiokit::kOk)
+                // A group of events is named too, for loading and freeing at once.
+                audiokit::EventGroup *group = nullptr;
+                EXPECT_TRUE(kit.Kit()->GetEvent(path.c_str(), 0, event) == audiokit::kOk ||
+                            kit.Project()->GetGroup(use.first.c_str(), false, &group) == audiokit::kOk)
                     << "sound \"" << use.first << "\" (named in " << use.second << ") is not in tolvane.fev";
                 if (event) event.Stop(true);
             }

@@ -422,12 +422,13 @@ TEST_F(SampleContent, SoundsPlayEveryEventTheGameAndItsScriptsName) {
     for (size_t i = 0; i < once.size(); ++i) EXPECT_TRUE(once[i]->IsFinished()) << oneShots[i];
     for (size_t i = 0; i < looping.size(); ++i) EXPECT_FALSE(looping[i]->IsFinished()) << loops[i];
     EXPECT_EQ(debug.Prints(), "");
-    // The banks stay small (every monster kind brings a handful of sounds).
+    // The banks stay small (every monster kind brings a handful of sounds,
+    // the levels' music six loops of a second or two).
     uint64_t bytes = 0;
     for (const std::string &name : content::OutputsOf(contenttest::ContentFolder() + "/sounds/tolvane.sounds")) {
         struct stat st;
         ASSERT_EQ(stat(Out("data/" + name).c_str(), &st), 0) << name;
         bytes += uint64_t(st.st_size);
     }
-    EXPECT_LT(bytes, uint64_t(2) << 20);
+    EXPECT_LT(bytes, uint64_t(5) << 19);
 }

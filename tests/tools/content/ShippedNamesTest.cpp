@@ -82,7 +82,10 @@ TEST(ShippedNames, EverySoundTheCodeAndScriptsPlayIsInTheBuiltEventProject) {
         for (const auto &use : played) {
             audiokit::Event event;
             const std::string path = sound.Project()->Name() + "/" + use.first;
-            EXPECT_EQ(sound.Kit()->GetEvent(path.c_str(), 0, event), audiokit::kOk)
+            // A group of events is named too, for loading and freeing at once.
+            audiokit::EventGroup *group = nullptr;
+            EXPECT_TRUE(sound.Kit()->GetEvent(path.c_str(), 0, event) == audiokit::kOk ||
+                        sound.Project()->GetGroup(use.first.c_str(), false, &group) == audiokit::kOk)
                 << "\"" << use.first << "\" (played in " << use.second << ") is not in tolvane.fev";
         }
     }

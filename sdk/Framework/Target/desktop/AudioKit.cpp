@@ -63,6 +63,8 @@ Result Event::Start() const {
         inst.cursor = 0;
         inst.fadeLeft = -1;
         inst.looping = (mSystem->mDefs[inst.def].flags & kEventFlagLoop) != 0;
+        inst.volume = inst.volumeTarget = 1.0f;
+        inst.volumeStep = 0.0f;
         return kOk;
     });
 }
@@ -73,6 +75,36 @@ Result Event::Stop(bool immediate) const {
             inst.playing = false;
         else if (inst.playing && inst.fadeLeft < 0)
             inst.fadeLeft = std::max<int64_t>(1, int64_t(mSystem->mRate) * EventSystem::kFadeOutMs / 1000);
+        return kOk;
+    });
+}
+
+Result Event::SetVolume(float volume, float seconds) const {
+    if (!std::isfinite(volume) || !std::isfinite(seconds)) return kErrInvalidParam;
+    volume = std::max(0.0f, std::min(1.0f, volume));
+    return WithInstance([this, volume, seconds](EventSystem::Instance &inst) {
+        inst.volumeTarget = volume;
+        const float frames = seconds * float(mSystem->mRate);
+        if (frames < 1.0f) {
+            inst.volume = volume;
+            inst.volumeStep = 0.0f;
+        } else {
+            inst.volumeStep = (volume - inst.volume) / frames;
+        }
+        return kOk;
+    });
+}
+
+Result Event::GetVolume(float &volume) const {
+    return WithInstance([&volume](EventSystem::Instance &inst) {
+        volume = inst.volume;
+        return kOk;
+    });
+}
+
+Result Event::SetLooping(bool looping) const {
+    return WithInstance([this, looping](EventSystem::Instance &inst) {
+        inst.looping = looping && (mSystem->mDefs[inst.def].flags & kEventFlagLoop) != 0;
         return kOk;
     });
 }
@@ -551,7 +583,7 @@ void EventSystem::MixLocked(float *acc, size_t frames) {
     // virtual voices, stop.
     if (voices.size() > size_t(mMaxVoices)) {
         std::nth_element(voices.begin(), voices.begin() + mMaxVoices, voices.end(), [](const Voice &a, const Voice &b) {
-            return std::max(a.left, a.right) > std::max(b.left, b.right);
+            return std::max(a.left, a.right) * a.inst->volume > std::max(b.left, b.right) * b.inst->volume;
         });
         for (size_t i = size_t(mMaxVoices); i < voices.size(); ++i) {
             voices[i].audible = false;
@@ -589,11 +621,19 @@ void EventSystem::MixLocked(float *acc, size_t frames) {
                     r = ReadPcm(s.pcm, 2 * index + 1) / 32768.0f;
                     if (mono) l = r = 0.5f * (l + r);
                 }
-                float fade = inst.fadeLeft > 0 ? float(inst.fadeLeft) / float(fadeTotal) : 1.0f;
-                acc[2 * f] += l * v.left * fade;
-                acc[2 * f + 1] += r * v.right * fade;
+                float level = inst.volume;
+                if (inst.fadeLeft > 0) level *= float(inst.fadeLeft) / float(fadeTotal);
+                acc[2 * f] += l * v.left * level;
+                acc[2 * f + 1] += r * v.right * level;
             }
             if (inst.fadeLeft > 0) --inst.fadeLeft;
+            if (inst.volumeStep != 0.0f) {
+                inst.volume += inst.volumeStep;
+                if ((inst.volumeStep > 0.0f) == (inst.volume >= inst.volumeTarget)) {
+                    inst.volume = inst.volumeTarget;
+                    inst.volumeStep = 0.0f;
+                }
+            }
             inst.cursor += step;
         }
     }

@@ -66,6 +66,14 @@ public:
     Result SetPaused(bool paused) const;
     Result GetPaused(bool &paused) const;
     Result GetState(unsigned &state) const;
+    // The instance's own volume, 0 to 1 on top of the event's: it glides
+    // there over `seconds` of playback (at once for 0 or less). A start sets
+    // it back to 1. Non-finite values are refused.
+    Result SetVolume(float volume, float seconds) const;
+    Result GetVolume(float &volume) const;
+    // Off: a loop plays its current pass to the end and stops there. On: the
+    // event loops again if it is a loop.
+    Result SetLooping(bool looping) const;
     // Null arguments leave that attribute alone; only the position is used.
     Result Set3DAttributes(const Vector3 *position, const Vector3 *velocity, const Vector3 *orientation) const;
     Result Get3DAttributes(Vector3 &position) const;
@@ -215,6 +223,11 @@ private:
         uint64_t cursor = 0;
         // Frames left of a fading stop, -1 when not fading.
         int64_t fadeLeft = -1;
+        // The instance's volume and its glide: a step per frame toward the
+        // target, 0 when it is there.
+        float volume = 1.0f;
+        float volumeTarget = 1.0f;
+        float volumeStep = 0.0f;
         Vector3 position;
     };
 

@@ -2,8 +2,11 @@
 
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "code/game/script/ScriptCommandUse.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/LogCapture.h"
 #include "kit/MemoryFiles.h"
@@ -162,4 +165,37 @@ TEST_F(GameScriptTest, ScriptBudgetsHoldInTheGameStateToo) {
         EXPECT_TRUE(script.CallFunction("Fine"));
     }
     EXPECT_EQ(lua_gettop(script.GetState()), 0);
+}
+
+// Every method of the interface notes its name when a script calls it, and
+// otherwise behaves as before: results, errors and overloads pass through.
+TEST_F(GameScriptTest, EveryCommandCalledIsNotedByName) {
+    TolvaneGameScript script;
+    ScriptCommandUse::ClearCalls();
+    const std::vector<std::string> offered = ScriptCommandUse::Offered();
+    EXPECT_EQ(66u, offered.size());
+    for (const char *name : {"Spawn", "SetClearColor", "GetName", "Exists", "Message"})
+        EXPECT_NE(std::find(offered.begin(), offered.end(), name), offered.end()) << name;
+    for (const std::string &name : offered) EXPECT_NE(name.compare(0, 2, "__"), 0) << name;
+    EXPECT_TRUE(ScriptCommandUse::Called().empty());
+
+    ASSERT_TRUE(Run(script, "h = game:Get('nobody') "
+                            "ok = game:CinematicIsEnabled() == false and h:Exists() == false and h:GetName() == '' "
+                            "and game:GetChallengeCheckpointEnd() == -1"));
+    EXPECT_TRUE(luabind::object_cast<bool>(script.GetGlobal("ok")));
+    // Either overload of Message; a wrong call is still the binding's error.
+    ASSERT_TRUE(Run(script, "h:Message('Ping') h:Message('Ping', { a = 1 })"));
+    EXPECT_FALSE(Run(script, "game:SetClearColor('red')"));
+    EXPECT_NE(lastError.find("No matching overload"), std::string::npos) << lastError;
+    const std::vector<std::string> called = ScriptCommandUse::Called();
+    EXPECT_EQ(called, (std::vector<std::string>{"CinematicIsEnabled", "Exists", "Get", "GetChallengeCheckpointEnd",
+                                                "GetName", "Message", "SetClearColor"}));
+
+    // A new state notes into the same record; clearing forgets the calls.
+    TolvaneGameScript second;
+    ASSERT_TRUE(Run(second, "game:ToolTipsEnabled()"));
+    EXPECT_EQ(ScriptCommandUse::Called().size(), called.size() + 1);
+    EXPECT_EQ(ScriptCommandUse::Offered(), offered);
+    ScriptCommandUse::ClearCalls();
+    EXPECT_TRUE(ScriptCommandUse::Called().empty());
 }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -148,6 +149,89 @@ TEST_F(SoundModuleTest, ASecondBackgroundTrackReplacesTheFirst) {
     EXPECT_FALSE(second->IsFinished());
     Render(22050);
     EXPECT_TRUE(second->IsFinished());
+}
+
+// A queued track follows the playing one once that has played its pass
+// out (at once when none plays); Start and Stop forget the queue.
+TEST_F(SoundModuleTest, AQueuedTrackFollowsThePassOfThePlayingOne) {
+    Make();
+    sound->QueueBackgroundTrack("Music/Theme", 0.025f);
+    boost::shared_ptr<SoundInstance> theme = sound->BackgroundTrack();
+    ASSERT_TRUE(theme);
+    EXPECT_FALSE(theme->IsFinished()) << "nothing played: it starts at once";
+    EXPECT_EQ("", sound->QueuedTrack());
+
+    Render(1000);
+    sound->QueueBackgroundTrack("Music/Sting", 0.025f);
+    EXPECT_EQ("Music/Sting", sound->QueuedTrack());
+    sound->Tick();
+    EXPECT_EQ(theme, sound->BackgroundTrack()) << "the theme plays its pass to the end";
+    Render(1205);
+    EXPECT_FALSE(theme->IsFinished());
+    Render(1);
+    EXPECT_TRUE(theme->IsFinished());
+    sound->Tick();
+    boost::shared_ptr<SoundInstance> sting = sound->BackgroundTrack();
+    ASSERT_TRUE(sting);
+    EXPECT_NE(theme, sting);
+    EXPECT_FALSE(sting->IsFinished());
+    EXPECT_EQ("", sound->QueuedTrack());
+
+    // Queueing the playing track keeps it going, and drops what was queued.
+    sound->StartBackgroundTrack("Music/Theme", 0.025f);
+    theme = sound->BackgroundTrack();
+    sound->QueueBackgroundTrack("Music/Sting", 0.025f);
+    sound->QueueBackgroundTrack("Music/Theme", 0.025f);
+    EXPECT_EQ("", sound->QueuedTrack());
+    Render(22050);
+    sound->Tick();
+    EXPECT_EQ(theme, sound->BackgroundTrack());
+    EXPECT_FALSE(theme->IsFinished());
+
+    sound->QueueBackgroundTrack("Music/Sting", 0.025f);
+    sound->StopBackgroundTrack(false);
+    EXPECT_EQ("", sound->QueuedTrack());
+    sound->QueueBackgroundTrack("Music/Sting", 0.025f);
+    sound->StartBackgroundTrack("Music/Theme", 0.025f);
+    EXPECT_EQ("", sound->QueuedTrack());
+    sound->QueueBackgroundTrack("Music/Sting", 0.025f);
+    sound->StopEverything();
+    EXPECT_EQ("", sound->QueuedTrack());
+    EXPECT_FALSE(sound->BackgroundTrack());
+
+    // Empty names queue nothing.
+    sound->QueueBackgroundTrack("", 0.025f);
+    EXPECT_FALSE(sound->BackgroundTrack());
+    EXPECT_EQ("", debug.Prints());
+}
+
+// The playing track glides to a new volume over a second; the next track
+// starts at full volume, and nothing is changed without a track.
+TEST_F(SoundModuleTest, TheTrackGlidesToItsVolume) {
+    Make();
+    sound->SetBackgroundTrackVolume(0.5f);
+    sound->StartBackgroundTrack("Music/Theme", 0.025f);
+    auto volume = [this]() {
+        float v = -1.0f;
+        static_cast<SoundInstanceDesktop &>(*sound->BackgroundTrack()).event.GetVolume(v);
+        return v;
+    };
+    EXPECT_EQ(1.0f, volume());
+    sound->SetBackgroundTrackVolume(0.2f);
+    Render(22050 / 2);
+    EXPECT_NEAR(0.6f, volume(), 0.01f);
+    Render(22050);
+    EXPECT_NEAR(0.2f, volume(), 0.001f);
+    // Held to 0..1; not a number changes nothing.
+    sound->SetBackgroundTrackVolume(-3.0f);
+    sound->SetBackgroundTrackVolume(std::nanf(""));
+    Render(22050 + 10);
+    EXPECT_EQ(0.0f, volume());
+
+    sound->QueueBackgroundTrack("Music/Sting", 0.025f);
+    Render(2205);
+    sound->Tick();
+    EXPECT_EQ(1.0f, volume()) << "the queued track starts at full volume";
 }
 
 TEST_F(SoundModuleTest, PausingTheTrackPausesAllMusic) {

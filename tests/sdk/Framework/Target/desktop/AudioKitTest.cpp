@@ -159,6 +159,69 @@ TEST_F(AudioKitTest, SoundsEndLoopsGoOnAndStopsFade) {
     EXPECT_EQ(0, pcm[2]);
 }
 
+// An instance's own volume scales it, glides over playback time (not while
+// paused) and goes back to full at the next start.
+TEST_F(AudioKitTest, AnInstancesVolumeScalesAndGlides) {
+    Start();
+    Event theme = Play("tolvane/Music/Theme");
+    float volume = 0.0f;
+    ASSERT_EQ(kOk, theme.GetVolume(volume));
+    EXPECT_EQ(1.0f, volume);
+    ASSERT_EQ(kOk, theme.SetVolume(0.25f, 0.0f));
+    EXPECT_NEAR(16384 * 0.25, Rms(Render(200), 0), 2.0);
+    // Out of range is held to 0..1; non-finite is refused and changes nothing.
+    theme.SetVolume(7.0f, 0.0f);
+    EXPECT_NEAR(16384, Rms(Render(200), 0), 2.0);
+    EXPECT_EQ(kErrInvalidParam, theme.SetVolume(std::nanf(""), 0.0f));
+    EXPECT_EQ(kErrInvalidParam, theme.SetVolume(0.5f, INFINITY));
+    theme.GetVolume(volume);
+    EXPECT_EQ(1.0f, volume);
+
+    // Down to 0 over a tenth of a second: halfway after half of it.
+    theme.SetVolume(0.0f, 0.1f);
+    Render(1102);
+    theme.GetVolume(volume);
+    EXPECT_NEAR(0.5f, volume, 0.01f);
+    theme.SetPaused(true);
+    Render(5000);
+    theme.GetVolume(volume);
+    EXPECT_NEAR(0.5f, volume, 0.01f) << "a paused sound does not glide";
+    theme.SetPaused(false);
+    Render(1200);
+    theme.GetVolume(volume);
+    EXPECT_EQ(0.0f, volume);
+    EXPECT_EQ(0, Rms(Render(100), 0));
+    EXPECT_FALSE(Finished(theme)) << "silent, it plays on";
+    theme.Start();
+    theme.GetVolume(volume);
+    EXPECT_EQ(1.0f, volume);
+    EXPECT_EQ(kErrInvalidHandle, Event().SetVolume(1.0f, 0.0f));
+}
+
+// A loop told to stop looping ends at the end of the pass it is in; told to
+// loop again before then, it goes on. A one-shot never loops.
+TEST_F(AudioKitTest, ALoopEndsAtTheEndOfItsPass) {
+    Start();
+    Event theme = Play("tolvane/Music/Theme");
+    Render(1000);
+    ASSERT_EQ(kOk, theme.SetLooping(false));
+    Render(1204);
+    EXPECT_FALSE(Finished(theme));
+    Render(2);
+    EXPECT_TRUE(Finished(theme)) << "the pass of 2205 frames is over";
+
+    theme = Play("tolvane/Music/Theme");
+    theme.SetLooping(false);
+    theme.SetLooping(true);
+    Render(22050);
+    EXPECT_FALSE(Finished(theme));
+
+    Event click = Play("tolvane/UI/Click");
+    click.SetLooping(true);
+    Render(101);
+    EXPECT_TRUE(Finished(click));
+}
+
 TEST_F(AudioKitTest, PausingStopsTheClockOfAnEvent) {
     Start();
     Event click = Play("tolvane/UI/Click");
