@@ -6,6 +6,7 @@
 
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/LogCapture.h"
+#include "kit/LuaReach.h"
 #include "kit/MemoryFiles.h"
 
 using testkit::LogCapture;
@@ -162,4 +163,28 @@ TEST_F(GameScriptTest, ScriptBudgetsHoldInTheGameStateToo) {
         EXPECT_TRUE(script.CallFunction("Fine"));
     }
     EXPECT_EQ(lua_gettop(script.GetState()), 0);
+}
+
+TEST_F(GameScriptTest, NothingTheGamesScriptStateHoldsReachesOutsideTheGame) {
+    TolvaneGameScript script;
+    for (const std::string &name : testkit::ReachableOutsideFunctions(script.GetState())) ADD_FAILURE() << name;
+    // The routes a planted level script took, from inside the state.
+    for (const char *route : {"return require('os').execute", "return package.loaded.os.execute",
+                              "return require('debug').sethook", "return package.loaded.debug.getregistry"}) {
+        SCOPED_TRACE(route);
+        lua_State *L = script.GetState();
+        ASSERT_EQ(luaL_dostring(L, route), 0) << lua_tostring(L, -1);
+        EXPECT_TRUE(lua_isnil(L, -1));
+        lua_settop(L, 0);
+    }
+}
+
+TEST_F(GameScriptTest, TheEngineCallsAScriptFunctionOnlyByName) {
+    // The function that calls a global is on a script's stack while it
+    // runs; called with anything else it is an error, not a crash.
+    TolvaneGameScript script;
+    ASSERT_TRUE(Run(script, "function Grab() grabbed = debug.getinfo(2, 'f').func end"));
+    ASSERT_TRUE(script.CallFunction("Grab"));
+    EXPECT_FALSE(Run(script, "grabbed(nil)"));
+    EXPECT_FALSE(Run(script, "grabbed({})"));
 }

@@ -326,27 +326,50 @@ TEST_F(LuaVMTest, CallsThatStayUnderTheBudgetAddNothingUp) {
 }
 
 TEST_F(LuaVMTest, AStateThatEatsMemoryFailsWithAnErrorAndTheStateGoesOn) {
+    // What a call makes counts toward its budget (a byte a step), so memory
+    // piles up to the caps over several calls, each run as Step.lua.
     struct Case {
         const char *what;
         const char *script;
         const char *message;
     };
     const Case cases[] = {
-        {"many small pieces", "local t = {}\nwhile true do t[#t + 1] = {1, 2, 3, 4, 5, 6, 7, 8} end",
+        {"many small pieces",
+         "pieces = {}\nfunction Grow() for i = 1, 150000 do pieces[#pieces + 1] = {1, 2, 3, 4, 5, 6, 7, 8} end end",
          "LUA ERROR: [string \"Eat\"]:2: script memory over its cap of 96 MB\n"},
-        {"a string doubling", "local s = 'x'\nwhile true do s = s .. s end", "LUA ERROR: Eat: not enough memory\n"},
-        {"a string no memory could hold", "local s = string.rep('ab', 2^40)",
+        {"one piece past the allocator's cap",
+         "kept = {}\nfunction Grow() kept[#kept + 1] = string.rep('k', 2^24)\n"
+         "  if #kept >= 5 then local big = string.rep('b', 40 * 2^20) end end",
+         "LUA ERROR: Step: not enough memory\n"},
+        {"a string no memory could hold", "function Grow() local s = string.rep('ab', 2^40) end",
          "LUA ERROR: [string \"Eat\"]:1: string.rep: result too large\n"},
     };
+    files.Add("Step.lua", "Grow()");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         files.Add("Eat.lua", c.script);
         LuaVM vm;
+        ASSERT_TRUE(vm.RunFile("Eat"));
         capture.TakeOut();
-        EXPECT_FALSE(vm.RunFile("Eat"));
+        int calls = 0;
+        while (calls < 20 && vm.RunFile("Step")) ++calls;
+        EXPECT_LT(calls, 20);
         EXPECT_EQ(capture.TakeOut(), c.message);
+        // Dropping what was held brings the state back under its caps.
+        EXPECT_EQ(vm.RunString("pieces, kept = nil, nil"), 0);
+        vm.GarbageCollectFull();
         EXPECT_LT(vm.MemoryInUse(), LuaVM::kMemorySoftCap);
         EXPECT_EQ(vm.RunString("t = {} for i = 1, 1000 do t[i] = tostring(i) end after = #t"), 0);
         EXPECT_EQ(Global(vm, "after"), "1000");
     }
+}
+
+TEST_F(LuaVMTest, WhatOneCallMakesCountsTowardItsBudget) {
+    // 64 MB in one call is more than its budget's worth of work.
+    files.Add("Eat.lua", "local s = 'x'\nwhile true do s = s .. s end");
+    LuaVM vm;
+    capture.TakeOut();
+    EXPECT_FALSE(vm.RunFile("Eat"));
+    EXPECT_EQ(capture.TakeOut(), "LUA ERROR: [string \"Eat\"]:2: script call ran too long\n");
+    EXPECT_LT(vm.MemoryInUse(), LuaVM::kMemorySoftCap);
 }
