@@ -142,8 +142,9 @@ TEST_F(GameScriptTest, ScriptBudgetsHoldInTheGameStateToo) {
     EXPECT_TRUE(luabind::object_cast<bool>(script.GetGlobal("noClasses")));
 
     files.Add("LevelMain.lua", "function Spin() while true do end end\n"
-                               "function Huge() local s = 'x' while true do s = s .. s end end\n"
-                               "function Fine() fine = true end\n");
+                               "function Double() local s = 'x' while true do s = s .. s end end\n"
+                               "function Fine() fine = true end\n"
+                               "function Huge() local s = string.rep('b', 60 * 2^20) end\n");
     ASSERT_TRUE(script.LoadModule("LevelMain"));
     struct Case {
         const char *function;
@@ -151,11 +152,25 @@ TEST_F(GameScriptTest, ScriptBudgetsHoldInTheGameStateToo) {
     };
     const Case cases[] = {
         {"Spin", "LUA ERROR: [string \"LevelMain\"]:1: script call ran too long\n"},
+        // What one call makes counts toward its budget.
+        {"Double", "LUA ERROR: [string \"LevelMain\"]:2: script call ran too long\n"},
         // The allocator's refusal skips the handler; it is still reported.
         {"Huge", "LUA ERROR: Huge: not enough memory\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.function);
+        // 80 MB held (put there from outside: a call could not make that
+        // much), so the next large piece passes the allocator's cap.
+        if (std::string(c.function) == "Huge") {
+            lua_State *L = script.GetState();
+            lua_newtable(L);
+            for (int i = 0; i < 5; ++i) {
+                const std::string piece(size_t(16) << 20, char('a' + i));
+                lua_pushlstring(L, piece.data(), piece.size());
+                lua_rawseti(L, -2, i + 1);
+            }
+            lua_setglobal(L, "kept");
+        }
         log.Clear();
         EXPECT_FALSE(script.CallFunction(c.function));
         EXPECT_EQ(Count(log.out, "LUA ERROR"), 1) << log.out;

@@ -15,6 +15,17 @@ namespace {
 
 class LuaVMTest : public ::testing::Test {
 protected:
+    // Puts count strings of size bytes each in the global table "kept".
+    static void HoldFromOutside(LuaVM &vm, int count, size_t size) {
+        lua_State *L = vm.GetState();
+        lua_newtable(L);
+        for (int i = 0; i < count; ++i) {
+            const std::string piece(size, char('a' + i));
+            lua_pushlstring(L, piece.data(), piece.size());
+            lua_rawseti(L, -2, i + 1);
+        }
+        lua_setglobal(L, "kept");
+    }
     std::string Global(LuaVM &vm, const char *name) {
         lua_State *L = vm.GetState();
         lua_getglobal(L, name);
@@ -337,9 +348,9 @@ TEST_F(LuaVMTest, AStateThatEatsMemoryFailsWithAnErrorAndTheStateGoesOn) {
         {"many small pieces",
          "pieces = {}\nfunction Grow() for i = 1, 150000 do pieces[#pieces + 1] = {1, 2, 3, 4, 5, 6, 7, 8} end end",
          "LUA ERROR: [string \"Eat\"]:2: script memory over its cap of 96 MB\n"},
-        {"one piece past the allocator's cap",
-         "kept = {}\nfunction Grow() kept[#kept + 1] = string.rep('k', 2^24)\n"
-         "  if #kept >= 5 then local big = string.rep('b', 40 * 2^20) end end",
+        // With 80 MB held (put there from outside, as a call could not make
+        // that much), one more piece passes the allocator's cap.
+        {"one piece past the allocator's cap", "function Grow() local big = string.rep('b', 60 * 2^20) end",
          "LUA ERROR: Step: not enough memory\n"},
         {"a string no memory could hold", "function Grow() local s = string.rep('ab', 2^40) end",
          "LUA ERROR: [string \"Eat\"]:1: string.rep: result too large\n"},
@@ -350,6 +361,7 @@ TEST_F(LuaVMTest, AStateThatEatsMemoryFailsWithAnErrorAndTheStateGoesOn) {
         files.Add("Eat.lua", c.script);
         LuaVM vm;
         ASSERT_TRUE(vm.RunFile("Eat"));
+        if (strstr(c.what, "allocator")) HoldFromOutside(vm, 5, size_t(16) << 20);
         capture.TakeOut();
         int calls = 0;
         while (calls < 20 && vm.RunFile("Step")) ++calls;
