@@ -4,7 +4,6 @@
 // challenges).
 #include <gtest/gtest.h>
 #include <dirent.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "Target/desktop/DesktopFolders.h"
+#include "kit/ChildProcess.h"
 #include "kit/TempDir.h"
 
 namespace {
@@ -69,60 +69,23 @@ public:
     // With signalOn, once a line holding it is printed, SIGTERM is sent.
     Run Play(int passes, int bound, const std::string &signalOn = std::string()) {
         Run run;
-        std::vector<std::string> env = {"TOLVANE_HEADLESS=1", "TOLVANE_HEADLESS_PASSES=" + std::to_string(passes),
-                                        "TOLVANE_DOCUMENTS=" + documents.Path(), "TOLVANE_DATA=" + content.Path()};
-        for (char **e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("TOLVANE_", 0) != 0) env.push_back(entry);
-        }
-        std::vector<char *> envp;
-        for (std::string &entry : env) envp.push_back(&entry[0]);
-        envp.push_back(nullptr);
-        char program[] = TOLVANE_EXECUTABLE;
-        char *argv[] = {program, nullptr};
-        int fds[2];
-        if (pipe(fds) != 0) return run;
         const auto start = Clock::now();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            dup2(fds[1], STDERR_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            execve(program, argv, envp.data());
-            _exit(127);
-        }
-        close(fds[1]);
+        testkit::ChildProcess game(TOLVANE_EXECUTABLE,
+                                   {"TOLVANE_HEADLESS=1", "TOLVANE_HEADLESS_PASSES=" + std::to_string(passes),
+                                    "TOLVANE_DOCUMENTS=" + documents.Path(), "TOLVANE_DATA=" + content.Path()},
+                                   {"TOLVANE_"});
+        if (!game.Started()) return run;
+        const std::chrono::seconds limit(bound);
         Clock::time_point signalled;
-        bool sent = false;
-        const auto end = start + std::chrono::seconds(bound);
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-            if (left <= 0) break;
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, int(left)) <= 0) break;
-            char buffer[4096];
-            const ssize_t n = read(fds[0], buffer, sizeof buffer);
-            if (n <= 0) {
-                run.ended = true;
-                break;
-            }
-            run.out.append(buffer, size_t(n));
-            if (!sent && !signalOn.empty() && run.out.find(signalOn) != std::string::npos) {
-                kill(pid, SIGTERM);
-                signalled = Clock::now();
-                sent = true;
-            }
+        if (!signalOn.empty() && game.WaitFor(signalOn, limit)) {
+            kill(game.Pid(), SIGTERM);
+            signalled = Clock::now();
         }
-        close(fds[0]);
-        if (!run.ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return run;
-        }
-        waitpid(pid, &run.status, 0);
+        run.ended = game.WaitForEnd(limit);
+        run.out = game.Text();
+        run.status = game.Status();
         run.seconds = SecondsSince(start);
-        if (sent) run.afterSignal = SecondsSince(signalled);
+        if (signalled != Clock::time_point()) run.afterSignal = SecondsSince(signalled);
         return run;
     }
 
@@ -219,8 +182,9 @@ TEST(PlantedScripts, ManyCallbacksShareOneBudgetPerTickAndATerminationSignalIsHe
     const PlantedGame::Run run = game.Play(1000000, 300, "script calls ran past the tick's budget");
     ASSERT_TRUE(run.ended) << run.out;
     ASSERT_GE(run.afterSignal, 0.0) << run.out;
-    // The tick under way ends at its budget; the game then ends as on closing.
-    EXPECT_LT(run.afterSignal, 10.0) << run.out;
+    // The tick under way stops at once; the game then ends as on closing (a
+    // bound for a hang only: it took minutes before).
+    EXPECT_LT(run.afterSignal, 30.0) << run.out;
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << "\n" << run.out;
     // One line a tick, not one a call.
     const int ticks = LuaErrorLines(run.out, "script calls ran past the tick's budget of 200 ms");

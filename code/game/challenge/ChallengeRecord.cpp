@@ -114,16 +114,10 @@ void LoadResults(const std::string &path, ChallengeList &challenges) {
     struct stat info;
     if (fstat(fileno(file), &info) == 0 && info.st_size > off_t(kMaxResultsBytes)) {
         fclose(file);
-        int error = 0;
-        const std::string aside = SetFileAside(path, error);
-        if (!aside.empty())
-            LogPrintf("ERROR: the challenge results '%s' are larger than any results file (%lld bytes, at most %zu); "
-                      "kept as '%s', starting without results\n",
-                      path.c_str(), (long long)info.st_size, kMaxResultsBytes, aside.c_str());
-        else
-            LogPrintf("ERROR: the challenge results '%s' are larger than any results file (%lld bytes, at most %zu) "
-                      "and cannot be set aside (%s); starting without results\n",
-                      path.c_str(), (long long)info.st_size, kMaxResultsBytes, strerror(error));
+        SetFileAsideAndSay(path, "the challenge results",
+                           "are larger than any results file (" + std::to_string(info.st_size) + " bytes, at most " +
+                               std::to_string(kMaxResultsBytes) + ")",
+                           "starting without results");
         return;
     }
     std::vector<std::array<unsigned char, kRecordSize> > records;

@@ -147,16 +147,10 @@ bool ReadRecordBytes(const std::string &path, CheckpointRecordBytes &bytes, size
     struct stat info;
     if (fstat(fileno(file), &info) == 0 && info.st_size > off_t(bytes.size())) {
         fclose(file);
-        int error = 0;
-        const std::string aside = SetFileAside(path, error);
-        if (!aside.empty())
-            LogPrintf("ERROR: the checkpoint '%s' is larger than any checkpoint (%lld bytes, at most %zu); kept as "
-                      "'%s', it is ignored\n",
-                      path.c_str(), (long long)info.st_size, bytes.size(), aside.c_str());
-        else
-            LogPrintf("ERROR: the checkpoint '%s' is larger than any checkpoint (%lld bytes, at most %zu) and cannot "
-                      "be set aside (%s); it is ignored\n",
-                      path.c_str(), (long long)info.st_size, bytes.size(), strerror(error));
+        SetFileAsideAndSay(path, "the checkpoint",
+                           "is larger than any checkpoint (" + std::to_string(info.st_size) + " bytes, at most " +
+                               std::to_string(bytes.size()) + ")",
+                           "it is ignored");
         return false;
     }
     count = fread(bytes.data(), 1, bytes.size(), file);

@@ -78,13 +78,15 @@ ScriptObject *TolvaneGameScript::LUA_Get(const std::string &name) {
 void TolvaneGameScript::LUA_CacheMaterial(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (AdmitResource("CacheMaterial") && TableToBag(*this, table, "CacheMaterial", bag) && game) CacheTagged<Material>(*game, bag);
+    if (AdmitResource("CacheMaterial") && TableToBag(*this, table, "CacheMaterial", bag) && game)
+        CacheTagged<Material>(*game, bag);
 }
 
 void TolvaneGameScript::LUA_CacheFont(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (AdmitResource("CacheFont") && TableToBag(*this, table, "CacheFont", bag) && game) CacheTagged<UIFontElement>(*game, bag);
+    if (AdmitResource("CacheFont") && TableToBag(*this, table, "CacheFont", bag) && game)
+        CacheTagged<UIFontElement>(*game, bag);
 }
 
 void TolvaneGameScript::LUA_CacheTexture(const std::string &name) {
@@ -99,7 +101,7 @@ void TolvaneGameScript::LUA_CacheTexture(const std::string &name) {
 void TolvaneGameScript::LUA_CacheModel(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (!game || !AdmitResource("CacheModel") || !TableToBag(*this, table, "CacheModel", bag)) return;
+    if (!AdmitResource("CacheModel") || !TableToBag(*this, table, "CacheModel", bag) || !game) return;
     LuaVM::HostWork work;
     game->OnCreateResource();
     boost::shared_ptr<Model> model;
@@ -121,7 +123,7 @@ void TolvaneGameScript::LUA_CacheModel(const Table &table) {
 ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (!game || !AdmitResource("CacheUI") || !TableToBag(*this, table, "CacheUI", bag))
+    if (!AdmitResource("CacheUI") || !TableToBag(*this, table, "CacheUI", bag) || !game)
         return new ScriptUIElement(boost::shared_ptr<UIElement>());
     LuaVM::HostWork work;
     std::string name;

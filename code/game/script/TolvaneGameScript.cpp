@@ -151,7 +151,8 @@ bool TolvaneGameScript::AdmitTable(const char *command, const luabind::object &t
     if (bytes > kMaxTableBytes) return Refuse(kCapTable, command, "its table holds more than 64 KB");
     if (!makes) return true;
     if (mMadeBytes + bytes > kMaxMadeBytes)
-        return Refuse(kCapMadeBytes, command, "the level's scripts have handed the game 8 MB of tables to make things from");
+        return Refuse(kCapMadeBytes, command,
+                      "the level's scripts have handed the game 8 MB of tables to make things from");
     mMadeBytes += bytes;
     return true;
 }
@@ -164,7 +165,8 @@ bool TolvaneGameScript::AdmitObject(const char *command) {
 }
 
 bool TolvaneGameScript::AdmitResource(const char *command) {
-    if (mResources >= kMaxResources) return Refuse(kCapResources, command, "the level's scripts have cached 8192 resources");
+    if (mResources >= kMaxResources)
+        return Refuse(kCapResources, command, "the level's scripts have cached 8192 resources");
     ++mResources;
     return true;
 }

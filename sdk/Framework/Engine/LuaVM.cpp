@@ -2,8 +2,8 @@
 
 #include <lua.hpp>
 
-#include <chrono>
 #include <climits>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,11 +33,17 @@ const char kStopped[] = "script call stopped: the game is ending";
 // The registry key of the traceback the state was made with.
 char kTracebackKey;
 
+// The clock of the tick's budget: the processor time this thread has used,
+// so that neither a loaded machine nor a command that waits on the disk
+// counts against scripts.
 int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec now;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+// Steps between two looks at the clock (it costs a system call).
+constexpr long kStepsBetweenLooks = 8 * kHookStep;
 
 // The game's tick, shared by every state the thread runs.
 struct TickClock {
@@ -52,7 +58,9 @@ thread_local TickClock tTick;
 
 bool (*gStopCheck)() = nullptr;
 
-bool Stopping() { return gStopCheck && gStopCheck(); }
+// Once the game's ticks have begun: start-up runs to its end (each call
+// within its budget) so the game still ends as it does on closing.
+bool Stopping() { return gStopCheck && tTick.serial > 0 && gStopCheck(); }
 
 // The file service hears of every load, a miss included: it is handed back
 // a null buffer then, as it always has been.
@@ -489,6 +497,7 @@ bool LuaVM::Charge(long steps, lua_State *L, bool clock) {
         return false;
     }
     mInstructions += steps;
+    mStepsSinceLook += steps;
     if (mInstructions > kCallInstructions) {
         Fail(kTooLong, L);
         return false;
@@ -506,7 +515,9 @@ bool LuaVM::LookAtClock(lua_State *L) {
         Fail(kStopped, L);
         return false;
     }
-    if (!tTick.open || mCallTick != tTick.serial) return true;
+    if (!tTick.open || mCallTick != tTick.serial || mCallExempt) return true;
+    if (mStepsSinceLook < kStepsBetweenLooks) return true;
+    mStepsSinceLook = 0;
     int64_t now = NowNs() - mCallStart - (tTick.hostNs - mCallHostStart);
     if (now < 0) now = 0;
     tTick.spent += now - mCallSpent;
@@ -543,10 +554,16 @@ void LuaVM::StartCall(lua_State *L) {
         lua_sethook(L, &LuaVM::BudgetHook, kHookMask, kHookStep);
     }
     mCallTick = tTick.serial;
-    mCallStart = NowNs();
+    // A call the game's own work makes (a level's loading) keeps its own
+    // budget only.
+    mCallExempt = tTick.hostDepth > 0;
+    mCallStart = tTick.open && !mCallExempt ? NowNs() : 0;
     mCallHostStart = tTick.hostNs;
     mCallSpent = 0;
-    const char *refusal = Stopping() ? kStopped : tTick.open && tTick.over ? kTickRefused : nullptr;
+    mStepsSinceLook = 0;
+    const char *refusal = Stopping()                              ? kStopped
+                          : tTick.open && tTick.over && !mCallExempt ? kTickRefused
+                                                                     : nullptr;
     if (!refusal) return;
     mRefused = true;
     Fail(refusal, L);

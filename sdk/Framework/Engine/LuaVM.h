@@ -27,20 +27,23 @@ struct lua_Debug;
 // to debug.traceback.
 //
 // Across all states, the script calls made during one game tick (between
-// BeginTick and EndTick) may take kTickMilliseconds of the clock together,
-// not counting the game's own work that a command does for them (HostWork);
-// the call that runs past it fails with one "LUA ERROR" line and every later
-// call of that tick is refused without one. Once the stop check answers true
-// (a termination signal) every call is stopped and refused, silently.
+// BeginTick and EndTick) may take kTickMilliseconds of the thread's processor
+// time together, not counting the game's own work that a command does for
+// them (HostWork); the call that runs past it fails with one "LUA ERROR"
+// line and every later call of that tick is refused without one. A call that
+// the game's own work makes (while a HostWork lives: a level's loading) has
+// its call's budget only. Once the ticks have begun and the stop check
+// answers true (a termination signal), every call is stopped and refused,
+// silently.
 class LuaVM {
 public:
     static constexpr long kCallInstructions = 50000000;
     static constexpr size_t kMemorySoftCap = size_t(96) << 20;
     static constexpr size_t kMemoryCap = size_t(128) << 20;
     // A tick at 30 per second is 33 ms; the shipped scripts take well under
-    // 1 ms of one, a level's loading a few, so 200 ms leaves them a wide
-    // margin on a slow or loaded machine while a game whose scripts misbehave
-    // still ticks five times a second and hears a termination signal at once.
+    // 1 ms of one, so 200 ms of processor time leaves them a wide margin on a
+    // slow machine or under a sanitizer, while a game whose scripts misbehave
+    // still ticks about five times a second.
     static constexpr long kTickMilliseconds = 200;
 
     LuaVM();
@@ -93,13 +96,14 @@ public:
     static void EndTick();
     // A number that changes at every BeginTick.
     static uint64_t CurrentTick();
-    // Asked at every look at the budget: once it answers true, script calls
-    // stop. Null (the default) never stops them.
+    // Asked at every look at the budget once the first tick has begun: when
+    // it answers true, script calls stop. Null (the default) never stops them.
     static void SetStopCheck(bool (*stopping)());
 
     // While one lives, the clock's time is the game's own work (making a
-    // resource or an object a script asked for) and not the script's: it
-    // does not count toward the tick's budget.
+    // resource or an object a script asked for, loading a level) and not the
+    // script's: it does not count toward the tick's budget, and the calls it
+    // makes into scripts keep only their own budgets.
     class HostWork {
     public:
         HostWork();
@@ -138,6 +142,8 @@ private:
     int64_t mCallStart = 0;
     int64_t mCallHostStart = 0;
     int64_t mCallSpent = 0;
+    bool mCallExempt = false;  // made inside the game's own work
+    long mStepsSinceLook = 0;
 };
 
 // require's last searcher: the module name + ".lua" through the file module.

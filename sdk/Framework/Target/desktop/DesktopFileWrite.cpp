@@ -13,6 +13,8 @@
 #include <ctime>
 #include <random>
 
+#include "Util/Log.h"
+
 namespace {
 
 bool WriteAll(int fd, const char *bytes, size_t size) {
@@ -117,6 +119,20 @@ std::string SetFileAside(const std::string &path, int &error) {
         break;
     }
     return std::string();
+}
+
+bool SetFileAsideAndSay(const std::string &path, const std::string &what, const std::string &problem,
+                        const std::string &then) {
+    int error = 0;
+    const std::string aside = SetFileAside(path, error);
+    if (aside.empty()) {
+        LogPrintf("ERROR: %s '%s' %s and cannot be set aside (%s); %s\n", what.c_str(), path.c_str(), problem.c_str(),
+                  strerror(error), then.c_str());
+        return false;
+    }
+    LogPrintf("ERROR: %s '%s' %s; kept as '%s', %s\n", what.c_str(), path.c_str(), problem.c_str(), aside.c_str(),
+              then.c_str());
+    return true;
 }
 
 int RemoveStaleTemporaries(const std::string &path, int olderThanSeconds) {

@@ -14,6 +14,11 @@ bool WriteFileAtomically(const std::string &path, const void *bytes, size_t size
 // after that when such a name is taken) so that no earlier copy is ever
 // replaced; the new name, or empty (error says why) when it could not be moved.
 std::string SetFileAside(const std::string &path, int &error);
+// The same, said in one line: "ERROR: <what> '<path>' <problem>; kept as
+// '<new name>', <then>", or "... <problem> and cannot be set aside (<why>);
+// <then>". False when the file could not be moved.
+bool SetFileAsideAndSay(const std::string &path, const std::string &what, const std::string &problem,
+                        const std::string &then);
 
 // Removes the temporary files that WriteFileAtomically left beside path
 // (path + ".tmp" and six letters or digits) when a save was killed: regular
