@@ -18,7 +18,7 @@
 namespace {
 
 // Instructions between two looks at the budget and the clock.
-constexpr int kHookStep = 1000;
+constexpr int kHookStep = 100;
 constexpr int kHookMask = LUA_MASKCALL | LUA_MASKCOUNT;
 // Bytes of growth gathered before they are charged.
 constexpr long kAllocChunk = 64 * 1024;
@@ -42,8 +42,16 @@ int64_t NowNs() {
     return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// Steps between two looks at the clock (it costs a system call).
-constexpr long kStepsBetweenLooks = 8 * kHookStep;
+// The wall clock is cheap to read; the processor clock is read when at
+// least this much of the wall clock has gone since the last reading (the
+// processor time cannot have grown more than that).
+constexpr int64_t kLookEveryNs = 1000000;
+
+int64_t WallNs() {
+    timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 // The game's tick, shared by every state the thread runs.
 struct TickClock {
@@ -497,7 +505,6 @@ bool LuaVM::Charge(long steps, lua_State *L, bool clock) {
         return false;
     }
     mInstructions += steps;
-    mStepsSinceLook += steps;
     if (mInstructions > kCallInstructions) {
         Fail(kTooLong, L);
         return false;
@@ -515,11 +522,21 @@ bool LuaVM::LookAtClock(lua_State *L) {
         Fail(kStopped, L);
         return false;
     }
-    if (!tTick.open || mCallTick != tTick.serial || mCallExempt) return true;
-    if (mStepsSinceLook < kStepsBetweenLooks) return true;
-    mStepsSinceLook = 0;
+    const int64_t wall = WallNs();
+    if (wall - mLastLook < kLookEveryNs) return true;
+    mLastLook = wall;
     int64_t now = NowNs() - mCallStart - (tTick.hostNs - mCallHostStart);
     if (now < 0) now = 0;
+    // Work that no step counts (a string made again that the state already
+    // holds, compared and copied whole) is bounded by the processor time.
+    if (now > int64_t(kCallMilliseconds) * 1000000) {
+        Fail(kTooLong, L);
+        return false;
+    }
+    if (!tTick.open || mCallTick != tTick.serial || mCallExempt) {
+        mCallSpent = now;
+        return true;
+    }
     tTick.spent += now - mCallSpent;
     mCallSpent = now;
     if (tTick.spent <= int64_t(kTickMilliseconds) * 1000000) return true;
@@ -557,10 +574,10 @@ void LuaVM::StartCall(lua_State *L) {
     // A call the game's own work makes (a level's loading) keeps its own
     // budget only.
     mCallExempt = tTick.hostDepth > 0;
-    mCallStart = tTick.open && !mCallExempt ? NowNs() : 0;
+    mCallStart = NowNs();
     mCallHostStart = tTick.hostNs;
     mCallSpent = 0;
-    mStepsSinceLook = 0;
+    mLastLook = WallNs();
     const char *refusal = Stopping()                              ? kStopped
                           : tTick.open && tTick.over && !mCallExempt ? kTickRefused
                                                                      : nullptr;

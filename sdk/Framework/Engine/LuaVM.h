@@ -14,7 +14,8 @@ struct lua_Debug;
 // os and debug tables are the ones package.loaded (and so require) holds too.
 //
 // Every call from the program into the state has a budget: past
-// kCallInstructions steps the call fails with a "ran too long" error. A step
+// kCallInstructions steps, or kCallMilliseconds of processor time, the call
+// fails with a "ran too long" error. A step
 // is a virtual-machine instruction (nested calls, coroutines and a script's
 // own message handlers included), a step of string pattern matching, or a
 // byte that the state's memory grows by or that a library function scans
@@ -45,6 +46,9 @@ public:
     // slow machine or under a sanitizer, while a game whose scripts misbehave
     // still ticks about five times a second.
     static constexpr long kTickMilliseconds = 200;
+    // A call's processor time, the game's own work for it left out: a
+    // backstop for work that no step counts.
+    static constexpr long kCallMilliseconds = 5000;
 
     LuaVM();
     ~LuaVM();
@@ -143,7 +147,7 @@ private:
     int64_t mCallHostStart = 0;
     int64_t mCallSpent = 0;
     bool mCallExempt = false;  // made inside the game's own work
-    long mStepsSinceLook = 0;
+    int64_t mLastLook = 0;  // the wall clock at the last look at the processor clock
 };
 
 // require's last searcher: the module name + ".lua" through the file module.
