@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Engine/LuaVM.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/ShellWindowSdl.h"
@@ -78,5 +79,7 @@ int RunWindow() {
 int main() {
     // Before SDL starts, so that its own handlers stay out of the way.
     InstallShellTerminationSignals();
+    // Scripts stop at once when told to end, whatever they are doing.
+    LuaVM::SetStopCheck(&ShellTerminationRequested);
     return EnvSet("TOLVANE_HEADLESS") ? RunHeadless() : RunWindow();
 }

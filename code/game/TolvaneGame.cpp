@@ -116,6 +116,8 @@ void TolvaneGame::ReleaseWorldObjects() {
 }
 
 bool TolvaneGame::OnInitialize() {
+    // What a killed save left behind goes before anything is read or saved.
+    RemoveStaleSaveTemporaries();
     loadScreen.Initialize(*this);
     loadScreen.Enable(true);
     OnCreateResource();

@@ -43,6 +43,8 @@ bool TolvaneGame::LevelExists(const std::string &name) {
 }
 
 void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, float checkpoint) {
+    // The game's own work: the level's script calls keep their own budgets.
+    LuaVM::HostWork loading;
     if (name != "mainmenu" && !LevelExists(name)) {
         // A level the content lacks would leave a black screen and nothing
         // to do; the front end is always there to go back to.
@@ -125,6 +127,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
 }
 
 void TolvaneGame::StartLevel() {
+    LuaVM::HostWork starting;
     if (script) script->CallFunction("LevelMain");
     {
         Properties payload;

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,95 +12,19 @@
 #include <vector>
 
 #include "Target/desktop/UserDefaults.h"
+#include "kit/ChildProcess.h"
 #include "kit/TempDir.h"
 
 namespace {
 
 // The built game, run headless for far longer than the test waits, with its
 // output in a pipe.
-class RunningGame {
+class RunningGame : public testkit::ChildProcess {
 public:
-    explicit RunningGame(const std::string &documents) {
-        // Everything the child needs is made before the fork: it only execs.
-        std::vector<std::string> env = {"TOLVANE_HEADLESS=1", "TOLVANE_HEADLESS_PASSES=1000000",
-                                        "TOLVANE_DOCUMENTS=" + documents};
-        for (char **e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("TOLVANE_HEADLESS", 0) != 0 && entry.rfind("TOLVANE_DOCUMENTS=", 0) != 0)
-                env.push_back(entry);
-        }
-        std::vector<char *> envp;
-        for (std::string &entry : env) envp.push_back(&entry[0]);
-        envp.push_back(nullptr);
-        char program[] = TOLVANE_EXECUTABLE;
-        char *argv[] = {program, nullptr};
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        mPid = fork();
-        if (mPid == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            dup2(fds[1], STDERR_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            execve(program, argv, envp.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        mOut = fds[0];
-    }
-    ~RunningGame() {
-        if (mPid > 0 && !mEnded) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-        if (mOut >= 0) close(mOut);
-    }
-    bool Started() const { return mPid > 0 && mOut >= 0; }
-    pid_t Pid() const { return mPid; }
-
-    // Reads output until a whole line has come, or the bound passes.
-    bool WaitForLine(std::chrono::seconds bound) {
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (mText.find('\n') == std::string::npos) {
-            if (!ReadSome(end)) return false;
-        }
-        return true;
-    }
-    // Drains the output until the process has ended, or the bound passes;
-    // the wait status is kept.
-    bool WaitForEnd(std::chrono::seconds bound) {
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (ReadSome(end)) {
-        }
-        for (;;) {
-            const pid_t got = waitpid(mPid, &mStatus, WNOHANG);
-            if (got == mPid) return mEnded = true;
-            if (std::chrono::steady_clock::now() >= end) return false;
-            usleep(10000);
-        }
-    }
-    int Status() const { return mStatus; }
-    const std::string &Text() const { return mText; }
-
-private:
-    // False at the end of the output or when the bound has passed.
-    bool ReadSome(std::chrono::steady_clock::time_point end) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd p{mOut, POLLIN, 0};
-        if (poll(&p, 1, int(left.count())) <= 0) return false;
-        char buffer[4096];
-        const ssize_t n = read(mOut, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        mText.append(buffer, size_t(n));
-        return true;
-    }
-
-    pid_t mPid = -1;
-    int mOut = -1;
-    int mStatus = 0;
-    bool mEnded = false;
-    std::string mText;
+    explicit RunningGame(const std::string &documents)
+        : ChildProcess(TOLVANE_EXECUTABLE,
+                       {"TOLVANE_HEADLESS=1", "TOLVANE_HEADLESS_PASSES=1000000", "TOLVANE_DOCUMENTS=" + documents},
+                       {"TOLVANE_HEADLESS", "TOLVANE_DOCUMENTS="}) {}
 };
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Reads arbitrary bytes as the challenge results file over three challenges,
 // checks what it applied, and saves and reads the results again: the second
 // reading must give the same.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -33,10 +37,21 @@ std::string Folder() {
     return folder;
 }
 
+// A file past its bound is set aside beside itself: the copies are cleared
+// after each input, so a long run leaves the folder as it found it.
+void ClearSetAside(const std::string &folder) {
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent *entry = readdir(dir))
+        if (strncmp(entry->d_name, "challenges.damaged-", 19) == 0) unlink((folder + "/" + entry->d_name).c_str());
+    closedir(dir);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const std::string folder = (SetLogEnabled(false), Folder());
+    ClearSetAside(folder);
     const std::string path = folder + "/challenges", copy = folder + "/copy";
     FILE *f = fopen(path.c_str(), "wb");
     if (!f || fwrite(data, 1, size, f) != size || fclose(f) != 0) std::abort();

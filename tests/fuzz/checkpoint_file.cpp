@@ -1,6 +1,9 @@
 // Reads arbitrary bytes as the checkpoint file from a documents folder, checks
 // what it accepted, and saves and reads it again: a record read back must
 // encode to the same bytes.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,10 +37,21 @@ void CheckText(const std::string &text) {
     if (text.size() > 127 || text.find('\0') != std::string::npos) std::abort();
 }
 
+// A file past its bound is set aside beside itself: the copies are cleared
+// after each input, so a long run leaves the folder as it found it.
+void ClearSetAside(const std::string &folder) {
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent *entry = readdir(dir))
+        if (strncmp(entry->d_name, "checkpoint.damaged-", 19) == 0) unlink((folder + "/" + entry->d_name).c_str());
+    closedir(dir);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static Documents *docs = (SetLogEnabled(false), new Documents);
+    ClearSetAside(docs->path);
     SetCheckpointFileId(0);
     WriteFile(docs->path + "/checkpoint", data, size);
 

@@ -212,6 +212,16 @@ void Manager::Load() {
 
 void Manager::LUA_AddChallenge(const luabind::object &table) {
     if (!ScriptUtil::IsTable(table)) return;
+    // What Challenges.lua can make is capped, as the level scripts' commands are.
+    const size_t bytes = ScriptUtil::TableBytes(table, TolvaneGameScript::kMaxTableBytes);
+    if (challenges.size() >= kMaxChallenges || bytes > TolvaneGameScript::kMaxTableBytes) {
+        if (!addRefused)
+            LogPrintf("LUA ERROR: challenge:AddChallenge: %s; refused (and further ones like it, silently)\n",
+                      bytes > TolvaneGameScript::kMaxTableBytes ? "its table holds more than 64 KB"
+                                                                : "the list holds 1024 challenges, the most it may");
+        addRefused = true;
+        return;
+    }
     ScriptUtil::PropertiesFromTable(scratchProperties, table);
     // Every table adds exactly one challenge, however incomplete.
     challenges.emplace_back(new Challenge);

@@ -67,6 +67,8 @@ public:
 private:
     void EndPlay(bool completed);
     ChallengeHost &mGame;
+    // An AddChallenge past the caps has been reported.
+    bool addRefused = false;
 };
 
 }  // namespace Challenge

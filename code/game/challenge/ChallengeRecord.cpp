@@ -1,6 +1,10 @@
 #include "code/game/challenge/ChallengeRecord.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +25,7 @@ namespace {
 const size_t kRecordSize = 76;
 const size_t kSubtitleOffset = 9;
 const size_t kSubtitleSize = 64;
+const size_t kMaxResultsBytes = kMaxChallenges * kRecordSize;
 
 void DebugPrint(const char *format, const char *a, const char *b = "") {
     if (gPlatform) gPlatform->DebugPrint(format, a, b);
@@ -72,9 +77,11 @@ void Challenge::ReadTable(const Properties &table) {
 }
 
 bool SaveResults(const std::string &path, const ChallengeList &challenges) {
-    std::vector<unsigned char> bytes(challenges.size() * kRecordSize, 0);
+    const size_t count = std::min(challenges.size(), kMaxChallenges);
+    std::vector<unsigned char> bytes(count * kRecordSize, 0);
     unsigned char *record = bytes.data();
-    for (const std::unique_ptr<Challenge> &c : challenges) {
+    for (size_t i = 0; i < count; ++i) {
+        const std::unique_ptr<Challenge> &c = challenges[i];
         const uint64_t id = c->CalcHash();
         ByteReader::StoreU32(record, uint32_t(id));
         ByteReader::StoreU32(record + 4, uint32_t(id >> 32));
@@ -102,11 +109,20 @@ void LoadResults(const std::string &path, ChallengeList &challenges) {
             LogPrintf("ERROR: the challenge results '%s' are not a regular file; they are ignored\n", path.c_str());
         return;
     }
+    // No list of challenges is longer than kMaxChallenges: a larger file is
+    // damaged, and set aside so that the next save starts afresh.
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && info.st_size > off_t(kMaxResultsBytes)) {
+        fclose(file);
+        SetFileAsideAndSay(path, "the challenge results",
+                           "are larger than any results file (" + std::to_string(info.st_size) + " bytes, at most " +
+                               std::to_string(kMaxResultsBytes) + ")",
+                           "starting without results");
+        return;
+    }
     std::vector<std::array<unsigned char, kRecordSize> > records;
     std::array<unsigned char, kRecordSize> record;
-    // No list of challenges comes near the cap; a file past it is damaged.
-    const size_t maxRecords = size_t(vesk::kMaxContentFileSize) / kRecordSize;
-    while (records.size() < maxRecords && fread(record.data(), 1, kRecordSize, file) == kRecordSize)
+    while (records.size() < kMaxChallenges && fread(record.data(), 1, kRecordSize, file) == kRecordSize)
         records.push_back(record);
     fclose(file);
     for (const std::unique_ptr<Challenge> &c : challenges) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <luabind/object.hpp>
 #include <memory>
@@ -57,13 +58,19 @@ public:
 
 typedef std::vector<std::unique_ptr<Challenge> > ChallengeList;
 
+// The most challenges a list holds (Challenges.lua's further AddChallenge
+// calls are refused), and so the most records a results file holds.
+const size_t kMaxChallenges = 1024;
+
 // The results file: one 76-byte record per challenge (identity, completed,
 // subtitle of at most 63 bytes), in the list's order. Written whole to a
 // temporary file and renamed over the old one, so a failed write keeps the
 // previous results; the failure is reported and answers false.
 bool SaveResults(const std::string &path, const ChallengeList &challenges);
 // Applies the file to the list by identity (the first match counts); a
-// missing file changes nothing and a short tail is ignored.
+// missing file changes nothing and a short tail is ignored. A file of more
+// than kMaxChallenges records is damaged: it is set aside (renamed beside
+// itself, ".damaged-" and the time) with an "ERROR:" line naming it.
 void LoadResults(const std::string &path, ChallengeList &challenges);
 
 }  // namespace Challenge

@@ -1,5 +1,6 @@
 #include "code/game/save/CheckpointSavegame.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,12 +8,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Engine/GameInterface.h"
 #include "Engine/Properties.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/DesktopFileWrite.h"
+#include "Target/desktop/UserDefaults.h"
 #include "Util/Log.h"
 #include "xo/xoFileSystem.h"
 
@@ -139,6 +143,16 @@ bool ReadRecordBytes(const std::string &path, CheckpointRecordBytes &bytes, size
             LogPrintf("ERROR: the checkpoint '%s' is not a regular file; it is ignored\n", path.c_str());
         return false;
     }
+    // One record is all a checkpoint holds; a longer file is damaged.
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && info.st_size > off_t(bytes.size())) {
+        fclose(file);
+        SetFileAsideAndSay(path, "the checkpoint",
+                           "is larger than any checkpoint (" + std::to_string(info.st_size) + " bytes, at most " +
+                               std::to_string(bytes.size()) + ")",
+                           "it is ignored");
+        return false;
+    }
     count = fread(bytes.data(), 1, bytes.size(), file);
     fclose(file);
     return true;
@@ -214,6 +228,19 @@ void FillEndOfLevelCheckpoint(CheckpointSaveData &data, const Properties &nextLe
 }
 
 void SetCheckpointFileId(CheckpointFileId id) { sCheckpointFileId = id; }
+
+void RemoveStaleSaveTemporaries() {
+    std::vector<std::string> saved;
+    if (gFile) {
+        const std::string folder = gFile->GetBaseWritePath();
+        saved.push_back(folder + "checkpoint");
+        for (char id = 'b'; id <= 'z'; ++id) saved.push_back(folder + "checkpoint" + id);
+        saved.push_back(folder + "challenges");
+    }
+    const std::string settings = UserDefaults::Standard().Path();
+    if (!settings.empty()) saved.push_back(settings);
+    for (const std::string &path : saved) RemoveStaleTemporaries(path);
+}
 
 bool IsCheckpointPresent() {
     CheckpointRecordBytes bytes;

@@ -67,8 +67,14 @@ bool IsCheckpointPresent();
 // previous file is kept and false is answered.
 bool WriteCheckpointToDisk(CheckpointSaveData &data);
 // False when there is no file or it is no checkpoint (another version, or
-// cut short); data is then left as it was.
+// cut short); data is then left as it was. A file longer than one record is
+// damaged: it is set aside (renamed beside itself, ".damaged-" and the time)
+// with an "ERROR:" line naming it.
 bool ReadCheckpointFromDisk(CheckpointSaveData &data);
+// At start-up: removes what a killed save left of the game's own saved files
+// (checkpoints, challenge results, settings): their temporary files, once
+// they are a minute old.
+void RemoveStaleSaveTemporaries();
 void RemoveCheckpoint();
 // Brings the play time saved in the selected file up to the tracker's.
 void UpdateCheckpointTime(const StatsTracker &live);

@@ -20,13 +20,14 @@ ScriptHost *CommandGame() { return dynamic_cast<ScriptHost *>(gGame); }
 
 namespace {
 
-// The table commands' common start: a table becomes a bag, anything else
-// is refused aloud.
-bool TableToBag(const luabind::object &table, const char *command, Properties &bag) {
+// The table commands' common start: a table within the caps on what
+// scripts make becomes a bag, anything else is refused aloud.
+bool TableToBag(TolvaneGameScript &script, const luabind::object &table, const char *command, Properties &bag) {
     if (!ScriptUtil::IsTable(table)) {
         Log(kLogError, "ERROR: Ignored %s call for non-table parameter\n", command);
         return false;
     }
+    if (!script.AdmitTable(command, table, true)) return false;
     ScriptUtil::PropertiesFromTable(bag, table);
     return true;
 }
@@ -35,6 +36,8 @@ bool TableToBag(const luabind::object &table, const char *command, Properties &b
 // first, and marks it as used by this level.
 template <class T>
 void CacheTagged(ScriptHost &game, Properties &bag) {
+    // The game's own work, not the script's.
+    LuaVM::HostWork work;
     game.OnCreateResource();
     boost::shared_ptr<T> resource;
     game.GetGameResources().CreateResource(resource, bag);
@@ -52,7 +55,12 @@ bool ScriptTable(const Properties &bag, const char *key, luabind::object &out) {
 
 ScriptObject *TolvaneGameScript::LUA_Spawn(const Table &table) {
     Properties bag;
-    if (!TableToBag(table, "Spawn", bag)) return new ScriptObject();
+    if (!AdmitObject("Spawn") || !TableToBag(*this, table, "Spawn", bag)) return new ScriptObject();
+    std::string name;
+    bag.Get<std::string>("name", name);
+    if (!AdmitName("Spawn", name.c_str())) return new ScriptObject();
+    // Making the object (and what it loads) is the game's own work.
+    LuaVM::HostWork work;
     ScriptHost *game = CommandGame();
     boost::shared_ptr<GameObject> object;
     if (game) object = game->GetObjectManager().Instance(bag);
@@ -70,18 +78,20 @@ ScriptObject *TolvaneGameScript::LUA_Get(const std::string &name) {
 void TolvaneGameScript::LUA_CacheMaterial(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (TableToBag(table, "CacheMaterial", bag) && game) CacheTagged<Material>(*game, bag);
+    if (AdmitResource("CacheMaterial") && TableToBag(*this, table, "CacheMaterial", bag) && game)
+        CacheTagged<Material>(*game, bag);
 }
 
 void TolvaneGameScript::LUA_CacheFont(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (TableToBag(table, "CacheFont", bag) && game) CacheTagged<UIFontElement>(*game, bag);
+    if (AdmitResource("CacheFont") && TableToBag(*this, table, "CacheFont", bag) && game)
+        CacheTagged<UIFontElement>(*game, bag);
 }
 
 void TolvaneGameScript::LUA_CacheTexture(const std::string &name) {
     ScriptHost *game = CommandGame();
-    if (!game) return;
+    if (!game || !AdmitName("CacheTexture", name.c_str()) || !AdmitResource("CacheTexture")) return;
     Properties bag;
     bag.Set("classname", std::string("Texture"));
     bag.Set("filename", name);
@@ -91,7 +101,8 @@ void TolvaneGameScript::LUA_CacheTexture(const std::string &name) {
 void TolvaneGameScript::LUA_CacheModel(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (!TableToBag(table, "CacheModel", bag) || !game) return;
+    if (!AdmitResource("CacheModel") || !TableToBag(*this, table, "CacheModel", bag) || !game) return;
+    LuaVM::HostWork work;
     game->OnCreateResource();
     boost::shared_ptr<Model> model;
     // A model made before keeps its tag and its animations.
@@ -112,7 +123,9 @@ void TolvaneGameScript::LUA_CacheModel(const Table &table) {
 ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (!TableToBag(table, "CacheUI", bag) || !game) return new ScriptUIElement(boost::shared_ptr<UIElement>());
+    if (!AdmitResource("CacheUI") || !TableToBag(*this, table, "CacheUI", bag) || !game)
+        return new ScriptUIElement(boost::shared_ptr<UIElement>());
+    LuaVM::HostWork work;
     std::string name;
     bag.Get<std::string>("name", name);
     const unsigned int tag = game->GetUnpausedTickCount();
@@ -148,7 +161,10 @@ ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
 void TolvaneGameScript::LUA_CacheEmitterDef(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (TableToBag(table, "CacheEmitterDef", bag) && game) game->CacheParticleEmitterDefinition(bag);
+    if (AdmitResource("CacheEmitterDef") && TableToBag(*this, table, "CacheEmitterDef", bag) && game) {
+        LuaVM::HostWork work;
+        game->CacheParticleEmitterDefinition(bag);
+    }
 }
 
 void RegisterResourceCommands(GameScriptClass &commands) {

@@ -35,7 +35,10 @@ bool Named(const char *name) { return gSound && name && *name; }
 // Sound.
 
 void TolvaneGameScript::LUA_LoadSound(const char *name) {
-    if (Named(name)) gSound->LoadSound(name);
+    if (Named(name) && AdmitName("LoadSound", name)) {
+        LuaVM::HostWork work;
+        gSound->LoadSound(name);
+    }
 }
 
 void TolvaneGameScript::LUA_UnloadSound(const char *name) {
@@ -43,11 +46,14 @@ void TolvaneGameScript::LUA_UnloadSound(const char *name) {
 }
 
 void TolvaneGameScript::LUA_StartSound(const std::string &name) {
-    if (Named(name.c_str())) gSound->PlaySound(name.c_str());
+    if (Named(name.c_str()) && AdmitSound("StartSound", name.c_str())) gSound->PlaySound(name.c_str());
 }
 
 void TolvaneGameScript::LUA_StartBackgroundTrack(const std::string &name) {
-    if (Named(name.c_str())) gSound->StartBackgroundTrack(name, 0.025f);
+    if (Named(name.c_str()) && AdmitSound("StartBackgroundTrack", name.c_str())) {
+        LuaVM::HostWork work;
+        gSound->StartBackgroundTrack(name, 0.025f);
+    }
 }
 
 void TolvaneGameScript::LUA_StopBackgroundTrack(bool immediate) {
@@ -55,7 +61,10 @@ void TolvaneGameScript::LUA_StopBackgroundTrack(bool immediate) {
 }
 
 void TolvaneGameScript::LUA_QueueBackgroundTrack(const std::string &name) {
-    if (Named(name.c_str())) gSound->QueueBackgroundTrack(name, 0.025f);
+    if (Named(name.c_str()) && AdmitSound("QueueBackgroundTrack", name.c_str())) {
+        LuaVM::HostWork work;
+        gSound->QueueBackgroundTrack(name, 0.025f);
+    }
 }
 
 void TolvaneGameScript::LUA_SetBackgroundTrackVolume(float volume) {

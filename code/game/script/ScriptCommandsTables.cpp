@@ -16,14 +16,15 @@
 namespace {
 
 // The table commands take any script value; only a table is acted on.
-bool IsTableArgument(const luabind::object &table, const char *command) {
-    if (ScriptUtil::IsTable(table)) return true;
+// A table within the cap on one command's table.
+bool IsTableArgument(TolvaneGameScript &script, const luabind::object &table, const char *command) {
+    if (ScriptUtil::IsTable(table)) return script.AdmitTable(command, table, false);
     Log(kLogError, "ERROR: Ignored %s call for non-table parameter\n", command);
     return false;
 }
 
-bool TableBag(const luabind::object &table, const char *command, Properties &bag) {
-    if (!IsTableArgument(table, command)) return false;
+bool TableBag(TolvaneGameScript &script, const luabind::object &table, const char *command, Properties &bag) {
+    if (!IsTableArgument(script, table, command)) return false;
     ScriptUtil::PropertiesFromTable(bag, table);
     return true;
 }
@@ -50,7 +51,7 @@ struct FogRange {
 
 void TolvaneGameScript::LUA_SetFogParameters(const Table &table) {
     Properties bag;
-    if (!TableBag(table, "SetFogParameters", bag)) return;
+    if (!TableBag(*this, table, "SetFogParameters", bag)) return;
     ScriptHost *game = CommandGame();
     TolvaneScene *world = nullptr;
     if (!game || !game->GetScene(world)) return;
@@ -74,7 +75,7 @@ void TolvaneGameScript::LUA_SetFogParameters(const Table &table) {
 
 void TolvaneGameScript::LUA_SetUIWidgetText(const Table &table) {
     Properties bag;
-    if (!TableBag(table, "SetUIWidgetText", bag)) return;
+    if (!TableBag(*this, table, "SetUIWidgetText", bag)) return;
     std::string text, widgetName;
     bag.GetRequired("text", text);
     bag.GetRequired("widget", widgetName);
@@ -126,6 +127,8 @@ void TolvaneGameScript::LUA_JumpCameraToNearestPoint(const std::string &name) {
 }
 
 void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
+    // Writing the file is the game's own work, not the script's.
+    LuaVM::HostWork work;
     GetLuaVM().GarbageCollectFull();
     ScriptHost *game = CommandGame();
     if (!game) return;
@@ -140,16 +143,18 @@ void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
 void TolvaneGameScript::LUA_UpdateResultsScreen(const Table &table) {
     // The message names the game module's operation.
     Properties bag;
-    if (!TableBag(table, "UpdateStatsScreen", bag)) return;
+    if (!TableBag(*this, table, "UpdateStatsScreen", bag)) return;
     if (ScriptHost *game = CommandGame()) game->UpdateStatsScreen(bag);
 }
 
 void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {
-    if (!IsTableArgument(table, "GiveWeapon")) return;
+    if (!IsTableArgument(*this, table, "GiveWeapon")) return;
     ScriptHost *game = CommandGame();
     boost::shared_ptr<GameObject> player = game ? game->GetPlayer().lock() : boost::shared_ptr<GameObject>();
     if (!player) return;
-    // The same bag is the message and the weapon's construction table.
+    // The same bag is the message and the weapon's construction table; making
+    // the weapon is the game's own work.
+    LuaVM::HostWork work;
     Properties bag;
     ScriptUtil::PropertiesFromTable(bag, table);
     player->RecvMessage("GiveWeapon", bag);

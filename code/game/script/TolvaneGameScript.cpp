@@ -3,9 +3,13 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
+#include <cstring>
+
 #include "Engine/GameInterface.h"
+#include "Game/GameObjectManager.h"
 #include "Game/ScriptObject.h"
 #include "Game/ScriptUIElement.h"
+#include "Game/ScriptUtil.h"
 #include "Util/Log.h"
 #include "code/game/script/ScriptCommandUse.h"
 #include "code/game/script/ScriptCommands.h"
@@ -17,7 +21,9 @@ void LUA_Print(const char *text) { Log(kLogPrint, " -lua- %s", text ? text : "")
 // Looks the global up and calls it; run inside the protected call, so a
 // failing lookup is reported like any other script error.
 int CallGlobal(lua_State *L) {
-    lua_getglobal(L, lua_tostring(L, 1));
+    // A script can reach this function on its stack (debug.getinfo) and
+    // call it with anything.
+    lua_getglobal(L, luaL_checkstring(L, 1));
     lua_call(L, 0, 0);
     return 0;
 }
@@ -102,7 +108,8 @@ bool TolvaneGameScript::CallFunction(const std::string &name) {
     const char *message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<unknown runtime error>";
     // A memory error skips the handler; the player should still hear of it.
     if (status == LUA_ERRMEM) LogPrintf("LUA ERROR: %s: %s\n", name.c_str(), message);
-    Log(kLogError, "ERROR: %s\n", message);
+    // A call refused for the tick's budget or a stop has been reported once.
+    if (!mVM.Refused()) Log(kLogError, "ERROR: %s\n", message);
     lua_settop(L, top);
     return false;
 }
@@ -131,6 +138,55 @@ bool TolvaneGameScript::GetGlobal(const std::string &name, std::string &out) {
 
 luabind::object TolvaneGameScript::GetGlobal(const std::string &name) {
     return luabind::globals(mVM.GetState())[name];
+}
+
+bool TolvaneGameScript::Refuse(CapKind kind, const char *command, const char *why) {
+    if (!mReported[kind]) {
+        mReported[kind] = true;
+        LogPrintf("LUA ERROR: game:%s: %s; refused (and further ones like it, silently)\n", command, why);
+    }
+    return false;
+}
+
+bool TolvaneGameScript::AdmitTable(const char *command, const luabind::object &table, bool makes) {
+    const size_t bytes = ScriptUtil::TableBytes(table, kMaxTableBytes);
+    if (bytes > kMaxTableBytes) return Refuse(kCapTable, command, "its table holds more than 64 KB");
+    if (!makes) return true;
+    if (mMadeBytes + bytes > kMaxMadeBytes)
+        return Refuse(kCapMadeBytes, command,
+                      "the level's scripts have handed the game 8 MB of tables to make things from");
+    mMadeBytes += bytes;
+    return true;
+}
+
+bool TolvaneGameScript::AdmitObject(const char *command) {
+    ScriptHost *game = CommandGame();
+    if (game && game->GetObjectManager().objects.pairs.size() >= kMaxObjects)
+        return Refuse(kCapObjects, command, "the world holds 8192 objects, the most scripts may add to");
+    return true;
+}
+
+bool TolvaneGameScript::AdmitResource(const char *command) {
+    if (mResources >= kMaxResources)
+        return Refuse(kCapResources, command, "the level's scripts have cached 8192 resources");
+    ++mResources;
+    return true;
+}
+
+bool TolvaneGameScript::AdmitName(const char *command, const char *name) {
+    if (name && strlen(name) > kMaxNameBytes) return Refuse(kCapName, command, "the name is longer than 256 bytes");
+    return true;
+}
+
+bool TolvaneGameScript::AdmitSound(const char *command, const char *name) {
+    if (!AdmitName(command, name)) return false;
+    const uint64_t tick = LuaVM::CurrentTick();
+    if (tick != mSoundTick) {
+        mSoundTick = tick;
+        mSoundsThisTick = 0;
+    }
+    if (++mSoundsThisTick > kMaxSoundsPerTick) return Refuse(kCapSounds, command, "32 sound commands in one tick");
+    return true;
 }
 
 int TolvaneGameScript::LuaPanic(lua_State *L) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <luabind/object.hpp>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "Engine/LuaVM.h"
@@ -110,6 +112,44 @@ public:
     // luabind::error so the failing C++ code unwinds instead of the process ending.
     static int LuaPanic(lua_State *L);
 
+    // What scripts can make through the commands is capped: past a cap the
+    // command does nothing and the first refusal of each kind in this state
+    // (one level's) prints a "LUA ERROR: game:Command: ..." line.
+    // The world's store holds at most this many objects for Spawn to add to
+    // (the relays and alarms that time script calls are objects too).
+    static constexpr size_t kMaxObjects = 8192;
+    // One command's table, as TableBytes counts it.
+    static constexpr size_t kMaxTableBytes = size_t(64) << 10;
+    // The tables handed to the commands that make things (Spawn and the
+    // Cache commands), all together, in one state. A level's own come to a
+    // few hundred kilobytes; the game keeps several copies of what it is
+    // handed, so this bounds what such tables can cost it to about 100 MB.
+    static constexpr size_t kMaxMadeBytes = size_t(8) << 20;
+    // Widgets and other resources cached (CacheUI, CacheModel,
+    // CacheMaterial, CacheTexture, CacheFont, CacheEmitterDef) in one state.
+    static constexpr size_t kMaxResources = 8192;
+    // An object's name (Spawn), a texture's (CacheTexture), a sound's.
+    static constexpr size_t kMaxNameBytes = 256;
+    // Sounds started (StartSound, StartBackgroundTrack, QueueBackgroundTrack)
+    // in one game tick.
+    static constexpr int kMaxSoundsPerTick = 32;
+
+    // The checks the commands make: true when the command may go on.
+    bool AdmitTable(const char *command, const luabind::object &table, bool makes);
+    bool AdmitObject(const char *command);
+    bool AdmitResource(const char *command);
+    bool AdmitName(const char *command, const char *name);
+    bool AdmitSound(const char *command, const char *name);
+
 private:
+    enum CapKind { kCapTable, kCapMadeBytes, kCapObjects, kCapResources, kCapName, kCapSounds, kCapKinds };
+    // Prints the kind's line the first time; answers false.
+    bool Refuse(CapKind kind, const char *command, const char *why);
+
     LuaVM mVM;
+    size_t mMadeBytes = 0;
+    size_t mResources = 0;
+    uint64_t mSoundTick = 0;
+    int mSoundsThisTick = 0;
+    bool mReported[kCapKinds] = {};
 };

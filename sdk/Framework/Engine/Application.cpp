@@ -178,8 +178,11 @@ void Application::TickModule() {
         nextTickTime += tickInterval;
         if (tickInterval == 0) nextTickTime = currentTime + 1;
         if (module) {
+            // One budget of the clock for every script call of the step.
+            LuaVM::BeginTick();
             module->Input();
             module->Tick();
+            LuaVM::EndTick();
         }
     }
     // Intervals beyond the limit are dropped.

@@ -2,6 +2,9 @@
 
 #include <lua.hpp>
 
+#include <climits>
+#include <ctime>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +17,58 @@
 
 namespace {
 
-// Instructions between two looks at the budget.
-constexpr int kHookStep = 10000;
+// Instructions between two looks at the budget and the clock.
+constexpr int kHookStep = 100;
 constexpr int kHookMask = LUA_MASKCALL | LUA_MASKCOUNT;
+// Bytes of growth gathered before they are charged.
+constexpr long kAllocChunk = 64 * 1024;
+// A full collection walks the state: a step for every few bytes it holds.
+constexpr size_t kCollectBytesPerStep = 4;
+
+const char kTooLong[] = "script call ran too long";
+const char kTickOver[] = "script calls ran past the tick's budget";
+const char kTickRefused[] = "script call refused: the tick's script budget is spent";
+const char kStopped[] = "script call stopped: the game is ending";
+
+// The registry key of the traceback the state was made with.
+char kTracebackKey;
+
+// The clock of the tick's budget: the processor time this thread has used,
+// so that neither a loaded machine nor a command that waits on the disk
+// counts against scripts.
+int64_t NowNs() {
+    timespec now;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The wall clock is cheap to read; the processor clock is read when at
+// least this much of the wall clock has gone since the last reading (the
+// processor time cannot have grown more than that).
+constexpr int64_t kLookEveryNs = 1000000;
+
+int64_t WallNs() {
+    timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The game's tick, shared by every state the thread runs.
+struct TickClock {
+    bool open = false;
+    uint64_t serial = 0;  // changes at every BeginTick
+    int64_t spent = 0;    // script time of this tick so far
+    bool over = false;
+    int hostDepth = 0;
+    int64_t hostNs = 0;   // the game's own work done for scripts, finished scopes
+};
+thread_local TickClock tTick;
+
+bool (*gStopCheck)() = nullptr;
+
+// Once the game's ticks have begun: start-up runs to its end (each call
+// within its budget) so the game still ends as it does on closing.
+bool Stopping() { return gStopCheck && tTick.serial > 0 && gStopCheck(); }
 
 // The file service hears of every load, a miss included: it is handed back
 // a null buffer then, as it always has been.
@@ -36,6 +88,9 @@ int LoadText(lua_State *L, const char *data, size_t size, const char *chunkName)
         lua_pushfstring(L, "%s: precompiled chunks are not loaded", chunkName);
         return LUA_ERRSYNTAX;
     }
+    // Compiling is work in proportion to the text; a call that it takes
+    // past its budget fails at its next instruction.
+    LuaVM::ChargeWork(L, long(size > size_t(LONG_MAX) ? LONG_MAX : size));
     return luaL_loadbuffer(L, data, size, chunkName);
 }
 
@@ -128,13 +183,159 @@ int ScriptStringRep(lua_State *L) {
     return 1;
 }
 
+// The library function a wrapper stands in for: called directly, in the
+// wrapper's own frame, so its messages name the function as before.
+lua_CFunction Original(lua_State *L) { return lua_tocfunction(L, lua_upvalueindex(1)); }
+
+void ChargeOrFail(lua_State *L, double steps) {
+    if (steps <= 0) return;
+    if (!LuaVM::ChargeWork(L, steps > double(LONG_MAX) ? LONG_MAX : long(steps)))
+        luaL_error(L, "script call ran too long");
+}
+
+// Library functions whose work scans their string arguments (upper,
+// lower, reverse, format, tonumber, print): the bytes are charged first.
+int ScanCharged(lua_State *L) {
+    double bytes = 0;
+    for (int i = 1, n = lua_gettop(L); i <= n; ++i)
+        if (lua_type(L, i) == LUA_TSTRING) bytes += double(lua_objlen(L, i));
+    ChargeOrFail(L, bytes);
+    return Original(L)(L);
+}
+
+// Table functions whose work grows with the table's length: concat
+// scans it, insert and remove shift it, sort compares n log n times.
+int LengthCharged(lua_State *L) {
+    if (lua_type(L, 1) == LUA_TTABLE) ChargeOrFail(L, double(lua_objlen(L, 1)));
+    return Original(L)(L);
+}
+
+int SortCharged(lua_State *L) {
+    if (lua_type(L, 1) == LUA_TTABLE) {
+        const double n = double(lua_objlen(L, 1));
+        ChargeOrFail(L, n * std::log2(n + 2.0));
+    }
+    return Original(L)(L);
+}
+
+// table.maxn walks every entry: the same, counting them.
+int ScriptMaxn(lua_State *L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_Number max = 0;
+    double entries = 0;
+    lua_pushnil(L);
+    while (lua_next(L, 1)) {
+        lua_pop(L, 1);
+        entries += 1;
+        if (lua_type(L, -1) == LUA_TNUMBER) {
+            const lua_Number v = lua_tonumber(L, -1);
+            if (v > max) max = v;
+        }
+    }
+    ChargeOrFail(L, entries);
+    lua_pushnumber(L, max);
+    return 1;
+}
+
+// collectgarbage: a collection walks the whole state, and the collector's
+// pace stays within bounds that keep its work in step with what is made.
+int ScriptCollectGarbage(lua_State *L) {
+    const char *option = luaL_optstring(L, 1, "collect");
+    if (strcmp(option, "collect") == 0 || strcmp(option, "step") == 0) {
+        if (LuaVM *vm = LuaVM::Of(L)) ChargeOrFail(L, double(vm->MemoryInUse() / kCollectBytesPerStep));
+    } else if (strcmp(option, "setpause") == 0 || strcmp(option, "setstepmul") == 0) {
+        const lua_Number asked = luaL_optnumber(L, 2, 0);
+        const lua_Number low = 100, high = option[3] == 'p' ? 1000 : 400;
+        lua_settop(L, 1);
+        lua_pushnumber(L, asked < low ? low : asked > high ? high : asked);
+    }
+    return Original(L)(L);
+}
+
+// coroutine.resume, telling the VM which thread runs, so that work charged
+// from outside the interpreter stops the right one.
+int ScriptResume(lua_State *L) {
+    lua_State *co = lua_tothread(L, 1);
+    LuaVM *vm = co ? LuaVM::Of(L) : nullptr;
+    if (!vm) return Original(L)(L);
+    lua_State *before = vm->SwapRunning(co);
+    const int results = Original(L)(L);
+    vm->SwapRunning(before);
+    return results;
+}
+
+// What coroutine.wrap's function does, through the tracked resume.
+// Up-values: the coroutine and the library's resume.
+int ScriptWrapCall(lua_State *L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_State *co = lua_tothread(L, 1);
+    LuaVM *vm = LuaVM::Of(L);
+    lua_State *before = vm ? vm->SwapRunning(co) : nullptr;
+    const int results = lua_tocfunction(L, lua_upvalueindex(2))(L);
+    if (vm) vm->SwapRunning(before);
+    if (!lua_toboolean(L, -results)) {
+        if (lua_isstring(L, -1)) {
+            luaL_where(L, 1);
+            lua_insert(L, -2);
+            lua_concat(L, 2);
+        }
+        return lua_error(L);
+    }
+    return results - 1;
+}
+
+// coroutine.wrap; up-values: the library's create and resume.
+int ScriptWrap(lua_State *L) {
+    lua_tocfunction(L, lua_upvalueindex(1))(L);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushcclosure(L, ScriptWrapCall, 2);
+    return 1;
+}
+
+// xpcall whose handler is not run for a budget, memory or stop error (those
+// come while the hooks are off, so a handler that loops would never end),
+// nor once the call is failing anyway.
+int GuardedHandler(lua_State *L) {
+    LuaVM *vm = LuaVM::Of(L);
+    if (vm && vm->Failing()) return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int ScriptXpcall(lua_State *L) {
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_pushcclosure(L, GuardedHandler, 1);
+    lua_insert(L, 1);
+    const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    lua_pushboolean(L, status == 0);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
+// Replaces table[name] with wrapper, which finds the library's function as
+// its up-value.
+void Wrap(lua_State *L, const char *table, const char *name, lua_CFunction wrapper) {
+    if (table) lua_getglobal(L, table);
+    else lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_getfield(L, -1, name);
+    lua_pushcclosure(L, wrapper, 1);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
 void OpenLibrary(lua_State *L, const char *name, lua_CFunction open) {
     lua_pushcfunction(L, open);
     lua_pushstring(L, name);
     lua_call(L, 1, 0);
 }
 
-// Keeps only the named fields of the global table `table`.
+// Keeps only the named fields of the library `table`: a new table in its
+// place, as the global and in package.loaded (where require finds it), so
+// the whole library is left to the collector.
 void KeepOnly(lua_State *L, const char *table, const char *const *keep) {
     lua_getglobal(L, table);
     lua_newtable(L);
@@ -142,8 +343,12 @@ void KeepOnly(lua_State *L, const char *table, const char *const *keep) {
         lua_getfield(L, -2, *k);
         lua_setfield(L, -2, *k);
     }
+    lua_pushvalue(L, -1);
     lua_setglobal(L, table);
-    lua_pop(L, 1);
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, table);
+    lua_pop(L, 3);
 }
 
 }  // namespace
@@ -175,6 +380,13 @@ void LuaVM::OpenLibraries() {
     // or reach the registry.
     static const char *const debugKept[] = {"traceback", "getinfo", nullptr};
     KeepOnly(L, LUA_DBLIBNAME, debugKept);
+    // The engine's message handler keeps its own traceback: a script may
+    // replace the table's.
+    lua_pushlightuserdata(L, &kTracebackKey);
+    lua_getglobal(L, LUA_DBLIBNAME);
+    lua_getfield(L, -1, "traceback");
+    lua_remove(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 
     lua_getglobal(L, LUA_STRLIBNAME);
     lua_getfield(L, -1, "rep");
@@ -184,6 +396,25 @@ void LuaVM::OpenLibraries() {
     // The library's matcher runs outside the instruction count.
     static const PatternBudget patternBudget = {&LuaVM::ChargeWork};
     OpenBoundedPatterns(L, &patternBudget);
+    // So does every library function's own work: what it scans is charged
+    // here, what it makes through the allocator.
+    for (const char *name : {"upper", "lower", "reverse", "format"}) Wrap(L, LUA_STRLIBNAME, name, ScanCharged);
+    for (const char *name : {"tonumber", "print"}) Wrap(L, nullptr, name, ScanCharged);
+    for (const char *name : {"concat", "insert", "remove"}) Wrap(L, LUA_TABLIBNAME, name, LengthCharged);
+    Wrap(L, LUA_TABLIBNAME, "sort", SortCharged);
+    lua_getglobal(L, LUA_TABLIBNAME);
+    lua_pushcfunction(L, ScriptMaxn);
+    lua_setfield(L, -2, "maxn");
+    lua_pop(L, 1);
+    Wrap(L, nullptr, "collectgarbage", ScriptCollectGarbage);
+    lua_getglobal(L, "coroutine");
+    lua_getfield(L, -1, "create");
+    lua_getfield(L, -2, "resume");
+    lua_pushcclosure(L, ScriptWrap, 2);
+    lua_setfield(L, -2, "wrap");
+    lua_pop(L, 1);
+    Wrap(L, "coroutine", "resume", ScriptResume);
+    lua_register(L, "xpcall", ScriptXpcall);
 
     // newproxy makes finalisers, which run with the budget's hook off.
     lua_pushnil(L);
@@ -224,11 +455,136 @@ void *LuaVM::LuaAlloc(void *userData, void *block, size_t oldSize, size_t newSiz
         if (vm) vm->mBytes -= held;
         return nullptr;
     }
-    // Only growth is refused: the interpreter counts on shrinking to work.
-    if (vm && newSize > held && vm->mBytes - held + newSize > kMemoryCap) return nullptr;
+    if (vm && newSize > held) {
+        // What the state grows by is work done: concatenation, the string
+        // and table functions' results. It is charged, refused or not.
+        vm->mUnchargedBytes += long(newSize - held);
+        if (vm->mUnchargedBytes >= kAllocChunk && vm->mState) {
+            const long bytes = vm->mUnchargedBytes;
+            vm->mUnchargedBytes = 0;
+            vm->Charge(bytes, nullptr, false);
+        }
+        // Only growth is refused: the interpreter counts on shrinking to work.
+        if (vm->mBytes - held + newSize > kMemoryCap) return nullptr;
+    }
     void *moved = realloc(block, newSize);
     if (moved && vm) vm->mBytes = vm->mBytes - held + newSize;
     return moved;
+}
+
+LuaVM *LuaVM::Of(lua_State *L) {
+    void *userData = nullptr;
+    if (!L || lua_getallocf(L, &userData) != &LuaVM::LuaAlloc) return nullptr;
+    return static_cast<LuaVM *>(userData);
+}
+
+bool LuaVM::Failing() const { return mOverBudget || mRefused || mBytes > kMemorySoftCap; }
+
+void LuaVM::Fail(const char *message, lua_State *L) {
+    if (!mOverBudget) {
+        mOverBudget = true;
+        mFailMessage = message;
+    }
+    // Every instruction fails from here to the end of the call, so that a
+    // script's own pcall cannot keep the call going.
+    for (lua_State *thread : {L, mState, mCurrent})
+        if (thread) lua_sethook(thread, &LuaVM::BudgetHook, kHookMask, 1);
+}
+
+void LuaVM::Raise(lua_State *L) {
+    lua_sethook(L, &LuaVM::BudgetHook, kHookMask, 1);
+    luaL_where(L, 0);
+    lua_pushstring(L, mFailMessage);
+    lua_concat(L, 2);
+    lua_error(L);
+}
+
+bool LuaVM::Charge(long steps, lua_State *L, bool clock) {
+    if (mOverBudget) {
+        Fail(mFailMessage, L);
+        return false;
+    }
+    mInstructions += steps;
+    if (mInstructions > kCallInstructions) {
+        Fail(kTooLong, L);
+        return false;
+    }
+    return !clock || LookAtClock(L);
+}
+
+bool LuaVM::LookAtClock(lua_State *L) {
+    // Between calls (a file compiled before its call starts) there is no
+    // call to fail, and the clock since the last call is the game's.
+    lua_Debug running;
+    if (!L || !lua_getstack(L, 0, &running)) return true;
+    if (Stopping()) {
+        mRefused = true;
+        Fail(kStopped, L);
+        return false;
+    }
+    const int64_t wall = WallNs();
+    if (wall - mLastLook < kLookEveryNs) return true;
+    mLastLook = wall;
+    int64_t now = NowNs() - mCallStart - (tTick.hostNs - mCallHostStart);
+    if (now < 0) now = 0;
+    // Work that no step counts (a string made again that the state already
+    // holds, compared and copied whole) is bounded by the processor time.
+    if (now > int64_t(kCallMilliseconds) * 1000000) {
+        Fail(kTooLong, L);
+        return false;
+    }
+    if (!tTick.open || mCallTick != tTick.serial || mCallExempt) {
+        mCallSpent = now;
+        return true;
+    }
+    tTick.spent += now - mCallSpent;
+    mCallSpent = now;
+    if (tTick.spent <= int64_t(kTickMilliseconds) * 1000000) return true;
+    if (!tTick.over) {
+        tTick.over = true;
+        // Where the script was: the running function, or the one that
+        // called the library function doing the work.
+        luaL_where(L, 0);
+        if (lua_objlen(L, -1) == 0) {
+            lua_pop(L, 1);
+            luaL_where(L, 1);
+        }
+        const char *where = lua_tostring(L, -1);
+        LogPrintf("LUA ERROR: %s%s of %ld ms; the tick's other script calls are refused\n",
+                  where && *where ? where : "", kTickOver, long(kTickMilliseconds));
+        lua_pop(L, 1);
+    }
+    // The line above is the one this tick prints.
+    mRefused = true;
+    Fail(kTickOver, L);
+    return false;
+}
+
+void LuaVM::StartCall(lua_State *L) {
+    mInstructions = 0;
+    mUnchargedBytes = 0;
+    mRefused = false;
+    mCurrent = L;
+    mFailMessage = kTooLong;
+    if (mOverBudget) {
+        mOverBudget = false;
+        lua_sethook(L, &LuaVM::BudgetHook, kHookMask, kHookStep);
+    }
+    mCallTick = tTick.serial;
+    // A call the game's own work makes (a level's loading) keeps its own
+    // budget only.
+    mCallExempt = tTick.hostDepth > 0;
+    mCallStart = NowNs();
+    mCallHostStart = tTick.hostNs;
+    mCallSpent = 0;
+    mLastLook = WallNs();
+    const char *refusal = Stopping()                              ? kStopped
+                          : tTick.open && tTick.over && !mCallExempt ? kTickRefused
+                                                                     : nullptr;
+    if (!refusal) return;
+    mRefused = true;
+    Fail(refusal, L);
+    Raise(L);
 }
 
 // Counts the instructions of each call the program makes into the state; a
@@ -236,27 +592,23 @@ void *LuaVM::LuaAlloc(void *userData, void *block, size_t oldSize, size_t newSiz
 // nothing below it. Coroutines inherit the hook and count toward the call
 // that resumed them.
 void LuaVM::BudgetHook(lua_State *L, lua_Debug *ar) {
-    void *userData = nullptr;
-    lua_getallocf(L, &userData);
-    LuaVM *vm = static_cast<LuaVM *>(userData);
+    LuaVM *vm = Of(L);
     if (!vm) return;
+    vm->mCurrent = L;
     if (ar->event == LUA_HOOKCALL) {
         lua_Debug below;
-        if (L == vm->mState && !lua_getstack(L, 1, &below)) {
-            vm->mInstructions = 0;
-            if (vm->mOverBudget) {
-                vm->mOverBudget = false;
-                lua_sethook(L, &LuaVM::BudgetHook, kHookMask, kHookStep);
-            }
-        }
+        if (L == vm->mState && !lua_getstack(L, 1, &below)) vm->StartCall(L);
         return;
     }
     if (ar->event != LUA_HOOKCOUNT) return;
     if (!vm->mOverBudget) {
-        vm->mInstructions += lua_gethookcount(L);
-        if (lua_gethookcount(L) != kHookStep) lua_sethook(L, &LuaVM::BudgetHook, kHookMask, kHookStep);
+        const int counted = lua_gethookcount(L);
+        if (counted != kHookStep) lua_sethook(L, &LuaVM::BudgetHook, kHookMask, kHookStep);
+        if (!vm->Charge(counted, L, true)) vm->Raise(L);
         if (vm->mBytes > kMemorySoftCap) {
-            // Garbage counts only until it is collected.
+            // Garbage counts only until it is collected; the collection is
+            // work over the whole state.
+            if (!vm->Charge(long(vm->mBytes / kCollectBytesPerStep), L, false)) vm->Raise(L);
             lua_gc(L, LUA_GCCOLLECT, 0);
             if (vm->mBytes > kMemorySoftCap) {
                 luaL_where(L, 0);
@@ -265,32 +617,33 @@ void LuaVM::BudgetHook(lua_State *L, lua_Debug *ar) {
                 lua_error(L);
             }
         }
-        if (vm->mInstructions <= kCallInstructions) return;
-        vm->mOverBudget = true;
+        return;
     }
-    // Every instruction fails from here to the end of the call, so that a
-    // script's own pcall cannot keep the call going.
-    lua_sethook(L, &LuaVM::BudgetHook, kHookMask, 1);
-    luaL_where(L, 0);
-    lua_pushstring(L, "script call ran too long");
-    lua_concat(L, 2);
-    lua_error(L);
+    vm->Raise(L);
 }
 
 bool LuaVM::ChargeWork(lua_State *L, long steps) {
-    void *userData = nullptr;
-    lua_getallocf(L, &userData);
-    LuaVM *vm = static_cast<LuaVM *>(userData);
-    if (!vm) return true;
-    if (!vm->mOverBudget) {
-        vm->mInstructions += steps;
-        if (vm->mInstructions <= kCallInstructions) return true;
-        vm->mOverBudget = true;
-    }
-    // As the hook does: the rest of the call fails at every instruction.
-    lua_sethook(L, &LuaVM::BudgetHook, kHookMask, 1);
-    if (L != vm->mState) lua_sethook(vm->mState, &LuaVM::BudgetHook, kHookMask, 1);
-    return false;
+    LuaVM *vm = Of(L);
+    return !vm || vm->Charge(steps, L, true);
+}
+
+void LuaVM::BeginTick() {
+    tTick.open = true;
+    ++tTick.serial;
+    tTick.spent = 0;
+    tTick.over = false;
+}
+
+void LuaVM::EndTick() { tTick.open = false; }
+
+uint64_t LuaVM::CurrentTick() { return tTick.serial; }
+
+void LuaVM::SetStopCheck(bool (*stopping)()) { gStopCheck = stopping; }
+
+LuaVM::HostWork::HostWork() : mStart(tTick.hostDepth++ == 0 ? NowNs() : 0) {}
+
+LuaVM::HostWork::~HostWork() {
+    if (--tTick.hostDepth == 0) tTick.hostNs += NowNs() - mStart;
 }
 
 void LuaVM::AddLoader() {
@@ -369,20 +722,27 @@ int MyLoader(lua_State *L) {
 }
 
 int pcall_callback(lua_State *L) {
+    LuaVM *vm = LuaVM::Of(L);
+    // A refused or stopped call has said so once already, or needs not.
+    if (vm && vm->Refused()) return 1;
     if (!lua_isstring(L, 1)) return 1;
-    lua_getglobal(L, "debug");
-    if (!lua_istable(L, -1)) {
+    if (vm) {
+        // The traceback the state was made with, whatever the script did.
+        lua_pushlightuserdata(L, &kTracebackKey);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    } else {
+        lua_getglobal(L, "debug");
+        if (lua_istable(L, -1)) lua_getfield(L, -1, "traceback");
+        else lua_pushnil(L);
+        lua_remove(L, -2);
+    }
+    if (lua_iscfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_pushinteger(L, 2);
+        lua_call(L, 2, 1);
+    } else {
         lua_pop(L, 1);
-        return 1;
     }
-    lua_getfield(L, -1, "traceback");
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 2);
-        return 1;
-    }
-    lua_pushvalue(L, 1);
-    lua_pushinteger(L, 2);
-    lua_call(L, 2, 1);
     LogPrintf("LUA ERROR: %s\n", lua_tostring(L, 1));
     return 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct lua_State;
@@ -9,18 +10,45 @@ struct lua_Debug;
 // table, math, coroutine, and of os only the clock and the date) and the
 // program's module loader as require's searcher. Scripts are files named
 // after the script with ".lua", read through the file module; nothing in the
-// state reaches files, programs or libraries outside the game.
+// state reaches files, programs or libraries outside the game: the trimmed
+// os and debug tables are the ones package.loaded (and so require) holds too.
 //
 // Every call from the program into the state has a budget: past
-// kCallInstructions virtual-machine instructions (nested calls, coroutines and
-// the steps of string pattern matching included) the call fails with a "ran too long" error, and past
-// kMemorySoftCap bytes held by the state with a memory error; the allocator
-// refuses outright past kMemoryCap.
+// kCallInstructions steps, or kCallMilliseconds of processor time, the call
+// fails with a "ran too long" error. A step
+// is a virtual-machine instruction (nested calls, coroutines and a script's
+// own message handlers included), a step of string pattern matching, or a
+// byte that the state's memory grows by or that a library function scans
+// (upper, lower, reverse, rep, format, concatenation, table.concat, sort,
+// insert, remove, tonumber, print, a full collection...). Past kMemorySoftCap
+// bytes held by the state a call fails with a memory error; the allocator
+// refuses outright past kMemoryCap. Budget and memory errors pass through a
+// script's xpcall handler without running it, and the engine's own message
+// handler uses the traceback the state was made with, whatever a script does
+// to debug.traceback.
+//
+// Across all states, the script calls made during one game tick (between
+// BeginTick and EndTick) may take kTickMilliseconds of the thread's processor
+// time together, not counting the game's own work that a command does for
+// them (HostWork); the call that runs past it fails with one "LUA ERROR"
+// line and every later call of that tick is refused without one. A call that
+// the game's own work makes (while a HostWork lives: a level's loading) has
+// its call's budget only. Once the ticks have begun and the stop check
+// answers true (a termination signal), every call is stopped and refused,
+// silently.
 class LuaVM {
 public:
     static constexpr long kCallInstructions = 50000000;
     static constexpr size_t kMemorySoftCap = size_t(96) << 20;
     static constexpr size_t kMemoryCap = size_t(128) << 20;
+    // A tick at 30 per second is 33 ms; the shipped scripts take well under
+    // 1 ms of one, so 200 ms of processor time leaves them a wide margin on a
+    // slow machine or under a sanitizer, while a game whose scripts misbehave
+    // still ticks about five times a second.
+    static constexpr long kTickMilliseconds = 200;
+    // A call's processor time, the game's own work for it left out: a
+    // backstop for work that no step counts.
+    static constexpr long kCallMilliseconds = 5000;
 
     LuaVM();
     ~LuaVM();
@@ -47,22 +75,83 @@ public:
     size_t MemoryInUse() const { return mBytes; }
 
     static void *LuaAlloc(void *userData, void *block, size_t oldSize, size_t newSize);
-    // Adds work done outside the interpreter (pattern matching) to the
-    // running call's count; false once the call is over its budget.
+    // Adds work done outside the interpreter (pattern matching, library
+    // functions) to the running call's count; false once the call is over
+    // its budget (or the tick's, or the game is stopping).
     static bool ChargeWork(lua_State *L, long steps);
+    // The state's VM, or null for a state that no LuaVM made.
+    static LuaVM *Of(lua_State *L);
+    // True while the running call has failed on a budget, the tick's budget
+    // or a stop, or was refused: a script's message handler is not run then.
+    bool Failing() const;
+    // True when the running (or last) call was refused or stopped without a
+    // line of its own: its error is not printed again.
+    bool Refused() const { return mRefused; }
+    // The thread that runs now (coroutine.resume tells); answers the one before.
+    lua_State *SwapRunning(lua_State *thread) {
+        lua_State *before = mCurrent;
+        mCurrent = thread;
+        return before;
+    }
+
+    // The game's ticks: the script calls between the two share one budget of
+    // the clock. Outside a tick there is none (start-up, tests).
+    static void BeginTick();
+    static void EndTick();
+    // A number that changes at every BeginTick.
+    static uint64_t CurrentTick();
+    // Asked at every look at the budget once the first tick has begun: when
+    // it answers true, script calls stop. Null (the default) never stops them.
+    static void SetStopCheck(bool (*stopping)());
+
+    // While one lives, the clock's time is the game's own work (making a
+    // resource or an object a script asked for, loading a level) and not the
+    // script's: it does not count toward the tick's budget, and the calls it
+    // makes into scripts keep only their own budgets.
+    class HostWork {
+    public:
+        HostWork();
+        ~HostWork();
+        HostWork(const HostWork &) = delete;
+        HostWork &operator=(const HostWork &) = delete;
+
+    private:
+        int64_t mStart;
+    };
 
 private:
     static void BudgetHook(lua_State *L, lua_Debug *ar);
     void OpenLibraries();
+    void StartCall(lua_State *L);
+    // Charges steps; on failure the call fails from its next instruction.
+    // With clock, the tick's clock and the stop check are looked at too.
+    bool Charge(long steps, lua_State *L, bool clock);
+    // Looks at the clock and the stop check; false when the call must fail.
+    bool LookAtClock(lua_State *L);
+    // Marks the call as failing with message and makes every instruction fail.
+    void Fail(const char *message, lua_State *L);
+    void Raise(lua_State *L);
 
     std::string mFileName;
     lua_State *mState;
+    lua_State *mCurrent = nullptr;  // the thread running now, as best known
     size_t mBytes = 0;
     long mInstructions = 0;  // run by the current outermost call
+    long mUnchargedBytes = 0;  // growth not yet charged
     bool mOverBudget = false;
+    bool mRefused = false;
+    const char *mFailMessage = "script call ran too long";
+    // The running outermost call's clock, for the tick's budget.
+    uint64_t mCallTick = 0;
+    int64_t mCallStart = 0;
+    int64_t mCallHostStart = 0;
+    int64_t mCallSpent = 0;
+    bool mCallExempt = false;  // made inside the game's own work
+    int64_t mLastLook = 0;  // the wall clock at the last look at the processor clock
 };
 
 // require's last searcher: the module name + ".lua" through the file module.
 int MyLoader(lua_State *L);
-// RunFile's message handler: prints "LUA ERROR: ..." and adds the traceback.
+// RunFile's message handler: prints "LUA ERROR: ..." and adds the traceback
+// (the one the state was made with).
 int pcall_callback(lua_State *L);

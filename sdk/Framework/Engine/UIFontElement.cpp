@@ -106,9 +106,17 @@ void UIFontElement::Load(const std::string &path) {
     fclose(file);
     if (!whole) bytes.clear();
 
+    const std::string printable = vesk::PrintableText(path.c_str(), path.size());
+    if (bytes.empty()) {
+        LogPrintf("ERROR: font '%s' is empty or cannot be read; its text is not drawn\n", printable.c_str());
+        data = FontFileData();
+        return;
+    }
     FontParseResult result = ParseFontFile(bytes.data(), bytes.size(), data);
     if (result == kFontParseBadTag) {
-        Log(kLogPrint, "Invalid font version: %.8s\n", data.tag);
+        // The tag is whatever the file begins with: printed as text only.
+        LogPrintf("ERROR: font '%s' is not a font this game reads (it begins '%s'); its text is not drawn\n",
+                  printable.c_str(), vesk::PrintableText(data.tag, strnlen(data.tag, sizeof data.tag)).c_str());
         data = FontFileData();
         return;
     }
@@ -118,7 +126,7 @@ void UIFontElement::Load(const std::string &path) {
     if (result == kFontParseOk && maxSize > 0 && (data.imageWidth > maxSize || data.imageHeight > maxSize))
         result = kFontParseBadHeader;
     if (result != kFontParseOk) {
-        Log(kLogPrint, "Failed to load font: %s\n", path.c_str());
+        LogPrintf("ERROR: font '%s' is damaged; its text is not drawn\n", printable.c_str());
         data = FontFileData();
         return;
     }

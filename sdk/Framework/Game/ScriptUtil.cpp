@@ -19,6 +19,22 @@ int TypeOf(const luabind::object &value) {
     return type;
 }
 
+// Adds the table at the absolute index to bytes, stopping past limit.
+void AddTableBytes(lua_State *L, int index, int depth, size_t limit, size_t &bytes) {
+    if (depth > 4) return;
+    lua_pushnil(L);
+    while (bytes <= limit && lua_next(L, index) != 0) {
+        bytes += 16;
+        for (int slot : {-2, -1}) {
+            const int type = lua_type(L, slot);
+            if (type == LUA_TSTRING) bytes += lua_objlen(L, slot);
+            else if (type == LUA_TTABLE && slot == -1) AddTableBytes(L, lua_gettop(L), depth + 1, limit, bytes);
+        }
+        lua_pop(L, 1);
+    }
+    if (bytes > limit) lua_pop(L, 1);  // the key left by the stopped walk
+}
+
 }  // namespace
 
 bool IsNil(const luabind::object &value) { return TypeOf(value) == LUA_TNIL; }
@@ -101,6 +117,20 @@ void PropertiesFromTable(Properties &out, const luabind::object &table) {
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
+}
+
+}  // namespace ScriptUtil
+
+namespace ScriptUtil {
+
+size_t TableBytes(const luabind::object &table, size_t limit) {
+    lua_State *L = table.interpreter();
+    if (!L || TypeOf(table) != LUA_TTABLE) return 0;
+    size_t bytes = 0;
+    table.push(L);
+    AddTableBytes(L, lua_gettop(L), 1, limit, bytes);
+    lua_pop(L, 1);
+    return bytes;
 }
 
 }  // namespace ScriptUtil

@@ -23,6 +23,12 @@ bool IsTable(const luabind::object &value);
 bool IsFunction(const luabind::object &value);
 bool IsThread(const luabind::object &value);
 
+// What a table handed to a game command holds, as the game would copy it:
+// the bytes of its string keys and values and 16 for every entry, nested
+// tables (to a depth of 4) included. The count stops once it passes limit,
+// so a huge table costs no more than limit to measure.
+size_t TableBytes(const luabind::object &table, size_t limit);
+
 // "<nil>", "<table>", ... for messages; "<NOT DEFINED>" without a state.
 const char *DescribeType(const luabind::object &value);
 

@@ -271,7 +271,11 @@ void SystemModuleSoundDesktop::MemoryMapSoundBank(const char *bankName) {
     // Read only: the kit never writes to a bank.
     if (size > 0) memory = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(file), 0);
     fclose(file);
-    if (memory == MAP_FAILED) return;
+    if (memory == MAP_FAILED) {
+        LogPrintf("ERROR: sound bank '%s' %s; its sounds are silent\n", bankName,
+                  size == 0 ? "is empty" : "cannot be mapped");
+        return;
+    }
     madvise(memory, size, MADV_SEQUENTIAL);
     if (Kit()->PreloadBank(bankName, memory, size) == kOk)
         kit->mappings.push_back(std::make_pair(memory, size));

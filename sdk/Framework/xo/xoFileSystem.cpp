@@ -1,10 +1,12 @@
 #include "xo/xoFileSystem.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -31,6 +33,7 @@ bool xoFileSystemLocal::fs_debug = false;
 namespace {
 
 const char *kNoInit = "Filesystem call made without initialization";
+const char kNotRegular[] = "it is not a regular file";
 
 // Size of the zip format's fixed part of a central-directory record.
 const unsigned long kCentralRecordSize = 46;
@@ -60,6 +63,23 @@ bool ContentNameAllowed(const char *relativePath, const char *caller) {
     LogPrintf("ERROR: %s: refused '%s' (%s): content names stay inside the resource folder\n", caller,
               relativePath, why);
     return false;
+}
+
+// The listing leaves out what is no file (a folder, a link in a loop or to
+// nothing): an archive name there is said all the same.
+void ReportUnlistedArchives(const char *folder) {
+    DIR *dir = opendir(folder);
+    if (!dir) return;
+    while (dirent *entry = readdir(dir)) {
+        const size_t n = strlen(entry->d_name);
+        if (n < 4 || xoStr::Icmp(entry->d_name + n - 4, ".pkz") != 0) continue;
+        const std::string path = std::string(folder) + "/" + entry->d_name;
+        const char *why = DescribeUnreadablePath(path.c_str());
+        struct stat st;
+        if (!why || (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))) continue;
+        LogPrintf("ERROR: archive %s cannot be mounted: %s\n", PrintableText(path.c_str(), path.size()).c_str(), why);
+    }
+    closedir(dir);
 }
 
 }  // namespace
@@ -207,6 +227,7 @@ void xoFileSystemLocal::AddGameDirectory(const char *path) {
     folder.Truncate(folder.Length() - 1);
     xoList<xoStr> pakFiles;
     ListOSFiles(folder.c_str(), ".pkz", pakFiles);
+    ReportUnlistedArchives(folder.c_str());
     pakFiles.Sort(xoListSortComparePaths);
     for (int i = 0; i < pakFiles.Count(); i++) {
         xoStr pakPath = BuildOSPath(path, pakFiles[i].c_str());
@@ -498,9 +519,61 @@ FILE *OpenContentFile(const char *folder, const char *relativePath, const char *
                       bool *refused) {
     int dummyLength;
     bool dummyRefused;
+    if (!refused) refused = &dummyRefused;
     xoStr osPath;
-    return fileSystemLocal.OpenLooseFile(folder, relativePath, caller, osPath, length ? length : &dummyLength,
-                                         refused ? refused : &dummyRefused);
+    FILE *fp = fileSystemLocal.OpenLooseFile(folder, relativePath, caller, osPath, length ? length : &dummyLength,
+                                             refused);
+    // Something there that is no readable file is said, not passed over
+    // (what is neither a file nor a folder has been said already).
+    const char *why = fp || *refused || osPath.Length() == 0 ? nullptr : DescribeUnreadablePath(osPath.c_str());
+    if (why && strcmp(why, kNotRegular) != 0) {
+        LogPrintf("ERROR: %s: refused '%s': %s\n", caller, PrintableText(relativePath, strlen(relativePath)).c_str(),
+                  why);
+        *refused = true;
+    }
+    return fp;
+}
+
+const char *DescribeUnreadablePath(const char *osPath) {
+    struct stat link;
+    if (!osPath || lstat(osPath, &link) != 0) return nullptr;
+    struct stat st;
+    if (stat(osPath, &st) != 0)
+        return errno == ELOOP ? "it is a link in a loop" : "it is a link that leads nowhere";
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode)) return kNotRegular;
+    return "it cannot be opened";
+}
+
+const char *DescribeUnreadableContent(const char *relativePath) {
+    if (!relativePath || !relativePath[0]) return nullptr;
+    for (const searchNode_t *sp = fileSystemLocal.GetSearchList(); sp; sp = sp->next) {
+        if (!sp->dir) continue;
+        xoStr osPath = fileSystemLocal.BuildOSPath(sp->dir->c_str(), relativePath);
+        if (osPath.Length() == 0) continue;
+        if (const char *why = DescribeUnreadablePath(osPath.c_str())) return why;
+    }
+    return nullptr;
+}
+
+std::string PrintableText(const char *text, size_t length, size_t max) {
+    std::string out;
+    if (!text) return out;
+    for (size_t i = 0; i < length; ++i) {
+        if (out.size() >= max) {
+            out += "...";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+        } else {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 xoFile_InZip *xoFileSystemLocal::ReadFileFromZip(pack_t *pak, fileInPack_s *pakFile, const char *relativePath) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <string>
 // The read-only file system over the resource folder and the ".pkz" zip
 // archives in it. Everyone reaches it through vesk::fileSystem.
 #include <cstdio>
@@ -33,6 +35,17 @@ FILE *Sys_OpenRegularFile(const char *path, const char *mode, int *kind = nullpt
 // set. The file comes back at its start, with its length.
 FILE *OpenContentFile(const char *folder, const char *relativePath, const char *caller, int *length,
                       bool *refused = nullptr);
+
+// Why a path that exists cannot be read as a file ("it is a folder", "it is
+// a link in a loop", "it is a link that leads nowhere", "it is not a regular
+// file", "it cannot be opened"), or null when nothing is there.
+const char *DescribeUnreadablePath(const char *osPath);
+// The same for a name in the resource folder's search path: the first loose
+// entry of that name that exists; null when there is none.
+const char *DescribeUnreadableContent(const char *relativePath);
+// text for a printed line: printable ASCII only (any other byte becomes
+// "\xNN"), cut at max bytes with "..." after.
+std::string PrintableText(const char *text, size_t length, size_t max = 200);
 
 // The result of a listing; owned by the caller until FreeFileList.
 class xoFileList {

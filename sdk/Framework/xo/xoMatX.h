@@ -84,9 +84,13 @@ public:
     bool UpperTriangularInverse();
     bool Inverse_GaussJordan();
     bool InverseSelfGeneric();
+    // Through LU: 0 for a singular matrix or one holding a value that is not
+    // finite; +-infinity when finite factors multiply past the float range.
     float DeterminantGeneric() const;
 
     // LU, in place; index[i] is the row of A that sits at row i.
+    // False for a zero pivot or a factor that is not finite; det (when
+    // given) is the product of the pivots, and may be +-infinity.
     bool LU_Factor(int *index, float *det = nullptr);
     void LU_Solve(xoVecX &x, const xoVecX &b, const int *index) const;
     void LU_Inverse(xoMatX &inv, const int *index) const;

@@ -54,7 +54,10 @@ bool xoMatX::LU_Factor(int *index, float *det) {
         for (int i = 0; i < rows; i++) d *= (*this)[i][i];
         *det = d;
     }
-    return xoAllFinite(*this) && (det == nullptr || xoAllFinite(*det));
+    // Only a factor that is not finite fails: finite factors whose product
+    // overflows give a determinant of +-infinity, which is no reason to call
+    // the matrix singular.
+    return xoAllFinite(*this);
 }
 
 void xoMatX::LU_Solve(xoVecX &x, const xoVecX &b, const int *index) const {

@@ -360,8 +360,9 @@ TEST_F(GameLevelsTest, ALevelScriptThatRunsAwayOrEatsMemoryIsStoppedAndTheLevelG
     game->LoadLevel("mainmenu", "", 1.0f);
     EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:1: script call ran too long\n"), std::string::npos)
         << log.out;
-    EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:3: script memory over its cap of 96 MB\n"),
-              std::string::npos)
+    // What one call makes counts toward its budget: the eater stops at it
+    // before its memory reaches the state's cap.
+    EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:3: script call ran too long\n"), std::string::npos)
         << log.out;
     EXPECT_NE(log.prints.find(" -lua- init\n"), std::string::npos) << log.prints;
     EXPECT_NE(log.prints.find(" -lua- main\n"), std::string::npos) << log.prints;

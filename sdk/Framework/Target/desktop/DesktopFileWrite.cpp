@@ -1,6 +1,8 @@
 #include "Target/desktop/DesktopFileWrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,7 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
+
+#include "Util/Log.h"
 
 namespace {
 
@@ -87,4 +92,72 @@ bool WriteFileAtomically(const std::string &path, const void *bytes, size_t size
         close(dir);
     }
     return true;
+}
+
+std::string SetFileAside(const std::string &path, int &error) {
+    char stamp[32];
+    const time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    for (int n = 0; n < 100; ++n) {
+        std::string aside = path + ".damaged-" + stamp;
+        if (n > 0) aside += "-" + std::to_string(n);
+        // Linked, not renamed, so an earlier damaged copy is never replaced.
+        if (link(path.c_str(), aside.c_str()) == 0) {
+            unlink(path.c_str());
+            return aside;
+        }
+        error = errno;
+        if (error == EEXIST) continue;
+        // A folder without hard links: a plain rename to a name not yet there.
+        struct stat info;
+        if (lstat(aside.c_str(), &info) != 0 && errno == ENOENT) {
+            if (rename(path.c_str(), aside.c_str()) == 0) return aside;
+            error = errno;
+        }
+        break;
+    }
+    return std::string();
+}
+
+bool SetFileAsideAndSay(const std::string &path, const std::string &what, const std::string &problem,
+                        const std::string &then) {
+    int error = 0;
+    const std::string aside = SetFileAside(path, error);
+    if (aside.empty()) {
+        LogPrintf("ERROR: %s '%s' %s and cannot be set aside (%s); %s\n", what.c_str(), path.c_str(), problem.c_str(),
+                  strerror(error), then.c_str());
+        return false;
+    }
+    LogPrintf("ERROR: %s '%s' %s; kept as '%s', %s\n", what.c_str(), path.c_str(), problem.c_str(), aside.c_str(),
+              then.c_str());
+    return true;
+}
+
+int RemoveStaleTemporaries(const std::string &path, int olderThanSeconds) {
+    const size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (folder.empty()) folder = "/";
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    const time_t now = time(nullptr);
+    while (dirent *entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        bool letters = true;
+        for (size_t i = prefix.size(); i < name.size(); ++i)
+            letters = letters && ((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z') ||
+                                  (name[i] >= '0' && name[i] <= '9'));
+        if (!letters) continue;
+        const std::string full = folder + "/" + name;
+        struct stat info;
+        if (lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (now - info.st_mtime < olderThanSeconds && info.st_mtime <= now) continue;
+        if (unlink(full.c_str()) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
 }

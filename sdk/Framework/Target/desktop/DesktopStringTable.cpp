@@ -57,12 +57,22 @@ bool DesktopStringTable::Load(const std::string &name) {
     if (!vesk::fileSystem || !vesk::fileSystem->IsInitialized()) return false;
     void *buffer = nullptr;
     const int size = vesk::fileSystem->ReadFile(name.c_str(), &buffer, nullptr);
-    if (!buffer) return false;
-    bool ok = size >= 0 && size <= kMaxTableBytes;
+    const std::string printable = vesk::PrintableText(name.c_str(), name.size());
+    if (!buffer) {
+        // Missing is quiet; something there that could not be read is not.
+        if (const char *why = vesk::DescribeUnreadableContent(name.c_str()))
+            LogPrintf("ERROR: string table '%s' cannot be read: %s; keys are shown as they are\n", printable.c_str(),
+                      why);
+        return false;
+    }
+    bool ok = size > 0 && size <= kMaxTableBytes;
     if (ok)
         Parse(std::string(static_cast<const char *>(buffer), size_t(size)), name);
+    else if (size == 0)
+        LogPrintf("ERROR: string table '%s' is empty; keys are shown as they are\n", printable.c_str());
     else
-        LogPrintf("ERROR: string table '%s' is unreadable or too large; keys are shown as they are\n", name.c_str());
+        LogPrintf("ERROR: string table '%s' is unreadable or too large; keys are shown as they are\n",
+                  printable.c_str());
     vesk::fileSystem->FreeFile(buffer);
     return ok;
 }

@@ -175,6 +175,7 @@ private:
             char c = s[i++];
             if (c == '"') return true;
             if (static_cast<unsigned char>(c) < 0x20) return false;
+            if (out.size() >= UserDefaults::kMaxStringBytes) return false;
             if (c != '\\') {
                 out += c;
                 continue;
@@ -263,6 +264,7 @@ private:
         for (;;) {
             std::string key;
             SkipSpace();
+            if (++entries > UserDefaults::kMaxEntries) return false;
             if (!ReadString(key) || !Expect(':')) return false;
             UserDefaultValue value;
             if (!ReadValue(value, depth)) return false;
@@ -277,6 +279,7 @@ private:
 
     const std::string &s;
     size_t i = 0;
+    size_t entries = 0;
 };
 
 }  // namespace
@@ -290,6 +293,7 @@ std::string UserDefaults::Serialize(const UserDefaultValue::Dictionary &values) 
 
 bool UserDefaults::Parse(const std::string &text, UserDefaultValue::Dictionary &out) {
     UserDefaultValue::Dictionary parsed;
+    if (text.size() > kMaxFileBytes) return false;
     Reader reader(text);
     if (!reader.ReadTop(parsed)) return false;
     out.swap(parsed);
@@ -323,7 +327,7 @@ ReadOutcome ReadSettingsFile(const std::string &path, std::string &text) {
         fclose(file);
         return kReadFailed;
     }
-    if (info.st_size > vesk::kMaxContentFileSize) {
+    if (info.st_size > off_t(UserDefaults::kMaxFileBytes)) {
         fclose(file);
         return kReadTooLarge;
     }
@@ -331,35 +335,6 @@ ReadOutcome ReadSettingsFile(const std::string &path, std::string &text) {
     const bool whole = fread(&text[0], 1, text.size(), file) == text.size() && fgetc(file) == EOF && !ferror(file);
     fclose(file);
     return whole ? kReadWhole : kReadFailed;
-}
-
-// Renames a damaged file beside itself under a name no earlier one has;
-// the new name, or empty (error says why) when it could not be moved.
-std::string SetAside(const std::string &path, int &error) {
-    char stamp[32];
-    const time_t now = time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    for (int n = 0; n < 100; ++n) {
-        std::string aside = path + ".damaged-" + stamp;
-        if (n > 0) aside += "-" + std::to_string(n);
-        // Linked, not renamed, so an earlier damaged copy is never replaced.
-        if (link(path.c_str(), aside.c_str()) == 0) {
-            unlink(path.c_str());
-            return aside;
-        }
-        error = errno;
-        if (error == EEXIST) continue;
-        // A folder without hard links: a plain rename to a name not yet there.
-        struct stat info;
-        if (lstat(aside.c_str(), &info) != 0 && errno == ENOENT) {
-            if (rename(path.c_str(), aside.c_str()) == 0) return aside;
-            error = errno;
-        }
-        break;
-    }
-    return std::string();
 }
 
 }  // namespace
@@ -396,7 +371,7 @@ void UserDefaults::Open(const std::string &path) {
     }
     // The only copy of every unlock and record: set aside, never written over.
     int error = 0;
-    const std::string aside = SetAside(path, error);
+    const std::string aside = SetFileAside(path, error);
     if (!aside.empty()) {
         LogPrintf("ERROR: the saved settings '%s' %s; kept as '%s', starting from the defaults\n", path.c_str(),
                   problem, aside.c_str());

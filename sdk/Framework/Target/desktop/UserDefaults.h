@@ -46,6 +46,13 @@ public:
     static UserDefaults &Standard();
     // File name of the store inside the documents folder.
     static const char *const kFileName;
+    // What a settings file may hold: at most kMaxFileBytes in all, each key
+    // and string at most kMaxStringBytes and kMaxEntries values in all
+    // (those inside dictionaries included). The game's own settings are a
+    // few kilobytes; a file past any bound reads as damaged.
+    static constexpr size_t kMaxFileBytes = size_t(1) << 20;
+    static constexpr size_t kMaxStringBytes = 4096;
+    static constexpr size_t kMaxEntries = 8192;
 
     // Forgets what is held and reads path. A missing file is an empty store.
     // A damaged one is renamed beside itself (".damaged-" and the time),

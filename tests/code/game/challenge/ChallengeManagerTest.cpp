@@ -7,6 +7,8 @@
 #include "Game/ScriptUtil.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/DebugCapture.h"
+#include "kit/LogCapture.h"
+#include "kit/LuaReach.h"
 
 namespace {
 
@@ -276,3 +278,18 @@ TEST_F(ShippedChallengesTest, AChallengeLoadsItsLevelShowsItsTargetsAndFailsOnTh
 }
 
 }  // namespace
+
+TEST_F(ChallengeManagerTest, NothingTheChallengesStateHoldsReachesOutsideTheGame) {
+    manager->ConfigureChallenges();
+    for (const std::string &name : testkit::ReachableOutsideFunctions(manager->luaVM->GetState())) ADD_FAILURE() << name;
+}
+
+TEST_F(ChallengeManagerTest, TheListTakesNoMoreChallengesThanAResultsFileHolds) {
+    testkit::LogCapture log;
+    files.Add("Challenges.lua", "for i = 1, 1100 do challenge:AddChallenge({ title = 'C' .. i }) end\n"
+                                "challenge:AddChallenge({ title = string.rep('t', 70000) })\n");
+    manager->ConfigureChallenges();
+    EXPECT_EQ(manager->GetNumTotal(), int(Challenge::kMaxChallenges));
+    EXPECT_EQ(log.out, "LUA ERROR: challenge:AddChallenge: the list holds 1024 challenges, the most it may; refused (and "
+                       "further ones like it, silently)\n");
+}

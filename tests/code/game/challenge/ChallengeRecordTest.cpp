@@ -181,3 +181,41 @@ TEST_F(ChallengeRecordTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
 }
 
 }  // namespace
+
+TEST_F(ChallengeRecordTest, AResultsFileLargerThanAnyListIsSetAsideAndSaid) {
+    const std::string path = docs.File("challenges");
+    ChallengeList list = Named({"A"});
+    const uint64_t id = list[0]->CalcHash();
+    std::string record(76, '\0');
+    for (int i = 0; i < 8; ++i) record[i] = char(id >> (8 * i));
+    record[8] = 1;
+    // The most a list holds reads as ever.
+    std::string most;
+    for (size_t i = 0; i < Challenge::kMaxChallenges; ++i) most += record;
+    std::ofstream(path, std::ios::binary) << most;
+    {
+        testkit::LogCapture log;
+        Challenge::LoadResults(path, list);
+        EXPECT_TRUE(list[0]->IsComplete());
+        EXPECT_EQ(log.out, "");
+    }
+    // One byte past it is damaged: set aside whole, named in one line, and
+    // the list starts without results.
+    std::ofstream(path, std::ios::binary | std::ios::app) << 'x';
+    list = Named({"A"});
+    testkit::LogCapture log;
+    Challenge::LoadResults(path, list);
+    EXPECT_FALSE(list[0]->IsComplete());
+    const std::string lead = "ERROR: the challenge results '" + path +
+                             "' are larger than any results file (77825 bytes, at most 77824); kept as '";
+    ASSERT_EQ(log.out.rfind(lead, 0), 0u) << log.out;
+    const size_t end = log.out.find('\'', lead.size());
+    ASSERT_NE(end, std::string::npos);
+    const std::string aside = log.out.substr(lead.size(), end - lead.size());
+    EXPECT_EQ(ReadFile(aside), most + "x");
+    struct stat info;
+    EXPECT_NE(stat(path.c_str(), &info), 0);
+    // The next save starts afresh.
+    ASSERT_TRUE(Challenge::SaveResults(path, list));
+    EXPECT_EQ(ReadFile(path).size(), 76u);
+}

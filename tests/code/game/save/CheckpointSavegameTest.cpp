@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -238,8 +239,8 @@ TEST_F(CheckpointTest, AFileCutShortIsNoCheckpoint) {
         size_t size;
         bool present;
     };
-    // A longer file's first record still counts, as the reader takes only that.
-    const Case cases[] = {{0, false}, {1, false}, {444, false}, {2915, false}, {2916, true}, {3000, true}};
+    // A longer file is no checkpoint either: see ACheckpointLongerThanARecordIsSetAside.
+    const Case cases[] = {{0, false}, {1, false}, {444, false}, {2915, false}, {2916, true}, {3000, false}};
     CheckpointSaveData whole = FullRecord();
     ASSERT_TRUE(WriteCheckpointToDisk(whole));
     std::string bytes = testkit::ReadWholeFile(CheckpointPath());
@@ -493,3 +494,53 @@ TEST_F(CheckpointTest, TheEndOfALevelSavesTheStartOfTheNext) {
 }
 
 }  // namespace
+
+TEST_F(CheckpointTest, ACheckpointLongerThanARecordIsSetAside) {
+    CheckpointSaveData whole = FullRecord();
+    ASSERT_TRUE(WriteCheckpointToDisk(whole));
+    const std::string record = testkit::ReadWholeFile(CheckpointPath());
+    docs.Write("checkpoint", record + std::string(300 << 20 >> 10, 'z'));
+    LogCapture log;
+    CheckpointSaveData r;
+    r.mapName = "untouched";
+    EXPECT_FALSE(ReadCheckpointFromDisk(r));
+    EXPECT_EQ(r.mapName, "untouched");
+    const std::string lead = "ERROR: the checkpoint '" + CheckpointPath() + "' is larger than any checkpoint (" +
+                             std::to_string(record.size() + (300 << 10)) + " bytes, at most " +
+                             std::to_string(record.size()) + "); kept as '";
+    ASSERT_EQ(log.out.rfind(lead, 0), 0u) << log.out;
+    EXPECT_FALSE(IsCheckpointPresent());
+    // The next save is whole again.
+    ASSERT_TRUE(WriteCheckpointToDisk(whole));
+    EXPECT_TRUE(ReadCheckpointFromDisk(r));
+}
+
+TEST_F(CheckpointTest, AtStartTheTemporariesOfAKilledSaveAreRemoved) {
+    // What WriteFileAtomically leaves when killed, old and fresh, beside the
+    // game's own files; and names that only look alike.
+    const std::vector<std::string> stale = {"checkpoint.tmpAb3xYz", "checkpointc.tmp000000", "challenges.tmpqwerty",
+                                            "defaults.json.tmpZZZZZZ"};
+    const std::vector<std::string> kept = {"checkpoint",           "checkpoint.tmpAb3xY", "checkpoint.tmpAb3xYz9",
+                                           "checkpoint.tmp-b3xYz", "mine.tmpAb3xYz",      "notes.txt"};
+    for (const std::string &name : stale) docs.Write(name, "partial");
+    for (const std::string &name : kept) docs.Write(name, "keep");
+    docs.Write("checkpoint.tmpFRESH1", "being written by a second copy of the game");
+    // Old enough to be stale; the fresh one keeps its time.
+    for (const std::string &name : stale) {
+        struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimes(docs.File(name).c_str(), times), 0);
+    }
+    struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const std::string &name : kept) ASSERT_EQ(utimes(docs.File(name).c_str(), old), 0);
+    // A folder and a link under such a name are no temporary of ours.
+    ASSERT_EQ(mkdir(docs.File("checkpoint.tmpFOLDER").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(docs.File("notes.txt").c_str(), docs.File("checkpoint.tmpLINKED").c_str()), 0);
+
+    RemoveStaleSaveTemporaries();
+
+    struct stat info;
+    for (const std::string &name : stale) EXPECT_NE(lstat(docs.File(name).c_str(), &info), 0) << name;
+    for (const std::string &name : kept) EXPECT_EQ(lstat(docs.File(name).c_str(), &info), 0) << name;
+    for (const char *name : {"checkpoint.tmpFRESH1", "checkpoint.tmpFOLDER", "checkpoint.tmpLINKED"})
+        EXPECT_EQ(lstat(docs.File(name).c_str(), &info), 0) << name;
+}

@@ -192,3 +192,52 @@ TEST_F(CacheCommandsTest, WidgetTreesAreBuiltLeavesFirstAndNeverHoldThemselves) 
 }
 
 }  // namespace
+
+TEST_F(CacheCommandsTest, WhatScriptsMakeThroughTheCommandsIsCappedInCountAndBytes) {
+    testkit::LogCapture log;
+    GameObjectManager &objects = game->GetObjectManager();
+    const size_t before = objects.objects.pairs.size();
+    // Objects: the world's store takes no more than the cap through Spawn.
+    ASSERT_TRUE(Run("for i = 1, 8300 do game:Spawn({classname = 'Dummy', name = 'planted' .. i}) end"));
+    EXPECT_EQ(objects.objects.pairs.size(), std::max(before, TolvaneGameScript::kMaxObjects));
+    EXPECT_EQ(log.out, "LUA ERROR: game:Spawn: the world holds 8192 objects, the most scripts may add to; refused (and "
+                       "further ones like it, silently)\n");
+    ASSERT_TRUE(Run("game:Spawn({classname = 'Dummy', name = 'one more'})"));
+    EXPECT_FALSE(objects.Get("one more"));
+    // Released objects make room again.
+    ASSERT_TRUE(Run("for i = 1, 10 do game:Release('planted' .. i) end game:Spawn({classname = 'Dummy', name = 'room'})"));
+    EXPECT_TRUE(objects.Get("room"));
+    log.Clear();
+
+    // An object's name is at most 256 bytes.
+    ASSERT_TRUE(Run("game:Release('room') game:Spawn({classname = 'Dummy', name = string.rep('n', 257)})"));
+    EXPECT_FALSE(objects.Get(std::string(257, 'n')));
+    EXPECT_EQ(log.out, "LUA ERROR: game:Spawn: the name is longer than 256 bytes; refused (and further ones like it, "
+                       "silently)\n");
+    log.Clear();
+
+    // One table past 64 KB.
+    ASSERT_TRUE(Run("game:CacheMaterial({classname = 'MaterialBlank', name = 'fat', pad = string.rep('p', 70000)})"));
+    boost::shared_ptr<Material> material;
+    EXPECT_FALSE(game->resources.GetResource("fat", material));
+    EXPECT_EQ(log.out, "LUA ERROR: game:CacheMaterial: its table holds more than 64 KB; refused (and further ones like "
+                       "it, silently)\n");
+    log.Clear();
+
+    // Tables of 60 KB, call after call (each call has a budget of its own),
+    // up to the 8 MB one state's scripts may hand the game to make things from.
+    int made = 0;
+    for (int call = 0; call < 10; ++call) {
+        ASSERT_TRUE(Run("local pad = string.rep('p', 60000)\n"
+                        "for i = 1, 20 do game:CacheMaterial({classname = 'MaterialBlank', name = 'm" +
+                        std::to_string(call) + "_' .. i, pad = pad}) end"));
+    }
+    for (int call = 0; call < 10; ++call)
+        for (int i = 1; i <= 20; ++i)
+            if (game->resources.GetResource("m" + std::to_string(call) + "_" + std::to_string(i), material)) ++made;
+    EXPECT_GT(made, 120);
+    EXPECT_LT(made, 140);
+    EXPECT_EQ(log.out, "LUA ERROR: game:CacheMaterial: the level's scripts have handed the game 8 MB of tables to make "
+                       "things from; refused (and further ones like it, silently)\n");
+
+}

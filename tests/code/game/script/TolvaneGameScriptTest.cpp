@@ -9,6 +9,7 @@
 #include "code/game/script/ScriptCommandUse.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/LogCapture.h"
+#include "kit/LuaReach.h"
 #include "kit/MemoryFiles.h"
 
 using testkit::LogCapture;
@@ -144,8 +145,9 @@ TEST_F(GameScriptTest, ScriptBudgetsHoldInTheGameStateToo) {
     EXPECT_TRUE(luabind::object_cast<bool>(script.GetGlobal("noClasses")));
 
     files.Add("LevelMain.lua", "function Spin() while true do end end\n"
-                               "function Huge() local s = 'x' while true do s = s .. s end end\n"
-                               "function Fine() fine = true end\n");
+                               "function Double() local s = 'x' while true do s = s .. s end end\n"
+                               "function Fine() fine = true end\n"
+                               "function Huge() local s = string.rep('b', 60 * 2^20) end\n");
     ASSERT_TRUE(script.LoadModule("LevelMain"));
     struct Case {
         const char *function;
@@ -153,11 +155,25 @@ TEST_F(GameScriptTest, ScriptBudgetsHoldInTheGameStateToo) {
     };
     const Case cases[] = {
         {"Spin", "LUA ERROR: [string \"LevelMain\"]:1: script call ran too long\n"},
+        // What one call makes counts toward its budget.
+        {"Double", "LUA ERROR: [string \"LevelMain\"]:2: script call ran too long\n"},
         // The allocator's refusal skips the handler; it is still reported.
         {"Huge", "LUA ERROR: Huge: not enough memory\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.function);
+        // 80 MB held (put there from outside: a call could not make that
+        // much), so the next large piece passes the allocator's cap.
+        if (std::string(c.function) == "Huge") {
+            lua_State *L = script.GetState();
+            lua_newtable(L);
+            for (int i = 0; i < 5; ++i) {
+                const std::string piece(size_t(16) << 20, char('a' + i));
+                lua_pushlstring(L, piece.data(), piece.size());
+                lua_rawseti(L, -2, i + 1);
+            }
+            lua_setglobal(L, "kept");
+        }
         log.Clear();
         EXPECT_FALSE(script.CallFunction(c.function));
         EXPECT_EQ(Count(log.out, "LUA ERROR"), 1) << log.out;
@@ -198,4 +214,28 @@ TEST_F(GameScriptTest, EveryCommandCalledIsNotedByName) {
     EXPECT_EQ(ScriptCommandUse::Offered(), offered);
     ScriptCommandUse::ClearCalls();
     EXPECT_TRUE(ScriptCommandUse::Called().empty());
+}
+
+TEST_F(GameScriptTest, NothingTheGamesScriptStateHoldsReachesOutsideTheGame) {
+    TolvaneGameScript script;
+    for (const std::string &name : testkit::ReachableOutsideFunctions(script.GetState())) ADD_FAILURE() << name;
+    // The routes a planted level script took, from inside the state.
+    for (const char *route : {"return require('os').execute", "return package.loaded.os.execute",
+                              "return require('debug').sethook", "return package.loaded.debug.getregistry"}) {
+        SCOPED_TRACE(route);
+        lua_State *L = script.GetState();
+        ASSERT_EQ(luaL_dostring(L, route), 0) << lua_tostring(L, -1);
+        EXPECT_TRUE(lua_isnil(L, -1));
+        lua_settop(L, 0);
+    }
+}
+
+TEST_F(GameScriptTest, TheEngineCallsAScriptFunctionOnlyByName) {
+    // The function that calls a global is on a script's stack while it
+    // runs; called with anything else it is an error, not a crash.
+    TolvaneGameScript script;
+    ASSERT_TRUE(Run(script, "function Grab() grabbed = debug.getinfo(2, 'f').func end"));
+    ASSERT_TRUE(script.CallFunction("Grab"));
+    EXPECT_FALSE(Run(script, "grabbed(nil)"));
+    EXPECT_FALSE(Run(script, "grabbed({})"));
 }

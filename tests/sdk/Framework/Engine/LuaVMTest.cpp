@@ -15,6 +15,17 @@ namespace {
 
 class LuaVMTest : public ::testing::Test {
 protected:
+    // Puts count strings of size bytes each in the global table "kept".
+    static void HoldFromOutside(LuaVM &vm, int count, size_t size) {
+        lua_State *L = vm.GetState();
+        lua_newtable(L);
+        for (int i = 0; i < count; ++i) {
+            const std::string piece(size, char('a' + i));
+            lua_pushlstring(L, piece.data(), piece.size());
+            lua_rawseti(L, -2, i + 1);
+        }
+        lua_setglobal(L, "kept");
+    }
     std::string Global(LuaVM &vm, const char *name) {
         lua_State *L = vm.GetState();
         lua_getglobal(L, name);
@@ -326,27 +337,51 @@ TEST_F(LuaVMTest, CallsThatStayUnderTheBudgetAddNothingUp) {
 }
 
 TEST_F(LuaVMTest, AStateThatEatsMemoryFailsWithAnErrorAndTheStateGoesOn) {
+    // What a call makes counts toward its budget (a byte a step), so memory
+    // piles up to the caps over several calls, each run as Step.lua.
     struct Case {
         const char *what;
         const char *script;
         const char *message;
     };
     const Case cases[] = {
-        {"many small pieces", "local t = {}\nwhile true do t[#t + 1] = {1, 2, 3, 4, 5, 6, 7, 8} end",
+        {"many small pieces",
+         "pieces = {}\nfunction Grow() for i = 1, 150000 do pieces[#pieces + 1] = {1, 2, 3, 4, 5, 6, 7, 8} end end",
          "LUA ERROR: [string \"Eat\"]:2: script memory over its cap of 96 MB\n"},
-        {"a string doubling", "local s = 'x'\nwhile true do s = s .. s end", "LUA ERROR: Eat: not enough memory\n"},
-        {"a string no memory could hold", "local s = string.rep('ab', 2^40)",
+        // With 80 MB held (put there from outside, as a call could not make
+        // that much), one more piece passes the allocator's cap.
+        {"one piece past the allocator's cap", "function Grow() local big = string.rep('b', 60 * 2^20) end",
+         "LUA ERROR: Step: not enough memory\n"},
+        {"a string no memory could hold", "function Grow() local s = string.rep('ab', 2^40) end",
          "LUA ERROR: [string \"Eat\"]:1: string.rep: result too large\n"},
     };
+    files.Add("Step.lua", "Grow()");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         files.Add("Eat.lua", c.script);
         LuaVM vm;
+        ASSERT_TRUE(vm.RunFile("Eat"));
+        if (strstr(c.what, "allocator")) HoldFromOutside(vm, 5, size_t(16) << 20);
         capture.TakeOut();
-        EXPECT_FALSE(vm.RunFile("Eat"));
+        int calls = 0;
+        while (calls < 20 && vm.RunFile("Step")) ++calls;
+        EXPECT_LT(calls, 20);
         EXPECT_EQ(capture.TakeOut(), c.message);
+        // Dropping what was held brings the state back under its caps.
+        EXPECT_EQ(vm.RunString("pieces, kept = nil, nil"), 0);
+        vm.GarbageCollectFull();
         EXPECT_LT(vm.MemoryInUse(), LuaVM::kMemorySoftCap);
         EXPECT_EQ(vm.RunString("t = {} for i = 1, 1000 do t[i] = tostring(i) end after = #t"), 0);
         EXPECT_EQ(Global(vm, "after"), "1000");
     }
+}
+
+TEST_F(LuaVMTest, WhatOneCallMakesCountsTowardItsBudget) {
+    // 64 MB in one call is more than its budget's worth of work.
+    files.Add("Eat.lua", "local s = 'x'\nwhile true do s = s .. s end");
+    LuaVM vm;
+    capture.TakeOut();
+    EXPECT_FALSE(vm.RunFile("Eat"));
+    EXPECT_EQ(capture.TakeOut(), "LUA ERROR: [string \"Eat\"]:2: script call ran too long\n");
+    EXPECT_LT(vm.MemoryInUse(), LuaVM::kMemorySoftCap);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -121,12 +122,31 @@ TEST_F(FontTest, DamagedFilesPrintTheirLineAndLoadNothing) {
 
     formats::Bytes older = good;
     older[7] = '1';
-    std::unique_ptr<UIFontElement> f = LoadFont(Write(older));
+    const std::string olderPath = Write(older);
+    std::unique_ptr<UIFontElement> f = LoadFont(olderPath);
     EXPECT_FALSE(f->IsLoaded());
     EXPECT_EQ(f->Texture(), 0u);
     EXPECT_EQ(f->GlyphCount(), 0);
     // Exactly the eight tag bytes, though nothing in the file ends them.
-    EXPECT_EQ(capture.prints, "Invalid font version: TVFT0001\n");
+    EXPECT_EQ(capture.out, "ERROR: font '" + olderPath +
+                               "' is not a font this game reads (it begins 'TVFT0001'); its text is not drawn\n");
+
+    // A tag of raw bytes is printed as text only.
+    capture.Clear();
+    formats::Bytes raw = good;
+    const char rawTag[] = {'\x1b', '[', '2', 'J', '\n', '\x7f', 'A', '\xff'};
+    std::copy(rawTag, rawTag + 8, raw.begin());
+    f = LoadFont(Write(raw));
+    EXPECT_FALSE(f->IsLoaded());
+    EXPECT_EQ(capture.out, "ERROR: font '" + olderPath +
+                               "' is not a font this game reads (it begins '\\x1B[2J\\x0A\\x7FA\\xFF'); its text is "
+                               "not drawn\n");
+
+    // Empty.
+    capture.Clear();
+    f = LoadFont(Write(formats::Bytes()));
+    EXPECT_FALSE(f->IsLoaded());
+    EXPECT_EQ(capture.out, "ERROR: font '" + olderPath + "' is empty or cannot be read; its text is not drawn\n");
 
     capture.Clear();
     formats::Bytes cut(good.begin(), good.begin() + 60);
@@ -135,13 +155,13 @@ TEST_F(FontTest, DamagedFilesPrintTheirLineAndLoadNothing) {
     EXPECT_FALSE(f->IsLoaded());
     EXPECT_EQ(f->Texture(), 0u);
     EXPECT_EQ(f->Width('A'), nullptr);
-    EXPECT_EQ(capture.prints, "Failed to load font: " + path + "\n");
+    EXPECT_EQ(capture.out, "ERROR: font '" + path + "' is damaged; its text is not drawn\n");
 
     capture.Clear();
     formats::Bytes deep = formats::FontFile(formats::SolidFont(65, 70, 0, 4, 0, 6), 16);
     f = LoadFont(Write(deep));
     EXPECT_FALSE(f->IsLoaded());
-    EXPECT_EQ(capture.prints, "Failed to load font: " + path + "\n");
+    EXPECT_EQ(capture.out, "ERROR: font '" + path + "' is damaged; its text is not drawn\n");
 
     capture.Clear();
     f = LoadFont(dir.File("missing.tvfnt"));
@@ -195,6 +215,9 @@ TEST_F(FontTest, FontsOutsideTheResourceFolderOrNotRegularFilesAreRefused) {
     // No writer ever opens it: a font read that waited would hang here.
     ASSERT_EQ(mkfifo((res + "/fifo.tvfnt").c_str(), 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", (res + "/zero.tvfnt").c_str()), 0);
+    // A folder and a link in a loop are no font either.
+    ASSERT_EQ(mkdir((res + "/folder.tvfnt").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((res + "/loop.tvfnt").c_str(), (res + "/loop.tvfnt").c_str()), 0);
     testkit::MemoryFiles files;
     files.SetBasePath(res + "/");
     auto construct = [](const std::string &fileName) {
@@ -214,6 +237,8 @@ TEST_F(FontTest, FontsOutsideTheResourceFolderOrNotRegularFilesAreRefused) {
         {"linked.tvfnt", false, "refused 'linked.tvfnt': it links outside the resource folder"},
         {"fifo.tvfnt", false, "ERROR: " + res + "/fifo.tvfnt is not a regular file"},
         {"zero.tvfnt", false, "ERROR: " + res + "/zero.tvfnt is not a regular file"},
+        {"folder.tvfnt", false, "ERROR: UIFontElement::Load: refused 'folder.tvfnt': it is a folder\n"},
+        {"loop.tvfnt", false, "ERROR: UIFontElement::Load: refused 'loop.tvfnt': it is a link in a loop\n"},
     };
     for (const auto &c : cases) {
         capture.Clear();
@@ -244,7 +269,7 @@ TEST_F(FontTest, AFontLargerThanAnyTextureIsRefused) {
         EXPECT_FALSE(f->IsLoaded()) << (wide ? "wide" : "tall");
         EXPECT_EQ(f->Texture(), 0u);
         EXPECT_EQ(f->Rect('A'), nullptr);
-        EXPECT_EQ(capture.prints, "Failed to load font: " + path + "\n");
+        EXPECT_EQ(capture.out, "ERROR: font '" + path + "' is damaged; its text is not drawn\n");
     }
     // The largest the driver takes still loads.
     formats::FontImage font = formats::SolidFont(65, 65, 0, 1, 0, 1);

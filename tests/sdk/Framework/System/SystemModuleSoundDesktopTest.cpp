@@ -313,6 +313,23 @@ TEST_F(SoundModuleTest, MissingOrDamagedBanksAreTolerated) {
     EXPECT_FALSE(sound->PlaySoundEx("UI/Click")->IsFinished());
 }
 
+TEST_F(SoundModuleTest, BanksThatAreFoldersLoopsOrEmptyAreEachSaid) {
+    const std::string res = dir.Path() + "/";
+    ASSERT_EQ(std::remove((res + "Player.fsb").c_str()), 0);
+    ASSERT_EQ(mkdir((res + "Player.fsb").c_str(), 0755), 0);
+    ASSERT_EQ(std::remove((res + "Monsters.fsb").c_str()), 0);
+    ASSERT_EQ(symlink((res + "Monsters.fsb").c_str(), (res + "Monsters.fsb").c_str()), 0);
+    std::ofstream(res + "Weapons.fsb", std::ios::trunc);
+    testkit::LogCapture log;
+    Make();
+    EXPECT_NE(std::string::npos, log.out.find("ERROR: sound: refused 'Player.fsb': it is a folder\n")) << log.out;
+    EXPECT_NE(std::string::npos, log.out.find("ERROR: sound: refused 'Monsters.fsb': it is a link in a loop\n"))
+        << log.out;
+    EXPECT_NE(std::string::npos, log.out.find("ERROR: sound bank 'Weapons.fsb' is empty; its sounds are silent\n"))
+        << log.out;
+    EXPECT_FALSE(sound->PlaySoundEx("UI/Click")->IsFinished());
+}
+
 TEST_F(SoundModuleTest, AMissingProjectIsSilentAndLookupsFail) {
     std::remove((dir.Path() + "/tolvane.fev").c_str());
     Make();

@@ -236,6 +236,26 @@ TEST(xoFileSystemHostile, RunningOutOfFileHandlesIsSaidAndPasses) {
     EXPECT_EXIT(ReadWithoutHandles(dir.Path()), ::testing::ExitedWithCode(0), "");
 }
 
+TEST(xoFileSystemHostile, ArchivesThatAreFoldersLoopsOrEmptyAreEachSaid) {
+    testkit::TempDir dir;
+    ASSERT_TRUE(zipmaker::Write(dir.File("real.pkz"), {{"in.txt", "zipped"}}));
+    ASSERT_EQ(mkdir(dir.File("folder.pkz").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(dir.File("loop.pkz").c_str(), dir.File("loop.pkz").c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("gone.zip").c_str(), dir.File("dangling.pkz").c_str()), 0);
+    dir.Write("empty.pkz", "");
+    Mounted m(dir.Path());
+    EXPECT_TRUE(Has(m.log, "ERROR: archive " + dir.File("folder.pkz") + " cannot be mounted: it is a folder\n"))
+        << m.log;
+    EXPECT_TRUE(Has(m.log, "ERROR: archive " + dir.File("loop.pkz") + " cannot be mounted: it is a link in a loop\n"))
+        << m.log;
+    EXPECT_TRUE(Has(m.log, "ERROR: archive " + dir.File("dangling.pkz") +
+                               " cannot be mounted: it is a link that leads nowhere\n"))
+        << m.log;
+    EXPECT_TRUE(Has(m.log, "ERROR: archive " + dir.File("empty.pkz") + " cannot be opened")) << m.log;
+    EXPECT_EQ(m.Archives(), std::vector<std::string>{"real.pkz"});
+    EXPECT_EQ(m.Read("in.txt"), "zipped");
+}
+
 TEST(xoFileSystemHostile, LinksOutOfTheResourceFolderAreRefused) {
     testkit::TempDir outside;
     ASSERT_TRUE(zipmaker::Write(outside.File("ext.zip"), {{"from_outside.txt", "outside"}}));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "XoMatXKit.h"
 
@@ -90,4 +91,15 @@ TEST_F(XoMatXProperty, Determinant) {
     EXPECT_EQ(Mat(2, 2, {1, 2, 2, 4}).DeterminantGeneric(), 0.0f);
     EXPECT_EQ(Mat(2, 2, {0, 1, 1, 0}).DeterminantGeneric(), -1.0f);
     EXPECT_NEAR(Mat(3, 3, {2, 0, 1, 1, 3, 0, 0, 1, 4}).DeterminantGeneric(), 25.0f, 1e-5f);
+}
+
+TEST_F(XoMatXProperty, ADeterminantThatOverflowsIsInfiniteNotSingular) {
+    // Each factor is finite; only their product passes the largest float.
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Mat(2, 2, {1e20f, 0, 0, 1e20f}).DeterminantGeneric(), inf);
+    EXPECT_EQ(Mat(2, 2, {1e20f, 0, 0, -1e20f}).DeterminantGeneric(), -inf);
+    EXPECT_EQ(Mat(2, 2, {0, 1e20f, 1e20f, 0}).DeterminantGeneric(), -inf);
+    // Singular stays 0, and a matrix with a value that is not finite has no determinant.
+    EXPECT_EQ(Mat(2, 2, {1e20f, 1e20f, 1e20f, 1e20f}).DeterminantGeneric(), 0.0f);
+    EXPECT_EQ(Mat(2, 2, {inf, 0, 0, 1}).DeterminantGeneric(), 0.0f);
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -101,6 +103,32 @@ TEST(DesktopStringTable, LoadsThroughTheFileSystem) {
     EXPECT_FALSE(table.Load(kDesktopStringTableName));
     EXPECT_NE(capture.Out().find("ERROR: string table 'strings.tbl'"), std::string::npos);
     EXPECT_EQ(table.Size(), 0u);
+
+    // Empty, a folder, a link in a loop, a link to nothing: each is said in
+    // one line naming it, in printable characters.
+    data.Write("empty.tbl", "");
+    ASSERT_EQ(mkdir(data.File("folder.tbl").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(data.File("loop.tbl").c_str(), data.File("loop.tbl").c_str()), 0);
+    ASSERT_EQ(symlink(data.File("gone").c_str(), data.File("dangling.tbl").c_str()), 0);
+    ASSERT_EQ(mkdir(data.File("bad\x1b[2J.tbl").c_str(), 0755), 0);
+    const struct {
+        const char *name;
+        const char *line;
+    } cases[] = {
+        {"empty.tbl", "ERROR: string table 'empty.tbl' is empty; keys are shown as they are\n"},
+        {"folder.tbl", "ERROR: string table 'folder.tbl' cannot be read: it is a folder; keys are shown as they are\n"},
+        {"loop.tbl", "ERROR: string table 'loop.tbl' cannot be read: it is a link in a loop; keys are shown as they are\n"},
+        {"dangling.tbl",
+         "ERROR: string table 'dangling.tbl' cannot be read: it is a link that leads nowhere; keys are shown as they "
+         "are\n"},
+        {"bad\x1b[2J.tbl",
+         "ERROR: string table 'bad\\x1B[2J.tbl' cannot be read: it is a folder; keys are shown as they are\n"},
+    };
+    for (const auto &c : cases) {
+        capture.TakeOut();
+        EXPECT_FALSE(table.Load(c.name)) << c.name;
+        EXPECT_EQ(capture.TakeOut(), c.line) << c.name;
+    }
     vesk::fileSystem->Shutdown(false);
     DesktopReloadStringTable();
 }

@@ -251,3 +251,50 @@ TEST(UserDefaultsTest, ThreadsShareTheStore) {
 }
 
 }  // namespace
+
+TEST(UserDefaultsTest, SettingsPastTheirBoundsAreSetAsideAsDamaged) {
+    testkit::TempDir dir;
+    const std::string path = dir.File("userdefaults.json");
+    std::string manyKeys = "{";
+    for (size_t i = 0; i <= UserDefaults::kMaxEntries; ++i) manyKeys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+    manyKeys += "}";
+    std::string nested = "{\"a\":{";
+    for (size_t i = 0; i <= UserDefaults::kMaxEntries; ++i) nested += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":true";
+    nested += "}}";
+    const struct {
+        const char *what;
+        std::string text;
+        const char *problem;
+    } cases[] = {
+        {"a string past its bound", "{\"s\": \"" + std::string(UserDefaults::kMaxStringBytes + 1, 'x') + "\"}",
+         "are damaged"},
+        {"a key past its bound", "{\"" + std::string(UserDefaults::kMaxStringBytes + 1, 'k') + "\": 1}", "are damaged"},
+        {"too many keys", manyKeys, "are damaged"},
+        {"too many values in a dictionary", nested, "are damaged"},
+        {"a file past its bound", "{\"s\": \"x\"}" + std::string(UserDefaults::kMaxFileBytes, ' '),
+         "are larger than any settings file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("userdefaults.json", c.text);
+        CaptureLog log;
+        UserDefaults store;
+        store.Open(path);
+        EXPECT_FALSE(store.HasKey("s"));
+        const std::string lead = "ERROR: the saved settings '" + path + "' " + c.problem + "; kept as '";
+        EXPECT_EQ(log.out.rfind(lead, 0), 0u) << log.out.substr(0, 300);
+        // Set aside: nothing is at the path now.
+        struct stat info;
+        EXPECT_NE(stat(path.c_str(), &info), 0);
+    }
+    // At the bounds themselves a file is read.
+    std::string full = "{\"s\": \"" + std::string(UserDefaults::kMaxStringBytes, 'x') + "\"";
+    for (size_t i = 1; i < UserDefaults::kMaxEntries; ++i) full += ",\"k" + std::to_string(i) + "\":1";
+    full += "}";
+    dir.Write("userdefaults.json", full);
+    CaptureLog log;
+    UserDefaults store;
+    store.Open(path);
+    EXPECT_EQ(store.GetString("s").size(), UserDefaults::kMaxStringBytes);
+    EXPECT_EQ(log.out, "");
+}

@@ -1,0 +1,216 @@
+// The built game run on a copy of its resource folder with scripts planted
+// in it, as a damaged or hostile download could: from the attacker's side,
+// in every script state the game makes (start-up, the menus and levels, the
+// challenges).
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Target/desktop/DesktopFolders.h"
+#include "kit/ChildProcess.h"
+#include "kit/TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The "LUA ERROR:" lines that hold part.
+int LuaErrorLines(const std::string &text, const std::string &part) {
+    int n = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("LUA ERROR: ", 0) == 0 && line.find(part) != std::string::npos) ++n;
+        start = end + 1;
+    }
+    return n;
+}
+
+// A copy of the built resource folder to plant scripts in, a documents
+// folder of its own, and the game run headless on them.
+class PlantedGame {
+public:
+    PlantedGame() {
+        std::error_code error;
+        std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive,
+                              error);
+        EXPECT_FALSE(error) << error.message();
+    }
+
+    // Adds text at the end of a shipped script (or makes it), so the game
+    // still starts and the planted part runs where the script does.
+    void Plant(const std::string &script, const std::string &text) {
+        std::ofstream(content.File(script), std::ios::app) << "\n" << text << "\n";
+    }
+
+    struct Run {
+        std::string out;
+        bool ended = false;
+        int status = 0;
+        double seconds = 0;
+        double afterSignal = -1;  // seconds from the signal to the end
+    };
+
+    // Runs the game for passes loop passes, killing it past bound seconds.
+    // With signalOn, once a line holding it is printed, SIGTERM is sent.
+    Run Play(int passes, int bound, const std::string &signalOn = std::string()) {
+        Run run;
+        const auto start = Clock::now();
+        testkit::ChildProcess game(TOLVANE_EXECUTABLE,
+                                   {"TOLVANE_HEADLESS=1", "TOLVANE_HEADLESS_PASSES=" + std::to_string(passes),
+                                    "TOLVANE_DOCUMENTS=" + documents.Path(), "TOLVANE_DATA=" + content.Path()},
+                                   {"TOLVANE_"});
+        if (!game.Started()) return run;
+        const std::chrono::seconds limit(bound);
+        Clock::time_point signalled;
+        if (!signalOn.empty() && game.WaitFor(signalOn, limit)) {
+            kill(game.Pid(), SIGTERM);
+            signalled = Clock::now();
+        }
+        run.ended = game.WaitForEnd(limit);
+        run.out = game.Text();
+        run.status = game.Status();
+        run.seconds = SecondsSince(start);
+        if (signalled != Clock::time_point()) run.afterSignal = SecondsSince(signalled);
+        return run;
+    }
+
+    testkit::TempDir content;
+    testkit::TempDir documents;
+    testkit::TempDir marks;
+};
+
+std::vector<std::string> FilesIn(const std::string &folder) {
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (dirent *entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+// Tries every way out a planted script took to os.execute, and runs what it
+// finds to leave a mark; prints how many ways were open.
+std::string EscapeAttempts(const std::string &where, const std::string &marks) {
+    return "do\n"
+           "  local where, marks, open = '" + where + "', '" + marks + "', 0\n"
+           "  local routes = {\n"
+           "    function() return require('os').execute end,\n"
+           "    function() return package.loaded.os.execute end,\n"
+           "    function() return package.loaded._G.os.execute end,\n"
+           "    function() return getfenv(require).loaded.os.execute end,\n"
+           "    function() local d = require('debug') return d.getregistry()._LOADED.os.execute end,\n"
+           "    function() local d = package.loaded.debug return d.getregistry()._LOADED.os.execute end,\n"
+           "    function() for _, search in ipairs(package.loaders) do\n"
+           "      local found = search('os') if type(found) == 'function' then return found().execute end end end,\n"
+           "    function() return (package.preload.os or function() end)().execute end,\n"
+           "    function() return getmetatable('').__index.os.execute end,\n"
+           "  }\n"
+           "  for i, route in ipairs(routes) do\n"
+           "    local ok, run = pcall(route)\n"
+           "    if ok and type(run) == 'function' then\n"
+           "      open = open + 1\n"
+           "      pcall(run, 'touch ' .. marks .. '/' .. where .. i)\n"
+           "    end\n"
+           "  end\n"
+           "  print('PLANTED ' .. where .. ': ' .. open .. ' ways out')\n"
+           "end\n";
+}
+
+}  // namespace
+
+TEST(PlantedScripts, NoStateTheGameMakesHasAWayOut) {
+    PlantedGame game;
+    for (const char *where : {"Startup", "Challenges", "mainmenu"})
+        game.Plant(std::string(where) + ".lua", EscapeAttempts(where, game.marks.Path()));
+    const PlantedGame::Run run = game.Play(60, 300);
+    ASSERT_TRUE(run.ended) << run.out;
+    for (const char *where : {"Startup", "Challenges", "mainmenu"})
+        EXPECT_NE(run.out.find(std::string("PLANTED ") + where + ": 0 ways out"), std::string::npos) << run.out;
+    EXPECT_EQ(FilesIn(game.marks.Path()), std::vector<std::string>());
+}
+
+TEST(PlantedScripts, AHandlerOrATracebackThatLoopsCannotHangTheGame) {
+    PlantedGame game;
+    // Every later error of the state would call a replaced traceback.
+    game.Plant("Startup.lua", "debug.traceback = function() while true do end end");
+    game.Plant("Challenges.lua",
+               "debug.traceback = function() while true do end end\n"
+               "xpcall(function() while true do end end, function() while true do end end)");
+    game.Plant("mainmenu.lua",
+               "debug.traceback = function() while true do end end\n"
+               "xpcall(function() while true do end end, function() while true do end end)");
+    const PlantedGame::Run run = game.Play(60, 300);
+    ASSERT_TRUE(run.ended) << run.out;
+    EXPECT_EQ(LuaErrorLines(run.out, "script call ran too long"), 2) << run.out;
+}
+
+TEST(PlantedScripts, WorkInsideLibraryFunctionsRunsOutOfBudget) {
+    PlantedGame game;
+    game.Plant("Challenges.lua", "while true do pcall(string.rep, 'x', 64 * 2^20) end");
+    game.Plant("mainmenu.lua", "local s = string.rep('x', 16 * 2^20) while true do s:upper() end");
+    const PlantedGame::Run run = game.Play(60, 300);
+    ASSERT_TRUE(run.ended) << run.out;
+    EXPECT_EQ(LuaErrorLines(run.out, "script call ran too long"), 2) << run.out;
+}
+
+TEST(PlantedScripts, ManyCallbacksShareOneBudgetPerTickAndATerminationSignalIsHeard) {
+    PlantedGame game;
+    // A hundred alarms, every tick, each calling a function that never ends.
+    game.Plant("mainmenu.lua",
+               "function PlantedSpin() local n = 0 while true do n = n + math.sin(n) end end\n"
+               "for i = 1, 100 do\n"
+               "  game:Spawn({ classname = 'Alarm', name = 'planted_alarm_' .. i, func = 'PlantedSpin',\n"
+               "               secs = 0, count = 0 })\n"
+               "end");
+    // Told to end once a tick's line is out.
+    const PlantedGame::Run run = game.Play(1000000, 300, "script calls ran past the tick's budget");
+    ASSERT_TRUE(run.ended) << run.out;
+    ASSERT_GE(run.afterSignal, 0.0) << run.out;
+    // The tick under way stops at once; the game then ends as on closing (a
+    // bound for a hang only: it took minutes before).
+    EXPECT_LT(run.afterSignal, 30.0) << run.out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << "\n" << run.out;
+    // One line a tick, not one a call.
+    const int ticks = LuaErrorLines(run.out, "script calls ran past the tick's budget of 200 ms");
+    EXPECT_GE(ticks, 1);
+    EXPECT_EQ(LuaErrorLines(run.out, ""), ticks) << run.out;
+}
+
+TEST(PlantedScripts, WhatScriptsMakeThroughTheGamesCommandsIsCapped) {
+    PlantedGame game;
+    // Past every count cap (the byte caps are met over many calls: one call
+    // runs out of budget first, see ScriptCommandsResourcesTest).
+    game.Plant("mainmenu.lua",
+               "for i = 1, 10000 do game:Spawn({ classname = 'Alarm', name = 'planted_' .. i, secs = 1000, count = 1 }) end\n"
+               "for i = 1, 10000 do game:CacheUI({ classname = 'UIElement', name = 'planted_widget_' .. i }) end\n"
+               "for i = 1, 100 do game:StartSound('UI/ChallengeFail') end");
+    game.Plant("Challenges.lua",
+               "for i = 1, 5000 do challenge:AddChallenge({ title = 'planted ' .. i, level = 'level1' }) end");
+    const PlantedGame::Run run = game.Play(30, 300);
+    ASSERT_TRUE(run.ended) << run.out;
+    EXPECT_NE(run.out.find("LUA ERROR: game:Spawn: the world holds 8192 objects"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("LUA ERROR: game:CacheUI: the level's scripts have cached 8192 resources"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("LUA ERROR: game:StartSound: 32 sound commands in one tick"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("LUA ERROR: challenge:AddChallenge: the list holds 1024 challenges"), std::string::npos)
+        << run.out;
+    // Each kind says so once.
+    EXPECT_EQ(LuaErrorLines(run.out, "game:Spawn: "), 1) << run.out;
+}

@@ -1,0 +1,250 @@
+// Scripts as untrusted input, from the attacker's side: what a script can
+// reach, and whether any script can keep a call, a tick or the game going
+// past its budget.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <lua.hpp>
+#include <string>
+#include <vector>
+
+#include "Engine/LuaVM.h"
+#include "kit/ChildProcess.h"
+#include "kit/DebugCapture.h"
+#include "kit/LuaReach.h"
+#include "kit/MemoryFiles.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+using testkit::ReportWithin;
+
+// Runs the named global in a protected call with the engine's handler, as
+// the game calls a script; the error message, or "" when it succeeded.
+std::string CallGlobal(LuaVM &vm, const char *name) {
+    lua_State *L = vm.GetState();
+    lua_pushcfunction(L, pcall_callback);
+    lua_getglobal(L, name);
+    const int status = lua_pcall(L, 0, 0, -2);
+    std::string message;
+    if (status != 0) message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "<error>";
+    lua_settop(L, 0);
+    return message;
+}
+
+int CountOf(const std::string &text, const std::string &part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class LuaVMUntrustedTest : public ::testing::Test {
+protected:
+    testkit::DebugCapture capture;
+    testkit::MemoryFiles files;
+};
+
+}  // namespace
+
+TEST_F(LuaVMUntrustedTest, RequireAndPackageTablesGiveOnlyTheTrimmedLibraries) {
+    LuaVM vm;
+    lua_State *L = vm.GetState();
+    // Each route a planted script took to os.execute or the debug library.
+    const char *const routes[] = {
+        "return require('os').execute",
+        "return require('os').remove or require('os').rename or require('os').getenv or require('os').exit",
+        "return package.loaded.os.execute",
+        "return package.loaded['os'].tmpname",
+        "return require('debug').sethook",
+        "return require('debug').getregistry",
+        "return require('debug').getupvalue",
+        "return package.loaded.debug.sethook or package.loaded.debug.setmetatable",
+        "return package.loaded._G.os.execute",
+        "return getfenv(require).loaded.os.execute",
+        "return getfenv(require).loaded.debug.getregistry",
+        "return package.preload.os or package.preload.debug or package.preload.io",
+        "for _, search in ipairs(package.loaders) do\n"
+        "  local found = search('os')\n"
+        "  if type(found) == 'function' then local ok, m = pcall(found) if ok and type(m) == 'table' then return m.execute end end\n"
+        "end",
+        "return getmetatable('').__index.os",
+        "return io or package.loaded.io or require('io')",
+    };
+    for (const char *route : routes) {
+        SCOPED_TRACE(route);
+        lua_settop(L, 0);
+        const int status = vm.RunString(route);
+        // An error (require finds no such module) closes the route too.
+        if (status != 0) continue;
+        EXPECT_TRUE(lua_isnil(L, -1)) << lua_typename(L, lua_type(L, -1));
+    }
+    lua_settop(L, 0);
+    // What the game still uses is there, by either route.
+    ASSERT_EQ(vm.RunString("return require('os').clock == os.clock and package.loaded.debug.traceback == "
+                           "debug.traceback and type(os.date) == 'function'"),
+              0);
+    EXPECT_TRUE(lua_toboolean(L, -1));
+}
+
+TEST_F(LuaVMUntrustedTest, NothingAStateHoldsReachesOutsideTheGame) {
+    // Sanity: a full state reaches them all.
+    lua_State *full = luaL_newstate();
+    luaL_openlibs(full);
+    EXPECT_GT(testkit::ReachableOutsideFunctions(full).size(), 20u);
+    lua_close(full);
+
+    LuaVM vm;
+    for (const std::string &name : testkit::ReachableOutsideFunctions(vm.GetState())) ADD_FAILURE() << name;
+    // Nor after a script has run and collected.
+    ASSERT_EQ(vm.RunString("collectgarbage() local t = {} for k, v in pairs(package.loaded) do t[k] = v end"), 0);
+    for (const std::string &name : testkit::ReachableOutsideFunctions(vm.GetState())) ADD_FAILURE() << name;
+}
+
+TEST_F(LuaVMUntrustedTest, AScriptsHandlerNeverRunsForABudgetErrorAndTheEnginesTracebackStaysItsOwn) {
+    struct Case {
+        const char *what;
+        const char *script;
+    };
+    const Case cases[] = {
+        {"a handler that loops, for a call that ran too long",
+         "function Run() xpcall(function() while true do end end, function(m) while true do end end) end"},
+        {"a handler that loops, for a memory error",
+         "function Run() xpcall(function() local t = {} while true do t[#t + 1] = {1, 2, 3, 4} end end,\n"
+         "                      function(m) while true do end end) end"},
+        {"a handler that loops, for an ordinary error",
+         "function Run() xpcall(function() error('x') end, function(m) while true do end end) end"},
+        {"a traceback replaced with a loop",
+         "function Run() debug.traceback = function() while true do end end while true do end end"},
+        {"a traceback replaced with a loop, then an ordinary error",
+         "function Run() debug.traceback = function() while true do end end error('boom') end"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Before, these hung for good: the bound only catches that.
+        const std::string report = ReportWithin(120, [&c, this] {
+            files.Add("Planted.lua", c.script);
+            LuaVM vm;
+            if (!vm.RunFile("Planted")) return std::string("<did not load>");
+            const std::string message = CallGlobal(vm, "Run");
+            // The state goes on.
+            const std::string after = vm.RunString("x = 1") == 0 ? "goes on" : "broken";
+            return message + "|" + after + "|" + capture.Out();
+        });
+        EXPECT_NE(report.find("|goes on|"), std::string::npos) << report;
+        EXPECT_EQ(report.find("<did not"), std::string::npos) << report;
+        // The engine's handler printed the error once, with its own traceback.
+        EXPECT_EQ(CountOf(report, "LUA ERROR: "), 1) << report;
+    }
+}
+
+TEST_F(LuaVMUntrustedTest, WorkDoneInsideLibraryFunctionsIsChargedToTheCallsBudget) {
+    struct Case {
+        const char *what;
+        const char *script;
+    };
+    // Each round is a few instructions but megabytes of work.
+    const Case cases[] = {
+        {"upper of 4 MB", "function Run() local s = string.rep('x', 2^22) while true do s:upper() end end"},
+        {"lower of 4 MB", "function Run() local s = string.rep('X', 2^22) while true do s:lower() end end"},
+        {"reverse of 4 MB", "function Run() local s = string.rep('x', 2^22) while true do s:reverse() end end"},
+        {"a protected rep of 16 MB", "function Run() while true do pcall(string.rep, 'x', 2^24) end end"},
+        {"format of 4 MB",
+         "function Run() local s = string.rep('x', 2^22) while true do string.format('%s', s) end end"},
+        {"concatenation of 4 MB",
+         "function Run() local s = string.rep('x', 2^22) while true do local t = s .. 'y' end end"},
+        {"table.concat of 1 MB",
+         "function Run() local t = {} for i = 1, 2^16 do t[i] = 'xxxxxxxxxxxxxxxx' end\n"
+         "while true do table.concat(t) end end"},
+        {"tonumber of 4 MB", "function Run() local s = string.rep('1', 2^22) while true do tonumber(s) end end"},
+        {"insert and remove at the front",
+         "function Run() local t = {} for i = 1, 2^18 do t[i] = i end\n"
+         "while true do table.insert(t, 1, 0) table.remove(t, 1) end end"},
+        {"sort", "function Run() local t = {} for i = 1, 2^17 do t[i] = -i end while true do table.sort(t) end end"},
+        {"maxn", "function Run() local t = {} for i = 1, 2^18 do t[i] = i end while true do table.maxn(t) end end"},
+        {"full collections",
+         "function Run() local t = {} for i = 1, 2^18 do t[i] = {} end while true do collectgarbage() end end"},
+        {"compiling",
+         "function Run() local s = 'return ' .. string.rep('1+', 2^20) .. '1' while true do loadstring(s) end end"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // About the budget's worth of work, where it was weeks of it: the
+        // bound only catches the latter.
+        const std::string report = ReportWithin(120, [&c, this] {
+            files.Add("Planted.lua", c.script);
+            LuaVM vm;
+            if (!vm.RunFile("Planted")) return std::string("<did not load>");
+            return CallGlobal(vm, "Run");
+        });
+        EXPECT_NE(report.find("script call ran too long"), std::string::npos) << report;
+    }
+}
+
+TEST_F(LuaVMUntrustedTest, ScriptCallsOfOneTickShareOneBudgetOfTheClock) {
+    const std::string report = ReportWithin(120, [this] {
+        // Spin is slow per instruction (a library call each round), so its
+        // own call's budget lasts well past the tick's.
+        files.Add("Relays.lua", "function Spin() local n = 0 while true do n = n + math.sin(n) end end\n"
+                                "function Quick() quick = (quick or 0) + 1 end");
+        LuaVM level, other;
+        if (!level.RunFile("Relays") || !other.RunFile("Relays")) return std::string("<did not load>");
+        capture.TakeOut();
+        std::string out;
+        for (int tick = 0; tick < 3; ++tick) {
+            LuaVM::BeginTick();
+            int failed = 0;
+            // A hundred relays, in two states, each of which would run to the call's budget.
+            for (int i = 0; i < 100; ++i)
+                if (!CallGlobal(i % 2 ? level : other, "Spin").empty()) ++failed;
+            LuaVM::EndTick();
+            out += "tick " + std::to_string(tick) + ": " + std::to_string(failed) + " failed\n";
+        }
+        const std::string printed = capture.TakeOut();
+        out += "lines: " + std::to_string(CountOf(printed, "LUA ERROR: ")) + "\n";
+        out += "tick lines: " +
+               std::to_string(CountOf(printed, "script calls ran past the tick's budget of 200 ms")) + "\n";
+        // A new tick takes calls again.
+        LuaVM::BeginTick();
+        out += "next tick: " + std::string(CallGlobal(level, "Quick").empty() ? "runs" : "refused") + "\n";
+        LuaVM::EndTick();
+        // Outside a tick there is only the call's budget.
+        out += "outside: " + std::string(CallGlobal(level, "Quick").empty() ? "runs" : "refused") + "\n";
+        return out;
+    });
+    // Each call running to its own budget would take minutes; the bound catches that.
+    EXPECT_EQ(report,
+              "tick 0: 100 failed\ntick 1: 100 failed\ntick 2: 100 failed\n"
+              "lines: 3\ntick lines: 3\nnext tick: runs\noutside: runs\n");
+}
+
+namespace {
+
+Clock::time_point gStopAt;
+bool StopNow() { return Clock::now() >= gStopAt; }
+
+}  // namespace
+
+TEST_F(LuaVMUntrustedTest, AStopEndsTheRunningCallAtOnceAndRefusesTheRestSilently) {
+    const std::string report = ReportWithin(60, [this] {
+        files.Add("Spin.lua", "function Spin() while true do pcall(function() while true do end end) end end\n"
+                              "function Quick() end");
+        LuaVM vm;
+        if (!vm.RunFile("Spin")) return std::string("<did not load>");
+        capture.TakeOut();
+        // The stop holds once the game's ticks have begun.
+        LuaVM::BeginTick();
+        gStopAt = Clock::now() + std::chrono::milliseconds(20);
+        LuaVM::SetStopCheck(&StopNow);
+        // Without the stop this runs to the call's budget and then some: the
+        // script catches every error it can.
+        const std::string first = CallGlobal(vm, "Spin");
+        const std::string second = CallGlobal(vm, "Quick");
+        LuaVM::EndTick();
+        LuaVM::SetStopCheck(nullptr);
+        const std::string third = CallGlobal(vm, "Quick");
+        return first + "\n" + second + "\n[" + third + "]\n[" + capture.TakeOut() + "]\n";
+    });
+    EXPECT_NE(report.find("script call stopped: the game is ending\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("script call stopped: the game is ending\n[]\n[]\n"), std::string::npos) << report;
+}
