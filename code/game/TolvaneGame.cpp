@@ -181,7 +181,8 @@ void TolvaneGame::OnTick() {
     if (script) script->Tick();
     loadScreen.Tick();
     debugMenuHandler.Tick();
-    stats.Tick(ShouldAdvanceGameTime());
+    // The results have been scored: time spent on them is not play.
+    stats.Tick(ShouldAdvanceGameTime() && !IsLevelOver());
     if (paused)
         TickPaused();
     else

@@ -4,6 +4,7 @@
 #include <boost/weak_ptr.hpp>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Engine/ApplicationModule.h"
 #include "Engine/Event.h"
@@ -244,6 +245,7 @@ public:
     TolvaneClient *GetClient() override { return &client; }
     bool IsLevelLoading() const override { return levelSetupInProgress; }
     void AddSecretToLevelTotal() override { ++stats.secretsTotal; }
+    bool IsLevelOver() const override { return levelOver; }
     bool GetLevelFogEnd(float &distance) const override;
     TolvaneGameScript *GetGameScript() override { return script.get(); }
     void CallScriptFunction(const std::string &name) override;
@@ -289,6 +291,9 @@ private:
     bool checkpointLoadPending = false;
     bool levelSetupInProgress = false;
     bool savingNextLevelCheckpoint = false;
+    // Set when the level's results show: the world behind the screen stands
+    // still until the next load.
+    bool levelOver = false;
     // How the level in play (levelName, skyName) was entered: a death before
     // it saved a checkpoint of its own starts it again from there, never from
     // a file another level or an earlier run left behind.
@@ -298,6 +303,14 @@ private:
         float checkpoint = 1.0f;
     } levelEntry;
     bool levelHasCheckpoint = false;
+    // The pickups counted as taken when the level in play last saved its
+    // checkpoint (the file keeps only the counts): a reload of that
+    // checkpoint counts each of them once, however often it is taken again.
+    struct CheckpointPickups {
+        std::string map;
+        float checkpoint = 0.0f;
+        std::vector<uint64_t> taken;
+    } checkpointPickups;
     // Starts the level in play again as it was entered.
     void RestartLevelFromEntry();
     // Milliseconds of the platform clock, which counts from boot: a float

@@ -64,6 +64,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     }
     levelEntry = LevelEntry{difficulty, carriedInventory, checkpoint};
     levelHasCheckpoint = false;
+    levelOver = false;
     if (gSound) gSound->StopEverything();
     Pause(true);
     levelSetupInProgress = true;
@@ -320,6 +321,7 @@ void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {
     data.mapName = levelName;
     data.skyName = skyName;
     data.stats = stats;
+    checkpointPickups = CheckpointPickups{levelName, levelCheckpoint, stats.pickupsTaken};
     data.gameTimeSeconds = float(gameClock.totalMsec * 0.001);
     data.checkpointNumber = levelCheckpoint;
     SaveVisibilityState(data);
@@ -333,6 +335,8 @@ void TolvaneGame::LoadCheckpoint(CheckpointSaveData &data) {
     // A missing level led back to the front end, where nothing is restored.
     if (levelName != data.mapName) return;
     stats.OnCheckpointLoaded(data.stats);
+    if (checkpointPickups.map == data.mapName && checkpointPickups.checkpoint == data.checkpointNumber)
+        stats.pickupsTaken = checkpointPickups.taken;
     carriedInventory = data.inventory;
     levelHasCheckpoint = true;
     levelEntry.inventory = data.inventory;
@@ -341,6 +345,9 @@ void TolvaneGame::LoadCheckpoint(CheckpointSaveData &data) {
 }
 
 void TolvaneGame::UpdateStatsScreen(Properties &bag) {
+    // From here the level is won: it waits behind its results for the
+    // player's Next level, however long that takes.
+    levelOver = true;
     bag.Set("difficulty", difficulty);
     bag.Set("mapname", levelName);
     statsMenuHandler.UpdateStats(bag);

@@ -18,6 +18,7 @@
 --                two zombies; once the pair is down the Nova lies on the
 --                altar under the sentry robot, and the ride creeps on to
 --                the level's end
+-- What a stretch leaves walking stands down once the ride has moved on.
 
 -- The centre print shows (and fades) only on "Print"; setting its text
 -- alone leaves it hidden.
@@ -174,15 +175,18 @@ function Choir_NavePews()
 end
 
 function Choir_NaveAisle()
+	Level_StandDown({ "zombie_pew_1", "zombie_pew_2" })
 	Zombie("zombie_aisle_1", -48, -2048)
 	Zombie("zombie_aisle_2", 64, -1920, { speed = 2.08 })
 end
 
 function Choir_Checkpoint2()
+	Level_StandDown({ "zombie_pew_1", "zombie_pew_2", "zombie_aisle_1", "zombie_aisle_2" })
 	game:SaveCheckpoint(2)
 end
 
 function Choir_Checkpoint3()
+	Level_StandDown({ "zombie_stall_1", "zombie_stall_2", "zombie_stall_3", "zombie_stall_4" })
 	game:SaveCheckpoint(3)
 end
 
@@ -221,6 +225,7 @@ end
 local stallsDown = 0
 
 function Choir_Stalls()
+	Level_StandDown({ "zombie_arch_1", "zombie_arch_2", "zombie_arch_3" })
 	Zombie("zombie_stall_1", -256, 1344)
 	Zombie("zombie_stall_2", 224, 1600)
 	Zombie("zombie_stall_3", -160, 1920)
@@ -266,6 +271,7 @@ end
 function Choir_ApsePairFell()
 	pairDown = pairDown + 1
 	if pairDown < pairSize then return end
+	Level_StandDown({ "zombie_apse_1", "zombie_apse_2" })
 	game:SetCameraSpeed(0.04, 0.05)
 	Caption("LEVEL6_ALTAR")
 	game:Spawn({ classname = "PickupItem", name = "nova_pickup", modelname = "nova_pickup", type = "cells",

@@ -120,6 +120,7 @@ function WorksMonsters_Start()
 	if LEVEL_CHECKPOINT < 3 then
 		Trigger("t_works_furnaces", -800, 200, "WorksMonsters_Furnaces")
 		Trigger("t_works_zodev_pair", -300, 200, "WorksMonsters_ZodevPair")
+		Trigger("t_works_furnaces_passed", 1400, 192, "WorksMonsters_FurnacesPassed")
 		Trigger("t_works_checkpoint3", 2100, 192, "WorksMonsters_Checkpoint3")
 	end
 	Trigger("t_works_press", 2950, 192, "WorksMonsters_PressAppear")
@@ -136,7 +137,9 @@ function WorksMonsters_Yard()
 	Zombie("works_yard_zombie_3", 32, -3950, { speed = 2.24, is_grabby = true })
 end
 
+-- The camera is in among the yard's zombies: those it has passed stand down.
 function WorksMonsters_YardZodev()
+	StandDownAll()
 	Zodev("works_zodev_yard", 64, -3400)
 end
 
@@ -174,7 +177,13 @@ function WorksMonsters_ZodevSecond()
 	Zodev("works_zodev_pair_2", 128, 1500)
 end
 
+-- Past the furnaces: those the camera has left behind stand down.
+function WorksMonsters_FurnacesPassed()
+	StandDownAll()
+end
+
 function WorksMonsters_Checkpoint3()
+	StandDownAll()
 	game:SaveCheckpoint(3)
 end
 

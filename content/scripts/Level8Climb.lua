@@ -53,6 +53,7 @@ end
 -- A second pair further up; the quick one seizes the player, who has to
 -- shake it off.
 function Level8_PathZombiesAgain()
+	Level_StandDown({ "l8_zombie_1", "l8_zombie_2" })
 	Level8_Zombie("l8_zombie_3", -64, Level8Ground.path, -2960)
 	Level8_Zombie("l8_zombie_4", 96, Level8Ground.path, -2880, { do_sight = true, speed = 2, is_grabby = true })
 end

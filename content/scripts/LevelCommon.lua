@@ -117,16 +117,14 @@ function Level_OpeningCaption(caption, text)
 	Level_LetterboxCaption(caption, text)
 end
 
--- Stops and hides whichever of the named monsters is still there: left
--- behind by the ride, they could only hurt the player from where he cannot
--- aim.
+-- Stands down whichever of the named monsters is still there: left behind
+-- by the ride, each stops and hides for good as soon as the player does not
+-- see it, so nothing follows the ride to reach him from behind. One still
+-- in his sight fights on until it leaves it.
 function Level_StandDown(names)
 	for _, name in ipairs(names) do
 		local m = game:Get(name)
-		if m:Exists() then
-			m:Message("DisableTick")
-			m:Message("DisableDraw")
-		end
+		if m:Exists() then m:Message("StandDown") end
 	end
 end
 

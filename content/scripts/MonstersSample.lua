@@ -7,7 +7,8 @@
 --                     down the game saves a checkpoint (number 2)
 --   the far end       three more climb out of the dark as the camera nears
 --                     the ambush markers; the quickest walks up to the
---                     camera and grabs the player ("Shake free!")
+--                     camera and grabs the player ("Shake free!"); once
+--                     the camera is past them, whatever is left stands down
 -- Minigun bullets make a zombie dissolve; a shotgun blast at close range
 -- bursts it into gibs.
 
@@ -67,6 +68,9 @@ function Monsters_Start()
 	game:Spawn({ classname = "Trigger", name = "t_zombies_far", tx = 0, ty = 72, tz = 640, radius = 256 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zombies_far", func = "Monsters_FarEnd", count = 1,
 	             object1 = "t_zombies_far", event1 = "TouchedPlayer" })
+	game:Spawn({ classname = "Trigger", name = "t_zombies_far_passed", tx = 0, ty = 72, tz = 2560, radius = 192 })
+	game:Spawn({ classname = "ScriptRelay", name = "r_zombies_far_passed", func = "Monsters_FarEndPassed",
+	             count = 1, object1 = "t_zombies_far_passed", event1 = "TouchedPlayer" })
 end
 
 function Monsters_HallClear()
@@ -78,4 +82,8 @@ function Monsters_FarEnd()
 	Zombie("zombie_far_2", 256, 2240, { do_sight = true })
 	-- The quick one seizes the player, who has to shake it off.
 	Zombie("zombie_far_3", 0, 2496, { do_sight = true, speed = 2.24, is_grabby = true })
+end
+
+function Monsters_FarEndPassed()
+	Level_StandDown({ "zombie_far_1", "zombie_far_2", "zombie_far_3" })
 end

@@ -107,9 +107,12 @@ local function MeleeFiend(name, x, z)
 	return Fiend(name, x, z, { is_melee = true, do_sight = true, speed = 2.4, melee_damage = 4 })
 end
 
+-- It rears up and snaps from where the player sees it: closer in, it would
+-- lie under the view, where it could neither bite nor be shot.
 local function Maggot(name, x, z)
 	return game:Spawn({ classname = "Maggot", name = name, modelname = "maggot", tx = x, ty = 0, tz = z,
 	                    auto_face_player = true, do_sight = true, speed = 2.24, health = 24, melee_damage = 1,
+	                    melee_range = 96,
 	                    height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0, headoffsety = 19.84,
 	                    headoffsetz = 25.6, eyeoffsety = 22.4 })
 end
@@ -254,6 +257,8 @@ function Level5_CausewayWakes()
 end
 
 function Level5_LedgeFiends()
+	-- What the causeway's start left behind follows no further.
+	Level_StandDown({ "maggot_5_1", "wisp_5_1" })
 	Fiend("fiend_5_1", -448, -3300)
 	Fiend("fiend_5_2", 448, -3000, { do_sight = true })
 end

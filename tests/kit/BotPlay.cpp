@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code/game/save/CheckpointSavegame.h"
+#include "Engine/Camera.h"
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
@@ -42,6 +43,10 @@ const float kDodgeTicks = 7.0f;
 const int kPickupTries = 3;
 // The main menu stands, and the challenge starts, from this pass.
 const int kChallengeStartPass = 30;
+// A fireball's ball as the player sees it (about 16 across).
+const float kFireballBallRadius = 8.0f;
+// Lines kept of what reached the player from out of his sight.
+const int kUnseenLines = 8;
 
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
 
@@ -77,6 +82,7 @@ public:
         boost::shared_ptr<Player> player = ThePlayer(*game);
         if (!player) return;
         WatchPlayer(*player);
+        WatchDodgeOffers(*game, *player, pass);
         if (player->GetUIName() == "StatsScreen") {
             if (mReport.statsPass < 0) mReport.statsPass = pass;
             End(*game);
@@ -142,6 +148,10 @@ public:
         mReport.damageDelivered = game->GetStats().damageDelivered;
         mReport.shotsFired = int(game->GetStats().shotsFired);
         mReport.shotsHit = int(game->GetStats().shotsHit);
+        mReport.itemsTaken = int(game->GetStats().itemsTaken);
+        mReport.itemsTotal = int(game->GetStats().itemsTotal);
+        mReport.secretsTaken = int(game->GetStats().secretsTaken);
+        mReport.secretsTotal = int(game->GetStats().secretsTotal);
         if (boost::shared_ptr<Player> player = ThePlayer(*game)) mReport.lastHealth = player->GetHealth();
     }
 
@@ -334,9 +344,83 @@ private:
         if (mEventsOf == &game) return;
         mEvents.UnSubscribeAllEvents();
         mEvents.Subscribe(&game.GetGameEvents(), "MonsterDied", fastdelegate::MakeDelegate(this, &Bot::OnMonsterDied));
+        mEvents.Subscribe(&game.GetGameEvents(), "PlayerTookDamage",
+                          fastdelegate::MakeDelegate(this, &Bot::OnPlayerTookDamage));
         mEventsOf = &game;
     }
     void OnMonsterDied(Properties &) { ++mReport.kills; }
+
+    // Whether the player sees the monster or fireball: its body in the view as
+    // drawn; a line of what it is and where when he does not.
+    static bool InView(TolvaneGame &game, const GameObject &object, std::string &what) {
+        const Camera *camera = game.GetViewCamera();
+        if (!camera) return true;
+        Vector3 centre = object.transform.position;
+        float radius = kFireballBallRadius;
+        bool head = false;
+        if (const Monster *monster = dynamic_cast<const Monster *>(&object)) {
+            centre = monster->BodyCentre();
+            radius = monster->bodySphere.radius;
+            // Up close only its head shows.
+            head = monster->headSphere.radius > 0.0f &&
+                   camera->SphereInView(monster->HeadCentre(), monster->headSphere.radius);
+        }
+        if (object.drawEnabled && (head || camera->SphereInView(centre, radius))) return true;
+        const Vector3 eye = camera->Position(), ahead = camera->Fwd();
+        char line[200];
+        std::snprintf(line, sizeof line, "%s '%s' at (%.0f, %.0f, %.0f)%s, camera at (%.0f, %.0f, %.0f) looking (%.2f, %.2f, %.2f)",
+                      object.className.c_str(), object.name.c_str(), centre.x, centre.y, centre.z,
+                      object.drawEnabled ? "" : " undrawn", eye.x, eye.y, eye.z, ahead.x, ahead.y, ahead.z);
+        what = line;
+        return false;
+    }
+
+    void NoteUnseen(const std::string &line) {
+        if (mUnseenLines++ < kUnseenLines) mReport.unseenWhat += mReport.lastLevel + ": " + line + "\n";
+    }
+
+    // A blow names what struck it; a fireball still flies as it hits.
+    void OnPlayerTookDamage(Properties &payload) {
+        TolvaneGame *game = Game();
+        std::string attacker, what;
+        if (!game || !payload.Get<std::string>("attacker", attacker)) return;
+        boost::shared_ptr<GameObject> object = game->GetObjectManager().Get(attacker);
+        if (!object) {
+            ++mReport.unseenBlows;
+            NoteUnseen("a blow from '" + attacker + "', who is not in the level");
+        } else if (!InView(*game, *object, what)) {
+            ++mReport.unseenBlows;
+            NoteUnseen("a blow from " + what);
+        }
+    }
+
+    // Each dodge offered has something on its way that the player sees: a
+    // fireball, or a monster's own big attack.
+    void WatchDodgeOffers(TolvaneGame &game, const Player &player, int pass) {
+        if (player.dodgeOfferCount <= 0 || player.dead != 0) return;
+        int sources = 0;
+        bool unseen = false;
+        std::string what;
+        for (const auto &entry : game.GetObjectManager().objects.pairs) {
+            const GameObject *object = entry.second.get();
+            const Fireball *fireball = dynamic_cast<const Fireball *>(object);
+            const Monster *monster = dynamic_cast<const Monster *>(object);
+            if (!(fireball && fireball->targetIsPlayer && fireball->dodgeOffered) && !(monster && monster->dodgeShown))
+                continue;
+            ++sources;
+            if (!InView(game, *object, what)) {
+                unseen = true;
+                NoteUnseen("pass " + std::to_string(pass) + ": a dodge offered for " + what);
+            }
+        }
+        if (sources != player.dodgeOfferCount) {
+            unseen = true;
+            NoteUnseen("pass " + std::to_string(pass) + ": " + std::to_string(player.dodgeOfferCount) +
+                       " dodge offers for " + std::to_string(sources) + " things on their way");
+        }
+        if (unseen) ++mReport.unseenDodgeOffers;
+    }
+    int mUnseenLines = 0;
 
     const BotOptions &mOptions;
     BotReport &mReport;

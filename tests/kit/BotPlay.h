@@ -57,6 +57,15 @@ struct BotReport {
     int shotsFired = 0, shotsHit = 0;
     // Monsters left alive and their health when the play ended (for a report of what failed).
     std::string aliveAtEnd;
+    // Blows the player took from a monster (neither its body nor its head in
+    // view) or a fireball outside his view, and
+    // passes on which a dodge was offered for something outside it (or for
+    // nothing), each with a line that says what and where.
+    int unseenBlows = 0, unseenDodgeOffers = 0;
+    std::string unseenWhat;
+    // The player's items and secrets as the statistics counted them when the
+    // play ended: taken and in the level.
+    int itemsTaken = 0, itemsTotal = 0, secretsTaken = 0, secretsTotal = 0;
 };
 
 BotReport PlayBot(const BotOptions &options);

@@ -135,12 +135,18 @@ void ExpectStatisticsReachedAlive(const BotReport &report) {
     EXPECT_EQ(report.deaths, 0);
 }
 
+void ExpectNothingFromOutOfSight(const BotReport &report) {
+    EXPECT_EQ(report.unseenBlows, 0) << report.unseenWhat;
+    EXPECT_EQ(report.unseenDodgeOffers, 0) << report.unseenWhat;
+}
+
 void PrintRide(const BotOptions &options, const BotReport &report) {
     std::printf("%s on %s: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, %d kills, "
-                "%d reloads, %d changes, %d shakes, %d dodges, %d pickup taps\n",
+                "%d reloads, %d changes, %d shakes, %d dodges, %d pickup taps, items %d / %d, secrets %d / %d\n",
                 options.level.c_str(), options.difficulty.c_str(), report.statsPass, report.lowestHealth,
                 report.shotsHit, report.shotsFired, report.damageDelivered, report.kills, report.reloads,
-                report.weaponChanges, report.shakes, report.dodges, report.pickupTaps);
+                report.weaponChanges, report.shakes, report.dodges, report.pickupTaps, report.itemsTaken,
+                report.itemsTotal, report.secretsTaken, report.secretsTotal);
     std::fflush(stdout);
 }
 
@@ -183,6 +189,7 @@ void ExpectPassedAndSaved(const ChallengeRun &run, const std::string &title, con
                                            << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.challengeFailures, 0);
     EXPECT_TRUE(run.saved) << title << " is not saved as passed";
+    ExpectNothingFromOutOfSight(report);
 }
 
 std::string FaultLines(const std::string &lines, const std::vector<std::string> &allowed) {

@@ -73,6 +73,8 @@ BotOptions RideOptions(const std::string &level, const Ride &ride, int passes);
 // The ride reached the statistics screen and the player never died; what
 // went wrong is said otherwise.
 void ExpectStatisticsReachedAlive(const BotReport &report);
+// Nothing outside the player's view hurt him or had a dodge offered for it.
+void ExpectNothingFromOutOfSight(const BotReport &report);
 // One line of how the ride went, for the log.
 void PrintRide(const BotOptions &options, const BotReport &report);
 
@@ -90,7 +92,7 @@ struct ChallengeRun {
 };
 ChallengeRun PlayChallenge(const std::string &title, BotOptions options);
 // The challenge of that title on that level, on Cadet, passed without a
-// failure and saved so.
+// failure and saved so, and nothing reached the player from out of his sight.
 void ExpectPassedAndSaved(const ChallengeRun &run, const std::string &title, const std::string &level);
 
 // A headless play at full speed may miss a sound event ("Failed to get event").

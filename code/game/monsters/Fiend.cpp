@@ -217,7 +217,9 @@ void Fiend::TickHitFrame() {
         // A target gone from the level leaves nothing to hit or aim at.
         boost::shared_ptr<GameObject> target = seekMover.GetTarget();
         if (!target) continue;
-        if (state == kAttackMelee) {
+        if (state == kAttackMelee && target == Player()) {
+            HurtPlayer(meleeDamage);
+        } else if (state == kAttackMelee) {
             Properties hit;
             hit.Set<float>("damage", meleeDamage);
             target->RecvMessage("TakeDamage", hit);
@@ -229,7 +231,7 @@ void Fiend::TickHitFrame() {
 
 void Fiend::ShootFireball() {
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
-    if (!target || !gGame) return;
+    if (!target || !gGame || !MayAttack(target)) return;
     GameObjectManager &objects = gGame->GetObjectManager();
 
     char number[32];

@@ -7,6 +7,7 @@
 
 #include "Engine/Application.h"
 #include "Engine/ApplicationModule.h"
+#include "Engine/Camera.h"
 #include "Engine/DebugDraw.h"
 #include "Engine/GameInterface.h"
 #include "Engine/Model.h"
@@ -23,6 +24,8 @@
 namespace {
 
 const float kCollisionRadius = 16.0f;
+// The ball the player sees, about 16 across.
+const float kBallRadius = 8.0f;
 // The arc's top grows with the throw's length up to this distance.
 const float kFullLobDistance = 768.0f;
 const float kFullLobHeight = 36.0f;
@@ -56,7 +59,8 @@ Fireball::Fireball(Properties &props)
       damage(5.0f),
       flightSoundStarted(false),
       trailSpawned(false),
-      targetIsPlayer(false) {
+      targetIsPlayer(false),
+      dodgeOffered(false) {
     std::string modelName;
     if (properties.Get<std::string>("modelname", modelName)) {
         ApplicationModule *module = gApplication ? gApplication->GetActiveModule() : nullptr;
@@ -89,8 +93,7 @@ Fireball::Fireball(Properties &props)
     // Without a target there is nobody to warn and nothing to arc toward;
     // the first miss test removes the fireball.
     if (aimedAt) {
-        Properties none;
-        SendToTarget("ShowDodge", none);
+        UpdateDodgeOffer();
         throwDistance = start.DistanceFrom(aimedAt->transform.position);
         if (lob) {
             aimPoint = aimedAt->transform.position;
@@ -103,7 +106,13 @@ Fireball::Fireball(Properties &props)
     if (!spin && aimedAt) FaceAcrossPath(aimedAt->transform.position);
 }
 
-Fireball::~Fireball() {}
+Fireball::~Fireball() {
+    // Removed in flight: the player must not keep a prompt nobody takes back.
+    if (dodgeOffered && gGame) {
+        Properties none;
+        SendToTarget("HideDodge", none);
+    }
+}
 
 void Fireball::FaceAcrossPath(const Vector3 &targetPosition) {
     Vector3 across(transform.position.z - targetPosition.z, 0.0f, targetPosition.x - transform.position.x);
@@ -112,6 +121,19 @@ void Fireball::FaceAcrossPath(const Vector3 &targetPosition) {
 
 void Fireball::SendToTarget(const char *message, Properties &payload) {
     if (boost::shared_ptr<GameObject> aimedAt = target.lock()) aimedAt->RecvMessage(message, payload);
+}
+
+bool Fireball::SeenByTarget() const {
+    const Camera *camera = targetIsPlayer && gGame ? gGame->GetViewCamera() : nullptr;
+    return !camera || camera->SphereInView(transform.position, kBallRadius);
+}
+
+void Fireball::UpdateDodgeOffer() {
+    const bool offer = SeenByTarget();
+    if (offer == dodgeOffered) return;
+    dodgeOffered = offer;
+    Properties none;
+    SendToTarget(offer ? "ShowDodge" : "HideDodge", none);
 }
 
 float Fireball::GetLobHeight() const { return std::sin(progress * TOLVANE_PI) * lobHeight; }
@@ -131,7 +153,7 @@ void Fireball::OnFrameTick() {
         trailSpawned = true;
     }
     TickMove();
-    if (!TickHit()) TickMiss();
+    if (!TickHit() && !TickMiss()) UpdateDodgeOffer();
 }
 
 void Fireball::TickMove() {
@@ -165,12 +187,13 @@ bool Fireball::TickHit() {
     bool touching = false;
     for (const GameObjectManager::GetObjectsTouchingSphereInfo::Result &result : query.results)
         touching = touching || result.object == aimedAt;
-    if (!touching) return false;
+    if (!touching || !SeenByTarget()) return false;
 
     StopFlightSound();
     Log(kLogPrint, "Fireball hit '%s'\n", aimedAt->name.c_str());
     Properties hit;
     hit.Set<float>("damage", damage);
+    hit.Set("attacker", name);
     aimedAt->RecvMessage("TakeDamage", hit);
     End();
     return true;
@@ -196,8 +219,11 @@ bool Fireball::TickMiss() {
 }
 
 void Fireball::End() {
-    Properties none;
-    SendToTarget("HideDodge", none);
+    if (dodgeOffered) {
+        dodgeOffered = false;
+        Properties none;
+        SendToTarget("HideDodge", none);
+    }
     ReleaseFromManager();
 }
 

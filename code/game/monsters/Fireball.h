@@ -13,7 +13,9 @@ class SoundInstance;
 // flight sound. It damages its target when it touches it and is gone once it
 // has flown past it. Shots pass through it. Its target hears "ShowDodge" as
 // it is thrown and "HideDodge" when it hits or misses, so the player can be
-// offered a dodge while it is on its way.
+// offered a dodge while it is on its way. Aimed at the player, it offers the
+// dodge only while he sees it, and it hurts him only while he sees it: what
+// comes from out of his sight passes him by.
 class Fireball : public GameObject {
 public:
     explicit Fireball(Properties &props);
@@ -29,6 +31,9 @@ public:
     // A target that is gone counts as missed.
     bool MissedTarget(boost::shared_ptr<GameObject> target) const;
     void StopFlightSound();
+    // The player sees it: its ball lies in the view as drawn (always true
+    // without a view camera). Another target has no view to be out of.
+    bool SeenByTarget() const;
     // The arc's height over the straight path now: 0 at both ends, the lob
     // height halfway, below the path beyond the aim point.
     float GetLobHeight() const;
@@ -54,10 +59,14 @@ public:
     boost::weak_ptr<GameObject> owner;
     Vector3 collisionOffset;
     bool targetIsPlayer;
+    // Between its target's "ShowDodge" and "HideDodge".
+    bool dodgeOffered;
 
 private:
     void SendToTarget(const char *message, Properties &payload);
     void FaceAcrossPath(const Vector3 &targetPosition);
+    // Offers the dodge while its target sees it, and withdraws it otherwise.
+    void UpdateDodgeOffer();
     // Plays its hit sound, tells its target the danger has passed and goes.
     void End();
 };

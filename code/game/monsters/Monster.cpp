@@ -66,9 +66,13 @@ Monster::Monster(Properties &props, const LifeStates &states)
       currentEvents(nullptr),
       deathAnim("death"),
       hasDied(false),
+      standDownAsked(false),
+      stoodDown(false),
+      dodgeShown(false),
       lifeStates(states),
       steeringKind("monster") {
     AddEvent("Dying");
+    HandleMessage("StandDown", fastdelegate::MakeDelegate(this, &Monster::MSG_StandDown));
     if (gGame) {
         // Without a player now, the monster never hears of his death.
         if (boost::shared_ptr<GameObject> player = gGame->GetPlayer().lock())
@@ -80,7 +84,11 @@ Monster::Monster(Properties &props, const LifeStates &states)
     FaceAtStart();
 }
 
-Monster::~Monster() { RemoveFromFireballQueue(); }
+Monster::~Monster() {
+    RemoveFromFireballQueue();
+    // Gone mid-attack: the player must not keep a prompt nobody takes back.
+    if (gGame) HideDodge();
+}
 
 boost::shared_ptr<GameObject> Monster::Player() {
     return gGame ? gGame->GetPlayer().lock() : boost::shared_ptr<GameObject>();
@@ -90,13 +98,59 @@ void Monster::PlayOwnSound(const std::string &sound) const {
     if (gSound) gSound->PlaySound(sound.c_str(), transform.position);
 }
 
-void Monster::HurtPlayer(float damage, bool kickLight) {
+bool Monster::SeenByPlayer() const {
+    if (!drawEnabled || hidden) return false;
+    const Camera *camera = gGame ? gGame->GetViewCamera() : nullptr;
+    // Up close a monster shows only its head at the bottom of the screen.
+    return !camera || camera->SphereInView(BodyCentre(), bodySphere.radius) ||
+           (headSphere.radius > 0.0f && camera->SphereInView(HeadCentre(), headSphere.radius));
+}
+
+bool Monster::MayAttack(const boost::shared_ptr<GameObject> &target) const {
+    return !target || target != Player() || MayAttack();
+}
+
+void Monster::HurtPlayer(float damage, bool kickLight) const {
     boost::shared_ptr<GameObject> player = Player();
-    if (!player) return;
+    if (!player || !MayAttack()) return;
     Properties hit;
     hit.Set<float>("damage", damage);
     if (kickLight) hit.Set<bool>("kicklight", true);
+    hit.Set("attacker", name);
     player->RecvMessage("TakeDamage", hit);
+}
+
+void Monster::ShowDodge() {
+    if (dodgeShown || !MayAttack()) return;
+    boost::shared_ptr<GameObject> player = Player();
+    if (!player) return;
+    dodgeShown = true;
+    Properties none;
+    player->RecvMessage("ShowDodge", none);
+}
+
+void Monster::HideDodge() {
+    if (!dodgeShown) return;
+    dodgeShown = false;
+    boost::shared_ptr<GameObject> player = Player();
+    if (!player) return;
+    Properties none;
+    player->RecvMessage("HideDodge", none);
+}
+
+void Monster::MSG_StandDown(Properties &) {
+    standDownAsked = true;
+    StandDownOutOfSight();
+}
+
+bool Monster::StandDownOutOfSight() {
+    if (!standDownAsked || stoodDown || hasDied || health < 1 || SeenByPlayer()) return stoodDown;
+    stoodDown = true;
+    HideDodge();
+    RemoveFromFireballQueue();
+    DisableTick();
+    DisableDraw();
+    return true;
 }
 
 void Monster::ReadKeys() {
@@ -224,7 +278,7 @@ void Monster::FaceTarget() {
 }
 
 void Monster::OnFrameTick() {
-    if (playerDied) {
+    if (playerDied || (gGame && gGame->IsLevelOver())) {
         muzzleFlash.Tick();
         return;
     }
@@ -232,9 +286,12 @@ void Monster::OnFrameTick() {
         ReleaseWhenSpawnedObjectsHaveGone();
         return;
     }
+    if (StandDownOutOfSight()) return;
     MonsterTick();
     bodySphere.origin = Xo(transform.position + Vector3(0.0f, height, 0.0f));
     UpdateHeadPosition();
+    // Out of the player's sight an offer would prompt a dodge of nothing he sees.
+    if (dodgeShown && !MayAttack()) HideDodge();
     TickDeathEffect();
     if (!IsXanimValid()) UpdateFacing();
     muzzleFlash.Tick();

@@ -22,7 +22,9 @@
 // flash and a warning reticle. It also runs the life cycle every kind shares:
 // the mover toward its target, the opening state, the death (announced once)
 // and the dissolve after it. The kinds supply the behaviour; once the player
-// has died a monster freezes where it is.
+// has died, or the level has ended, a monster freezes where it is. Nothing it
+// does reaches the player from out of his sight: a blow, a grab, a throw or a
+// dodge offer comes only while the player sees the monster.
 class Monster : public GameObject {
 public:
     // The dissolve's length in ticks, and its step per tick.
@@ -159,9 +161,29 @@ public:
     static boost::shared_ptr<GameObject> Player();
     // One of the monster's sounds where it stands now; it does not follow.
     void PlayOwnSound(const std::string &sound) const;
-    // A hit of this size on the player; a light one also kicks his view.
-    // Nothing is sent without a player.
-    static void HurtPlayer(float damage, bool kickLight = false);
+    // The player sees the monster: it is drawn and its body or its head lies
+    // in the view as drawn. Without a view camera nothing is out of his sight.
+    bool SeenByPlayer() const;
+    // Whether an attack of the monster may reach the player now: he sees it
+    // and it has not stood down.
+    bool MayAttack() const { return !stoodDown && SeenByPlayer(); }
+    // The same for an attack on a target: only the player needs to see it.
+    bool MayAttack(const boost::shared_ptr<GameObject> &target) const;
+    // A hit of this size on the player, landed only while the monster may
+    // attack (a swing from out of his sight misses); a light one also kicks
+    // his view. Nothing is sent without a player.
+    void HurtPlayer(float damage, bool kickLight = false) const;
+    // The player's dodge prompt for the monster's own attack (a leap, a big
+    // swing): offered only while the monster may attack, withdrawn when it
+    // leaves his sight, stands down or goes; one offer at a time.
+    void ShowDodge();
+    void HideDodge();
+    // "StandDown": the ride has left the monster behind. As soon as the
+    // player does not see it (at once when he does not), it withdraws its
+    // dodge offer, gives up its turn to throw, and stops and hides for good;
+    // one still in his sight fights on until it leaves it. A dying monster
+    // dies on.
+    void MSG_StandDown(Properties &payload);
 
     // What a "TakeDamage" brings every kind: "damage", required (when it is
     // missing an error line is printed and the kind's own value stands), and
@@ -212,6 +234,9 @@ public:
     // Set on the first death: a dead monster hit while it plays a scripted
     // animation must not die (and announce it) a second time.
     bool hasDied;
+    bool standDownAsked;
+    bool stoodDown;
+    bool dodgeShown;
 
 protected:
     // "SetTarget", "AddWaypoint" and "ClearWaypoints"; kind names the monster
@@ -237,6 +262,8 @@ private:
 
     void ReadKeys();
     void FaceAtStart();
+    // Stands down now if it was asked to and the player does not see it.
+    bool StandDownOutOfSight();
     void ReleaseWhenSpawnedObjectsHaveGone();
     void UpdateFacing();
 };

@@ -177,6 +177,11 @@ void Zombie::TickStartGrab() {
     if (!AnimationFinished()) return;
     boost::shared_ptr<GameObject> player = Player();
     if (!player) return;
+    // A grab from out of the player's sight closes on nothing.
+    if (!MayAttack()) {
+        Approach();
+        return;
+    }
     Properties grab;
     grab.Set("constrictor", name);
     player->RecvMessage("Constricted", grab);

@@ -17,6 +17,8 @@
 #include "code/game/objects/ScriptCount.h"
 #include "xo/xoSphere.h"
 
+const char *const BreakableObject::kItemFromBreakableKey = "isFromBreakable";
+
 namespace {
 
 bool HasKey(const Properties &bag, const char *key) {
@@ -122,6 +124,7 @@ void BreakableObject::DoSpawnItem() {
     }
     bag.Set("name", name + "_pickupitem");
     bag.Set<bool>("IsSecret", true);
+    bag.Set<bool>(kItemFromBreakableKey, true);
     SetTransformKeys(bag, SphereCentre());
     if (!gGame) return;
     boost::shared_ptr<GameObject> item = gGame->GetObjectManager().Instance(bag);

@@ -14,6 +14,9 @@ class BreakableObject : public GameObject {
 public:
     // Ticks an explosive set off by another explosion waits before it breaks.
     static const int kChainDelayTicks = 15;
+    // Set true in the item a breakable leaves: the breakable already counted
+    // it among the level's secrets when it was built.
+    static const char *const kItemFromBreakableKey;
 
     explicit BreakableObject(Properties &props);
     ~BreakableObject() override {}

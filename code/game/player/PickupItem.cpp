@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "Engine/DebugDraw.h"
+#include "Engine/GameInterface.h"
 #include "Math/Util.h"
 #include "code/game/hooks/ShotHooks.h"
 #include "code/game/objects/AmbientModel.h"
+#include "code/game/objects/BreakableObject.h"
 #include "code/game/save/StatsTracker.h"
 #include "xo/xoSphere.h"
 
@@ -16,9 +18,15 @@ PickupItem::PickupItem(Properties &props)
     modelController.PlayAnimation(kStringIdle, true, 1.0f);
     properties.Get<bool>("IsSecret", isSecret);
     properties.Get<float>("radius", radius);
-    // Secrets have a count of their own.
+    // Each pickup counts once: as an item, or as a secret of the level. A
+    // crate's content was counted as a secret with its crate.
+    bool fromBreakable = false;
+    properties.Get<bool>(BreakableObject::kItemFromBreakableKey, fromBreakable);
     ShotHooks *hooks = CurrentShotHooks();
-    if (!isSecret && hooks) ++hooks->GetStats().itemsTotal;
+    if (!isSecret && hooks)
+        ++hooks->GetStats().itemsTotal;
+    else if (isSecret && !fromBreakable && gGame)
+        gGame->AddSecretToLevelTotal();
 }
 
 void PickupItem::OnFrameTick() {

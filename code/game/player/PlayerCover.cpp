@@ -67,7 +67,7 @@ bool Player::IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &) co
 }
 
 void Player::MSG_Constricted(Properties &payload) {
-    if (dead) return;
+    if (dead || (gGame && gGame->IsLevelOver())) return;
     std::string grabber;
     payload.GetRequired<std::string>("constrictor", grabber);
     Log(kLogPrint, "Player::MSG_Constricted: Message from '%s'\n", grabber.c_str());

@@ -33,7 +33,8 @@ PlayerDeathHooks *CurrentPlayerDeathHooks() { return dynamic_cast<PlayerDeathHoo
 
 void Player::MSG_TakeDamage(Properties &payload) {
     TolvaneCamera *camera = GetCamera();
-    if (dead || godMode) return;
+    // A level that has ended hurts nobody: its results wait for the player.
+    if (dead || godMode || (gGame && gGame->IsLevelOver())) return;
     if (camera && (camera->IsInCover() || InDodgeWindow(camera->GetDodgeEffectFrac()))) return;
 
     float damage = kDefaultDamage;

@@ -135,7 +135,8 @@ void Player::FlashForPickup() {
 
 bool Player::HitTestPickups(float x, float y) {
     ShotHooks *hooks = CurrentShotHooks();
-    if (!hooks || !gGame) return false;
+    // Behind the results of a level that has ended nothing is taken.
+    if (!hooks || !gGame || gGame->IsLevelOver()) return false;
     GameObjectManager::GetFirstObjectTouchingLineInfo trace;
     if (!hooks->DoTraceLineFromScreenPoint(Vector2(x, y), trace) || !trace.object) return false;
     // Only the first object on the line counts.
@@ -152,12 +153,8 @@ void Player::TakePickup(GameObject &pickup, StatsTracker *stats) {
     if (pickup.properties.Get<std::string>("type", type)) {
         bool secret = false;
         pickup.properties.Get<bool>("IsSecret", secret);
-        if (secret) {
-            if (stats) ++stats->secretsTaken;
-            PrintToWidget("CheckpointMessage", "PICKUP_SECRET");
-        } else {
-            if (stats) ++stats->itemsTaken;
-        }
+        if (stats) stats->OnPickupTaken(pickup.name.empty() ? 0 : Hash(pickup.name), secret);
+        if (secret) PrintToWidget("CheckpointMessage", "PICKUP_SECRET");
         if (type == "health") {
             FlashForPickup();
             if (gSound) gSound->PlaySound("Player/Pickup/Health");

@@ -1,5 +1,7 @@
 #include "code/game/save/StatsTracker.h"
 
+#include <algorithm>
+
 #include "System/SystemModulePlatform.h"
 
 namespace {
@@ -22,12 +24,26 @@ float StatsTracker::GetElapsedTime() const {
 }
 
 void StatsTracker::OnCheckpointLoaded(const StatsTracker &saved) {
+    // A level resumed further on builds only what lies ahead: the level's
+    // totals are what it held when the checkpoint was saved, unless the
+    // rebuilt level counted more.
+    itemsTotal = std::max(itemsTotal, saved.itemsTotal);
+    secretsTotal = std::max(secretsTotal, saved.secretsTotal);
     shotsFired = saved.shotsFired;
     shotsHit = saved.shotsHit;
     headshots = saved.headshots;
     damageDelivered = 0.0f;
     itemsTaken = saved.itemsTaken;
     secretsTaken = saved.secretsTaken;
+    pickupsTaken = saved.pickupsTaken;
     elapsedTicks = saved.elapsedTicks;
     lastTick = ClockNow();
+}
+
+void StatsTracker::OnPickupTaken(uint64_t name, bool secret) {
+    if (name != 0) {
+        if (std::find(pickupsTaken.begin(), pickupsTaken.end(), name) != pickupsTaken.end()) return;
+        pickupsTaken.push_back(name);
+    }
+    ++(secret ? secretsTaken : itemsTaken);
 }

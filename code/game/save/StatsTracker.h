@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // The statistics of the level in play. The weapons, pickups, player and
 // breakable objects add to the counters directly; the end-of-level score,
@@ -27,11 +28,15 @@ public:
     float GetElapsedTime() const;
 
     // Takes over a checkpoint's saved statistics after its level reloaded.
-    // The totals stay as the reloaded level counted them; the damage dealt
-    // is not kept in checkpoints.
+    // Each total is the larger of the saved one and the one the reloaded
+    // level counted; the damage dealt is not kept in checkpoints.
     void OnCheckpointLoaded(const StatsTracker &saved);
     // Brings a saved copy's play time up to the live tracker's.
     void OnUpdateTotalTime(const StatsTracker &live) { elapsedTicks = live.elapsedTicks; }
+    // The player took a pickup, known by the hash of its name (0: unnamed).
+    // A named pickup counts once among the items or the secrets taken,
+    // however often a checkpoint brings it back.
+    void OnPickupTaken(uint64_t name, bool secret);
 
     uint32_t shotsFired = 0;
     uint32_t shotsHit = 0;
@@ -45,4 +50,7 @@ public:
     uint64_t lastTick = 0;
     // Play time in platform clock ticks.
     uint64_t elapsedTicks = 0;
+    // The pickups counted as taken, by name hash. The checkpoint file does
+    // not keep them: the game module carries them over a checkpoint reload.
+    std::vector<uint64_t> pickupsTaken;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Math/Frustum.h"
 #include "Math/Util.h"
 #include "Math/Vector4.h"
 
@@ -112,6 +113,12 @@ bool Camera::Project(const Vector3 &point, Vector2 &screen) const {
     screen.x = w / 2 + (w / 2) * (c.x / c.w);
     screen.y = h - (h / 2 + (h / 2) * (c.y / c.w));
     return true;
+}
+
+bool Camera::SphereInView(const Vector3 &centre, float radius) const {
+    Matrix view;
+    CalculateViewMatrix(view);
+    return Frustum(ScreenProjection() * view).SphereInFrustum(centre, radius);
 }
 
 bool Camera::Unproject(const Vector2 &screen, Vector3 &nearPoint, Vector3 &direction) const {

@@ -83,6 +83,9 @@ public:
     // Screen points: origin top left over the graphics module's display size.
     // False for a point behind the camera; the output is then untouched.
     bool Project(const Vector3 &point, Vector2 &screen) const;
+    // Whether any of the sphere lies in the view volume the player looks
+    // through (the lens as Project uses it, near to far plane).
+    bool SphereInView(const Vector3 &centre, float radius) const;
     // The ray through a screen point: its point on the near plane and its
     // direction. False when the inverse gives w = 0.
     bool Unproject(const Vector2 &screen, Vector3 &nearPoint, Vector3 &direction) const;

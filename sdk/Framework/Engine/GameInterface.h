@@ -71,6 +71,10 @@ public:
     }
     // One more secret in the current level's statistics.
     virtual void AddSecretToLevelTotal() {}
+    // From the end of the level in play (its results shown) until the next
+    // load: nothing in the level may hurt the player or count toward its
+    // statistics any more.
+    virtual bool IsLevelOver() const { return false; }
     // The current level scene's fog end; false while there is no level.
     virtual bool GetLevelFogEnd(float &distance) const { return false; }
 };

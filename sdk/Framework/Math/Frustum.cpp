@@ -1,5 +1,7 @@
 #include "Math/Frustum.h"
 
+#include <cmath>
+
 Frustum::Frustum(const float *m) { FromRows(m); }
 
 Frustum::Frustum(Matrix m) { FromRows(m.m); }
@@ -21,6 +23,16 @@ bool Frustum::PointInFrustum(const Vector3 &p) const {
     for (int i : order) {
         const Vector4 &pl = planes[i];
         if (pl.x * p.x + pl.y * p.y + pl.z * p.z + pl.w < 0.0f) return false;
+    }
+    return true;
+}
+
+bool Frustum::SphereInFrustum(const Vector3 &c, float radius) const {
+    for (const Vector4 &pl : planes) {
+        const float length = std::sqrt(pl.x * pl.x + pl.y * pl.y + pl.z * pl.z);
+        // A plane of no direction cuts nothing off.
+        if (!(length > 0.0f)) continue;
+        if (pl.x * c.x + pl.y * c.y + pl.z * c.z + pl.w < -radius * length) return false;
     }
     return true;
 }

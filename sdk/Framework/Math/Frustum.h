@@ -16,6 +16,9 @@ public:
 
     // Inside or on every plane.
     bool PointInFrustum(const Vector3 &point) const;
+    // No plane has the whole sphere outside it. Near a corner of the volume
+    // a sphere just outside may still count as inside.
+    bool SphereInFrustum(const Vector3 &centre, float radius) const;
 
     Vector4 planes[kPlaneCount];
 

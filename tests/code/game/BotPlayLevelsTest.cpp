@@ -9,6 +9,7 @@
 
 #include "kit/BotPlay.h"
 #include "kit/DebugCapture.h"
+#include "kit/LevelPlay.h"
 
 namespace {
 
@@ -43,10 +44,8 @@ TEST_P(BotPlayLevels, ReachesTheStatisticsScreenAlive) {
     EXPECT_EQ(report.deaths, 0);
     EXPECT_GT(report.shotsHit, 0);
     EXPECT_GT(report.kills, 0);
-    std::printf("%s on %s: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, "
-                "%d reloads, %d changes, %d dodges, %d pickup taps\n",
-                play.level, play.difficulty, report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
-                report.damageDelivered, report.reloads, report.weaponChanges, report.dodges, report.pickupTaps);
+    testkit::ExpectNothingFromOutOfSight(report);
+    testkit::PrintRide(options, report);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, BotPlayLevels,

@@ -2,16 +2,23 @@
 // Game on Cadet from the main menu, each level to its statistics screen, its
 // Next level into the following one and, after the last, the bonus map from
 // Bonus Maps. The player cannot die and the kill-all cheat clears the
-// monsters; nothing is drawn. Each level starts, sees a monster die, saves
-// two checkpoints along its ride, shows its statistics and unlocks the next
-// level in Free Play, and nothing prints an error on the way. The script
-// commands the campaign calls are recorded: each one the table below marks
-// as the campaign's must have been called.
+// monsters; every pickup is taken as soon as it is there and every crate
+// that holds one is broken; nothing is drawn. Each level starts, sees a
+// monster die, saves two checkpoints along its ride, shows its statistics
+// with every item and secret it holds counted once and taken, and unlocks
+// the next level in Free Play. Its statistics screen is then left open for
+// five minutes with a monster in front of the camera and the player mortal
+// again: the level stands still behind it, nothing hurts him, and the record
+// it kept still holds the ride's time once Next level leads on. Nothing
+// prints an error on the way. The script commands the campaign calls are
+// recorded: each one the table below marks as the campaign's must have been
+// called.
 #include <gtest/gtest.h>
 
 #include <boost/pointer_cast.hpp>
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,11 +26,15 @@
 #include "Engine/Event.h"
 #include "Engine/UIElement.h"
 #include "Target/desktop/ShellSignals.h"
+#include "Engine/UITextBox.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/objects/BreakableObject.h"
+#include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/ScriptCommandUse.h"
+#include "code/game/ui/LevelScore.h"
 #include "code/game/ui/StatsMenuHandler.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
@@ -43,20 +54,28 @@ struct CampaignLevel {
     Entry entry;
     // The level its end unlocks in Free Play; null for none.
     const char *unlocks;
+    // What the level holds on this ride: its items, and its secrets (loose
+    // ones and crates with something inside).
+    int items, secrets;
 };
 
 // The campaign in the order it is played.
 const CampaignLevel kCampaign[] = {
-    {"level1", kNewGame, "level2"},
-    {"level2", kNextLevel, "level3"},
-    {"level3", kNextLevel, "level4"},
-    {"level4", kNextLevel, "level5"},
-    {"level5", kNextLevel, "level6"},
-    {"level6", kNextLevel, "level7"},
-    {"level7", kNextLevel, "level8"},
-    // The last level removes the checkpoint and unlocks nothing further.
-    {"level8", kNextLevel, nullptr},
-    {"level9", kBonusMaps, nullptr},
+    // The first aid, the shells and the Nova; the secret box and the crate by the pillar.
+    {"level1", kNewGame, "level2", 3, 2},
+    {"level2", kNextLevel, "level3", 3, 0},
+    // Five boxes on the arena's floor, and one more at each of the boss's three roars.
+    {"level3", kNextLevel, "level4", 8, 0},
+    // Bullets at the stair's foot and two left by each landing's fight but the summit's.
+    {"level4", kNextLevel, "level5", 9, 1},
+    {"level5", kNextLevel, "level6", 9, 1},
+    // Five in the open and the Nova on the altar; six crates with something inside.
+    {"level6", kNextLevel, "level7", 6, 7},
+    {"level7", kNextLevel, "level8", 12, 1},
+    // The last level removes the checkpoint and unlocks nothing further. The
+    // boss falls to the cheat before its first resupply.
+    {"level8", kNextLevel, nullptr, 12, 1},
+    {"level9", kBonusMaps, nullptr, 7, 1},
 };
 const size_t kLevels = sizeof(kCampaign) / sizeof(kCampaign[0]);
 
@@ -68,6 +87,8 @@ const int kPlayBudget = 30 * 60 * 6;
 const int kCheatEvery = 15;
 // Passes between two taps the menus wait for.
 const int kTapGap = 20;
+// Passes the statistics screen is left open before Next level: five minutes.
+const int kHoldPasses = 30 * 60 * 5;
 
 struct Seen {
     int enteredPass = -1;
@@ -84,7 +105,37 @@ struct Seen {
     int statsPass = -1;
     bool unlocked = false;
     std::string stuck;
+    // Every pickup met on the ride (loose items and secrets) and every crate
+    // with something inside, by name; the statistics' counts and the
+    // screen's texts when the level ended.
+    std::set<std::string> items, secrets, crates;
+    unsigned itemsTaken = 0, itemsTotal = 0, secretsTaken = 0, secretsTotal = 0;
+    std::string itemsText, secretsText;
+    // The hold on the statistics screen: the ride's play time and the record
+    // the level kept when it ended, the first thing that went wrong while
+    // it was held, the play time after it and the record once Next level led on.
+    float rideTime = -1.0f;
+    std::string record;
+    int health = 0;
+    std::string holdFault;
+    float timeAfterHold = -1.0f;
+    std::string recordAfter;
+    bool recordChecked = false;
 };
+
+// What the statistics screen's text box shows; empty when it is not there.
+std::string ShownText(TolvaneGame &game, const char *name) {
+    boost::shared_ptr<UIElement> element;
+    if (!game.resources.GetResource(name, element)) return std::string();
+    UITextBox *box = dynamic_cast<UITextBox *>(element.get());
+    return box ? box->GetText() : std::string();
+}
+
+std::string SavedPartime(const char *level) {
+    std::string partime;
+    GetLevelStats(level).Get<std::string>("partime", partime);
+    return partime;
+}
 
 class Campaign : public EventClient<Properties> {
 public:
@@ -95,6 +146,7 @@ public:
     }
 
     void Pass(int pass) {
+        mPass = pass;
         TolvaneGame *game = testkit::Game();
         if (!game || mAt >= kLevels) return;
         if (!mSubscribed) {
@@ -107,6 +159,8 @@ public:
             seen.enteredPass = pass;
             seen.lockedBefore = !level.unlocks || !IsFreeplayLevelUnlocked(level.unlocks);
         }
+        // The level before, once Next level has led on from its screen.
+        if (mAt > 0 && !mSeen[mAt - 1].recordChecked) CheckRecord(mAt - 1);
         if (!seen.started && pass - seen.enteredPass > kStartBudget) {
             Stop(seen, "it did not start within " + std::to_string(kStartBudget / 30) + " s of being entered (in \"" +
                            game->GetLevelName() + "\"; is the level built?)");
@@ -128,7 +182,8 @@ public:
         if (name != level.name) return;
         Player *player = testkit::ThePlayer(*game);
         if (!player) return;
-        player->godMode = true;
+        // Mortal again only while the level's end is held.
+        player->godMode = seen.statsPass < 0;
         // A level's calibration tutorial holds it until its Continue.
         if (Visible(*game, "TutorialCalibration")) {
             TapWidget(*game, pass, "TutorialCalibration_continue");
@@ -149,11 +204,18 @@ public:
             }
         }
         if (player->GetUIName() != "StatsScreen") {
-            if (!game->IsPaused() && pass % kCheatEvery == 0) game->KillEnemiesCheat();
+            if (game->IsPaused()) return;
+            TakeEverything(*game, *player, seen);
+            if (pass % kCheatEvery == 0) game->KillEnemiesCheat();
             return;
         }
-        if (seen.statsPass < 0) seen.statsPass = pass;
-        // The screen is watched to the end of its reveal (a tap would start
+        if (seen.statsPass < 0) StartHold(*game, *player, seen, pass);
+        if (pass < seen.statsPass + kHoldPasses) {
+            WatchHold(*game, *player, seen, level);
+            return;
+        }
+        if (seen.timeAfterHold < 0.0f) seen.timeAfterHold = game->GetStats().GetElapsedTime();
+        // The screen was left to the end of its reveal (a tap would start
         // every sound left at once); then Next level, unless this is the last.
         if (game->GetStatsMenu().IsRevealing() || seen.unlockChecked) return;
         seen.unlockChecked = true;
@@ -167,6 +229,7 @@ public:
             saved.mapName == nextName && saved.checkpointNumber == 1.0f)
             seen.endCheckpointSaved = true;
         if (mAt + 1 == kLevels) {
+            CheckRecord(mAt);
             mEndPass = pass + 1;
             return;
         }
@@ -177,6 +240,96 @@ public:
     bool Ended(int pass) const { return mEndPass >= 0 && pass >= mEndPass; }
 
 private:
+    // Takes every pickup there is, as a tap on it would, and breaks every
+    // crate with something inside; notes each by name.
+    void TakeEverything(TolvaneGame &game, Player &player, Seen &seen) {
+        std::vector<boost::shared_ptr<GameObject> > pickups, crates;
+        for (const auto &entry : game.GetObjectManager().objects.pairs) {
+            const boost::shared_ptr<GameObject> &object = entry.second;
+            if (PickupItem *item = dynamic_cast<PickupItem *>(object.get())) {
+                bool fromCrate = false;
+                item->properties.Get<bool>(BreakableObject::kItemFromBreakableKey, fromCrate);
+                if (!fromCrate) (item->isSecret ? seen.secrets : seen.items).insert(item->name);
+                pickups.push_back(object);
+            } else if (dynamic_cast<BreakableObject *>(object.get()) && object->GetHealth() > 0) {
+                Properties::const_iterator where;
+                if (!object->properties.Find(Hash("spawn_item"), where)) continue;
+                seen.crates.insert(object->name);
+                crates.push_back(object);
+            }
+        }
+        for (const boost::shared_ptr<GameObject> &item : pickups) {
+            player.TakePickup(*item, &game.GetStats());
+            game.GetObjectManager().Release(item);
+        }
+        for (const boost::shared_ptr<GameObject> &crate : crates) {
+            Properties damage;
+            damage.Set("damage", 100000.0f);
+            crate->RecvMessage("TakeDamage", damage);
+        }
+    }
+
+    // The level has ended: what it counted, its ride's time and record; then
+    // a monster comes up in front of the camera and the player is mortal again.
+    void StartHold(TolvaneGame &game, Player &player, Seen &seen, int pass) {
+        seen.statsPass = pass;
+        const StatsTracker &stats = game.GetStats();
+        seen.itemsTaken = stats.itemsTaken;
+        seen.itemsTotal = stats.itemsTotal;
+        seen.secretsTaken = stats.secretsTaken;
+        seen.secretsTotal = stats.secretsTotal;
+        seen.itemsText = ShownText(game, "TextItemsC");
+        seen.secretsText = ShownText(game, "TextSecretsC");
+        seen.rideTime = stats.GetElapsedTime();
+        seen.record = SavedPartime(kCampaign[mAt].name);
+        seen.health = player.GetHealth();
+        const Camera *camera = game.GetViewCamera();
+        if (camera) {
+            Vector3 ahead = camera->Fwd();
+            ahead.y = 0.0f;
+            ahead.Normalize();
+            const Vector3 at = camera->PositionNoOffset() + ahead * 100.0f;
+            Properties zombie;
+            zombie.Set("classname", "Zombie");
+            zombie.Set("name", std::string("hold_zombie"));
+            zombie.Set("modelname", std::string("zombie"));
+            zombie.Set<float>("tx", at.x);
+            zombie.Set<float>("ty", at.y - 72.0f);
+            zombie.Set<float>("tz", at.z);
+            zombie.Set<bool>("auto_face_player", true);
+            zombie.Set<float>("speed", 1.6f);
+            zombie.Set<float>("health", 24.0f);
+            zombie.Set<float>("melee_damage", 5.0f);
+            zombie.Set<float>("height", 36.8f);
+            zombie.Set<float>("radius", 17.6f);
+            zombie.Set<float>("headoffsety", 59.2f);
+            game.GetObjectManager().Instance(zombie);
+        }
+        player.godMode = false;
+    }
+
+    // Behind its statistics the level stands still: nothing hurts the
+    // player, nothing leads away, the play time does not run on.
+    void WatchHold(TolvaneGame &game, Player &player, Seen &seen, const CampaignLevel &level) {
+        if (!seen.holdFault.empty()) return;
+        std::ostringstream fault;
+        if (game.GetLevelName() != level.name || player.GetUIName() != "StatsScreen")
+            fault << "the screen went away: in \"" << game.GetLevelName() << "\" under \"" << player.GetUIName() << "\"";
+        else if (player.dead != 0 || player.GetHealth() != seen.health)
+            fault << "the player was hurt: health " << seen.health << " -> " << player.GetHealth();
+        else if (game.IsCheckpointLoadPending() || game.IsLevelLoadPending())
+            fault << "a load began";
+        else if (game.GetStats().GetElapsedTime() != seen.rideTime)
+            fault << "the play time ran on: " << seen.rideTime << " -> " << game.GetStats().GetElapsedTime();
+        seen.holdFault = fault.str();
+        if (!seen.holdFault.empty()) seen.holdFault += " after " + std::to_string(mPass - seen.statsPass) + " passes";
+    }
+
+    void CheckRecord(size_t at) {
+        mSeen[at].recordChecked = true;
+        mSeen[at].recordAfter = SavedPartime(kCampaign[at].name);
+    }
+
     void Stop(Seen &seen, const std::string &why) {
         seen.stuck = why;
         mAt = kLevels;
@@ -219,6 +372,7 @@ private:
     bool mSubscribed = false;
     int mNextTap = 0;
     int mEndPass = -1;
+    int mPass = 0;
 };
 
 // Where the shipped scripts call a command of the script interface.
@@ -351,7 +505,7 @@ TEST(CampaignPlayThrough, EveryLevelIsPlayedToItsStatisticsAndLeadsToTheNext) {
     {
         testkit::DebugCapture lines;
         testkit::Recording rec;
-        rec.passes = kLevels * (kStartBudget + kPlayBudget) + 60;
+        rec.passes = kLevels * (kStartBudget + kPlayBudget + kHoldPasses) + 60;
         rec.drawEvery = INT_MAX;
         rec.sway = false;
         rec.holdStill = true;
@@ -385,9 +539,25 @@ TEST(CampaignPlayThrough, EveryLevelIsPlayedToItsStatisticsAndLeadsToTheNext) {
             EXPECT_TRUE(s.lockedBefore) << level.unlocks << " was unlocked before " << level.name << " was played";
             EXPECT_TRUE(s.unlocked) << level.name << " did not unlock " << level.unlocks << " in Free Play";
         }
-        std::printf("%s: entered at pass %d, %d monsters died, %d checkpoints saved in play%s, statistics at pass %d\n",
+        // Each item and secret counted once, all of them taken: n / n.
+        EXPECT_EQ(s.itemsTotal, s.items.size());
+        EXPECT_EQ(s.secretsTotal, s.secrets.size() + s.crates.size());
+        EXPECT_EQ(int(s.itemsTotal), level.items);
+        EXPECT_EQ(int(s.secretsTotal), level.secrets);
+        EXPECT_EQ(s.itemsText, std::to_string(s.itemsTotal) + " / " + std::to_string(s.itemsTotal));
+        EXPECT_EQ(s.secretsText, std::to_string(s.secretsTotal) + " / " + std::to_string(s.secretsTotal));
+        // The statistics screen held the level, and the record kept the ride's time.
+        EXPECT_EQ(s.holdFault, "");
+        EXPECT_EQ(s.timeAfterHold, s.rideTime);
+        EXPECT_EQ(s.record.rfind(GetTimeFormattedTextForSeconds(int(s.rideTime)) + " / ", 0), 0u)
+            << s.record << " for a ride of " << s.rideTime << " s";
+        EXPECT_TRUE(s.recordChecked);
+        EXPECT_EQ(s.recordAfter, s.record);
+        std::printf("%s: entered at pass %d, %d monsters died, %d checkpoints saved in play%s, statistics at pass %d, "
+                    "items %s, secrets %s (%zu loose, %zu in crates), time %s\n",
                     level.name, s.enteredPass, s.kills, s.checkpointsSaved,
-                    s.endCheckpointSaved ? " and one at the end" : "", s.statsPass);
+                    s.endCheckpointSaved ? " and one at the end" : "", s.statsPass, s.itemsText.c_str(),
+                    s.secretsText.c_str(), s.secrets.size(), s.crates.size(), s.record.c_str());
     }
     EXPECT_EQ(ErrorLines(printed), "");
     ExpectCommandUse();

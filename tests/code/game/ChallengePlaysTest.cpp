@@ -35,6 +35,7 @@ TEST_P(ChallengePlays, TheBotPassesTheChallengeAndItIsSavedAsPassed) {
                                            << ", deaths " << report.deaths << ", lowest health "
                                            << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.challengeFailures, 0);
+    testkit::ExpectNothingFromOutOfSight(report);
     std::printf("challenge %d: passed at %d, failures %d, lowest health %d, dodges %d\n", options.challenge,
                 report.challengePassPass, report.challengeFailures, report.lowestHealth, report.dodges);
 

@@ -327,7 +327,8 @@ std::vector<Play> Plays() {
              EXPECT_TRUE(record.Get("score", score));
              EXPECT_EQ(difficulty, "cadet");
              EXPECT_EQ(rank, "D");
-             EXPECT_EQ(score, 58700u);
+             // Health 99 at the end, none of it lost to a blow from out of sight.
+             EXPECT_EQ(score, 60700u);
 
              CheckpointSaveData saved;
              ASSERT_TRUE(testkit::ReadCheckpointIn(docs.Path(), saved));

@@ -127,12 +127,14 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
     std::string lines;
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     std::printf("level4 on cadet: statistics at pass %d, lowest health %d, %d of %d shots hit, "
-                "%d cover/dodge taps, %d shakes, %d pickup taps; cover at %d, grab at %d\n",
+                "%d cover/dodge taps, %d shakes, %d pickup taps, items %d / %d, secrets %d / %d; cover at %d, grab at %d\n",
                 report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
-                report.dodges, report.shakes, report.pickupTaps, climb.coverPass, climb.grabPass);
+                report.dodges, report.shakes, report.pickupTaps, report.itemsTaken, report.itemsTotal,
+                report.secretsTaken, report.secretsTotal, climb.coverPass, climb.grabPass);
     EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; lowest health "
                                    << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.deaths, 0);
+    testkit::ExpectNothingFromOutOfSight(report);
     EXPECT_EQ(testkit::FaultLines(lines), "");
     // A flame on every brazier, drawn as billboards.
     EXPECT_EQ(climb.flames, 31);
@@ -200,9 +202,10 @@ TEST(Level4Plays, ATrooperClimbsToTheTopAlive) {
     options.passes = 30 * 60 * 5;
     std::string lines;
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
-    std::printf("level4 on trooper: statistics at pass %d, lowest health %d\n", report.statsPass, report.lowestHealth);
+    testkit::PrintRide(options, report);
     EXPECT_GE(report.statsPass, 0) << "lowest health " << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.deaths, 0);
+    testkit::ExpectNothingFromOutOfSight(report);
     EXPECT_EQ(testkit::FaultLines(lines), "");
 }
 

@@ -48,8 +48,10 @@ TEST(Level5BotPlay, ReachesTheStatisticsScreenAliveWithoutAnErrorLine) {
         const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
         EXPECT_EQ(testkit::FaultLines(lines, kMissedSound), "");
         testkit::ExpectStatisticsReachedAlive(report);
-        // The vault fights back: the bot is hurt, and it fights its way through.
-        EXPECT_LT(report.lowestHealth, 100);
+        testkit::ExpectNothingFromOutOfSight(report);
+        // The vault fights back: a bot that does not dodge is hurt (only by
+        // what it sees coming), and it fights its way through.
+        if (!play.dodge) EXPECT_LT(report.lowestHealth, 100);
         EXPECT_GT(report.shotsHit, 0);
         testkit::PrintRide(options, report);
     }

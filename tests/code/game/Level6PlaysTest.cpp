@@ -34,6 +34,7 @@ TEST_P(Level6BotPlay, ReachesTheStatisticsScreenAlive) {
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     EXPECT_EQ(testkit::FaultLines(lines), "");
     testkit::ExpectStatisticsReachedAlive(report);
+    testkit::ExpectNothingFromOutOfSight(report);
     // The camera waits for both pairs: none of them is left standing.
     EXPECT_EQ(report.aliveAtEnd.find("vazireru"), std::string::npos) << report.aliveAtEnd;
     testkit::PrintRide(options, report);

@@ -36,6 +36,7 @@ TEST_P(Level7BotPlay, ReachesTheStatisticsScreenAlive) {
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     EXPECT_EQ(testkit::FaultLines(lines, kAllowed), "");
     testkit::ExpectStatisticsReachedAlive(report);
+    testkit::ExpectNothingFromOutOfSight(report);
     EXPECT_GT(report.shotsHit, 0);
     testkit::PrintRide(options, report);
 }

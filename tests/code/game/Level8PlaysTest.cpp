@@ -50,6 +50,7 @@ testkit::BotReport Climb(testkit::BotOptions options) {
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     EXPECT_EQ(testkit::FaultLines(lines, kMissedSound), "");
     testkit::ExpectStatisticsReachedAlive(report);
+    testkit::ExpectNothingFromOutOfSight(report);
     testkit::PrintRide(options, report);
     return report;
 }

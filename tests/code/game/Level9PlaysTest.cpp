@@ -40,6 +40,7 @@ TEST_P(Level9BotPlay, SurvivesEveryAlarmAndReachesTheStatisticsScreen) {
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     EXPECT_EQ(testkit::FaultLines(lines), "");
     testkit::ExpectStatisticsReachedAlive(report);
+    testkit::ExpectNothingFromOutOfSight(report);
     // Every vault was held by putting its monsters down, none by waiting them out.
     EXPECT_EQ(lines.find("held out"), std::string::npos);
     EXPECT_GT(report.kills, 0);

@@ -246,6 +246,78 @@ TEST_F(GameDeathTest, AnEarlierRunsCheckpointOfTheSameLevelIsNotResumed) {
     EXPECT_EQ(game->GetLevelCheckpoint(), 2.0f);
 }
 
+// A level's end shows its results: from then on the level hurts nobody and
+// is not reloaded, however long the screen is left; the next level starts
+// a level that can end again. (The play time, which needs the platform's
+// clock, is watched by the campaign's play.)
+TEST_F(GameDeathTest, AnEndedLevelHurtsNobodyAndWaitsForTheNextLevel) {
+    Play("level1");
+    Ticks(30);
+    boost::shared_ptr<Player> player = CurrentPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_FALSE(game->IsLevelOver());
+    Properties results;
+    results.Set("partime", 90.0f);
+    game->UpdateStatsScreen(results);
+    EXPECT_TRUE(game->IsLevelOver());
+    Kill(*player);
+    Properties grab;
+    grab.Set("constrictor", std::string("zombie"));
+    player->RecvMessage("Constricted", grab);
+    Ticks(30 * 60);
+    EXPECT_EQ(player->dead, 0);
+    EXPECT_EQ(player->health, 100);
+    EXPECT_TRUE(player->constrictorName.empty());
+    EXPECT_FALSE(game->HasPlayerDied());
+    EXPECT_FALSE(game->IsCheckpointLoadPending());
+    EXPECT_EQ(game->GetLevelName(), "level1");
+
+    Play("level2");
+    EXPECT_FALSE(game->IsLevelOver());
+    Kill(*CurrentPlayer());
+    EXPECT_TRUE(game->HasPlayerDied());
+}
+
+// What the player took before the checkpoint, a reload of the checkpoint
+// brings back: taken again, it still counts once.
+TEST_F(GameDeathTest, APickupTakenBeforeTheCheckpointCountsOnceAfterItsReload) {
+    class Pickup : public GameObject {
+    public:
+        explicit Pickup(Properties &p) : GameObject(p) {}
+        void OnFrameTick() override {}
+    };
+    auto take = [this](const char *name, bool secret) {
+        Properties bag;
+        bag.Set("name", std::string(name));
+        bag.Set("type", std::string("shells"));
+        bag.Set("IsSecret", secret);
+        Pickup pickup(bag);
+        CurrentPlayer()->TakePickup(pickup, &game->GetStats());
+    };
+    Play("level1");
+    StatsTracker &stats = game->GetStats();
+    stats.itemsTotal = 3;
+    stats.secretsTotal = 1;
+    take("box", false);
+    take("secret", true);
+    game->SetLevelCheckpoint(2.0f);
+    SaveCheckpoint();
+    take("box_after", false);
+    Kill(*CurrentPlayer());
+    sound->cry->Stop(true);
+    Ticks(60);
+    ASSERT_EQ(game->GetLevelCheckpoint(), 2.0f);
+    StartAfterLoad();
+    EXPECT_EQ(game->GetStats().itemsTaken, 1u);
+    EXPECT_EQ(game->GetStats().secretsTaken, 1u);
+    // The level's totals are those it held when the checkpoint was saved.
+    EXPECT_EQ(game->GetStats().itemsTotal, 3u);
+    EXPECT_EQ(game->GetStats().secretsTotal, 1u);
+    for (const char *name : {"box", "secret", "box_after", "box_after"}) take(name, std::string(name) == "secret");
+    EXPECT_EQ(game->GetStats().itemsTaken, 2u);
+    EXPECT_EQ(game->GetStats().secretsTaken, 1u);
+}
+
 TEST_F(GameDeathTest, ResumingWithoutACheckpointFromTheMenuStaysAtTheMenu) {
     testkit::LogCapture log;
     Properties menu;

@@ -19,19 +19,13 @@ const float kStepQuakeSeconds = 0.2f;
 DemonFrame::DemonFrame(Properties &props, const char *kindWord, const StateNumbers &numbers, float defaultPainDelay)
     : Monster(props, LifeStates{numbers.sight, numbers.dying, numbers.dead}),
       kind(kindWord),
-      states(numbers),
-      dodgeShown(false) {
+      states(numbers) {
     painChance = 0.5f;
     painDelay = defaultPainDelay;
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_TakeDamage));
     HandleSteeringMessages(kindWord);
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_PlayAnim));
     HandleMessage("Continue", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_Continue));
-}
-
-DemonFrame::~DemonFrame() {
-    // Gone mid-leap: the player must not keep a prompt nobody will take back.
-    if (dodgeShown && gGame) HideDodge();
 }
 
 // --- Construction steps ---
@@ -68,7 +62,7 @@ bool DemonFrame::IsPainAllowedInCurrentState() const {
 }
 
 void DemonFrame::SetState(int next) {
-    if (dodgeShown) HideDodge();
+    HideDodge();
     state = next;
 }
 
@@ -108,26 +102,6 @@ void DemonFrame::FeFootstepHand() {
     PlayOwnSound("Monsters/Zodev/Step/Flesh");
     if (TolvaneClient *client = gGame ? gGame->GetClient() : nullptr)
         client->GetRailCamera().StartEarthquakeEffect(kStepQuakeSeconds);
-}
-
-// --- The player ---
-
-void DemonFrame::SendToPlayer(const char *message) {
-    boost::shared_ptr<GameObject> player = Player();
-    if (!player) return;
-    Properties none;
-    player->RecvMessage(message, none);
-}
-
-void DemonFrame::ShowDodge() {
-    dodgeShown = true;
-    SendToPlayer("ShowDodge");
-}
-
-void DemonFrame::HideDodge() {
-    if (!dodgeShown) return;
-    dodgeShown = false;
-    SendToPlayer("HideDodge");
 }
 
 // --- Messages ---

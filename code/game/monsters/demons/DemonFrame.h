@@ -27,8 +27,6 @@ public:
 
     // kind: the word of the lookup error lines ("zodev").
     DemonFrame(Properties &props, const char *kind, const StateNumbers &numbers, float defaultPainDelay);
-    // Withdraws a dodge offer still shown to the player.
-    ~DemonFrame() override;
 
     // Construction steps; the classes call them in this order, with their own
     // InitScriptVars between the frame events and the seek.
@@ -73,12 +71,6 @@ protected:
     // Whether a running pain timer holds off a new flinch.
     virtual bool PainWaitsForTimer() const { return true; }
 
-    // The player, while there is one, is told; nothing happens without him.
-    void SendToPlayer(const char *message);
-    void ShowDodge();
-    void HideDodge();
-
     const char *kind;
     StateNumbers states;
-    bool dodgeShown;
 };

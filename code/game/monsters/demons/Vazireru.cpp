@@ -230,7 +230,7 @@ void Vazireru::PlayShootAnim() {
 void Vazireru::ShootFireball() {
     // A target that has gone gives nothing to aim at: the shot is skipped.
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
-    if (!target || !gGame) return;
+    if (!target || !gGame || !MayAttack(target)) return;
     PlayShootSound();
 
     float pitch = 0.0f, yaw = 0.0f;

@@ -28,7 +28,6 @@ VuraZezuro::VuraZezuro(Properties &props)
       spawnHealth(health),
       stageSpeedScale(1.2f),
       justMeleed(false),
-      dodgeShown(false),
       fireballLaunchHeight(64.0f),
       fireballSpeed(15.0f) {
     painChance = 0.1f;
@@ -52,11 +51,6 @@ VuraZezuro::VuraZezuro(Properties &props)
     InitState(properties);
     PlaySightSound();
     muzzleFlash.LinkModelMaterial(modelController);
-}
-
-VuraZezuro::~VuraZezuro() {
-    // A boss removed mid-swing must not leave the player's dodge prompt up.
-    HideDodge();
 }
 
 void VuraZezuro::InitFrameEvents() {
@@ -97,24 +91,6 @@ void VuraZezuro::PlayAttackMeleeAnim() {
     else
         PlayAnim("melee2", &melee2Events, false);
     PlayOwnSound("Monsters/VuraZezuro/Melee");
-}
-
-void VuraZezuro::ShowDodge() {
-    if (dodgeShown) return;
-    boost::shared_ptr<GameObject> player = Player();
-    if (!player) return;
-    Properties none;
-    player->RecvMessage("ShowDodge", none);
-    dodgeShown = true;
-}
-
-void VuraZezuro::HideDodge() {
-    if (!dodgeShown) return;
-    dodgeShown = false;
-    boost::shared_ptr<GameObject> player = Player();
-    if (!player) return;
-    Properties none;
-    player->RecvMessage("HideDodge", none);
 }
 
 bool VuraZezuro::ShouldMove() const {
@@ -266,7 +242,7 @@ void VuraZezuro::FeMeleeSwing() {
 void VuraZezuro::ShootFireball() {
     // The target may have gone since the throw began: then nothing is thrown.
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
-    if (!target || !gGame) return;
+    if (!target || !gGame || !MayAttack(target)) return;
     Properties bag = NextFireballBag(*target);
     AddToReleaseWaitList(gGame->GetObjectManager().Instance(bag));
     muzzleFlash.Start(0.5f, 0.0f);

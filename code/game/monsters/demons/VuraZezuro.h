@@ -37,7 +37,6 @@ public:
     static int sFireballCounter;
 
     explicit VuraZezuro(Properties &props);
-    ~VuraZezuro() override;
 
     void OnPlayerDied() override;
     void MonsterTick() override;
@@ -67,8 +66,6 @@ public:
     void InitState(Properties &props) override { Sight(); }
 
     void PlayAttackMeleeAnim();
-    void ShowDodge();
-    void HideDodge();
     bool ShouldMove() const override;
     bool IsPainAllowedInCurrentState() const { return state == kApproachMelee; }
     void ShootFireball();
@@ -106,9 +103,6 @@ public:
     int spawnHealth;
     float stageSpeedScale;
     bool justMeleed;
-    // True between a "ShowDodge" sent and its "HideDodge", so each offer is
-    // withdrawn exactly once however the swing ends.
-    bool dodgeShown;
     // Where the fireball starts above the feet and how far it flies a tick.
     float fireballLaunchHeight;
     float fireballSpeed;

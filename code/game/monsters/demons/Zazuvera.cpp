@@ -201,6 +201,7 @@ void Zazuvera::ShootFireball() {
         Log(kLogPrint, "zazuvera '%s': no target to shoot at\n", name.c_str());
         return;
     }
+    if (!MayAttack(target)) return;
     char fireballName[256];
     snprintf(fireballName, sizeof fireballName, "%s_fireball_%i", name.c_str(), sFireballCounter);
     ++sFireballCounter;

@@ -132,6 +132,18 @@ TEST_F(FiendTest, ARangedFiendStandsFacingItsTargetAndThrowsOnFrameElevenInItsTu
     EXPECT_TRUE(TickUntil([&] { return Fiend::sFireballCounter == before + 2; }, 40));
 }
 
+// A throw from out of the player's sight is never thrown; in his sight it is.
+TEST_F(FiendTest, AFiendThrowsOnlyWhileThePlayerSeesIt) {
+    const Vector3 eye(0.0f, 72.0f, -200.0f);
+    LookFrom(eye, Vector3(-600.0f, 72.0f, -200.0f));
+    boost::shared_ptr<Fiend> f = MakeFiend("f");
+    const int before = Fiend::sFireballCounter;
+    game.Tick(90);
+    EXPECT_EQ(Fiend::sFireballCounter, before);
+    LookFrom(eye, f->BodyCentre());
+    EXPECT_TRUE(TickUntil([&] { return Fiend::sFireballCounter > before; }, 60));
+}
+
 TEST_F(FiendTest, AnAttackWhoseAnimationIsTooShortNeverLands) {
     boost::shared_ptr<Fiend> f = MakeFiend("f", "{ modelname = 'stubby' }");
     game.Tick(40);

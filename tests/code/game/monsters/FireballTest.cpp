@@ -26,11 +26,15 @@ public:
     }
     void MSG_ShowDodge(Properties &payload) { Heard("ShowDodge", payload); }
     void MSG_HideDodge(Properties &payload) { Heard("HideDodge", payload); }
+    // A hit names the fireball that struck.
     void MSG_TakeDamage(Properties &payload) {
         float damage = 0.0f;
+        std::string attacker;
         EXPECT_TRUE(payload.Get<float>("damage", damage));
-        EXPECT_EQ(payload.Size(), 1u);
+        EXPECT_TRUE(payload.Get<std::string>("attacker", attacker));
+        EXPECT_EQ(payload.Size(), 2u);
         damages.push_back(damage);
+        attackers.push_back(attacker);
         heard.push_back("TakeDamage");
     }
     void Heard(const char *message, Properties &payload) {
@@ -40,6 +44,7 @@ public:
     bool dodging = false;
     std::vector<std::string> heard;
     std::vector<float> damages;
+    std::vector<std::string> attackers;
 };
 
 class FlightSound : public SoundInstance {
@@ -116,12 +121,55 @@ TEST_F(FireballTest, AHitDamagesTheTargetOnceAndEndsTheOffer) {
     ASSERT_TRUE(TickUntil([&] { return !Alive("f"); }, 40));
     Expect({"ShowDodge", "TakeDamage", "HideDodge"});
     EXPECT_EQ(dodger->damages, std::vector<float>{7.0f});
+    EXPECT_EQ(dodger->attackers, std::vector<std::string>{"f"});
     EXPECT_EQ(following->last->stops, std::vector<bool>{false});
     EXPECT_EQ(following->Count("Monsters/Fireball/Hit"), 1);
     EXPECT_NE(lines.Prints().find("Fireball hit 'hero'"), std::string::npos);
     EXPECT_EQ(following->Count("Monsters/Fireball/Fly"), 1);
     game.Tick(5);
     Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+}
+
+// Aimed at the player, a fireball offers its dodge only while he sees it,
+// and one he cannot see as it reaches him passes him by. Removed in flight,
+// it takes its offer back.
+TEST_F(FireballTest, TheDodgeAndTheHitComeOnlyInThePlayersSight) {
+    // The eye 300 behind the player at the origin, looking along +z.
+    const Vector3 eye(0.0f, 0.0f, -300.0f);
+    LookFrom(eye, Vector3());
+    // From the side: 45 degrees off the view, in it from about x = 170.
+    boost::shared_ptr<Fireball> side = Throw("side", Vector3(300.0f, 0.0f, 0.0f), "hero", Vector3(-10.0f, 0.0f, 0.0f),
+                                             "{ lob = false }");
+    Expect({});
+    game.Tick(10);
+    Expect({});
+    ASSERT_TRUE(TickUntil([&] { return !dodger->heard.empty(); }, 10));
+    EXPECT_GT(side->transform.position.x, 150.0f);
+    side.reset();
+    ASSERT_TRUE(TickUntil([&] { return !Alive("side"); }, 40));
+    Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+
+    // Seen as it is thrown, then the player looks away: the offer goes and
+    // the fireball flies past him.
+    dodger->heard.clear();
+    Throw("ahead", Vector3(0.0f, 0.0f, 200.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    Expect({"ShowDodge"});
+    game.Tick(5);
+    LookFrom(eye, Vector3(-600.0f, 0.0f, -300.0f));
+    game.Tick();
+    Expect({"ShowDodge", "HideDodge"});
+    ASSERT_TRUE(TickUntil([&] { return !Alive("ahead"); }, 40));
+    EXPECT_EQ(dodger->damages, std::vector<float>{5.0f});
+    Expect({"ShowDodge", "HideDodge"});
+    EXPECT_NE(lines.Prints().find("Fireball missed"), std::string::npos);
+
+    dodger->heard.clear();
+    LookFrom(eye, Vector3());
+    boost::shared_ptr<Fireball> gone =
+        Throw("gone", Vector3(0.0f, 0.0f, 200.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    gone->ReleaseFromManager();
+    gone.reset();
+    Expect({"ShowDodge", "HideDodge"});
 }
 
 TEST_F(FireballTest, TheArcTopsOutAtHalfTheThrowCappedFromSevenSixtyEightOn) {

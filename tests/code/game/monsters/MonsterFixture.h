@@ -23,6 +23,8 @@ public:
         AddEvent("Died");
         HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &PlayerDouble::MSG_TakeDamage));
         HandleMessage("Constricted", fastdelegate::MakeDelegate(this, &PlayerDouble::MSG_Constricted));
+        HandleMessage("ShowDodge", fastdelegate::MakeDelegate(this, &PlayerDouble::MSG_ShowDodge));
+        HandleMessage("HideDodge", fastdelegate::MakeDelegate(this, &PlayerDouble::MSG_HideDodge));
     }
     static boost::shared_ptr<GameObject> Create(Properties &p) {
         return boost::shared_ptr<GameObject>(new PlayerDouble(p));
@@ -32,7 +34,12 @@ public:
         float damage = 0.0f;
         payload.Get<float>("damage", damage);
         hits.push_back(damage);
+        std::string by;
+        payload.Get<std::string>("attacker", by);
+        attackers.push_back(by);
     }
+    void MSG_ShowDodge(Properties &) { ++dodgeOffers; }
+    void MSG_HideDodge(Properties &) { --dodgeOffers; }
     void MSG_Constricted(Properties &payload) {
         std::string by;
         payload.Get<std::string>("constrictor", by);
@@ -40,8 +47,11 @@ public:
         if (alreadyHeld) payload.Set<bool>("AlreadyConstricted", true);
     }
     std::vector<float> hits;
+    std::vector<std::string> attackers;
     std::vector<std::string> constrictors;
     bool alreadyHeld = false;
+    // Dodge offers shown and not yet withdrawn.
+    int dodgeOffers = 0;
 };
 
 // The base alone: counts its behaviour's ticks and its news of the player's death.
@@ -89,6 +99,9 @@ protected:
         for (int i = 1; i <= 6; ++i) CacheModel("gibs_0" + std::to_string(i), {{"idle", 1}});
         player = boost::dynamic_pointer_cast<PlayerDouble>(Spawn("PlayerDouble", "player1"));
         game.player = player;
+        // The kinds' behaviour is checked without a view, where nothing is
+        // out of the player's sight; the tests of sight place the camera.
+        game.withCamera = false;
     }
 
     boost::shared_ptr<Zombie> MakeZombie(const std::string &name, const std::string &keys = "{}",
@@ -111,6 +124,13 @@ protected:
         payload.Set<float>("painMultiplier", painMultiplier);
         if (extra) payload.Set<bool>(extra, true);
         object.RecvMessage("TakeDamage", payload);
+    }
+    // The player's view from the eye toward a point (up is +y); nothing
+    // outside it reaches him.
+    void LookFrom(const Vector3 &eye, const Vector3 &at) {
+        game.withCamera = true;
+        game.camera.LookAt(eye, at, Vector3(0.0f, 1.0f, 0.0f));
+        game.camera.SnapFwd();
     }
     // Ticks until the condition holds, at most a limit; true when it held.
     template <class Condition>

@@ -245,6 +245,7 @@ TEST_F(MonsterDrawTest, TheFlashDrawsInTheMonstersFrameOnlyWhileLitLinkedAndShow
 
 TEST_F(MonsterDrawTest, TheWarningReticleSitsOverTheMonsterOnlyWhenItIsInFront) {
     // The camera at the origin looks along +z.
+    game.withCamera = true;
     game.PlaceCamera(Vector3());
     boost::shared_ptr<Warner> ahead = Make("ahead", Vector3(0.0f, -2.0f, 50.0f));
     ahead->OnDrawUI();

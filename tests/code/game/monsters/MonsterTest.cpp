@@ -285,6 +285,122 @@ TEST_F(MonsterTest, ThePlayersDeathFreezesEveryMonsterWhereItIs) {
     EXPECT_EQ(late->playerDeaths, 0);
 }
 
+// A level whose results show stands still behind them, as for a death.
+TEST_F(MonsterTest, AnEndedLevelFreezesEveryMonsterWhereItIs) {
+    boost::shared_ptr<PlainMonster> m = MakePlain("m");
+    game.Tick(10);
+    const int ticks = m->behaviourTicks;
+    game.levelOver = true;
+    game.Tick(100);
+    EXPECT_EQ(m->behaviourTicks, ticks);
+    EXPECT_EQ(m->playerDeaths, 0);
+}
+
+// --- Sight ---
+
+namespace {
+
+// The player's eye 200 behind the origin, looking along +z past it.
+const Vector3 kEye(0.0f, 72.0f, -200.0f);
+
+}  // namespace
+
+// Nothing reaches the player from out of his sight: a zombie within reach
+// but beside his view swings at nothing; once he turns to it its blows land,
+// each naming it. Its head alone in view is enough.
+TEST_F(MonsterTest, BlowsLandOnlyWhileThePlayerSeesTheMonster) {
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z =
+        MakeZombie("z", "{ melee_range = 1000, speed = 0, melee_damage = 3 }", Vector3(400.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(z->SeenByPlayer());
+    ASSERT_TRUE(TickUntil([&] { return z->state == Zombie::kAttack; }));
+    game.Tick(120);
+    EXPECT_TRUE(player->hits.empty());
+
+    LookFrom(kEye, z->BodyCentre());
+    EXPECT_TRUE(z->SeenByPlayer());
+    ASSERT_TRUE(TickUntil([&] { return !player->hits.empty(); }));
+    EXPECT_EQ(player->hits[0], 3.0f);
+    EXPECT_EQ(player->attackers[0], "z");
+
+    // Only its head at the bottom of the view: still in sight (a head held
+    // high over a small body, the view tipped up 34 degrees).
+    boost::shared_ptr<Zombie> tall =
+        MakeZombie("tall", "{ radius = 10, headoffsety = 150, speed = 0 }", Vector3(400.0f, 0.0f, 0.0f));
+    LookFrom(kEye, Vector3(400.0f, 373.0f, 0.0f));
+    EXPECT_FALSE(game.camera.SphereInView(tall->BodyCentre(), tall->bodySphere.radius));
+    EXPECT_TRUE(game.camera.SphereInView(tall->HeadCentre(), tall->headSphere.radius));
+    EXPECT_TRUE(tall->SeenByPlayer());
+    // Hidden, or without a view at all.
+    z->DisableDraw();
+    EXPECT_FALSE(z->SeenByPlayer());
+    z->EnableDraw();
+    game.withCamera = false;
+    EXPECT_TRUE(z->SeenByPlayer());
+}
+
+// A dodge is offered only for a monster the player sees, once, and is
+// withdrawn as soon as it leaves his view.
+TEST_F(MonsterTest, ADodgeOfferLastsOnlyWhileThePlayerSeesTheMonster) {
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<PlainMonster> ahead = MakePlain("ahead", "{ radius = 20 }", Vector3(0.0f, 0.0f, 100.0f));
+    boost::shared_ptr<PlainMonster> behind = MakePlain("behind", "{ radius = 20 }", Vector3(0.0f, 0.0f, -400.0f));
+    behind->ShowDodge();
+    EXPECT_EQ(player->dodgeOffers, 0);
+    ahead->ShowDodge();
+    ahead->ShowDodge();
+    EXPECT_EQ(player->dodgeOffers, 1);
+    game.Tick(5);
+    EXPECT_EQ(player->dodgeOffers, 1);
+    LookFrom(kEye, Vector3(-600.0f, 72.0f, -200.0f));
+    game.Tick();
+    EXPECT_EQ(player->dodgeOffers, 0);
+    EXPECT_FALSE(ahead->dodgeShown);
+}
+
+// "StandDown": a monster out of the player's sight stops and hides for good
+// at once, giving up its dodge offer and its turn to throw; one he sees
+// fights on until it leaves his view. A hidden one cannot be hit.
+TEST_F(MonsterTest, AMonsterStandsDownOnceThePlayerDoesNotSeeIt) {
+    Monster::sFireballQueue.Reset();
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<PlainMonster> ahead = MakePlain("ahead", "{ radius = 20 }", Vector3(0.0f, 0.0f, 100.0f));
+    boost::shared_ptr<PlainMonster> behind = MakePlain("behind", "{ radius = 20 }", Vector3(0.0f, 0.0f, -400.0f));
+    ahead->ShowDodge();
+    for (const auto &m : {ahead, behind}) {
+        m->AddToFireballQueue(1.0f);
+        m->RecvMessage("StandDown");
+    }
+    EXPECT_TRUE(behind->stoodDown);
+    EXPECT_FALSE(behind->tickEnabled);
+    EXPECT_FALSE(behind->drawEnabled);
+    EXPECT_FALSE(behind->IsInFireballQueue());
+    EXPECT_FALSE(behind->MayAttack());
+
+    const int ticks = ahead->behaviourTicks;
+    game.Tick(3);
+    EXPECT_EQ(ahead->behaviourTicks, ticks + 3);
+    EXPECT_TRUE(ahead->IsInFireballQueue());
+    EXPECT_EQ(player->dodgeOffers, 1);
+    EXPECT_TRUE(ahead->MayAttack());
+
+    LookFrom(kEye, Vector3(-600.0f, 72.0f, -200.0f));
+    game.Tick(3);
+    EXPECT_TRUE(ahead->stoodDown);
+    EXPECT_EQ(ahead->behaviourTicks, ticks + 3);
+    EXPECT_FALSE(ahead->IsInFireballQueue());
+    EXPECT_EQ(player->dodgeOffers, 0);
+    EXPECT_EQ(Monster::sFireballQueue.Size(), 0u);
+    // Back in view it stays gone, and shots pass where it stood.
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    game.Tick(3);
+    EXPECT_FALSE(ahead->drawEnabled);
+    CollisionInfo info;
+    float t1 = 0.0f, t2 = 0.0f;
+    EXPECT_FALSE(ahead->IsTouchingLine(info, kEye, Vector3(0.0f, -0.2f, 1.0f), t1, t2));
+    EXPECT_TRUE(Alive("ahead"));
+}
+
 // --- Gibs ---
 
 namespace {

@@ -234,6 +234,22 @@ TEST_F(ZombieTest, AGrabHurtsOncePerShakeUntilTheZombieIsHit) {
     EXPECT_NEAR(z->seekMover.GetMinSpeed(), 1.2f, 1e-5f);
 }
 
+// A grab from out of the player's sight closes on nothing; in his sight it holds.
+TEST_F(ZombieTest, AGrabTakesHoldOnlyWhileThePlayerSeesTheZombie) {
+    const Vector3 eye(0.0f, 72.0f, -200.0f);
+    LookFrom(eye, Vector3(-600.0f, 72.0f, -200.0f));
+    boost::shared_ptr<Zombie> z = CloseZombie("z", "{ is_grabby = true, speed = 4 }");
+    ASSERT_TRUE(TickUntil([&] { return z->state == Zombie::kStartGrab; }));
+    game.Tick(60);
+    EXPECT_TRUE(player->constrictors.empty());
+    EXPECT_TRUE(player->hits.empty());
+    EXPECT_NE(z->state, Zombie::kLoopGrab);
+
+    LookFrom(eye, z->BodyCentre());
+    ASSERT_TRUE(TickUntil([&] { return z->state == Zombie::kLoopGrab; }));
+    EXPECT_EQ(player->constrictors, std::vector<std::string>{"z"});
+}
+
 TEST_F(ZombieTest, AZombieFindingThePlayerHeldBacksOffWithoutHurtingHim) {
     player->alreadyHeld = true;
     boost::shared_ptr<Zombie> z = CloseZombie("z", "{ is_grabby = true }");

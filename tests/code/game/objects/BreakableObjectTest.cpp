@@ -209,6 +209,10 @@ TEST_F(BreakableObjectTest, SecretItem) {
     bool secret = false;
     EXPECT_TRUE(item->properties.Get<bool>("IsSecret", secret));
     EXPECT_TRUE(secret);
+    // The item knows its crate counted it: it does not count itself again.
+    bool fromBreakable = false;
+    EXPECT_TRUE(item->properties.Get<bool>(BreakableObject::kItemFromBreakableKey, fromBreakable));
+    EXPECT_TRUE(fromBreakable);
     float ammo = 0;
     EXPECT_TRUE(item->properties.Get<float>("ammo", ammo));
     EXPECT_EQ(ammo, 4.0f);

@@ -41,6 +41,7 @@ public:
         return boost::shared_ptr<GameObject>();
     }
     void AddSecretToLevelTotal() override { ++secretsTotal; }
+    bool IsLevelOver() const override { return levelOver; }
     TolvaneClient *GetClient() override { return client; }
     bool GetLevelFogEnd(float &distance) const override {
         if (!hasLevel) return false;
@@ -54,6 +55,7 @@ public:
     bool withCamera = true;
     std::vector<Effect> effects;
     int secretsTotal = 0;
+    bool levelOver = false;
     bool hasLevel = true;
     float fogEnd = 768.0f;
     // The rail camera's owner, for the objects that shake it; none by default.

@@ -87,4 +87,33 @@ TEST_F(PickupItemTest, KeysOfTheWrongTypeKeepTheDefaults) {
     EXPECT_FALSE(Touches(*small, 6.0f));
 }
 
+// Each pickup counts once toward the level's totals: as an item, or as a
+// secret unless a crate left it (the crate counted it when it was built).
+TEST_F(PickupItemTest, CountsOnceAsAnItemOrASecret) {
+    struct Case {
+        const char *name;
+        bool secret, fromBreakable, keys;
+        uint32_t items, secrets;
+    } cases[] = {
+        {"plain", false, false, false, 1, 0},
+        {"loose_secret", true, false, true, 0, 1},
+        {"crate_content", true, true, true, 0, 0},
+        // Only a secret is counted with a crate: an item stays an item.
+        {"odd_item", false, true, true, 1, 0},
+    };
+    for (const Case &c : cases) {
+        game->stats = StatsTracker();
+        Properties p;
+        p.Set("name", c.name);
+        p.Set("modelname", "none");
+        if (c.keys) {
+            p.Set("IsSecret", c.secret);
+            p.Set("isFromBreakable", c.fromBreakable);
+        }
+        ASSERT_TRUE(Spawn(p)) << c.name;
+        EXPECT_EQ(game->stats.itemsTotal, c.items) << c.name;
+        EXPECT_EQ(game->stats.secretsTotal, c.secrets) << c.name;
+    }
+}
+
 }  // namespace

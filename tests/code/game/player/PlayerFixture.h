@@ -130,6 +130,7 @@ public:
         return boost::shared_ptr<GameObject>();
     }
     StatsTracker &GetStats() override { return stats; }
+    void AddSecretToLevelTotal() override { ++stats.secretsTotal; }
     void OnLock() override {}
     void OnUnlock() override {}
     bool IsPaused() const override { return paused; }

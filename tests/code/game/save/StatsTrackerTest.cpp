@@ -136,6 +136,39 @@ TEST_F(StatsTrackerTest, ALoadedCheckpointKeepsTheReloadedTotalsAndDropsTheDamag
     EXPECT_EQ(live.lastTick, clock.Ticks());
 }
 
+// A level resumed further on builds only what lies ahead of the checkpoint:
+// the totals stay those of the whole level, so what was taken before the
+// checkpoint never outnumbers them.
+TEST_F(StatsTrackerTest, ALevelResumedFurtherOnKeepsTheSavedTotals) {
+    StatsTracker live;
+    live.itemsTotal = 3;
+    live.secretsTotal = 0;
+    live.OnCheckpointLoaded(Counted());
+    EXPECT_EQ(live.itemsTotal, 9u);
+    EXPECT_EQ(live.itemsTaken, 4u);
+    EXPECT_EQ(live.secretsTotal, 2u);
+    EXPECT_EQ(live.secretsTaken, 1u);
+}
+
+// A pickup counts once by its name, however often it is taken (a checkpoint
+// reload brings it back); one without a name counts each time. A loaded
+// checkpoint carries the names over.
+TEST_F(StatsTrackerTest, APickupCountsOnceByName) {
+    StatsTracker t;
+    const struct {
+        uint64_t name;
+        bool secret;
+    } takes[] = {{11, false}, {11, false}, {12, true}, {12, true}, {0, false}, {0, false}, {13, false}};
+    for (const auto &take : takes) t.OnPickupTaken(take.name, take.secret);
+    EXPECT_EQ(t.itemsTaken, 4u);
+    EXPECT_EQ(t.secretsTaken, 1u);
+    StatsTracker reloaded;
+    reloaded.OnCheckpointLoaded(t);
+    reloaded.OnPickupTaken(13, false);
+    reloaded.OnPickupTaken(14, false);
+    EXPECT_EQ(reloaded.itemsTaken, 5u);
+}
+
 TEST_F(StatsTrackerTest, UpdatingTheTotalTimeChangesOnlyThePlayTime) {
     StatsTracker copy = Counted();
     StatsTracker live;

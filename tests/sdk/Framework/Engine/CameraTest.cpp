@@ -30,6 +30,15 @@ Vector3 DirectionOf(float yawDeg, float elevationDeg) {
     return Vector3(std::sin(y) * std::cos(e), std::sin(e), std::cos(y) * std::cos(e));
 }
 
+// A camera of the display's shape at (3, -2, 7), turned to the angles.
+Camera TurnedCamera(float yawDeg, float elevationDeg) {
+    Camera c;
+    c.SetAspect(float(gGfx->GetDisplayWidth()) / float(gGfx->GetDisplayHeight()));
+    c.LookAt(Vector3(3, -2, 7), Vector3(3, -2, 7) + DirectionOf(yawDeg, elevationDeg), Vector3(0, 1, 0));
+    c.SnapFwd();
+    return c;
+}
+
 }  // namespace
 
 TEST_F(CameraTest, FreshCameraLooksAlongZ) {
@@ -154,10 +163,7 @@ TEST_F(CameraTest, ProjectAndUnprojectTheScreenCentre) {
     for (int rotation : {-90, 90, 0}) {
         gGfx->SetDisplayRotation(rotation);
         const float w = float(gGfx->GetDisplayWidth()), h = float(gGfx->GetDisplayHeight());
-        Camera c;
-        c.SetAspect(w / h);
-        c.LookAt(Vector3(3, -2, 7), Vector3(3, -2, 7) + DirectionOf(30, 20), Vector3(0, 1, 0));
-        c.SnapFwd();
+        const Camera c = TurnedCamera(30, 20);
         Vector3 nearPoint, direction;
         ASSERT_TRUE(c.Unproject(Vector2(w / 2, h / 2), nearPoint, direction));
         ExpectNear(direction, c.Fwd(), 1e-3f);
@@ -238,4 +244,40 @@ TEST(Client, OwnsACameraWithEmptyHooks) {
     client.FrameBegin();
     client.FrameEnd();
     EXPECT_EQ(client.GetCamera(), &client.camera);
+}
+
+// What SphereInView keeps agrees with what Project puts on the screen: a
+// body whose centre projects inside the screen is in view, one behind the
+// camera or well past a screen edge is not, and one whose centre is just
+// past an edge is in view while its radius reaches in.
+TEST_F(CameraTest, SphereInViewAgreesWithTheScreen) {
+    const float w = float(gGfx->GetDisplayWidth()), h = float(gGfx->GetDisplayHeight());
+    const Camera c = TurnedCamera(30, 0);
+    Vector3 nearPoint, direction;
+    struct Case {
+        Vector2 screen;
+        float distance, radius;
+        bool inView;
+    } cases[] = {
+        {Vector2(w / 2, h / 2), 300, 20, true},
+        {Vector2(5, 5), 300, 1, true},
+        {Vector2(w / 2, h / 2), -300, 20, false},  // behind
+        {Vector2(w / 2, h / 2), 4000, 20, false},  // past the far plane
+    };
+    for (const Case &k : cases) {
+        ASSERT_TRUE(c.Unproject(k.screen, nearPoint, direction));
+        EXPECT_EQ(c.SphereInView(c.Position() + direction * k.distance, k.radius), k.inView)
+            << k.screen.x << ", " << k.screen.y << " at " << k.distance;
+    }
+    // Beside the view: 300 ahead and far to the right, then near enough
+    // to the edge that the radius reaches in.
+    const Vector3 ahead = c.Position() + c.Fwd() * 300.0f;
+    EXPECT_FALSE(c.SphereInView(ahead + c.Right() * 600.0f, 20.0f));
+    Vector2 screen;
+    ASSERT_TRUE(c.Unproject(Vector2(w + 4, h / 2), nearPoint, direction));
+    const Vector3 pastEdge = c.Position() + direction * 300.0f;
+    ASSERT_TRUE(c.Project(pastEdge, screen));
+    EXPECT_GT(screen.x, w);
+    EXPECT_FALSE(c.SphereInView(pastEdge, 0.5f));
+    EXPECT_TRUE(c.SphereInView(pastEdge, 20.0f));
 }

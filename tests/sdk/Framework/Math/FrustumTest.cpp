@@ -67,3 +67,29 @@ TEST(Frustum, ValueZeroCountsAsInside) {
     const float zero[16] = {};
     EXPECT_TRUE(Frustum(zero).PointInFrustum(Vector3(1e6f, -3, 2)));
 }
+
+TEST(Frustum, SphereTable) {
+    const Frustum f(Projection());
+    struct Case {
+        Vector3 c;
+        float r;
+        bool inside;
+    } cases[] = {
+        {{0, 0, -10}, 1, true},
+        {{0, 0, 10}, 1, false},      // behind the eye
+        {{0, 0, 3}, 4, true},        // behind, but reaching past the near plane
+        {{0, 0, -0.5f}, 0.1f, false},
+        {{15, 0, -10}, 1, false},    // right of the 90-degree view
+        {{15, 0, -10}, 4, true},     // its edge 3.5 from the side plane reaches in
+        {{-15, 0, -10}, 3, false},   // 3.54 outside the left plane
+        {{0, -15, -10}, 4, true},
+        {{0, 0, -103}, 2, false},    // beyond the far plane
+        {{0, 0, -101}, 2, true},
+        {{0, 0, -10}, 0, true},      // a point
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(f.SphereInFrustum(c.c, c.r), c.inside) << c.c.x << ", " << c.c.y << ", " << c.c.z << " r " << c.r;
+    // Zero planes cut nothing off.
+    const float zero[16] = {};
+    EXPECT_TRUE(Frustum(zero).SphereInFrustum(Vector3(1e6f, -3, 2), 0.0f));
+}

@@ -75,6 +75,8 @@ protected:
         player = boost::dynamic_pointer_cast<PlayerDouble>(Spawn("PlayerDouble", "player1"));
         game.player = player;
         Vazireru::sFireballCounter = 0;
+        // Checked without a view, where nothing is out of the player's sight.
+        game.withCamera = false;
     }
 
     // Far enough from the player at the origin never to reach him unless asked.
