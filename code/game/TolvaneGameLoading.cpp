@@ -64,6 +64,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     levelHasCheckpoint = false;
     if (gSound) gSound->StopEverything();
     Pause(true);
+    ++hudLetGoCount;
     levelSetupInProgress = true;
     worldVisible = true;
 
