@@ -98,6 +98,13 @@ bool ReadCheckpointIn(const std::string &documents, CheckpointSaveData &out) {
     return true;
 }
 
+void WriteCheckpointIn(const std::string &documents, const CheckpointSaveData &data) {
+    CheckpointRecordBytes bytes;
+    EncodeCheckpointRecord(data, bytes);
+    std::ofstream(documents + "/checkpoint", std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 int ChallengeIndex(const std::string &title) {
     std::ifstream file(DesktopResourceFolder() + "/Challenges.lua");
     int index = 0;

@@ -53,6 +53,8 @@ void StartWhenLoaded(TolvaneGame &game, const std::string &level);
 float RailPosition(TolvaneGame &game);
 // The checkpoint record in the documents folder; false when there is none whole.
 bool ReadCheckpointIn(const std::string &documents, CheckpointSaveData &out);
+// Leaves the record there, as a player's earlier run would have.
+void WriteCheckpointIn(const std::string &documents, const CheckpointSaveData &data);
 
 // A challenge's place in the shipped challenge list: every challenge
 // declares its title on a line of its own, in the list's order (-1: none).

@@ -8,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,7 +33,7 @@ namespace {
 // New Game, Cadet and the loading screen's tap, as the other play-throughs;
 // the HUD is up and the ride quiet from kPlayPass on.
 const int kPlayPass = 300;
-// Passes for the filtered aim to settle after a key.
+// Passes for the aim to settle after a key, with room to spare.
 const int kSettle = 45;
 
 testkit::Recording IntoLevel1(const std::string &documents) {
@@ -456,10 +455,7 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
         saved.inventory.bullets = 200;
         saved.inventory.shells = 20;
         saved.inventory.valid = true;
-        CheckpointRecordBytes bytes;
-        EncodeCheckpointRecord(saved, bytes);
-        std::ofstream(docs.File("checkpoint"), std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        testkit::WriteCheckpointIn(docs.Path(), saved);
     }
     testkit::Recording rec;
     rec.documents = docs.Path();
@@ -489,7 +485,6 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
                 click(Vector2(0.5f * (button->boundsMin.x + button->boundsMax.x),
                               0.5f * (button->boundsMin.y + button->boundsMax.y)));
             };
-            if (getenv("TRACE66")) printf("TRACE pass %d step %d level %s load %d/%d paused %d\n", pass, int(step), game->GetLevelName().c_str(), game->GetLoadScreen().enabled, game->GetLoadScreen().levelLoaded, game->IsPaused());
             const bool waitsForTap = game->GetLevelName() == "level1" && game->GetLoadScreen().enabled &&
                                      game->GetLoadScreen().levelLoaded;
             const bool playing = game->GetLevelName() == "level1" && !game->GetLoadScreen().enabled &&
