@@ -48,11 +48,18 @@ TEST(Level5BotPlay, ReachesTheStatisticsScreenAliveWithoutAnErrorLine) {
         const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
         EXPECT_EQ(testkit::FaultLines(lines, kMissedSound), "");
         testkit::ExpectStatisticsReachedAlive(report);
-        // The vault fights back: the bot is hurt, and it fights its way through.
-        EXPECT_LT(report.lowestHealth, 100);
+        // It fights its way through.
         EXPECT_GT(report.shotsHit, 0);
         testkit::PrintRide(options, report);
     }
+    // The vault fights back: a player who only watches is hurt on Cadet
+    // (one who fights, aiming as at once as the keys and mouse allow, may
+    // put every thrower down before its first fireball lands).
+    testkit::BotOptions watching = testkit::RideOptions("level5", testkit::Ride{"cadet", false}, 30 * 60 * 2);
+    watching.fight = false;
+    std::string lines;
+    const testkit::BotReport watched = testkit::PlayBotPrinting(watching, lines);
+    EXPECT_LT(watched.lowestHealth, 100);
 }
 
 // "Burn the Brood": the bot, put on the vault from the challenge list,
