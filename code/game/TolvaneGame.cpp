@@ -313,9 +313,22 @@ void TolvaneGame::OnClickEnd(const EV_ClickEnd &) {
     SendEvent(tap);
 }
 
+void TolvaneGame::OnClickUpdate(const EV_ClickUpdate &event) {
+    // A finger that lifts while another stays down (on the desktop, a key's
+    // finger on a HUD button) raises no "Tap"; the loading screen takes it
+    // all the same, so nothing held elsewhere can keep the level from starting.
+    for (const ClickData &click : event.clicks)
+        if (click.phase == kTouchPhaseEnded) {
+            Properties none;
+            loadScreen.OnTap(none);
+            return;
+        }
+}
+
 void TolvaneGame::Pause(bool pause) {
     if (pause == paused) return;
     paused = pause;
+    if (pause) ++hudLetGoCount;
     // A paused HUD hears no releases: let go of its buttons now, so the gun
     // does not fire on after the pause when the finger left meanwhile.
     if (pause)

@@ -87,7 +87,7 @@ public:
     virtual void DrawObjects();
 
     void OnClickStart(const EV_ClickStart &) override {}
-    void OnClickUpdate(const EV_ClickUpdate &) override {}
+    void OnClickUpdate(const EV_ClickUpdate &event) override;
     void OnClickEnd(const EV_ClickEnd &event) override;
 
     void TickPaused();
@@ -232,6 +232,7 @@ public:
     std::string GetLevelName() const override { return levelName; }
     bool HudButtonPoint(int button, float &x, float &y) const override;
     float LookReach() const override { return client.TiltLimit(); }
+    unsigned int HudLetGoCount() const override { return hudLetGoCount; }
 
     // GameInterface
     double GetGameTimeMs() const override { return gameClock.totalMsec; }
@@ -283,6 +284,8 @@ private:
     boost::weak_ptr<UIElement> centerPrintElements;
     boost::weak_ptr<UIElement> centerPrint;
     bool paused = false;
+    // Moves on at every pause and level load (HudLetGoCount).
+    unsigned int hudLetGoCount = 0;
     bool cinematicRunning = false;
     bool waitingForTap = false;
     bool playerDied = false;

@@ -13,6 +13,7 @@
 #include "code/game/monsters/Monster.h"
 #include "code/game/objects/ObjectVisManager.h"
 #include "code/game/player/Player.h"
+#include "code/game/player/ScriptNumbers.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
 
@@ -34,6 +35,24 @@ Player *CachedPlayer(const boost::weak_ptr<GameObject> &player) {
 void SendWithPayload(EventHost<Properties> &host, const char *name, Properties &payload) {
     EventHost<Properties>::EventPtr event;
     if (host.GetEvent(name, event)) event->Send(payload);
+}
+
+// A carried inventory (a checkpoint, a level started again or the next one)
+// never leaves the player without a way to win the fight ahead: each kind of
+// ammunition is raised to the level script's floor, within its cap. A level
+// without the global has no floor for that kind.
+void RaiseAmmoToFloors(TolvaneGameScript &script, Player &player) {
+    static const struct {
+        const char *global;
+        AmmoType kind;
+    } kFloors[] = {{"AmmoFloorShells", Shells}, {"AmmoFloorBullets", Bullets}, {"AmmoFloorCells", Cells}};
+    for (const auto &floor : kFloors) {
+        const luabind::object value = script.GetGlobal(floor.global);
+        if (luabind::type(value) != LUA_TNUMBER) continue;
+        const unsigned int wanted = ScriptAmountFromNumber(luabind::object_cast<float>(value));
+        const unsigned int held = player.GetAmmoCountForType(floor.kind);
+        if (held < wanted) player.AddAmmo(floor.kind, wanted - held);
+    }
 }
 
 }  // namespace
@@ -67,6 +86,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     levelOver = false;
     if (gSound) gSound->StopEverything();
     Pause(true);
+    ++hudLetGoCount;
     levelSetupInProgress = true;
     worldVisible = true;
 
@@ -361,6 +381,8 @@ void TolvaneGame::UpdateStatsScreen(Properties &bag) {
 }
 
 void TolvaneGame::PostSkipChunks() {
-    RestoreInventory(carriedInventory, CachedPlayer(player));
+    Player *current = CachedPlayer(player);
+    RestoreInventory(carriedInventory, current);
+    if (current && carriedInventory.valid && script) RaiseAmmoToFloors(*script, *current);
     levelSetupInProgress = false;
 }

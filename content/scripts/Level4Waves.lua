@@ -63,26 +63,28 @@ local function HoldFor(name, monsters, func)
 	game:Spawn(relay)
 end
 
--- First aid and ammunition left just ahead by the fallen of a landing:
--- its floor's height, where they lie and { kind, amount } of each.
+-- First aid and ammunition on a landing, laid out as its fight begins: its
+-- floor's height, where they lie and { kind, amount } of each. They lie at
+-- the landing's far end, beyond where its monsters come from (a box in the
+-- line of fire would stop the shots), in view and within reach of a tap while
+-- the fight goes on, and nearer as the climb passes them.
 local Supplies = {
-	court = { 0, -3720, { { "health" }, { "bullets", 100 } } },
-	guard = { 192, -1500, { { "health" }, { "shells" } } },
-	grab = { 384, 820, { { "health" }, { "bullets", 100 } } },
-	guards = { 576, 3000, { { "health" }, { "bullets", 150 } } },
+	court = { 0, -2920, { { "health" }, { "bullets", 100 } } },
+	guard = { 192, -680, { { "health" }, { "shells" } } },
+	grab = { 384, 1590, { { "health" }, { "bullets", 100 } } },
+	guards = { 576, 3790, { { "health" }, { "bullets", 150 } } },
 }
 
 local function Supply(landing)
 	local y, z, items = unpack(Supplies[landing])
-	local x = { 40, 120 }
+	local x = { 56, -40 }
 	for i, item in ipairs(items) do
 		Hud_Pickup("pickup_" .. landing .. "_" .. i, item[1], item[2], x[i], y + 9.6, z)
 	end
 end
 
 -- The climb goes on, past what the landing's fight left.
-local function Climb(landing)
-	if landing then Supply(landing) end
+local function Climb()
 	game:SetCameraSpeed(StairSpeed, 0.05)
 end
 
@@ -104,7 +106,8 @@ function Stair_Start()
 		OnRail("stair_court", 40, 72, -3890, "Stair_Court")
 		OnRail("stair_guard", 0, 264, -1630, "Stair_FirstGuard")
 	end
-	-- A climb resumed at a checkpoint finds the supplies of the fight just won.
+	-- A climb resumed at a checkpoint finds the supplies of the landing
+	-- whose fight was just won.
 	if LEVEL_CHECKPOINT == 2 then Supply("guard") end
 	if LEVEL_CHECKPOINT == 3 then Supply("guards") end
 	if LEVEL_CHECKPOINT < 3 then
@@ -118,11 +121,12 @@ function Stair_Court()
 	Zombie("zombie_court_1", -180, 0, -3100)
 	Zombie("zombie_court_2", 0, 0, -2980, { do_sight = true })
 	Zombie("zombie_court_3", 200, 0, -3220)
+	Supply("court")
 	HoldFor("stair_court", { "zombie_court_1", "zombie_court_2", "zombie_court_3" }, "Stair_CourtClear")
 end
 
 function Stair_CourtClear()
-	Climb("court")
+	Climb()
 end
 
 function Stair_FirstGuard()
@@ -132,13 +136,14 @@ function Stair_FirstGuard()
 	Zombie("zombie_guard_1", -120, 192, -900)
 	Zombie("zombie_guard_2", 140, 192, -720, { do_sight = true })
 	OfferCover("stair_cover_1", -150, 232, -1500)
+	Supply("guard")
 	HoldFor("stair_guard", { "zguard_stair_1", "zombie_guard_1", "zombie_guard_2" }, "Stair_FirstGuardClear")
 end
 
 function Stair_FirstGuardClear()
 	WithdrawCover()
 	game:SaveCheckpoint(2)
-	Climb("guard")
+	Climb()
 end
 
 -- The quick one lunges out of the dark just ahead and is hard to stop in
@@ -150,11 +155,12 @@ function Stair_Grab()
 	Zombie("zombie_grab_1", -200, 384, 1350, { do_sight = true })
 	Zombie("zombie_grab_2", 100, 384, 1450)
 	Zombie("zombie_grab_3", -40, 384, 1560)
+	Supply("grab")
 	HoldFor("stair_grab", { "zombie_grabber", "zombie_grab_1", "zombie_grab_2", "zombie_grab_3" }, "Stair_GrabClear")
 end
 
 function Stair_GrabClear()
-	Climb("grab")
+	Climb()
 end
 
 function Stair_TwoGuards()
@@ -167,6 +173,7 @@ function Stair_TwoGuards()
 	Zombie("zombie_guards_1", -160, 576, 3500)
 	Zombie("zombie_guards_2", 120, 576, 3600, { do_sight = true })
 	OfferCover("stair_cover_2", -150, 616, 2980)
+	Supply("guards")
 	HoldFor("stair_guards",
 	        { "zguard_stair_2", "zguard_stair_3", "zombie_guards_1", "zombie_guards_2" }, "Stair_TwoGuardsClear")
 end
@@ -174,7 +181,7 @@ end
 function Stair_TwoGuardsClear()
 	WithdrawCover()
 	game:SaveCheckpoint(3)
-	Climb("guards")
+	Climb()
 end
 
 function Stair_Summit()

@@ -131,14 +131,16 @@ end
 
 function Choir_Start()
 	Props()
-	-- Pickups in the open, within reach of the rail.
+	-- Pickups in the open, within reach of the rail; the bullets of each
+	-- halt lie ahead of where the camera waits, in view for its fight.
 	Hud_Pickup("pickup_health_6a", "health", nil, 64, 9.6, -2048)
-	Hud_Pickup("pickup_bullets_6a", "bullets", 100, -64, 9.6, -1408)
+	Hud_Pickup("pickup_bullets_6a", "bullets", 100, -24, 9.6, -1120)
 	Hud_Pickup("pickup_health_6b", "health", nil, 96, 9.6, 2048)
 	Hud_Pickup("pickup_shells_6c", "shells", 16, -80, 9.6, 2496)
 	Hud_Pickup("pickup_shells_6b", "shells", 24, 0, 9.6, 3520)
+	Hud_Pickup("pickup_bullets_6b", "bullets", 100, 32, 9.6, 3840)
 	-- A secret: shells in the dark corner behind the right stalls.
-	Hud_Pickup("pickup_secret_6", "shells", 24, 560, 73.6, 2304, true)
+	Hud_Pickup("pickup_secret_6", "shells", 24, 432, 73.6, 2304, true)
 
 	-- The sentry robot over the altar, glowing teal.
 	local sentry = game:Spawn({ classname = "SentryBot", name = "sentry1", modelname = "sentry",

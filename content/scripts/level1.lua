@@ -41,10 +41,10 @@ function LevelMain()
 	Fiends_Start()
 	Zodev_Start()
 	-- Pickups: first aid and shells on the way, and a secret box of bullets
-	-- by the right wall halfway down the hall.
+	-- toward the right wall halfway down the hall, where it shows clear of the buttons.
 	Hud_Pickup("pickup_health_1", "health", nil, 48, 9.6, -2048)
 	Hud_Pickup("pickup_shells_1", "shells", nil, -80, 9.6, -1792)
-	Hud_Pickup("pickup_secret_1", "bullets", 50, 336, 9.6, 320, true)
+	Hud_Pickup("pickup_secret_1", "bullets", 50, 224, 9.6, 320, true)
 	Story_Start()
 	Level_EndAt(2800, "Level1_End")
 	-- The second checkpoint: the far end, before its zombies come.

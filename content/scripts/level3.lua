@@ -46,14 +46,16 @@ end
 
 -- Every roar leaves a fresh ammunition box in front of the camera, so a
 -- player whose shots were spent while it could not be hurt can still finish
--- it on any difficulty.
+-- it on any difficulty. Each in a place of its own: one left lying would
+-- hide the next behind it.
+local RoarSpots = { { 48, 360 }, { -48, 360 }, { 0, 300 } }
 local resupplies = 0
 local bossStage = VuraZezuro_Stage
 function VuraZezuro_Stage()
 	bossStage()
 	resupplies = resupplies + 1
-	local side = resupplies % 2 == 0 and -1 or 1
-	Hud_Pickup("pickup_bullets_3_roar" .. resupplies, "bullets", 100, side * 64, 9.6, 256)
+	local spot = RoarSpots[(resupplies - 1) % #RoarSpots + 1]
+	Hud_Pickup("pickup_bullets_3_roar" .. resupplies, "bullets", 100, spot[1], 9.6, spot[2])
 end
 
 -- It rises at the arena's far end, beyond sight; its entrance comes once

@@ -86,7 +86,7 @@ local Vaults = {
 			{ { "zombie", 260, -1980, { speed = 1.9 } }, { "zombie", -150, -1880 },
 			  { "zombie", 0, -1900, { do_sight = true, speed = 2.24, is_grabby = true } } },
 		},
-		supplies = { { "health", nil, -48, -2400 }, { "bullets", 100, 48, -2380 } },
+		supplies = { { "health", nil, -48, -2240 }, { "bullets", 100, 48, -2220 } },
 	},
 	{
 		id = "b", stopZ = -320, period = 4, checkpoint = 3,
@@ -96,7 +96,7 @@ local Vaults = {
 			{ { "fiend", 0, 500 }, { "zombie", -200, 400, { do_sight = true, speed = 2.24, is_grabby = true } },
 			  { "zombie", 230, 200, { speed = 1.9 } } },
 		},
-		supplies = { { "health", nil, -48, -160 }, { "bullets", 150, 48, -140 }, { "shells", nil, 0, -100 } },
+		supplies = { { "health", nil, -48, 0 }, { "bullets", 150, 48, 20 }, { "shells", nil, 0, 60 } },
 	},
 	{
 		id = "c", stopZ = 1800, period = 4,

@@ -277,9 +277,11 @@ private:
     }
 
     // A pickup is taken as a player takes it: a tap on it where it shows,
-    // when nothing stands in front of it; a few tries each at most.
+    // when nothing stands in front of it; a few tries each at most. Not while
+    // fire is held: a player busy shooting reaches for nothing else (and the
+    // recording's tap, a touch of its own, would let the held fire go).
     void TakePickups(TolvaneGame &game, int pass) {
-        if (pass < mNextPickupTap) return;
+        if (pass < mNextPickupTap || mFiring) return;
         TolvaneCamera &camera = game.GetClient()->GetRailCamera();
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             const PickupItem *item = dynamic_cast<const PickupItem *>(entry.second.get());

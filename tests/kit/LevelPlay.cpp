@@ -98,6 +98,13 @@ bool ReadCheckpointIn(const std::string &documents, CheckpointSaveData &out) {
     return true;
 }
 
+void WriteCheckpointIn(const std::string &documents, const CheckpointSaveData &data) {
+    CheckpointRecordBytes bytes;
+    EncodeCheckpointRecord(data, bytes);
+    std::ofstream(documents + "/checkpoint", std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 int ChallengeIndex(const std::string &title) {
     std::ifstream file(DesktopResourceFolder() + "/Challenges.lua");
     int index = 0;
@@ -115,6 +122,34 @@ BotReport PlayBotPrinting(const BotOptions &options, std::string &lines) {
     BotReport report = PlayBot(options);
     lines = capture.All();
     return report;
+}
+
+BotReport PlayBotFromEmptyCheckpoint(const std::string &level, int checkpoint, const Vector3 &at, int passes,
+                                     std::string &lines) {
+    BotOptions options;
+    options.level = level;
+    options.dodge = false;
+    options.passes = passes;
+    // The level runs from a few passes after its loading screen's tap.
+    const int save = kStartLevelTapPass + 10;
+    options.more = [&](ShellHeadless &shell) {
+        shell.AddCall(save, [&] {
+            TolvaneGame *game = Game();
+            Player *player = game ? ThePlayer(*game) : nullptr;
+            if (!player) return;
+            game->GetClient()->GetRailCamera().JumpToNearestPoint(at);
+            game->SetLevelCheckpoint(float(checkpoint));
+            for (AmmoType kind : {Shells, Bullets, Cells}) player->SetAmmoCountForType(kind, 0);
+            for (unsigned int slot = 0; slot < 3; ++slot) player->SetWeaponMagazineCount(slot, 0);
+            ::SaveCheckpoint();
+            game->DeferLoadCheckpoint(true);
+        });
+    };
+    return PlayBotPrinting(options, lines);
+}
+
+std::string EmptyCheckpointName(const ::testing::TestParamInfo<EmptyCheckpoint> &info) {
+    return "Checkpoint" + std::to_string(info.param.number);
 }
 
 std::string RideName(const ::testing::TestParamInfo<Ride> &info) { return info.param.difficulty; }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Math/Vector3.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "kit/BotPlay.h"
 
@@ -52,6 +53,8 @@ void StartWhenLoaded(TolvaneGame &game, const std::string &level);
 float RailPosition(TolvaneGame &game);
 // The checkpoint record in the documents folder; false when there is none whole.
 bool ReadCheckpointIn(const std::string &documents, CheckpointSaveData &out);
+// Leaves the record there, as a player's earlier run would have.
+void WriteCheckpointIn(const std::string &documents, const CheckpointSaveData &data);
 
 // A challenge's place in the shipped challenge list: every challenge
 // declares its title on a line of its own, in the list's order (-1: none).
@@ -69,6 +72,21 @@ struct Ride {
 std::string RideName(const ::testing::TestParamInfo<Ride> &info);
 // The bot's options for that ride of the level, for at most that many passes.
 BotOptions RideOptions(const std::string &level, const Ride &ride, int passes);
+
+// The bot's ride of a level on Cadet from one of its checkpoints saved with
+// empty guns: the level starts, its camera is set down on the point (the
+// checkpoint's trigger) and the checkpoint saved there with no ammunition in
+// hand or carried, then loaded back as after a death; the bot plays on
+// from it for at most that many passes.
+BotReport PlayBotFromEmptyCheckpoint(const std::string &level, int checkpoint, const Vector3 &at, int passes,
+                                     std::string &lines);
+// A checkpoint of a level by its number and the z of its trigger on the rail
+// (which runs along z at x 0); a test named by the number.
+struct EmptyCheckpoint {
+    int number;
+    float z;
+};
+std::string EmptyCheckpointName(const ::testing::TestParamInfo<EmptyCheckpoint> &info);
 
 // The ride reached the statistics screen and the player never died; what
 // went wrong is said otherwise.

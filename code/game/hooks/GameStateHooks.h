@@ -19,6 +19,10 @@ public:
     // Where a touch presses the HUD button (ShellHudButton) in screen
     // points, or false while none is shown or the player takes no touches.
     virtual bool HudButtonPoint(int button, float &x, float &y) const { return false; }
+    // How many times the game has let go of every press on its HUD (each
+    // pause and each level load): a desktop shell lifts its keys' fingers
+    // when the count moves on.
+    virtual unsigned int HudLetGoCount() const { return 0; }
     // The look angle away from the neutral pose that takes the aim to the
     // screen's edge (radians).
     virtual float LookReach() const { return 0.3490659f; }

@@ -14,7 +14,11 @@ struct LowPass {
     // Changes smaller than the threshold are jitter: the output holds still.
     void Step(float v) {
         if (std::fabs(v - value) < threshold) return;
-        value = v * 0.0625f + value * 0.9375f;
+        Set(v * 0.0625f + value * 0.9375f);
+    }
+
+    void Set(float v) {
+        value = v;
         if (value > limit) value = limit;
         if (value < -limit) value = -limit;
     }
@@ -41,17 +45,22 @@ float ClampedAsin(float v) {
 
 }  // namespace
 
-bool AccelTransformAndFilter(float &x, float &y, float &z, float &outX, float &outY) {
+bool AccelTransformAndFilter(float &x, float &y, float &z, float &outX, float &outY, bool smooth) {
     sFilter.lastX = x;
     sFilter.lastY = y;
     sFilter.lastZ = z;
     float a = ClampedAsin(x) - sFilter.neutralX;
     if (sFilter.invertLook) a = -a;
     if (z >= 0.0f) a = -a;
-    sFilter.filterX.Step(a);
+    const float b = ClampedAsin(y) - sFilter.neutralY;
+    if (smooth) {
+        sFilter.filterX.Step(a);
+        sFilter.filterY.Step(b);
+    } else {
+        sFilter.filterX.Set(a);
+        sFilter.filterY.Set(b);
+    }
     outX = sFilter.filterX.value;
-    float b = ClampedAsin(y) - sFilter.neutralY;
-    sFilter.filterY.Step(b);
     outY = sFilter.filterY.value;
     return true;
 }

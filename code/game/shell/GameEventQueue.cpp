@@ -94,8 +94,8 @@ void GameEventQueue::PostMemoryWarning() {
     Post([] { sGameEventQueue->MemoryWarning(); });
 }
 
-void GameEventQueue::PostAccelerate(float x, float y, float z) {
-    Post([x, y, z] { sGameEventQueue->Accelerate(x, y, z); });
+void GameEventQueue::PostAccelerate(float x, float y, float z, bool smooth) {
+    Post([x, y, z, smooth] { sGameEventQueue->Accelerate(x, y, z, smooth); });
 }
 
 void GameEventQueue::AppendTouchRecord(int type, const std::function<bool(std::vector<ClickData> &)> &append) {
@@ -165,7 +165,10 @@ void GameEventQueue::RefreshDesktopView() {
     AccelNeutral(neutralX, neutralY);
     aimWindow.centreX = neutralX;
     aimWindow.centreY = neutralY;
-    if (game) aimWindow.reach = game->LookReach();
+    if (game) {
+        aimWindow.reach = game->LookReach();
+        hudLetGoCount = game->HudLetGoCount();
+    }
 }
 
 bool GameEventQueue::HudButtonPoint(ShellHudButton button, float &x, float &y) {
@@ -183,6 +186,11 @@ ShellAimWindow GameEventQueue::AimWindow() {
     return sGameEventQueue ? sGameEventQueue->aimWindow : ShellAimWindow();
 }
 
+unsigned int GameEventQueue::HudLetGoCount() {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    return sGameEventQueue ? sGameEventQueue->hudLetGoCount : 0;
+}
+
 void GameEventQueue::ResignActive() {
     if (GameStateHooks *game = CurrentGameStateHooks()) game->OnLock();
 }
@@ -193,7 +201,7 @@ void GameEventQueue::BecomeActive() {
 
 void GameEventQueue::MemoryWarning() {}
 
-void GameEventQueue::Accelerate(float x, float y, float z) {
+void GameEventQueue::Accelerate(float x, float y, float z, bool smooth) {
     if (delegate) {
         delegate->lastAccelUpdateFrameAgo = 0;
         delegate->UpdateOrientationForAccel(x);
@@ -208,7 +216,7 @@ void GameEventQueue::Accelerate(float x, float y, float z) {
     event.x = x;
     event.y = y;
     event.z = z;
-    AccelTransformAndFilter(x, y, z, event.tiltAngleX, event.tiltAngleY);
+    AccelTransformAndFilter(x, y, z, event.tiltAngleX, event.tiltAngleY, smooth);
     if (gGfx && gGfx->GetDisplayRotation() > 0) {
         event.tiltAngleX = -event.tiltAngleX;
         event.tiltAngleY = -event.tiltAngleY;

@@ -42,7 +42,9 @@ public:
     static void PostResignActive();
     static void PostBecomeActive();
     static void PostMemoryWarning();
-    static void PostAccelerate(float x, float y, float z);
+    // smooth: a sensor's sample; false: a tilt the desktop's keys or mouse
+    // set exactly, which the tilt filter takes as it comes.
+    static void PostAccelerate(float x, float y, float z, bool smooth = true);
     // Appends one touch record of type: append adds the record's points to
     // the list it is given (with the mutex held); when it answers false no
     // record is made. Does nothing without a queue or off the main thread.
@@ -53,6 +55,7 @@ public:
     // saw it at the end of its last pass (nothing shown before that).
     static bool HudButtonPoint(ShellHudButton button, float &x, float &y);
     static ShellAimWindow AimWindow();
+    static unsigned int HudLetGoCount();
 
     // Game thread, once per loop pass: the tilt watchdog, then every pending
     // call in order, then every touch record, then a fresh view of the HUD's
@@ -63,7 +66,7 @@ public:
     void ResignActive();
     void BecomeActive();
     void MemoryWarning();
-    void Accelerate(float x, float y, float z);
+    void Accelerate(float x, float y, float z, bool smooth = true);
 
     size_t PendingCallCount() const { return pendingCalls.size(); }
     size_t TouchRecordCount() const { return touchEvents.size(); }
@@ -84,4 +87,5 @@ private:
     void RefreshDesktopView();
     HudPoint hudPoints[kHudButtonCount];
     ShellAimWindow aimWindow;
+    unsigned int hudLetGoCount = 0;
 };

@@ -155,6 +155,11 @@ void TolvaneAppDelegate::Accelerometer(double x, double y, double z) {
     GameEventQueue::PostAccelerate(float(x), float(y), float(z));
 }
 
+void TolvaneAppDelegate::ExactTilt(double x, double y, double z) {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return;
+    GameEventQueue::PostAccelerate(float(x), float(y), float(z), false);
+}
+
 void TolvaneAppDelegate::ApplicationWillTerminate() {
     if (!mGameThreadStarted || mGameThreadFinished) return;
     mCancelled = true;
@@ -249,6 +254,8 @@ bool TolvaneAppDelegate::HudButtonPoint(ShellHudButton button, float &x, float &
 }
 
 ShellAimWindow TolvaneAppDelegate::AimWindow() { return GameEventQueue::AimWindow(); }
+
+unsigned int TolvaneAppDelegate::HudLetGoCount() { return GameEventQueue::HudLetGoCount(); }
 
 bool TolvaneAppDelegate::CanChangeOrientation() {
     // A window never turns: its tilt comes from keys and the mouse.

@@ -40,10 +40,12 @@ public:
     void ApplicationDidReceiveMemoryWarning() override;
     void ApplicationWillTerminate() override;
     void Accelerometer(double x, double y, double z) override;
+    void ExactTilt(double x, double y, double z) override;
     void Touches(ShellTouchCall call, const ShellTouchEvent &event) override;
     bool GameThreadFinished() const override { return mGameThreadFinished.load(); }
     bool HudButtonPoint(ShellHudButton button, float &x, float &y) override;
     ShellAimWindow AimWindow() override;
+    unsigned int HudLetGoCount() override;
 
     // False when the graphics module refused its context and the game never started.
     bool StartedGame() const { return mGameThreadStarted; }

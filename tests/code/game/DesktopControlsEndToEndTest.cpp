@@ -5,19 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <boost/pointer_cast.hpp>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Engine/GameInterface.h"
+#include "Engine/UIElement.h"
 #include "System/SystemModuleGfx.h"
+#include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/ui/HudKeys.h"
 #include "kit/EndToEnd.h"
+#include "kit/LevelPlay.h"
 #include "kit/TempDir.h"
 
 namespace {
@@ -25,7 +33,7 @@ namespace {
 // New Game, Cadet and the loading screen's tap, as the other play-throughs;
 // the HUD is up and the ride quiet from kPlayPass on.
 const int kPlayPass = 300;
-// Passes for the filtered aim to settle after a key.
+// Passes for the aim to settle after a key, with room to spare.
 const int kSettle = 45;
 
 testkit::Recording IntoLevel1(const std::string &documents) {
@@ -340,6 +348,249 @@ TEST(DesktopControlsEndToEnd, FireLetGoWhilePausedDoesNotFireOnAfterTheResume) {
     EXPECT_FALSE(seen[4].paused);
     EXPECT_FALSE(seen[5].paused);
     EXPECT_EQ(seen[5].magazine, seen[4].magazine);
+}
+
+// The crosshair's place before every pass from `from` to `to`, with a mouse
+// move or a key recorded in between by `record`.
+std::vector<Vector2> AimTrack(int from, int to, const std::function<void(ShellHeadless &)> &record) {
+    testkit::TempDir docs;
+    testkit::Recording rec = IntoLevel1(docs.Path());
+    std::vector<Vector2> track;
+    rec.passes = to + 2;
+    rec.more = [&](ShellHeadless &shell) {
+        for (int pass = from; pass <= to; ++pass) shell.AddCall(pass, [&track] { track.push_back(Aim()); });
+        record(shell);
+    };
+    testkit::PlayRecording(rec);
+    return track;
+}
+
+// The first index from `start` where the crosshair's x has left where it was there.
+size_t FirstMove(const std::vector<Vector2> &track, size_t start) {
+    size_t i = start;
+    while (i < track.size() && std::fabs(track[i].x - track[start].x) < 0.5f) ++i;
+    return i;
+}
+
+// Ticks from `start` (an index into the track) until the crosshair's x stays
+// within `tolerance` of where it comes to rest; -1 when it never does.
+int TicksToSettle(const std::vector<Vector2> &track, size_t start, float tolerance) {
+    if (track.empty() || start >= track.size()) return -1;
+    const float rest = track.back().x;
+    for (size_t i = start; i < track.size(); ++i) {
+        bool stays = true;
+        for (size_t j = i; j < track.size() && stays; ++j) stays = std::fabs(track[j].x - rest) <= tolerance;
+        if (stays) return int(i - start);
+    }
+    return -1;
+}
+
+// The desktop's aim is exact, not a sensor's: the crosshair follows a mouse
+// move and an arrow key with only the client's own halfway step per tick.
+// The input reaches the game after the tick of the pass it came in, so the
+// crosshair starts to move on the next one. A 200-point mouse move is then
+// within 5 % in four ticks and within 2 % in six; a held key moves it from
+// its first tick, faster over the first few, and after the release it moves
+// less than a point a tick within four ticks.
+TEST(DesktopControlsEndToEnd, TheCrosshairSettlesSoonAfterAMouseMoveAndStopsSoonAfterAKey) {
+    const int move = kPlayPass;
+    const std::vector<Vector2> mouse =
+        AimTrack(move, move + 40, [&](ShellHeadless &shell) { shell.AddMouseAim(move, 200.0f, 0.0f); });
+    ASSERT_EQ(mouse.size(), 41u);
+    EXPECT_NEAR(mouse.front().x, 240.0f, 3.0f);
+    EXPECT_NEAR(mouse.back().x - mouse.front().x, 200.0f, 6.0f);
+    const size_t first = FirstMove(mouse, 0);
+    EXPECT_LE(first, 2u) << "passes before the crosshair answers a mouse move";
+    const int within5 = TicksToSettle(mouse, first, 10.0f), within2 = TicksToSettle(mouse, first, 4.0f);
+    EXPECT_GE(within5, 0);
+    EXPECT_LE(within5, 4) << "ticks for a 200-point mouse move to come within 5 %";
+    EXPECT_LE(within2, 6) << "ticks for a 200-point mouse move to come within 2 %";
+
+    const int press = kPlayPass, release = press + 30;
+    const std::vector<Vector2> key = AimTrack(press, release + 30, [&](ShellHeadless &shell) {
+        shell.AddKey(press, kKeyAimRight, true);
+        shell.AddKey(release, kKeyAimRight, false);
+    });
+    ASSERT_EQ(key.size(), 61u);
+    EXPECT_LE(FirstMove(key, 0), 2u) << "passes before the crosshair answers a key";
+    // Each of the first steps longer than the one before, then a steady speed
+    // (three passes take five 0.02-second samples).
+    std::vector<float> steps;
+    for (size_t i = 1; i < 6; ++i) steps.push_back(key[i].x - key[i - 1].x);
+    for (size_t i = 2; i < 4; ++i) EXPECT_GT(steps[i], steps[i - 1]) << i;
+    EXPECT_NEAR(key[29].x - key[26].x, key[26].x - key[23].x, 1.0f);
+    EXPECT_GT(key[29].x - key[26].x, 10.0f);
+    // Within two points of its rest, so that every later step is less than one.
+    const int stop = TicksToSettle(key, size_t(release - press), 2.0f);
+    std::printf("mouse: answers after %d passes, within 5%% in %d ticks, within 2%% in %d; key: stops %d ticks "
+                "after its release\n",
+                int(first), within5, within2, stop);
+    EXPECT_GE(stop, 0);
+    EXPECT_LE(stop, 4) << "ticks for the crosshair to stop after the key's release";
+}
+
+// What a key held through a scene change meets: the shell's mouse clicks
+// (through the window's controls, which hold the key's finger on its HUD
+// button), from the main menu's Resume into "level1" at a saved checkpoint,
+// then a death or Save and Quit while the key stays down.
+enum class HeldThrough { kDeath, kSaveAndQuit };
+
+struct HeldKeyPlay {
+    int startedAgain = -1;  // the pass the level started after the scene change
+    int loadScreenAgain = -1;
+    int magazineAtStart = -1, magazineLater = -1;
+    bool resumedFromMenuAgain = false;
+};
+
+HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
+    testkit::TempDir docs;
+    {
+        CheckpointSaveData saved;
+        saved.mapName = "level1";
+        saved.skyName = "skydome_mars";
+        saved.difficulty = "cadet";
+        saved.checkpointNumber = 2.0f;
+        saved.railPosition = 60.0f;
+        saved.inventory.weaponName = "minigun";
+        saved.inventory.bullets = 200;
+        saved.inventory.shells = 20;
+        saved.inventory.valid = true;
+        testkit::WriteCheckpointIn(docs.Path(), saved);
+    }
+    testkit::Recording rec;
+    rec.documents = docs.Path();
+    rec.passes = 1400;
+    rec.drawEvery = INT_MAX;
+    rec.sway = false;
+    rec.window = true;
+    HeldKeyPlay seen;
+    enum Step { kMenu, kFirstLoad, kPlaying, kChanged, kMenuAgain, kLoadAgain, kStarted } step = kMenu;
+    int nextClick = 0, startedPass = -1, keyDown = -1;
+    rec.more = [&](ShellHeadless &shell) {
+        shell.SetPassHook([&](int pass) {
+            TolvaneGame *game = testkit::Game();
+            if (!game || pass < 30) return;
+            auto click = [&](const Vector2 &at) {
+                if (pass < nextClick) return;
+                shell.AddMouse(pass, at.x, at.y, 0);
+                shell.AddMouse(pass + 2, at.x, at.y, 3);
+                nextClick = pass + 20;
+            };
+            auto resume = [&]() {
+                boost::shared_ptr<UIElement> button;
+                if (game->GetLevelName() != "mainmenu" || game->IsLevelLoadPending() ||
+                    game->IsCheckpointLoadPending() ||
+                    !game->resources.GetResource("MainMenu_button_resume_game_01", button))
+                    return;
+                click(Vector2(0.5f * (button->boundsMin.x + button->boundsMax.x),
+                              0.5f * (button->boundsMin.y + button->boundsMax.y)));
+            };
+            const bool waitsForTap = game->GetLevelName() == "level1" && game->GetLoadScreen().enabled &&
+                                     game->GetLoadScreen().levelLoaded;
+            const bool playing = game->GetLevelName() == "level1" && !game->GetLoadScreen().enabled &&
+                                 !game->IsPaused() && !game->IsLevelSetupInProgress();
+            switch (step) {
+            case kMenu:
+                // Clicked again until it takes (the menu may still be fading in).
+                resume();
+                if (game->IsCheckpointLoadPending()) step = kFirstLoad;
+                break;
+            case kFirstLoad:
+                if (waitsForTap) click(Vector2(240.0f, 160.0f));
+                if (playing) {
+                    step = kPlaying;
+                    startedPass = pass;
+                }
+                break;
+            case kPlaying:
+                if (pass == startedPass + 20) {
+                    shell.AddKey(pass, key, true);
+                    keyDown = pass;
+                }
+                if (keyDown < 0 || pass < keyDown + 10) break;
+                if (through == HeldThrough::kDeath) {
+                    Properties hit;
+                    hit.Set("damage", 1000.0f);
+                    if (Player *player = testkit::ThePlayer(*game)) player->RecvMessage("TakeDamage", hit);
+                    step = kChanged;
+                } else if (!game->IsPaused()) {
+                    shell.AddKey(pass, kKeyPause, true);
+                    shell.AddKey(pass + 1, kKeyPause, false);
+                    nextClick = pass + 10;
+                    step = kChanged;
+                }
+                break;
+            case kChanged:
+                if (through == HeldThrough::kSaveAndQuit) {
+                    boost::shared_ptr<UIElement> window = game->GetPauseMenu().pauseMenu.lock();
+                    Vector2 at;
+                    if (game->GetLevelName() == "level1" && window && game->GetPauseMenu().IsPauseMenuVisible() &&
+                        ShownButtonPoint(*window, "OnClickPause_SaveAndQuit", at))
+                        click(at);
+                    if (game->GetLevelName() == "mainmenu") step = kMenuAgain;
+                    break;
+                }
+                if (waitsForTap) {
+                    seen.loadScreenAgain = pass;
+                    step = kLoadAgain;
+                }
+                break;
+            case kMenuAgain:
+                resume();
+                if (game->IsCheckpointLoadPending()) {
+                    seen.resumedFromMenuAgain = true;
+                    step = kLoadAgain;
+                }
+                break;
+            case kLoadAgain:
+                if (waitsForTap) {
+                    if (seen.loadScreenAgain < 0) seen.loadScreenAgain = pass;
+                    click(Vector2(240.0f, 160.0f));
+                }
+                if (playing) {
+                    seen.startedAgain = pass;
+                    if (Player *player = testkit::ThePlayer(*game))
+                        if (player->GetCurrentWeapon()) seen.magazineAtStart = player->GetCurrentWeapon()->magazineCount;
+                    step = kStarted;
+                }
+                break;
+            case kStarted:
+                if (pass == seen.startedAgain + 30) {
+                    if (Player *player = testkit::ThePlayer(*game))
+                        if (player->GetCurrentWeapon()) seen.magazineLater = player->GetCurrentWeapon()->magazineCount;
+                    // Only now is the key let go.
+                    shell.AddKey(pass, key, false);
+                }
+                if (pass == seen.startedAgain + 35) RequestShellTermination(true);
+                break;
+            }
+        });
+    };
+    RequestShellTermination(false);
+    testkit::PlayRecording(rec);
+    RequestShellTermination(false);
+    return seen;
+}
+
+// Fire held from before the death through the checkpoint's loading screen:
+// a click on the screen still starts the level, and the gun, its key never
+// let go, stays quiet once it has.
+TEST(DesktopControlsEndToEnd, AKeyHeldAcrossADeathLeavesTheLoadingScreenTakingClicks) {
+    const HeldKeyPlay seen = PlayWithAKeyHeld(kKeyFire, HeldThrough::kDeath);
+    ASSERT_GE(seen.loadScreenAgain, 0) << "no loading screen after the death";
+    ASSERT_GE(seen.startedAgain, 0) << "the click on the loading screen did not start the level";
+    EXPECT_LT(seen.startedAgain - seen.loadScreenAgain, 40);
+    EXPECT_EQ(seen.magazineLater, seen.magazineAtStart);
+}
+
+// Dodge held into the pause menu, through Save and Quit, the main menu's
+// Resume and the loading screen: every click lands.
+TEST(DesktopControlsEndToEnd, AKeyHeldAcrossSaveAndQuitLeavesTheLoadingScreenTakingClicks) {
+    const HeldKeyPlay seen = PlayWithAKeyHeld(kKeyDodge, HeldThrough::kSaveAndQuit);
+    ASSERT_TRUE(seen.resumedFromMenuAgain) << "never back on the main menu's Resume";
+    ASSERT_GE(seen.loadScreenAgain, 0) << "no loading screen after Resume";
+    ASSERT_GE(seen.startedAgain, 0) << "the click on the loading screen did not start the level";
+    EXPECT_LT(seen.startedAgain - seen.loadScreenAgain, 40);
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ std::vector<Play> Plays() {
         // the player, and the meter falling while the fire button is held on
         // it: in the passage; throwing from the left node; its first fireball
         // reaching the camera; the boss running to the right node, where the
-        // aim, turned left and up onto it, meets it; the meter lower after
+        // aim, turned left onto it, meets it; the meter lower after
         // the burst.
         {"Level3_TheBossRisesInTheArenaThrowsAndTakesFire",
          "level3",
@@ -252,9 +252,7 @@ std::vector<Play> Plays() {
          nullptr,
          [](ShellHeadless &shell) {
              shell.AddKey(700, kKeyAimLeft, true);
-             shell.AddKey(716, kKeyAimLeft, false);
-             shell.AddKey(700, kKeyAimUp, true);
-             shell.AddKey(705, kKeyAimUp, false);
+             shell.AddKey(712, kKeyAimLeft, false);
          }},
         // The fire button held while the hall's zombie stands in front of the
         // crosshair: in sight, blood thrown out by the hits, gone once its

@@ -49,12 +49,18 @@ TEST(Level5BotPlay, ReachesTheStatisticsScreenAliveWithoutAnErrorLine) {
         EXPECT_EQ(testkit::FaultLines(lines, kMissedSound), "");
         testkit::ExpectStatisticsReachedAlive(report);
         testkit::ExpectNothingFromOutOfSight(report);
-        // The vault fights back: a bot that does not dodge is hurt (only by
-        // what it sees coming), and it fights its way through.
-        if (!play.dodge) EXPECT_LT(report.lowestHealth, 100);
+        // It fights its way through.
         EXPECT_GT(report.shotsHit, 0);
         testkit::PrintRide(options, report);
     }
+    // The vault fights back: a player who only watches is hurt on Cadet
+    // (one who fights, aiming as at once as the keys and mouse allow, may
+    // put every thrower down before its first fireball lands).
+    testkit::BotOptions watching = testkit::RideOptions("level5", testkit::Ride{"cadet", false}, 30 * 60 * 2);
+    watching.fight = false;
+    std::string lines;
+    const testkit::BotReport watched = testkit::PlayBotPrinting(watching, lines);
+    EXPECT_LT(watched.lowestHealth, 100);
 }
 
 // "Burn the Brood": the bot, put on the vault from the challenge list,

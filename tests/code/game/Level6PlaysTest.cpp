@@ -171,4 +171,23 @@ TEST(Level6Cover, TheScreensBrickStopsShotsAndItsArchLetsThemThrough) {
     for (size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(hits[i], shots[i].hit) << "shot " << i;
 }
 
+// Reached with nothing left to shoot (every magazine and the carried
+// ammunition empty), each checkpoint still leads to the level's end: the
+// restore's floor of ammunition and the supplies within reach of every fight
+// the ride waits for leave no dead end.
+class Level6EmptyCheckpoint : public ::testing::TestWithParam<testkit::EmptyCheckpoint> {};
+
+TEST_P(Level6EmptyCheckpoint, TheBotFinishesTheLevelFromIt) {
+    std::string lines;
+    const testkit::BotReport report = testkit::PlayBotFromEmptyCheckpoint(
+        "level6", GetParam().number, Vector3(0.0f, 72.0f, GetParam().z), 30 * 60 * 4, lines);
+    EXPECT_EQ(testkit::FaultLines(lines), "");
+    testkit::ExpectStatisticsReachedAlive(report);
+    std::printf("level6 from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps\n",
+                GetParam().number, report.statsPass, report.kills, report.pickupTaps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level6, Level6EmptyCheckpoint, ::testing::Values(testkit::EmptyCheckpoint{2, -1500.0f}, testkit::EmptyCheckpoint{3, 2240.0f}),
+                         testkit::EmptyCheckpointName);
+
 }  // namespace

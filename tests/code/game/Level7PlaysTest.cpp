@@ -151,4 +151,23 @@ TEST(Level7Checkpoint, TheLastCheckpointFastForwardsAndHandsOverTheInventory) {
     EXPECT_TRUE(aheadBuilt);
 }
 
+// Reached with nothing left to shoot (every magazine and the carried
+// ammunition empty), each checkpoint still leads to the level's end: the
+// restore's floor of ammunition and the supplies within reach of every fight
+// the ride waits for leave no dead end.
+class Level7EmptyCheckpoint : public ::testing::TestWithParam<testkit::EmptyCheckpoint> {};
+
+TEST_P(Level7EmptyCheckpoint, TheBotFinishesTheLevelFromIt) {
+    std::string lines;
+    const testkit::BotReport report = testkit::PlayBotFromEmptyCheckpoint(
+        "level7", GetParam().number, Vector3(0.0f, 72.0f, GetParam().z), 30 * 60 * 4, lines);
+    EXPECT_EQ(testkit::FaultLines(lines, kAllowed), "");
+    testkit::ExpectStatisticsReachedAlive(report);
+    std::printf("level7 from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps\n",
+                GetParam().number, report.statsPass, report.kills, report.pickupTaps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level7, Level7EmptyCheckpoint, ::testing::Values(testkit::EmptyCheckpoint{2, -1000.0f}, testkit::EmptyCheckpoint{3, 2100.0f}),
+                         testkit::EmptyCheckpointName);
+
 }  // namespace

@@ -118,6 +118,32 @@ TEST(ShippedLevelsTest, ACheckpointReloadRestoresTheStoredInventory) {
     EXPECT_EQ(reloaded, stored);
 }
 
+// A checkpoint saved with little or nothing left to shoot comes back with
+// at least the floor every level sets (12 shells, 100 bullets); what lies
+// above it stays as it was, and so do the magazines.
+TEST(ShippedLevelsTest, ACheckpointReloadRaisesTheAmmunitionToTheFloor) {
+    struct Case {
+        Held stored, reloaded;
+    } cases[] = {{{{"minigun", 0, 0}, 0}, {{"minigun", 12, 100}, 0}},
+                 {{{"shotgun", 3, 250}, 2}, {{"shotgun", 12, 250}, 2}},
+                 {{{"shotgun", 40, 60}, 1}, {{"shotgun", 40, 100}, 1}}};
+    std::vector<Held> reloaded;
+    testkit::PlayProbed("level1", 60 + 80 * 3, [&](int pass, TolvaneGame &game) {
+        const int step = (pass - 50) / 80, at = (pass - 50) % 80;
+        if (pass < 50 || step >= 3) return;
+        if (at == 0) {
+            if (step > 0) reloaded.push_back(Holding(game));
+            Equip(game, cases[step].stored);
+            ::SaveCheckpoint();
+        }
+        if (at == 5) game.DeferLoadCheckpoint(true);
+        if (at > 5) StartWhenLoaded(game, "level1");
+        if (step == 2 && at == 79) reloaded.push_back(Holding(game));
+    });
+    ASSERT_EQ(reloaded.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(reloaded[i], cases[i].reloaded) << i;
+}
+
 TEST(ShippedLevelsTest, TheNovaLeadsBackToTheOtherWeaponsAndReloadsWhenEmpty) {
     std::string given, changedTo;
     bool novaButtonShown = false;

@@ -1,5 +1,6 @@
 #include "code/game/monsters/demons/Zazuvera.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +26,8 @@ Zazuvera::Zazuvera(Properties &props)
       spawnTime(1.0f),
       spawnChance(0.5f),
       maxChildren(2),
+      summoned(0),
+      maxSummons(kDefaultMaxSummons),
       fireballSpacing(1.35f),
       fireballSpeed(15.0f),
       fireballAimDrop(72.0f) {
@@ -51,6 +54,8 @@ void Zazuvera::InitScriptVars(Properties &props) {
     props.Get<float>("spawn_chance", spawnChance);
     float slots = 0.0f;
     if (props.Get<float>("max_children", slots)) maxChildren = ScriptCountFromNumber(slots);
+    float summons = 0.0f;
+    if (props.Get<float>("max_summons", summons)) maxSummons = std::max(0, ScriptCountFromNumber(summons));
     ReadPainKeys(props);
     props.Get<float>("fireball_spacing_seconds", fireballSpacing);
 
@@ -137,6 +142,11 @@ void Zazuvera::TickSight() {
 
 void Zazuvera::TickGotoAttackNode() {
     if (seekMover.HasWaypoints()) return;
+    // All it may call up has come: from now on it only casts.
+    if (summoned >= maxSummons) {
+        Shoot();
+        return;
+    }
     if (maxChildren <= 0) {
         Spawn();
         return;
@@ -264,6 +274,7 @@ void Zazuvera::MSG_AddChild(Properties &payload) {
     payload.GetRequired<std::string>("name", childName);
     boost::shared_ptr<GameObject> child = gGame ? gGame->GetObjectManager().Get(childName) : nullptr;
     if (!child) return;
+    if (summoned < maxSummons) ++summoned;
     for (boost::weak_ptr<GameObject> &slot : children)
         if (slot.expired()) {
             slot = child;

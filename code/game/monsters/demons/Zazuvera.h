@@ -13,8 +13,10 @@
 // The summoning demon. It walks a cycle of attack nodes the script gives it;
 // at each node it either asks the level script to summon its children (the
 // script reports each child back with "AddChild") or, while its child slots
-// are full, casts a fireball at its target. Its casts take turns with the
-// other throwers through the monsters' shared queue.
+// are full, casts a fireball at its target. It calls up at most so many
+// children in all ("max_summons"), then only casts, so that a fight the ride
+// waits for always comes to an end. Its casts take turns with the other
+// throwers through the monsters' shared queue.
 class Zazuvera : public Monster {
 public:
     enum State {
@@ -33,6 +35,9 @@ public:
     static const int kMaxNodes = 5;
     // More child slots than any level could fill; a larger count is a typo.
     static const int kMaxChildSlots = 256;
+    // The children it calls up in all unless its table says otherwise: four
+    // summons of a pair.
+    static const int kDefaultMaxSummons = 8;
 
     explicit Zazuvera(Properties &props);
     ~Zazuvera() override {}
@@ -86,6 +91,9 @@ public:
     float spawnTime;
     float spawnChance;
     int maxChildren;
+    // The children reported so far, and how many it may call up in all.
+    int summoned;
+    int maxSummons;
     float fireballSpacing;
     // The fireball's flight per tick and, at the player, how far below his
     // eye it flies (its hit test is raised by as much).

@@ -66,6 +66,11 @@ void ShellHeadless::AddMouseAim(int pass, float dx, float dy) {
     mControlsUsed = true;
 }
 
+void ShellHeadless::AddMouse(int pass, float x, float y, int phase) {
+    mInputs.insert(std::make_pair(pass, MakeInput(Input::kMouse, x, y, phase)));
+    mControlsUsed = true;
+}
+
 void ShellHeadless::AddCall(int pass, const std::function<void()> &call) {
     Input input = MakeInput(Input::kCall);
     input.function = call;
@@ -236,6 +241,9 @@ void ShellHeadless::Deliver(ShellDelegate &delegate, const Input &input) {
         break;
     case Input::kMouseAim:
         mControls.MouseAim(delegate, float(input.x), float(input.y));
+        break;
+    case Input::kMouse:
+        mControls.Touch(delegate, DesktopControls::kMouseTouchId, float(input.x), float(input.y), int(input.z));
         break;
     case Input::kCall:
         if (input.function) input.function();

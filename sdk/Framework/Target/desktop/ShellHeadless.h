@@ -49,6 +49,10 @@ public:
     // screen points with the aim button held.
     void AddKey(int pass, DesktopKey key, bool down);
     void AddMouseAim(int pass, float dx, float dy);
+    // The left mouse button at a landscape screen point, pressed (phase 0),
+    // moved while down (1) or let go (3): a touch through the window's
+    // controls, which share one touch list with the keys' fingers.
+    void AddMouse(int pass, float x, float y, int phase);
     // Runs call while the game thread waits at the gate (to look at the game).
     void AddCall(int pass, const std::function<void()> &call);
     // Keeps the frame presented during that pass.
@@ -92,7 +96,7 @@ public:
 
     // One recorded input.
     struct Input {
-        enum Kind { kTouches, kTilt, kResign, kBecomeActive, kMemoryWarning, kSeed, kKey, kMouseAim, kCall };
+        enum Kind { kTouches, kTilt, kResign, kBecomeActive, kMemoryWarning, kSeed, kKey, kMouseAim, kMouse, kCall };
         Kind kind = kTouches;
         ShellTouchCall call = kShellTouchesBegan;
         ShellTouchEvent touches;

@@ -45,6 +45,9 @@ public:
     virtual void ApplicationWillTerminate() = 0;
     // One tilt sample in units of gravity along the device's axes.
     virtual void Accelerometer(double x, double y, double z) = 0;
+    // A tilt the desktop's keys or mouse set, in the same units: exact, not
+    // a sensor's reading, so it is taken without the sensor's smoothing.
+    virtual void ExactTilt(double x, double y, double z) { Accelerometer(x, y, z); }
     virtual void Touches(ShellTouchCall call, const ShellTouchEvent &event) = 0;
     // True once the game thread has ended.
     virtual bool GameThreadFinished() const = 0;
@@ -54,6 +57,10 @@ public:
     virtual bool HudButtonPoint(ShellHudButton, float &x, float &y) { return false; }
     // The look's reach as the game last saw it. User-interface thread.
     virtual ShellAimWindow AimWindow() { return ShellAimWindow(); }
+    // A count that moves on whenever the game lets go of every press on its
+    // HUD (a pause, a level load); a finger a key holds there is lifted
+    // then. User-interface thread.
+    virtual unsigned int HudLetGoCount() { return 0; }
 };
 
 // What the shell asks of the platform: the drawing surface, the tilt source,

@@ -11,7 +11,6 @@ namespace {
 
 const float kScreenWidth = 480.0f;
 const float kScreenHeight = 320.0f;
-const int64_t kMouseTouchId = -1;
 
 }  // namespace
 
@@ -81,7 +80,7 @@ bool ShellWindowSdl::Handle(ShellDelegate &delegate, const SDL_Event &e) {
         if (e.button.button == SDL_BUTTON_LEFT) {
             WindowToScreen(float(e.button.x), float(e.button.y), w, h, sx, sy);
             mMouseDown = true;
-            mControls.Touch(delegate, kMouseTouchId, sx, sy, 0);
+            mControls.Touch(delegate, DesktopControls::kMouseTouchId, sx, sy, 0);
         } else if (e.button.button == SDL_BUTTON_RIGHT) {
             mRightDrag = true;
         }
@@ -90,7 +89,7 @@ bool ShellWindowSdl::Handle(ShellDelegate &delegate, const SDL_Event &e) {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         if (mMouseDown) {
             WindowToScreen(float(e.motion.x), float(e.motion.y), w, h, sx, sy);
-            mControls.Touch(delegate, kMouseTouchId, sx, sy, 1);
+            mControls.Touch(delegate, DesktopControls::kMouseTouchId, sx, sy, 1);
         }
         if (mRightDrag && w > 0 && h > 0) {
             // In screen points, as the picture is scaled into the window.
@@ -103,7 +102,7 @@ bool ShellWindowSdl::Handle(ShellDelegate &delegate, const SDL_Event &e) {
         if (e.button.button == SDL_BUTTON_LEFT && mMouseDown) {
             WindowToScreen(float(e.button.x), float(e.button.y), w, h, sx, sy);
             mMouseDown = false;
-            mControls.Touch(delegate, kMouseTouchId, sx, sy, 3);
+            mControls.Touch(delegate, DesktopControls::kMouseTouchId, sx, sy, 3);
         } else if (e.button.button == SDL_BUTTON_RIGHT) {
             // The aim stays where the mouse left it.
             mRightDrag = false;

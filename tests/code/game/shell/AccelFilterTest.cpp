@@ -12,9 +12,9 @@ protected:
     void TearDown() override { AccelResetFilter(); }
 
     // One sample; answers the two outputs.
-    std::pair<float, float> Sample(float x, float y, float z) {
+    std::pair<float, float> Sample(float x, float y, float z, bool smooth = true) {
         float outX = 0, outY = 0;
-        AccelTransformAndFilter(x, y, z, outX, outY);
+        AccelTransformAndFilter(x, y, z, outX, outY, smooth);
         return std::make_pair(outX, outY);
     }
 };
@@ -62,6 +62,28 @@ TEST_F(AccelFilterTest, SignRulesAndClamps) {
     AccelResetFilter();
     AccelSetInvertLook(true);
     EXPECT_NEAR(Sample(0, s, 1.0f).second, a / 16, 1e-6f);
+}
+
+// The desktop's exact tilt: no easing and no jitter threshold, the same
+// signs, neutral pose and clamp; a sensor's sample afterwards eases on from it.
+TEST_F(AccelFilterTest, AnExactTiltIsTakenAsItComes) {
+    EXPECT_NEAR(Sample(std::sin(0.5f), std::sin(-0.25f), -1, false).first, 0.5f, 1e-6f);
+    EXPECT_NEAR(Sample(std::sin(0.5f), std::sin(-0.25f), -1, false).second, -0.25f, 1e-6f);
+    EXPECT_NEAR(Sample(std::sin(0.50005f), 0, -1, false).first, 0.50005f, 1e-6f);
+    EXPECT_NEAR(Sample(std::sin(0.3f), 0, -1, true).first, 0.50005f + (0.3f - 0.50005f) / 16, 1e-6f);
+    AccelSetInvertLook(true);
+    EXPECT_NEAR(Sample(std::sin(0.2f), 0, -1, false).first, -0.2f, 1e-6f);
+    AccelSetInvertLook(false);
+    Sample(std::sin(0.1f), std::sin(0.1f), -1, false);
+    AccelCalibrate();
+    const std::pair<float, float> out = Sample(std::sin(0.3f), std::sin(0.4f), -1, false);
+    EXPECT_NEAR(out.first, 0.2f, 1e-6f);
+    EXPECT_NEAR(out.second, 0.3f, 1e-6f);
+    // Past half a turn from the neutral pose it stops there.
+    AccelResetFilter();
+    Sample(-1.0f, 0, -1, false);
+    AccelCalibrate();
+    EXPECT_FLOAT_EQ(Sample(1.0f, 0, -1, false).first, 1.5707964f);
 }
 
 TEST_F(AccelFilterTest, CalibrationSetsTheNeutralPose) {

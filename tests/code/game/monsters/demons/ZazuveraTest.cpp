@@ -222,6 +222,44 @@ TEST_F(ZazuveraTest, TheChoiceAtANodeFollowsTheLivingChildren) {
     EXPECT_EQ(z->CountValidChildren(), 0);
 }
 
+// A held fight always ends: past its summons in all (eight by default,
+// "max_summons" otherwise, a count reported whether or not it found a slot)
+// it only casts, whatever its slots hold, even with none at all.
+TEST_F(ZazuveraTest, ItCallsUpSoManyChildrenInAllAndThenOnlyCasts) {
+    struct Case {
+        const char *keys;
+        int perCall;
+        int calls;  // summons it makes with every child dying at once
+    } cases[] = {{"{ max_children = 2, spawn_chance = 1.1 }", 2, 4},
+                 {"{ max_children = 2, max_summons = 3 }", 2, 2},
+                 {"{ max_children = 0, max_summons = 5.9 }", 1, 5},
+                 {"{ max_summons = 0 }", 2, 0},
+                 {"{ max_summons = -3 }", 2, 0}};
+    int i = 0;
+    for (const Case &c : cases) {
+        const std::string name = "z" + std::to_string(i++);
+        boost::shared_ptr<Zazuvera> z = Make(name, c.keys);
+        SummonChildren(name, c.perCall);
+        int calls = 0;
+        for (int arrival = 0; arrival < 12; ++arrival) {
+            // Every child has died and gone: the slots are all free again.
+            for (int k = 0; k < childCount; ++k)
+                if (boost::shared_ptr<GameObject> child = game.objects.Get("child" + std::to_string(k)))
+                    game.objects.Release(child);
+            Monster::sFireballQueue.Reset();
+            z->state = Zazuvera::kGotoAttackNode;
+            z->TickGotoAttackNode();
+            if (z->state != Zazuvera::kSpawn) continue;
+            z->stateTimer.StartCountdownSec(0.0f);
+            game.Tick();
+            ++calls;
+        }
+        EXPECT_EQ(calls, c.calls) << c.keys;
+        EXPECT_EQ(z->state, Zazuvera::kShoot) << c.keys;
+        game.objects.Release(z);
+    }
+}
+
 TEST_F(ZazuveraTest, ASummonThatReportsNoChildEndsInACast) {
     boost::shared_ptr<Zazuvera> z = Make("z", "{ spawn_time = 0.5, pain_chance = -1 }");
     z->Spawn();

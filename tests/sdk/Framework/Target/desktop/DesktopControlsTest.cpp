@@ -17,7 +17,8 @@ public:
     void ApplicationDidReceiveMemoryWarning() override {}
     void ApplicationWillTerminate() override {}
     bool GameThreadFinished() const override { return false; }
-    void Accelerometer(double x, double y, double z) override { samples.push_back({x, y, z}); }
+    void Accelerometer(double x, double y, double z) override { samples.push_back({x, y, z, false}); }
+    void ExactTilt(double x, double y, double z) override { samples.push_back({x, y, z, true}); }
     void Touches(ShellTouchCall call, const ShellTouchEvent &event) override {
         std::string line = std::to_string(int(call)) + ":";
         for (const ShellTouch &t : event.touches)
@@ -31,14 +32,17 @@ public:
         return true;
     }
     ShellAimWindow AimWindow() override { return window; }
+    unsigned int HudLetGoCount() override { return letGo; }
 
     struct Sample {
         double x, y, z;
+        bool exact;  // sent as the exact tilt of keys and mouse, not a sensor's
     };
     std::vector<Sample> samples;
     std::vector<std::string> touches;
     bool shown[kHudButtonCount] = {true, true, true, true, true};
     ShellAimWindow window;
+    unsigned int letGo = 0;
 };
 
 class DesktopControlsTest : public ::testing::Test {
@@ -154,12 +158,50 @@ TEST_F(DesktopControlsTest, HudKeysPressTheirButtonsWithAFingerOfTheirOwn) {
     EXPECT_EQ(delegate.touches, (std::vector<std::string>{"3: 100,200/4"}));
 }
 
+// No key's finger outstays its use: the game letting go of its HUD (a
+// pause, a level load) lifts every one, and the key then presses nothing
+// (not on a repeat either) until it is let go; any key let go lifts every
+// other key's finger but that of fire while fire is held. Otherwise a click
+// would only ever move a touch that never ends.
+TEST_F(DesktopControlsTest, KeyFingersLiftWhenTheGameLetsGoOfItsHudAndWhenAnyKeyIsLetGo) {
+    controls.Key(delegate, kKeyDodge, true);
+    delegate.letGo = 1;
+    Run(0.02);
+    controls.Key(delegate, kKeyDodge, true);  // a repeat
+    controls.Touch(delegate, -1, 10, 20, 0);
+    controls.Touch(delegate, -1, 10, 20, 3);
+    controls.Key(delegate, kKeyDodge, false);
+    controls.Key(delegate, kKeyDodge, true);
+    EXPECT_EQ(delegate.touches, (std::vector<std::string>{"0: 130,200/0", "2: 130,200/3", "0: 10,20/0", "2: 10,20/3",
+                                                          "0: 130,200/0"}));
+
+    // Fire held on top: an aim key let go lifts dodge's finger, not fire's.
+    delegate.touches.clear();
+    controls.Key(delegate, kKeyFire, true);
+    controls.Key(delegate, kKeyAimLeft, true);
+    controls.Key(delegate, kKeyAimLeft, false);
+    controls.Key(delegate, kKeyDodge, false);
+    EXPECT_EQ(delegate.touches, (std::vector<std::string>{"0: 130,200/2 100,200/0", "2: 130,200/3 100,200/2"}));
+
+    // A pause lets go of fire too, and fire held on is not pressed again by
+    // the samples, as it would be once a hidden button came back.
+    delegate.touches.clear();
+    delegate.letGo = 2;
+    Run(0.1);
+    controls.Key(delegate, kKeyFire, false);
+    controls.Key(delegate, kKeyFire, true);
+    EXPECT_EQ(delegate.touches, (std::vector<std::string>{"2: 100,200/3", "0: 100,200/0"}));
+}
+
 TEST_F(DesktopControlsTest, SpaceShakesOnceAndSamplesAreLostWithoutATarget) {
     controls.Key(delegate, kKeyShake, true);
     Run(0.06);
     ASSERT_EQ(delegate.samples.size(), 3u);
     EXPECT_GT(delegate.samples[0].z * delegate.samples[0].z, 4.0);
     EXPECT_LT(delegate.samples[1].z * delegate.samples[1].z, 4.0);
+    // A shake is the sensor's; the aim is exact.
+    EXPECT_FALSE(delegate.samples[0].exact);
+    EXPECT_TRUE(delegate.samples[1].exact);
     controls.Key(delegate, kKeyShake, false);
     controls.Key(delegate, kKeyAimUp, true);
     controls.Sample(delegate, nullptr, 0.5);
