@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev
   libboost-dev zlib1g-dev libminizip-dev
-  libsdl2-dev libgles-dev libegl-dev libgles1 libegl-mesa0 libgl1-mesa-dri
+  libsdl2-dev libx11-dev libx11-xcb-dev libgles-dev libegl-dev libgles1 libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libtinyobjloader-dev xvfb xauth
   libfreetype-dev fonts-dejavu-core

@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "Engine/Application.h"
@@ -68,6 +69,38 @@ void SetDefaultRenderState() {
 template <class T>
 void TickIfAlive(const boost::weak_ptr<T> &ref) {
     if (boost::shared_ptr<T> p = ref.lock()) p->Tick();
+}
+
+// Whether the first quad a widget tree draws is a plain, unblended one over
+// the whole display (the front end's backdrop): then nothing drawn before
+// the tree shows. Walks as UIElement::Draw does; any other kind of widget
+// on the way draws in its own manner and answers no.
+bool FirstQuadCoversScreen(const UIElement &element, float x, float y, bool &decided) {
+    if (!element.visible || element.indexCount == 0 || element.vertexBuffer == 0 || element.indexBuffer == 0)
+        return false;
+    decided = true;
+    if (typeid(element) != typeid(UIElement)) return false;
+    x += element.x + element.jiggleOffset.x;
+    y += element.y + element.jiggleOffset.y;
+    if (element.material) {
+        const float width = gGfx ? float(gGfx->GetDisplayWidth()) : 480.0f;
+        const float height = gGfx ? float(gGfx->GetDisplayHeight()) : 320.0f;
+        return !element.material->blended && x <= 0.0f && y <= 0.0f && x + element.w >= width &&
+               y + element.h >= height;
+    }
+    decided = false;
+    for (const auto &child : element.children) {
+        if (!child) continue;
+        const bool covers = FirstQuadCoversScreen(*child, x, y, decided);
+        if (decided) return covers;
+    }
+    return false;
+}
+
+bool CoversScreen(const boost::weak_ptr<UIElement> &ref) {
+    boost::shared_ptr<UIElement> root = ref.lock();
+    bool decided = false;
+    return root && FirstQuadCoversScreen(*root, 0.0f, 0.0f, decided);
 }
 
 void DrawIfAlive(const boost::weak_ptr<UIElement> &ref, bool withDebug) {
@@ -215,10 +248,15 @@ void TolvaneGame::TickUnpaused() {
 
 void TolvaneGame::OnDraw() {
     SetDefaultRenderState();
-    if (IsLevelLoaded()) level->Draw(client, worldVisible);
-    DrawObjects();
+    // Under an opaque layer over the whole screen (the front end's backdrop)
+    // the world, its objects and the bars would be drawn to no effect.
+    const bool covered = CoversScreen(dialogueRoot);
+    if (!covered) {
+        if (IsLevelLoaded()) level->Draw(client, worldVisible);
+        DrawObjects();
+    }
     OrthoBegin();
-    letterBox.Draw();
+    if (!covered) letterBox.Draw();
     DrawIfAlive(dialogueRoot, true);
     letterBox.DrawAfterDialog();
     DrawIfAlive(frameRateLabel, false);

@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "kit/TempDir.h"
 #include "sdk/Framework/xo/ZipMaker.h"
 #include "xo/xoFileSystemLocal.h"
 
 namespace {
 
 struct Archive {
+    // The archive's folder, removed with it when the run ends.
+    testkit::TempDir folder;
     std::string dir, path;
     std::vector<std::string> names;
     long long bytes = 0;
@@ -27,11 +30,9 @@ struct Archive {
 
 // 300 entries of 384 KB (about 60 MiB packed): a third random bytes, the rest text-like, in nested folders.
 const Archive &TheArchive() {
-    static Archive a = [] {
-        Archive r;
-        char tmpl[] = "/tmp/tolvane-fsbench-XXXXXX";
-        if (!mkdtemp(tmpl)) abort();
-        r.dir = tmpl;
+    static Archive a;
+    static const bool made = [](Archive &r) {
+        r.dir = r.folder.Path();
         r.path = r.dir + "/bench.pkz";
         std::mt19937 rng(1234);
         std::vector<zipmaker::Entry> entries;
@@ -54,8 +55,9 @@ const Archive &TheArchive() {
             entries.push_back({name, std::move(data), i % 5 != 4});
         }
         if (!zipmaker::Write(r.path, entries, 6)) abort();
-        return r;
-    }();
+        return true;
+    }(a);
+    (void)made;
     return a;
 }
 

@@ -4,7 +4,12 @@
 // player sees: drawn and finished (glFinish inside the timed region), each
 // beside a bare probe frame that clears, fills the same number of
 // full-screen layers and finishes, on the same surface in the same run; the
-// ratio of the two is the figure to watch. Run by tools/bench.sh.
+// ratio of the two is the figure to watch. The same frames of every shipped
+// level (and of level8's boss fight), and the present that shows a frame in
+// the window: after each frame, drawn to an off-screen target of the
+// window's default size as the window draws it, timed apart; and the present
+// alone at three window sizes beside the read-back present it replaced (in
+// a real window too when there is a display). Run by tools/bench.sh.
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -16,11 +21,20 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
+#include <utility>
+
 #include "Engine/Application.h"
 #include "Engine/InputEvent.h"
+#include "Engine/UIElement.h"
 #include "System/SystemModuleGfx.h"
+#include "Target/desktop/GfxSurfaceHeadless.h"
+#include "Target/desktop/GfxWindowSdl.h"
+#include "Target/desktop/GlExtensions.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "kit/ReadBackPresent.h"
 #include "kit/ShippedGame.h"
 #include "kit/SteppedClock.h"
 
@@ -98,7 +112,7 @@ public:
         glDisable(GL_TEXTURE_2D);
         gGfx->BindTexture2D(0, 0);
         glEnable(GL_DEPTH_TEST);
-        gGfx->FrameEnd(false);
+        // Not presented: the frame's present is timed apart.
         glFinish();
     }
 
@@ -151,10 +165,31 @@ private:
     unsigned int mTextures[2] = {0, 0};
 };
 
+// The window's size when it opens.
+const int kWindowWidth = 960;
+const int kWindowHeight = 640;
+
+// Where a frame benchmark starts: a level as Free Play or Next level loads
+// it (at a checkpoint: as Resume does), or "level1" from the front end.
+struct LevelStart {
+    const char *label;
+    const char *name;
+    const char *sky;
+    float checkpoint;
+};
+const LevelStart kLevels[] = {
+    {"level1", "level1", "skydome_mars", 1.0f}, {"level2", "level2", "skydome_mars", 1.0f},
+    {"level3", "level3", "", 1.0f},             {"level4", "level4", "", 1.0f},
+    {"level5", "level5", "skydome_hell", 1.0f}, {"level6", "level6", "skydome_hell", 1.0f},
+    {"level7", "level7", "", 1.0f},             {"level8", "level8", "skydome_mars", 1.0f},
+    {"level8_boss", "level8", "skydome_mars", 3.0f}, {"level9", "level9", "", 1.0f},
+};
+
 // The shipped game up to the front end, torn down at exit. Its platform
 // clock moves a thirtieth of a second per tick, as the headless shell steps
 // it: the front end's fades and the level's timers see game time however
-// fast or slow the machine runs.
+// fast or slow the machine runs. Its frames are presented as the window
+// shows them at its default size.
 struct Game {
     // Loads level1 straight away (the load alone).
     double Load() {
@@ -167,12 +202,19 @@ struct Game {
         game->Input();
         game->Tick();
     }
-    // The player's frame, finished.
-    void Frame() {
+    // The player's frame, drawn and finished, then presented and finished;
+    // answers the frame's time and sets the present's.
+    double Frame(double *presentMs = nullptr) {
+        Clock::time_point start = Clock::now();
         game->FrameBegin();
         game->Draw();
+        glFinish();
+        const double ms = Ms(Clock::now() - start);
+        start = Clock::now();
         game->FrameEnd();
         glFinish();
+        if (presentMs) *presentMs = Ms(Clock::now() - start);
+        return ms;
     }
     void Click(float x, float y, int phase) {
         std::vector<ClickData> clicks(1, ClickData(Vector2(x, y), phase));
@@ -220,8 +262,34 @@ struct Game {
         }
     }
 
+    // Any level as its start says, from its loading screen's tap on.
+    void Enter(const LevelStart &start) {
+        if (std::string(start.label) == "level1") {
+            EnterLevel1();
+            return;
+        }
+        RemoveCheckpoint();
+        game->LoadLevel(start.name, start.sky, start.checkpoint);
+        for (int i = 0; i < 900 && !(game->GetLevelName() == start.name && game->IsWaitingForTap()); ++i)
+            TickAndDraw(1);
+        Press(240, 160);
+        TickAndDraw(10);
+        if (game->GetLevelName() != start.name || game->IsWaitingForTap() || !game->IsLevelLoaded()) {
+            fprintf(stderr, "GameBench: %s did not start (level '%s')\n", start.label, game->GetLevelName().c_str());
+            abort();
+        }
+    }
+    // A calibration tutorial holds the level until its Continue: pressed.
+    void ContinueTutorial() {
+        boost::shared_ptr<UIElement> panel, button;
+        if (!game->resources.GetResource("TutorialCalibration", panel) || !panel->visible ||
+            !game->resources.GetResource("TutorialCalibration_continue", button))
+            return;
+        Press(0.5f * (button->boundsMin.x + button->boundsMax.x), 0.5f * (button->boundsMin.y + button->boundsMax.y));
+    }
+
     testkit::SteppedClock clock;
-    testkit::ShippedGame shipped;
+    testkit::ShippedGame shipped{kWindowWidth, kWindowHeight};
     TolvaneGame *game = shipped.game;
 };
 
@@ -264,36 +332,40 @@ void BM_SimulateLevel1(benchmark::State &state) {
 }
 BENCHMARK(BM_SimulateLevel1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The first twenty seconds of the level as a player sees them, a tick and a
-// finished frame at a time; each frame followed by a probe frame, timed apart.
-void BM_PlayerFrameLevel1(benchmark::State &state) {
+// The first twenty seconds of a level as a player sees them, a tick and a
+// finished frame at a time, its present timed apart; each frame followed by
+// the probe frames, timed apart.
+void PlayerFrames(benchmark::State &state, const LevelStart &start) {
     Game &g = TheGame();
     LayerProbe probe(false), shadedProbe(true);
     const int kTicks = 600;
-    double frameTotal = 0.0, probeTotal = 0.0, shadedTotal = 0.0, worst = 0.0;
+    double frameTotal = 0.0, presentTotal = 0.0, probeTotal = 0.0, shadedTotal = 0.0, worst = 0.0;
     long frames = 0;
+    state.SetLabel(start.label);
     for (auto _ : state) {
         state.PauseTiming();
-        g.EnterLevel1();
+        g.Enter(start);
         state.ResumeTiming();
         for (int i = 0; i < kTicks; ++i) {
             g.Tick();
-            Clock::time_point start = Clock::now();
-            g.Frame();
-            const double ms = Ms(Clock::now() - start);
-            start = Clock::now();
+            double presentMs = 0.0;
+            const double ms = g.Frame(&presentMs);
+            Clock::time_point begin = Clock::now();
             probe.Frame();
-            probeTotal += Ms(Clock::now() - start);
-            start = Clock::now();
+            probeTotal += Ms(Clock::now() - begin);
+            begin = Clock::now();
             shadedProbe.Frame();
-            shadedTotal += Ms(Clock::now() - start);
+            shadedTotal += Ms(Clock::now() - begin);
             worst = std::max(worst, ms);
             frameTotal += ms;
+            presentTotal += presentMs;
             ++frames;
+            if (i % 30 == 0) g.ContinueTutorial();
         }
     }
     state.counters["frame_mean_ms"] = frameTotal / double(frames);
     state.counters["frame_worst_ms"] = worst;
+    state.counters["present_mean_ms"] = presentTotal / double(frames);
     state.counters["probe_mean_ms"] = probeTotal / double(frames);
     state.counters["probe_layers"] = kProbeLayers;
     state.counters["frame_to_probe"] = frameTotal / probeTotal;
@@ -301,6 +373,145 @@ void BM_PlayerFrameLevel1(benchmark::State &state) {
     state.counters["frame_to_shaded_probe"] = frameTotal / shadedTotal;
     state.counters["peak_mb"] = double(PeakKilobytes()) / 1024.0;
 }
+
+void BM_PlayerFrameLevel1(benchmark::State &state) { PlayerFrames(state, kLevels[0]); }
 BENCHMARK(BM_PlayerFrameLevel1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_PlayerFrame(benchmark::State &state) { PlayerFrames(state, kLevels[state.range(0)]); }
+void EveryLevel(benchmark::internal::Benchmark *b) {
+    for (size_t i = 0; i < sizeof kLevels / sizeof kLevels[0]; ++i) b->Arg(int(i));
+}
+BENCHMARK(BM_PlayerFrame)->Apply(EveryLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A portrait frame in its texture, as the game leaves it to be presented,
+// on a surface shown as a window of width x height (off-screen, or a real
+// window). Current on the calling thread.
+class PresentedFrame {
+public:
+    PresentedFrame(GfxSurface &surface) : mSurface(surface) {}
+    bool Make() {
+        if (!glext::Load() || !mSurface.CreateMainContext()) return false;
+        mSurface.MainContextDone();
+        if (!mSurface.CreateDrawContext()) return false;
+        glext::GenFramebuffersOES(1, &mFrame);
+        glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, mFrame);
+        if (!mSurface.AttachFrameTexture() ||
+            glext::CheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES)
+            return false;
+        // Something in every pixel: bands of colour.
+        glViewport(0, 0, mSurface.Width(), mSurface.Height());
+        glEnable(GL_SCISSOR_TEST);
+        for (int band = 0; band < 16; ++band) {
+            glScissor(0, band * 30, 320, 30);
+            glClearColor(float(band % 4) / 3.0f, float(band % 3) / 2.0f, float(band % 5) / 4.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glFinish();
+        return true;
+    }
+    // One present, finished: from the texture, or as before by reading back.
+    void Present(bool readBack, int width, int height, void (*show)(GfxSurface &)) {
+        if (readBack) {
+            mReadBack.Show(mFrame, mSurface.Width(), mSurface.Height(), mSurface.FrameTextureSide(), -90, width,
+                           height);
+            if (show) show(mSurface);
+            glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, mFrame);
+        } else {
+            mSurface.Present(mFrame, -90);
+        }
+        glFinish();
+    }
+
+private:
+    GfxSurface &mSurface;
+    unsigned int mFrame = 0;
+    testkit::ReadBackPresent mReadBack;
+};
+
+// Processor time of every thread of the process (the rasteriser's too), in ms.
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+void ReportPresent(benchmark::State &state, double totalMs, double cpuMs, long presents) {
+    state.counters["present_mean_ms"] = totalMs / double(presents);
+    state.counters["present_cpu_ms"] = cpuMs / double(presents);
+    state.SetLabel(state.range(2) ? "read back (before)" : "from the texture");
+}
+
+// The present alone at a window's size, drawn off-screen; the read-back
+// present it replaced beside it (range 2).
+void BM_Present(benchmark::State &state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    GfxSurfaceHeadless surface(320, 480);
+    surface.ShowAsWindow(width, height);
+    PresentedFrame frame(surface);
+    if (!frame.Make()) {
+        state.SkipWithError("no off-screen surface");
+        return;
+    }
+    double total = 0.0;
+    long presents = 0;
+    const double cpu = ProcessCpuMs();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        frame.Present(state.range(2) != 0, width, height, nullptr);
+        total += Ms(Clock::now() - start);
+        ++presents;
+    }
+    ReportPresent(state, total, ProcessCpuMs() - cpu, presents);
+    surface.ReleaseCurrent();
+}
+
+void SwapWindow(GfxSurface &surface) { SDL_GL_SwapWindow(static_cast<GfxWindowSdl &>(surface).Window()); }
+
+// The same in a real window, the swap included, when there is a display.
+void BM_PresentWindow(benchmark::State &state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display");
+        return;
+    }
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    GfxWindowSdl window;
+    if (!window.Open("GameBench", width, height)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    double total = 0.0, cpu = 0.0;
+    long presents = 0;
+    {
+        PresentedFrame frame(window);
+        if (!frame.Make()) {
+            state.SkipWithError("no OpenGL ES window");
+            return;
+        }
+        for (auto _ : state) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+            }
+            const Clock::time_point start = Clock::now();
+            const double cpuBefore = ProcessCpuMs();
+            frame.Present(state.range(2) != 0, width, height, SwapWindow);
+            cpu += ProcessCpuMs() - cpuBefore;
+            total += Ms(Clock::now() - start);
+            ++presents;
+        }
+    }
+    ReportPresent(state, total, cpu, presents);
+    window.Close();
+}
+
+void WindowSizes(benchmark::internal::Benchmark *b) {
+    for (const auto &size : {std::make_pair(960, 640), std::make_pair(1280, 800), std::make_pair(1920, 1080)})
+        for (int readBack : {1, 0}) b->Args({size.first, size.second, readBack});
+}
+BENCHMARK(BM_Present)->Apply(WindowSizes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PresentWindow)->Apply(WindowSizes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -13,7 +13,8 @@
 
 namespace testkit {
 
-ShippedGame::ShippedGame() {
+ShippedGame::ShippedGame(int shownWidth, int shownHeight) {
+    if (shownWidth > 0 && shownHeight > 0) surface.ShowAsWindow(shownWidth, shownHeight);
     env.Set("TOLVANE_DOCUMENTS", documents.Path().c_str());
     SetLogEnabled(false);
     SystemModuleGfx::Create();

@@ -1,5 +1,7 @@
 #include "code/game/shell/GameEventQueue.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 
 #include "Engine/Application.h"
@@ -17,6 +19,12 @@ namespace {
 std::mutex &QueueMutex() {
     static std::mutex *mutex = new std::mutex;
     return *mutex;
+}
+
+// Wakes the game thread out of WaitForInput; lives as long as the mutex.
+std::condition_variable &QueueWake() {
+    static std::condition_variable *wake = new std::condition_variable;
+    return *wake;
 }
 
 std::unique_ptr<GameEventQueue> sGameEventQueue;
@@ -78,6 +86,7 @@ void GameEventQueue::Post(const PendingCall &call) {
     std::lock_guard<std::mutex> lock(QueueMutex());
     if (!sGameEventQueue || std::this_thread::get_id() != sMainThread) return;
     sGameEventQueue->pendingCalls.push_back(call);
+    QueueWake().notify_all();
 }
 
 // The bound calls name the queue through the owner at run time, so a call
@@ -105,6 +114,7 @@ void GameEventQueue::AppendTouchRecord(int type, const std::function<bool(std::v
     const int first = int(queue.clickData.size());
     if (!append(queue.clickData)) return;
     queue.touchEvents.push_back(TouchEvent{type, first, int(queue.clickData.size())});
+    QueueWake().notify_all();
 }
 
 void GameEventQueue::TickGameThread() {
@@ -120,6 +130,7 @@ void GameEventQueue::TickGameThread() {
     calls.clear();
     if (pendingCalls.empty()) pendingCalls.swap(calls);  // keep the reserved room
 
+    const bool touched = !touchEvents.empty();
     for (const TouchEvent &record : touchEvents) {
         if (record.end <= record.first || record.end > int(clickData.size()) || record.first < 0) continue;
         if (!gApplication) continue;
@@ -149,10 +160,24 @@ void GameEventQueue::TickGameThread() {
     }
     touchEvents.clear();
     clickData.clear();
-    RefreshDesktopView();
+    // The HUD and the look change only in the game's ticks and through what
+    // input does to the game: no need to look again after a quiet pass.
+    const uint64_t tickTime = gApplication ? gApplication->nextTickTime : 0;
+    if (viewStale || touched || tickTime != viewTickTime) {
+        viewStale = false;
+        viewTickTime = tickTime;
+        RefreshDesktopView();
+    }
     lock.unlock();
 
     if (delegate) delegate->AfterQueueDispatch();
+}
+
+void GameEventQueue::WaitForInput(double ms) {
+    if (!(ms > 0.0)) return;
+    std::unique_lock<std::mutex> lock(QueueMutex());
+    QueueWake().wait_for(lock, std::chrono::duration<double, std::milli>(ms),
+                         [this] { return !pendingCalls.empty() || !touchEvents.empty(); });
 }
 
 void GameEventQueue::RefreshDesktopView() {
@@ -192,10 +217,12 @@ unsigned int GameEventQueue::HudLetGoCount() {
 }
 
 void GameEventQueue::ResignActive() {
+    viewStale = true;
     if (GameStateHooks *game = CurrentGameStateHooks()) game->OnLock();
 }
 
 void GameEventQueue::BecomeActive() {
+    viewStale = true;
     if (GameStateHooks *game = CurrentGameStateHooks()) game->OnUnlock();
 }
 
@@ -209,6 +236,7 @@ void GameEventQueue::Accelerate(float x, float y, float z, bool smooth) {
     if (!gApplication || !gApplication->IsValid()) return;
     if (x * x + y * y + z * z > 4.0f) {
         // Over 2 g: a shake, which does not feed the tilt filter.
+        viewStale = true;
         gApplication->OSEvent(EV_Shake());
         return;
     }

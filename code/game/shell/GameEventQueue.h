@@ -1,5 +1,6 @@
 #pragma once
 #include <boost/function.hpp>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -58,9 +59,14 @@ public:
     static unsigned int HudLetGoCount();
 
     // Game thread, once per loop pass: the tilt watchdog, then every pending
-    // call in order, then every touch record, then a fresh view of the HUD's
-    // buttons and the look's reach, all under the mutex.
+    // call in order, then every touch record, then, when the game may have
+    // changed them (it ticked, or took touches, a focus change or a shake),
+    // a fresh view of the HUD's buttons and the look's reach, all under the mutex.
     void TickGameThread();
+    // Game thread, between passes: returns once input arrives (a post or a
+    // touch record) or after ms milliseconds, whichever is first; at once
+    // when input already waits.
+    void WaitForInput(double ms);
 
     // The bound calls.
     void ResignActive();
@@ -88,4 +94,8 @@ private:
     HudPoint hudPoints[kHudButtonCount];
     ShellAimWindow aimWindow;
     unsigned int hudLetGoCount = 0;
+    // When the view was last refreshed (the application's next tick then),
+    // and whether input has changed the game since.
+    uint64_t viewTickTime = 0;
+    bool viewStale = true;
 };

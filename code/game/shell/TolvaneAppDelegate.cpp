@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -13,6 +14,7 @@
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
+#include "Target/desktop/DesktopClock.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/GfxSurface.h"
 #include "Target/desktop/UserDefaults.h"
@@ -31,6 +33,20 @@ const int kOrientationMinus90 = 4;
 const int kOrientationPlus90 = 3;
 
 void NameThisThread(const char *name) { pthread_setname_np(pthread_self(), name); }
+
+// The longest one wait lasts, whatever the schedule says.
+const double kLongestWaitMs = 100.0;
+
+// How long the game thread may idle: until the application's next tick or
+// draw falls due. Only on the real clock; a stepped clock moves between
+// passes, never during one, so there is nothing to wait for.
+double MsUntilDue(const Application &app) {
+    if (!gPlatform || DesktopClockReplaced()) return 0.0;
+    const uint64_t now = gPlatform->GetSystemClockTicks();
+    const uint64_t due = app.NextDueTime();
+    if (due <= now) return 0.0;
+    return std::min(gPlatform->SystemClockTicksToMilliseconds(due - now), kLongestWaitMs);
+}
 
 }  // namespace
 
@@ -134,6 +150,9 @@ void TolvaneAppDelegate::TolvaneMainThreadedWrapper() {
                                                      app.drawInterval;
             }
             queue->TickGameThread();
+            // Idle until something is due; input wakes the thread at once,
+            // so it is handed over as soon as it arrives, as before.
+            if (!mCancelled && gApplication && gApplication->IsValid()) queue->WaitForInput(MsUntilDue(*gApplication));
         }
     }
 

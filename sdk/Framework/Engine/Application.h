@@ -56,6 +56,9 @@ public:
     void TickSystem() {}
     void TickModule();
     void DrawModule();
+    // The platform clock reading at which the next tick or draw falls due;
+    // a loop may wait until then, as nothing is due before.
+    uint64_t NextDueTime() const { return nextTickTime < nextDrawTime ? nextTickTime : nextDrawTime; }
 
     // out = the active module's resource of that name (or empty); true when
     // found. Without an active module: false, out untouched. Ptr is a

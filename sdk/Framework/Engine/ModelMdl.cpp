@@ -2,6 +2,7 @@
 
 #include <GLES/gl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -17,6 +18,58 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "file records are copie
 
 namespace {
 const float kModelUnit = 1.0f / 128.0f;
+
+// The sphere round a frame's box: its centre and half its diagonal.
+template <class V>
+void BoundFrame(ModelMdlAnmFrame<V> &frame) {
+    if (frame.vertices.empty()) return;
+    float low[3] = {frame.vertices[0].x, frame.vertices[0].y, frame.vertices[0].z};
+    float high[3] = {low[0], low[1], low[2]};
+    for (const V &v : frame.vertices) {
+        const float p[3] = {float(v.x), float(v.y), float(v.z)};
+        for (int i = 0; i < 3; ++i) {
+            if (p[i] < low[i]) low[i] = p[i];
+            if (p[i] > high[i]) high[i] = p[i];
+        }
+    }
+    float squared = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        frame.centre[i] = (low[i] + high[i]) * 0.5f;
+        const float half = (high[i] - low[i]) * 0.5f;
+        squared += half * half;
+    }
+    frame.radius = std::sqrt(squared);
+}
+
+// Whether a sphere (centre, radius in the units of the matrices in force)
+// lies wholly outside one of the view's six clip planes. Taken from the
+// model-view and projection matrices themselves, so whatever placed the
+// model (its object, a hover, the view space of a weapon) is counted; a
+// margin keeps rounding on the drawn side.
+bool OutsideView(const float centre[3], float radius) {
+    float mv[16], pr[16], m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, pr);
+    // m = projection x model-view, column-major as GL keeps them.
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            m[c * 4 + r] = pr[r] * mv[c * 4] + pr[4 + r] * mv[c * 4 + 1] + pr[8 + r] * mv[c * 4 + 2] +
+                           pr[12 + r] * mv[c * 4 + 3];
+    // Plane k (w +- x, y, z): row 3 plus or minus row k / 2.
+    for (int k = 0; k < 6; ++k) {
+        const int row = k / 2;
+        const float sign = (k & 1) ? -1.0f : 1.0f;
+        float plane[4];
+        for (int c = 0; c < 4; ++c) plane[c] = m[c * 4 + 3] + sign * m[c * 4 + row];
+        const float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+        if (!(length > 0.0f) || !std::isfinite(length)) return false;
+        const float distance =
+            (plane[0] * centre[0] + plane[1] * centre[1] + plane[2] * centre[2] + plane[3]) / length;
+        if (!std::isfinite(distance)) return false;
+        if (distance < -(radius * 1.01f + 16.0f)) return true;
+    }
+    return false;
+}
 
 // What one animation may ask for, far above any of the game's own: a small
 // file must not be able to demand gigabytes. Frames: over half an hour at 30
@@ -94,6 +147,7 @@ unsigned int ModelMdlVtxAnm<V>::Load(const unsigned char *data, size_t size) {
         at += size_t(count) * sizeof(V);
         parsed[f].vertexCount = count;
         parsed[f].vertices = ModelMdlFrameVertices<V>(block.data() + filled, count);
+        BoundFrame(parsed[f]);
         filled += count;
     }
     frames.swap(parsed);
@@ -239,9 +293,13 @@ void ModelMdl::Draw() {
     // An empty frame, or one too short for the triangles, is not drawn.
     if (frame.vertices.empty() || frame.vertices.size() < verticesNeeded) return;
 
-    glCullFace(GL_FRONT);
     glPushMatrix();
     glScalef(kModelUnit, kModelUnit, kModelUnit);
+    if (OutsideView(frame.centre, frame.radius)) {
+        glPopMatrix();
+        return;
+    }
+    glCullFace(GL_FRONT);
     const int stride = sizeof(VertexPos16Clr);
     const unsigned char *vertices = reinterpret_cast<const unsigned char *>(frame.vertices.data());
     material->SetVertexStream(3, GL_SHORT, stride, vertices);

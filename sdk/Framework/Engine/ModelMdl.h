@@ -33,9 +33,12 @@ private:
 // coordinate i of the model.
 template <class V>
 struct ModelMdlAnmFrame {
-    ModelMdlAnmFrame() : vertexCount(0) {}
+    ModelMdlAnmFrame() : vertexCount(0), centre{0, 0, 0}, radius(0) {}
     ModelMdlFrameVertices<V> vertices;
     unsigned int vertexCount;  // as read from the file; 0 for an empty frame
+    // A sphere holding every vertex of the frame, in the file's units.
+    float centre[3];
+    float radius;
 };
 
 // One animation: a sequence of whole frames.
@@ -91,6 +94,8 @@ public:
     void SetAnimationFrame(float frame) override;
     unsigned int GetAnimationCount() override;
     unsigned int GetFrameCount() override;
+    // Draws the current frame, unless it lies wholly outside the view of
+    // the matrices in force (it would add no pixel).
     void Draw() override;
 
     const std::vector<VertexTex> &GetTexCoords() const { return texCoords; }

@@ -35,8 +35,11 @@ bool SystemModuleGfxDesktop::Initialize(void *surface) {
             // around the shared renderbuffers.
             glext::GenFramebuffersOES(1, &frameBuffer);
             glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, frameBuffer);
-            glext::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
-                                              colorRenderBuffer);
+            if (layer->FrameInTexture())
+                layer->AttachFrameTexture();
+            else
+                glext::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                                  colorRenderBuffer);
             glext::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
                                               depthRenderBuffer);
             mValid = glext::CheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
@@ -59,22 +62,34 @@ bool SystemModuleGfxDesktop::Initialize(void *surface) {
 
 bool SystemModuleGfxDesktop::CreateFrameBuffer() {
     glext::GenFramebuffersOES(1, &frameBuffer);
-    glext::GenRenderbuffersOES(1, &colorRenderBuffer);
     glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, frameBuffer);
-    glext::BindRenderbufferOES(GL_RENDERBUFFER_OES, colorRenderBuffer);
-    layer->ColourStorage();
-    glext::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
-                                      colorRenderBuffer);
-    GLint width = 0, height = 0;
-    glext::GetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &width);
-    glext::GetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &height);
+    GLint width = 0, height = 0, depthWidth = 0, depthHeight = 0;
+    if (layer->FrameInTexture()) {
+        // Drawn into a texture the surface shows; the depth buffer spans the
+        // whole texture, as a complete framebuffer needs.
+        if (layer->AttachFrameTexture()) {
+            width = layer->Width();
+            height = layer->Height();
+            depthWidth = depthHeight = layer->FrameTextureSide();
+        }
+    } else {
+        glext::GenRenderbuffersOES(1, &colorRenderBuffer);
+        glext::BindRenderbufferOES(GL_RENDERBUFFER_OES, colorRenderBuffer);
+        layer->ColourStorage();
+        glext::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                          colorRenderBuffer);
+        glext::GetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &width);
+        glext::GetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &height);
+        depthWidth = width;
+        depthHeight = height;
+    }
     displayWidth = width;
     displayHeight = height;
 
     // The depth buffer must match the colour buffer, whatever size that got.
     glext::GenRenderbuffersOES(1, &depthRenderBuffer);
     glext::BindRenderbufferOES(GL_RENDERBUFFER_OES, depthRenderBuffer);
-    glext::RenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, width, height);
+    glext::RenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, depthWidth, depthHeight);
     glext::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
                                       depthRenderBuffer);
 

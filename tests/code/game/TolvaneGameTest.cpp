@@ -336,4 +336,58 @@ TEST_F(TolvaneGameDrawTest, OpaqueObjectsDrawBeforeBlendedOnesThenFlashesThenThe
     EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "event DrawMuzzleFlash"), 1);
 }
 
+// Under a first widget that is a plain, unblended quad over the whole screen
+// (the front end's backdrop) the world and its objects are not drawn: they
+// would not show. Anything less leaves them drawn.
+TEST_F(TolvaneGameDrawTest, UnderAnOpaqueLayerOverTheScreenTheWorldIsLeftUndrawn) {
+    real.files.Add("LevelMain.lua", R"(
+function LevelInit()
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = "solid" })
+	game:CacheMaterial({ classname = "MaterialBlend", name = "glass" })
+	local backdrop = { classname = "UIElement", name = "Backdrop", x = 0, y = 0, w = 480, h = 320,
+	                   material = "solid" }
+	if LEVELNAME == "blended" then backdrop.material = "glass" end
+	if LEVELNAME == "narrow" then backdrop.x = 1 end
+	if LEVELNAME == "hidden" then backdrop.visible = false end
+	if LEVELNAME == "window" then
+		backdrop.classname = "UIWindow"
+		backdrop.bordersize = 8
+	end
+	game:CacheUI(backdrop)
+	local children = { { name = "Backdrop" } }
+	if LEVELNAME == "under" then
+		game:CacheUI({ classname = "UIElement", name = "Badge", x = 8, y = 8, w = 32, h = 32, material = "glass" })
+		children = { { name = "Badge" }, { name = "Backdrop" } }
+	end
+	game:CacheUI({ classname = "UIElement", name = "DialogueRoot", x = 0, y = 0, w = 480, h = 320,
+	               children = children })
+end
+)");
+    const struct {
+        const char *level;
+        bool worldDrawn;
+    } cases[] = {{"covered", false}, {"blended", true}, {"narrow", true},
+                 {"hidden", true},   {"window", true},  {"under", true}};
+    for (const auto &c : cases) {
+        real.AddEmptyLevels({c.level});
+        // Without a tick between them the loads would keep each other's widgets.
+        game->resources.GarbageCollect(~0u);
+        game->LoadLevel(c.level, "", 1.0f);
+        Add("b_wall", false, true);
+        EventLogger logger;
+        logger.Listen(*game, "DrawMuzzleFlash");
+        logger.Listen(*game, "DrawUIElements");
+        sDrawLog.clear();
+        game->OnDraw();
+        const auto drawn = [](const char *line) {
+            return std::find(sDrawLog.begin(), sDrawLog.end(), line) != sDrawLog.end();
+        };
+        EXPECT_EQ(drawn("draw b_wall"), c.worldDrawn) << c.level;
+        EXPECT_EQ(drawn("event DrawMuzzleFlash"), c.worldDrawn) << c.level;
+        EXPECT_EQ(drawn("ui b_wall"), c.worldDrawn) << c.level;
+        // What is drawn over the layer still is.
+        EXPECT_TRUE(drawn("event DrawUIElements")) << c.level;
+    }
+}
+
 }  // namespace

@@ -26,14 +26,30 @@ public:
     // Releases whatever context is current on the calling thread.
     virtual void ReleaseCurrent() = 0;
 
+    // Whether the frame's colour goes to a texture that Present draws onto
+    // the surface's own framebuffer (a window shows it so, without reading
+    // it back), rather than to a renderbuffer that keeps it to be read.
+    virtual bool FrameInTexture() const { return false; }
     // Gives the bound colour renderbuffer its storage: RGB565 at the frame's size.
     bool ColourStorage();
+    // Attaches the frame's colour texture to the bound framebuffer, made at
+    // the first call: RGB565, the frame in the lower left corner of a
+    // power-of-two square whose other texels are black. The surface owns it;
+    // false when the driver refuses it.
+    bool AttachFrameTexture();
+    unsigned int FrameTexture() const { return mFrameTexture; }
+    int FrameTextureSide() const { return mFrameTextureSide; }
 
     // Shows the frame of framebuffer frameBuffer (bound) turned back by the
     // display rotation. Runs with the drawing context current.
     virtual void Present(unsigned int frameBuffer, int rotationDegrees) = 0;
 
 protected:
+    // Deletes the frame's texture; call with a context of the share group current.
+    void ReleaseFrameTexture();
+
     int mWidth = 320;
     int mHeight = 480;
+    unsigned int mFrameTexture = 0;
+    int mFrameTextureSide = 0;
 };

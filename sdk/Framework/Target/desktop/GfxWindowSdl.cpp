@@ -1,7 +1,11 @@
 #include "Target/desktop/GfxWindowSdl.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib-xcb.h>
 
+#include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +13,37 @@
 #include "Target/desktop/GlExtensions.h"
 #include "Util/Log.h"
 
+namespace {
+
+std::atomic<bool> sDisplayLost{false};
+
+// Xlib's default ends the process at once when the connection breaks, from
+// whichever thread met it: destructors then run under the drawing thread.
+// Both handlers return instead, which leaves the connection dead (every later
+// call on it does nothing), and the shell ends the game as on a close.
+int OnDisplayBroken(Display *) {
+    if (!sDisplayLost.exchange(true))
+        LogPrintf("ERROR: the display went away; the game ends as on closing its window\n");
+    return 0;
+}
+
+void OnDisplayLost(Display *display, void *) { OnDisplayBroken(display); }
+
+Display *WatchDisplay(SDL_Window *window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return nullptr;
+    XSetIOErrorHandler(OnDisplayBroken);
+    XSetIOErrorExitHandler(info.info.x11.display, OnDisplayLost, nullptr);
+    return info.info.x11.display;
+}
+
+}  // namespace
+
 GfxWindowSdl::~GfxWindowSdl() { Close(); }
+
+bool GfxWindowSdl::DisplayLost() { return sDisplayLost.load(); }
 
 bool GfxWindowSdl::DriverShowsNothing(const char *driver, const char *asked) {
     if (!driver || (asked && *asked)) return false;
@@ -46,20 +80,30 @@ bool GfxWindowSdl::Open(const char *title, int width, int height) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    mDisplay = WatchDisplay(mWindow);
     return true;
 }
 
 void GfxWindowSdl::Close() {
     if (!mWindow) return;
-    if (mDraw || mMain) SDL_GL_MakeCurrent(mWindow, mDraw ? mDraw : mMain);
-    mBlit.Release();
+    const bool gone = DisplayGone();
+    if ((mDraw || mMain) && !gone) SDL_GL_MakeCurrent(mWindow, mDraw ? mDraw : mMain);
+    if (!gone) ReleaseFrameTexture();
     SDL_GL_MakeCurrent(mWindow, nullptr);
     if (mDraw) SDL_GL_DeleteContext(mDraw);
     if (mMain) SDL_GL_DeleteContext(mMain);
     mDraw = mMain = nullptr;
-    SDL_DestroyWindow(mWindow);
+    mFrameTexture = 0;
+    mFrameTextureSide = 0;
+    // Taking a window down waits for the display's answers, which a display
+    // that has gone never gives: leave the window and SDL's video to the
+    // process's end.
+    if (!gone) {
+        SDL_DestroyWindow(mWindow);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     mWindow = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    mDisplay = nullptr;
 }
 
 bool GfxWindowSdl::CreateMainContext() {
@@ -93,7 +137,8 @@ bool GfxWindowSdl::MakeDrawContextCurrent() {
 }
 
 bool GfxWindowSdl::MakeMainContextCurrent() {
-    if (!mWindow || !mMain) return false;
+    // A window on a display that has gone has nothing left to draw on.
+    if (!mWindow || !mMain || DisplayGone()) return false;
     return SDL_GL_MakeCurrent(mWindow, mMain) == 0;
 }
 
@@ -101,13 +146,29 @@ void GfxWindowSdl::ReleaseCurrent() {
     if (mWindow) SDL_GL_MakeCurrent(mWindow, nullptr);
 }
 
+int GfxWindowSdl::DisplayFd() const { return mDisplay ? ConnectionNumber(mDisplay) : -1; }
+
+bool GfxWindowSdl::DisplayGone() const {
+    if (DisplayLost()) return true;
+    if (!mDisplay) return false;
+    xcb_connection_t *connection = XGetXCBConnection(mDisplay);
+    return !connection || xcb_connection_has_error(connection);
+}
+
 void GfxWindowSdl::Present(unsigned int frameBuffer, int rotationDegrees) {
-    if (!mWindow) return;
+    if (!mWindow || DisplayGone()) return;
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(mWindow, &ww, &wh);
     // Drawn to the window's own framebuffer, then shown.
-    mBlit.Draw(frameBuffer, mWidth, mHeight, rotationDegrees, ww, wh);
+    PortraitBlit::Draw(frameBuffer, mFrameTexture, mFrameTextureSide, mWidth, mHeight, rotationDegrees, ww, wh);
     glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
-    SDL_GL_SwapWindow(mWindow);
+    // The driver's swap loops for good on a connection that broke before it
+    // began. The shell's event pump keeps off the display meanwhile, so it
+    // can only break during the swap, which then ends; once broken, never
+    // swap again.
+    {
+        std::lock_guard<std::mutex> lock(mDisplayMutex);
+        if (!DisplayGone()) SDL_GL_SwapWindow(mWindow);
+    }
     glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, frameBuffer);
 }

@@ -14,6 +14,7 @@ PFNGLBINDFRAMEBUFFEROESPROC BindFramebufferOES = nullptr;
 PFNGLISFRAMEBUFFEROESPROC IsFramebufferOES = nullptr;
 PFNGLCHECKFRAMEBUFFERSTATUSOESPROC CheckFramebufferStatusOES = nullptr;
 PFNGLFRAMEBUFFERRENDERBUFFEROESPROC FramebufferRenderbufferOES = nullptr;
+PFNGLFRAMEBUFFERTEXTURE2DOESPROC FramebufferTexture2DOES = nullptr;
 PFNGLGENRENDERBUFFERSOESPROC GenRenderbuffersOES = nullptr;
 PFNGLDELETERENDERBUFFERSOESPROC DeleteRenderbuffersOES = nullptr;
 PFNGLBINDRENDERBUFFEROESPROC BindRenderbufferOES = nullptr;
@@ -43,6 +44,7 @@ bool Load() {
         all &= Resolve(IsFramebufferOES, "glIsFramebufferOES");
         all &= Resolve(CheckFramebufferStatusOES, "glCheckFramebufferStatusOES");
         all &= Resolve(FramebufferRenderbufferOES, "glFramebufferRenderbufferOES");
+        all &= Resolve(FramebufferTexture2DOES, "glFramebufferTexture2DOES");
         all &= Resolve(GenRenderbuffersOES, "glGenRenderbuffersOES");
         all &= Resolve(DeleteRenderbuffersOES, "glDeleteRenderbuffersOES");
         all &= Resolve(BindRenderbufferOES, "glBindRenderbufferOES");

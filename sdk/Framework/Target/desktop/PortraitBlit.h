@@ -1,22 +1,13 @@
 #pragma once
 
-// Draws a portrait frame into the default framebuffer of the current context,
-// turned back by the display rotation and fitted to the target's size, then
-// leaves the GL state as it found it (the frame's framebuffer bound again).
+// Draws a portrait frame, kept in a texture, into the default framebuffer of
+// the current context, turned back by the display rotation and fitted to the
+// target's size with black bars, then leaves the GL state as it found it
+// (the frame's framebuffer bound again). Nothing is read back.
 class PortraitBlit {
 public:
-    PortraitBlit() = default;
-    ~PortraitBlit();
-    PortraitBlit(const PortraitBlit &) = delete;
-    PortraitBlit &operator=(const PortraitBlit &) = delete;
-
-    void Draw(unsigned int frameBuffer, int width, int height, int rotationDegrees, int targetWidth,
-              int targetHeight);
-    // Frees the GL texture; call with the context that drew current.
-    void Release();
-
-private:
-    unsigned int mTexture = 0;
-    unsigned char *mPixels = nullptr;
-    int mPixelBytes = 0;
+    // texture holds the frame (width x height) in the lower left corner of a
+    // textureSide square; frameBuffer draws into it.
+    static void Draw(unsigned int frameBuffer, unsigned int texture, int textureSide, int width, int height,
+                     int rotationDegrees, int targetWidth, int targetHeight);
 };

@@ -1,9 +1,11 @@
 #include "Target/desktop/ShellWindowSdl.h"
 
 #include <SDL2/SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "Target/desktop/ShellSignals.h"
 
@@ -144,15 +146,27 @@ int ShellWindowSdl::Run(ShellDelegate &delegate) {
     delegate.ApplicationDidFinishLaunching();
     mNextSampleMs = mLastSampleMs = SDL_GetTicks64();
     bool running = !delegate.GameThreadFinished();
+    std::vector<SDL_Event> events;
     while (running) {
         const uint64_t now = SDL_GetTicks64();
-        const int wait = mNextSampleMs > now ? int(mNextSampleMs - now) : 0;
+        const int wait = std::max(1, mNextSampleMs > now ? int(mNextSampleMs - now) : 0);
+        events.clear();
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, std::max(1, wait))) {
-            running = Handle(delegate, e);
-            while (running && SDL_PollEvent(&e)) running = Handle(delegate, e);
+        const int fd = mWindow.DisplayFd();
+        if (fd >= 0) {
+            // Waits on the connection without reading it, then reads what
+            // came under the display's lock (see GfxWindowSdl::Present).
+            pollfd ready{fd, POLLIN, 0};
+            poll(&ready, 1, wait);
+            std::lock_guard<std::mutex> lock(mWindow.DisplayMutex());
+            while (SDL_PollEvent(&e)) events.push_back(e);
+        } else if (SDL_WaitEventTimeout(&e, wait)) {
+            events.push_back(e);
+            while (SDL_PollEvent(&e)) events.push_back(e);
         }
-        if (ShellTerminationRequested()) running = false;
+        for (const SDL_Event &event : events)
+            if (running) running = Handle(delegate, event);
+        if (ShellTerminationRequested() || GfxWindowSdl::DisplayLost()) running = false;
         SendTiltSample(delegate, SDL_GetTicks64());
         // A game that has ended by itself (its start-up failed) leaves nothing to show.
         if (delegate.GameThreadFinished()) running = false;

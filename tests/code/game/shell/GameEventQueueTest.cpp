@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "System/SystemModuleGfxDesktop.h"
@@ -252,6 +255,79 @@ TEST_F(GameEventQueueTest, EachPassShowsTheShellTheHudButtonsAndTheLookReach) {
     GameEventQueue::Destroy();
     EXPECT_FALSE(delegate->HudButtonPoint(kHudReload, x, y));
     EXPECT_NEAR(delegate->AimWindow().reach, 0.349, 0.001);
+}
+
+// The view is looked at again only after what can change it: a tick of the
+// game, a touch, a focus change, a shake; a pass that brought nothing new,
+// or only tilt, leaves it as it was.
+TEST_F(GameEventQueueTest, TheHudIsLookedAtAgainOnlyAfterTheGameMayHaveChanged) {
+    HookedGame game;
+    game.shownButton = kHudReload;
+    Dispatch();
+    const int perLook = game.hudLooks;
+    ASSERT_GT(perLook, 0) << "the first pass looks";
+    struct Step {
+        const char *what;
+        std::function<void()> before;
+        bool looks;
+    };
+    const Step steps[] = {
+        {"a quiet pass", [] {}, false},
+        {"a tilt sample", [this] { delegate->Accelerometer(0.1, 0.2, -0.9); }, false},
+        {"a memory warning", [this] { delegate->ApplicationDidReceiveMemoryWarning(); }, false},
+        {"a tick", [] { gApplication->nextTickTime += 1000; }, true},
+        {"a touch", [this] { delegate->Touches(kShellTouchesBegan, Touches({ShellTouch{1, 1, 0}}, 1)); }, true},
+        {"focus lost", [this] { delegate->ApplicationWillResignActive(); }, true},
+        {"focus back", [this] { delegate->ApplicationDidBecomeActive(); }, true},
+        {"a shake", [this] { delegate->Accelerometer(2, 0, 0.1); }, true},
+        {"another quiet pass", [] {}, false},
+    };
+    for (const Step &step : steps) {
+        game.hudLooks = 0;
+        step.before();
+        Dispatch();
+        EXPECT_EQ(game.hudLooks, step.looks ? perLook : 0) << step.what;
+    }
+    // Changed meanwhile and shown after the next tick.
+    game.shownButton = kHudFire;
+    float x = 0, y = 0;
+    Dispatch();
+    EXPECT_TRUE(delegate->HudButtonPoint(kHudReload, x, y));
+    gApplication->nextTickTime += 1000;
+    Dispatch();
+    EXPECT_FALSE(delegate->HudButtonPoint(kHudReload, x, y));
+    EXPECT_TRUE(delegate->HudButtonPoint(kHudFire, x, y));
+}
+
+// Between passes the game thread waits for input; input wakes it, and input
+// that already waits does not wait at all.
+TEST_F(GameEventQueueTest, InputWakesTheWaitingGameThread) {
+    typedef std::chrono::steady_clock Clock;
+    GameEventQueue *queue = GameEventQueue::Current();
+    delegate->Accelerometer(0, 0, -1);
+    const Clock::time_point before = Clock::now();
+    queue->WaitForInput(600000.0);
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(60)) << "input waiting: no wait";
+    Dispatch();
+
+    for (int kind = 0; kind < 2; ++kind) {
+        std::atomic<bool> woken{false};
+        std::thread game([&] {
+            queue->WaitForInput(600000.0);
+            woken = true;
+        });
+        // Posted once the game thread is likely asleep; either way it wakes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Clock::time_point posted = Clock::now();
+        if (kind == 0) delegate->Touches(kShellTouchesBegan, Touches({ShellTouch{1, 1, 0}}, 1));
+        else delegate->ApplicationWillResignActive();
+        game.join();
+        EXPECT_TRUE(woken);
+        EXPECT_LT(Clock::now() - posted, std::chrono::seconds(60)) << kind;
+        Dispatch();
+    }
+    // Nothing to wait for: no wait.
+    queue->WaitForInput(0.0);
 }
 
 TEST_F(GameEventQueueTest, AccelerometerWatchdogReattachesAfterAHundredQuietPasses) {

@@ -65,6 +65,7 @@ public:
     bool IsPaused() const override { return paused; }
     std::string GetLevelName() const override { return levelName; }
     bool HudButtonPoint(int button, float &x, float &y) const override {
+        ++hudLooks;
         if (button != shownButton) return false;
         x = 10.0f * button + 1.0f;
         y = 2.0f;
@@ -73,6 +74,7 @@ public:
     float LookReach() const override { return reach; }
     std::string levelName;
     int shownButton = -1;
+    mutable int hudLooks = 0;  // HudButtonPoint calls
     float reach = 0.25f;
 
 private:
@@ -88,9 +90,11 @@ public:
     }
     bool SkipLaunchPause() const override { return true; }
     bool FixedLandscape() const override { return fixed; }
+    void BeforeGamePass() override { ++passes; }
     int Run(ShellDelegate &) override { return 0; }
 
     bool fixed = false;
+    std::atomic<int> passes{0};
     GfxSurfaceHeadless surface;
     std::atomic<int> attachCount{0};
 };

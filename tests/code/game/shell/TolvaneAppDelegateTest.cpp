@@ -242,6 +242,23 @@ TEST_F(ShellTest, QuittingDuringALongTickWaitsForTheTick) {
     delegate.ApplicationWillTerminate();
 }
 
+// On the real clock the game thread sleeps until a tick or a draw falls due
+// rather than running pass after pass: about a pass per draw.
+TEST_F(ShellTest, TheGameThreadIdlesBetweenTicksAndDraws) {
+    ShellTestModule::sDraws = 0;
+    ManualPlatform platform;
+    TolvaneAppDelegate delegate(platform);
+    delegate.createApplication = shelltest::CreateTestApplication;
+    delegate.ApplicationDidFinishLaunching();
+    ASSERT_TRUE(delegate.StartedGame());
+    while (ShellTestModule::sDraws < 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    delegate.ApplicationWillTerminate();
+    delegate.ReleaseServices();
+    const int draws = ShellTestModule::sDraws, passes = platform.passes;
+    // A loop that never sleeps makes thousands of passes in that time.
+    EXPECT_LE(passes, 2 * draws + 10) << draws << " draws";
+}
+
 TEST_F(ShellTest, ARefusedContextIsReportedAndTheGameNeverStarts) {
     // A surface that has no context to give.
     class NoContext : public GfxSurface {

@@ -317,3 +317,75 @@ TEST_F(ModelDraw, SpriteWithoutSizeOrMaterial) {
     sprite.Draw();
     EXPECT_TRUE(NearColour(PixelAt(0, 0), kBlack));
 }
+
+namespace {
+
+// A blank material that counts the draws it begins.
+class CountingMaterial : public MaterialBlank {
+public:
+    explicit CountingMaterial(Properties &props) : MaterialBlank(props) {}
+    void Begin() override {
+        ++begun;
+        MaterialBlank::Begin();
+    }
+    int begun = 0;
+};
+
+}  // namespace
+
+// A frame wholly outside the view is not drawn at all; one that reaches a
+// single pixel in, at any side or through a turn, is drawn as before. The
+// test is on the sphere round the frame's box (the square's: 28.3 pixels
+// about its centre).
+TEST_F(ModelDraw, AFrameWhollyOutsideTheViewIsLeftUndrawn) {
+    boost::shared_ptr<ModelMdl> model = MakeModel();
+    Properties props;
+    boost::shared_ptr<CountingMaterial> material(new CountingMaterial(props));
+    model->SetMaterial(material, 0);
+    model->SetAnimation("walk");
+    model->SetAnimationFrame(0.0f);  // the square over x and y 20..60
+    struct Case {
+        const char *where;
+        float dx, dy, turn;
+        bool drawn;
+        int px, py;  // a pixel the square lights when drawn
+    } cases[] = {
+        {"left, off", -70.0f, 0, 0, false, 0, 0},
+        {"left, a pixel in", -59.0f, 0, 0, true, 0, 40},
+        {"right, off", 470.0f, 0, 0, false, 0, 0},
+        {"right, a pixel in", 421.0f, 0, 0, true, 479, 40},
+        {"below, off", 0, -70.0f, 0, false, 0, 0},
+        {"above, a pixel in", 0, 279.0f, 0, true, 40, 319},
+        {"turned off past the left", 0, 0, 180.0f, false, 0, 0},
+        {"turned in at the middle", 240, 160, 90.0f, true, 200, 200},
+    };
+    for (const Case &c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        material->begun = 0;
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glTranslatef(c.dx, c.dy, 0.0f);
+        glRotatef(c.turn, 0, 0, 1);
+        model->Draw();
+        glPopMatrix();
+        EXPECT_EQ(material->begun, c.drawn ? 1 : 0) << c.where;
+        if (c.drawn) EXPECT_FALSE(NearColour(PixelAt(c.px, c.py), kBlack)) << c.where;
+        GLint cull = 0;
+        glGetIntegerv(GL_CULL_FACE_MODE, &cull);
+        EXPECT_EQ(cull, GL_BACK) << c.where;
+    }
+    // Behind a perspective camera: not drawn; in front of it: drawn.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustumf(-1, 1, -1, 1, 1, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    for (float z : {50.0f, -200.0f}) {
+        material->begun = 0;
+        glPushMatrix();
+        glTranslatef(-40.0f, -40.0f, z);
+        model->Draw();
+        glPopMatrix();
+        EXPECT_EQ(material->begun, z < 0 ? 1 : 0) << z;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
