@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Target/desktop/DesktopLogSwitch.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/ShellWindowSdl.h"
@@ -75,7 +76,9 @@ int RunWindow() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    // Trace lines only when asked: TOLVANE_DEBUG=1 or --verbose.
+    ApplyDesktopLogSwitch(argc, argv);
     // Before SDL starts, so that its own handlers stay out of the way.
     InstallShellTerminationSignals();
     return EnvSet("TOLVANE_HEADLESS") ? RunHeadless() : RunWindow();

@@ -8,34 +8,51 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/UserDefaults.h"
+#include "Util/Log.h"
 #include "kit/TempDir.h"
 
 namespace {
 
-// The built game, run headless for far longer than the test waits, with its
-// output in a pipe.
+// The built game, run headless (by default for far longer than the test
+// waits), with its output in a pipe. `settings` are NAME=VALUE entries that
+// replace the environment's own; `arguments` follow the program's name.
 class RunningGame {
 public:
-    explicit RunningGame(const std::string &documents) {
+    explicit RunningGame(const std::string &documents, const std::vector<std::string> &settings = {},
+                         std::vector<std::string> arguments = {}) {
         // Everything the child needs is made before the fork: it only execs.
-        std::vector<std::string> env = {"TOLVANE_HEADLESS=1", "TOLVANE_HEADLESS_PASSES=1000000",
-                                        "TOLVANE_DOCUMENTS=" + documents};
+        std::vector<std::string> env = {"TOLVANE_HEADLESS=1", "TOLVANE_DOCUMENTS=" + documents};
+        bool passes = false;
+        for (const std::string &setting : settings) {
+            env.push_back(setting);
+            passes = passes || setting.rfind("TOLVANE_HEADLESS_PASSES=", 0) == 0;
+        }
+        if (!passes) env.push_back("TOLVANE_HEADLESS_PASSES=1000000");
         for (char **e = environ; *e; ++e) {
             const std::string entry = *e;
-            if (entry.rfind("TOLVANE_HEADLESS", 0) != 0 && entry.rfind("TOLVANE_DOCUMENTS=", 0) != 0)
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            bool replaced = false;
+            for (const std::string &setting : settings) replaced = replaced || setting.rfind(name, 0) == 0;
+            if (entry.rfind("TOLVANE_HEADLESS", 0) != 0 && entry.rfind("TOLVANE_DOCUMENTS=", 0) != 0 &&
+                entry.rfind("TOLVANE_DEBUG=", 0) != 0 && !replaced)
                 env.push_back(entry);
         }
         std::vector<char *> envp;
         for (std::string &entry : env) envp.push_back(&entry[0]);
         envp.push_back(nullptr);
         char program[] = TOLVANE_EXECUTABLE;
-        char *argv[] = {program, nullptr};
+        std::vector<char *> argv = {program};
+        for (std::string &argument : arguments) argv.push_back(&argument[0]);
+        argv.push_back(nullptr);
         int fds[2];
         if (pipe(fds) != 0) return;
         mPid = fork();
@@ -44,7 +61,7 @@ public:
             dup2(fds[1], STDERR_FILENO);
             close(fds[0]);
             close(fds[1]);
-            execve(program, argv, envp.data());
+            execve(program, argv.data(), envp.data());
             _exit(127);
         }
         close(fds[1]);
@@ -111,9 +128,10 @@ TEST(Main, TerminationSignalsEndAHeadlessRunAsClosingTheWindowDoes) {
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
         testkit::TempDir documents;
-        RunningGame game(documents.Path());
+        // With the trace on, a line out means the game is under way, its
+        // handlers in place.
+        RunningGame game(documents.Path(), {"TOLVANE_DEBUG=1"});
         ASSERT_TRUE(game.Started());
-        // A line out means the game is under way, its handlers in place.
         ASSERT_TRUE(game.WaitForLine(std::chrono::seconds(120))) << game.Text();
         ASSERT_EQ(kill(game.Pid(), sig), 0);
         // A run of a million passes would take many minutes; told to end it
@@ -132,4 +150,36 @@ TEST(Main, TerminationSignalsEndAHeadlessRunAsClosingTheWindowDoes) {
             EXPECT_TRUE(UserDefaults::Parse(text.str(), values)) << text.str();
         }
     }
+}
+
+// The same level1 ride twice, on the same fixed input (a seeded random play,
+// which taps the loading screen away): by default it prints no trace line,
+// only faults if any; with --verbose it prints the trace.
+TEST(Main, ARidePrintsTraceLinesOnlyWhenAsked) {
+    testkit::TempDir content;
+    std::error_code error;
+    std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    std::ofstream(content.File("TolvaneGame.lua"), std::ios::app) << "\nStartLevel = \"level1\"\n";
+    // Both at once: their output is small enough to wait in its pipe.
+    testkit::TempDir documents[2];
+    std::unique_ptr<RunningGame> games[2];
+    for (int verbose = 0; verbose < 2; ++verbose)
+        games[verbose].reset(new RunningGame(
+            documents[verbose].Path(),
+            {"TOLVANE_DATA=" + content.Path(), "TOLVANE_HEADLESS_PASSES=200", "TOLVANE_HEADLESS_RANDOM=7"},
+            verbose ? std::vector<std::string>{"--verbose"} : std::vector<std::string>{}));
+    std::string printed[2];
+    for (int verbose = 0; verbose < 2; ++verbose) {
+        RunningGame &game = *games[verbose];
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(game.WaitForEnd(std::chrono::seconds(600))) << game.Text();
+        EXPECT_TRUE(WIFEXITED(game.Status()) && WEXITSTATUS(game.Status()) == 0) << game.Text();
+        printed[verbose] = game.Text();
+    }
+    std::istringstream quiet(printed[0]);
+    for (std::string line; std::getline(quiet, line);)
+        EXPECT_TRUE(LogLineReportsFault(line.c_str())) << "a trace line by default: " << line;
+    for (const char *trace : {"LuaVM: Loading 'LevelMain'", "Player damage multiplier is", "Trigger::OnFrameTick: "})
+        EXPECT_NE(printed[1].find(trace), std::string::npos) << trace << " is missing from\n" << printed[1];
 }

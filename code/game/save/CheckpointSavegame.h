@@ -70,7 +70,8 @@ bool WriteCheckpointToDisk(CheckpointSaveData &data);
 // cut short); data is then left as it was.
 bool ReadCheckpointFromDisk(CheckpointSaveData &data);
 void RemoveCheckpoint();
-// Brings the play time saved in the selected file up to the tracker's.
+// Brings the play time saved in the selected file up to the tracker's;
+// silent when there is no file yet.
 void UpdateCheckpointTime(const StatsTracker &live);
 // Has the game module fill a new record and writes it.
 void SaveCheckpoint();

@@ -3,6 +3,8 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
+#include <cstring>
+
 #include "Engine/GameInterface.h"
 #include "Game/ScriptObject.h"
 #include "Game/ScriptUIElement.h"
@@ -11,7 +13,12 @@
 
 namespace {
 
-void LUA_Print(const char *text) { Log(kLogPrint, " -lua- %s", text ? text : ""); }
+// A script's trace line, ended as a line whether or not the script ended it.
+void LUA_Print(const char *text) {
+    if (!text) text = "";
+    const size_t length = strlen(text);
+    LogTrace(" -lua- %s%s", text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
+}
 
 // Looks the global up and calls it; run inside the protected call, so a
 // failing lookup is reported like any other script error.

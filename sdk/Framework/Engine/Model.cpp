@@ -21,7 +21,7 @@ Model::Model(Properties &props) : levelTag(0), manager(nullptr), materials(1), a
         if (FindMaterial(materialName, material))
             SetMaterial(material, 0);
         else if (gPlatform)
-            gPlatform->DebugPrint("Model %s failed to load material %s in index 0 (material=)\n", name.c_str(),
+            gPlatform->DebugError("Model %s failed to load material %s in index 0 (material=)\n", name.c_str(),
                                   materialName.c_str());
     }
     for (int i = 0; i < 10; ++i) {
@@ -32,7 +32,7 @@ Model::Model(Properties &props) : levelTag(0), manager(nullptr), materials(1), a
         if (FindMaterial(materialName, material))
             SetMaterial(material, i);
         else if (gPlatform)
-            gPlatform->DebugPrint("Model %s failed to load material %s in index %i\n", name.c_str(),
+            gPlatform->DebugError("Model %s failed to load material %s in index %i\n", name.c_str(),
                                   materialName.c_str(), i);
     }
 }

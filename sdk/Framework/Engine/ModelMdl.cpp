@@ -170,7 +170,7 @@ void ModelMdl::AddAnimation(const std::string &animName, const std::string &file
     LoadedFile file(fileName);
     if (!file.Found() || file.Size() == 0) {
         if (gPlatform)
-            gPlatform->DebugPrint("\n??? MISSING ANM FILE FOR '%s' IN MODEL '%s'\n", animName.c_str(), name.c_str());
+            gPlatform->DebugError("\n??? MISSING ANM FILE FOR '%s' IN MODEL '%s'\n", animName.c_str(), name.c_str());
         return;
     }
     boost::shared_ptr<Animation> animation;

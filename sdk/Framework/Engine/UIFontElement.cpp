@@ -108,7 +108,7 @@ void UIFontElement::Load(const std::string &path) {
 
     FontParseResult result = ParseFontFile(bytes.data(), bytes.size(), data);
     if (result == kFontParseBadTag) {
-        Log(kLogPrint, "Invalid font version: %.8s\n", data.tag);
+        Log(kLogError, "Invalid font version: %.8s\n", data.tag);
         data = FontFileData();
         return;
     }
@@ -118,7 +118,7 @@ void UIFontElement::Load(const std::string &path) {
     if (result == kFontParseOk && maxSize > 0 && (data.imageWidth > maxSize || data.imageHeight > maxSize))
         result = kFontParseBadHeader;
     if (result != kFontParseOk) {
-        Log(kLogPrint, "Failed to load font: %s\n", path.c_str());
+        Log(kLogError, "Failed to load font: %s\n", path.c_str());
         data = FontFileData();
         return;
     }

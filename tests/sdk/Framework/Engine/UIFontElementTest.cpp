@@ -113,7 +113,7 @@ TEST_F(FontTest, GlyphRectangleUsesAbsoluteWidths) {
     EXPECT_FLOAT_EQ(r[3], 0.21875f);
     EXPECT_EQ(f->Rect('B'), nullptr);
     EXPECT_EQ(f->Width('@'), nullptr);
-    EXPECT_EQ(capture.prints, "");
+    EXPECT_EQ(capture.prints + capture.errors, "");
 }
 
 TEST_F(FontTest, DamagedFilesPrintTheirLineAndLoadNothing) {
@@ -126,7 +126,7 @@ TEST_F(FontTest, DamagedFilesPrintTheirLineAndLoadNothing) {
     EXPECT_EQ(f->Texture(), 0u);
     EXPECT_EQ(f->GlyphCount(), 0);
     // Exactly the eight tag bytes, though nothing in the file ends them.
-    EXPECT_EQ(capture.prints, "Invalid font version: TVFT0001\n");
+    EXPECT_EQ(capture.errors, "Invalid font version: TVFT0001\n");
 
     capture.Clear();
     formats::Bytes cut(good.begin(), good.begin() + 60);
@@ -135,18 +135,18 @@ TEST_F(FontTest, DamagedFilesPrintTheirLineAndLoadNothing) {
     EXPECT_FALSE(f->IsLoaded());
     EXPECT_EQ(f->Texture(), 0u);
     EXPECT_EQ(f->Width('A'), nullptr);
-    EXPECT_EQ(capture.prints, "Failed to load font: " + path + "\n");
+    EXPECT_EQ(capture.errors, "Failed to load font: " + path + "\n");
 
     capture.Clear();
     formats::Bytes deep = formats::FontFile(formats::SolidFont(65, 70, 0, 4, 0, 6), 16);
     f = LoadFont(Write(deep));
     EXPECT_FALSE(f->IsLoaded());
-    EXPECT_EQ(capture.prints, "Failed to load font: " + path + "\n");
+    EXPECT_EQ(capture.errors, "Failed to load font: " + path + "\n");
 
     capture.Clear();
     f = LoadFont(dir.File("missing.tvfnt"));
     EXPECT_FALSE(f->IsLoaded());
-    EXPECT_EQ(capture.prints, "");
+    EXPECT_EQ(capture.prints + capture.errors, "");
 }
 
 TEST_F(FontTest, OddWidthImageUploadsRowsUnpadded) {
@@ -244,7 +244,7 @@ TEST_F(FontTest, AFontLargerThanAnyTextureIsRefused) {
         EXPECT_FALSE(f->IsLoaded()) << (wide ? "wide" : "tall");
         EXPECT_EQ(f->Texture(), 0u);
         EXPECT_EQ(f->Rect('A'), nullptr);
-        EXPECT_EQ(capture.prints, "Failed to load font: " + path + "\n");
+        EXPECT_EQ(capture.errors, "Failed to load font: " + path + "\n");
     }
     // The largest the driver takes still loads.
     formats::FontImage font = formats::SolidFont(65, 65, 0, 1, 0, 1);
