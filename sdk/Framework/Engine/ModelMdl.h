@@ -92,6 +92,8 @@ public:
     unsigned int GetAnimationCount() override;
     unsigned int GetFrameCount() override;
     void Draw() override;
+    // Every frame of every animation kept, at the scale it is drawn.
+    bool GetBounds(Vector3 &mins, Vector3 &maxs) const override;
 
     const std::vector<VertexTex> &GetTexCoords() const { return texCoords; }
     const MeshIndices &GetIndices() const { return indices; }
@@ -111,4 +113,8 @@ private:
     UtilMap<std::string, boost::shared_ptr<Animation> > animations;
     std::vector<VertexTex> texCoords;
     unsigned int verticesNeeded;
+    // Of the animations kept, in the files' 16-bit units.
+    bool hasBounds = false;
+    short boundsMin[3] = {0, 0, 0};
+    short boundsMax[3] = {0, 0, 0};
 };
