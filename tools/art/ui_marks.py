@@ -7,29 +7,8 @@ the letterbox's prompt to click on through a cinematic. Both are white or
 gold on a clear ground and stored upside down, as widgets read them. Run
 from the repository's root."""
 import math
-import struct
-import zlib
 
-OUT = "content/textures/"
-
-
-def write_rgba_png(path, width, height, rows):
-    """rows: top to bottom as stored, each a list of (r, g, b, a)."""
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)
-        for c in row:
-            raw.extend(max(0, min(255, int(round(v)))) for v in c)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
-        f.write(chunk(b"IEND", b""))
+from world_textures import OUT, write_png
 
 
 def segment_distance(px, py, ax, ay, bx, by):
@@ -92,9 +71,9 @@ def word_rows(word, height=16):
 
 
 def main():
-    write_rgba_png(OUT + "pause_check.png", 32, 32, tick_rows())
+    write_png(OUT + "pause_check.png", 32, 32, tick_rows())
     width, rows = word_rows("CLICK")
-    write_rgba_png(OUT + "text_click.png", width, 16, rows)
+    write_png(OUT + "text_click.png", width, 16, rows)
 
 
 if __name__ == "__main__":
