@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/LuaVM.h"
+#include "Target/desktop/DesktopLogSwitch.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/ShellWindowSdl.h"
@@ -76,7 +77,9 @@ int RunWindow() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    // Trace lines only when asked: TOLVANE_DEBUG=1 or --verbose.
+    ApplyDesktopLogSwitch(argc, argv);
     // Before SDL starts, so that its own handlers stay out of the way.
     InstallShellTerminationSignals();
     // Scripts stop at once when told to end, whatever they are doing.

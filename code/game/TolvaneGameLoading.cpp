@@ -81,6 +81,9 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
         RemoveCheckpoint();
         SetCheckpointFileId(0);
     }
+    // What the middle of the screen said ("Challenge Failed" as a challenge
+    // starts again) goes with the level it was said in.
+    SetElementVisible(centerPrint, false);
     levelEntry = LevelEntry{difficulty, carriedInventory, checkpoint};
     levelHasCheckpoint = false;
     levelOver = false;

@@ -6,14 +6,14 @@
 
 CinematicMaterials = {
 	{ classname = "MaterialBlend", name = "button_skip_01", diffusemap = "button_skip_01.pvr" },
-	{ classname = "MaterialBlend", name = "text_tap", diffusemap = "text_tap.pvr" },
+	{ classname = "MaterialBlend", name = "text_click", diffusemap = "text_click.pvr" },
 }
 
 CinematicWidgets = {
 	-- Top right, over the top bar; a tap sends "SkipCinematic".
 	{ classname = "UIElement", name = "button_skip_01", material = "button_skip_01",
 	  x = 408, y = 8, w = 64, h = 32, event = "SkipCinematic", visible = false },
-	-- Centred over the bottom bar.
-	{ classname = "UIElement", name = "TextTapP", material = "text_tap",
-	  x = 222, y = 288, w = 36, h = 16, voob = true, voob_scale = 0.3, visible = false },
+	-- "CLICK", centred over the bottom bar.
+	{ classname = "UIElement", name = "TextTapP", material = "text_click",
+	  x = 212, y = 288, w = 56, h = 16, voob = true, voob_scale = 0.3, visible = false },
 }

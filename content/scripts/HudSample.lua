@@ -18,6 +18,9 @@
 HudMaterials = {
 	{ classname = "MaterialBlend", name = "hud", diffusemap = "hud.pvr",
 	  srcblend = "SRC_ALPHA", dstblend = "ONE_MINUS_SRC_ALPHA" },
+	-- The atlas without its clear ground: the solid block as a plate that
+	-- hides what lies behind it.
+	{ classname = "MaterialDiffuse", name = "hud_solid", diffusemap = "hud.pvr" },
 	{ classname = "MaterialDiffuse", name = "pickups", diffusemap = "pickups.pvr" },
 }
 
@@ -74,7 +77,7 @@ local function Text(name, x, y, w, h, scale, alignment, text)
 end
 
 local function Message(name, y)
-	game:CacheUI({ classname = "UICenterPrint", name = name, x = 40, y = y, w = 400, h = 24, font = "uifont",
+	game:CacheUI({ classname = "UICenterPrint", name = name, x = 96, y = y, w = 288, h = 20, font = "uifont",
 	               fontscale = 0.8, fade = 2.5, text = "", visible = false })
 end
 
@@ -107,11 +110,16 @@ local function CalibrationTutorial()
 	               x = 152, y = 104, w = 104, h = 32, u0 = 0, v0 = 0, u1 = 0.5, v1 = 0.25,
 	               event = "OnClickPlayerTutorial_Continue",
 	               children = Children({ "TutorialCalibration_continue_text" }) })
-	HudTutorial = game:CacheUI({ classname = "UIElement", name = "TutorialCalibration", material = "hud",
-	               x = 100, y = 80, w = 280, h = 148, u0 = 0, v0 = 0, u1 = 0.5, v1 = 0.25,
-	               r = 0, g = 0.55, b = 0.55, visible = false,
-	               children = Children({ "TutorialCalibration_text", "calibration_wont_work",
-	                                     "MainMenu_button_calibrate_01", "TutorialCalibration_continue" }) })
+	-- An opaque plate under the panel's frame: nothing of the world shows
+	-- through behind the text and the buttons.
+	Picture("TutorialCalibration_frame", "panel", 0, 0, 280, 148, { r = 0, g = 0.55, b = 0.55 })
+	local block = Atlas.block
+	HudTutorial = game:CacheUI({ classname = "UIElement", name = "TutorialCalibration", material = "hud_solid",
+	               x = 100, y = 80, w = 280, h = 148, u0 = block[1] + 0.02, v0 = block[2] + 0.02,
+	               u1 = block[3] - 0.02, v1 = block[4] - 0.02, r = 0.02, g = 0.13, b = 0.14, visible = false,
+	               children = Children({ "TutorialCalibration_frame", "TutorialCalibration_text",
+	                                     "calibration_wont_work", "MainMenu_button_calibrate_01",
+	                                     "TutorialCalibration_continue" }) })
 	game:CacheUI({ classname = "UIElement", name = "ToolTipRoot", x = 0, y = 0, w = 480, h = 320,
 	               children = Children({ "TutorialCalibration" }) })
 end
@@ -165,11 +173,9 @@ function Hud_Cache()
 	                  { r = 1, g = 0.5, b = 0.4, pressevent = "OnClickPlayerMain_FireStart",
 	                    event = "OnClickPlayerMain_FireEnd" }), 388, 228, 88)
 
-	-- Below the prompts (PromptsSample: the warning at the top middle, the
-	-- shake notice under the centre) and the centre print, so that a notice
-	-- never lands on a prompt still showing. The player's message line sits
-	-- with the prompts.
-	Message("CheckpointMessage", 232)
+	-- The lowest of the texts below the middle (see PromptsSample), above
+	-- the ammunition panel.
+	Message("CheckpointMessage", 258)
 
 	-- Dimmed until something offers a dodge (a fireball on its way); a tap dodges.
 	game:CacheTexture("evade.pvr")

@@ -9,7 +9,7 @@
 --                    him; a low wall offers cover until they are down; then
 --                    checkpoint 2
 --   third landing    one zombie lunges quickly out of the dark just ahead
---                    and seizes the player ("Shake free!"), three follow
+--                    and seizes the player ("Break free!"), three follow
 --   fourth landing   two guards and two zombies, cover behind a low wall;
 --                    then checkpoint 3
 --   the summit       a last guard and four zombies

@@ -40,9 +40,10 @@ function CacheCommonWidgets(dialogue)
 	for _, name in ipairs(dialogue or {}) do children[#children + 1] = { name = name } end
 	game:CacheUI({ classname = "UIElement", name = "DialogueRoot", x = 0, y = 0, w = 480, h = 320,
 	               children = children })
+	-- Above the crosshair's middle, under the warnings (see PromptsSample).
 	CenterPrintWidget = game:CacheUI({ classname = "UICenterPrint", name = "CenterPrint", x = 40, y = 120,
-	                                   w = 400, h = 40, font = "uifont", alignment = "center", fade = 2.5,
-	                                   text = "" })
+	                                   w = 400, h = 20, font = "uifont", fontscale = 0.8, alignment = "center",
+	                                   fade = 2.5, text = "" })
 	game:CacheUI({ classname = "UIElement", name = "CenterPrintElements", x = 0, y = 0, w = 480, h = 320,
 	               children = { { name = "CenterPrint" } } })
 end

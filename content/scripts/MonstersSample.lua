@@ -7,7 +7,7 @@
 --                     down the game saves a checkpoint (number 2)
 --   the far end       three more climb out of the dark as the camera nears
 --                     the ambush markers; the quickest walks up to the
---                     camera and grabs the player ("Shake free!"); once
+--                     camera and grabs the player ("Break free!"); once
 --                     the camera is past them, whatever is left stands down
 -- Minigun bullets make a zombie dissolve; a shotgun blast at close range
 -- bursts it into gibs.

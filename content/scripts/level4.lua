@@ -40,12 +40,9 @@ function LevelInit()
 	game:CacheModel({ classname = "ModelSprite", name = "level4_flame", material = "level4_flame",
 	                  width = 32, height = 64, billboard = true })
 
-	-- The opening line, near the top for a few seconds, clear of the HUD and
-	-- of the messages below the middle.
-	Level_CacheInterface({ "ChallengeInfo", "Level4Caption" }, function()
-		game:CacheUI({ classname = "UITextBox", name = "Level4Caption", x = 90, y = 60, w = 300, h = 24,
-		               font = "uifont", alignment = "center", text = "" })
-	end)
+	-- The opening line goes in the centre print, where every level's
+	-- captions do.
+	Level_CacheInterface({ "ChallengeInfo" })
 
 	-- Night above the tower: the far stair and the roof sink into it.
 	game:SetFogParameters({ r = 0.04, g = 0.06, b = 0.13, a = 1, fogstart = 500, fogend = 2000 })
@@ -87,13 +84,7 @@ function LevelMain()
 end
 
 function Level4_Intro()
-	game:SetUIWidgetText({ widget = "Level4Caption", text = "LEVEL4_INTRO" })
-	game:Spawn({ classname = "ScriptRelayTimed", name = "r_intro_done", func = "Level4_IntroDone", count = 0,
-	             time = 4 })
-end
-
-function Level4_IntroDone()
-	game:SetUIWidgetText({ widget = "Level4Caption", text = "" })
+	CenterPrint("LEVEL4_INTRO")
 end
 
 function Level4_End()

@@ -85,9 +85,7 @@ end
 
 -- The centre print shows a text only when told to print it, then fades.
 local function Caption(text)
-	local print = game:CacheUI({ classname = "UICenterPrint", name = "CenterPrint", x = 40, y = 120, w = 400, h = 40,
-	                             font = "uifont", alignment = "center", fade = 2.5, text = "" })
-	print:Message("Print", { text = text })
+	CenterPrint(text)
 end
 
 -- A sheet of flowing lava centred on (x, z), its surface at y, its model

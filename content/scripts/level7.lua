@@ -18,7 +18,8 @@ require("Level7Works")
 require("Level7Monsters")
 
 function LevelInit()
-	Level_CacheWorld("level7")
+	-- Its own relief: the floor is one sheet, without the joint down its middle.
+	Level_CacheWorld("level7", nil, "level7_nm.pvr")
 	Level_CacheShared()
 	Works_Cache()
 	-- The zombies' models and the gibs every monster may burst into.
@@ -28,10 +29,11 @@ function LevelInit()
 	Hud_Cache()
 
 	-- The level's captions: a text box inside a timed caption, shown over
-	-- play without a letterbox, at the top between the health and pause
-	-- (clear of the prompts and messages in the middle).
+	-- play without a letterbox, at the top between the health and pause,
+	-- under where a boss meter goes (clear of the prompts and messages in
+	-- the middle).
 	Level_CacheInterface({ "Level7Caption", "ChallengeInfo" }, function()
-		Level_CacheCaption("Level7Caption", { x = 112, y = 14, w = 320, h = 20, fontscale = 0.6 })
+		Level_CacheCaption("Level7Caption", { x = 112, y = 29, w = 320, h = 14, fontscale = 0.6 })
 	end)
 
 	-- Close, smoky air: the far end of every view is the smoke's own colour.

@@ -36,12 +36,8 @@ function LevelInit()
 	Zodev_Cache()
 	Hud_Cache()
 
-	-- The level's own centre line: each caption stays up a few seconds.
-	Level_CacheInterface({ "ChallengeInfo", "Level9Caption" }, function()
-		Level9Caption = game:CacheUI({ classname = "UICenterPrint", name = "Level9Caption", x = 40, y = 120,
-		                               w = 400, h = 40, font = "uifont", fontscale = 0.8, alignment = "center",
-		                               fade = 3.5, text = "", visible = false })
-	end)
+	-- Its captions go in the centre print, where every level's do.
+	Level_CacheInterface({ "ChallengeInfo" })
 
 	-- No sky: the murk is whole before the view ends (2048 ahead), so the far
 	-- doorways fade into it and never show what lies past the view.
@@ -119,7 +115,7 @@ local current = nil
 local playerDead = false
 
 local function Caption(text)
-	Level9Caption:Message("Print", { text = text })
+	CenterPrint(text)
 end
 
 local function Supplies(vault)

@@ -6,30 +6,53 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/UserDefaults.h"
+#include "Util/Log.h"
 #include "kit/ChildProcess.h"
 #include "kit/TempDir.h"
 
 namespace {
 
-// The built game, run headless for far longer than the test waits (or, given
-// a display, in its window), with its output in a pipe.
+// The built game, run headless (by default for far longer than the test
+// waits) or, given a display, in its window, with its output in a pipe.
+// `settings` are NAME=VALUE entries that replace the environment's own;
+// `arguments` follow the program's name.
 class RunningGame : public testkit::ChildProcess {
 public:
-    explicit RunningGame(const std::string &documents, const std::string &display = std::string())
-        : ChildProcess(TOLVANE_EXECUTABLE, Environment(documents, display),
-                       {"TOLVANE_HEADLESS", "TOLVANE_DOCUMENTS=", "DISPLAY=", "SDL_VIDEODRIVER="}) {}
+    explicit RunningGame(const std::string &documents, const std::string &display = std::string(),
+                         const std::vector<std::string> &settings = {}, const std::vector<std::string> &arguments = {})
+        : ChildProcess(TOLVANE_EXECUTABLE, Environment(documents, display, settings), Dropped(settings), arguments) {}
 
 private:
-    static std::vector<std::string> Environment(const std::string &documents, const std::string &display) {
-        if (display.empty())
-            return {"TOLVANE_HEADLESS=1", "TOLVANE_HEADLESS_PASSES=1000000", "TOLVANE_DOCUMENTS=" + documents};
-        return {"TOLVANE_DOCUMENTS=" + documents, "DISPLAY=" + display, "SDL_VIDEODRIVER=x11"};
+    static std::vector<std::string> Environment(const std::string &documents, const std::string &display,
+                                                const std::vector<std::string> &settings) {
+        std::vector<std::string> env = {"TOLVANE_DOCUMENTS=" + documents};
+        if (display.empty()) {
+            env.push_back("TOLVANE_HEADLESS=1");
+            bool passes = false;
+            for (const std::string &setting : settings)
+                passes = passes || setting.rfind("TOLVANE_HEADLESS_PASSES=", 0) == 0;
+            if (!passes) env.push_back("TOLVANE_HEADLESS_PASSES=1000000");
+        } else {
+            env.push_back("DISPLAY=" + display);
+            env.push_back("SDL_VIDEODRIVER=x11");
+        }
+        env.insert(env.end(), settings.begin(), settings.end());
+        return env;
+    }
+    static std::vector<std::string> Dropped(const std::vector<std::string> &settings) {
+        std::vector<std::string> dropped = {"TOLVANE_HEADLESS", "TOLVANE_DOCUMENTS=", "TOLVANE_DEBUG=", "DISPLAY=",
+                                            "SDL_VIDEODRIVER="};
+        for (const std::string &setting : settings) dropped.push_back(setting.substr(0, setting.find('=') + 1));
+        return dropped;
     }
 };
 
@@ -39,9 +62,10 @@ TEST(Main, TerminationSignalsEndAHeadlessRunAsClosingTheWindowDoes) {
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
         testkit::TempDir documents;
-        RunningGame game(documents.Path());
+        // With the trace on, a line out means the game is under way, its
+        // handlers in place.
+        RunningGame game(documents.Path(), std::string(), {"TOLVANE_DEBUG=1"});
         ASSERT_TRUE(game.Started());
-        // A line out means the game is under way, its handlers in place.
         ASSERT_TRUE(game.WaitForLine(std::chrono::seconds(120))) << game.Text();
         ASSERT_EQ(kill(game.Pid(), sig), 0);
         // A run of a million passes would take many minutes; told to end it
@@ -119,7 +143,8 @@ TEST(Main, ADisplayThatGoesAwayEndsTheGameAsClosingTheWindowDoes) {
         testkit::TempDir documents;
         VirtualDisplay display;
         ASSERT_FALSE(display.Name().empty()) << "the virtual display did not start";
-        RunningGame game(documents.Path(), display.Name());
+        // The trace names the moment the menu's level has loaded.
+        RunningGame game(documents.Path(), display.Name(), {"TOLVANE_DEBUG=1"});
         ASSERT_TRUE(game.Started());
         // The menu's level has loaded: the window shows frames.
         ASSERT_TRUE(game.WaitFor("Player damage multiplier", std::chrono::seconds(180))) << game.Text();
@@ -132,4 +157,36 @@ TEST(Main, ADisplayThatGoesAwayEndsTheGameAsClosingTheWindowDoes) {
         for (const char *fault : {"Sanitizer", "runtime error", "malloc", "free()", "corrupt"})
             EXPECT_EQ(game.Text().find(fault), std::string::npos) << fault << "\n" << game.Text();
     }
+}
+
+// The same level1 ride twice, on the same fixed input (a seeded random play,
+// which taps the loading screen away): by default it prints no trace line,
+// only faults if any; with --verbose it prints the trace.
+TEST(Main, ARidePrintsTraceLinesOnlyWhenAsked) {
+    testkit::TempDir content;
+    std::error_code error;
+    std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    std::ofstream(content.File("TolvaneGame.lua"), std::ios::app) << "\nStartLevel = \"level1\"\n";
+    // Both at once: their output is small enough to wait in its pipe.
+    testkit::TempDir documents[2];
+    std::unique_ptr<RunningGame> games[2];
+    for (int verbose = 0; verbose < 2; ++verbose)
+        games[verbose].reset(new RunningGame(
+            documents[verbose].Path(), std::string(),
+            {"TOLVANE_DATA=" + content.Path(), "TOLVANE_HEADLESS_PASSES=200", "TOLVANE_HEADLESS_RANDOM=7"},
+            verbose ? std::vector<std::string>{"--verbose"} : std::vector<std::string>{}));
+    std::string printed[2];
+    for (int verbose = 0; verbose < 2; ++verbose) {
+        RunningGame &game = *games[verbose];
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(game.WaitForEnd(std::chrono::seconds(600))) << game.Text();
+        EXPECT_TRUE(WIFEXITED(game.Status()) && WEXITSTATUS(game.Status()) == 0) << game.Text();
+        printed[verbose] = game.Text();
+    }
+    std::istringstream quiet(printed[0]);
+    for (std::string line; std::getline(quiet, line);)
+        EXPECT_TRUE(LogLineReportsFault(line.c_str())) << "a trace line by default: " << line;
+    for (const char *trace : {"LuaVM: Loading 'LevelMain'", "Player damage multiplier is", "Trigger::OnFrameTick: "})
+        EXPECT_NE(printed[1].find(trace), std::string::npos) << trace << " is missing from\n" << printed[1];
 }

@@ -23,7 +23,7 @@ void WriteAll(int fd, const std::string &text) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &env,
-                           const std::vector<std::string> &dropped) {
+                           const std::vector<std::string> &dropped, const std::vector<std::string> &arguments) {
     // Everything the child needs is made before the fork: it only execs.
     std::vector<std::string> entries = env;
     for (char **e = environ; *e; ++e) {
@@ -35,8 +35,11 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     std::vector<char *> envp;
     for (std::string &entry : entries) envp.push_back(&entry[0]);
     envp.push_back(nullptr);
-    std::string path = program;
-    char *argv[] = {&path[0], nullptr};
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
     int fds[2];
     if (pipe(fds) != 0) return;
     mPid = fork();
@@ -45,7 +48,7 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
-        execve(argv[0], argv, envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);

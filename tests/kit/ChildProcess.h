@@ -13,10 +13,11 @@ namespace testkit {
 // fork whose result is what it prints. Killed when it is let go unfinished.
 class ChildProcess {
 public:
-    // Runs program with env first, then this process's environment less the
-    // entries whose names start with one of dropped.
+    // Runs program (with arguments after its name) with env first, then this
+    // process's environment less the entries whose names start with one of
+    // dropped.
     ChildProcess(const std::string &program, const std::vector<std::string> &env,
-                 const std::vector<std::string> &dropped);
+                 const std::vector<std::string> &dropped, const std::vector<std::string> &arguments = {});
     // Runs report in a fork; what it returns is the child's output.
     explicit ChildProcess(const std::function<std::string()> &report);
     ~ChildProcess();

@@ -6,10 +6,15 @@ namespace testkit {
 
 DebugCapture::DebugCapture() {
     if (!gPlatform) SystemModulePlatform::Create();
+    mTraceWas = IsLogTraceEnabled();
+    SetLogTraceEnabled(true);
     mPrevious = SetLogSink(this);
 }
 
-DebugCapture::~DebugCapture() { SetLogSink(mPrevious); }
+DebugCapture::~DebugCapture() {
+    SetLogSink(mPrevious);
+    SetLogTraceEnabled(mTraceWas);
+}
 
 void DebugCapture::Write(LogChannel channel, const char *text) {
     std::lock_guard<std::mutex> lock(mMutex);

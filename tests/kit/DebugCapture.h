@@ -7,8 +7,9 @@
 namespace testkit {
 
 // Collects every printed line while it lives: the platform module's
-// DebugError and DebugPrint, and the standard-output lines. Nothing reaches
-// the terminal meanwhile. Creates gPlatform if needed.
+// DebugError and DebugPrint, and the standard-output lines. The trace is on
+// meanwhile (it is off by default); nothing reaches the terminal. Creates
+// gPlatform if needed.
 class DebugCapture : public LogSink {
 public:
     DebugCapture();
@@ -30,6 +31,7 @@ public:
 
 private:
     LogSink *mPrevious;
+    bool mTraceWas;
     mutable std::mutex mMutex;
     std::string mErrors;
     std::string mPrints;

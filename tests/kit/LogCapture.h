@@ -7,12 +7,19 @@
 namespace testkit {
 
 // Collects the program's printed lines while it lives: by channel, and all
-// of them in order. Writers on other threads (the audio kit's) are safe;
-// read the channel strings only once they have stopped.
+// of them in order, the trace included (it is off by default). Writers on
+// other threads (the audio kit's) are safe; read the channel strings only
+// once they have stopped.
 class LogCapture : public LogSink {
 public:
-    LogCapture() : mPrevious(SetLogSink(this)) {}
-    ~LogCapture() override { SetLogSink(mPrevious); }
+    LogCapture() : mTraceWas(IsLogTraceEnabled()) {
+        SetLogTraceEnabled(true);
+        mPrevious = SetLogSink(this);
+    }
+    ~LogCapture() override {
+        SetLogSink(mPrevious);
+        SetLogTraceEnabled(mTraceWas);
+    }
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
@@ -40,6 +47,7 @@ public:
     std::string prints;  // the platform's debug trace
 
 private:
+    bool mTraceWas;
     LogSink *mPrevious;
     std::mutex mMutex;
     std::string mAll;

@@ -24,12 +24,14 @@ BANDS = 8
 
 
 def write_png(path, width, height, rows_rgb):
-    """rows_rgb: list of rows, each a list of (r, g, b)."""
+    """rows_rgb: list of rows, each a list of (r, g, b), or of (r, g, b, a)
+    for an image with alpha."""
     raw = bytearray()
     for row in rows_rgb:
         raw.append(0)
         for c in row:
             raw.extend(max(0, min(255, int(round(v)))) for v in c)
+    kind = 6 if rows_rgb and rows_rgb[0] and len(rows_rgb[0][0]) == 4 else 2
 
     def chunk(kind, data):
         body = kind + data
@@ -37,7 +39,7 @@ def write_png(path, width, height, rows_rgb):
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, kind, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
         f.write(chunk(b"IEND", b""))
 

@@ -99,7 +99,7 @@ void Manager::ActiveChallengeEnterLevel(LuaVM &levelScript) {
     luabind::object enter = luabind::globals(L)[activeChallenge->enterLevelFunction];
     if (!ScriptUtil::IsFunction(enter)) {
         if (gPlatform)
-            gPlatform->DebugPrint("\n\nCHALLENGE '%s' ERROR: %s is not a function.\n\n",
+            gPlatform->DebugError("\n\nCHALLENGE '%s' ERROR: %s is not a function.\n\n",
                                   activeChallenge->title.c_str(), activeChallenge->enterLevelFunction.c_str());
         return;
     }

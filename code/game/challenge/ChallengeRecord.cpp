@@ -41,8 +41,9 @@ void ReadWhole(const Properties &table, const char *key, int &field) {
 void ReadFunction(const Properties &table, const char *key, luabind::object &field, const std::string &title) {
     luabind::object value;
     if (table.GetRequired(key, value)) field = value;
-    if (!ScriptUtil::IsFunction(field))
-        DebugPrint("\n\nCHALLENGE '%s' ERROR: %s is not a function.\n\n", title.c_str(), key);
+    // A fault of the challenge script: printed whether or not the trace is on.
+    if (!ScriptUtil::IsFunction(field) && gPlatform)
+        gPlatform->DebugError("\n\nCHALLENGE '%s' ERROR: %s is not a function.\n\n", title.c_str(), key);
 }
 
 }  // namespace

@@ -52,7 +52,11 @@ void DrawModelAtTransform(GameObject &object) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     MultiplyObjectTransform(object.transform);
-    object.modelController.Draw();
+    // A model passing through the eye (a wisp, a fireball, a gib) would show
+    // its cut-open inside as slivers across the screen: it waits until it is
+    // clear of the near plane.
+    boost::shared_ptr<Model> model = object.modelController.GetModel();
+    if (!model || !ModelReachesNearPlane(*model)) object.modelController.Draw();
     glPopMatrix();
 }
 

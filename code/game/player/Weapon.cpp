@@ -40,6 +40,12 @@ bool GamePaused() {
     return hooks && hooks->IsPaused();
 }
 
+// The cinematic bars are up: the HUD, this weapon's button with it, stays hidden.
+bool LetterBoxed() {
+    GameStateHooks *hooks = CurrentGameStateHooks();
+    return hooks && hooks->IsLetterBoxed();
+}
+
 }  // namespace
 
 Weapon::Weapon(Properties &props)
@@ -214,7 +220,7 @@ void Weapon::OnDraw() {
 }
 
 void Weapon::OnDrawUI() {
-    if (!active || !visible || GamePaused()) return;
+    if (!active || !visible || GamePaused() || LetterBoxed()) return;
     if (interfaceWidget) interfaceWidget->Draw();
 }
 

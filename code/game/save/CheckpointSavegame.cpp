@@ -268,8 +268,8 @@ bool ReadCheckpointFromDisk(CheckpointSaveData &data) {
     size_t count;
     if (!ReadRecordBytes(path, bytes, count)) return false;
     if (bytes[kOffVersion] != kCheckpointVersion) {
-        DebugError("CHECKPOINT ERROR: version on disk %0x doesn't match code version %0x", unsigned(bytes[kOffVersion]),
-                   unsigned(kCheckpointVersion));
+        DebugError("CHECKPOINT ERROR: version on disk %0x doesn't match code version %0x\n",
+                   unsigned(bytes[kOffVersion]), unsigned(kCheckpointVersion));
         LogPrintf("ERROR: the checkpoint '%s' is not one this game reads (version %u); it is ignored\n", path.c_str(),
                   unsigned(bytes[kOffVersion]));
         return false;
@@ -287,10 +287,14 @@ bool ReadCheckpointFromDisk(CheckpointSaveData &data) {
 void RemoveCheckpoint() {
     const std::string path = GetCheckpointFilename();
     // No file is what removing wants: only a file that stays is an error.
-    if (path.empty() || (unlink(path.c_str()) != 0 && errno != ENOENT)) DebugError("Error removing checkpoint file");
+    if (path.empty() || (unlink(path.c_str()) != 0 && errno != ENOENT)) DebugError("Error removing checkpoint file\n");
 }
 
 void UpdateCheckpointTime(const StatsTracker &live) {
+    // A death before the first checkpoint has no saved time to bring up to
+    // date: nothing is wrong, so nothing is said.
+    const std::string path = GetCheckpointFilename();
+    if (!path.empty() && access(path.c_str(), F_OK) != 0 && errno == ENOENT) return;
     CheckpointSaveData data;
     if (!ReadCheckpointFromDisk(data)) {
         DebugError("Error reading checkpoint from disk\n");

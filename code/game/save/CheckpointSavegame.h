@@ -76,7 +76,8 @@ bool ReadCheckpointFromDisk(CheckpointSaveData &data);
 // they are a minute old.
 void RemoveStaleSaveTemporaries();
 void RemoveCheckpoint();
-// Brings the play time saved in the selected file up to the tracker's.
+// Brings the play time saved in the selected file up to the tracker's;
+// silent when there is no file yet.
 void UpdateCheckpointTime(const StatsTracker &live);
 // Has the game module fill a new record and writes it.
 void SaveCheckpoint();

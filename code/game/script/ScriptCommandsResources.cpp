@@ -112,7 +112,7 @@ void TolvaneGameScript::LUA_CacheModel(const Table &table) {
     if (!ScriptTable(bag, "anims", anims)) return;
     for (luabind::iterator it(anims), end; it != end; ++it) {
         if (luabind::type(it.key()) != LUA_TSTRING) {
-            Log(kLogPrint, "PropertiesFromTable: skipped non-string key");
+            Log(kLogPrint, "PropertiesFromTable: skipped non-string key\n");
             continue;
         }
         if (luabind::type(*it) != LUA_TSTRING) continue;

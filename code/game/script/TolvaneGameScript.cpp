@@ -16,7 +16,12 @@
 
 namespace {
 
-void LUA_Print(const char *text) { Log(kLogPrint, " -lua- %s", text ? text : ""); }
+// A script's trace line, ended as a line whether or not the script ended it.
+void LUA_Print(const char *text) {
+    if (!text) text = "";
+    const size_t length = strlen(text);
+    LogTrace(" -lua- %s%s", text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
+}
 
 // Looks the global up and calls it; run inside the protected call, so a
 // failing lookup is reported like any other script error.

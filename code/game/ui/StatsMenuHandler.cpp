@@ -195,6 +195,14 @@ void StatsMenuHandler::UpdateStats(Properties &bag) {
     if (!before && after && d == kDifficultyVeteran) unlocked = "UNLOCK_EL";
     SetTextOnUIElement(elements[kUnlocked], unlocked);
 
+    // After the campaign's last level and the bonus map the button leads to
+    // the main menu, and says so.
+    Properties following;
+    GetPropertiesForNextLevel(mapName, following);
+    std::string nextMap;
+    following.Get("mapname", nextMap);
+    SetElementText("StatsScreen_next_text", nextMap == "mainmenu" ? "ST_MAIN_MENU" : "ST_NEXT");
+
     revealing = true;
     revealTicks = 0;
 }

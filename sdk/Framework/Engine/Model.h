@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Math/Vector3.h"
+
 class Material;
 class Properties;
 template <class Name, class T>
@@ -39,6 +41,9 @@ public:
     virtual bool IsValid() const;
     // Draws with the active material under the caller's matrices; the base draws nothing.
     virtual void Draw() {}
+    // The box, in the model's own units, that holds every frame it can
+    // draw; false when the kind does not know it (the base).
+    virtual bool GetBounds(Vector3 &mins, Vector3 &maxs) const { return false; }
 
     std::string name;
     unsigned int levelTag;
@@ -49,3 +54,11 @@ protected:
     int activeMaterial;
     unsigned int currentFrame;
 };
+
+// Whether the model, drawn under the current model-view matrix and a
+// perspective projection, comes so near the eye that the near plane may
+// cut through it: its box reaches within the near plane's corners' distance
+// of the eye. Cut open, a model shows its inside as slivers and lines across
+// the screen. False for a model without bounds and under a projection
+// without perspective (the 2-D passes).
+bool ModelReachesNearPlane(const Model &model);

@@ -224,7 +224,7 @@ void ModelMdl::AddAnimation(const std::string &animName, const std::string &file
     LoadedFile file(fileName);
     if (!file.Found() || file.Size() == 0) {
         if (gPlatform)
-            gPlatform->DebugPrint("\n??? MISSING ANM FILE FOR '%s' IN MODEL '%s'\n", animName.c_str(), name.c_str());
+            gPlatform->DebugError("\n??? MISSING ANM FILE FOR '%s' IN MODEL '%s'\n", animName.c_str(), name.c_str());
         return;
     }
     boost::shared_ptr<Animation> animation;
@@ -251,7 +251,25 @@ void ModelMdl::AddAnimation(const std::string &animName, const std::string &file
     } catch (const std::bad_alloc &) {
         LogPrintf("ERROR: vertex-animation file '%s' for '%s' of model '%s': no memory to keep it; it is not used\n",
                   fileName.c_str(), animName.c_str(), name.c_str());
+        return;
     }
+    for (const ModelMdlAnmFrame<VertexPos16Clr> &frame : animation->frames) {
+        for (const VertexPos16Clr &v : frame.vertices) {
+            const short at[3] = {v.x, v.y, v.z};
+            for (int i = 0; i < 3; ++i) {
+                if (!hasBounds || at[i] < boundsMin[i]) boundsMin[i] = at[i];
+                if (!hasBounds || at[i] > boundsMax[i]) boundsMax[i] = at[i];
+            }
+            hasBounds = true;
+        }
+    }
+}
+
+bool ModelMdl::GetBounds(Vector3 &mins, Vector3 &maxs) const {
+    if (!hasBounds) return false;
+    mins = Vector3(boundsMin[0], boundsMin[1], boundsMin[2]) * kModelUnit;
+    maxs = Vector3(boundsMax[0], boundsMax[1], boundsMax[2]) * kModelUnit;
+    return true;
 }
 
 bool ModelMdl::SetAnimation(const std::string &animName) {

@@ -97,6 +97,8 @@ public:
     // Draws the current frame, unless it lies wholly outside the view of
     // the matrices in force (it would add no pixel).
     void Draw() override;
+    // Every frame of every animation kept, at the scale it is drawn.
+    bool GetBounds(Vector3 &mins, Vector3 &maxs) const override;
 
     const std::vector<VertexTex> &GetTexCoords() const { return texCoords; }
     const MeshIndices &GetIndices() const { return indices; }
@@ -116,4 +118,8 @@ private:
     UtilMap<std::string, boost::shared_ptr<Animation> > animations;
     std::vector<VertexTex> texCoords;
     unsigned int verticesNeeded;
+    // Of the animations kept, in the files' 16-bit units.
+    bool hasBounds = false;
+    short boundsMin[3] = {0, 0, 0};
+    short boundsMax[3] = {0, 0, 0};
 };

@@ -12,5 +12,5 @@ double NowMsec() { return gPlatform ? gPlatform->SystemClockTicksToMilliseconds(
 ScopedTimer::ScopedTimer(const char *name_) : name(name_), startMsec(NowMsec()) {}
 
 ScopedTimer::~ScopedTimer() {
-    if (name) LogPrintf("%s took %.1f ms\n", name, NowMsec() - startMsec);
+    if (name) LogTrace("%s took %.1f ms\n", name, NowMsec() - startMsec);
 }

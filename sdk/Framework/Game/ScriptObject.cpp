@@ -27,7 +27,7 @@ void ScriptObject::Deliver(GameObject &object, const std::string &name, Properti
     }
     if (gPlatform) {
         gPlatform->DebugError("ERROR: MessageClient::RecvMessage: Unknown message %s\n", name.c_str());
-        gPlatform->DebugError(" ... From object %s", object.name.c_str());
+        gPlatform->DebugError(" ... From object %s\n", object.name.c_str());
     }
 }
 

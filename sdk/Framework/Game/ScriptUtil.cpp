@@ -112,7 +112,7 @@ void PropertiesFromTable(Properties &out, const luabind::object &table) {
             luabind::object value(luabind::from_stack(L, -1));
             CopyToProperties(out, key, value);
         } else if (gPlatform) {
-            gPlatform->DebugPrint("PropertiesFromTable: skipped non-string key");
+            gPlatform->DebugPrint("PropertiesFromTable: skipped non-string key\n");
         }
         lua_pop(L, 1);
     }

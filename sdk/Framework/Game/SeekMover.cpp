@@ -56,7 +56,7 @@ bool SeekMover::IsAtTarget() const {
     if (!mWaypoints.empty()) return false;
     boost::shared_ptr<GameObject> target = mTarget.lock();
     if (!target) {
-        if (gPlatform) gPlatform->DebugPrint("WARNING: SeekMover::IsAtTarget: target is expired");
+        if (gPlatform) gPlatform->DebugPrint("WARNING: SeekMover::IsAtTarget: target is expired\n");
         return false;
     }
     float reach = targetRadius > kTargetRadiusFloor ? targetRadius : kTargetRadiusFloor;

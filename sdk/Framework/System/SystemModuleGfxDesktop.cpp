@@ -10,9 +10,10 @@
 
 namespace {
 
-// Diagnostics go to the platform module's trace output; before it exists they are dropped.
-void GfxDebugPrint(const char *format, const char *arg = nullptr) {
-    if (gPlatform) gPlatform->DebugPrint(format, arg);
+// Failures go to the platform module's error output, which prints whether
+// or not the trace is on; before the module exists they are dropped.
+void GfxDebugError(const char *format, const char *arg = nullptr) {
+    if (gPlatform) gPlatform->DebugError(format, arg);
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ bool SystemModuleGfxDesktop::CreateFrameBuffer() {
                                       depthRenderBuffer);
 
     if (glext::CheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) {
-        GfxDebugPrint("Failed to make complete framebuffer object\n");
+        GfxDebugError("Failed to make complete framebuffer object\n");
         return false;
     }
     glViewport(0, 0, frameBufferWidth, frameBufferHeight);
@@ -160,7 +161,7 @@ bool SystemModuleGfxDesktop::LoadTexture2D(const std::string &fileName, TextureI
     const bool loaded = LoadTexture(fileName, &info.glName, &info.width, &info.height, &mipMapCount);
     ForgetActiveUnitBinding();
     if (!loaded) {
-        GfxDebugPrint("\n??? MISSING TEXTURE FILE '%s'\n", fileName.c_str());
+        GfxDebugError("\n??? MISSING TEXTURE FILE '%s'\n", fileName.c_str());
         return false;
     }
     CachedTexture &entry = textureCache[fileName];

@@ -6,7 +6,7 @@
 // to stderr; tests install a sink of their own, fuzz targets switch it off.
 enum LogChannel {
     kLogOut,    // lines a reader of standard output sees
-    kLogPrint,  // the platform's debug trace (DebugPrint)
+    kLogPrint,  // the trace: the platform's DebugPrint and LogTrace
     kLogError,  // the platform's warnings and errors (DebugError)
 };
 
@@ -20,9 +20,20 @@ public:
 LogSink *SetLogSink(LogSink *sink);
 // Off: every line is dropped unformatted (fuzzing).
 void SetLogEnabled(bool enabled);
+// The trace is off unless asked for (the shell's debug switch): its lines
+// are dropped before any sink sees them, except those that report a fault
+// (a first word such as "ERROR", "LUA ERROR" or "WARNING" before a colon),
+// which print whatever the switch says. A line written in pieces is kept
+// or dropped whole, as its first piece decides.
+void SetLogTraceEnabled(bool enabled);
+bool IsLogTraceEnabled();
+// True when text begins (after white space) as a fault's line does.
+bool LogLineReportsFault(const char *text);
 
 void LogWrite(LogChannel channel, const char *text);
 void LogV(LogChannel channel, const char *format, va_list args);
 void Log(LogChannel channel, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // The standard-output channel, printf-style.
 void LogPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The trace channel, printf-style.
+void LogTrace(const char *format, ...) __attribute__((format(printf, 1, 2)));

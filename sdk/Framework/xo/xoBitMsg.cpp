@@ -73,8 +73,8 @@ void xoBitMsg::BeginReading() const {
 
 bool xoBitMsg::CheckOverflow(int numBytes) {
     if (maxSize - curSize >= numBytes) return false;
-    if (!allowOverflow) LogPrintf("xoBitMsg: overflow without allowOverflow set");
-    if (numBytes > maxSize) LogPrintf("xoBitMsg: %i is > full message size", numBytes);
+    if (!allowOverflow) LogPrintf("xoBitMsg: overflow without allowOverflow set\n");
+    if (numBytes > maxSize) LogPrintf("xoBitMsg: %i is > full message size\n", numBytes);
     LogPrintf("xoBitMsg: overflow\n");
     curSize = 0;
     writeBit = 0;
@@ -84,11 +84,11 @@ bool xoBitMsg::CheckOverflow(int numBytes) {
 
 unsigned char *xoBitMsg::GetByteSpace(int length) {
     if (!writeData) {
-        LogPrintf("xoBitMsg::GetByteSpace: cannot write to message");
+        LogPrintf("xoBitMsg::GetByteSpace: cannot write to message\n");
         return nullptr;
     }
     if (length < 0) {
-        LogPrintf("xoBitMsg::GetByteSpace: bad length %i", length);
+        LogPrintf("xoBitMsg::GetByteSpace: bad length %i\n", length);
         return nullptr;
     }
     writeBit = 0;
@@ -102,10 +102,10 @@ unsigned char *xoBitMsg::GetByteSpace(int length) {
 
 void xoBitMsg::WriteBits(int value, int numBits) {
     if (!writeData) {
-        LogPrintf("xoBitMsg::WriteBits: cannot write to message");
+        LogPrintf("xoBitMsg::WriteBits: cannot write to message\n");
         return;
     }
-    if (BadWidth(numBits)) LogPrintf("xoBitMsg::WriteBits: bad numBits %i", numBits);
+    if (BadWidth(numBits)) LogPrintf("xoBitMsg::WriteBits: bad numBits %i\n", numBits);
     int n = WidthMagnitude(numBits);
     if (n == 0) return;
 
@@ -130,10 +130,10 @@ void xoBitMsg::WriteBits(int value, int numBits) {
 
 int xoBitMsg::ReadBits(int numBits) const {
     if (!readData) {
-        LogPrintf("xoBitMsg::ReadBits: cannot read from message");
+        LogPrintf("xoBitMsg::ReadBits: cannot read from message\n");
         return -1;
     }
-    if (BadWidth(numBits)) LogPrintf("xoBitMsg::ReadBits: bad numBits %i", numBits);
+    if (BadWidth(numBits)) LogPrintf("xoBitMsg::ReadBits: bad numBits %i\n", numBits);
     if (numBits == 0) return 0;
     const int n = WidthMagnitude(numBits);
     if (n == 0 || GetRemainingReadBits() < n) return -1;
@@ -286,7 +286,7 @@ int DirComponentBits(int numBits) {
 int xoBitMsg::DirToBits(const xoVec3 &dir, int numBits) {
     const int n = DirComponentBits(numBits);
     if (!n) {
-        LogPrintf("xoBitMsg::DirToBits: bad numBits %i", numBits);
+        LogPrintf("xoBitMsg::DirToBits: bad numBits %i\n", numBits);
         return 0;
     }
     const int max = (1 << (n - 1)) - 1;
@@ -308,7 +308,7 @@ xoVec3 xoBitMsg::BitsToDir(int bits, int numBits) {
     static const float sign[2] = {1.0f, -1.0f};
     const int n = DirComponentBits(numBits);
     if (!n) {
-        LogPrintf("xoBitMsg::BitsToDir: bad numBits %i", numBits);
+        LogPrintf("xoBitMsg::BitsToDir: bad numBits %i\n", numBits);
         return xoVec3(0.0f, 0.0f, 0.0f);
     }
     const uint32_t u = uint32_t(bits);
@@ -366,7 +366,7 @@ void xoBitMsgDelta::WriteField(FieldKind kind, int oldValue, int newValue, int n
     const int plainBits = kind == FIELD_BITS || kind == FIELD_DELTA ? numBits : CounterBits(kind);
     if (newBase) newBase->WriteBits(newValue, plainBits);
     if (!writeDelta) {
-        LogPrintf("xoBitMsgDelta: no delta message to write to");
+        LogPrintf("xoBitMsgDelta: no delta message to write to\n");
         return;
     }
     if (base) {
@@ -397,7 +397,7 @@ int xoBitMsgDelta::ReadField(FieldKind kind, int oldValue, int numBits) const {
     } else if (readDelta) {
         fromDelta = true;
     } else {
-        LogPrintf("xoBitMsgDelta: no message to read from");
+        LogPrintf("xoBitMsgDelta: no message to read from\n");
         value = kind == FIELD_BITS ? -1 : oldValue;
     }
     if (fromDelta) {
@@ -446,7 +446,7 @@ void xoBitMsgDelta::WriteData(const void *data, int length) {
     if (length < 0) length = 0;
     if (newBase) newBase->WriteData(data, length);
     if (!writeDelta) {
-        LogPrintf("xoBitMsgDelta: no delta message to write to");
+        LogPrintf("xoBitMsgDelta: no delta message to write to\n");
         return;
     }
     if (base) {
@@ -482,7 +482,7 @@ void xoBitMsgDelta::ReadData(void *data, int length) const {
     } else if (readDelta) {
         fromDelta = true;
     } else {
-        LogPrintf("xoBitMsgDelta: no message to read from");
+        LogPrintf("xoBitMsgDelta: no message to read from\n");
     }
     if (fromDelta) {
         readDelta->ReadData(bytes, length);
@@ -495,7 +495,7 @@ void xoBitMsgDelta::WriteString(const char *s, int maxLength) {
     if (!s) s = "";
     if (newBase) newBase->WriteString(s, maxLength);
     if (!writeDelta) {
-        LogPrintf("xoBitMsgDelta: no delta message to write to");
+        LogPrintf("xoBitMsgDelta: no delta message to write to\n");
         return;
     }
     if (base) {
@@ -521,7 +521,7 @@ void xoBitMsgDelta::ReadString(char *buffer, int bufferSize) const {
     } else if (readDelta) {
         fromDelta = true;
     } else {
-        LogPrintf("xoBitMsgDelta: no message to read from");
+        LogPrintf("xoBitMsgDelta: no message to read from\n");
         if (buffer && bufferSize > 0) buffer[0] = 0;
     }
     if (fromDelta) {

@@ -41,7 +41,7 @@ int FS_WriteFloatString(char *out, int size, const char *format, va_list argPtr)
             case 'n': PutText(out, size, used, "\n"); break;
             case 't': PutText(out, size, used, "\t"); break;
             case 'v': PutText(out, size, used, "\v"); break;
-            default: LogPrintf("FS_WriteFloatString: unknown escape character '%c'", c); break;
+            default: LogPrintf("FS_WriteFloatString: unknown escape character '%c'\n", c); break;
             }
             format += 2;
             continue;
@@ -100,7 +100,7 @@ int FS_WriteFloatString(char *out, int size, const char *format, va_list argPtr)
             if (need > 0) used += need < size - 1 - used ? need : size - 1 - used;
             break;
         }
-        default: LogPrintf("FS_WriteFloatString: invalid format %s", directive); break;
+        default: LogPrintf("FS_WriteFloatString: invalid format %s\n", directive); break;
         }
         if (!conv) break;
     }
@@ -113,11 +113,11 @@ int FS_WriteFloatString(char *out, int size, const char *format, va_list argPtr)
 const char *xoFile::GetName() { return ""; }
 const char *xoFile::GetFullPath() { return ""; }
 int xoFile::Read(void *, int) {
-    LogPrintf("xoFile::Read: cannot read from xoFile");
+    LogPrintf("xoFile::Read: cannot read from xoFile\n");
     return 0;
 }
 int xoFile::Write(const void *, int) {
-    LogPrintf("xoFile::Write: cannot write to xoFile");
+    LogPrintf("xoFile::Write: cannot write to xoFile\n");
     return 0;
 }
 int xoFile::Length() { return 0; }
@@ -165,7 +165,7 @@ xoFile_Permanent::~xoFile_Permanent() {
 
 int xoFile_Permanent::Read(void *buffer, int len) {
     if (mode) {
-        LogPrintf("xoFile_Permanent::Read: %s not opened in read mode", name.c_str());
+        LogPrintf("xoFile_Permanent::Read: %s not opened in read mode\n", name.c_str());
         return 0;
     }
     if (!handle || len <= 0 || !buffer) return 0;
@@ -190,7 +190,7 @@ int xoFile_Permanent::Read(void *buffer, int len) {
 
 int xoFile_Permanent::Write(const void *buffer, int len) {
     if (!mode) {
-        LogPrintf("xoFile_Permanent::Write: %s not opened in write mode", name.c_str());
+        LogPrintf("xoFile_Permanent::Write: %s not opened in write mode\n", name.c_str());
         return 0;
     }
     if (!handle || len <= 0 || !buffer) return 0;
@@ -259,17 +259,17 @@ int xoFile_InZip::Read(void *buffer, int len) {
 }
 
 int xoFile_InZip::Write(const void *, int) {
-    LogPrintf("xoFile_InZip::Write: cannot write to the zipped file %s", name.c_str());
+    LogPrintf("xoFile_InZip::Write: cannot write to the zipped file %s\n", name.c_str());
     return 0;
 }
 
 int xoFile_InZip::Tell() { return reader ? (int)reader->Tell() : 0; }
 
 void xoFile_InZip::ForceFlush() {
-    LogPrintf("xoFile_InZip::ForceFlush: cannot flush the zipped file %s", name.c_str());
+    LogPrintf("xoFile_InZip::ForceFlush: cannot flush the zipped file %s\n", name.c_str());
 }
 
-void xoFile_InZip::Flush() { LogPrintf("xoFile_InZip::Flush: cannot flush the zipped file %s", name.c_str()); }
+void xoFile_InZip::Flush() { LogPrintf("xoFile_InZip::Flush: cannot flush the zipped file %s\n", name.c_str()); }
 
 int xoFile_InZip::Seek(long offset, fsOrigin_t origin) {
     if (!reader) return -1;
@@ -359,7 +359,7 @@ void xoFile_Memory::Clear(bool freeData) {
 
 int xoFile_Memory::Read(void *buffer, int len) {
     if (mode) {
-        LogPrintf("xoFile_Memory::Read: %s not opened in read mode", name.c_str());
+        LogPrintf("xoFile_Memory::Read: %s not opened in read mode\n", name.c_str());
         return 0;
     }
     if (len <= 0 || !buffer || !bufferStart) return 0;
@@ -372,7 +372,7 @@ int xoFile_Memory::Read(void *buffer, int len) {
 
 int xoFile_Memory::Write(const void *buffer, int len) {
     if (!mode) {
-        LogPrintf("xoFile_Memory::Write: %s not opened in write mode", name.c_str());
+        LogPrintf("xoFile_Memory::Write: %s not opened in write mode\n", name.c_str());
         return 0;
     }
     if (len < 0 || (len > 0 && !buffer)) return 0;
@@ -381,7 +381,7 @@ int xoFile_Memory::Write(const void *buffer, int len) {
     long long d = (long long)pos + len + 1 - allocatedSize;
     if (d > 0) {
         if (maximumSize != 0) {
-            LogPrintf("xoFile_Memory::Write: exceeded maximum size %d", maximumSize);
+            LogPrintf("xoFile_Memory::Write: exceeded maximum size %d\n", maximumSize);
             return 0;
         }
         long long want = (long long)allocatedSize + (long long)growthStep * (d / growthStep + 1);

@@ -118,10 +118,10 @@ void xoFileSystemLocal::Init(const char *basePath) {
 }
 
 void xoFileSystemLocal::Startup() {
-    LogPrintf("------ Initializing File System ------\n");
+    LogTrace("------ Initializing File System ------\n");
     if (fs_basepath) AddGameDirectory(fs_basepath);
-    LogPrintf("file system initialized.\n");
-    LogPrintf("--------------------------------------\n");
+    LogTrace("file system initialized.\n");
+    LogTrace("--------------------------------------\n");
 }
 
 void xoFileSystemLocal::SetupGameDirectories() {
@@ -448,7 +448,7 @@ xoFile *xoFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
             file->mode = 0;
             file->fileLength = length;
             if (fs_debug)
-                LogPrintf("xoFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath, sp->dir->c_str());
+                LogTrace("xoFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath, sp->dir->c_str());
             return file;
         }
         if (sp->pack && (searchFlags & 2)) {
@@ -460,18 +460,18 @@ xoFile *xoFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
                 if (foundChecksum) *foundChecksum = pak->checksum;
                 if (!pak->referenced && !(searchFlags & 4)) {
                     if (fs_debug)
-                        LogPrintf("xoFileSystem::OpenFileRead: %s -> adding %s to referenced archives\n",
+                        LogTrace("xoFileSystem::OpenFileRead: %s -> adding %s to referenced archives\n",
                                   relativePath, pak->path.c_str());
                     pak->referenced = true;
                 }
                 if (fs_debug)
-                    LogPrintf("xoFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath,
+                    LogTrace("xoFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath,
                               pak->path.c_str());
                 return file;
             }
         }
     }
-    if (fs_debug) LogPrintf("Can't find %s\n", relativePath);
+    if (fs_debug) LogTrace("Can't find %s\n", relativePath);
     // A leading separator is read relative to the resource folder, never from the host's root.
     if (asGiven != relativePath)
         LogPrintf("ERROR: xoFileSystemLocal::OpenFileRead: '%s' not found inside the resource folder; absolute "
@@ -660,7 +660,7 @@ void xoFileSystemLocal::FreeFile(void *buffer) {
 
 int xoFileSystemLocal::WriteFile(const char *relativePath, const void *buffer, int, const char *) {
     if (!searchList) LogPrintf("%s\n", kNoInit);
-    if (!buffer || !relativePath) LogPrintf("xoFileSystemLocal::WriteFile: NULL parameter");
+    if (!buffer || !relativePath) LogPrintf("xoFileSystemLocal::WriteFile: NULL parameter\n");
     LogPrintf("Failed to open %s\n", relativePath ? relativePath : "(null)");
     return -1;
 }
@@ -671,15 +671,15 @@ xoFile *xoFileSystemLocal::OpenFileByMode(const char *relativePath, fsMode_t mod
     case FS_WRITE: return OpenFileWrite(relativePath, "fs_savepath");
     case FS_APPEND:
     case 3: return OpenFileAppend(relativePath, true);
-    default: LogPrintf("xoFileSystemLocal::OpenFileByMode: bad mode"); return nullptr;
+    default: LogPrintf("xoFileSystemLocal::OpenFileByMode: bad mode\n"); return nullptr;
     }
 }
 
 xoFile *xoFileSystemLocal::OpenExplicitFileRead(const char *path) {
     if (!searchList) LogPrintf("%s\n", kNoInit);
     if (!path) return nullptr;
-    if (fs_debug) LogPrintf("xoFileSystem::OpenExplicitFileRead: %s\n", path);
-    LogPrintf("reading from: %s\n", path);
+    if (fs_debug) LogTrace("xoFileSystem::OpenExplicitFileRead: %s\n", path);
+    LogTrace("reading from: %s\n", path);
     xoFile_Permanent *f = new xoFile_Permanent();
     f->handle = OpenOSFile(path, "rb");
     if (!f->handle) {
@@ -703,8 +703,8 @@ xoFile *xoFileSystemLocal::OpenExplicitFileRead(const char *path) {
 xoFile *xoFileSystemLocal::OpenExplicitFileWrite(const char *path) {
     if (!searchList) LogPrintf("%s\n", kNoInit);
     if (!path) return nullptr;
-    if (fs_debug) LogPrintf("xoFileSystem::OpenExplicitFileWrite: %s\n", path);
-    LogPrintf("writing to: %s\n", path);
+    if (fs_debug) LogTrace("xoFileSystem::OpenExplicitFileWrite: %s\n", path);
+    LogTrace("writing to: %s\n", path);
     CreateOSPath(path);
     xoFile_Permanent *f = new xoFile_Permanent();
     f->handle = OpenOSFile(path, "wb");
@@ -770,17 +770,17 @@ pack_t *xoFileSystemLocal::FindPakForFileChecksum(const char *relativePath, int 
             CloseFile(file);
             if (checksum == findChecksum) {
                 if (fs_debug)
-                    LogPrintf("found '%s' with checksum 0x%x in archive '%s'\n", relativePath, findChecksum,
+                    LogTrace("found '%s' with checksum 0x%x in archive '%s'\n", relativePath, findChecksum,
                               pak->path.c_str());
                 if (referencedOnly) pak->referenced = true;
                 return pak;
             }
             if (fs_debug)
-                LogPrintf("'%s' in archive '%s' has != checksum %x\n", relativePath, pak->path.c_str(),
+                LogTrace("'%s' in archive '%s' has != checksum %x\n", relativePath, pak->path.c_str(),
                           checksum);
         }
     }
-    if (fs_debug) LogPrintf("no archive file found for '%s' checksumed %x\n", relativePath, findChecksum);
+    if (fs_debug) LogTrace("no archive file found for '%s' checksumed %x\n", relativePath, findChecksum);
     return nullptr;
 }
 

@@ -45,14 +45,14 @@ const char *xoFileSystemLocal::BuildOSPath(const char *base, const char *relativ
     xoStr folder(relativePath);
     folder.StripFilename();
     if (fs_caseSensitiveOS && xoStr::HasUpper(folder.c_str())) {
-        LogPrintf("Non-portable: path contains uppercase characters: %s\n", folder.c_str());
+        LogTrace("Non-portable: path contains uppercase characters: %s\n", folder.c_str());
         for (int i = 0; i < folder.Length(); i++)
             if (folder[i] >= 'A' && folder[i] <= 'Z') folder[i] = (char)(folder[i] + ('a' - 'A'));
         xoStr fileName(relativePath);
         fileName.StripPath();
         sprintf(path, "%s/%s/%s", base ? base : "", folder.c_str(), fileName.c_str());
         ReplaceSeparators(path, '/');
-        LogPrintf("Fixed up to %s\n", path.c_str());
+        LogTrace("Fixed up to %s\n", path.c_str());
     } else {
         xoStr trimmed(base ? base : "");
         trimmed.StripTrailing('/');
@@ -155,7 +155,7 @@ FILE *xoFileSystemLocal::OpenOSFile(const char *fileName, const char *mode, xoSt
                     caseSensitiveName->StripPath();
                 }
                 if (fs_debug)
-                    LogPrintf("xoFileSystemLocal::OpenFileRead: changed %s to %s\n", fileName, candidate.c_str());
+                    LogTrace("xoFileSystemLocal::OpenFileRead: changed %s to %s\n", fileName, candidate.c_str());
                 return fp;
             }
             LogPrintf("xoFileSystemLocal::OpenFileRead: fs_caseSensitiveOS 1 could not open %s\n",

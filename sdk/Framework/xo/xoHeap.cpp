@@ -154,7 +154,7 @@ void *xoHeap::SystemAllocate(size_t size, int freeNote, unsigned bytes) {
         block = std::malloc(size);
         AllocDefragBlock();
     }
-    if (!block) LogPrintf("malloc failure for %i", int(bytes));
+    if (!block) LogPrintf("malloc failure for %i\n", int(bytes));
     return block;
 }
 
@@ -226,7 +226,7 @@ void xoHeap::Free(void *p) {
     case kMediumTag: MediumFree(p); break;
     case kLargeTag: LargeFree(p); break;
     case kSmallTag: SmallFree(p); break;
-    default: LogPrintf("xoHeap::Free: invalid memory block"); break;
+    default: LogPrintf("xoHeap::Free: invalid memory block\n"); break;
     }
 }
 
@@ -244,7 +244,7 @@ int xoHeap::Msize(void *p) {
         return int(page->size - kLargeHeaderSize);
     }
     case kSmallTag: return int(Bytes(p)[-2]) * 8 + 6;
-    default: LogPrintf("xoHeap::Msize: invalid memory block"); return 0;
+    default: LogPrintf("xoHeap::Msize: invalid memory block\n"); return 0;
     }
 }
 
@@ -298,7 +298,7 @@ bool xoHeap::RegisterSmallPage(page_s *p) {
 xoHeap::page_s *xoHeap::AllocateSmallPage() {
     page_s *p = AllocatePage(pageSize);
     if (p && !RegisterSmallPage(p)) {
-        LogPrintf("malloc failure for %i", int(pageSize));
+        LogPrintf("malloc failure for %i\n", int(pageSize));
         FreePage(p);
         return nullptr;
     }
@@ -368,7 +368,7 @@ void xoHeap::SmallFree(void *ptr) {
     const unsigned sizeClass = header[0];
     const uint32_t self = sizeClass < kSmallClasses ? SmallLinkFor(header) : 0;
     if (!self) {
-        LogPrintf("SmallFree: invalid memory block");
+        LogPrintf("SmallFree: invalid memory block\n");
         return;
     }
     std::memcpy(header + kSmallHeaderSize, &smallFreeLinks[sizeClass], sizeof(uint32_t));
@@ -530,7 +530,7 @@ void xoHeap::MediumFree(void *ptr) {
 
 void *xoHeap::LargeAllocate(unsigned bytes) {
     if (bytes > UINT_MAX - kLargeHeaderSize) {
-        LogPrintf("malloc failure for %i", int(bytes));
+        LogPrintf("malloc failure for %i\n", int(bytes));
         return nullptr;
     }
     page_s *p = AllocatePage(bytes + kLargeHeaderSize);

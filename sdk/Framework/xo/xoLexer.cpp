@@ -74,7 +74,7 @@ void xoLexer::SetBaseFolder(const char *path) { xoStr::Copynz(baseFolder, path ?
 
 int xoLexer::LoadFile(const char *name) {
     if (loaded) {
-        LogPrintf("xoLexer::LoadFile: another script already loaded");
+        LogPrintf("xoLexer::LoadFile: another script already loaded\n");
         return 0;
     }
     if (!name) return 0;
@@ -117,7 +117,7 @@ int xoLexer::LoadFile(const char *name) {
 
 int xoLexer::LoadMemory(const char *text, int textLength, const char *name, int startLine) {
     if (loaded) {
-        LogPrintf("xoLexer::LoadMemory: another script already loaded");
+        LogPrintf("xoLexer::LoadMemory: another script already loaded\n");
         return 0;
     }
     if (!text || textLength < 0) return 0;
@@ -171,7 +171,10 @@ void xoLexer::Report(bool error, const char *format, va_list args) {
     if (flags & (error ? LEXER_NO_ERRORS : LEXER_NO_WARNINGS)) return;
     char text[1024];
     vsnprintf(text, sizeof text, format, args);
-    LogPrintf("file %s, line %d: %s", fileName.c_str(), line, text);
+    // One line each, so that reports never run together.
+    size_t length = strlen(text);
+    while (length > 0 && text[length - 1] == '\n') text[--length] = '\0';
+    LogPrintf("file %s, line %d: %s\n", fileName.c_str(), line, text);
 }
 
 void xoLexer::Error(const char *format, ...) {
@@ -309,7 +312,7 @@ int xoLexer::ReadWhiteSpace() {
 
 int xoLexer::ReadToken(xoToken *token) {
     if (!loaded) {
-        LogPrintf("xoLexer::ReadToken: no file loaded");
+        LogPrintf("xoLexer::ReadToken: no file loaded\n");
         return 0;
     }
     if (tokenAvailable) {

@@ -105,7 +105,7 @@ xoParser::~xoParser() { FreeSource(false); }
 
 int xoParser::LoadFile(const char *filename) {
     if (sourceLoaded) {
-        LogPrintf("xoParser::loadFile: another source already loaded");
+        LogPrintf("xoParser::loadFile: another source already loaded\n");
         return 0;
     }
     return StartSource(new xoLexer(filename, 0), filename);
@@ -113,7 +113,7 @@ int xoParser::LoadFile(const char *filename) {
 
 int xoParser::LoadMemory(const char *buffer, int length, const char *name) {
     if (sourceLoaded) {
-        LogPrintf("xoParser::loadMemory: another source already loaded");
+        LogPrintf("xoParser::loadMemory: another source already loaded\n");
         return 0;
     }
     return StartSource(new xoLexer(buffer, length, name, 0), name);
@@ -231,7 +231,7 @@ int xoParser::GetPunctuationId(const char *text) const {
 
 int xoParser::ReadSourceToken(xoToken *token) {
     if (!scriptStack) {
-        LogPrintf("xoParser::ReadSourceToken: not loaded");
+        LogPrintf("xoParser::ReadSourceToken: not loaded\n");
         return 0;
     }
     int changedScript = 0;

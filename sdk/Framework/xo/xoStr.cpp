@@ -646,11 +646,11 @@ xoStr xoStr::FormatNumber(int n) {
 
 void xoStr::Copynz(char *dest, const char *src, int size) {
     if (!src) {
-        LogPrintf("xoStr::Copynz: NULL src");
+        LogPrintf("xoStr::Copynz: NULL src\n");
         return;
     }
     if (size < 1) {
-        LogPrintf("xoStr::Copynz: destsize < 1");
+        LogPrintf("xoStr::Copynz: destsize < 1\n");
         return;
     }
     strncpy(dest, src, (size_t)size - 1);
@@ -659,7 +659,7 @@ void xoStr::Copynz(char *dest, const char *src, int size) {
 
 void xoStr::Append(char *dest, int size, const char *src) {
     int l1 = (int)strlen(dest);
-    if (l1 >= size) LogPrintf("xoStr::Append: already overflowed");
+    if (l1 >= size) LogPrintf("xoStr::Append: already overflowed\n");
     Copynz(dest + l1, src, size - l1);
 }
 
@@ -670,7 +670,7 @@ int xoStr::snPrintf(char *dest, int size, const char *format, ...) {
     int len = ::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
     if (len < 0) buffer[0] = '\0';
-    if (len < 0 || len >= kWorkSize) LogPrintf("xoStr::snPrintf: overflowed buffer");
+    if (len < 0 || len >= kWorkSize) LogPrintf("xoStr::snPrintf: overflowed buffer\n");
     if (len >= size) {
         LogPrintf("xoStr::snPrintf: overflow of %i in %i\n", len, size);
         len = size;

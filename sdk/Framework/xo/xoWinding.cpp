@@ -200,7 +200,7 @@ void xoWinding::ReverseSelf() {
 
 void xoWinding::RemovePoint(int index) {
     if (index < 0 || index >= numPoints) {
-        LogPrintf("xoWinding::removePoint: point out of range");
+        LogPrintf("xoWinding::removePoint: point out of range\n");
         return;
     }
     for (int i = index; i < numPoints - 1; i++) points[i] = points[i + 1];
@@ -209,11 +209,11 @@ void xoWinding::RemovePoint(int index) {
 
 void xoWinding::InsertPoint(const xoVec3 &point, int index) {
     if (index > numPoints) {
-        LogPrintf("xoWinding::insertPoint: spot > numPoints");
+        LogPrintf("xoWinding::insertPoint: spot > numPoints\n");
         return;
     }
     if (index < 0) {
-        LogPrintf("xoWinding::insertPoint: spot < 0");
+        LogPrintf("xoWinding::insertPoint: spot < 0\n");
         return;
     }
     // A fixed winding that is full refuses the growth: leave it as it is.
@@ -499,12 +499,12 @@ bool xoWinding::IsHuge() const {
 
 bool xoWinding::Check(bool print) const {
     if (numPoints < 3) {
-        if (print) LogPrintf("xoWinding::Check: only %i points.", numPoints);
+        if (print) LogPrintf("xoWinding::Check: only %i points.\n", numPoints);
         return false;
     }
     float area = GetArea();
     if (area < kCheckMinArea) {
-        if (print) LogPrintf("xoWinding::Check: tiny area: %f", area);
+        if (print) LogPrintf("xoWinding::Check: tiny area: %f\n", area);
         return false;
     }
     xoPlane plane;
@@ -515,19 +515,19 @@ bool xoWinding::Check(bool print) const {
         for (int j = 0; j < 3; j++) {
             float c = Comp(p1, j);
             if (c >= kMaxWorldCoord || c <= -kMaxWorldCoord) {
-                if (print) LogPrintf("xoWinding::Check: point %d outside world %c-axis: %f", i, 'X' + j, c);
+                if (print) LogPrintf("xoWinding::Check: point %d outside world %c-axis: %f\n", i, 'X' + j, c);
                 return false;
             }
         }
         float d = plane.Distance(p1);
         if (d < -kCheckOnEpsilon || d > kCheckOnEpsilon) {
-            if (print) LogPrintf("xoWinding::Check: point %d off plane.", i);
+            if (print) LogPrintf("xoWinding::Check: point %d off plane.\n", i);
             return false;
         }
         xoVec3 p2 = Pos(points[(i + 1) % numPoints]);
         xoVec3 dir = Sub(p2, p1);
         if (TableLength(dir) < kCheckOnEpsilon) {
-            if (print) LogPrintf("xoWinding::Check: edge %d is degenerate.", i);
+            if (print) LogPrintf("xoWinding::Check: edge %d is degenerate.\n", i);
             return false;
         }
         xoVec3 edgeNormal = Unit(Cross(normal, dir));
@@ -535,7 +535,7 @@ bool xoWinding::Check(bool print) const {
         for (int k = 0; k < numPoints; k++) {
             if (k == i) continue;
             if (Dot(edgeNormal, Pos(points[k])) > edgeDist) {
-                if (print) LogPrintf("xoWinding::Check: non-convex.");
+                if (print) LogPrintf("xoWinding::Check: non-convex.\n");
                 return false;
             }
         }
@@ -658,7 +658,7 @@ int xoWinding::Split(const xoPlane &plane, float epsilon, xoWinding *&front, xoW
         b->AppendPoint(mid);
     }
     if (f->numPoints > maxPts || b->numPoints > maxPts) {
-        LogPrintf("xoWinding::Split: points exceeded estimate.");
+        LogPrintf("xoWinding::Split: points exceeded estimate.\n");
     }
     front = f;
     back = b;

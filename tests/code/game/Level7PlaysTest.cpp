@@ -171,3 +171,33 @@ INSTANTIATE_TEST_SUITE_P(Level7, Level7EmptyCheckpoint, ::testing::Values(testki
                          testkit::EmptyCheckpointName);
 
 }  // namespace
+
+namespace {
+
+// The works' floor is band 4 of level7's colours, v running across the hall:
+// one sheet of tread plate, with no dark joint along it (its middle row is
+// the hall's centre line) or across it.
+TEST(Level7Content, TheFloorIsOneSheetWithoutJoints) {
+    const char *tests = getenv("TOLVANE_TEST_SOURCE_DIR");
+    ASSERT_TRUE(tests);
+    HeadlessFrame image;
+    ASSERT_TRUE(testkit::ReadPng(std::string(tests) + "/../content/textures/level7.png", image));
+    ASSERT_EQ(image.width, 128);
+    ASSERT_EQ(image.height, 8 * 128);
+    auto brightness = [&](int x, int y) {
+        const uint8_t *p = &image.rgba[(size_t(512 + y) * 128 + size_t(x)) * 4];
+        return double(p[0]) + p[1] + p[2];
+    };
+    double rows[128] = {}, columns[128] = {}, all = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const double b = brightness(x, y) / 128.0;
+            rows[y] += b, columns[x] += b, all += b / 128.0;
+        }
+    for (int i = 0; i < 128; ++i) {
+        EXPECT_GT(rows[i], 0.75 * all) << "a dark line along the floor at its row " << i;
+        EXPECT_GT(columns[i], 0.75 * all) << "a dark line across the floor at its column " << i;
+    }
+}
+
+}  // namespace

@@ -199,3 +199,32 @@ TEST(ShippedContentCheck, EveryFileAndSoundTheShippedScriptsNameIsBuilt) {
     EXPECT_TRUE(literals.count("uifont.tvfnt"));
     EXPECT_TRUE(literals.count("zombie.mdl"));
 }
+
+// The game ships for the desktop: no text it shows speaks of the phone's
+// touch screen, tilt or shaking. Read are the shipped string table's texts
+// and the texts the scripts give widgets as they stand (those that are no
+// key of the table).
+TEST(ShippedContentCheck, NoShownTextSpeaksOfThePhone) {
+    ASSERT_NE(Data(), nullptr) << "TOLVANE_DATA names the build's resource folder";
+    std::map<std::string, std::string> texts;  // text -> where it is
+    std::istringstream table(ReadText(std::string(Data()) + "/strings.tbl"));
+    std::set<std::string> keys;
+    for (std::string line; std::getline(table, line);) {
+        const size_t equals = line.find('=');
+        if (line.empty() || line[0] == '#' || equals == std::string::npos) continue;
+        const std::string key = line.substr(0, line.find_last_not_of(' ', equals - 1) + 1);
+        keys.insert(key);
+        const size_t value = line.find_first_not_of(' ', equals + 1);
+        if (value != std::string::npos) texts[line.substr(value)] = "strings.tbl: " + key;
+    }
+    ASSERT_TRUE(keys.count("PROMPT_SHAKE_NOW"));
+    const std::regex given(R"re(\btext\s*=\s*"([^"\\\n]+)")re");
+    for (const auto &script : ShippedScripts()) {
+        for (std::sregex_iterator it(script.second.begin(), script.second.end(), given), end; it != end; ++it)
+            if (!keys.count((*it)[1].str())) texts[(*it)[1].str()] = script.first;
+    }
+    ASSERT_TRUE(texts.count("Cursor Speed"));
+    const std::regex phone(R"re(\b(device|tilt(s|ed|ing)?|tap(s|ped|ping)?|shake the)\b)re", std::regex::icase);
+    for (const auto &text : texts)
+        EXPECT_FALSE(std::regex_search(text.first, phone)) << text.second << ": " << text.first;
+}

@@ -2,19 +2,25 @@
 // loop passes: each level ends its set-up once started, the player's
 // inventory carries on to the next level and back from a checkpoint,
 // weapons change with their raise, every weapon leads back to the others,
-// and the messages keep clear of the prompts.
+// the messages keep clear of the prompts, and no text of the HUD covers a
+// button or another text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/pointer_cast.hpp>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Engine/UIElement.h"
+#include "Engine/UITextBox.h"
+#include "System/SystemModulePlatform.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "kit/LevelPlay.h"
 
 namespace {
@@ -209,6 +215,136 @@ TEST(ShippedLevelsTest, NoMessageLandsOnAPrompt) {
             EXPECT_TRUE(apart) << m.name << " lies on " << p.name;
         }
     }
+}
+
+// A rectangle on the 480 x 320 screen.
+struct Rect {
+    std::string name;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+std::ostream &operator<<(std::ostream &out, const Rect &r) {
+    return out << r.name << " (" << r.x0 << ", " << r.y0 << ")-(" << r.x1 << ", " << r.y1 << ")";
+}
+// Not even touching.
+bool Apart(const Rect &a, const Rect &b) { return a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0; }
+
+// What a text box draws for each of its texts (already localised), all of
+// them taken together: the cells of its glyphs where the box stands. The
+// box is left showing its last text.
+bool DrawnText(TolvaneGame &game, const std::string &name, const std::vector<std::string> &texts, Rect &out) {
+    boost::shared_ptr<UIElement> widget;
+    if (!game.resources.GetResource(name, widget)) return false;
+    UITextBox *box = dynamic_cast<UITextBox *>(widget.get());
+    if (!box) return false;
+    out.name = name;
+    bool any = false;
+    for (const std::string &text : texts) {
+        box->SetText(text);
+        const std::vector<VertexPosTex> &v = box->GetVertices();
+        for (size_t i = 0; i < size_t(box->GetGlyphCount()) * 4 && i < v.size(); ++i) {
+            const float x = box->boundsMin.x + v[i].x, y = box->boundsMin.y + v[i].y;
+            if (!any) out.x0 = out.x1 = x, out.y0 = out.y1 = y;
+            any = true;
+            out.x0 = std::min(out.x0, x), out.x1 = std::max(out.x1, x);
+            out.y0 = std::min(out.y0, y), out.y1 = std::max(out.y1, y);
+        }
+    }
+    return any;
+}
+
+std::string Shown(const char *key, const char *amount = nullptr) {
+    std::string text = GetLocalizedStringForKey(key);
+    const size_t at = text.find("%d");
+    if (amount && at != std::string::npos) text.replace(at, 2, amount);
+    return text;
+}
+
+// Every text of the HUD at once, each with the widest of what it may say
+// (captions, prompts, the shake notice, messages, the checkpoint notice, a
+// challenge's targets), over every button of the HUD and the boss meter.
+void ExpectHudTextsApart(TolvaneGame &game, const std::string &level) {
+    std::vector<std::string> captions = {"Challenge Failed"};
+    for (const char *key : {"STORY_HALL", "STORY_DOOR_TAP", "STORY_AMBUSH", "NOVA_TAKEN", "SENTRY_HIT", "LEVEL4_INTRO",
+                            "LEVEL5_BRIDGE", "LEVEL6_INTRO", "LEVEL6_SCREEN", "LEVEL6_APSE", "LEVEL6_ALTAR",
+                            "LEVEL6_NOVA", "LEVEL9_DOOR", "LEVEL9_ALARM", "LEVEL9_LAST_ALARM", "LEVEL9_HELD",
+                            "LEVEL9_SURVIVED"})
+        captions.push_back(Shown(key));
+    const struct {
+        const char *widget;
+        std::vector<std::string> texts;
+    } texts[] = {
+        {"Text_dodge_cover_warning_01",
+         {Shown("WARNING_COVER"), Shown("WARNING_UNCOVER"), Shown("WARNING_DODGE"), Shown("WARNING_SHAKE")}},
+        {"pui_button_shake", {Shown("PROMPT_SHAKE_NOW")}},
+        {"PlayerMessages",
+         {Shown("PLAYER_OUT_OF_AMMO"), Shown("PICKUP_HEALTH", "100"), Shown("PICKUP_SHELLS", "400"),
+          Shown("PICKUP_BULLETS", "400"), Shown("PICKUP_CELLS", "400")}},
+        {"CheckpointMessage", {Shown("CHECKPOINT_REACHED"), Shown("PICKUP_SECRET")}},
+        {"CenterPrint", captions},
+        {"ChallengeInfo",
+         {"Score: 12,500 / 12,500\nMultiplier: 12 / 12\nTime: 4:00 / 4:00", "Damage: 40 / 40\nKills: 28 / 28"}},
+        {"Level7CaptionText", {Shown("LEVEL7_INTRO"), Shown("LEVEL7_FURNACES"), Shown("LEVEL7_PRESSES")}},
+    };
+    std::vector<Rect> drawn;
+    for (const auto &t : texts) {
+        Rect r;
+        if (DrawnText(game, t.widget, t.texts, r)) drawn.push_back(r);
+    }
+    boost::shared_ptr<UIElement> symbol;
+    if (game.resources.GetResource("warning_01", symbol))
+        drawn.push_back(Rect{"warning_01", symbol->boundsMin.x, symbol->boundsMin.y, symbol->boundsMax.x,
+                             symbol->boundsMax.y});
+    // Every level shows the prompts, the messages and the centre print.
+    EXPECT_GE(drawn.size(), 6u) << level;
+
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "buttons swapped" : "buttons standard");
+        SetControlToggle(swapped);
+        if (game.GetGameScript()) game.GetGameScript()->CallFunction("ApplyControlSwap");
+        std::vector<Rect> buttons;
+        for (const char *name : {"pui_health", "boss_meter_01", "pui_ammo", "pui_button_reload_01", "pui_button_pause",
+                                 "pui_button_fire_01", "pui_button_evade_01", "pui_weapon_minigun",
+                                 "pui_weapon_shotgun", "pui_weapon_nova"}) {
+            boost::shared_ptr<UIElement> b;
+            if (game.resources.GetResource(name, b))
+                buttons.push_back(Rect{name, b->boundsMin.x, b->boundsMin.y, b->boundsMax.x, b->boundsMax.y});
+        }
+        EXPECT_EQ(buttons.size(), 10u) << level;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const Rect &t = drawn[i];
+            EXPECT_TRUE(t.x0 >= 0 && t.y0 >= 0 && t.x1 <= 480 && t.y1 <= 320)
+                << level << ": " << t << " leaves the screen";
+            for (size_t j = i + 1; j < drawn.size(); ++j)
+                EXPECT_TRUE(Apart(t, drawn[j])) << level << ": " << t << " meets " << drawn[j];
+            for (const Rect &b : buttons) EXPECT_TRUE(Apart(t, b)) << level << ": " << t << " covers " << b;
+        }
+    }
+    SetControlToggle(false);
+    if (game.GetGameScript()) game.GetGameScript()->CallFunction("ApplyControlSwap");
+}
+
+TEST(ShippedLevelsTest, NoHudTextCoversAButtonOrAnotherText) {
+    const std::vector<std::string> levels = {"level1", "level2", "level3", "level4", "level5",
+                                             "level6", "level7", "level8", "level9"};
+    // Each level in turn, loaded and started a pass after the one before
+    // was checked.
+    std::vector<std::string> checked;
+    testkit::PlayProbed("level1", 50 + 2 * int(levels.size()), [&](int pass, TolvaneGame &game) {
+        if (pass < 50) return;
+        const size_t index = size_t(pass - 50) / 2;
+        if (index >= levels.size()) return;
+        if ((pass - 50) % 2 == 0) {
+            if (index > 0) {
+                game.LoadLevel(levels[index], "", 1.0f);
+                game.StartLevel();
+            }
+            return;
+        }
+        if (game.GetLevelName() != levels[index] || !ThePlayer(game)) return;
+        ExpectHudTextsApart(game, levels[index]);
+        checked.push_back(levels[index]);
+    });
+    EXPECT_EQ(checked, levels);
 }
 
 }  // namespace

@@ -310,6 +310,23 @@ TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) 
     EXPECT_EQ(info.t, 5.0f);  // untouched
 }
 
+// What the centre print shows goes with the level: a load of another level
+// or of the same one (a failed challenge starting again under "Challenge
+// Failed") clears it.
+TEST_F(GameLevelsTest, EveryLevelLoadClearsTheCentrePrint) {
+    game->LoadLevel("level1", "", 1.0f);
+    boost::shared_ptr<TextSink> print = CacheSink("CenterPrint");
+    game->FindLevelWidgets();
+    for (const char *next : {"level1", "level2"}) {
+        SCOPED_TRACE(next);
+        game->CenterPrint("Challenge Failed");
+        print->visible = true;  // as a print shows it
+        game->LoadLevel(next, "", 1.0f);
+        EXPECT_FALSE(print->visible);
+        game->FindLevelWidgets();
+    }
+}
+
 TEST_F(GameLevelsTest, TheLetterboxHidesTheHudAndASkipWaitsForItsTwentiethTick) {
     game->GetLetterBox().Enable(true);
     game->SetCinematicRunning(true);

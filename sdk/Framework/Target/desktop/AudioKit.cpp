@@ -290,10 +290,10 @@ Result EventSystem::Init(int maxVoices, unsigned flags, Output output) {
             SDL_PauseAudioDevice(device, 0);
             return kOk;
         }
-        Log(kLogPrint, "Audio: no output device (%s); sound is silent\n", SDL_GetError());
+        Log(kLogError, "Audio: no output device (%s); sound is silent\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
-        Log(kLogPrint, "Audio: SDL audio unavailable (%s); sound is silent\n", SDL_GetError());
+        Log(kLogError, "Audio: SDL audio unavailable (%s); sound is silent\n", SDL_GetError());
     }
     std::lock_guard<std::mutex> lock(mMutex);
     mSilentClock = true;

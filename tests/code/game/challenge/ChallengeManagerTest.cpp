@@ -131,7 +131,7 @@ TEST_F(ChallengeManagerTest, BrokenChallengeFunctionsNeitherCrashNorFailForEver)
     // A wrong answer and an erroring subtitle: reported, false, saved anyway.
     manager->SetActiveChallengeIndex(1);
     manager->ActiveChallengeEnterLevel(level);
-    EXPECT_NE(debug.Prints().find("CHALLENGE 'Careful' ERROR: Missing is not a function."), std::string::npos);
+    EXPECT_NE(debug.Errors().find("CHALLENGE 'Careful' ERROR: Missing is not a function."), std::string::npos);
     EXPECT_FALSE(manager->IsActiveChallengeWonAtEndOfLevel());
     EXPECT_NE(debug.Errors().find("ERROR: Unknown lua error in current challenge."), std::string::npos);
     manager->challenges[1]->subtitle = "before";

@@ -68,7 +68,7 @@ TEST_F(ChallengeRecordTest, ATitleOnlyTableMakesAChallengeWithEveryDefaultAndSay
     EXPECT_EQ(missing, 5u + 1u + 3u);
     const std::string prints = debug.Prints();
     EXPECT_NE(prints.find(" Loading challenge: 'Rush'"), std::string::npos);
-    EXPECT_NE(prints.find("CHALLENGE 'Rush' ERROR: MakeSubtitle is not a function."), std::string::npos);
+    EXPECT_NE(debug.Errors().find("CHALLENGE 'Rush' ERROR: MakeSubtitle is not a function."), std::string::npos);
 }
 
 TEST_F(ChallengeRecordTest, AFullTableFillsEveryField) {
@@ -92,7 +92,7 @@ TEST_F(ChallengeRecordTest, AFullTableFillsEveryField) {
     // and the not-a-function line.
     EXPECT_FALSE(ScriptUtil::IsFunction(c->makeSubtitleFunction));
     EXPECT_NE(debug.Errors().find("WARNING: PROPERTY 'MakeSubtitle' failed to cast"), std::string::npos);
-    EXPECT_NE(debug.Prints().find("ERROR: MakeSubtitle is not a function."), std::string::npos);
+    EXPECT_NE(debug.Errors().find("ERROR: MakeSubtitle is not a function."), std::string::npos);
     // The identity hashes the joined title, level and difficulty.
     EXPECT_EQ(c->CalcHash(), Named({"Rush"})[0]->CalcHash());
 }

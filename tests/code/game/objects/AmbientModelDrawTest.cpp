@@ -8,6 +8,8 @@
 #include "Engine/ApplicationModule.h"
 #include "Engine/ModelSprite.h"
 #include "Engine/ResourceManager.h"
+#include "Math/MathDefs.h"
+#include "Math/Matrix.h"
 #include "VisTestKit.h"
 #include "code/game/objects/AmbientModel.h"
 #include "kit/GfxFixture.h"
@@ -125,4 +127,56 @@ TEST_F(AmbientModelDraw, WithoutTheFlagRotationAndScaleApply) {
     game.withCamera = false;
     glow->OnDraw();
     ExpectNear(glowSprite->drawnUnder, GlMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});
+}
+
+namespace {
+
+// A box 4 on a side that counts its draws.
+class CountedBox : public Model {
+public:
+    explicit CountedBox(Properties &props) : Model(props) {}
+    bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
+        mins = Vector3(-2, -2, -2);
+        maxs = Vector3(2, 2, 2);
+        return true;
+    }
+    void Draw() override { ++draws; }
+    int draws = 0;
+};
+
+}  // namespace
+
+// A world model that the eye passes through (a wisp, a fireball, a gib) is
+// left out while the near plane cuts it, so its inside never shows as
+// lines across the screen; ahead or beside, it is drawn as ever.
+TEST_F(AmbientModelDraw, AModelPassingThroughTheEyeIsLeftOutUntilItIsClear) {
+    Properties p;
+    p.Set("name", "box");
+    boost::shared_ptr<CountedBox> box(new CountedBox(p));
+    boost::shared_ptr<Model> stored = box;
+    module->GetResourceManager().models.objects.Set("box", stored);
+    boost::shared_ptr<AmbientModel> object = Object("box1", "box", Vector3(0, 0, 0));
+    ASSERT_TRUE(object);
+    // The rail camera's view: the eye at the origin looking down -z.
+    Matrix projection;
+    MatrixPerspectiveFovRH(projection, 60.0f * TOLVANE_M_DEG2RAD, 1.5f, 1.0f, 2048.0f, 0);
+    projection.Transpose();  // OpenGL reads columns first
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const struct {
+        Vector3 at;
+        int draws;
+    } cases[] = {{Vector3(0, 0, 0), 0}, {Vector3(0, 0, -2.5f), 0}, {Vector3(0.5f, 1, 2.5f), 0},
+                 {Vector3(0, 0, -40), 1}, {Vector3(30, 0, 0), 1},      {Vector3(0, 0, 40), 1}};
+    for (const auto &c : cases) {
+        object->transform.position = c.at;
+        box->draws = 0;
+        object->OnDraw();
+        EXPECT_EQ(box->draws, c.draws) << c.at.x << " " << c.at.y << " " << c.at.z;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
 }

@@ -134,12 +134,14 @@ public:
     void OnLock() override {}
     void OnUnlock() override {}
     bool IsPaused() const override { return paused; }
+    bool IsLetterBoxed() const override { return letterBoxed; }
     std::string GetLevelName() const override { return "level1"; }
     TolvaneClient *GetClient() override { return client; }
     bool IsChallengeActive() const override { return challenge; }
     bool IsLevelLoading() const override { return loading; }
 
     TolvaneClient *client = nullptr;
+    bool letterBoxed = false;
     bool challenge = false;
     bool loading = false;
     std::vector<Vector2> traces;

@@ -200,6 +200,40 @@ TEST_F(WeaponTest, WithoutAPlayerThereIsNoAmmunitionAndNoPlace) {
     EXPECT_EQ(weapon->magazineCount, 0);
 }
 
+// The change-weapon button belongs to the HUD: it shows in play, never in a
+// cinematic's letterbox nor under the pause menu.
+TEST_F(WeaponTest, TheChangeButtonShowsOnlyInPlay) {
+    struct CountedDraws : public UIElement {
+        explicit CountedDraws(Properties &props) : UIElement(props) {}
+        void Draw() override { ++draws; }
+        int draws = 0;
+    };
+    boost::shared_ptr<UIElement> button = MakeWidget("switch_button");
+    Properties bag;
+    bag.Set("name", "switch_button_mark");
+    boost::shared_ptr<CountedDraws> mark(new CountedDraws(bag));
+    ASSERT_TRUE(button->AddChild(mark));
+    Properties p;
+    p.Set("interface", "switch_button");
+    boost::shared_ptr<Weapon> weapon = Build(p);
+    weapon->SetActive(true);
+    ASSERT_TRUE(button->visible);
+
+    struct Case {
+        bool letterBoxed, paused;
+        int draws;
+    } cases[] = {{false, false, 1}, {true, false, 0}, {false, true, 0}, {true, true, 0}};
+    for (const Case &c : cases) {
+        game->letterBoxed = c.letterBoxed;
+        game->paused = c.paused;
+        mark->draws = 0;
+        weapon->OnDrawUI();
+        EXPECT_EQ(mark->draws, c.draws) << "letterboxed " << c.letterBoxed << ", paused " << c.paused;
+    }
+    game->letterBoxed = game->paused = false;
+    button->RemoveChild(mark);
+}
+
 TEST_F(WeaponTest, ThePlayerIsHeldWeakly) {
     boost::shared_ptr<Player> player = SpawnPlayer();
     player->transform.position = Vector3(5, 6, 7);

@@ -228,7 +228,7 @@ TEST_F(CheckpointTest, AnotherVersionIsNoCheckpoint) {
     EXPECT_FALSE(IsCheckpointPresent());
     LoadCheckpoint();
     EXPECT_EQ(debug.Errors(),
-              "CHECKPOINT ERROR: version on disk 6 doesn't match code version 7"
+              "CHECKPOINT ERROR: version on disk 6 doesn't match code version 7\n"
               "Error reading checkpoint from disk\n");
     EXPECT_NE(log.out.find("ERROR: the checkpoint"), std::string::npos);
     EXPECT_EQ(game.loads, 0);
@@ -262,7 +262,7 @@ TEST_F(CheckpointTest, AFileCutShortIsNoCheckpoint) {
     debug.Clear();
     CheckpointSaveData r;
     EXPECT_FALSE(ReadCheckpointFromDisk(r));
-    EXPECT_EQ(debug.Errors(), "CHECKPOINT ERROR: version on disk 0 doesn't match code version 7");
+    EXPECT_EQ(debug.Errors(), "CHECKPOINT ERROR: version on disk 0 doesn't match code version 7\n");
 }
 
 TEST_F(CheckpointTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
@@ -403,11 +403,21 @@ TEST_F(CheckpointTest, ADeathBringsOnlyTheSavedPlayTimeUpToDate) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(debug.Errors(), "");
 
-    // Without a checkpoint on disk it says so and makes none.
+    // A death before the first checkpoint: there is none on disk, nothing
+    // is wrong, so nothing is said and none is made.
     SetCheckpointFileId(1);
+    debug.Clear();
     UpdateCheckpointTime(live);
-    EXPECT_EQ(debug.Errors(), "Error reading checkpoint from disk\n");
+    EXPECT_EQ(debug.All(), "");
     EXPECT_NE(access(CheckpointPath("checkpointb").c_str(), F_OK), 0);
+
+    // A file that cannot be read as a checkpoint is worth the line.
+    FILE *damaged = fopen(CheckpointPath("checkpointb").c_str(), "wb");
+    ASSERT_NE(damaged, nullptr);
+    fputs("not a checkpoint", damaged);
+    fclose(damaged);
+    UpdateCheckpointTime(live);
+    EXPECT_NE(debug.Errors().find("Error reading checkpoint from disk\n"), std::string::npos) << debug.Errors();
 }
 
 // Every start of the front end removes the bonus checkpoint, mostly when
@@ -428,7 +438,7 @@ TEST_F(CheckpointTest, RemovingIsSilentUnlessTheFileStays) {
     ASSERT_EQ(mkdir(CheckpointPath("checkpointb").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((CheckpointPath("checkpointb") + "/inside").c_str(), 0755), 0);
     RemoveCheckpoint();
-    EXPECT_EQ(debug.Errors(), "Error removing checkpoint file");
+    EXPECT_EQ(debug.Errors(), "Error removing checkpoint file\n");
     rmdir((CheckpointPath("checkpointb") + "/inside").c_str());
     rmdir(CheckpointPath("checkpointb").c_str());
 }

@@ -48,8 +48,9 @@ TEST_F(GameScriptTest, FreshStateHasGameWin32AndDebugPrint) {
     ASSERT_EQ(luabind::type(win32), LUA_TBOOLEAN);
     EXPECT_FALSE(luabind::object_cast<bool>(win32));
 
-    ASSERT_TRUE(Run(script, "DebugPrint('hello %d')"));
-    EXPECT_EQ(log.prints, " -lua- hello %d");
+    // A script's line is ended as a line, whether or not the script ended it.
+    ASSERT_TRUE(Run(script, "DebugPrint('hello %d') DebugPrint('two\\n')"));
+    EXPECT_EQ(log.prints, " -lua- hello %d\n -lua- two\n");
     ASSERT_TRUE(Run(script, "ok = type(__ScriptObject) ~= 'nil' and type(game.Exists) == 'nil'"));
     EXPECT_TRUE(luabind::object_cast<bool>(script.GetGlobal("ok")));
 

@@ -499,9 +499,11 @@ TEST_F(LoadScreenTest, TheSampleContentShowsTheLoadingScreen) {
     gFile->SetBasePath(std::string(data) + "/");
     screen->Initialize(*host);
     EXPECT_TRUE(screen->enabled);
-    EXPECT_EQ("", capture.Errors() + capture.Prints());
+    // No fault (the file system's start-up is on the trace).
+    EXPECT_EQ("", capture.Errors());
+    EXPECT_EQ(std::string::npos, capture.Prints().find("ERROR")) << capture.Prints();
     EXPECT_EQ("Loading...", static_cast<UITextBox &>(*screen->loadingText).GetText());
-    EXPECT_EQ("Tap the screen to continue", static_cast<UITextBox &>(*screen->tapPrompt).GetText());
+    EXPECT_EQ("Click to continue", static_cast<UITextBox &>(*screen->tapPrompt).GetText());
     EXPECT_GT(static_cast<UITextBox &>(*screen->tapPrompt).GetGlyphCount(), 0u);
 
     screen->Enable(true);

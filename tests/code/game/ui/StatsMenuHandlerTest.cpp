@@ -4,6 +4,7 @@
 
 #include "Engine/UITextBox.h"
 #include "FrontEndFixture.h"
+#include "System/SystemModulePlatform.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/save/SaveGameHelpers.h"
 
@@ -185,6 +186,9 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
         EXPECT_EQ(saved.difficulty, c.difficulty);
         EXPECT_EQ(saved.checkpointNumber, 1.0f);
         EXPECT_EQ(saved.stats.shotsFired, 0u);
+        // The button is named for where it goes.
+        const bool toMenu = std::string(c.next) == "mainmenu";
+        EXPECT_EQ(Text("StatsScreen_next_text"), GetLocalizedStringForKey(toMenu ? "ST_MAIN_MENU" : "ST_NEXT"));
 
         Ticks(40);
         statsSound->trackStops.clear();
@@ -203,6 +207,7 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
     // After the last campaign level there is nothing to resume.
     PlayAndEnd("level8", "veteran");
     EXPECT_FALSE(IsCheckpointPresent());
+    EXPECT_EQ(Text("StatsScreen_next_text"), GetLocalizedStringForKey("ST_MAIN_MENU"));
     Send("NextLevel");
     EXPECT_EQ(game->GetDeferredMapName(), "mainmenu");
 }

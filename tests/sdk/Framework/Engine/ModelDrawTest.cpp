@@ -14,6 +14,8 @@
 #include "Engine/ModelSprite.h"
 #include "Engine/Properties.h"
 #include "Engine/Texture.h"
+#include "Math/MathDefs.h"
+#include "Math/Matrix.h"
 #include "kit/DebugCapture.h"
 #include "kit/GeometryFiles.h"
 #include "kit/GlDraw.h"
@@ -388,4 +390,124 @@ TEST_F(ModelDraw, AFrameWhollyOutsideTheViewIsLeftUndrawn) {
         EXPECT_EQ(material->begun, z < 0 ? 1 : 0) << z;
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+namespace {
+
+// Eye at the origin looking down -z through a 60-degree, 480 x 320 view
+// whose near plane is 1 unit ahead (the rail camera's).
+void PerspectiveView(int width, int height) {
+    Matrix projection;
+    MatrixPerspectiveFovRH(projection, 60.0f * TOLVANE_M_DEG2RAD, float(width) / float(height), 1.0f, 2048.0f, 0);
+    projection.Transpose();  // OpenGL reads columns first
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// An upright plate along the view, 80 tall and 3 deep (z from -2.5 to 0.5),
+// a hair to the right of the eye, both sides drawn: a fireball's flame or a
+// wisp's jaw passing through the eye.
+std::vector<AnimVertex> Plate() {
+    auto v = [](float y, float z) {
+        return AnimVertex{int16_t(0.03f * 128), int16_t(y * 128), int16_t(z * 128), 255, 255, 255, 255};
+    };
+    return {v(-40, 0.5f), v(40, 0.5f), v(-40, -2.5f), v(40, -2.5f)};
+}
+
+}  // namespace
+
+// The plate, cut open by the near plane, draws as a thin line the whole
+// height of the screen: that is left out while the near plane cuts the
+// model, which draws again once it is clear of it.
+TEST_F(ModelDraw, AModelTheNearPlaneCutsIsLeftOut) {
+    files.Add("plate.mdl", testkit::ModelFile({{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {0, 1, 2, 2, 1, 3, 2, 1, 0, 3, 1, 2}));
+    files.Add("plate.anm", testkit::VertexAnimationFile({Plate()}));
+    Properties props;
+    props.Set("name", "plate");
+    props.Set("filename", "plate.mdl");
+    ModelMdl plate(props);
+    plate.SetMaterial(Blank(), 0);
+    plate.AddAnimation("idle", "plate.anm");
+    ASSERT_TRUE(plate.SetAnimation("idle"));
+    glDisable(GL_CULL_FACE);
+    PerspectiveView(mWidth, mHeight);
+    auto litRows = [this]() {
+        const std::vector<uint8_t> px = ReadPixels();
+        int rows = 0;
+        for (int y = 0; y < mHeight; ++y) {
+            bool lit = false;
+            for (int x = 0; x < mWidth && !lit; ++x) lit = px[(size_t(y) * mWidth + x) * 4] > 128;
+            rows += lit;
+        }
+        return rows;
+    };
+
+    // Drawn regardless, it is the line across the whole screen.
+    glClear(GL_COLOR_BUFFER_BIT);
+    plate.Draw();
+    EXPECT_EQ(litRows(), mHeight);
+    EXPECT_TRUE(ModelReachesNearPlane(plate));
+
+    // Clear of the near plane, 10 units on and 2 aside, it is drawn.
+    glTranslatef(2.0f, 0.0f, -10.0f);
+    EXPECT_FALSE(ModelReachesNearPlane(plate));
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!ModelReachesNearPlane(plate)) plate.Draw();
+    EXPECT_GT(litRows(), 0);
+}
+
+// Where a box (in the model's own units) stands against the eye: only
+// within the near plane's corners' reach of the eye does it count, whatever
+// the object's turn and scale; never in a 2-D pass or without bounds.
+TEST_F(ModelDraw, OnlyABoxWithinTheNearPlanesReachOfTheEyeReachesIt) {
+    // A cube 2 on a side around its origin.
+    auto corner = [](int x, int y, int z) {
+        return AnimVertex{int16_t(x * 128), int16_t(y * 128), int16_t(z * 128), 255, 255, 255, 255};
+    };
+    files.Add("cube.mdl", testkit::ModelFile({{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {0, 1, 2}));
+    files.Add("cube.anm", testkit::VertexAnimationFile({{corner(-1, -1, -1), corner(1, 1, 1), corner(1, -1, 1)},
+                                                        {corner(-1, 1, -1), corner(-1, -1, 1), corner(1, 1, -1)}}));
+    Properties props;
+    props.Set("name", "cube");
+    props.Set("filename", "cube.mdl");
+    ModelMdl cube(props);
+    Vector3 mins, maxs;
+    EXPECT_FALSE(cube.GetBounds(mins, maxs));
+    EXPECT_FALSE(ModelReachesNearPlane(cube));
+    cube.AddAnimation("idle", "cube.anm");
+    ASSERT_TRUE(cube.GetBounds(mins, maxs));
+    EXPECT_EQ(mins.x, -1.0f);
+    EXPECT_EQ(maxs.z, 1.0f);
+
+    PerspectiveView(mWidth, mHeight);
+    // The near plane's corners lie 1.44 from the eye in this view.
+    const struct {
+        const char *where;
+        float x, y, z, turn, scale;
+        bool reaches;
+    } cases[] = {
+        {"round the eye", 0, 0, 0, 0, 1, true},
+        {"just behind the eye", 0, 0, 2, 0, 1, true},
+        {"its face 1.2 ahead", 0, 0, -2.2f, 0, 1, true},
+        {"its face 2 ahead", 0, 0, -3, 0, 1, false},
+        {"far ahead", 0, 0, -50, 0, 1, false},
+        {"far behind", 0, 0, 50, 0, 1, false},
+        {"beside, 1 off", 2, 0, 0, 0, 1, true},
+        {"beside, 3 off", 4, 0, 0, 0, 1, false},
+        {"turned 45 degrees, its edge 1.2 ahead", 0, 0, -2.614f, 45, 1, true},
+        {"scaled by 4, its face 2 ahead", 0, 0, -6, 0, 4, false},
+        {"scaled by 4, its face 1 ahead", 0, 0, -5, 0, 4, true},
+    };
+    for (const auto &c : cases) {
+        glLoadIdentity();
+        glTranslatef(c.x, c.y, c.z);
+        glRotatef(c.turn, 0.0f, 1.0f, 0.0f);
+        glScalef(c.scale, c.scale, c.scale);
+        EXPECT_EQ(ModelReachesNearPlane(cube), c.reaches) << c.where;
+    }
+    // The 2-D passes have no near plane to cut anything.
+    testkit::OrthoPixels(mWidth, mHeight);
+    EXPECT_FALSE(ModelReachesNearPlane(cube));
 }

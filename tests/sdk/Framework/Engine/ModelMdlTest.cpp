@@ -131,9 +131,9 @@ TEST_F(ModelMdlFiles, MissingFilesAndTexCoordsFreeModel) {
     boost::shared_ptr<ModelMdl> none = Make("");
     EXPECT_TRUE(none->GetTexCoords().empty());
     EXPECT_TRUE(none->GetIndices().indices.empty());
-    EXPECT_TRUE(debug.Prints().empty());
+    EXPECT_TRUE(debug.All().empty());
     none->AddAnimation("walk", "nowhere.anm");
-    EXPECT_EQ(debug.Prints(), "\n??? MISSING ANM FILE FOR 'walk' IN MODEL 'monster'\n");
+    EXPECT_EQ(debug.Errors(), "\n??? MISSING ANM FILE FOR 'walk' IN MODEL 'monster'\n");
     EXPECT_FALSE(none->HasAnimation("walk"));
 
     debug.Clear();
@@ -300,7 +300,7 @@ TEST_F(ModelMaterials, UnknownMaterialsArePrinted) {
     props.Set("material", "ghost");
     props.Set("material3", "phantom");
     ModelMdl model(props);
-    EXPECT_EQ(debug.Prints(),
+    EXPECT_EQ(debug.Errors(),
               "Model m failed to load material ghost in index 0 (material=)\n"
               "Model m failed to load material phantom in index 3\n");
     EXPECT_FALSE(model.GetMaterial(0));

@@ -103,7 +103,7 @@ TEST_F(TextureTest, MissingOrMalformedFilesAreNotLoaded) {
         EXPECT_EQ(t->info.glName, 0u);
         EXPECT_EQ(t->info.width, 0);
         EXPECT_EQ(t->info.height, 0);
-        EXPECT_NE(capture.Prints().find(std::string("\n??? MISSING TEXTURE FILE '") + file + "'\n"), std::string::npos);
+        EXPECT_NE(capture.Errors().find(std::string("\n??? MISSING TEXTURE FILE '") + file + "'\n"), std::string::npos);
         EXPECT_EQ(Gfx().TextureHolders(file), 0);
     }
     // Destroying an unloaded texture leaves a loaded namesake alone.

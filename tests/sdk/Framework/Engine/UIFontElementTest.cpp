@@ -114,7 +114,7 @@ TEST_F(FontTest, GlyphRectangleUsesAbsoluteWidths) {
     EXPECT_FLOAT_EQ(r[3], 0.21875f);
     EXPECT_EQ(f->Rect('B'), nullptr);
     EXPECT_EQ(f->Width('@'), nullptr);
-    EXPECT_EQ(capture.prints, "");
+    EXPECT_EQ(capture.prints + capture.errors, "");
 }
 
 TEST_F(FontTest, DamagedFilesPrintTheirLineAndLoadNothing) {
@@ -166,7 +166,7 @@ TEST_F(FontTest, DamagedFilesPrintTheirLineAndLoadNothing) {
     capture.Clear();
     f = LoadFont(dir.File("missing.tvfnt"));
     EXPECT_FALSE(f->IsLoaded());
-    EXPECT_EQ(capture.prints, "");
+    EXPECT_EQ(capture.prints + capture.errors, "");
 }
 
 TEST_F(FontTest, OddWidthImageUploadsRowsUnpadded) {

@@ -93,12 +93,12 @@ TEST_F(ScriptBridgeTest, NonStringKeysAreSkipped) {
     ScriptUtil::PropertiesFromTable(bag, Eval("{ 1, 2, 3 }"));
     EXPECT_TRUE(bag.Empty());
     EXPECT_EQ(capture.Prints(),
-              "PropertiesFromTable: skipped non-string keyPropertiesFromTable: skipped non-string key"
-              "PropertiesFromTable: skipped non-string key");
+              "PropertiesFromTable: skipped non-string key\nPropertiesFromTable: skipped non-string key\n"
+              "PropertiesFromTable: skipped non-string key\n");
     capture.Clear();
     ScriptUtil::PropertiesFromTable(bag, Eval("{ [true] = 1, [2.5] = 2, name = 'x', [{}] = 3 }"));
     EXPECT_EQ(bag.Size(), 1u);
-    EXPECT_EQ(capture.Prints().size(), 3 * std::string("PropertiesFromTable: skipped non-string key").size());
+    EXPECT_EQ(capture.Prints().size(), 3 * std::string("PropertiesFromTable: skipped non-string key\n").size());
 }
 
 TEST_F(ScriptBridgeTest, CopyOverwritesAndNilStoresNothing) {
@@ -175,7 +175,7 @@ TEST_F(ScriptBridgeTest, MessagesReachTheObjectWithTheTable) {
 
     capture.Clear();
     handle.Message("Dance");
-    EXPECT_EQ(capture.Errors(), "ERROR: MessageClient::RecvMessage: Unknown message Dance\n ... From object r");
+    EXPECT_EQ(capture.Errors(), "ERROR: MessageClient::RecvMessage: Unknown message Dance\n ... From object r\n");
 }
 
 TEST_F(ScriptBridgeTest, AnExpiredHandleOnlyWarns) {

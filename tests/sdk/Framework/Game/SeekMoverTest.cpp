@@ -133,7 +133,7 @@ TEST_F(SeekMoverTest, IsAtTargetMeasuresLevelWithAFloorOfSixteen) {
     SeekMover m;
     m.SetPos(Vector3());
     EXPECT_FALSE(m.IsAtTarget());
-    EXPECT_EQ(capture.Prints(), "WARNING: SeekMover::IsAtTarget: target is expired");
+    EXPECT_EQ(capture.Prints(), "WARNING: SeekMover::IsAtTarget: target is expired\n");
     m.targetRadius = 5;
     boost::shared_ptr<ProbeObject> t = At("t", Vector3(16, 40, 0));
     m.SetTarget(t);

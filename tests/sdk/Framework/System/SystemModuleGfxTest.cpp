@@ -83,7 +83,8 @@ TEST(SystemModuleGfx, IncompleteFramebufferLeavesTheModuleInvalid) {
     ASSERT_TRUE(SystemModuleGfx::Create());
     EXPECT_FALSE(gGfx->Initialize(&empty));
     EXPECT_FALSE(gGfx->IsValid());
-    EXPECT_EQ(capture.Prints(), "Failed to make complete framebuffer object\n");
+    // A failure: it prints whether or not the trace is on.
+    EXPECT_EQ(capture.Errors(), "Failed to make complete framebuffer object\n");
     gGfx.reset();
     empty.ReleaseCurrent();
 }

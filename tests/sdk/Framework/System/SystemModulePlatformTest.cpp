@@ -77,9 +77,17 @@ TEST(SystemModulePlatform, DebugOutputsReachStandardErrorUnlessCaptured) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     platform.DebugError("WARNING: %s\n", "a person sees this");
+    // The trace prints only once it is asked for.
+    const bool trace = IsLogTraceEnabled();
+    SetLogTraceEnabled(false);
     platform.DebugPrint("trace %d\n", 1);
+    platform.DebugPrint("ERROR: %s\n", "a fault on the trace");
+    SetLogTraceEnabled(true);
+    platform.DebugPrint("trace %d\n", 2);
+    SetLogTraceEnabled(trace);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: a person sees this\ntrace 1\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING: a person sees this\nERROR: a fault on the trace\ntrace 2\n");
     testkit::DebugCapture capture;
     platform.DebugError("WARNING: %s", "no line end added");
     platform.DebugPrint("%s: ", "ERROR");

@@ -335,8 +335,8 @@ TEST(DirectionPacking, FieldsAndWidthsStayInRange) {
     EXPECT_EQ(xoBitMsg::DirToBits(xoVec3(1, 0, 0), 33), 0);
     const xoVec3 v = xoBitMsg::BitsToDir(0x7F, 3);
     EXPECT_EQ(GetCapturedStdout(),
-              "xoBitMsg::DirToBits: bad numBits 5xoBitMsg::DirToBits: bad numBits 33"
-              "xoBitMsg::BitsToDir: bad numBits 3");
+              "xoBitMsg::DirToBits: bad numBits 5\nxoBitMsg::DirToBits: bad numBits 33\n"
+              "xoBitMsg::BitsToDir: bad numBits 3\n");
     EXPECT_EQ(v.x, 0.0f);
     // Packed directions travel through a message.
     unsigned char buf[4];

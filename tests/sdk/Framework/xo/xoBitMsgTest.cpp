@@ -128,8 +128,8 @@ TEST(BitMsg, OverflowMessages) {
     CaptureStdout();
     m.msg.WriteData("abc", 3);
     EXPECT_EQ(GetCapturedStdout(),
-              "xoBitMsg: overflow without allowOverflow set"
-              "xoBitMsg: 3 is > full message size"
+              "xoBitMsg: overflow without allowOverflow set\n"
+              "xoBitMsg: 3 is > full message size\n"
               "xoBitMsg: overflow\n");
     EXPECT_TRUE(m.msg.IsOverflowed());
     EXPECT_EQ(m.msg.GetSize(), 0);
@@ -177,7 +177,7 @@ TEST(BitMsg, NegativeLengthsReserveNothing) {
     CaptureStdout();
     EXPECT_EQ(m.msg.GetByteSpace(-1), nullptr);
     m.msg.WriteData("abc", -3);
-    EXPECT_EQ(GetCapturedStdout(), "xoBitMsg::GetByteSpace: bad length -1xoBitMsg::GetByteSpace: bad length -3");
+    EXPECT_EQ(GetCapturedStdout(), "xoBitMsg::GetByteSpace: bad length -1\nxoBitMsg::GetByteSpace: bad length -3\n");
     EXPECT_EQ(m.msg.GetSize(), 1);
     char out[4];
     EXPECT_EQ(m.msg.ReadData(out, -5), 0);
@@ -368,7 +368,7 @@ TEST(BitMsg, NoBufferTouchesNothing) {
     EXPECT_STREQ(s, "");
     EXPECT_EQ(m.ReadData(s, 4), 0);
     const std::string out = GetCapturedStdout();
-    EXPECT_NE(out.find("xoBitMsg::WriteBits: cannot write to message"), std::string::npos);
+    EXPECT_NE(out.find("xoBitMsg::WriteBits: cannot write to message\n"), std::string::npos);
     EXPECT_NE(out.find("xoBitMsg::GetByteSpace: cannot write to message"), std::string::npos);
     EXPECT_NE(out.find("xoBitMsg::ReadBits: cannot read from message"), std::string::npos);
     EXPECT_EQ(m.GetSize(), 0);
@@ -380,7 +380,7 @@ TEST(BitMsg, NoBufferTouchesNothing) {
     r.SetSize(2);
     CaptureStdout();
     r.WriteBits(1, 1);
-    EXPECT_EQ(GetCapturedStdout(), "xoBitMsg::WriteBits: cannot write to message");
+    EXPECT_EQ(GetCapturedStdout(), "xoBitMsg::WriteBits: cannot write to message\n");
     EXPECT_EQ(r.ReadBits(16), 0x0201);
 }
 
@@ -391,18 +391,18 @@ TEST(BitMsg, BadWidths) {
     m.msg.WriteBits(7, 33);
     m.msg.WriteBits(7, -40);
     EXPECT_EQ(GetCapturedStdout(),
-              "xoBitMsg::WriteBits: bad numBits 0xoBitMsg::WriteBits: bad numBits 33"
-              "xoBitMsg::WriteBits: bad numBits -40");
+              "xoBitMsg::WriteBits: bad numBits 0\nxoBitMsg::WriteBits: bad numBits 33\n"
+              "xoBitMsg::WriteBits: bad numBits -40\n");
     EXPECT_EQ(m.msg.GetSize(), 0);
     CaptureStdout();
     m.msg.WriteBits(-2, -32);  // reported, then written as 32 bits
-    EXPECT_EQ(GetCapturedStdout(), "xoBitMsg::WriteBits: bad numBits -32");
+    EXPECT_EQ(GetCapturedStdout(), "xoBitMsg::WriteBits: bad numBits -32\n");
     EXPECT_EQ(m.msg.GetSize(), 4);
     CaptureStdout();
     EXPECT_EQ(m.msg.ReadBits(0), 0);
     EXPECT_EQ(m.msg.ReadBits(64), -1);
     EXPECT_EQ(m.msg.ReadBits(-32), -2);
     EXPECT_EQ(GetCapturedStdout(),
-              "xoBitMsg::ReadBits: bad numBits 0xoBitMsg::ReadBits: bad numBits 64"
-              "xoBitMsg::ReadBits: bad numBits -32");
+              "xoBitMsg::ReadBits: bad numBits 0\nxoBitMsg::ReadBits: bad numBits 64\n"
+              "xoBitMsg::ReadBits: bad numBits -32\n");
 }

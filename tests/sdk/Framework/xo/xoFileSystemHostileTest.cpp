@@ -116,6 +116,9 @@ std::string ReadQuietly(xoFileSystemLocal &fs, const char *name) {
 void ReadWithoutHandles(const std::string &dir) {
     Collect out;
     SetLogSink(&out);
+    // The sink is called once while handles are free: the behaviour
+    // checker's first look at its type needs a handle of its own.
+    LogPrintf("reading without handles\n");
     xoFileSystemLocal fs;
     fs.Init(dir.c_str());
     if (ReadQuietly(fs, "open.txt") != "kept") _exit(3);

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "kit/LogCapture.h"
 #include "kit/TempDir.h"
 #include "sdk/Framework/xo/ZipMaker.h"
 #include "xo/xoFile.h"
@@ -19,8 +21,14 @@ using namespace vesk;
 
 namespace {
 
-std::string Capture() { return testing::internal::GetCapturedStdout(); }
-void StartCapture() { testing::internal::CaptureStdout(); }
+// Every line printed from StartCapture to Capture, the trace included.
+std::unique_ptr<testkit::LogCapture> sCapture;
+void StartCapture() { sCapture.reset(new testkit::LogCapture); }
+std::string Capture() {
+    const std::string text = sCapture ? sCapture->Text() : std::string();
+    sCapture.reset();
+    return text;
+}
 bool Has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
 // A file system of its own over a temporary resource folder.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "kit/LogCapture.h"
 #include "kit/TempDir.h"
 #include "xo/xoBitMsg.h"
 #include "xo/xoFile.h"
@@ -72,7 +74,7 @@ TEST(xoFile, MemoryOverACallersBuffer) {
     EXPECT_EQ(f.Write("123456789", 9), 9);
     testing::internal::CaptureStdout();
     EXPECT_EQ(f.Write("x", 1), 0);  // would leave no room for the terminator
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "xoFile_Memory::Write: exceeded maximum size 10");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "xoFile_Memory::Write: exceeded maximum size 10\n");
     EXPECT_STREQ(buffer, "123456789");
     f.Clear(true);  // a caller's buffer is never released
     // ... and the handle keeps its limit: it does not start growing a buffer of its own.
@@ -80,7 +82,7 @@ TEST(xoFile, MemoryOverACallersBuffer) {
     EXPECT_EQ(f.GetDataPtr(), nullptr);
     testing::internal::CaptureStdout();
     EXPECT_EQ(f.Write("x", 1), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "xoFile_Memory::Write: exceeded maximum size 10");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "xoFile_Memory::Write: exceeded maximum size 10\n");
     EXPECT_EQ(f.GetDataPtr(), nullptr);
 
     const char data[] = "0123456789";
@@ -157,7 +159,7 @@ TEST(xoFile, DiskHandleReadsWritesAndSeeksLikeTheCLibrary) {
     testkit::TempDir dir;
     std::string path = dir.File("out.bin");
     xoFileSystemLocal fs;
-    testing::internal::CaptureStdout();
+    std::unique_ptr<testkit::LogCapture> capture(new testkit::LogCapture);
     xoFile *w = fs.OpenExplicitFileWrite(path.c_str());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Write("0123456789", 10), 10);
@@ -166,7 +168,8 @@ TEST(xoFile, DiskHandleReadsWritesAndSeeksLikeTheCLibrary) {
     EXPECT_EQ(w->Read(tmp, 4), 0);
     fs.CloseFile(w);
     xoFile *r = fs.OpenExplicitFileRead(path.c_str());
-    std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture->Text();
+    capture.reset();
     EXPECT_TRUE(Has(log, "writing to: " + path + "\n"));
     EXPECT_TRUE(Has(log, "reading from: " + path + "\n"));
     EXPECT_TRUE(Has(log, "xoFile_Permanent::Read: " + path + " not opened in read mode"));

@@ -179,17 +179,17 @@ TEST(PageHeap, BadPointersArePrintedNotFollowed) {
     heap.Free(p);
     CaptureStdout();
     heap.Free(p);
-    EXPECT_EQ(GetCapturedStdout(), "xoHeap::Free: invalid memory block");
+    EXPECT_EQ(GetCapturedStdout(), "xoHeap::Free: invalid memory block\n");
     CaptureStdout();
     EXPECT_EQ(heap.Msize(p), 0);
-    EXPECT_EQ(GetCapturedStdout(), "xoHeap::Msize: invalid memory block");
+    EXPECT_EQ(GetCapturedStdout(), "xoHeap::Msize: invalid memory block\n");
     EXPECT_EQ(heap.Msize(nullptr), 0);
 
     void *q = heap.Allocate(20);
     static_cast<unsigned char *>(q)[-2] = 40;  // no such size class
     CaptureStdout();
     heap.Free(q);
-    EXPECT_EQ(GetCapturedStdout(), "SmallFree: invalid memory block");
+    EXPECT_EQ(GetCapturedStdout(), "SmallFree: invalid memory block\n");
     heap.Free(nullptr);
 
     // A block that was never linked does not come back.

@@ -198,16 +198,16 @@ TEST(xoLexer, StringsAndEscapes) {
         const char *out;
     } cases[] = {
         {"\"\\x41\\65\"", 0, {"AA"}, ""},
-        {"\"\\x1FF\"", 0, {"\xff"}, "file src, line 1: too large value in escape character"},
-        {"\"\\99999999999999999999\"", 0, {"\xff"}, "file src, line 1: too large value in escape character"},
-        {"\"\\q\"", 0, {std::string("\0q", 2)}, "file src, line 1: unknown escape char"},
+        {"\"\\x1FF\"", 0, {"\xff"}, "file src, line 1: too large value in escape character\n"},
+        {"\"\\99999999999999999999\"", 0, {"\xff"}, "file src, line 1: too large value in escape character\n"},
+        {"\"\\q\"", 0, {std::string("\0q", 2)}, "file src, line 1: unknown escape char\n"},
         {"\"\\a\\b\\f\\n\\r\\t\\v\\?\\\\\\'\"", 0, {"\a\b\f\n\r\t\v?\\'"}, ""},
         {"\"\\x\"", 0, {std::string("\0", 1)}, ""},
         {"\"a\\\"", LEXER_RAW_STRINGS, {"a\\"}, ""},
         {"\"ab\"\n\"cd\"", 0, {"abcd"}, ""},
         {"\"ab\"\n\"cd\"", LEXER_NO_STRING_CONCAT, {"ab", "cd"}, ""},
         {"\"ab\" /* c */ 'x'", 0, {"ab", "x"}, ""},
-        {"'a' 'b'", 0, {"ab"}, "file src, line 1: literal is not one character long"},
+        {"'a' 'b'", 0, {"ab"}, "file src, line 1: literal is not one character long\n"},
         {"'ab'", LEXER_MULTICHAR_LITERALS, {"ab"}, ""},
         {"\"ab\" \\\n \"cd\"", LEXER_NO_STRING_CONCAT | LEXER_BACKSLASH_CONCAT, {"abcd"}, ""},
         {"\"ab\" x", LEXER_NO_STRING_CONCAT | LEXER_BACKSLASH_CONCAT, {"ab", "x"}, ""},
@@ -235,17 +235,17 @@ TEST(xoLexer, ErrorsStopTheRead) {
         const char *out;
         bool error;
     } cases[] = {
-        {"a 1.2.3", 0, 1, "file src, line 1: more than one dot in number", true},
-        {"1.2.3", LEXER_IP_ADDRESSES, 0, "file src, line 1: ip address should have three dots", true},
-        {"\"abc", 0, 0, "file src, line 1: missing trailing quote", true},
-        {"\"ab\\", 0, 0, "file src, line 1: unknown escape charfile src, line 1: missing trailing quote", true},
-        {"x\n\"a\nb\"", 0, 1, "file src, line 2: newline inside string", true},
+        {"a 1.2.3", 0, 1, "file src, line 1: more than one dot in number\n", true},
+        {"1.2.3", LEXER_IP_ADDRESSES, 0, "file src, line 1: ip address should have three dots\n", true},
+        {"\"abc", 0, 0, "file src, line 1: missing trailing quote\n", true},
+        {"\"ab\\", 0, 0, "file src, line 1: unknown escape char\nfile src, line 1: missing trailing quote\n", true},
+        {"x\n\"a\nb\"", 0, 1, "file src, line 2: newline inside string\n", true},
         {"\"ab\" \\ x", LEXER_NO_STRING_CONCAT | LEXER_BACKSLASH_CONCAT, 0,
-         "file src, line 1: expecting string after '' terminated line", true},
-        {"a @", 0, 1, "file src, line 1: unknown punctuation @", true},
+         "file src, line 1: expecting string after '' terminated line\n", true},
+        {"a @", 0, 1, "file src, line 1: unknown punctuation @\n", true},
         {"a @", LEXER_NO_ERRORS, 1, "", true},
-        {"1.#INF", 0, 1, "file src, line 1: parsed 1.#INF", true},
-        {"/* a /* b */ c", 0, 1, "file src, line 1: nested comment", false},
+        {"1.#INF", 0, 1, "file src, line 1: parsed 1.#INF\n", true},
+        {"/* a /* b */ c", 0, 1, "file src, line 1: nested comment\n", false},
         {"/* a /* b */ c", LEXER_NO_WARNINGS, 1, "", false},
         {"/* never closed", 0, 0, "", false},
         {"a // last line", 0, 1, "", false},
@@ -338,17 +338,17 @@ TEST(xoLexer, LoadingRules) {
     xoLexer idle;
     xoToken t;
     EXPECT_EQ(idle.ReadToken(&t), 0);
-    EXPECT_EQ(log.Out(), "xoLexer::ReadToken: no file loaded");
+    EXPECT_EQ(log.Out(), "xoLexer::ReadToken: no file loaded\n");
     log.Clear();
 
     const std::string first = "first", second = "second";
     xoLexer lexer;
     ASSERT_EQ(lexer.LoadMemory(first.c_str(), (int)first.size(), "a", 5), 1);
     EXPECT_EQ(lexer.LoadMemory(second.c_str(), (int)second.size(), "b"), 0);
-    EXPECT_EQ(log.Out(), "xoLexer::LoadMemory: another script already loaded");
+    EXPECT_EQ(log.Out(), "xoLexer::LoadMemory: another script already loaded\n");
     log.Clear();
     EXPECT_EQ(lexer.LoadFile("/nonexistent"), 0);
-    EXPECT_EQ(log.Out(), "xoLexer::LoadFile: another script already loaded");
+    EXPECT_EQ(log.Out(), "xoLexer::LoadFile: another script already loaded\n");
     ASSERT_EQ(lexer.ReadToken(&t), 1);
     EXPECT_STREQ(t.c_str(), "first");
     EXPECT_EQ(t.line, 5);
@@ -408,7 +408,7 @@ TEST(xoLexer, CustomPunctuationSets) {
     xoToken t;
     while (lexer.ReadToken(&t)) ids.push_back(t.subtype);
     EXPECT_EQ(ids, (std::vector<int>{2, 4, 3, 1}));
-    EXPECT_EQ(log.Out(), "file custom, line 1: unknown punctuation +");
+    EXPECT_EQ(log.Out(), "file custom, line 1: unknown punctuation +\n");
     EXPECT_STREQ(lexer.GetPunctuationFromId(5), "=a");
     EXPECT_EQ(lexer.GetPunctuationId("=a"), 2);
     EXPECT_EQ(lexer.GetPunctuationId("+"), 0);

@@ -328,7 +328,7 @@ TEST(xoParser, SourcesAndPushedTokens) {
     const std::string source = "a \\\nb\nc";
     xoParser parser(source.c_str(), (int)source.size(), "src", 0);
     EXPECT_EQ(parser.LoadMemory(source.c_str(), (int)source.size(), "again"), 0);
-    EXPECT_EQ(log.Out(), "xoParser::loadMemory: another source already loaded");
+    EXPECT_EQ(log.Out(), "xoParser::loadMemory: another source already loaded\n");
 
     xoToken t, u;
     ASSERT_EQ(parser.ReadLine(&t), 1);
@@ -353,7 +353,7 @@ TEST(xoParser, SourcesAndPushedTokens) {
     parser.FreeSource();
     log.Clear();
     EXPECT_EQ(parser.ReadSourceToken(&t), 0);
-    EXPECT_EQ(log.Out(), "xoParser::ReadSourceToken: not loaded");
+    EXPECT_EQ(log.Out(), "xoParser::ReadSourceToken: not loaded\n");
 }
 
 TEST(xoParser, DefineStoreAndGlobals) {

@@ -327,7 +327,7 @@ TEST(xoStr, BoundedCopies) {
     xoStr::Copynz(buf, nullptr, sizeof(buf));
     xoStr::Copynz(buf, "x", 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "xoStr::Copynz: NULL srcxoStr::Copynz: destsize < 1");
+              "xoStr::Copynz: NULL src\nxoStr::Copynz: destsize < 1\n");
     EXPECT_STREQ(buf, "0123456");
 
     char app[8] = "abc";
@@ -357,7 +357,7 @@ TEST(xoStr, BoundedFormattingCutsInsteadOfOverrunning) {
     testing::internal::CaptureStdout();
     n = xoStr::snPrintf(big.data(), 50000, "%s", huge.c_str());
     std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(said, "xoStr::snPrintf: overflowed buffer");
+    EXPECT_EQ(said, "xoStr::snPrintf: overflowed buffer\n");
     EXPECT_EQ(n, 40000);
     EXPECT_EQ(strlen(big.data()), 31999u);
 

@@ -38,19 +38,19 @@ TYPED_TEST(TokenReading, ExpectMessages) {
         int result;
         const char *out;
     } cases[] = {
-        {"1.5", TOKEN_NUMBER, NUMBER_INTEGER, 0, "file src, line 1: expected integer but found '1.5'"},
-        {"10", TOKEN_NUMBER, NUMBER_HEX | NUMBER_INTEGER, 0, "file src, line 1: expected hex integer but found '10'"},
-        {"10", TOKEN_NUMBER, NUMBER_DECIMAL | NUMBER_HEX, 0, "file src, line 1: expected hex but found '10'"},
+        {"1.5", TOKEN_NUMBER, NUMBER_INTEGER, 0, "file src, line 1: expected integer but found '1.5'\n"},
+        {"10", TOKEN_NUMBER, NUMBER_HEX | NUMBER_INTEGER, 0, "file src, line 1: expected hex integer but found '10'\n"},
+        {"10", TOKEN_NUMBER, NUMBER_DECIMAL | NUMBER_HEX, 0, "file src, line 1: expected hex but found '10'\n"},
         {"10", TOKEN_NUMBER, NUMBER_UNSIGNED | NUMBER_LONG | NUMBER_FLOAT, 0,
-         "file src, line 1: expected unsigned long float but found '10'"},
-        {"3", TOKEN_NAME, 0, 0, "file src, line 1: expected a name but found '3'"},
-        {"3", 9, 0, 0, "file src, line 1: expected a unknown type but found '3'"},
-        {"(", TOKEN_PUNCTUATION, 46, 0, "file src, line 1: expected '{' but found '('"},
-        {"(", TOKEN_PUNCTUATION, 99, 0, "file src, line 1: expected 'unkown punctuation' but found '('"},
-        {"(", TOKEN_PUNCTUATION, -1, 0, "file src, line 1: BUG: wrong punctuation subtype"},
+         "file src, line 1: expected unsigned long float but found '10'\n"},
+        {"3", TOKEN_NAME, 0, 0, "file src, line 1: expected a name but found '3'\n"},
+        {"3", 9, 0, 0, "file src, line 1: expected a unknown type but found '3'\n"},
+        {"(", TOKEN_PUNCTUATION, 46, 0, "file src, line 1: expected '{' but found '('\n"},
+        {"(", TOKEN_PUNCTUATION, 99, 0, "file src, line 1: expected 'unkown punctuation' but found '('\n"},
+        {"(", TOKEN_PUNCTUATION, -1, 0, "file src, line 1: BUG: wrong punctuation subtype\n"},
         {"(", TOKEN_PUNCTUATION, 44, 1, ""},
         {"\"s\"", TOKEN_STRING, 77, 1, ""},
-        {"", TOKEN_NAME, 0, 0, "file src, line 1: couldn't read expected token"},
+        {"", TOKEN_NAME, 0, 0, "file src, line 1: couldn't read expected token\n"},
     };
     for (const Case &c : cases) {
         Source<TypeParam> s(c.text);
@@ -62,7 +62,8 @@ TYPED_TEST(TokenReading, ExpectMessages) {
     EXPECT_EQ(s.reader.ExpectTokenString("a"), 1);
     EXPECT_EQ(s.reader.ExpectTokenString("c"), 0);
     EXPECT_EQ(s.reader.ExpectTokenString("d"), 0);
-    EXPECT_EQ(s.log.Out(), "file src, line 1: expected 'c' but found 'b'file src, line 1: couldn't find expected 'd'");
+    EXPECT_EQ(s.log.Out(),
+              "file src, line 1: expected 'c' but found 'b'\nfile src, line 1: couldn't find expected 'd'\n");
 }
 
 TYPED_TEST(TokenReading, CheckPeekAndSkip) {
@@ -132,12 +133,12 @@ TYPED_TEST(TokenReading, ParsingValues) {
         const char *out;
     } ints[] = {
         {"-5", -5, ""},
-        {"- 1.5", -1, "file src, line 1: expected integer but found '1.5'"},
-        {"2.7", 2, "file src, line 1: expected integer value, found '2.7'"},
-        {"name", 0, "file src, line 1: expected integer value, found 'name'"},
+        {"- 1.5", -1, "file src, line 1: expected integer but found '1.5'\n"},
+        {"2.7", 2, "file src, line 1: expected integer value, found '2.7'\n"},
+        {"name", 0, "file src, line 1: expected integer value, found 'name'\n"},
         {"0x7fffffff", 2147483647, ""},
         {"-2147483648", -2147483647 - 1, ""},
-        {"", 0, "file src, line 1: couldn't read expected integer"},
+        {"", 0, "file src, line 1: couldn't read expected integer\n"},
     };
     for (const IntCase &c : ints) {
         Source<TypeParam> s(c.text);
@@ -150,8 +151,8 @@ TYPED_TEST(TokenReading, ParsingValues) {
         EXPECT_FALSE(s.reader.ParseBool());
         EXPECT_TRUE(s.reader.ParseBool());
         EXPECT_FALSE(s.reader.ParseBool());
-        EXPECT_EQ(s.log.Out(), "file src, line 1: expected a number but found 'x'"
-                               "file src, line 1: couldn't read expected boolean");
+        EXPECT_EQ(s.log.Out(), "file src, line 1: expected a number but found 'x'\n"
+                               "file src, line 1: couldn't read expected boolean\n");
     }
     {
         Source<TypeParam> s("-2 1.5 - x");
@@ -161,8 +162,8 @@ TYPED_TEST(TokenReading, ParsingValues) {
         EXPECT_EQ(minusZero, 0.0f);
         EXPECT_TRUE(std::signbit(minusZero));
         EXPECT_EQ(s.reader.ParseFloat(), 0.0f);
-        EXPECT_EQ(s.log.Out(), "file src, line 1: expected a number but found 'x'"
-                               "file src, line 1: couldn't read expected floating point number");
+        EXPECT_EQ(s.log.Out(), "file src, line 1: expected a number but found 'x'\n"
+                               "file src, line 1: couldn't read expected floating point number\n");
     }
 }
 
@@ -187,8 +188,8 @@ TYPED_TEST(TokenReading, Matrices) {
         EXPECT_EQ(v[0], 1.0f);
         EXPECT_EQ(v[1], 2.0f);
         EXPECT_EQ(v[2], 0.0f);
-        EXPECT_EQ(s.log.Out(), "file src, line 1: expected float value, found ')'"
-                               "file src, line 1: expected ')' but found 'x'");
+        EXPECT_EQ(s.log.Out(), "file src, line 1: expected float value, found ')'\n"
+                               "file src, line 1: expected ')' but found 'x'\n");
     }
 }
 
@@ -208,7 +209,7 @@ TYPED_TEST(TokenReading, BracedSections) {
         Source<TypeParam> s("{ a");
         xoStr out;
         EXPECT_STREQ(s.reader.ParseBracedSection(out), "{a ");
-        EXPECT_EQ(s.log.Out(), "file src, line 1: missing closing brace");
+        EXPECT_EQ(s.log.Out(), "file src, line 1: missing closing brace\n");
     }
     {
         Source<TypeParam> s("x");
@@ -225,7 +226,7 @@ TEST(xoLexerReading, FloatWithErrorFlag) {
     EXPECT_EQ(lexer.ParseFloat(&error), 0.0f);
     EXPECT_TRUE(error);
     EXPECT_FALSE(lexer.HadError()) << "a warning only";
-    EXPECT_EQ(log.Out(), "file src, line 1: expected float value, found 'name'");
+    EXPECT_EQ(log.Out(), "file src, line 1: expected float value, found 'name'\n");
     EXPECT_EQ(lexer.ParseFloat(&error), 2.0f);
     EXPECT_FALSE(error);
     EXPECT_EQ(lexer.ParseFloat(&error), 0.0f);

@@ -110,10 +110,10 @@ TEST_F(XoWinding, FixedWindingLimit) {
 TEST_F(XoWinding, EditingAndMessages) {
     xoWinding w;
     Square(w);
-    EXPECT_EQ(Captured([&] { w.RemovePoint(4); }), "xoWinding::removePoint: point out of range");
-    EXPECT_EQ(Captured([&] { w.RemovePoint(-1); }), "xoWinding::removePoint: point out of range");
-    EXPECT_EQ(Captured([&] { w.InsertPoint(xoVec3(1, 1, 1), 5); }), "xoWinding::insertPoint: spot > numPoints");
-    EXPECT_EQ(Captured([&] { w.InsertPoint(xoVec3(1, 1, 1), -1); }), "xoWinding::insertPoint: spot < 0");
+    EXPECT_EQ(Captured([&] { w.RemovePoint(4); }), "xoWinding::removePoint: point out of range\n");
+    EXPECT_EQ(Captured([&] { w.RemovePoint(-1); }), "xoWinding::removePoint: point out of range\n");
+    EXPECT_EQ(Captured([&] { w.InsertPoint(xoVec3(1, 1, 1), 5); }), "xoWinding::insertPoint: spot > numPoints\n");
+    EXPECT_EQ(Captured([&] { w.InsertPoint(xoVec3(1, 1, 1), -1); }), "xoWinding::insertPoint: spot < 0\n");
     EXPECT_EQ(w.GetNumPoints(), 4);
 
     w[2].s = 5;
@@ -166,7 +166,8 @@ TEST_F(XoWinding, BaseForPlane) {
     EXPECT_EQ(p.Normal(), xoVec3(0, 0, 1));
     EXPECT_EQ(p.d, 0.0f);
     EXPECT_TRUE(w.IsHuge());
-    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }), "xoWinding::Check: point 0 outside world X-axis: 262144.000000");
+    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }),
+              "xoWinding::Check: point 0 outside world X-axis: 262144.000000\n");
 
     // A slanted plane: the square lies on it and faces along its normal.
     xoVec3 n(1, 2, 3);
@@ -220,17 +221,17 @@ TEST_F(XoWinding, SquareQueries) {
 TEST_F(XoWinding, CheckMessages) {
     xoWinding w;
     Fill(w, {{0, 0, 0}, {0, 2, 0}});
-    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }), "xoWinding::Check: only 2 points.");
+    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }), "xoWinding::Check: only 2 points.\n");
     EXPECT_TRUE(Captured([&] { EXPECT_FALSE(w.Check(false)); }).empty());
     Fill(w, {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
-    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }), "xoWinding::Check: tiny area: 0.500000");
+    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }), "xoWinding::Check: tiny area: 0.500000\n");
     Fill(w, {{0, 0, 0}, {0, 2, 1}, {2, 2, 0}, {2, 0, 0}});
     // The plane runs through points 0 and 1, so point 2 is the first off it.
-    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }), "xoWinding::Check: point 2 off plane.");
+    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }), "xoWinding::Check: point 2 off plane.\n");
     Fill(w, {{0, 0, 0}, {0, 4, 0}, {0, 4.05f, 0}, {4, 4, 0}, {4, 0, 0}});
-    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }), "xoWinding::Check: edge 1 is degenerate.");
+    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }), "xoWinding::Check: edge 1 is degenerate.\n");
     Fill(w, {{0, 0, 0}, {0, 4, 0}, {1, 1, 0}, {4, 0, 0}});
-    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }), "xoWinding::Check: non-convex.");
+    EXPECT_EQ(Captured([&] { EXPECT_FALSE(w.Check(true)); }), "xoWinding::Check: non-convex.\n");
 }
 
 TEST_F(XoWinding, TinyHugeConcave) {
