@@ -69,8 +69,9 @@ const CampaignLevel kCampaign[] = {
     // Bullets at the stair's foot and two left by each landing's fight but the summit's.
     {"level4", kNextLevel, "level5", 9, 1},
     {"level5", kNextLevel, "level6", 9, 1},
-    // Five in the open and the Nova on the altar; six crates with something inside.
-    {"level6", kNextLevel, "level7", 6, 7},
+    // Six in the open (one ahead of the apse's halt) and the Nova on the
+    // altar; six crates with something inside.
+    {"level6", kNextLevel, "level7", 7, 7},
     {"level7", kNextLevel, "level8", 12, 1},
     // The last level removes the checkpoint and unlocks nothing further. The
     // boss falls to the cheat before its first resupply.
@@ -431,7 +432,9 @@ const CommandUseEntry kCommandUse[] = {
     {"UpdateResultsScreen", kInCampaign},
     {"SetFogParameters", kInCampaign},
     {"HideSky", kInCampaign},  // the levels under a roof
-    {"SetUIWidgetText", kInCampaign},
+    // Captions go through the centre print and the action cinematics, which
+    // keep their text clear of the HUD's buttons; a widget set by hand would not.
+    {"SetUIWidgetText", kUnused},
     {"StartCinematic", kInCampaign},
     {"CinematicIsEnabled", kInCampaign},  // a boss's entrance leaves a caption's bars alone
     {"StopCinematic", kInCampaign},
