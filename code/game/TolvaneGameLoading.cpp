@@ -153,6 +153,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
 void TolvaneGame::StartLevel() {
     LuaVM::HostWork starting;
     if (script) script->CallFunction("LevelMain");
+    stats.OnLevelBuilt();
     {
         Properties payload;
         payload.Set("difficulty", difficulty);
@@ -280,7 +281,7 @@ void TolvaneGame::RestartLevelFromEntry() {
     difficulty = entry.difficulty;
     carriedInventory = entry.inventory;
     LoadLevel(map, sky, entry.checkpoint);
-    if (levelName == map) stats.OnCheckpointLoaded(played);
+    if (levelName == map) stats.OnUpdateTotalTime(played);
 }
 
 void TolvaneGame::OnPlayerDied() {

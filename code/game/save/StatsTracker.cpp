@@ -24,11 +24,14 @@ float StatsTracker::GetElapsedTime() const {
 }
 
 void StatsTracker::OnCheckpointLoaded(const StatsTracker &saved) {
-    // A level resumed further on builds only what lies ahead: the level's
-    // totals are what it held when the checkpoint was saved, unless the
-    // rebuilt level counted more.
-    itemsTotal = std::max(itemsTotal, saved.itemsTotal);
-    secretsTotal = std::max(secretsTotal, saved.secretsTotal);
+    // The level's start builds its pickups and crates again and counts them
+    // a second time; the saved totals hold them, and what lay behind the
+    // checkpoint, already.
+    itemsTotal = saved.itemsTotal;
+    secretsTotal = saved.secretsTotal;
+    resumedTotalsPending = true;
+    resumedItemsTotal = saved.itemsTotal;
+    resumedSecretsTotal = saved.secretsTotal;
     shotsFired = saved.shotsFired;
     shotsHit = saved.shotsHit;
     headshots = saved.headshots;
@@ -38,6 +41,13 @@ void StatsTracker::OnCheckpointLoaded(const StatsTracker &saved) {
     pickupsTaken = saved.pickupsTaken;
     elapsedTicks = saved.elapsedTicks;
     lastTick = ClockNow();
+}
+
+void StatsTracker::OnLevelBuilt() {
+    if (!resumedTotalsPending) return;
+    resumedTotalsPending = false;
+    itemsTotal = resumedItemsTotal;
+    secretsTotal = resumedSecretsTotal;
 }
 
 void StatsTracker::OnPickupTaken(uint64_t name, bool secret) {

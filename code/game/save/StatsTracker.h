@@ -27,10 +27,14 @@ public:
     // Play time in seconds.
     float GetElapsedTime() const;
 
-    // Takes over a checkpoint's saved statistics after its level reloaded.
-    // Each total is the larger of the saved one and the one the reloaded
-    // level counted; the damage dealt is not kept in checkpoints.
+    // Takes over a checkpoint's saved statistics after its level reloaded;
+    // the damage dealt is not kept in checkpoints. The level's totals are
+    // the saved ones once its start has built it again (OnLevelBuilt).
     void OnCheckpointLoaded(const StatsTracker &saved);
+    // The level's start has run. Resumed from a checkpoint, what the start
+    // built again was counted in the saved totals already: they stand, and
+    // only what the ride brings from here on adds to them.
+    void OnLevelBuilt();
     // Brings a saved copy's play time up to the live tracker's.
     void OnUpdateTotalTime(const StatsTracker &live) { elapsedTicks = live.elapsedTicks; }
     // The player took a pickup, known by the hash of its name (0: unnamed).
@@ -53,4 +57,9 @@ public:
     // The pickups counted as taken, by name hash. The checkpoint file does
     // not keep them: the game module carries them over a checkpoint reload.
     std::vector<uint64_t> pickupsTaken;
+
+private:
+    // A checkpoint's totals, kept until the level's start has run.
+    bool resumedTotalsPending = false;
+    uint32_t resumedItemsTotal = 0, resumedSecretsTotal = 0;
 };

@@ -183,6 +183,10 @@ TEST_P(Level6EmptyCheckpoint, TheBotFinishesTheLevelFromIt) {
         "level6", GetParam().number, Vector3(0.0f, 72.0f, GetParam().z), 30 * 60 * 4, lines);
     EXPECT_EQ(testkit::FaultLines(lines), "");
     testkit::ExpectStatisticsReachedAlive(report);
+    // The level's start, run again, builds what the saved totals hold
+    // already: the results count the level's items and secrets once.
+    EXPECT_EQ(report.itemsTotal, 7);
+    EXPECT_EQ(report.secretsTotal, 7);
     std::printf("level6 from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps\n",
                 GetParam().number, report.statsPass, report.kills, report.pickupTaps);
 }

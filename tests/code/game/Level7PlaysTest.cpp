@@ -163,6 +163,10 @@ TEST_P(Level7EmptyCheckpoint, TheBotFinishesTheLevelFromIt) {
         "level7", GetParam().number, Vector3(0.0f, 72.0f, GetParam().z), 30 * 60 * 4, lines);
     EXPECT_EQ(testkit::FaultLines(lines, kAllowed), "");
     testkit::ExpectStatisticsReachedAlive(report);
+    // The level's start, run again, builds what the saved totals hold
+    // already: the results count the level's items and secrets once.
+    EXPECT_EQ(report.itemsTotal, 12);
+    EXPECT_EQ(report.secretsTotal, 1);
     std::printf("level7 from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps\n",
                 GetParam().number, report.statsPass, report.kills, report.pickupTaps);
 }
