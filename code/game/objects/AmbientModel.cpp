@@ -53,10 +53,13 @@ void DrawModelAtTransform(GameObject &object) {
     glPushMatrix();
     MultiplyObjectTransform(object.transform);
     // A model passing through the eye (a wisp, a fireball, a gib) would show
-    // its cut-open inside as slivers across the screen: it waits until it is
-    // clear of the near plane.
-    boost::shared_ptr<Model> model = object.modelController.GetModel();
-    if (!model || !ModelReachesNearPlane(*model)) object.modelController.Draw();
+    // its cut-open inside as slivers across the screen: it waits until the
+    // frame it shows is clear of the near plane. The frame's own box, not one
+    // of all its animations: a swing or a fall reaches far wider than the
+    // frame shown, and would leave out a monster at arm's length.
+    Vector3 mins, maxs;
+    if (!object.modelController.GetBounds(mins, maxs) || !BoxReachesNearPlane(mins, maxs))
+        object.modelController.Draw();
     glPopMatrix();
 }
 

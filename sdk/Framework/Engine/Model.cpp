@@ -66,9 +66,7 @@ bool Model::IsValid() const {
     return material && material->IsValid();
 }
 
-bool ModelReachesNearPlane(const Model &model) {
-    Vector3 mins, maxs;
-    if (!model.GetBounds(mins, maxs)) return false;
+bool BoxReachesNearPlane(const Vector3 &mins, const Vector3 &maxs) {
     GLfloat p[16], m[16];
     glGetFloatv(GL_PROJECTION_MATRIX, p);
     // Column-major: a perspective projection puts -1 in row 3 of column 2.

@@ -41,8 +41,9 @@ public:
     virtual bool IsValid() const;
     // Draws with the active material under the caller's matrices; the base draws nothing.
     virtual void Draw() {}
-    // The box, in the model's own units, that holds every frame it can
-    // draw; false when the kind does not know it (the base).
+    // The box, in the units it is drawn in, that holds the frame it would
+    // draw now; false when the kind does not know it (the base) or has no
+    // frame to draw.
     virtual bool GetBounds(Vector3 &mins, Vector3 &maxs) const { return false; }
 
     std::string name;
@@ -55,10 +56,9 @@ protected:
     unsigned int currentFrame;
 };
 
-// Whether the model, drawn under the current model-view matrix and a
-// perspective projection, comes so near the eye that the near plane may
-// cut through it: its box reaches within the near plane's corners' distance
-// of the eye. Cut open, a model shows its inside as slivers and lines across
-// the screen. False for a model without bounds and under a projection
-// without perspective (the 2-D passes).
-bool ModelReachesNearPlane(const Model &model);
+// Whether a box (mins, maxs) drawn under the current model-view matrix and a
+// perspective projection comes so near the eye that the near plane may cut
+// what it holds: it reaches within the near plane's corners' distance of the
+// eye. Cut open, a model shows its inside as slivers and lines across the
+// screen. False under a projection without perspective (the 2-D passes).
+bool BoxReachesNearPlane(const Vector3 &mins, const Vector3 &maxs);

@@ -104,8 +104,7 @@ bool ModelController::Tick() {
     return IsAnimationFinished();
 }
 
-void ModelController::Draw() {
-    if (!model) return;
+void ModelController::ApplyToModel() {
     if (!animationName.empty()) {
         model->SetAnimation(animationName);
         model->SetAnimationFrame(float(frame));
@@ -113,5 +112,16 @@ void ModelController::Draw() {
         model->SetAnimation(kStringIdle);
         model->SetAnimationFrame(0.0f);
     }
+}
+
+void ModelController::Draw() {
+    if (!model) return;
+    ApplyToModel();
     model->Draw();
+}
+
+bool ModelController::GetBounds(Vector3 &mins, Vector3 &maxs) {
+    if (!model) return false;
+    ApplyToModel();
+    return model->GetBounds(mins, maxs);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 class Model;
+struct Vector3;
 
 // The animation shown when none is chosen.
 extern const std::string kStringIdle;
@@ -32,6 +33,8 @@ public:
     // One advance; true on the tick a non-looping animation reaches its last frame.
     virtual bool Tick();
     virtual void Draw();
+    // The box of the frame Draw would draw (Model::GetBounds); false without one.
+    bool GetBounds(Vector3 &mins, Vector3 &maxs);
     virtual void SetModel(boost::shared_ptr<Model> model);
     virtual boost::shared_ptr<Model> GetModel();
     virtual bool IsValid() const;
@@ -40,6 +43,9 @@ public:
     const std::string &GetAnimationName() const { return animationName; }
 
 private:
+    // Puts this controller's animation and frame on the shared model.
+    void ApplyToModel();
+
     boost::shared_ptr<Model> model;
     float animationRate;
     float speed;

@@ -19,12 +19,14 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "file records are copie
 namespace {
 const float kModelUnit = 1.0f / 128.0f;
 
-// The sphere round a frame's box: its centre and half its diagonal.
+// The box round a frame's vertices.
 template <class V>
 void BoundFrame(ModelMdlAnmFrame<V> &frame) {
     if (frame.vertices.empty()) return;
-    float low[3] = {frame.vertices[0].x, frame.vertices[0].y, frame.vertices[0].z};
-    float high[3] = {low[0], low[1], low[2]};
+    float *low = frame.mins, *high = frame.maxs;
+    low[0] = high[0] = frame.vertices[0].x;
+    low[1] = high[1] = frame.vertices[0].y;
+    low[2] = high[2] = frame.vertices[0].z;
     for (const V &v : frame.vertices) {
         const float p[3] = {float(v.x), float(v.y), float(v.z)};
         for (int i = 0; i < 3; ++i) {
@@ -32,21 +34,21 @@ void BoundFrame(ModelMdlAnmFrame<V> &frame) {
             if (p[i] > high[i]) high[i] = p[i];
         }
     }
-    float squared = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        frame.centre[i] = (low[i] + high[i]) * 0.5f;
-        const float half = (high[i] - low[i]) * 0.5f;
-        squared += half * half;
-    }
-    frame.radius = std::sqrt(squared);
 }
 
-// Whether a sphere (centre, radius in the units of the matrices in force)
-// lies wholly outside one of the view's six clip planes. Taken from the
-// model-view and projection matrices themselves, so whatever placed the
-// model (its object, a hover, the view space of a weapon) is counted; a
-// margin keeps rounding on the drawn side.
-bool OutsideView(const float centre[3], float radius) {
+// Whether a box (mins, maxs in the units of the matrices in force) lies
+// wholly outside one of the view's six clip planes, tested by the sphere
+// round it. Taken from the model-view and projection matrices themselves,
+// so whatever placed the model (its object, a hover, the view space of a
+// weapon) is counted; a margin keeps rounding on the drawn side.
+bool OutsideView(const float mins[3], const float maxs[3]) {
+    float centre[3], squared = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        centre[i] = (mins[i] + maxs[i]) * 0.5f;
+        const float half = (maxs[i] - mins[i]) * 0.5f;
+        squared += half * half;
+    }
+    const float radius = std::sqrt(squared);
     float mv[16], pr[16], m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, mv);
     glGetFloatv(GL_PROJECTION_MATRIX, pr);
@@ -253,22 +255,15 @@ void ModelMdl::AddAnimation(const std::string &animName, const std::string &file
                   fileName.c_str(), animName.c_str(), name.c_str());
         return;
     }
-    for (const ModelMdlAnmFrame<VertexPos16Clr> &frame : animation->frames) {
-        for (const VertexPos16Clr &v : frame.vertices) {
-            const short at[3] = {v.x, v.y, v.z};
-            for (int i = 0; i < 3; ++i) {
-                if (!hasBounds || at[i] < boundsMin[i]) boundsMin[i] = at[i];
-                if (!hasBounds || at[i] > boundsMax[i]) boundsMax[i] = at[i];
-            }
-            hasBounds = true;
-        }
-    }
 }
 
 bool ModelMdl::GetBounds(Vector3 &mins, Vector3 &maxs) const {
-    if (!hasBounds) return false;
-    mins = Vector3(boundsMin[0], boundsMin[1], boundsMin[2]) * kModelUnit;
-    maxs = Vector3(boundsMax[0], boundsMax[1], boundsMax[2]) * kModelUnit;
+    if (!currentAnimation || currentAnimation->frames.empty()) return false;
+    const ModelMdlAnmFrame<VertexPos16Clr> &frame =
+        currentAnimation->frames[currentFrame % unsigned(currentAnimation->frames.size())];
+    if (frame.vertices.empty()) return false;
+    mins = Vector3(frame.mins[0], frame.mins[1], frame.mins[2]) * kModelUnit;
+    maxs = Vector3(frame.maxs[0], frame.maxs[1], frame.maxs[2]) * kModelUnit;
     return true;
 }
 
@@ -313,7 +308,7 @@ void ModelMdl::Draw() {
 
     glPushMatrix();
     glScalef(kModelUnit, kModelUnit, kModelUnit);
-    if (OutsideView(frame.centre, frame.radius)) {
+    if (OutsideView(frame.mins, frame.maxs)) {
         glPopMatrix();
         return;
     }

@@ -33,12 +33,12 @@ private:
 // coordinate i of the model.
 template <class V>
 struct ModelMdlAnmFrame {
-    ModelMdlAnmFrame() : vertexCount(0), centre{0, 0, 0}, radius(0) {}
+    ModelMdlAnmFrame() : vertexCount(0), mins{0, 0, 0}, maxs{0, 0, 0} {}
     ModelMdlFrameVertices<V> vertices;
     unsigned int vertexCount;  // as read from the file; 0 for an empty frame
-    // A sphere holding every vertex of the frame, in the file's units.
-    float centre[3];
-    float radius;
+    // The box holding every vertex of the frame, in the file's units.
+    float mins[3];
+    float maxs[3];
 };
 
 // One animation: a sequence of whole frames.
@@ -97,7 +97,7 @@ public:
     // Draws the current frame, unless it lies wholly outside the view of
     // the matrices in force (it would add no pixel).
     void Draw() override;
-    // Every frame of every animation kept, at the scale it is drawn.
+    // The box of the frame Draw would draw now, at the scale it is drawn.
     bool GetBounds(Vector3 &mins, Vector3 &maxs) const override;
 
     const std::vector<VertexTex> &GetTexCoords() const { return texCoords; }
@@ -118,8 +118,4 @@ private:
     UtilMap<std::string, boost::shared_ptr<Animation> > animations;
     std::vector<VertexTex> texCoords;
     unsigned int verticesNeeded;
-    // Of the animations kept, in the files' 16-bit units.
-    bool hasBounds = false;
-    short boundsMin[3] = {0, 0, 0};
-    short boundsMax[3] = {0, 0, 0};
 };

@@ -6,13 +6,16 @@
 #include <cmath>
 
 #include "Engine/ApplicationModule.h"
+#include "Engine/ModelMdl.h"
 #include "Engine/ModelSprite.h"
 #include "Engine/ResourceManager.h"
 #include "Math/MathDefs.h"
 #include "Math/Matrix.h"
 #include "VisTestKit.h"
 #include "code/game/objects/AmbientModel.h"
+#include "kit/GeometryFiles.h"
 #include "kit/GfxFixture.h"
+#include "kit/MemoryFiles.h"
 
 using namespace vistest;
 
@@ -144,6 +147,25 @@ public:
     int draws = 0;
 };
 
+// A model read from files whose draws are counted; its bounds are its own.
+class CountedMdl : public ModelMdl {
+public:
+    explicit CountedMdl(Properties &props) : ModelMdl(props) {}
+    void Draw() override { ++draws; }
+    int draws = 0;
+};
+
+// The rail camera's view: the eye at the origin looking down -z.
+void RailView() {
+    Matrix projection;
+    MatrixPerspectiveFovRH(projection, 60.0f * TOLVANE_M_DEG2RAD, 1.5f, 1.0f, 2048.0f, 0);
+    projection.Transpose();  // OpenGL reads columns first
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 }  // namespace
 
 // A world model that the eye passes through (a wisp, a fireball, a gib) is
@@ -157,14 +179,7 @@ TEST_F(AmbientModelDraw, AModelPassingThroughTheEyeIsLeftOutUntilItIsClear) {
     module->GetResourceManager().models.objects.Set("box", stored);
     boost::shared_ptr<AmbientModel> object = Object("box1", "box", Vector3(0, 0, 0));
     ASSERT_TRUE(object);
-    // The rail camera's view: the eye at the origin looking down -z.
-    Matrix projection;
-    MatrixPerspectiveFovRH(projection, 60.0f * TOLVANE_M_DEG2RAD, 1.5f, 1.0f, 2048.0f, 0);
-    projection.Transpose();  // OpenGL reads columns first
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(projection.m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    RailView();
     const struct {
         Vector3 at;
         int draws;
@@ -175,6 +190,53 @@ TEST_F(AmbientModelDraw, AModelPassingThroughTheEyeIsLeftOutUntilItIsClear) {
         box->draws = 0;
         object->OnDraw();
         EXPECT_EQ(box->draws, c.draws) << c.at.x << " " << c.at.y << " " << c.at.z;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// What counts is the frame shown: a monster 30 ahead whose swing reaches
+// through the eye in one frame is left out in that frame only; standing, or
+// at the swing's start, it is drawn, whatever another object sharing the
+// model shows at the time.
+TEST_F(AmbientModelDraw, OnlyTheFrameShownThatReachesTheEyeIsLeftOut) {
+    auto at = [](float x, float y, float z) {
+        return testkit::AnimVertex{int16_t(x * 128), int16_t(y * 128), int16_t(z * 128), 255, 255, 255, 255};
+    };
+    // Standing: 4 wide and tall round its origin. Swing frame 1 reaches 40
+    // forward (towards the eye, which is 30 away).
+    const std::vector<testkit::AnimVertex> stand = {at(-2, -2, -2), at(2, 2, 2), at(0, 0, 0)};
+    const std::vector<testkit::AnimVertex> reach = {at(-2, -2, -2), at(2, 2, 40), at(0, 0, 0)};
+    testkit::MemoryFiles files;
+    files.Add("grabber.mdl", testkit::ModelFile({{0, 0}, {0, 1}, {1, 0}}, {0, 1, 2}));
+    files.Add("idle.anm", testkit::VertexAnimationFile({stand}));
+    files.Add("swing.anm", testkit::VertexAnimationFile({stand, reach, stand}));
+    Properties p;
+    p.Set("name", "grabber");
+    p.Set("filename", "grabber.mdl");
+    boost::shared_ptr<CountedMdl> model(new CountedMdl(p));
+    model->AddAnimation(kStringIdle, "idle.anm");
+    model->AddAnimation("swing", "swing.anm");
+    boost::shared_ptr<Model> stored = model;
+    module->GetResourceManager().models.objects.Set("grabber", stored);
+    boost::shared_ptr<AmbientModel> standing = Object("standing", "grabber", Vector3(0, 0, -30));
+    boost::shared_ptr<AmbientModel> swinging = Object("swinging", "grabber", Vector3(0, 0, -30));
+    ASSERT_TRUE(standing && swinging);
+    swinging->modelController.PlayAnimation("swing", false, 1.0f);
+    RailView();
+    const struct {
+        float swingFrame;
+        int standingDraws, swingingDraws;
+    } cases[] = {{0, 1, 1}, {1, 1, 0}, {2, 1, 1}};
+    for (const auto &c : cases) {
+        swinging->modelController.SetAnimationFrame(c.swingFrame);
+        model->draws = 0;
+        swinging->OnDraw();
+        EXPECT_EQ(model->draws, c.swingingDraws) << "swing frame " << c.swingFrame;
+        model->draws = 0;
+        standing->OnDraw();
+        EXPECT_EQ(model->draws, c.standingDraws) << "standing beside swing frame " << c.swingFrame;
     }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -444,42 +444,49 @@ TEST_F(ModelDraw, AModelTheNearPlaneCutsIsLeftOut) {
         return rows;
     };
 
+    Vector3 mins, maxs;
+    ASSERT_TRUE(plate.GetBounds(mins, maxs));
     // Drawn regardless, it is the line across the whole screen.
     glClear(GL_COLOR_BUFFER_BIT);
     plate.Draw();
     EXPECT_EQ(litRows(), mHeight);
-    EXPECT_TRUE(ModelReachesNearPlane(plate));
+    EXPECT_TRUE(BoxReachesNearPlane(mins, maxs));
 
     // Clear of the near plane, 10 units on and 2 aside, it is drawn.
     glTranslatef(2.0f, 0.0f, -10.0f);
-    EXPECT_FALSE(ModelReachesNearPlane(plate));
+    EXPECT_FALSE(BoxReachesNearPlane(mins, maxs));
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!ModelReachesNearPlane(plate)) plate.Draw();
+    if (!BoxReachesNearPlane(mins, maxs)) plate.Draw();
     EXPECT_GT(litRows(), 0);
 }
 
-// Where a box (in the model's own units) stands against the eye: only
-// within the near plane's corners' reach of the eye does it count, whatever
-// the object's turn and scale; never in a 2-D pass or without bounds.
+// A model's box is the one of the frame it would draw, not of every frame
+// it has: each walk frame lies 60 further on.
+TEST_F(ModelDraw, TheBoundsAreThoseOfTheFrameShown) {
+    boost::shared_ptr<ModelMdl> model = MakeModel();
+    Vector3 mins, maxs;
+    EXPECT_FALSE(model->GetBounds(mins, maxs)) << "no animation chosen";
+    ASSERT_TRUE(model->SetAnimation("walk"));
+    for (int k = 0; k < 3; ++k) {
+        model->SetAnimationFrame(float(k));
+        ASSERT_TRUE(model->GetBounds(mins, maxs));
+        EXPECT_EQ(mins.x, float(20 + 60 * k)) << k;
+        EXPECT_EQ(maxs.x, float(60 + 60 * k)) << k;
+        EXPECT_EQ(mins.y, 20.0f);
+        EXPECT_EQ(maxs.y, 60.0f);
+    }
+    for (const char *empty : {"none", "gap"}) {
+        ASSERT_TRUE(model->SetAnimation(empty));
+        EXPECT_FALSE(model->GetBounds(mins, maxs)) << empty;
+    }
+}
+
+// Where a box stands against the eye: only within the near plane's
+// corners' reach of the eye does it count, whatever the object's turn and
+// scale; never in a 2-D pass.
 TEST_F(ModelDraw, OnlyABoxWithinTheNearPlanesReachOfTheEyeReachesIt) {
     // A cube 2 on a side around its origin.
-    auto corner = [](int x, int y, int z) {
-        return AnimVertex{int16_t(x * 128), int16_t(y * 128), int16_t(z * 128), 255, 255, 255, 255};
-    };
-    files.Add("cube.mdl", testkit::ModelFile({{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {0, 1, 2}));
-    files.Add("cube.anm", testkit::VertexAnimationFile({{corner(-1, -1, -1), corner(1, 1, 1), corner(1, -1, 1)},
-                                                        {corner(-1, 1, -1), corner(-1, -1, 1), corner(1, 1, -1)}}));
-    Properties props;
-    props.Set("name", "cube");
-    props.Set("filename", "cube.mdl");
-    ModelMdl cube(props);
-    Vector3 mins, maxs;
-    EXPECT_FALSE(cube.GetBounds(mins, maxs));
-    EXPECT_FALSE(ModelReachesNearPlane(cube));
-    cube.AddAnimation("idle", "cube.anm");
-    ASSERT_TRUE(cube.GetBounds(mins, maxs));
-    EXPECT_EQ(mins.x, -1.0f);
-    EXPECT_EQ(maxs.z, 1.0f);
+    const Vector3 mins(-1, -1, -1), maxs(1, 1, 1);
 
     PerspectiveView(mWidth, mHeight);
     // The near plane's corners lie 1.44 from the eye in this view.
@@ -505,9 +512,9 @@ TEST_F(ModelDraw, OnlyABoxWithinTheNearPlanesReachOfTheEyeReachesIt) {
         glTranslatef(c.x, c.y, c.z);
         glRotatef(c.turn, 0.0f, 1.0f, 0.0f);
         glScalef(c.scale, c.scale, c.scale);
-        EXPECT_EQ(ModelReachesNearPlane(cube), c.reaches) << c.where;
+        EXPECT_EQ(BoxReachesNearPlane(mins, maxs), c.reaches) << c.where;
     }
     // The 2-D passes have no near plane to cut anything.
     testkit::OrthoPixels(mWidth, mHeight);
-    EXPECT_FALSE(ModelReachesNearPlane(cube));
+    EXPECT_FALSE(BoxReachesNearPlane(mins, maxs));
 }
