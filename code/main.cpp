@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +82,12 @@ int RunWindow() {
 int main(int argc, char **argv) {
     // Trace lines only when asked: TOLVANE_DEBUG=1 or --verbose.
     ApplyDesktopLogSwitch(argc, argv);
+    // A level's load reads and unpacks large buffers that it frees again. The
+    // allocator would otherwise raise its threshold for mapping such blocks to
+    // their size and carve later ones from the heap, where a freed block left
+    // under a live one is never returned: the process grew a step with each
+    // load over a long session. A fixed threshold maps and unmaps them.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // Before SDL starts, so that its own handlers stay out of the way.
     InstallShellTerminationSignals();
     // Scripts stop at once when told to end, whatever they are doing.
