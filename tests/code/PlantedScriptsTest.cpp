@@ -195,11 +195,15 @@ TEST(PlantedScripts, ManyCallbacksShareOneBudgetPerTickAndATerminationSignalIsHe
 TEST(PlantedScripts, WhatScriptsMakeThroughTheGamesCommandsIsCapped) {
     PlantedGame game;
     // Past every count cap (the byte caps are met over many calls: one call
-    // runs out of budget first, see ScriptCommandsResourcesTest).
+    // runs out of budget first, see ScriptCommandsResourcesTest). Each cap is
+    // reached in a call of its own (the level's load, LevelInit, LevelMain),
+    // so no call comes near its budget however slow the machine.
     game.Plant("mainmenu.lua",
-               "for i = 1, 10000 do game:Spawn({ classname = 'Alarm', name = 'planted_' .. i, secs = 1000, count = 1 }) end\n"
-               "for i = 1, 10000 do game:CacheUI({ classname = 'UIElement', name = 'planted_widget_' .. i }) end\n"
-               "for i = 1, 100 do game:StartSound('UI/ChallengeFail') end");
+               "for i = 1, 8300 do game:Spawn({ classname = 'Alarm', name = 'planted_' .. i, secs = 1000, count = 1 }) end\n"
+               "function LevelInit()\n"
+               "  for i = 1, 8300 do game:CacheUI({ classname = 'UIElement', name = 'planted_widget_' .. i }) end\n"
+               "end\n"
+               "function LevelMain() for i = 1, 100 do game:StartSound('UI/ChallengeFail') end end");
     game.Plant("Challenges.lua",
                "for i = 1, 5000 do challenge:AddChallenge({ title = 'planted ' .. i, level = 'level1' }) end");
     const PlantedGame::Run run = game.Play(30, 300);
