@@ -38,10 +38,7 @@ bool CallFunc(const luabind::object &function, const luabind::object &argument) 
 Manager::Manager(ChallengeHost &game) : luaVM(new LuaVM), mGame(game) {
     lua_State *L = luaVM->GetState();
     lua_atpanic(L, &TolvaneGameScript::LuaPanic);
-    luabind::open(L);
-    // No classes made in scripts: their finalisers run outside the script budget.
-    lua_pushnil(L);
-    lua_setglobal(L, "class");
+    ScriptUtil::OpenBindings(L);
     luabind::set_pcall_callback(&pcall_callback);
     playInfoTable = luabind::newtable(L);
 }

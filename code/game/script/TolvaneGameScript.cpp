@@ -70,11 +70,7 @@ TolvaneGameScript::TolvaneGameScript() {
     lua_atpanic(L, &TolvaneGameScript::LuaPanic);
     // One handler for the whole process: the last one set serves every state.
     luabind::set_pcall_callback(&pcall_callback);
-    luabind::open(L);
-    // Classes made in scripts have finalisers, which the collector runs
-    // with the script budget's hook switched off; levels make none.
-    lua_pushnil(L);
-    lua_setglobal(L, "class");
+    ScriptUtil::OpenBindings(L);
     GameScriptClass commands("__GameScript");
     RegisterResourceCommands(commands);
     RegisterStateCommands(commands);

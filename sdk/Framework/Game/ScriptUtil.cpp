@@ -1,8 +1,10 @@
 #include "Game/ScriptUtil.h"
 
 #include <lua.hpp>
+#include <luabind/detail/class_registry.hpp>
 #include <luabind/luabind.hpp>
 
+#include "Engine/LuaVM.h"
 #include "System/SystemModulePlatform.h"
 
 namespace ScriptUtil {
@@ -33,6 +35,34 @@ void AddTableBytes(lua_State *L, int index, int depth, size_t limit, size_t &byt
         lua_pop(L, 1);
     }
     if (bytes > limit) lua_pop(L, 1);  // the key left by the stopped walk
+}
+
+// The value held by its state's main thread. A value handed over from a
+// coroutine names that coroutine as its state, and the coroutine may be
+// collected long before a bag's value is used.
+luabind::object OnMainThread(const luabind::object &value) {
+    lua_State *L = value.interpreter();
+    LuaVM *vm = LuaVM::Of(L);
+    lua_State *main = vm ? vm->GetState() : nullptr;
+    if (!main || main == L || !lua_checkstack(main, 1)) return value;
+    value.push(L);
+    lua_xmove(L, main, 1);
+    luabind::object moved(luabind::from_stack(main, -1));
+    lua_pop(main, 1);
+    return moved;
+}
+
+// The instances' finaliser, with the bindings' own up-value first: it looks
+// up "__finalize" on the instance, where a script may have set a function,
+// and the collector runs finalisers with the script budget's hook off. The
+// instance's own table is swapped for an empty one (the second up-value)
+// first, so nothing a script set is found.
+int DestroyInstance(lua_State *L) {
+    if (lua_type(L, 1) == LUA_TUSERDATA) {
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_setfenv(L, 1);
+    }
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
 }
 
 }  // namespace
@@ -90,7 +120,7 @@ void CopyToProperties(Properties &out, const std::string &key, const luabind::ob
         case LUA_TUSERDATA:
         case LUA_TLIGHTUSERDATA:
         case LUA_TTHREAD:
-            out.Set<luabind::object>(key, value);
+            out.Set<luabind::object>(key, OnMainThread(value));
             break;
         default:
             break;
@@ -122,6 +152,26 @@ void PropertiesFromTable(Properties &out, const luabind::object &table) {
 }  // namespace ScriptUtil
 
 namespace ScriptUtil {
+
+void OpenBindings(lua_State *L) {
+    luabind::open(L);
+    // No classes made in scripts: theirs are finalisers that scripts write.
+    lua_pushnil(L);
+    lua_setglobal(L, "class");
+    // Every instance of a bound class shares one metatable.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, luabind::detail::class_registry::get_registry(L)->cpp_instance());
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "__gc");
+        if (lua_iscfunction(L, -1)) {
+            lua_newtable(L);
+            lua_pushcclosure(L, &DestroyInstance, 2);
+            lua_setfield(L, -2, "__gc");
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
 
 size_t TableBytes(const luabind::object &table, size_t limit) {
     lua_State *L = table.interpreter();

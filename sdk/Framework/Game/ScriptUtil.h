@@ -23,6 +23,10 @@ bool IsTable(const luabind::object &value);
 bool IsFunction(const luabind::object &value);
 bool IsThread(const luabind::object &value);
 
+// Opens the bindings in L for untrusted scripts: no classes made in
+// scripts, and no finaliser of theirs run for an instance of the game's.
+void OpenBindings(lua_State *L);
+
 // What a table handed to a game command holds, as the game would copy it:
 // the bytes of its string keys and values and 16 for every entry, nested
 // tables (to a depth of 4) included. The count stops once it passes limit,

@@ -293,3 +293,29 @@ TEST_F(ChallengeManagerTest, TheListTakesNoMoreChallengesThanAResultsFileHolds) 
     EXPECT_EQ(log.out, "LUA ERROR: challenge:AddChallenge: the list holds 1024 challenges, the most it may; refused (and "
                        "further ones like it, silently)\n");
 }
+
+// The functions a challenge holds, handed over from a coroutine that is
+// then collected, are still called safely.
+TEST_F(ChallengeManagerTest, FunctionsAddedFromACoroutineOutliveIt) {
+    files.Add("Challenges.lua",
+              "local co = coroutine.create(function()\n"
+              "  challenge:AddChallenge({ title = 'Co', description = '', thumbnailmat = 't', level = 'level1',\n"
+              "    skylevel = '', difficulty = 'cadet', EnterLevel = 'EnterCull',\n"
+              "    IsChallengeFailed = function(info) return info.kills > 0 end,\n"
+              "    IsWonAtEndOfLevel = function(info) return true end,\n"
+              "    MakeSubtitle = function(info) return 'made late' end })\n"
+              "end)\n"
+              "coroutine.resume(co) co = nil\n"
+              "for i = 1, 100 do coroutine.create(function() end) end collectgarbage() collectgarbage()\n");
+    manager->ConfigureChallenges();
+    ASSERT_EQ(manager->challenges.size(), 1u);
+    manager->SetActiveChallengeIndex(0);
+    manager->ActiveChallengeEnterLevel(level);
+    EXPECT_FALSE(manager->IsActiveChallengeFailed());
+    Kill();
+    manager->Tick();
+    EXPECT_TRUE(manager->IsActiveChallengeFailed());
+    EXPECT_TRUE(manager->IsActiveChallengeWonAtEndOfLevel());
+    manager->CompleteActiveChallengeAndSave();
+    EXPECT_EQ(manager->challenges[0]->GetSubtitle(), "made late");
+}

@@ -8,6 +8,7 @@
 
 #include "code/game/script/ScriptCommandUse.h"
 #include "code/game/script/TolvaneGameScript.h"
+#include "kit/ChildProcess.h"
 #include "kit/LogCapture.h"
 #include "kit/LuaReach.h"
 #include "kit/MemoryFiles.h"
@@ -182,6 +183,44 @@ TEST_F(GameScriptTest, ScriptBudgetsHoldInTheGameStateToo) {
         EXPECT_TRUE(script.CallFunction("Fine"));
     }
     EXPECT_EQ(lua_gettop(script.GetState()), 0);
+}
+
+// The game's objects are finalised by the bindings, which look up
+// "__finalize" on the instance: a function a script put there would run
+// inside the collector, where no budget's hook is called.
+TEST_F(GameScriptTest, AScriptsFinaliserNeverRunsForTheGamesObjects) {
+    struct Case {
+        const char *name;
+        const char *script;
+    };
+    const Case cases[] = {
+        {"on the objects' class", "__ScriptObject.__finalize = function() while true do end end\n"
+                                  "local o = game:Get('nobody') o = nil collectgarbage()"},
+        {"on one object", "local o = game:Get('nobody') o.__finalize = function() while true do end end\n"
+                          "o = nil collectgarbage()"},
+        // Finalised as the state closes, when a level ends.
+        {"on the game itself", "game.__finalize = function() while true do end end"},
+        {"one that only notes it ran", "__ScriptObject.__finalize = function() ran = true end\n"
+                                       "game.__finalize = function() ran = true end\n"
+                                       "local o = game:Get('nobody') o = nil collectgarbage()"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string report = testkit::ReportWithin(20, [&] {
+            std::string out;
+            {
+                TolvaneGameScript script;
+                out = Run(script, c.script) ? "ran" : "failed: " + lastError;
+                out += script.GetGlobal("ran").is_valid() && luabind::type(script.GetGlobal("ran")) != LUA_TNIL
+                           ? ", finaliser ran"
+                           : "";
+                // The objects still work after a collection.
+                out += Run(script, "assert(game:Get('nobody'):Exists() == false)") ? ", goes on" : ", broken";
+            }
+            return out + ", closed";
+        });
+        EXPECT_EQ(report, "ran, goes on, closed");
+    }
 }
 
 // Every method of the interface notes its name when a script calls it, and

@@ -68,3 +68,32 @@ TEST(ScriptValuesOutliveState, BagsDropTheValuesOfAClosingStateAndKeepTheRest) {
     // Every bag here is destroyed after the closed state; AddressSanitizer
     // reports any that would still reach into it.
 }
+
+namespace {
+
+Properties *gKept = nullptr;
+void Keep(const luabind::object &table) { ScriptUtil::PropertiesFromTable(*gKept, table); }
+
+}  // namespace
+
+// A table handed over from inside a coroutine names the coroutine as its
+// state; the bag's values stay usable after the coroutine is collected.
+TEST(ScriptValuesOutliveState, ValuesHandedOverFromACoroutineOutliveIt) {
+    LuaVM vm;
+    Properties bag;
+    gKept = &bag;
+    lua_State *L = vm.GetState();
+    luabind::open(L);
+    luabind::module(L)[luabind::def("Keep", &Keep)];
+    ASSERT_EQ(vm.RunString("coroutine.wrap(function() Keep({ inner = { 1, 2 }, fn = function() return 7 end }) end)()\n"
+                           "for i = 1, 100 do coroutine.create(function() end) end\n"
+                           "collectgarbage() collectgarbage()"),
+              0);
+    gKept = nullptr;
+    luabind::object inner, fn;
+    ASSERT_TRUE(bag.Get("inner", inner));
+    ASSERT_TRUE(bag.Get("fn", fn));
+    EXPECT_EQ(luabind::object_cast<int>(inner[2]), 2);
+    const int answer = luabind::call_function<int>(fn);
+    EXPECT_EQ(answer, 7);
+}
