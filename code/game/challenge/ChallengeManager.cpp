@@ -104,7 +104,8 @@ void Manager::ActiveChallengeEnterLevel(LuaVM &levelScript) {
     lua_pushcfunction(L, &pcall_callback);
     enter.push(L);
     if (lua_pcall(L, 0, 0, top + 1) != 0)
-        Log(kLogError, "ERROR: %s\n", lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<unknown runtime error>");
+        Log(kLogError, "ERROR: %s\n",
+            ShownScriptMessage(lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<unknown runtime error>").c_str());
     lua_settop(L, top);
 }
 

@@ -108,9 +108,10 @@ bool TolvaneGameScript::CallFunction(const std::string &name) {
     }
     const char *message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<unknown runtime error>";
     // A memory error skips the handler; the player should still hear of it.
-    if (status == LUA_ERRMEM) LogPrintf("LUA ERROR: %s: %s\n", name.c_str(), message);
+    const std::string shown = ShownScriptMessage(message);
+    if (status == LUA_ERRMEM) LogPrintf("LUA ERROR: %s: %s\n", name.c_str(), shown.c_str());
     // A call refused for the tick's budget or a stop has been reported once.
-    if (!mVM.Refused()) Log(kLogError, "ERROR: %s\n", message);
+    if (!mVM.Refused()) Log(kLogError, "ERROR: %s\n", shown.c_str());
     lua_settop(L, top);
     return false;
 }
@@ -193,7 +194,7 @@ bool TolvaneGameScript::AdmitSound(const char *command, const char *name) {
 int TolvaneGameScript::LuaPanic(lua_State *L) {
     Log(kLogPrint, "LuaVM::LuaPanic!\n");
     // The traceback would run Lua again unprotected; the message alone is enough.
-    if (lua_type(L, -1) == LUA_TSTRING) LogPrintf("LUA ERROR: %s\n", lua_tostring(L, -1));
+    if (lua_type(L, -1) == LUA_TSTRING) LogPrintf("LUA ERROR: %s\n", ShownScriptMessage(lua_tostring(L, -1)).c_str());
     throw luabind::error(L);
 }
 

@@ -684,7 +684,8 @@ bool LuaVM::RunFile(const char *name) {
         status = lua_pcall(mState, 0, 0, base);
         lua_remove(mState, base);
         // A memory error skips the handler; the player should still hear of it.
-        if (status == LUA_ERRMEM) LogPrintf("LUA ERROR: %s: %s\n", name, lua_tostring(mState, -1));
+        if (status == LUA_ERRMEM)
+            LogPrintf("LUA ERROR: %s: %s\n", name, ShownScriptMessage(lua_tostring(mState, -1)).c_str());
         if (status != 0) GarbageCollectFull();
     }
     HandBackMiss(&file);
@@ -695,7 +696,7 @@ bool LuaVM::RunFile(const char *name) {
             const char *message = lua_tostring(mState, -1);
             if (gPlatform) {
                 gPlatform->DebugPrint("%s: ", "ERROR");
-                gPlatform->DebugPrint("%s\n", message ? message : "(error object is not a string)");
+                gPlatform->DebugPrint("%s\n", ShownScriptMessage(message).c_str());
             }
         }
         lua_pop(mState, 1);
@@ -743,6 +744,14 @@ int pcall_callback(lua_State *L) {
     } else {
         lua_pop(L, 1);
     }
-    LogPrintf("LUA ERROR: %s\n", lua_tostring(L, 1));
+    LogPrintf("LUA ERROR: %s\n", ShownScriptMessage(lua_tostring(L, 1)).c_str());
     return 1;
+}
+
+std::string ShownScriptMessage(const char *message) {
+    if (!message) return "(error object is not a string)";
+    const size_t length = strlen(message);
+    if (length <= kShownScriptMessage) return message;
+    return std::string(message, kShownScriptMessage) + "... (" + std::to_string(length - kShownScriptMessage) +
+           " bytes more)";
 }

@@ -155,3 +155,7 @@ int MyLoader(lua_State *L);
 // RunFile's message handler: prints "LUA ERROR: ..." and adds the traceback
 // (the one the state was made with).
 int pcall_callback(lua_State *L);
+// A script's error message as a log line shows it: a script decides how long
+// its message is, so past kShownScriptMessage bytes it is cut, saying so.
+constexpr size_t kShownScriptMessage = 2048;
+std::string ShownScriptMessage(const char *message);

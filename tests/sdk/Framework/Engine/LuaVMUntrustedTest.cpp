@@ -138,6 +138,24 @@ TEST_F(LuaVMUntrustedTest, AScriptsHandlerNeverRunsForABudgetErrorAndTheEnginesT
     }
 }
 
+// A script decides how long its error message is: 4 MB of it (printed twice
+// before, with and without the traceback) is cut to what a log line shows.
+TEST_F(LuaVMUntrustedTest, AScriptsLongErrorMessageIsCutWhereTheLogShowsIt) {
+    files.Add("Planted.lua", "function Run() error(string.rep('x', 4 * 1024 * 1024)) end");
+    LuaVM vm;
+    ASSERT_TRUE(vm.RunFile("Planted"));
+    const std::string message = CallGlobal(vm, "Run");
+    EXPECT_GT(message.size(), size_t(4) << 20);  // the script's own error is whole
+    const std::string out = capture.Out();
+    EXPECT_EQ(CountOf(out, "LUA ERROR: "), 1) << out.substr(0, 300);
+    EXPECT_LT(out.size(), kShownScriptMessage + 400) << out.substr(0, 300);
+    EXPECT_NE(out.find(std::string(64, 'x') + "... (41"), std::string::npos)
+        << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+    // A short message is shown as it is.
+    EXPECT_EQ(ShownScriptMessage("short"), "short");
+    EXPECT_EQ(ShownScriptMessage(std::string(kShownScriptMessage, 'y').c_str()), std::string(kShownScriptMessage, 'y'));
+}
+
 TEST_F(LuaVMUntrustedTest, WorkDoneInsideLibraryFunctionsIsChargedToTheCallsBudget) {
     struct Case {
         const char *what;
