@@ -115,10 +115,8 @@ TEST_F(StatsTrackerTest, PlayTimeStandsStillWhilePaused) {
     EXPECT_NEAR(t.GetElapsedTime(), played + 1.0f / 30.0f, 1e-4f);
 }
 
-TEST_F(StatsTrackerTest, ALoadedCheckpointKeepsTheReloadedTotalsAndDropsTheDamage) {
+TEST_F(StatsTrackerTest, ALoadedCheckpointKeepsTheSavedCountsAndDropsTheDamage) {
     StatsTracker live;
-    live.itemsTotal = 20;  // counted while the reloaded level built itself
-    live.secretsTotal = 5;
     live.shotsFired = 99;
     live.damageDelivered = 10.0f;
     clock.StepMs(777);
@@ -128,26 +126,35 @@ TEST_F(StatsTrackerTest, ALoadedCheckpointKeepsTheReloadedTotalsAndDropsTheDamag
     EXPECT_EQ(live.shotsHit, 7u);
     EXPECT_EQ(live.headshots, 3u);
     EXPECT_EQ(live.damageDelivered, 0.0f);
-    EXPECT_EQ(live.itemsTotal, 20u);
+    EXPECT_EQ(live.itemsTotal, 9u);
     EXPECT_EQ(live.itemsTaken, 4u);
-    EXPECT_EQ(live.secretsTotal, 5u);
+    EXPECT_EQ(live.secretsTotal, 2u);
     EXPECT_EQ(live.secretsTaken, 1u);
     EXPECT_EQ(live.elapsedTicks, 456789u);
     EXPECT_EQ(live.lastTick, clock.Ticks());
 }
 
-// A level resumed further on builds only what lies ahead of the checkpoint:
-// the totals stay those of the whole level, so what was taken before the
-// checkpoint never outnumbers them.
-TEST_F(StatsTrackerTest, ALevelResumedFurtherOnKeepsTheSavedTotals) {
+// The level's start, run again after a checkpoint loaded, builds and counts
+// its pickups and crates a second time: the saved totals, which hold them,
+// stand once it has run, and only what the ride brings from there adds.
+// Without a checkpoint the start's count is the level's.
+TEST_F(StatsTrackerTest, ALevelResumedAtACheckpointCountsItsStartOnce) {
     StatsTracker live;
-    live.itemsTotal = 3;
-    live.secretsTotal = 0;
-    live.OnCheckpointLoaded(Counted());
+    live.OnCheckpointLoaded(Counted());  // 9 items, 2 secrets saved
+    live.itemsTotal += 6;                // the start built them again
+    live.secretsTotal += 1;
+    live.OnLevelBuilt();
     EXPECT_EQ(live.itemsTotal, 9u);
-    EXPECT_EQ(live.itemsTaken, 4u);
     EXPECT_EQ(live.secretsTotal, 2u);
-    EXPECT_EQ(live.secretsTaken, 1u);
+    ++live.itemsTotal;  // laid out later in the ride
+    live.OnLevelBuilt();
+    EXPECT_EQ(live.itemsTotal, 10u);
+    EXPECT_EQ(live.itemsTaken, 4u);
+
+    StatsTracker fresh;
+    fresh.itemsTotal = 6;
+    fresh.OnLevelBuilt();
+    EXPECT_EQ(fresh.itemsTotal, 6u);
 }
 
 // A pickup counts once by its name, however often it is taken (a checkpoint
