@@ -18,8 +18,7 @@ require("Level7Works")
 require("Level7Monsters")
 
 function LevelInit()
-	-- Its own relief: the floor is one sheet, without the joint down its middle.
-	Level_CacheWorld("level7", nil, "level7_nm.pvr")
+	Level_CacheWorld("level7")
 	Level_CacheShared()
 	Works_Cache()
 	-- The zombies' models and the gibs every monster may burst into.

@@ -1,19 +1,16 @@
 #!/usr/bin/env python3
 """Draws the Quiet Works' own images.
 
-level7.png is the works' colours and level7_nm.png its relief, in the eight
-bands of content/levels.md: soot-black brick, cast-iron flagstones, charred
+level7.png is the works' colours over the shared relief world_nm (the eight
+bands of content/levels.md): soot-black brick, cast-iron flagstones, charred
 beams, rusted plates, a worn tread-plate floor, crate side, scorched pillars
-and fire-stained brick. The relief is the shared one (world_nm) but for the
-floor: one seamless sheet of tread plate, with no plate joints, whose
-joint at the band's middle would run as a dark line up the hall's middle.
+and fire-stained brick.
 level7_flash.png is the muzzle flash of the held guns, a white-hot star
 fading to orange on black (drawn added to the view, so black is nothing).
 Run from the repository's root; seeded, so every run writes the same files."""
 import math
 
-from world_textures import (BAND_FUNCS, OUT, RELIEF, S, build_band, colour_rows, fbm, normal_rows,
-                            write_png)
+from world_textures import BAND_FUNCS, OUT, S, build_band, colour_rows, write_png
 
 # Per band: surface colour, gap colour, trim colour, shade spread, grain.
 PALETTE = [
@@ -26,19 +23,6 @@ PALETTE = [
     ((120, 78, 56), (40, 26, 20), (170, 110, 60), 0, 24),
     ((128, 62, 40), (52, 40, 34), (128, 62, 40), 22, 22),
 ]
-
-
-def band_tread_sheet(x, y):
-    """The tread plate's raised diamonds, staggered, without plate joints."""
-    cx, cy = x % 16, y % 16
-    dx, dy = abs(cx - 8), abs(cy - 8)
-    on = (x // 16 + y // 16) % 2 and abs(dx - dy) < 2 and 2 < dx + dy < 12
-    g = fbm(x, y, 53, (8, 4))
-    return (0.8, 2, 0.0, g) if on else (0.5, 0, 0.0, g)
-
-
-FLOOR = 4
-WORKS_BANDS = BAND_FUNCS[:FLOOR] + [band_tread_sheet] + BAND_FUNCS[FLOOR + 1:]
 
 
 def flash_rows(size):
@@ -63,13 +47,10 @@ def flash_rows(size):
 
 
 def main():
-    rows, nm = [], []
-    for func, palette, relief in zip(WORKS_BANDS, PALETTE, RELIEF):
-        band = build_band(func)
-        rows.extend(colour_rows(band, palette))
-        nm.extend(normal_rows(band, relief))
-    write_png(OUT + "level7.png", S, S * len(WORKS_BANDS), rows)
-    write_png(OUT + "level7_nm.png", S, S * len(WORKS_BANDS), nm)
+    rows = []
+    for func, palette in zip(BAND_FUNCS, PALETTE):
+        rows.extend(colour_rows(build_band(func), palette))
+    write_png(OUT + "level7.png", S, S * len(BAND_FUNCS), rows)
     write_png(OUT + "level7_flash.png", 32, 32, flash_rows(32))
 
 

@@ -148,19 +148,14 @@ def band_plates(x, y):
 
 
 def band_tread(x, y):
-    if x % 64 < 2 or y % 64 < 2:
-        return 0.1, 1, 0.0, 0.5
-    # Raised diamonds in a staggered grid.
+    # One seamless sheet of raised diamonds in a staggered grid: a plate
+    # joint would run as a dark line along the hall, the band's middle being
+    # a floor's centre line.
     cx, cy = x % 16, y % 16
     dx, dy = abs(cx - 8), abs(cy - 8)
-    if (x // 16 + y // 16) % 2:
-        on = abs(dx - dy) < 2 and dx + dy < 12 and dx + dy > 2
-    else:
-        on = abs(dx + dy - 8) < 2 and False
+    on = (x // 16 + y // 16) % 2 and abs(dx - dy) < 2 and 2 < dx + dy < 12
     g = fbm(x, y, 53, (8, 4))
-    if on:
-        return 0.8, 2, 0.0, g
-    return 0.5, 0, 0.0, g
+    return (0.8, 2, 0.0, g) if on else (0.5, 0, 0.0, g)
 
 
 def band_crate(x, y):
