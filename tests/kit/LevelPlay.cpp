@@ -148,6 +148,19 @@ BotReport PlayBotFromEmptyCheckpoint(const std::string &level, int checkpoint, c
     return PlayBotPrinting(options, lines);
 }
 
+void ExpectTheBotFinishesFromEmptyCheckpoint(const std::string &level, const EmptyCheckpoint &checkpoint, int items,
+                                             int secrets, const std::vector<std::string> &allowed) {
+    std::string lines;
+    const BotReport report =
+        PlayBotFromEmptyCheckpoint(level, checkpoint.number, Vector3(0.0f, 72.0f, checkpoint.z), 30 * 60 * 4, lines);
+    EXPECT_EQ(FaultLines(lines, allowed), "");
+    ExpectStatisticsReachedAlive(report);
+    EXPECT_EQ(report.itemsTotal, items);
+    EXPECT_EQ(report.secretsTotal, secrets);
+    std::printf("%s from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps\n",
+                level.c_str(), checkpoint.number, report.statsPass, report.kills, report.pickupTaps);
+}
+
 std::string EmptyCheckpointName(const ::testing::TestParamInfo<EmptyCheckpoint> &info) {
     return "Checkpoint" + std::to_string(info.param.number);
 }

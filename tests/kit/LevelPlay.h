@@ -87,6 +87,12 @@ struct EmptyCheckpoint {
     float z;
 };
 std::string EmptyCheckpointName(const ::testing::TestParamInfo<EmptyCheckpoint> &info);
+// The bot's ride from the empty checkpoint (four minutes at most) reaches the
+// statistics screen alive, printing no fault line but the allowed ones, and
+// the results count the level's items and secrets once: the level's start,
+// run again, builds what the saved totals hold already.
+void ExpectTheBotFinishesFromEmptyCheckpoint(const std::string &level, const EmptyCheckpoint &checkpoint, int items,
+                                             int secrets, const std::vector<std::string> &allowed);
 
 // The ride reached the statistics screen and the player never died; what
 // went wrong is said otherwise.

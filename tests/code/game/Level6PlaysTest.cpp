@@ -178,17 +178,7 @@ TEST(Level6Cover, TheScreensBrickStopsShotsAndItsArchLetsThemThrough) {
 class Level6EmptyCheckpoint : public ::testing::TestWithParam<testkit::EmptyCheckpoint> {};
 
 TEST_P(Level6EmptyCheckpoint, TheBotFinishesTheLevelFromIt) {
-    std::string lines;
-    const testkit::BotReport report = testkit::PlayBotFromEmptyCheckpoint(
-        "level6", GetParam().number, Vector3(0.0f, 72.0f, GetParam().z), 30 * 60 * 4, lines);
-    EXPECT_EQ(testkit::FaultLines(lines), "");
-    testkit::ExpectStatisticsReachedAlive(report);
-    // The level's start, run again, builds what the saved totals hold
-    // already: the results count the level's items and secrets once.
-    EXPECT_EQ(report.itemsTotal, 7);
-    EXPECT_EQ(report.secretsTotal, 7);
-    std::printf("level6 from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps\n",
-                GetParam().number, report.statsPass, report.kills, report.pickupTaps);
+    testkit::ExpectTheBotFinishesFromEmptyCheckpoint("level6", GetParam(), 7, 7, testkit::kMissedSound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Level6, Level6EmptyCheckpoint, ::testing::Values(testkit::EmptyCheckpoint{2, -1500.0f}, testkit::EmptyCheckpoint{3, 2240.0f}),

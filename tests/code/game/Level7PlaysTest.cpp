@@ -158,17 +158,7 @@ TEST(Level7Checkpoint, TheLastCheckpointFastForwardsAndHandsOverTheInventory) {
 class Level7EmptyCheckpoint : public ::testing::TestWithParam<testkit::EmptyCheckpoint> {};
 
 TEST_P(Level7EmptyCheckpoint, TheBotFinishesTheLevelFromIt) {
-    std::string lines;
-    const testkit::BotReport report = testkit::PlayBotFromEmptyCheckpoint(
-        "level7", GetParam().number, Vector3(0.0f, 72.0f, GetParam().z), 30 * 60 * 4, lines);
-    EXPECT_EQ(testkit::FaultLines(lines, kAllowed), "");
-    testkit::ExpectStatisticsReachedAlive(report);
-    // The level's start, run again, builds what the saved totals hold
-    // already: the results count the level's items and secrets once.
-    EXPECT_EQ(report.itemsTotal, 12);
-    EXPECT_EQ(report.secretsTotal, 1);
-    std::printf("level7 from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps\n",
-                GetParam().number, report.statsPass, report.kills, report.pickupTaps);
+    testkit::ExpectTheBotFinishesFromEmptyCheckpoint("level7", GetParam(), 12, 1, kAllowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Level7, Level7EmptyCheckpoint, ::testing::Values(testkit::EmptyCheckpoint{2, -1000.0f}, testkit::EmptyCheckpoint{3, 2100.0f}),
