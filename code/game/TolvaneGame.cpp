@@ -18,7 +18,7 @@
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
-#include "code/game/Materials/GameMaterials.h"
+#include "code/game/materials/GameMaterials.h"
 #include "code/game/level/OrthoPass.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/player/Player.h"

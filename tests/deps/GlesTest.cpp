@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 
 using testkit::GlFixture;
 using testkit::NearColour;

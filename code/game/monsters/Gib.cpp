@@ -11,7 +11,7 @@
 #include "Engine/ResourceManager.h"
 #include "Math/MathDefs.h"
 #include "Math/Util.h"
-#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/materials/MaterialDOT3.h"
 #include "code/game/objects/AmbientModel.h"
 #include "xo/xoQuat.h"
 

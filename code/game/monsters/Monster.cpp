@@ -17,7 +17,7 @@
 #include "Math/Vector2.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
-#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/materials/MaterialDOT3.h"
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/objects/ScriptCount.h"
 

@@ -6,7 +6,7 @@
 #include "Engine/ApplicationModule.h"
 #include "Engine/Model.h"
 #include "Engine/ResourceManager.h"
-#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/materials/MaterialDOT3.h"
 
 namespace {
 

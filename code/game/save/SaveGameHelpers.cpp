@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Target/desktop/UserDefaults.h"
-#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/materials/MaterialDOT3.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Engine/UIFontElement.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
-#include "code/game/Materials/MaterialBlend.h"
+#include "code/game/materials/MaterialBlend.h"
 
 namespace {
 

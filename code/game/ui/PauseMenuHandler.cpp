@@ -10,7 +10,7 @@
 #include "Game/ScriptUtil.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/materials/MaterialDOT3.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/materials/MaterialDOT3.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"

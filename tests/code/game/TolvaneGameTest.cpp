@@ -14,9 +14,9 @@
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
 #include "System/SystemModulePlatform.h"
-#include "code/game/Materials/GameMaterials.h"
+#include "code/game/materials/GameMaterials.h"
 #include "kit/DebugCapture.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 #include "kit/RealGame.h"
 #include "kit/SteppedClock.h"
 

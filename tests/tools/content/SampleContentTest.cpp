@@ -24,7 +24,7 @@
 #include "System/SystemModuleSoundDesktop.h"
 #include "Target/desktop/PvrTexture.h"
 #include "kit/DebugCapture.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 #include "tools/content/ContentKit.h"

@@ -13,7 +13,7 @@
 #include "Engine/UIFontElement.h"
 #include "FontMaker.h"
 #include "Util/Log.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 #include "kit/TempDir.h"
 
 using namespace testkit;

@@ -2,7 +2,7 @@
 
 #include <luabind/luabind.hpp>
 
-#include "../ui/FrontEndFixture.h"
+#include "../ui/FrontEndKit.h"
 #include "Engine/LuaVM.h"
 #include "code/game/challenge/ChallengeScoring.h"
 #include "kit/DebugCapture.h"

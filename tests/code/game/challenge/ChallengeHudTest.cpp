@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "../ui/FrontEndFixture.h"
+#include "../ui/FrontEndKit.h"
 #include "Engine/UITextBox.h"
 #include "System/SystemModulePlatform.h"
 #include "code/game/challenge/AggregatePlayData.h"

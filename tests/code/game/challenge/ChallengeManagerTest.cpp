@@ -2,7 +2,7 @@
 
 #include <luabind/luabind.hpp>
 
-#include "../ui/FrontEndFixture.h"
+#include "../ui/FrontEndKit.h"
 #include "Engine/UITextBox.h"
 #include "Game/ScriptUtil.h"
 #include "code/game/script/TolvaneGameScript.h"

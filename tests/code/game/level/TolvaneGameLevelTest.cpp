@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Engine/Camera.h"
-#include "code/game/level/LevelFixture.h"
+#include "code/game/level/LevelKit.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "kit/XanWriter.h"

@@ -4,7 +4,7 @@
 #include "Engine/Camera.h"
 #include "Engine/XAnimGroup.h"
 #include "System/SystemModuleGfxDesktop.h"
-#include "code/game/level/LevelFixture.h"
+#include "code/game/level/LevelKit.h"
 #include "code/game/level/TolvaneScene.h"
 #include "kit/LogCapture.h"
 #include "kit/XanWriter.h"

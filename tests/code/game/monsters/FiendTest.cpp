@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "MonsterFixture.h"
+#include "MonsterKit.h"
 #include "code/game/monsters/Fiend.h"
 #include "code/game/monsters/Fireball.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "MonsterFixture.h"
+#include "MonsterKit.h"
 #include "Math/MathDefs.h"
 #include "code/game/monsters/Fireball.h"
 

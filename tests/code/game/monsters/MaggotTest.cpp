@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "MonsterFixture.h"
+#include "MonsterKit.h"
 #include "code/game/monsters/Maggot.h"
 
 using namespace monstertest;

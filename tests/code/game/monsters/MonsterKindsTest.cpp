@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MonsterFixture.h"
+#include "MonsterKit.h"
 #include "code/game/monsters/Fiend.h"
 #include "code/game/monsters/Maggot.h"
 #include "code/game/monsters/Wisp.h"

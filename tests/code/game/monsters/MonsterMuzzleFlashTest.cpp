@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "MonsterFixture.h"
-#include "code/game/Materials/MaterialDOT3.h"
-#include "kit/GfxFixture.h"
+#include "MonsterKit.h"
+#include "code/game/materials/MaterialDOT3.h"
+#include "kit/GfxKit.h"
 
 using namespace monstertest;
 

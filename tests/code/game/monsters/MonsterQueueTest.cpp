@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MonsterFixture.h"
+#include "MonsterKit.h"
 
 using namespace monstertest;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "MonsterFixture.h"
+#include "MonsterKit.h"
 
 using namespace monstertest;
 

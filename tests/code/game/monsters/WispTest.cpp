@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "MonsterDoubles.h"
-#include "MonsterFixture.h"
+#include "MonsterKit.h"
 #include "code/game/monsters/Wisp.h"
 #include "kit/XanWriter.h"
 

@@ -2,8 +2,7 @@
 
 #include <set>
 
-#include "MonsterDoubles.h"
-#include "MonsterFixture.h"
+#include "MonsterKit.h"
 #include "code/game/monsters/Zguard.h"
 
 using namespace monstertest;

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "MonsterFixture.h"
+#include "MonsterKit.h"
 
 using namespace monstertest;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "WorldObjectsFixture.h"
+#include "WorldObjectsKit.h"
 #include "code/game/objects/Alarm.h"
 
 using namespace worldobjects;

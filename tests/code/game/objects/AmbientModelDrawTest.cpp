@@ -11,10 +11,10 @@
 #include "Engine/ResourceManager.h"
 #include "Math/MathDefs.h"
 #include "Math/Matrix.h"
-#include "VisTestKit.h"
+#include "VisKit.h"
 #include "code/game/objects/AmbientModel.h"
 #include "kit/GeometryFiles.h"
-#include "kit/GfxFixture.h"
+#include "kit/GfxKit.h"
 #include "kit/MemoryFiles.h"
 
 using namespace vistest;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VisTestKit.h"
+#include "VisKit.h"
 #include "code/game/objects/AmbientModel.h"
 
 using namespace vistest;

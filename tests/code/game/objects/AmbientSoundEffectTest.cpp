@@ -7,7 +7,7 @@
 
 #include "kit/SilentSound.h"
 #include "System/SystemModuleSound.h"
-#include "WorldObjectsFixture.h"
+#include "WorldObjectsKit.h"
 #include "code/game/objects/AmbientSoundEffect.h"
 
 using namespace worldobjects;

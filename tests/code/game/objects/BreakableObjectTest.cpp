@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "VisTestKit.h"
+#include "VisKit.h"
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/objects/BreakableObject.h"
 #include "code/game/objects/ObjectVisManager.h"

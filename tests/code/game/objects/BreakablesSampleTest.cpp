@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "VisTestKit.h"
+#include "VisKit.h"
 #include "code/game/objects/BreakableObject.h"
 #include "code/game/objects/ObjectVisManager.h"
 #include "code/game/objects/Dummy.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/GameObjectManager.h"
-#include "WorldObjectsFixture.h"
+#include "WorldObjectsKit.h"
 #include "code/game/objects/CollisionBounds.h"
 
 using namespace worldobjects;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VisTestKit.h"
+#include "VisKit.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/objects/ObjectVisManager.h"
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "VisTestKit.h"
+#include "VisKit.h"
 #include "code/game/objects/ObjectVisManager.h"
 #include "code/game/objects/Trigger.h"
 

@@ -11,7 +11,7 @@
 #include "Engine/ApplicationModule.h"
 #include "Engine/Material.h"
 #include "code/game/objects/ParticleEmitterDefinition.h"
-#include "tests/code/game/objects/ParticleTestKit.h"
+#include "tests/code/game/objects/ParticleKit.h"
 
 using particletest::Lines;
 

@@ -3,9 +3,9 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "code/game/Materials/MaterialParticle.h"
+#include "code/game/materials/MaterialParticle.h"
 #include "code/game/objects/ParticleEmitter.h"
-#include "tests/code/game/Materials/MaterialsFixture.h"
+#include "tests/code/game/materials/MaterialsKit.h"
 
 using testkit::NearColour;
 using testkit::Rgba;

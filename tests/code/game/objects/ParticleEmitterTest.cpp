@@ -5,7 +5,7 @@
 #include <string>
 
 #include "code/game/objects/ParticleEmitter.h"
-#include "tests/code/game/objects/ParticleTestKit.h"
+#include "tests/code/game/objects/ParticleKit.h"
 
 using particletest::Lines;
 

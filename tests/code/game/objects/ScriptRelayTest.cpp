@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "WorldObjectsFixture.h"
+#include "WorldObjectsKit.h"
 #include "code/game/objects/ScriptRelay.h"
 #include "code/game/objects/ScriptRelayTimed.h"
 #include "code/game/objects/Trigger.h"

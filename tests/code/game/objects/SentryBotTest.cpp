@@ -7,9 +7,9 @@
 #include "Engine/Material.h"
 #include "Engine/Model.h"
 #include "Engine/ResourceManager.h"
-#include "WorldObjectsFixture.h"
+#include "WorldObjectsKit.h"
 #include "code/game/objects/SentryBot.h"
-#include "kit/GfxFixture.h"
+#include "kit/GfxKit.h"
 #include "kit/XanWriter.h"
 
 using namespace worldobjects;

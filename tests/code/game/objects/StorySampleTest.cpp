@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Game/ScriptUtil.h"
-#include "WorldObjectsFixture.h"
+#include "WorldObjectsKit.h"
 #include "code/game/objects/Trigger.h"
 
 using namespace worldobjects;

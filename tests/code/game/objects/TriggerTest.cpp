@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "WorldObjectsFixture.h"
+#include "WorldObjectsKit.h"
 #include "code/game/objects/Trigger.h"
 
 using namespace worldobjects;

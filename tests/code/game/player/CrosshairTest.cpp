@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "PlayerFixture.h"
+#include "PlayerKit.h"
 #include "code/game/player/Crosshair.h"
 
 using namespace playertest;

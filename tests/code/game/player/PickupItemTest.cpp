@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "code/game/player/PickupItem.h"
-#include "code/game/player/PlayerFixture.h"
+#include "code/game/player/PlayerKit.h"
 #include "code/game/player/PlayerObjects.h"
 
 using namespace playertest;

@@ -5,7 +5,7 @@
 
 #include "Engine/Application.h"
 #include "Engine/InputEvent.h"
-#include "code/game/player/PlayerDamageFixture.h"
+#include "code/game/player/PlayerDamageKit.h"
 
 using namespace playertest;
 

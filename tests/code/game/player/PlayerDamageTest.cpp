@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "code/game/player/PlayerDamageFixture.h"
+#include "code/game/player/PlayerDamageKit.h"
 
 using namespace playertest;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "code/game/level/OrthoPass.h"
-#include "code/game/player/PlayerFixture.h"
+#include "code/game/player/PlayerKit.h"
 #include "code/game/save/StatsTracker.h"
 
 using namespace playertest;

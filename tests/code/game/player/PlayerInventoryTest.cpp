@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "code/game/player/PlayerFixture.h"
+#include "code/game/player/PlayerKit.h"
 #include "code/game/save/PlayerInventory.h"
 
 using namespace playertest;

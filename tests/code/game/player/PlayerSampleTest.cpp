@@ -5,7 +5,7 @@
 #include <luabind/luabind.hpp>
 
 #include "Game/ScriptUtil.h"
-#include "PlayerFixture.h"
+#include "PlayerKit.h"
 
 using namespace playertest;
 

@@ -5,7 +5,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "Engine/SystemEvents.h"
-#include "PlayerFixture.h"
+#include "PlayerKit.h"
 #include "code/game/player/Crosshair.h"
 
 using namespace playertest;

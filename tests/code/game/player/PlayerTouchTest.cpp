@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "code/game/player/Player.h"
-#include "code/game/ui/FrontEndFixture.h"
+#include "code/game/ui/FrontEndKit.h"
 
 namespace {
 

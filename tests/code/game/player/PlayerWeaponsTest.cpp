@@ -3,7 +3,7 @@
 #include <boost/weak_ptr.hpp>
 #include <climits>
 
-#include "PlayerFixture.h"
+#include "PlayerKit.h"
 
 using namespace playertest;
 

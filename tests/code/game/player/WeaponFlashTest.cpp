@@ -5,7 +5,7 @@
 #include <array>
 #include <set>
 
-#include "PlayerFixture.h"
+#include "PlayerKit.h"
 #include "code/game/player/WeaponFlash.h"
 
 using namespace playertest;

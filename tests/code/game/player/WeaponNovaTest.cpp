@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "PlayerKit.h"
 #include "code/game/player/NovaProjectile.h"
 
 using namespace playertest;

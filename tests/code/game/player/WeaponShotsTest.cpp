@@ -4,7 +4,7 @@
 #include <cmath>
 #include <deque>
 
-#include "PlayerFixture.h"
+#include "PlayerKit.h"
 #include "code/game/ui/LevelScore.h"
 
 using namespace playertest;

@@ -4,7 +4,7 @@
 
 #include <boost/weak_ptr.hpp>
 
-#include "PlayerFixture.h"
+#include "PlayerKit.h"
 #include "code/game/player/Crosshair.h"
 
 using namespace playertest;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "code/game/save/SavesFixture.h"
+#include "code/game/save/SavesKit.h"
 #include "kit/FileSizeLimit.h"
 #include "kit/GameDouble.h"
 

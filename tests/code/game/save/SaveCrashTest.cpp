@@ -13,7 +13,7 @@
 
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
-#include "code/game/save/SavesFixture.h"
+#include "code/game/save/SavesKit.h"
 
 namespace {
 

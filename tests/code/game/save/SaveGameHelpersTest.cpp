@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "code/game/Materials/MaterialDOT3.h"
-#include "code/game/save/SavesFixture.h"
+#include "code/game/materials/MaterialDOT3.h"
+#include "code/game/save/SavesKit.h"
 
 namespace {
 

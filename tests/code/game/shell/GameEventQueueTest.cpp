@@ -11,7 +11,7 @@
 #include "System/SystemModuleGfxDesktop.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/shell/AccelFilter.h"
-#include "code/game/shell/ShellDoubles.h"
+#include "code/game/shell/ShellKit.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/TempDir.h"
 

@@ -7,7 +7,7 @@
 
 #include "Target/desktop/ShellWindowSdl.h"
 #include "Target/desktop/UserDefaults.h"
-#include "code/game/shell/ShellDoubles.h"
+#include "code/game/shell/ShellKit.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"

@@ -6,8 +6,8 @@
 
 #include "Engine/Texture.h"
 #include "System/SystemModuleGfxDesktop.h"
-#include "kit/GfxFixture.h"
-#include "kit/GlFixture.h"
+#include "kit/GfxKit.h"
+#include "kit/GlKit.h"
 #include "kit/MemoryFiles.h"
 #include "kit/PvrWriter.h"
 #include "kit/TempDir.h"

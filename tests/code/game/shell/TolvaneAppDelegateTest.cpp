@@ -14,7 +14,7 @@
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/GameEventQueue.h"
-#include "code/game/shell/ShellDoubles.h"
+#include "code/game/shell/ShellKit.h"
 #include "kit/ScopedEnv.h"
 #include "kit/SoundFiles.h"
 #include "kit/TempDir.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "FrontEndFixture.h"
+#include "FrontEndKit.h"
 #include "Target/desktop/DesktopUrl.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/save/SaveGameHelpers.h"

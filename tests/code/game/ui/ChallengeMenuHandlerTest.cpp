@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Engine/UITextBox.h"
-#include "FrontEndFixture.h"
+#include "FrontEndKit.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/challenge/ChallengeManager.h"
 #include "code/game/save/CheckpointSavegame.h"

@@ -1,6 +1,6 @@
 #include "code/game/ui/DebugMenuHandler.h"
 
-#include "FrontEndFixture.h"
+#include "FrontEndKit.h"
 #include "Target/desktop/UserDefaults.h"
 
 namespace {

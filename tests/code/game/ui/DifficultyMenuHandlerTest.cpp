@@ -1,7 +1,7 @@
 #include "code/game/ui/DifficultyMenuHandler.h"
 
 #include "Engine/UIFunctions.h"
-#include "FrontEndFixture.h"
+#include "FrontEndKit.h"
 
 namespace {
 

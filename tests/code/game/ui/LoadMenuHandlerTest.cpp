@@ -1,7 +1,7 @@
 #include "code/game/ui/LoadMenuHandler.h"
 
 #include "Engine/UITextBox.h"
-#include "FrontEndFixture.h"
+#include "FrontEndKit.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MapsMenuHandler.h"

@@ -1,6 +1,6 @@
 #include "code/game/ui/MainMenuHandler.h"
 
-#include "FrontEndFixture.h"
+#include "FrontEndKit.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/level/TolvaneScene.h"
 

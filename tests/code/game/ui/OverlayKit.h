@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "kit/GfxFixture.h"
-#include "kit/GlFixture.h"
+#include "kit/GfxKit.h"
+#include "kit/GlKit.h"
 
 namespace overlaykit {
 

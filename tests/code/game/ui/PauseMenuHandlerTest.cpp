@@ -4,9 +4,9 @@
 
 #include "Engine/UICheckBox.h"
 #include "Engine/UITextBox.h"
-#include "FrontEndFixture.h"
+#include "FrontEndKit.h"
 #include "Target/desktop/UserDefaults.h"
-#include "code/game/Materials/MaterialDOT3.h"
+#include "code/game/materials/MaterialDOT3.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "FrontEndFixture.h"
+#include "FrontEndKit.h"
 #include "Game/GameObject.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/save/SaveGameHelpers.h"

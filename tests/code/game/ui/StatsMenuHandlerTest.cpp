@@ -3,7 +3,7 @@
 #include <map>
 
 #include "Engine/UITextBox.h"
-#include "FrontEndFixture.h"
+#include "FrontEndKit.h"
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/save/SaveGameHelpers.h"

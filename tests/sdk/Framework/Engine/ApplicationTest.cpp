@@ -9,7 +9,7 @@
 #include "Engine/Material.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/Timer.h"
-#include "EngineDoubles.h"
+#include "EngineKit.h"
 #include "Util/Log.h"
 #include "kit/DebugCapture.h"
 #include "kit/MemoryFiles.h"

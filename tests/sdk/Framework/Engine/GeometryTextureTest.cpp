@@ -12,9 +12,9 @@
 #include "Engine/Texture.h"
 #include "Target/desktop/PvrTexture.h"
 #include "kit/GeometryFiles.h"
-#include "kit/GfxFixture.h"
+#include "kit/GfxKit.h"
 #include "kit/GlDraw.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 #include "kit/MemoryFiles.h"
 #include "kit/PvrWriter.h"
 

@@ -9,7 +9,7 @@
 #include "Engine/Mesh.h"
 #include "Engine/Properties.h"
 #include "kit/GlDraw.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 
 using testkit::NearColour;
 using testkit::Rgba;

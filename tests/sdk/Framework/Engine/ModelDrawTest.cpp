@@ -19,7 +19,7 @@
 #include "kit/DebugCapture.h"
 #include "kit/GeometryFiles.h"
 #include "kit/GlDraw.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 #include "kit/MemoryFiles.h"
 
 using testkit::AnimVertex;

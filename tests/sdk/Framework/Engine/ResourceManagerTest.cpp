@@ -13,7 +13,7 @@
 #include "Engine/Texture.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFontElement.h"
-#include "EngineDoubles.h"
+#include "EngineKit.h"
 #include "kit/DebugCapture.h"
 
 namespace {

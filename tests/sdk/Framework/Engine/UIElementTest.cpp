@@ -10,13 +10,13 @@
 
 #include "Engine/Material.h"
 #include "Engine/Texture.h"
-#include "kit/GfxFixture.h"
+#include "kit/GfxKit.h"
 #include "kit/GlDraw.h"
 #include "kit/MemoryFiles.h"
 #include "Target/desktop/PvrTexture.h"
 #include "kit/PvrWriter.h"
 #include "kit/DebugCapture.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "formats/FontWriter.h"
 #include "WidgetKit.h"
 #include "kit/GlDraw.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 #include "kit/MemoryFiles.h"
 #include "kit/TempDir.h"
 

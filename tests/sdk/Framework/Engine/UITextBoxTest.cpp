@@ -15,7 +15,7 @@
 #include "formats/FontWriter.h"
 #include "kit/DebugCapture.h"
 #include "kit/GameDouble.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 #include "kit/TempDir.h"
 
 using namespace testkit;

@@ -7,7 +7,7 @@
 #include "Engine/UIWindow.h"
 #include "Engine/VertexFormats.h"
 #include "WidgetKit.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 
 using namespace testkit;
 using namespace widgetkit;

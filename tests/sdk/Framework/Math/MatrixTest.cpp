@@ -5,7 +5,7 @@
 #include <random>
 
 #include "Math/Matrix.h"
-#include "MathTestUtil.h"
+#include "MathKit.h"
 
 using mathtest::MatNear;
 using mathtest::VecNear;

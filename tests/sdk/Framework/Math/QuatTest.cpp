@@ -5,7 +5,7 @@
 
 #include "Math/Quat.h"
 #include "Math/Util.h"
-#include "MathTestUtil.h"
+#include "MathKit.h"
 
 using mathtest::Bits;
 using mathtest::QuatNear;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Math/Util.h"
-#include "MathTestUtil.h"
+#include "MathKit.h"
 
 using mathtest::Bits;
 using mathtest::QuatNear;

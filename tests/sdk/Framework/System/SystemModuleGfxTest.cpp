@@ -11,9 +11,9 @@
 #include "Target/desktop/GlExtensions.h"
 #include "Target/desktop/PvrTexture.h"
 #include "kit/DebugCapture.h"
-#include "kit/GfxFixture.h"
+#include "kit/GfxKit.h"
 #include "kit/GlDraw.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 #include "kit/PvrWriter.h"
 
 using namespace testkit;

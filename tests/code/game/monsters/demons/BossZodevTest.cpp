@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DemonFixture.h"
+#include "DemonKit.h"
 #include "kit/XanWriter.h"
 
 using namespace demontest;

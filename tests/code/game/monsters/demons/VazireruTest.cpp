@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "../MonsterFixture.h"
+#include "../MonsterKit.h"
 #include "code/game/monsters/demons/Vazireru.h"
 
 using namespace monstertest;

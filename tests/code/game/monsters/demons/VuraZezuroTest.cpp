@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../MonsterFixture.h"
+#include "../MonsterKit.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/monsters/demons/VuraZezuro.h"
 

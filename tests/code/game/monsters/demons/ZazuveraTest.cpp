@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../MonsterFixture.h"
+#include "../MonsterKit.h"
 #include "code/game/monsters/demons/Zazuvera.h"
 
 using namespace monstertest;

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "DemonFixture.h"
+#include "DemonKit.h"
 
 using namespace demontest;
 

@@ -10,7 +10,7 @@
 #include "Target/desktop/EglHeadless.h"
 #include "Target/desktop/GlExtensions.h"
 #include "Target/desktop/PortraitBlit.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 #include "kit/ReadBackPresent.h"
 
 using namespace testkit;

@@ -7,7 +7,7 @@
 
 #include "Target/desktop/PvrTexture.h"
 #include "kit/GlDraw.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 #include "kit/PvrWriter.h"
 
 using namespace testkit;

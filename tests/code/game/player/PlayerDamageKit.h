@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "code/game/hooks/PlayerDeathHooks.h"
-#include "code/game/player/PlayerFixture.h"
+#include "code/game/player/PlayerKit.h"
 
 namespace playertest {
 

@@ -3,16 +3,16 @@
 #include <typeinfo>
 
 #include "Engine/ResourceManager.h"
-#include "code/game/Materials/GameMaterials.h"
-#include "code/game/Materials/MaterialBlend.h"
-#include "code/game/Materials/MaterialDOT3.h"
-#include "code/game/Materials/MaterialDiffuse.h"
-#include "code/game/Materials/MaterialDiffuseMulti.h"
-#include "code/game/Materials/MaterialGlow.h"
-#include "code/game/Materials/MaterialParticle.h"
-#include "code/game/Materials/MaterialSentry.h"
+#include "code/game/materials/GameMaterials.h"
+#include "code/game/materials/MaterialBlend.h"
+#include "code/game/materials/MaterialDOT3.h"
+#include "code/game/materials/MaterialDiffuse.h"
+#include "code/game/materials/MaterialDiffuseMulti.h"
+#include "code/game/materials/MaterialGlow.h"
+#include "code/game/materials/MaterialParticle.h"
+#include "code/game/materials/MaterialSentry.h"
 #include "kit/DebugCapture.h"
-#include "tests/code/game/Materials/MaterialsFixture.h"
+#include "tests/code/game/materials/MaterialsKit.h"
 
 TEST(GameMaterials, RegistersEveryKindUnderItsClassName) {
     ResourceManager resources;

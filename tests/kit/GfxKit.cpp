@@ -1,4 +1,4 @@
-#include "kit/GfxFixture.h"
+#include "kit/GfxKit.h"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 #include "Engine/Material.h"
 #include "Engine/Properties.h"
 #include "Engine/Texture.h"
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 #include "kit/MemoryFiles.h"
 #include "kit/PvrWriter.h"
 #include "Target/desktop/PvrTexture.h"

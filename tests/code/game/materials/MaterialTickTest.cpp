@@ -6,12 +6,12 @@
 
 #include "Engine/Properties.h"
 #include "Math/MathDefs.h"
-#include "code/game/Materials/MaterialBlend.h"
-#include "code/game/Materials/MaterialCommon.h"
-#include "code/game/Materials/MaterialDiffuse.h"
-#include "code/game/Materials/MaterialDiffuseMulti.h"
-#include "code/game/Materials/MaterialGlow.h"
-#include "code/game/Materials/MaterialSentry.h"
+#include "code/game/materials/MaterialBlend.h"
+#include "code/game/materials/MaterialCommon.h"
+#include "code/game/materials/MaterialDiffuse.h"
+#include "code/game/materials/MaterialDiffuseMulti.h"
+#include "code/game/materials/MaterialGlow.h"
+#include "code/game/materials/MaterialSentry.h"
 #include "kit/GameDouble.h"
 
 using materials::ScrollOffset;

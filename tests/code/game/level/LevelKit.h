@@ -10,8 +10,8 @@
 #include "Engine/Material.h"
 #include "Engine/Properties.h"
 #include "formats/MapWriter.h"
-#include "kit/GfxFixture.h"
-#include "kit/GlFixture.h"
+#include "kit/GfxKit.h"
+#include "kit/GlKit.h"
 #include "kit/MemoryFiles.h"
 
 namespace leveltest {

@@ -1,4 +1,4 @@
-#include "code/game/shell/ShellDoubles.h"
+#include "code/game/shell/ShellKit.h"
 
 #include <GLES/gl.h>
 

@@ -1,4 +1,4 @@
-#include "EngineDoubles.h"
+#include "EngineKit.h"
 
 namespace doubles {
 Log *LoggingModule::sLog = nullptr;

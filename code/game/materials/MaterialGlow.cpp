@@ -1,10 +1,10 @@
-#include "code/game/Materials/MaterialGlow.h"
+#include "code/game/materials/MaterialGlow.h"
 
 #include <GLES/gl.h>
 
 #include <string>
 
-#include "code/game/Materials/MaterialCommon.h"
+#include "code/game/materials/MaterialCommon.h"
 
 MaterialGlow::MaterialGlow(Properties &props) : Material(props) {
     std::string diffuse;

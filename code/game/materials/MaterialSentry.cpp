@@ -1,10 +1,10 @@
-#include "code/game/Materials/MaterialSentry.h"
+#include "code/game/materials/MaterialSentry.h"
 
 #include <GLES/gl.h>
 
 #include <string>
 
-#include "code/game/Materials/MaterialCommon.h"
+#include "code/game/materials/MaterialCommon.h"
 
 using materials::TexEnv;
 

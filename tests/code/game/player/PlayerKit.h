@@ -28,7 +28,7 @@
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/DebugCapture.h"
 #include "kit/GameDouble.h"
-#include "kit/GfxFixture.h"
+#include "kit/GfxKit.h"
 #include "kit/SilentSound.h"
 
 namespace playertest {

@@ -1,4 +1,4 @@
-#include "code/game/Materials/MaterialParticle.h"
+#include "code/game/materials/MaterialParticle.h"
 
 #include <GLES/gl.h>
 
@@ -6,7 +6,7 @@
 
 #include "Engine/Texture.h"
 #include "System/SystemModuleGfx.h"
-#include "code/game/Materials/MaterialCommon.h"
+#include "code/game/materials/MaterialCommon.h"
 
 MaterialParticle::MaterialParticle(Properties &props)
     : Material(props), srcBlend(GL_SRC_ALPHA), dstBlend(GL_ONE_MINUS_SRC_ALPHA) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "../objects/VisTestKit.h"
+#include "../objects/VisKit.h"
+#include "Engine/Event.h"
+#include "Game/GameObject.h"
 #include "code/game/monsters/Gib.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/monsters/Zombie.h"
@@ -145,6 +147,40 @@ protected:
     boost::shared_ptr<SystemModuleSound> savedSound;
     boost::shared_ptr<RecordingSound> sound;
     boost::shared_ptr<PlayerDouble> player;
+};
+
+// The player, recording each hit's payload whole.
+class HitRecorder : public GameObject {
+public:
+    explicit HitRecorder(Properties &props) : GameObject(props) {
+        AddEvent("Died");
+        HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &HitRecorder::MSG_TakeDamage));
+    }
+    static boost::shared_ptr<GameObject> Create(Properties &p) {
+        return boost::shared_ptr<GameObject>(new HitRecorder(p));
+    }
+    void OnFrameTick() override {}
+    void MSG_TakeDamage(Properties &payload) { hits.push_back(payload); }
+    // The damage of each hit, and whether it asked for the light kick.
+    static float DamageOf(const Properties &hit) {
+        float damage = -1.0f;
+        hit.Get<float>("damage", damage);
+        return damage;
+    }
+    static bool KicksLight(const Properties &hit) {
+        bool kick = false;
+        return hit.Get<bool>("kicklight", kick) && kick;
+    }
+    std::vector<Properties> hits;
+};
+
+// Counts one event of a host.
+struct EventCounter : EventClient<Properties> {
+    EventCounter(EventHost<Properties> *host, const char *event) {
+        Subscribe(host, event, fastdelegate::MakeDelegate(this, &EventCounter::On));
+    }
+    void On(Properties &) { ++count; }
+    int count = 0;
 };
 
 }  // namespace monstertest

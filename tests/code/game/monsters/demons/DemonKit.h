@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../MonsterFixture.h"
+#include "../MonsterKit.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/monsters/demons/BossZodev.h"
 #include "code/game/monsters/demons/Zodev.h"

@@ -1,4 +1,4 @@
-#include "code/game/Materials/MaterialCommon.h"
+#include "code/game/materials/MaterialCommon.h"
 
 #include <GLES/gl.h>
 

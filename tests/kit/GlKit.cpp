@@ -1,4 +1,4 @@
-#include "kit/GlFixture.h"
+#include "kit/GlKit.h"
 
 #include <GLES/gl.h>
 #include <cstdlib>

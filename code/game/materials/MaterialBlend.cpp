@@ -1,10 +1,10 @@
-#include "code/game/Materials/MaterialBlend.h"
+#include "code/game/materials/MaterialBlend.h"
 
 #include <GLES/gl.h>
 
 #include <string>
 
-#include "code/game/Materials/MaterialCommon.h"
+#include "code/game/materials/MaterialCommon.h"
 
 MaterialBlend::MaterialBlend(Properties &props)
     : Material(props), srcBlend(GL_SRC_ALPHA), dstBlend(GL_ONE_MINUS_SRC_ALPHA) {

@@ -1,10 +1,10 @@
-#include "code/game/Materials/MaterialDiffuse.h"
+#include "code/game/materials/MaterialDiffuse.h"
 
 #include <GLES/gl.h>
 
 #include <string>
 
-#include "code/game/Materials/MaterialCommon.h"
+#include "code/game/materials/MaterialCommon.h"
 
 MaterialDiffuse::MaterialDiffuse(Properties &props) : Material(props) {
     std::string diffuse;
