@@ -4,6 +4,7 @@
 
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/save/LevelList.h"
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;
@@ -19,12 +20,12 @@ void ShowLevelRecord(const std::string &level, const boost::weak_ptr<UIElement> 
                      const boost::weak_ptr<UIElement> &secretsText, const boost::weak_ptr<UIElement> &rankText);
 
 // The front end's free-play view: one campaign level at a time with its
-// picture, title and best result; previous and next wrap round the eight
-// levels, and choosing an unlocked level opens the difficulty view for it.
+// picture, title and best result; previous and next wrap round the
+// campaign, and choosing an unlocked level opens the difficulty view for it.
 // A locked level is shown with its picture dimmed under the lock.
 class LoadMenuHandler : public EventClient<SystemEventData>, public MenuHandler {
 public:
-    static const int kLevelCount = 8;
+    static const int kLevelCount = kCampaignLevelCount;
     // The four click events, in the order they are added and subscribed.
     static const char *const kEvents[4];
 
@@ -43,7 +44,8 @@ public:
     void OnClickLoadMenu_PrevMap(SystemEventData &);
     void OnClickLoadMenu_Back(SystemEventData &);
 
-    // "level1" for index 0; the sky each campaign level loads with.
+    // The campaign level by place ("level1" for index 0) and the sky it loads
+    // with; empty past the campaign.
     static std::string GetScriptLevelNameForIndex(int index);
     static std::string GetScriptSkyboxNameForIndex(int index);
 
