@@ -22,9 +22,16 @@ std::string GetLocalizedStringForDifficultyTag(const std::string &tag) {
     return tag;
 }
 
-void ShowLevelRecord(const std::string &level, const boost::weak_ptr<UIElement> &scoreText,
-                     const boost::weak_ptr<UIElement> &parTimeText, const boost::weak_ptr<UIElement> &difficultyText,
-                     const boost::weak_ptr<UIElement> &secretsText, const boost::weak_ptr<UIElement> &rankText) {
+void LevelRecordWidgets::Find(const std::string &score, const std::string &parTime, const std::string &difficulty,
+                              const std::string &secrets, const std::string &rank) {
+    scoreText = FindMenuWidget(score);
+    parTimeText = FindMenuWidget(parTime);
+    difficultyText = FindMenuWidget(difficulty);
+    secretsText = FindMenuWidget(secrets);
+    rankText = FindMenuWidget(rank);
+}
+
+void LevelRecordWidgets::Show(const std::string &level) const {
     const Properties stats = GetLevelStats(level);
     unsigned int score = 0;
     std::string parTime, secrets, difficulty, rank;
@@ -66,21 +73,13 @@ void LoadMenuHandler::Initialize() {
     for (int i = 0; i < kLevelCount; ++i) thumbnails[i] = FindMenuWidget(CampaignLevel(i).picture);
     lockOverlay = FindMenuWidget("thumbnail_lvl_lock");
     titleText = FindMenuWidget("TextLevelTitle");
-    difficultyText = FindMenuWidget("TextDifficultyNR");
-    secretsText = FindMenuWidget("TextSecretsCR");
-    parTimeText = FindMenuWidget("TextParCR");
-    rankText = FindMenuWidget("TextRankStatsR");
-    scoreText = FindMenuWidget("TextScoreNR");
+    record.Find("TextScoreNR", "TextParCR", "TextDifficultyNR", "TextSecretsCR", "TextRankStatsR");
     UpdateScreen();
 }
 
 void LoadMenuHandler::Shutdown() {
     titleText.reset();
-    scoreText.reset();
-    parTimeText.reset();
-    difficultyText.reset();
-    secretsText.reset();
-    rankText.reset();
+    record = LevelRecordWidgets();
     lockOverlay.reset();
 }
 
@@ -96,7 +95,7 @@ void LoadMenuHandler::UpdateScreen() {
     const bool unlocked = IsFreeplayLevelUnlocked(level);
     SetTextOnUIElement(titleText, unlocked ? CampaignLevel(currentLevel).title : "LOCKED");
     SetElementVisible(lockOverlay, !unlocked);
-    ShowLevelRecord(level, scoreText, parTimeText, difficultyText, secretsText, rankText);
+    record.Show(level);
 }
 
 void LoadMenuHandler::OnClickLoadMenu_LoadGame(SystemEventData &) {

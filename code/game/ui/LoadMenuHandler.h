@@ -13,11 +13,21 @@ class UIElement;
 // "DIFF_HARD"); any other text, such as "NO_SCORE", comes back unchanged.
 std::string GetLocalizedStringForDifficultyTag(const std::string &tag);
 
-// Writes the best result saved for the level into the five text elements:
-// the score in digits ("0" without a record), then the texts as saved.
-void ShowLevelRecord(const std::string &level, const boost::weak_ptr<UIElement> &scoreText,
-                     const boost::weak_ptr<UIElement> &parTimeText, const boost::weak_ptr<UIElement> &difficultyText,
-                     const boost::weak_ptr<UIElement> &secretsText, const boost::weak_ptr<UIElement> &rankText);
+// The five texts a view shows a level's best result in.
+struct LevelRecordWidgets {
+    // Looks the texts up by their names.
+    void Find(const std::string &score, const std::string &parTime, const std::string &difficulty,
+              const std::string &secrets, const std::string &rank);
+    // Writes the best result saved for the level: the score in digits ("0"
+    // without a record), then the texts as saved.
+    void Show(const std::string &level) const;
+
+    boost::weak_ptr<UIElement> scoreText;
+    boost::weak_ptr<UIElement> parTimeText;
+    boost::weak_ptr<UIElement> difficultyText;
+    boost::weak_ptr<UIElement> secretsText;
+    boost::weak_ptr<UIElement> rankText;
+};
 
 // The front end's free-play view: one campaign level at a time with its
 // picture, title and best result; previous and next wrap round the
@@ -52,10 +62,6 @@ public:
     boost::weak_ptr<UIElement> thumbnails[kLevelCount];
     int currentLevel = 0;
     boost::weak_ptr<UIElement> titleText;
-    boost::weak_ptr<UIElement> scoreText;
-    boost::weak_ptr<UIElement> parTimeText;
-    boost::weak_ptr<UIElement> difficultyText;
-    boost::weak_ptr<UIElement> secretsText;
-    boost::weak_ptr<UIElement> rankText;
+    LevelRecordWidgets record;
     boost::weak_ptr<UIElement> lockOverlay;
 };

@@ -18,11 +18,8 @@ namespace {
 void FindRow(MapsMenuHandler::MapInfoWidgets &row, const std::string &suffix) {
     row.thumbnail = FindMenuWidget("thumb_Bonuslvl" + suffix);
     row.titleText = FindMenuWidget("TextBLevelTitle" + suffix);
-    row.difficultyText = FindMenuWidget("TextDifficultyBMD" + suffix);
-    row.rankText = FindMenuWidget("TextRankStatsBM" + suffix);
-    row.scoreText = FindMenuWidget("TextScoreBMS" + suffix);
-    row.parTimeText = FindMenuWidget("TextParBMC" + suffix);
-    row.secretsText = FindMenuWidget("TextSecretsBMS" + suffix);
+    row.record.Find("TextScoreBMS" + suffix, "TextParBMC" + suffix, "TextDifficultyBMD" + suffix,
+                    "TextSecretsBMS" + suffix, "TextRankStatsBM" + suffix);
 }
 
 void ReleaseRow(MapsMenuHandler::MapInfoWidgets &row) { row = MapsMenuHandler::MapInfoWidgets(); }
@@ -74,8 +71,7 @@ void MapsMenuHandler::UpdateMapWidgets(const MapInfoWidgets &widgets, int mapInd
     SetTextOnUIElement(widgets.titleText, map.title);
     SetElementDim(widgets.thumbnail, false);
     SetElementMaterial(widgets.thumbnail, std::string("mmui_") + map.picture);
-    ShowLevelRecord(map.name, widgets.scoreText, widgets.parTimeText, widgets.difficultyText,
-                    widgets.secretsText, widgets.rankText);
+    widgets.record.Show(map.name);
 }
 
 void MapsMenuHandler::OnMapsMenu_Back(SystemEventData &) { SendMenuEvent("OnClickMainMenu_Maps"); }
