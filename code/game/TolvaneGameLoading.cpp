@@ -14,6 +14,7 @@
 #include "code/game/objects/ObjectVisManager.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/ScriptNumbers.h"
+#include "code/game/save/LevelList.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
 
@@ -375,7 +376,8 @@ void TolvaneGame::UpdateStatsScreen(Properties &bag) {
     bag.Set("difficulty", difficulty);
     bag.Set("mapname", levelName);
     statsMenuHandler.UpdateStats(bag);
-    if (levelName == "level8") {
+    // The campaign is over: nothing is left to resume.
+    if (IsLastCampaignLevel(levelName)) {
         RemoveCheckpoint();
         return;
     }

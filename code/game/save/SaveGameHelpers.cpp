@@ -5,6 +5,7 @@
 
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/materials/MaterialDOT3.h"
+#include "code/game/save/LevelList.h"
 
 namespace {
 
@@ -22,9 +23,6 @@ const char *const RANK_KEY = "rank";
 
 const char *const kNoScore = "NO_SCORE";
 const char *const kLevelPrefix = "level";
-const int kLastCampaignLevel = 8;
-const char *const kCampaignLevels[] = {"level1", "level2", "level3", "level4",
-                                       "level5", "level6", "level7", "level8"};
 const char *const kCheatDifficulties[] = {"trooper", "veteran", "elite"};
 
 typedef UserDefaultValue::Dictionary Dictionary;
@@ -66,16 +64,20 @@ void SetNewGameDifficultyLocked(const std::string &difficulty) {
 }
 
 std::string GetNextLevelNameForLevel(const std::string &level) {
-    // The number after the prefix; none (0) for a name too short or not
-    // followed by digits. Digits beyond any campaign level stop counting.
+    if (FindLevel(level)) {
+        const LevelInfo *next = NextLevel(level);
+        return next ? next->name : std::string();
+    }
+    // A name off the list counts by the number after the prefix, none (0)
+    // for a name too short or not followed by digits: the campaign level of
+    // the next number follows. Digits beyond the campaign stop counting.
     const size_t prefix = std::char_traits<char>::length(kLevelPrefix);
     long n = 0;
     for (size_t i = prefix; i < level.size() && level[i] >= '0' && level[i] <= '9'; ++i) {
         n = n * 10 + (level[i] - '0');
-        if (n > kLastCampaignLevel) break;
+        if (n > kCampaignLevelCount) break;
     }
-    if (n + 1 > kLastCampaignLevel) return std::string();
-    return kLevelPrefix + std::to_string(n + 1);
+    return n < kCampaignLevelCount ? CampaignLevel(int(n)).name : std::string();
 }
 
 std::string GetUnlockedDifficultyForDifficulty(const std::string &difficulty) {
@@ -141,7 +143,9 @@ void SetSensitivity(SensitivityLevel level) {
 }
 
 bool IsFreeplayLevelUnlocked(const std::string &level) {
-    if (level == "level1" || level == "level9") return true;
+    // The campaign's first level and the bonus maps are always open.
+    const LevelInfo *known = FindLevel(level);
+    if (known && (known == &CampaignLevel(0) || known->bonus)) return true;
     for (const auto &entry : GetFreeplayLevelUnlockDictionary(level))
         if (std::trunc(entry.second.AsNumber(0.0)) != 0.0) return true;
     return false;
@@ -169,7 +173,7 @@ void SaveLevelStats(const std::string &level, const Properties &record) {
     std::string difficulty;
     record.GetRequired(DIFFICULTY_KEY, difficulty);
     SetFreeplayLevelDifficultyUnlocked(level, difficulty);
-    if (level == kCampaignLevels[kLastCampaignLevel - 1])
+    if (IsLastCampaignLevel(level))
         SetNewGameDifficultyUnlocked(GetUnlockedDifficultyForDifficulty(difficulty));
 
     unsigned int score = 0;
@@ -193,14 +197,16 @@ void SaveLevelStats(const std::string &level, const Properties &record) {
 }
 
 void YouAreADirtyCheater() {
-    for (const char *level : kCampaignLevels) SetFreeplayLevelUnlockDictionary(level, UnlockDictionary(1));
+    for (int i = 0; i < kCampaignLevelCount; ++i)
+        SetFreeplayLevelUnlockDictionary(CampaignLevel(i).name, UnlockDictionary(1));
     SetNewGameDifficultyUnlocked("veteran");
     SetNewGameDifficultyUnlocked("elite");
     WriteOut();
 }
 
 void WhyDoYouHateYourselfSoMuch() {
-    for (const char *level : kCampaignLevels) {
+    for (int i = 0; i < kCampaignLevelCount; ++i) {
+        const char *level = CampaignLevel(i).name;
         SetFreeplayLevelUnlockDictionary(level, UnlockDictionary(0));
         Store().Remove(GetStatsKeyForLevelName(level));
     }

@@ -9,26 +9,21 @@
 #include "code/game/ui/MenuHandler.h"
 #include "code/game/ui/MenuHost.h"
 
-const char *const DebugMenuHandler::kEvents[16] = {
-    "ToggleDebugMenu", "YouAreADirtyCheater", "WhyDoYouHateYourselfSoMuch", "DebugLoadLevel1",
-    "DebugLoadLevel2", "DebugLoadLevel3",     "DebugLoadLevel4",            "DebugLoadLevel5",
-    "DebugLoadLevel6", "DebugLoadLevel7",     "DebugLoadLevel8",            "DebugLoadZoo1",
+const char *const DebugMenuHandler::kEvents[8] = {
+    "ToggleDebugMenu", "YouAreADirtyCheater", "WhyDoYouHateYourselfSoMuch", "DebugLoadZoo1",
     "DebugLoadZoo2",   "DebugLoadZoo3",       "DebugLoadZooItems",          "DebugLoadDevTest"};
 
+std::string DebugMenuHandler::GetLevelEventName(int index) { return "DebugLoadLevel" + std::to_string(index + 1); }
+
 DebugMenuHandler::DebugMenuHandler() {
+    for (int i = 0; i < kCampaignLevelCount; ++i) levelCommands[i] = LevelCommand{this, i};
     if (!gSystemEvents) return;
     for (const char *name : kEvents) gSystemEvents->AddEvent(name);
-    // Subscribed in another order than added: the two progress commands last.
+    for (int i = 0; i < kCampaignLevelCount; ++i) gSystemEvents->AddEvent(GetLevelEventName(i).c_str());
+    // Subscribed in another order than added: the levels first, the two
+    // progress commands last.
     static const MenuEvent<DebugMenuHandler> events[] = {
         {"ToggleDebugMenu", &DebugMenuHandler::OnToggleDebugMenu},
-        {"DebugLoadLevel1", &DebugMenuHandler::OnLoadLevel1},
-        {"DebugLoadLevel2", &DebugMenuHandler::OnLoadLevel2},
-        {"DebugLoadLevel3", &DebugMenuHandler::OnLoadLevel3},
-        {"DebugLoadLevel4", &DebugMenuHandler::OnLoadLevel4},
-        {"DebugLoadLevel5", &DebugMenuHandler::OnLoadLevel5},
-        {"DebugLoadLevel6", &DebugMenuHandler::OnLoadLevel6},
-        {"DebugLoadLevel7", &DebugMenuHandler::OnLoadLevel7},
-        {"DebugLoadLevel8", &DebugMenuHandler::OnLoadLevel8},
         {"DebugLoadZoo1", &DebugMenuHandler::OnZooEnemy1},
         {"DebugLoadZoo2", &DebugMenuHandler::OnZooEnemy2},
         {"DebugLoadZoo3", &DebugMenuHandler::OnZooEnemy3},
@@ -36,6 +31,9 @@ DebugMenuHandler::DebugMenuHandler() {
         {"DebugLoadDevTest", &DebugMenuHandler::OnDebugLoadDevTest},
         {"YouAreADirtyCheater", &DebugMenuHandler::OnUnlockAll},
         {"WhyDoYouHateYourselfSoMuch", &DebugMenuHandler::OnLockAll}};
+    for (int i = 0; i < kCampaignLevelCount; ++i)
+        Subscribe(gSystemEvents, GetLevelEventName(i),
+                  fastdelegate::MakeDelegate(&levelCommands[i], &LevelCommand::Run));
     for (const MenuEvent<DebugMenuHandler> &e : events)
         Subscribe(gSystemEvents, e.name, fastdelegate::MakeDelegate(this, e.member));
 }
@@ -80,14 +78,12 @@ void DebugMenuHandler::LoadLevel(const char *map, const char *sky, const char *d
     if (MenuHost *game = MenuGame()) game->DeferLevelLoad(request);
 }
 
-void DebugMenuHandler::OnLoadLevel1(SystemEventData &) { LoadLevel("level1", "skydome_mars", "trooper"); }
-void DebugMenuHandler::OnLoadLevel2(SystemEventData &) { LoadLevel("level2", "skydome_mars", "trooper"); }
-void DebugMenuHandler::OnLoadLevel3(SystemEventData &) { LoadLevel("level3", nullptr, "trooper"); }
-void DebugMenuHandler::OnLoadLevel4(SystemEventData &) { LoadLevel("level4", nullptr, "trooper"); }
-void DebugMenuHandler::OnLoadLevel5(SystemEventData &) { LoadLevel("level5", "skydome_hell", "trooper"); }
-void DebugMenuHandler::OnLoadLevel6(SystemEventData &) { LoadLevel("level6", "skydome_hell", "trooper"); }
-void DebugMenuHandler::OnLoadLevel7(SystemEventData &) { LoadLevel("level7", nullptr, "trooper"); }
-void DebugMenuHandler::OnLoadLevel8(SystemEventData &) { LoadLevel("level8", "skydome_mars", "trooper"); }
+void DebugMenuHandler::OnLoadLevel(int index) {
+    if (index < 0 || index >= kCampaignLevelCount) return;
+    const LevelInfo &level = CampaignLevel(index);
+    LoadLevel(level.name, *level.sky ? level.sky : nullptr, "trooper");
+}
+
 void DebugMenuHandler::OnZooEnemy1(SystemEventData &) { LoadLevel("zoo_enemies1", nullptr, nullptr); }
 void DebugMenuHandler::OnZooEnemy2(SystemEventData &) { LoadLevel("zoo_enemies2", nullptr, nullptr); }
 void DebugMenuHandler::OnZooEnemy3(SystemEventData &) { LoadLevel("zoo_enemies3", nullptr, nullptr); }

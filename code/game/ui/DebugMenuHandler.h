@@ -1,9 +1,11 @@
 #pragma once
 #include <boost/weak_ptr.hpp>
+#include <string>
 
 #include "Engine/Event.h"
 #include "Engine/InputEventHandler.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/save/LevelList.h"
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;
@@ -14,8 +16,11 @@ class UIElement;
 // subscribed, so one of them sent on the bus is still carried out.
 class DebugMenuHandler : public EventClient<SystemEventData>, public InputEventHandler, public MenuHandler {
 public:
-    // The sixteen events in the order they are added to the bus.
-    static const char *const kEvents[16];
+    // The events besides the campaign levels', in the order they are added
+    // to the bus; each campaign level's event follows them.
+    static const char *const kEvents[8];
+    // A campaign level's event by its place: "DebugLoadLevel1" for index 0.
+    static std::string GetLevelEventName(int index);
 
     DebugMenuHandler();
     ~DebugMenuHandler() override;
@@ -35,14 +40,8 @@ public:
     void OnToggleDebugMenu(SystemEventData &);
     void OnUnlockAll(SystemEventData &);
     void OnLockAll(SystemEventData &);
-    void OnLoadLevel1(SystemEventData &);
-    void OnLoadLevel2(SystemEventData &);
-    void OnLoadLevel3(SystemEventData &);
-    void OnLoadLevel4(SystemEventData &);
-    void OnLoadLevel5(SystemEventData &);
-    void OnLoadLevel6(SystemEventData &);
-    void OnLoadLevel7(SystemEventData &);
-    void OnLoadLevel8(SystemEventData &);
+    // Campaign level `index` with its sky, at "trooper".
+    void OnLoadLevel(int index);
     void OnZooEnemy1(SystemEventData &);
     void OnZooEnemy2(SystemEventData &);
     void OnZooEnemy3(SystemEventData &);
@@ -52,8 +51,18 @@ public:
     boost::weak_ptr<UIElement> window;
 
 private:
+    // An event carries nothing but its name, so each level's event is bound
+    // to a command that holds the level's place.
+    struct LevelCommand {
+        DebugMenuHandler *menu;
+        int index;
+        void Run(SystemEventData &) { menu->OnLoadLevel(index); }
+    };
+
     // Hides the window and asks for the level; a null sky or difficulty
     // leaves that key unset.
     void LoadLevel(const char *map, const char *sky, const char *difficulty);
     void HitTestWindow(const std::vector<ClickData> &clicks);
+
+    LevelCommand levelCommands[kCampaignLevelCount];
 };

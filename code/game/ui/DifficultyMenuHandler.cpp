@@ -4,6 +4,7 @@
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/save/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MainMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
@@ -18,10 +19,6 @@ const char *const DifficultyMenuHandler::kEvents[7] = {"DifficultyElite",
                                                         "OnClickMainMenu_ConfirmNewGameNo"};
 
 namespace {
-
-// The campaign's first level and its sky, where every new game begins.
-const char *const kNewGameMap = "level1";
-const char *const kNewGameSky = "skydome_mars";
 
 const CheckpointFileId kCampaignFile = 0;
 const CheckpointFileId kBonusFile = 1;
@@ -71,8 +68,9 @@ void DifficultyMenuHandler::Reset() { ShowConfirmation(false); }
 void DifficultyMenuHandler::SetIsFromMainMenu() {
     SetCheckpointFileId(kCampaignFile);
     startingMapSource = FromMainMenu;
-    startingMap = kNewGameMap;
-    startingSky = kNewGameSky;
+    // Every new game begins at the campaign's first level.
+    startingMap = CampaignLevel(0).name;
+    startingSky = CampaignLevel(0).sky;
     DimLockedBars();
 }
 

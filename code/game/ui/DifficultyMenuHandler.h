@@ -6,6 +6,7 @@
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/save/LevelList.h"
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;
@@ -35,7 +36,8 @@ public:
     void Initialize() override;
     // The choosing state: confirmation hidden, difficulty buttons shown.
     void Reset();
-    // A new game: "level1" on checkpoint file 0, Back closes the view.
+    // A new game: the campaign's first level on checkpoint file 0, Back
+    // closes the view.
     void SetIsFromMainMenu();
     // One level of the level select (file 0) or of the bonus maps (file 1);
     // opens the view through the main menu first.
@@ -61,7 +63,7 @@ public:
     boost::weak_ptr<UIElement> selectionButtons;
     boost::weak_ptr<UIElement> confirmWindow;
     Properties pendingRequest;
-    std::string startingMap = "level1";
+    std::string startingMap = CampaignLevel(0).name;
     std::string startingSky;
     StartingMapSource startingMapSource = FromMainMenu;
 

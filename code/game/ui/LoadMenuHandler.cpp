@@ -5,6 +5,7 @@
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
+#include "code/game/save/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
@@ -12,17 +13,6 @@
 
 const char *const LoadMenuHandler::kEvents[4] = {"OnClickLoadMenu_LoadGame", "OnClickLoadMenu_NextLevel",
                                                  "OnClickLoadMenu_PrevLevel", "FBack"};
-
-namespace {
-
-// Each level's script name, which is also the key of its title.
-const char *const LEVEL_NAMES[LoadMenuHandler::kLevelCount] = {"level1", "level2", "level3", "level4",
-                                                               "level5", "level6", "level7", "level8"};
-
-const char *const kSkyboxes[LoadMenuHandler::kLevelCount] = {
-    "skydome_mars", "skydome_mars", "", "", "skydome_hell", "skydome_hell", "", "skydome_mars"};
-
-}  // namespace
 
 std::string GetLocalizedStringForDifficultyTag(const std::string &tag) {
     if (tag == "cadet") return "DIFF_EASY";
@@ -32,9 +22,16 @@ std::string GetLocalizedStringForDifficultyTag(const std::string &tag) {
     return tag;
 }
 
-void ShowLevelRecord(const std::string &level, const boost::weak_ptr<UIElement> &scoreText,
-                     const boost::weak_ptr<UIElement> &parTimeText, const boost::weak_ptr<UIElement> &difficultyText,
-                     const boost::weak_ptr<UIElement> &secretsText, const boost::weak_ptr<UIElement> &rankText) {
+void LevelRecordWidgets::Find(const std::string &score, const std::string &parTime, const std::string &difficulty,
+                              const std::string &secrets, const std::string &rank) {
+    scoreText = FindMenuWidget(score);
+    parTimeText = FindMenuWidget(parTime);
+    difficultyText = FindMenuWidget(difficulty);
+    secretsText = FindMenuWidget(secrets);
+    rankText = FindMenuWidget(rank);
+}
+
+void LevelRecordWidgets::Show(const std::string &level) const {
     const Properties stats = GetLevelStats(level);
     unsigned int score = 0;
     std::string parTime, secrets, difficulty, rank;
@@ -50,10 +47,12 @@ void ShowLevelRecord(const std::string &level, const boost::weak_ptr<UIElement> 
     SetTextOnUIElement(rankText, rank);
 }
 
-std::string LoadMenuHandler::GetScriptLevelNameForIndex(int index) { return "level" + std::to_string(index + 1); }
+std::string LoadMenuHandler::GetScriptLevelNameForIndex(int index) {
+    return index >= 0 && index < kLevelCount ? CampaignLevel(index).name : "";
+}
 
 std::string LoadMenuHandler::GetScriptSkyboxNameForIndex(int index) {
-    return index >= 0 && index < kLevelCount ? kSkyboxes[index] : "";
+    return index >= 0 && index < kLevelCount ? CampaignLevel(index).sky : "";
 }
 
 LoadMenuHandler::LoadMenuHandler() {
@@ -71,24 +70,16 @@ LoadMenuHandler::~LoadMenuHandler() {
 }
 
 void LoadMenuHandler::Initialize() {
-    for (int i = 0; i < kLevelCount; ++i) thumbnails[i] = FindMenuWidget("thumbnail_lvl_0" + std::to_string(i + 1));
+    for (int i = 0; i < kLevelCount; ++i) thumbnails[i] = FindMenuWidget(CampaignLevel(i).picture);
     lockOverlay = FindMenuWidget("thumbnail_lvl_lock");
     titleText = FindMenuWidget("TextLevelTitle");
-    difficultyText = FindMenuWidget("TextDifficultyNR");
-    secretsText = FindMenuWidget("TextSecretsCR");
-    parTimeText = FindMenuWidget("TextParCR");
-    rankText = FindMenuWidget("TextRankStatsR");
-    scoreText = FindMenuWidget("TextScoreNR");
+    record.Find("TextScoreNR", "TextParCR", "TextDifficultyNR", "TextSecretsCR", "TextRankStatsR");
     UpdateScreen();
 }
 
 void LoadMenuHandler::Shutdown() {
     titleText.reset();
-    scoreText.reset();
-    parTimeText.reset();
-    difficultyText.reset();
-    secretsText.reset();
-    rankText.reset();
+    record = LevelRecordWidgets();
     lockOverlay.reset();
 }
 
@@ -102,9 +93,9 @@ void LoadMenuHandler::UpdateScreen() {
     SetElementVisible(thumbnails[currentLevel], true);
     const std::string level = GetScriptLevelNameForIndex(currentLevel);
     const bool unlocked = IsFreeplayLevelUnlocked(level);
-    SetTextOnUIElement(titleText, unlocked ? LEVEL_NAMES[currentLevel] : "LOCKED");
+    SetTextOnUIElement(titleText, unlocked ? CampaignLevel(currentLevel).title : "LOCKED");
     SetElementVisible(lockOverlay, !unlocked);
-    ShowLevelRecord(level, scoreText, parTimeText, difficultyText, secretsText, rankText);
+    record.Show(level);
 }
 
 void LoadMenuHandler::OnClickLoadMenu_LoadGame(SystemEventData &) {

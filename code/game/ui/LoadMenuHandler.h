@@ -4,6 +4,7 @@
 
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/save/LevelList.h"
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;
@@ -12,19 +13,29 @@ class UIElement;
 // "DIFF_HARD"); any other text, such as "NO_SCORE", comes back unchanged.
 std::string GetLocalizedStringForDifficultyTag(const std::string &tag);
 
-// Writes the best result saved for the level into the five text elements:
-// the score in digits ("0" without a record), then the texts as saved.
-void ShowLevelRecord(const std::string &level, const boost::weak_ptr<UIElement> &scoreText,
-                     const boost::weak_ptr<UIElement> &parTimeText, const boost::weak_ptr<UIElement> &difficultyText,
-                     const boost::weak_ptr<UIElement> &secretsText, const boost::weak_ptr<UIElement> &rankText);
+// The five texts a view shows a level's best result in.
+struct LevelRecordWidgets {
+    // Looks the texts up by their names.
+    void Find(const std::string &score, const std::string &parTime, const std::string &difficulty,
+              const std::string &secrets, const std::string &rank);
+    // Writes the best result saved for the level: the score in digits ("0"
+    // without a record), then the texts as saved.
+    void Show(const std::string &level) const;
+
+    boost::weak_ptr<UIElement> scoreText;
+    boost::weak_ptr<UIElement> parTimeText;
+    boost::weak_ptr<UIElement> difficultyText;
+    boost::weak_ptr<UIElement> secretsText;
+    boost::weak_ptr<UIElement> rankText;
+};
 
 // The front end's free-play view: one campaign level at a time with its
-// picture, title and best result; previous and next wrap round the eight
-// levels, and choosing an unlocked level opens the difficulty view for it.
+// picture, title and best result; previous and next wrap round the
+// campaign, and choosing an unlocked level opens the difficulty view for it.
 // A locked level is shown with its picture dimmed under the lock.
 class LoadMenuHandler : public EventClient<SystemEventData>, public MenuHandler {
 public:
-    static const int kLevelCount = 8;
+    static const int kLevelCount = kCampaignLevelCount;
     // The four click events, in the order they are added and subscribed.
     static const char *const kEvents[4];
 
@@ -43,17 +54,14 @@ public:
     void OnClickLoadMenu_PrevMap(SystemEventData &);
     void OnClickLoadMenu_Back(SystemEventData &);
 
-    // "level1" for index 0; the sky each campaign level loads with.
+    // The campaign level by place ("level1" for index 0) and the sky it loads
+    // with; empty past the campaign.
     static std::string GetScriptLevelNameForIndex(int index);
     static std::string GetScriptSkyboxNameForIndex(int index);
 
     boost::weak_ptr<UIElement> thumbnails[kLevelCount];
     int currentLevel = 0;
     boost::weak_ptr<UIElement> titleText;
-    boost::weak_ptr<UIElement> scoreText;
-    boost::weak_ptr<UIElement> parTimeText;
-    boost::weak_ptr<UIElement> difficultyText;
-    boost::weak_ptr<UIElement> secretsText;
-    boost::weak_ptr<UIElement> rankText;
+    LevelRecordWidgets record;
     boost::weak_ptr<UIElement> lockOverlay;
 };

@@ -4,6 +4,7 @@
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
+#include "code/game/save/LevelList.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
 #include "code/game/ui/LoadMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
@@ -14,30 +15,18 @@ const char *const MapsMenuHandler::kEvents[5] = {"MBack", "OnClickMaps_PageDown"
 
 namespace {
 
-// The bonus maps: the level's script name (also its title's key), the
-// material of its picture and its sky (empty: none).
-struct BonusMap {
-    const char *levelName;
-    const char *thumbnailMaterial;
-    const char *skybox;
-};
-const BonusMap kBonusMaps[] = {{"level9", "mmui_thumbnail_lvl_09", ""}};
-
 void FindRow(MapsMenuHandler::MapInfoWidgets &row, const std::string &suffix) {
     row.thumbnail = FindMenuWidget("thumb_Bonuslvl" + suffix);
     row.titleText = FindMenuWidget("TextBLevelTitle" + suffix);
-    row.difficultyText = FindMenuWidget("TextDifficultyBMD" + suffix);
-    row.rankText = FindMenuWidget("TextRankStatsBM" + suffix);
-    row.scoreText = FindMenuWidget("TextScoreBMS" + suffix);
-    row.parTimeText = FindMenuWidget("TextParBMC" + suffix);
-    row.secretsText = FindMenuWidget("TextSecretsBMS" + suffix);
+    row.record.Find("TextScoreBMS" + suffix, "TextParBMC" + suffix, "TextDifficultyBMD" + suffix,
+                    "TextSecretsBMS" + suffix, "TextRankStatsBM" + suffix);
 }
 
 void ReleaseRow(MapsMenuHandler::MapInfoWidgets &row) { row = MapsMenuHandler::MapInfoWidgets(); }
 
 }  // namespace
 
-int MapsMenuHandler::GetMapCount() { return int(sizeof kBonusMaps / sizeof kBonusMaps[0]); }
+int MapsMenuHandler::GetMapCount() { return kBonusLevelCount; }
 
 MapsMenuHandler::MapsMenuHandler() {
     static const MenuEvent<MapsMenuHandler> events[] = {{kEvents[0], &MapsMenuHandler::OnMapsMenu_Back},
@@ -76,14 +65,13 @@ void MapsMenuHandler::UpdateMapWidgets(const MapInfoWidgets &widgets, int mapInd
         SetElementVisible("MapsMenuRow2", false);
         return;
     }
-    const BonusMap &map = kBonusMaps[mapIndex];
+    const LevelInfo &map = BonusLevel(mapIndex);
     SetElementVisible("MapsMenuRow1", true);
     SetElementVisible("MapsMenuRow2", true);
-    SetTextOnUIElement(widgets.titleText, map.levelName);
+    SetTextOnUIElement(widgets.titleText, map.title);
     SetElementDim(widgets.thumbnail, false);
-    SetElementMaterial(widgets.thumbnail, map.thumbnailMaterial);
-    ShowLevelRecord(map.levelName, widgets.scoreText, widgets.parTimeText, widgets.difficultyText,
-                    widgets.secretsText, widgets.rankText);
+    SetElementMaterial(widgets.thumbnail, std::string("mmui_") + map.picture);
+    widgets.record.Show(map.name);
 }
 
 void MapsMenuHandler::OnMapsMenu_Back(SystemEventData &) { SendMenuEvent("OnClickMainMenu_Maps"); }
@@ -108,6 +96,5 @@ void MapsMenuHandler::SelectMap(int mapIndex) {
     // A row without a map (the second one on a last, odd page) chooses nothing.
     if (mapIndex < 0 || mapIndex >= GetMapCount()) return;
     if (MenuHost *game = MenuGame())
-        game->GetDifficultyMenu().SetStartingMapFromMaps(kBonusMaps[mapIndex].levelName,
-                                                           kBonusMaps[mapIndex].skybox);
+        game->GetDifficultyMenu().SetStartingMapFromMaps(BonusLevel(mapIndex).name, BonusLevel(mapIndex).sky);
 }

@@ -3,6 +3,7 @@
 
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/ui/LoadMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;
@@ -17,11 +18,7 @@ public:
     struct MapInfoWidgets {
         boost::weak_ptr<UIElement> thumbnail;
         boost::weak_ptr<UIElement> titleText;
-        boost::weak_ptr<UIElement> difficultyText;
-        boost::weak_ptr<UIElement> rankText;
-        boost::weak_ptr<UIElement> scoreText;
-        boost::weak_ptr<UIElement> parTimeText;
-        boost::weak_ptr<UIElement> secretsText;
+        LevelRecordWidgets record;
     };
 
     // The five click events, in the order they are added and subscribed.

@@ -6,6 +6,7 @@
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/player/Player.h"
+#include "code/game/save/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/save/StatsTracker.h"
 #include "code/game/ui/LevelScore.h"
@@ -241,17 +242,11 @@ void StatsMenuHandler::OnClickNextLevel(SystemEventData &) {
 }
 
 void StatsMenuHandler::GetPropertiesForNextLevel(const std::string &level, Properties &bag) {
-    static const struct {
-        const char *level, *next, *sky;
-    } kNext[] = {{"level1", "level2", "skydome_mars"}, {"level2", "level3", ""},
-                 {"level3", "level4", ""},             {"level4", "level5", "skydome_hell"},
-                 {"level5", "level6", "skydome_hell"}, {"level6", "level7", ""},
-                 {"level7", "level8", "skydome_mars"}};
-    for (const auto &entry : kNext) {
-        if (level != entry.level) continue;
-        bag.Set("mapname", entry.next);
-        bag.Set("skyname", entry.sky);
+    const LevelInfo *next = NextLevel(level);
+    if (!next) {
+        bag.Set("mapname", "mainmenu");
         return;
     }
-    bag.Set("mapname", "mainmenu");
+    bag.Set("mapname", next->name);
+    bag.Set("skyname", next->sky);
 }

@@ -82,8 +82,9 @@ public:
     void Tick();
     void OnTap(Properties &);
     void OnClickNextLevel(SystemEventData &);
-    // The level after `level` ("mapname", and "skyname" for campaign levels
-    // 1 to 7); the front end after the last level or any other name.
+    // The campaign level after `level` ("mapname" and "skyname"); the front
+    // end ("mapname" only) after the campaign's last level, a bonus map or
+    // any other name.
     static void GetPropertiesForNextLevel(const std::string &level, Properties &bag);
 
     bool IsRevealing() const { return revealing; }

@@ -2,6 +2,7 @@
 
 #include "FrontEndKit.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/save/LevelList.h"
 
 namespace {
 
@@ -81,6 +82,22 @@ TEST_F(DebugMenuTest, LevelCommandsRequestTheirLevelSkyAndDifficulty) {
         EXPECT_EQ(game->GetDifficulty(), c.difficulty);
         EXPECT_FALSE(Visible("DebugMenu"));
         EXPECT_TRUE(game->GetFader().active);
+    }
+}
+
+// One command a campaign level, each named by its place in the list.
+TEST_F(DebugMenuTest, EveryCampaignLevelHasItsCommand) {
+    LoadFrontEnd();
+    for (int i = 0; i < kCampaignLevelCount; ++i) {
+        const LevelInfo &level = CampaignLevel(i);
+        SCOPED_TRACE(level.name);
+        RunPendingLoad();
+        game->SetDifficulty("elite");
+        Send(DebugMenuHandler::GetLevelEventName(i).c_str());
+        EXPECT_TRUE(game->IsLevelLoadPending());
+        EXPECT_EQ(game->GetDeferredMapName(), level.name);
+        EXPECT_EQ(game->GetDeferredSkyName(), level.sky);
+        EXPECT_EQ(game->GetDifficulty(), "trooper");
     }
 }
 

@@ -1,8 +1,10 @@
 #include "code/game/ui/LoadMenuHandler.h"
 
+#include "Engine/Material.h"
 #include "Engine/UITextBox.h"
 #include "FrontEndKit.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/save/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MapsMenuHandler.h"
 
@@ -169,6 +171,33 @@ TEST_F(LevelListsTest, TheBonusMapsShowOneMapOnOnePageAndChooseLevel9OnTheBonusF
     Touch("MainMenu_button_maps_01");
     Touch("MapsGameMenu_back");
     EXPECT_TRUE(AtRoot());
+}
+
+// Both views show the levels of the one list: each campaign level's own
+// picture and title in turn, then the bonus maps with theirs.
+TEST_F(LevelListsTest, TheViewsShowTheLevelsOfTheList) {
+    YouAreADirtyCheater();
+    LoadFrontEnd();
+    Touch("MainMenu_button_free_play_01");
+    for (int i = 0; i < kCampaignLevelCount; ++i) {
+        const LevelInfo &level = CampaignLevel(i);
+        SCOPED_TRACE(level.name);
+        EXPECT_EQ(LoadMenuHandler::GetScriptLevelNameForIndex(i), level.name);
+        EXPECT_EQ(LoadMenuHandler::GetScriptSkyboxNameForIndex(i), level.sky);
+        EXPECT_TRUE(Visible(level.picture));
+        EXPECT_EQ(Text("TextLevelTitle"), level.title);
+        Touch("LoadGameMenu_next");
+    }
+    EXPECT_TRUE(Visible(CampaignLevel(0).picture));
+    Touch("LoadGameMenu_back");
+
+    Touch("MainMenu_button_maps_01");
+    ASSERT_EQ(MapsMenuHandler::GetMapCount(), kBonusLevelCount);
+    const LevelInfo &map = BonusLevel(0);
+    EXPECT_EQ(Text("TextBLevelTitle_01"), map.title);
+    boost::shared_ptr<Material> picture;
+    ASSERT_TRUE(game->resources.GetResource(std::string("mmui_") + map.picture, picture));
+    EXPECT_EQ(Widget("thumb_Bonuslvl_01")->material, picture);
 }
 
 TEST_F(LevelListsTest, DifficultyTagsShowTheirDisplayKeys) {

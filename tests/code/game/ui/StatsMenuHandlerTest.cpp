@@ -6,6 +6,7 @@
 #include "FrontEndKit.h"
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/save/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 
 namespace {
@@ -210,6 +211,22 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
     EXPECT_EQ(Text("StatsScreen_next_text"), GetLocalizedStringForKey("ST_MAIN_MENU"));
     Send("NextLevel");
     EXPECT_EQ(game->GetDeferredMapName(), "mainmenu");
+}
+
+// Each level of the list leads to the next campaign level with its sky; the
+// campaign's last level and the bonus maps lead to the front end.
+TEST(StatsScreenNextLevel, FollowsTheLevelList) {
+    for (const LevelInfo &level : kLevelList) {
+        SCOPED_TRACE(level.name);
+        Properties bag;
+        StatsMenuHandler::GetPropertiesForNextLevel(level.name, bag);
+        const LevelInfo *next = NextLevel(level.name);
+        std::string map, sky = "(not set)";
+        bag.Get("mapname", map);
+        bag.Get("skyname", sky);
+        EXPECT_EQ(map, next ? next->name : "mainmenu");
+        EXPECT_EQ(sky, next ? next->sky : "(not set)");
+    }
 }
 
 TEST_F(StatsScreenTest, NextLevelBeforeAnyScoreOnlyStopsTheTrack) {
