@@ -445,25 +445,19 @@ private:
 
 BotReport PlayBot(const BotOptions &options) {
     BotReport report;
-    Recording rec;
-    rec.startLevel = options.level;
+    Recording rec = StillRecording(options.level, options.passes, options.drawEvery);
     rec.documents = options.documents;
-    rec.passes = options.passes;
-    rec.drawEvery = options.drawEvery;
-    rec.sway = false;
-    rec.holdStill = true;
     rec.window = true;
-    std::unique_ptr<Bot> bot;
     rec.more = [&](ShellHeadless &shell) {
-        bot.reset(new Bot(options, report, shell));
-        shell.SetPassHook([&](int pass) { bot->Pass(pass); });
         // The aim keys' controls send their tilt only once some key is recorded.
         shell.AddKey(0, kKeyFire, false);
         if (options.more) options.more(shell);
     };
-    RequestShellTermination(false);
-    PlayRecording(rec);
-    RequestShellTermination(false);
+    std::unique_ptr<Bot> bot;
+    PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
+        if (!bot) bot.reset(new Bot(options, report, shell));
+        bot->Pass(pass);
+    });
     return report;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Target/desktop/DesktopFolders.h"
+#include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
@@ -21,6 +22,17 @@ namespace {
 const int kScale = 4;  // references are kept at a quarter of each side
 
 }  // namespace
+
+Recording StillRecording(const std::string &level, int passes, int drawEvery) {
+    Recording recording;
+    recording.startLevel = level;
+    recording.passes = passes;
+    recording.drawEvery = drawEvery;
+    // No sway: the device rests at the sway's first tilt.
+    recording.sway = false;
+    recording.holdStill = true;
+    return recording;
+}
 
 ShellTouchEvent Touch(float x, float y, int phase) {
     ShellTouchEvent e;
@@ -138,6 +150,19 @@ std::vector<HeadlessFrame> PlayRecording(const Recording &recording) {
     std::vector<HeadlessFrame> small;
     for (const HeadlessFrame &f : shell.Frames()) small.push_back(Shrink(f));
     return small;
+}
+
+std::vector<HeadlessFrame> PlayLooking(Recording recording, const std::function<void(ShellHeadless &, int pass)> &look) {
+    const std::function<void(ShellHeadless &)> more = recording.more;
+    recording.more = [&](ShellHeadless &shell) {
+        if (more) more(shell);
+        shell.SetPassHook([&](int pass) { look(shell, pass); });
+    };
+    // A termination asked for by an earlier play must not end this one, nor this one's the next.
+    RequestShellTermination(false);
+    std::vector<HeadlessFrame> frames = PlayRecording(recording);
+    RequestShellTermination(false);
+    return frames;
 }
 
 }  // namespace testkit

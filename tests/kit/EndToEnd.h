@@ -3,6 +3,7 @@
 // captured at chosen passes. Shared by the end-to-end tests.
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,13 @@ struct Recording {
     std::function<void(ShellHeadless &)> more;
 };
 
+// Draws only the captured passes, as a recording's drawEvery.
+const int kOnlyCaptures = INT_MAX;
+
+// A recording that many passes long of the device held still (no sway), from
+// the start of the level (empty: the main menu), drawn every drawEvery-th pass.
+Recording StillRecording(const std::string &level, int passes, int drawEvery = 30);
+
 // One finger at a screen point in the given phase (0 down, 3 up).
 ShellTouchEvent Touch(float x, float y, int phase);
 // A finger down on the point at pass, lifted two passes later.
@@ -51,6 +59,11 @@ void Tap(ShellHeadless &shell, int pass, float x, float y);
 // Plays the recording once with a fresh game; the captured frames at quarter
 // size. The documents folder is left as the game wrote it when one is given.
 std::vector<HeadlessFrame> PlayRecording(const Recording &recording);
+
+// Plays the recording (its own more first) with a look at the game before
+// each pass, on the game thread while the game waits; a look may end the play
+// early with RequestShellTermination(true).
+std::vector<HeadlessFrame> PlayLooking(Recording recording, const std::function<void(ShellHeadless &, int pass)> &look);
 
 // Quarter-size image: the mean of each 4 x 4 block.
 HeadlessFrame Shrink(const HeadlessFrame &frame);

@@ -27,6 +27,16 @@ uint32_t GlFixture::PixelAt(int x, int y) const {
     return Rgba(p[0], p[1], p[2], p[3]);
 }
 
+void GlFixture::ClearForScreenPoints(float r, float g, float b) const {
+    glClearColor(r, g, b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, float(mWidth), float(mHeight), 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 bool NearColour(uint32_t a, uint32_t b, int tolerance) {
     for (int shift = 0; shift < 32; shift += 8) {
         int ca = int((a >> shift) & 0xFF), cb = int((b >> shift) & 0xFF);

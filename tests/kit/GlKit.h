@@ -17,6 +17,9 @@ protected:
     // RGBA bytes of the pixel at (x, y), origin at the bottom left.
     uint32_t PixelAt(int x, int y) const;
     std::vector<uint8_t> ReadPixels() const;
+    // The surface cleared to the colour, drawn on in screen points (origin
+    // at the top left) with an identity model-view.
+    void ClearForScreenPoints(float r, float g, float b) const;
 
     EglHeadless mGl;
     int mWidth = 480;

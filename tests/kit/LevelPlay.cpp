@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Engine/UIElement.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
@@ -79,6 +80,13 @@ void StartWhenLoaded(TolvaneGame &game, const std::string &level) {
     if (game.GetLevelName() == level && game.IsPaused() && game.GetLoadScreen().enabled && !game.IsLevelLoadPending() &&
         !game.IsCheckpointLoadPending())
         game.StartLevel();
+}
+
+bool TapWidget(ShellHeadless &shell, TolvaneGame &game, const std::string &name, int pass) {
+    boost::shared_ptr<UIElement> widget;
+    if (!game.resources.GetResource(name, widget)) return false;
+    Tap(shell, pass, 0.5f * (widget->boundsMin.x + widget->boundsMax.x), 0.5f * (widget->boundsMin.y + widget->boundsMax.y));
+    return true;
 }
 
 float RailPosition(TolvaneGame &game) {
@@ -250,6 +258,49 @@ std::string FaultLines(const std::string &lines, const std::vector<std::string> 
         if (fault && !excused) found += line + "\n";
     }
     return found;
+}
+
+BotReport ExpectTheBotReachesTheStatisticsScreen(const BotOptions &options, const std::vector<std::string> &allowed,
+                                                 std::string *lines) {
+    std::string printed;
+    const BotReport report = PlayBotPrinting(options, printed);
+    EXPECT_EQ(FaultLines(printed, allowed), "");
+    ExpectStatisticsReachedAlive(report);
+    ExpectNothingFromOutOfSight(report);
+    PrintRide(options, report);
+    if (lines) *lines = printed;
+    return report;
+}
+
+ChallengeRun ExpectTheBotPassesTheChallenge(const std::string &title, const std::string &level,
+                                            const BotOptions &options, const std::vector<std::string> &allowed) {
+    const ChallengeRun run = PlayChallenge(title, options);
+    EXPECT_EQ(FaultLines(run.lines, allowed), "");
+    ExpectPassedAndSaved(run, title, level);
+    return run;
+}
+
+void ExpectTheCheckpointReloadsWithTheInventory(const CheckpointReload &reload, const Held &stored) {
+    bool levelIn = false;
+    Held reloaded;
+    PlayProbed(reload.level, reload.passes, [&](int pass, TolvaneGame &game) {
+        if (reload.look) reload.look(pass, game);
+        if (pass == 50) {
+            Equip(game, stored);
+            if (reload.save) reload.save(game);
+        }
+        if (pass == reload.loadPass) {
+            Equip(game, Held{"minigun", 2, 7});
+            game.DeferLoadCheckpoint(true);
+        }
+        if (pass > reload.loadPass) StartWhenLoaded(game, reload.level);
+        if (pass == reload.lookPass) {
+            levelIn = game.GetLevelName() == reload.level && !game.IsLevelSetupInProgress();
+            reloaded = Holding(game);
+        }
+    }, reload.play);
+    EXPECT_TRUE(levelIn) << reload.level << " is not in again at pass " << reload.lookPass;
+    EXPECT_EQ(reloaded, stored);
 }
 
 std::ostream &operator<<(std::ostream &out, const Held &held) {

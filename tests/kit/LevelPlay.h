@@ -49,6 +49,9 @@ Player *ThePlayer(TolvaneGame &game);
 bool Exists(TolvaneGame &game, const std::string &name);
 // A level loaded behind its loading screen starts as the screen's tap would.
 void StartWhenLoaded(TolvaneGame &game, const std::string &level);
+// A finger down on the middle of the game's widget of that name at pass,
+// lifted two passes later; false when the game has no such widget.
+bool TapWidget(ShellHeadless &shell, TolvaneGame &game, const std::string &name, int pass);
 // How far along its rail the camera is.
 float RailPosition(TolvaneGame &game);
 // The checkpoint record in the documents folder; false when there is none whole.
@@ -126,6 +129,25 @@ const std::vector<std::string> kMissedSound = {"Failed to get event"};
 // ended by a newline, but those holding every one of the allowed words.
 std::string FaultLines(const std::string &lines, const std::vector<std::string> &allowed = kMissedSound);
 
+// Cadet by a player who never dodges, Trooper by one who does: the two rides
+// each level is played on.
+const std::vector<Ride> kCadetAndTrooper = {{"cadet", false}, {"trooper", true}};
+
+// The bot's ride reaches the statistics screen alive, printing no fault line
+// but the allowed ones, and nothing reaches the player from out of his sight;
+// one line of how it went is printed. The report, and what it printed when
+// lines is given, for the level's own checks.
+BotReport ExpectTheBotReachesTheStatisticsScreen(const BotOptions &options,
+                                                 const std::vector<std::string> &allowed = kMissedSound,
+                                                 std::string *lines = nullptr);
+
+// The level's challenge of that title played by the bot is passed and saved
+// (as ExpectPassedAndSaved), printing no fault line but the allowed ones; the
+// run, for the level's own checks.
+ChallengeRun ExpectTheBotPassesTheChallenge(const std::string &title, const std::string &level,
+                                            const BotOptions &options,
+                                            const std::vector<std::string> &allowed = kMissedSound);
+
 }  // namespace testkit
 
 namespace testkit {
@@ -140,5 +162,25 @@ std::ostream &operator<<(std::ostream &out, const Held &held);
 Held Holding(TolvaneGame &game);
 // Puts the weapon in hand with the given reserve.
 void Equip(TolvaneGame &game, const Held &held);
+
+// A level's checkpoint saved and loaded back as after a death, in one play
+// of the level from its start: at pass 50 the player is handed the stored
+// inventory and save has the checkpoint saved (the ride set down on its
+// trigger, or the save made outright); at the load pass the player is handed
+// other things (a minigun, 2 shells, 7 bullets) and the checkpoint is loaded,
+// its level started once in. look sees the game at every pass, before that.
+struct CheckpointReload {
+    std::string level;
+    int passes = 260;
+    std::function<void(TolvaneGame &)> save;
+    int loadPass = 60;
+    // The pass at which the reload is looked at.
+    int lookPass = 250;
+    Probe look;
+    ProbedPlay play;
+};
+// At the look pass the level is in and set up, and the player holds what
+// was stored.
+void ExpectTheCheckpointReloadsWithTheInventory(const CheckpointReload &reload, const Held &stored);
 
 }  // namespace testkit

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "Engine/Application.h"
+#include "Engine/InputEvent.h"
+#include "code/game/TolvaneGame.h"
 #include "formats/MapWriter.h"
 #include "formats/XanWriter.h"
 #include "kit/GameStart.h"
@@ -35,6 +38,16 @@ TolvaneGame *RealGame::Start() {
 void RealGame::Stop() {
     StopGameApplication();
     game = nullptr;
+}
+
+void RealGame::Ticks(int n) {
+    for (int i = 0; i < n; ++i) game->Tick();
+}
+
+void RealGame::Tap() {
+    EV_ClickEnd end;
+    end.clicks.push_back(ClickData(Vector2(10, 10), kTouchPhaseEnded));
+    gApplication->OSEvent(end);
 }
 
 }  // namespace testkit

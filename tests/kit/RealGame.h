@@ -26,6 +26,10 @@ public:
     // Shuts the application down and lets it go, with checkpoint file 0
     // chosen again; nothing when it is not running.
     void Stop();
+    // The game ticked n times.
+    void Ticks(int n);
+    // A finger lifted from the screen, as the loading screen takes its tap.
+    void Tap();
 
     TempDir docs;
     MemoryFiles files;

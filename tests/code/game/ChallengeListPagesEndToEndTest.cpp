@@ -5,10 +5,8 @@
 // (tests/data/e2e/challenges_page<N>.png). Only those frames are drawn.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 
-#include "Engine/UIElement.h"
 #include "Target/desktop/ShellSignals.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/challenge/ChallengeManager.h"
@@ -22,47 +20,32 @@ const int kRowsPerPage = 4;
 const int kOpenPass = 40;
 const int kPagePasses = 30;
 
-// A finger down on the widget's centre at pass, lifted two passes later.
-bool TapWidget(ShellHeadless &shell, TolvaneGame &game, const char *name, int pass) {
-    boost::shared_ptr<UIElement> widget;
-    if (!game.resources.GetResource(name, widget)) return false;
-    const float x = 0.5f * (widget->boundsMin.x + widget->boundsMax.x);
-    const float y = 0.5f * (widget->boundsMin.y + widget->boundsMax.y);
-    testkit::Tap(shell, pass, x, y);
-    return true;
-}
-
 TEST(ChallengeListPagesEndToEnd, EveryPageOfTheListLooksAsRecorded) {
     testkit::Recording rec;
     rec.passes = kOpenPass + kPagePasses * 12;
-    rec.drawEvery = INT_MAX;
+    rec.drawEvery = testkit::kOnlyCaptures;
     rec.sway = false;
     rec.window = true;
     int pages = 0, lastPass = -1;
     bool opened = false;
-    rec.more = [&](ShellHeadless &shell) {
-        shell.SetPassHook([&](int pass) {
-            TolvaneGame *game = testkit::Game();
-            if (!game) return;
-            if (pass == kOpenPass - 10 && game->GetLevelName() == "mainmenu")
-                opened = TapWidget(shell, *game, "MainMenu_button_challenge_01", pass);
-            // Once open, every page is planned: a turn, then its frame.
-            if (pass == kOpenPass && opened && game->GetChallengeManager()) {
-                const int total = game->GetChallengeManager()->GetNumTotal();
-                pages = (total + kRowsPerPage - 1) / kRowsPerPage;
-                for (int page = 0; page < pages; ++page) {
-                    const int shown = kOpenPass + kPagePasses * page;
-                    if (page > 0) TapWidget(shell, *game, "challenge_down_arrow", shown - kPagePasses / 2);
-                    shell.CaptureFrame(shown + kPagePasses / 2);
-                    lastPass = shown + kPagePasses / 2;
-                }
+    const std::vector<HeadlessFrame> frames = testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
+        TolvaneGame *game = testkit::Game();
+        if (!game) return;
+        if (pass == kOpenPass - 10 && game->GetLevelName() == "mainmenu")
+            opened = testkit::TapWidget(shell, *game, "MainMenu_button_challenge_01", pass);
+        // Once open, every page is planned: a turn, then its frame.
+        if (pass == kOpenPass && opened && game->GetChallengeManager()) {
+            const int total = game->GetChallengeManager()->GetNumTotal();
+            pages = (total + kRowsPerPage - 1) / kRowsPerPage;
+            for (int page = 0; page < pages; ++page) {
+                const int shown = kOpenPass + kPagePasses * page;
+                if (page > 0) testkit::TapWidget(shell, *game, "challenge_down_arrow", shown - kPagePasses / 2);
+                shell.CaptureFrame(shown + kPagePasses / 2);
+                lastPass = shown + kPagePasses / 2;
             }
-            if (lastPass >= 0 && pass > lastPass) RequestShellTermination(true);
-        });
-    };
-    RequestShellTermination(false);
-    const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
-    RequestShellTermination(false);
+        }
+        if (lastPass >= 0 && pass > lastPass) RequestShellTermination(true);
+    });
     ASSERT_TRUE(opened) << "no Challenges button on the main menu";
     ASSERT_GE(pages, 1) << "the challenge list is empty";
     ASSERT_EQ(frames.size(), size_t(pages));

@@ -5,11 +5,9 @@
 // handing the player the inventory the checkpoint kept.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <fstream>
 #include <string>
 
-#include "Engine/UIElement.h"
 #include "Target/desktop/ShellSignals.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/player/Player.h"
@@ -45,12 +43,8 @@ Held Holding(TolvaneGame &game) {
 TEST(CheckpointResumeEndToEnd, Level1FastForwardsToItsCheckpointThenHandsOverTheInventory) {
     const float kSavedRail = 60.0f;
     testkit::TempDir docs;
-    testkit::Recording rec;
+    testkit::Recording rec = testkit::StillRecording(std::string(), 600, testkit::kOnlyCaptures);
     rec.documents = docs.Path();
-    rec.passes = 600;
-    rec.drawEvery = INT_MAX;
-    rec.sway = false;
-    rec.holdStill = true;
     rec.window = true;
 
     struct Seen {
@@ -76,31 +70,28 @@ TEST(CheckpointResumeEndToEnd, Level1FastForwardsToItsCheckpointThenHandsOverThe
         saved.inventory.magazines[1] = 5;
         saved.inventory.health = 64;
         saved.inventory.valid = true;
-        CheckpointRecordBytes bytes;
-        EncodeCheckpointRecord(saved, bytes);
-        std::ofstream(docs.File("checkpoint"), std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        testkit::WriteCheckpointIn(docs.Path(), saved);
     }
-    rec.more = [&](ShellHeadless &shell) {
-        shell.SetPassHook([&](int pass) {
+    std::string errors;
+    {
+        testkit::DebugCapture lines;
+        testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
             TolvaneGame *game = testkit::Game();
             if (!game || pass < 30) return;
-            auto tap = [&](float x, float y) {
-                if (pass < nextTap) return;
-                testkit::Tap(shell, pass, x, y);
-                nextTap = pass + 20;
-            };
             if (game->GetLevelName() == "mainmenu") {
-                boost::shared_ptr<UIElement> resume;
-                if (game->IsLevelLoadPending() || !game->resources.GetResource("MainMenu_button_resume_game_01", resume))
-                    return;
-                tap(0.5f * (resume->boundsMin.x + resume->boundsMax.x), 0.5f * (resume->boundsMin.y + resume->boundsMax.y));
-                seen.resumeTapped = true;
+                if (game->IsLevelLoadPending() || pass < nextTap) return;
+                if (testkit::TapWidget(shell, *game, "MainMenu_button_resume_game_01", pass)) {
+                    seen.resumeTapped = true;
+                    nextTap = pass + 20;
+                }
                 return;
             }
             if (game->GetLevelName() != "level1") return;
             if (game->GetLoadScreen().enabled) {
-                if (game->GetLoadScreen().levelLoaded) tap(240.0f, 160.0f);
+                if (game->GetLoadScreen().levelLoaded && pass >= nextTap) {
+                    testkit::Tap(shell, pass, 240.0f, 160.0f);
+                    nextTap = pass + 20;
+                }
                 return;
             }
             if (seen.startPass < 0 && !game->IsLevelSetupInProgress() && !game->IsPaused()) {
@@ -114,13 +105,6 @@ TEST(CheckpointResumeEndToEnd, Level1FastForwardsToItsCheckpointThenHandsOverThe
                 if (pass >= seen.startPass + 60) RequestShellTermination(true);
             }
         });
-    };
-    std::string errors;
-    {
-        testkit::DebugCapture lines;
-        RequestShellTermination(false);
-        testkit::PlayRecording(rec);
-        RequestShellTermination(false);
         errors = lines.Errors();
     }
     ASSERT_TRUE(seen.resumeTapped) << "no Resume on the main menu";

@@ -5,7 +5,6 @@
 // off the pane comes at once.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <map>
 #include <string>
 
@@ -57,39 +56,24 @@ TEST(Level2OpeningEndToEnd, TheTutorialHoldsTheLevelUntilContinueThenTheSpeakerS
         SetHelpTextEnabled(helpTexts);
         UserDefaults::Standard().Open(std::string());
 
-        testkit::Recording rec;
-        rec.startLevel = "level2";
+        testkit::Recording rec = testkit::StillRecording("level2", 400, testkit::kOnlyCaptures);
         rec.documents = docs.Path();
-        rec.passes = 400;
-        rec.drawEvery = INT_MAX;
-        rec.sway = false;
-        rec.holdStill = true;
         rec.window = true;
         std::map<int, Look> looks;
         int paneFirst = -1, paneGone = -1;
-        rec.more = [&](ShellHeadless &shell) {
-            shell.SetPassHook([&](int pass) {
+        std::string errors;
+        {
+            testkit::DebugCapture lines;
+            testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
                 TolvaneGame *game = testkit::Game();
                 if (!game || game->GetLevelName() != "level2" || game->GetLoadScreen().enabled) return;
                 const Look look = LookAt(*game);
                 looks[pass] = look;
                 if (look.pane && paneFirst < 0) paneFirst = pass;
                 if (!look.pane && paneFirst >= 0 && paneGone < 0) paneGone = pass;
-                auto tap = [&](const char *name) {
-                    boost::shared_ptr<UIElement> button;
-                    if (!game->resources.GetResource(name, button)) return;
-                    const float x = 0.5f * (button->boundsMin.x + button->boundsMax.x);
-                    const float y = 0.5f * (button->boundsMin.y + button->boundsMax.y);
-                    testkit::Tap(shell, pass, x, y);
-                };
-                if (pass == kCalibrate) tap("MainMenu_button_calibrate_01");
-                if (pass == kContinue) tap("TutorialCalibration_continue");
+                if (pass == kCalibrate) testkit::TapWidget(shell, *game, "MainMenu_button_calibrate_01", pass);
+                if (pass == kContinue) testkit::TapWidget(shell, *game, "TutorialCalibration_continue", pass);
             });
-        };
-        std::string errors;
-        {
-            testkit::DebugCapture lines;
-            testkit::PlayRecording(rec);
             errors = lines.Errors();
         }
         ASSERT_TRUE(looks.count(90) && looks.count(kContinue + 10)) << "level2 did not start";

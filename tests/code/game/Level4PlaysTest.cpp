@@ -156,13 +156,9 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
     bool resumed = false, earlierFightsGone = false, summitAhead = false;
     float railAtResume = -1.0f, railLater = -1.0f;
     std::string heldAfterResume;
-    testkit::Recording rec;
     // From the main menu, as its Resume does.
+    testkit::Recording rec = testkit::StillRecording(std::string(), 300, testkit::kOnlyCaptures);
     rec.documents = kept.Path();
-    rec.passes = 300;
-    rec.sway = false;
-    rec.holdStill = true;
-    rec.drawEvery = 1000000;
     rec.more = [&](ShellHeadless &shell) {
         shell.AddCall(60, [] {
             if (TolvaneGame *game = testkit::Game()) game->DeferLoadCheckpoint(false);

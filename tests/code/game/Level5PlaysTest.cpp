@@ -41,17 +41,12 @@ const std::vector<std::string> kMissedSound = {"Failed to get event", "code 83"}
 // On Cadet a player who only aims, fires, reloads, changes weapon and taps
 // the pickups; on Trooper one who also dodges.
 TEST(Level5BotPlay, ReachesTheStatisticsScreenAliveWithoutAnErrorLine) {
-    for (const testkit::Ride &play : {testkit::Ride{"cadet", false}, testkit::Ride{"trooper", true}}) {
+    for (const testkit::Ride &play : testkit::kCadetAndTrooper) {
         SCOPED_TRACE(play.difficulty);
-        const testkit::BotOptions options = testkit::RideOptions("level5", play, 30 * 60 * 5);
-        std::string lines;
-        const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
-        EXPECT_EQ(testkit::FaultLines(lines, kMissedSound), "");
-        testkit::ExpectStatisticsReachedAlive(report);
-        testkit::ExpectNothingFromOutOfSight(report);
+        const testkit::BotReport report =
+            testkit::ExpectTheBotReachesTheStatisticsScreen(testkit::RideOptions("level5", play, 30 * 60 * 5), kMissedSound);
         // It fights its way through.
         EXPECT_GT(report.shotsHit, 0);
-        testkit::PrintRide(options, report);
     }
     // The vault fights back: a player who only watches is hurt on Cadet
     // (one who fights, aiming as at once as the keys and mouse allow, may
@@ -299,12 +294,8 @@ double RedShare(const HeadlessFrame &frame) {
 // its claw landing (the view flashes red). While the ride is held the walls
 // stand still in the picture but the lava flows on.
 TEST(Level5EndToEnd, LooksAsRecorded) {
-    testkit::Recording rec;
-    rec.startLevel = "level5";
-    rec.sway = false;
-    rec.holdStill = true;
+    testkit::Recording rec = testkit::StillRecording("level5", 1431);
     rec.shots = {75, 800, 808, 1420, 1430};
-    rec.passes = 1431;
     const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), rec.shots.size());
     testkit::ExpectLikeReference(frames[0], "level5_start");

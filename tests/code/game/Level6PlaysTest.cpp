@@ -29,35 +29,23 @@ class Level6BotPlay : public ::testing::TestWithParam<testkit::Ride> {};
 // On Cadet by a player who only aims, fires, reloads, changes weapon and
 // taps pickups; on Trooper by one who also dodges.
 TEST_P(Level6BotPlay, ReachesTheStatisticsScreenAlive) {
-    const testkit::BotOptions options = testkit::RideOptions("level6", GetParam(), 30 * 60 * 6);
-    std::string lines;
-    const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
-    EXPECT_EQ(testkit::FaultLines(lines), "");
-    testkit::ExpectStatisticsReachedAlive(report);
-    testkit::ExpectNothingFromOutOfSight(report);
+    const testkit::BotReport report =
+        testkit::ExpectTheBotReachesTheStatisticsScreen(testkit::RideOptions("level6", GetParam(), 30 * 60 * 6));
     // The camera waits for both pairs: none of them is left standing.
     EXPECT_EQ(report.aliveAtEnd.find("vazireru"), std::string::npos) << report.aliveAtEnd;
-    testkit::PrintRide(options, report);
 }
 
-INSTANTIATE_TEST_SUITE_P(Difficulties, Level6BotPlay,
-                         ::testing::Values(testkit::Ride{"cadet", false}, testkit::Ride{"trooper", true}),
-                         testkit::RideName);
+INSTANTIATE_TEST_SUITE_P(Difficulties, Level6BotPlay, ::testing::ValuesIn(testkit::kCadetAndTrooper), testkit::RideName);
 
 // The ride's start in the nave (soot above, embers below) under its caption, the zombies
 // coming up the aisle past the crates under the hole burnt in the roof
 // (the burning sky in it), and the nave further on. Only these frames are
 // drawn.
 TEST(Level6EndToEnd, TheNaveAndItsZombiesUnderTheBurntRoof) {
-    testkit::Recording rec;
-    rec.startLevel = "level6";
-    rec.sway = false;
-    rec.holdStill = true;
-    rec.drawEvery = 1000000;
+    testkit::Recording rec = testkit::StillRecording("level6", 601, testkit::kOnlyCaptures);
     // Fire held down the aisle, where the zombies come.
     rec.presses = {{300, 432, 272, 280}};
     rec.shots = {110, 420, 600};
-    rec.passes = 601;
     const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), 3u);
     testkit::ExpectLikeReference(frames[0], "level6_start");
@@ -73,9 +61,7 @@ TEST(Level6Challenge, TheBotSweepsTheChoirAndPasses) {
     testkit::BotOptions options;
     options.dodge = false;
     options.passes = 30 * 60 * 6;
-    const testkit::ChallengeRun run = testkit::PlayChallenge("Cinder Sweep", options);
-    EXPECT_EQ(testkit::FaultLines(run.lines), "");
-    testkit::ExpectPassedAndSaved(run, "Cinder Sweep", "level6");
+    testkit::ExpectTheBotPassesTheChallenge("Cinder Sweep", "level6", options);
 }
 
 // The checkpoint at the choir's end as the level saves it (the camera on its
@@ -83,41 +69,30 @@ TEST(Level6Challenge, TheBotSweepsTheChoirAndPasses) {
 // the kept inventory, the nave's and the screen's fights are not set up
 // again, the apse's is.
 TEST(Level6Checkpoint, TheChoirsEndCheckpointFastForwardsWithTheInventory) {
-    const testkit::Held stored{"shotgun", 29, 170};
-    testkit::Held reloaded;
     float savedRail = -1.0f, reloadedRail = -1.0f, reloadedZ = 0.0f;
-    bool reloadedLevel = false, naveSetUp = true, screenSetUp = true, apseSetUp = false, novaThere = true;
-    bool loadAsked = false;
-    testkit::PlayProbed("level6", 260, [&](int pass, TolvaneGame &game) {
+    bool naveSetUp = true, screenSetUp = true, apseSetUp = false, novaThere = true;
+    testkit::CheckpointReload reload;
+    reload.level = "level6";
+    reload.save = [&](TolvaneGame &game) {
         TolvaneCamera &camera = game.GetClient()->GetRailCamera();
-        if (pass == 50) {
-            testkit::Equip(game, stored);
-            // Where the rail passes the checkpoint's trigger (z 2240).
-            camera.LoadCheckpoint(250.0f);
-            game.SetLevelCheckpoint(3);
-            ::SaveCheckpoint();
-            camera.SaveCheckpoint(savedRail);
-        }
-        if (pass == 55) testkit::Equip(game, testkit::Held{"minigun", 2, 7});
-        if (pass == 60) {
-            game.DeferLoadCheckpoint(true);
-            loadAsked = true;
-        }
-        if (loadAsked && pass > 60) testkit::StartWhenLoaded(game, "level6");
-        if (pass == 250) {
-            reloadedLevel = game.GetLevelName() == "level6" && !game.IsLevelSetupInProgress();
-            reloaded = testkit::Holding(game);
-            camera.SaveCheckpoint(reloadedRail);
-            reloadedZ = camera.PositionNoOffset().z;
-            naveSetUp = testkit::Exists(game, "t_nave_pews");
-            screenSetUp = testkit::Exists(game, "t_screen_fight");
-            apseSetUp = testkit::Exists(game, "t_apse_fight");
-            novaThere = testkit::Exists(game, "nova_pickup");
-        }
-    });
+        // Where the rail passes the checkpoint's trigger (z 2240).
+        camera.LoadCheckpoint(250.0f);
+        game.SetLevelCheckpoint(3);
+        ::SaveCheckpoint();
+        camera.SaveCheckpoint(savedRail);
+    };
+    reload.look = [&](int pass, TolvaneGame &game) {
+        if (pass != 250) return;
+        TolvaneCamera &camera = game.GetClient()->GetRailCamera();
+        camera.SaveCheckpoint(reloadedRail);
+        reloadedZ = camera.PositionNoOffset().z;
+        naveSetUp = testkit::Exists(game, "t_nave_pews");
+        screenSetUp = testkit::Exists(game, "t_screen_fight");
+        apseSetUp = testkit::Exists(game, "t_apse_fight");
+        novaThere = testkit::Exists(game, "nova_pickup");
+    };
+    testkit::ExpectTheCheckpointReloadsWithTheInventory(reload, testkit::Held{"shotgun", 29, 170});
     EXPECT_NEAR(savedRail, 250.0f, 1.0f);
-    EXPECT_TRUE(reloadedLevel);
-    EXPECT_EQ(reloaded, stored);
     EXPECT_GE(reloadedRail, 250.0f);
     EXPECT_GT(reloadedZ, 2000.0f);
     EXPECT_FALSE(naveSetUp);

@@ -31,26 +31,18 @@ const std::vector<std::string> kAllowed = {"code 83"};
 class Level7BotPlay : public ::testing::TestWithParam<testkit::Ride> {};
 
 TEST_P(Level7BotPlay, ReachesTheStatisticsScreenAlive) {
-    const testkit::BotOptions options = testkit::RideOptions("level7", GetParam(), 30 * 60 * 6);
-    std::string lines;
-    const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
-    EXPECT_EQ(testkit::FaultLines(lines, kAllowed), "");
-    testkit::ExpectStatisticsReachedAlive(report);
-    testkit::ExpectNothingFromOutOfSight(report);
+    const testkit::BotReport report =
+        testkit::ExpectTheBotReachesTheStatisticsScreen(testkit::RideOptions("level7", GetParam(), 30 * 60 * 6), kAllowed);
     EXPECT_GT(report.shotsHit, 0);
-    testkit::PrintRide(options, report);
 }
 
-INSTANTIATE_TEST_SUITE_P(Level7, Level7BotPlay,
-                         ::testing::Values(testkit::Ride{"cadet", false}, testkit::Ride{"trooper", true}),
-                         testkit::RideName);
+INSTANTIATE_TEST_SUITE_P(Level7, Level7BotPlay, ::testing::ValuesIn(testkit::kCadetAndTrooper), testkit::RideName);
 
 TEST(Level7Challenge, TheBotPutsDownEnoughOfTheWorksDeadOnCadet) {
     testkit::BotOptions options;
     options.passes = 30 * 60 * 6;
-    const testkit::ChallengeRun run = testkit::PlayChallenge("Graveyard Shift", options);
-    EXPECT_EQ(testkit::FaultLines(run.lines, kAllowed), "");
-    testkit::ExpectPassedAndSaved(run, "Graveyard Shift", "level7");
+    const testkit::ChallengeRun run =
+        testkit::ExpectTheBotPassesTheChallenge("Graveyard Shift", "level7", options, kAllowed);
     // Passed by the dead it made, not by waiting.
     EXPECT_GT(run.report.kills, 0);
 }
@@ -73,14 +65,9 @@ double FireShare(const HeadlessFrame &frame, int x0, int y0, int x1, int y1) {
 // fire held on the fire button, the minigun flashing at its muzzle; the
 // camera set down before the furnace row, its furnaces burning.
 TEST(Level7EndToEnd, TheYardTheMuzzleFlashAndTheBurningFurnaces) {
-    testkit::Recording rec;
-    rec.startLevel = "level7";
-    rec.sway = false;
-    rec.holdStill = true;
-    rec.drawEvery = 1000000;
+    testkit::Recording rec = testkit::StillRecording("level7", 131, testkit::kOnlyCaptures);
     rec.presses = {{84, 432, 272, 14}};
     rec.shots = {80, 90, 130};
-    rec.passes = 131;
     bool flashed = false;
     rec.more = [&](ShellHeadless &shell) {
         shell.AddCall(89, [&] {
@@ -114,35 +101,28 @@ TEST(Level7EndToEnd, TheYardTheMuzzleFlashAndTheBurningFurnaces) {
 // there; a reload of it comes back at that point of the rail, with what the
 // player then held, and builds nothing of the stretches behind it.
 TEST(Level7Checkpoint, TheLastCheckpointFastForwardsAndHandsOverTheInventory) {
-    const testkit::Held stored{"shotgun", 31, 177};
-    testkit::Held reloaded;
     float savedRail = -1.0f, reloadedRail = -1.0f;
-    bool reloadedLevel = false, behindBuilt = true, aheadBuilt = false;
+    bool behindBuilt = true, aheadBuilt = false;
     int checkpoint = -1;
-    testkit::PlayProbed("level7", 170, [&](int pass, TolvaneGame &game) {
-        if (pass == 50) {
-            testkit::Equip(game, stored);
-            game.GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0, 72, 2100));
-        }
-        if (pass == 58) {
-            savedRail = testkit::RailPosition(game);
-            testkit::Equip(game, testkit::Held{"minigun", 2, 7});
-            game.DeferLoadCheckpoint(true);
-        }
-        if (pass > 58) testkit::StartWhenLoaded(game, "level7");
-        if (pass == 165) {
-            reloadedLevel = game.GetLevelName() == "level7" && !game.IsLevelSetupInProgress();
-            reloaded = testkit::Holding(game);
-            reloadedRail = testkit::RailPosition(game);
-            behindBuilt = game.GetObjectManager().Get("t_works_furnaces") || game.GetObjectManager().Get("t_works_cast");
-            aheadBuilt = bool(game.GetObjectManager().Get("t_works_press"));
-            CheckpointSaveData data;
-            if (ReadCheckpointFromDisk(data)) checkpoint = int(data.checkpointNumber);
-        }
-    });
-    EXPECT_TRUE(reloadedLevel);
+    testkit::CheckpointReload reload;
+    reload.level = "level7";
+    reload.passes = 170;
+    reload.save = [](TolvaneGame &game) {
+        game.GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0, 72, 2100));
+    };
+    reload.loadPass = 58;
+    reload.lookPass = 165;
+    reload.look = [&](int pass, TolvaneGame &game) {
+        if (pass == 58) savedRail = testkit::RailPosition(game);
+        if (pass != 165) return;
+        reloadedRail = testkit::RailPosition(game);
+        behindBuilt = game.GetObjectManager().Get("t_works_furnaces") || game.GetObjectManager().Get("t_works_cast");
+        aheadBuilt = bool(game.GetObjectManager().Get("t_works_press"));
+        CheckpointSaveData data;
+        if (ReadCheckpointFromDisk(data)) checkpoint = int(data.checkpointNumber);
+    };
+    testkit::ExpectTheCheckpointReloadsWithTheInventory(reload, testkit::Held{"shotgun", 31, 177});
     EXPECT_EQ(checkpoint, 3);
-    EXPECT_EQ(reloaded, stored);
     // The saved point is well down the rail (360 frames), and the reload
     // starts there, the ride going on from it.
     EXPECT_GT(savedRail, 200.0f);

@@ -46,13 +46,7 @@ int BossMeterFill(const HeadlessFrame &frame) {
 testkit::BotReport Climb(testkit::BotOptions options) {
     options.level = "level8";
     options.passes = 30 * 60 * 6;
-    std::string lines;
-    const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
-    EXPECT_EQ(testkit::FaultLines(lines, kMissedSound), "");
-    testkit::ExpectStatisticsReachedAlive(report);
-    testkit::ExpectNothingFromOutOfSight(report);
-    testkit::PrintRide(options, report);
-    return report;
+    return testkit::ExpectTheBotReachesTheStatisticsScreen(options, kMissedSound);
 }
 
 TEST(Level8BotPlay, ACadetClimbsBeatsTheBossAndReachesTheStatisticsScreenAlive) {
@@ -91,9 +85,7 @@ TEST(Level8BotPlay, ATrooperWhoDodgesReachesTheStatisticsScreenAlive) {
 TEST(Level8Challenge, TheBotClimbsInTimeOnCadetAndTheChallengeIsSavedAsPassed) {
     testkit::BotOptions options;
     options.passes = 30 * 60 * 5;
-    const testkit::ChallengeRun run = testkit::PlayChallenge("Summit Sprint", options);
-    EXPECT_EQ(testkit::FaultLines(run.lines, kMissedSound), "");
-    testkit::ExpectPassedAndSaved(run, "Summit Sprint", "level8");
+    testkit::ExpectTheBotPassesTheChallenge("Summit Sprint", "level8", options, kMissedSound);
 }
 
 struct Shot {
@@ -104,13 +96,8 @@ struct Shot {
 // The ride from its start, drawn only at the compared passes, the device
 // held still.
 std::vector<HeadlessFrame> Ride(const std::vector<Shot> &shots, int passes) {
-    testkit::Recording rec;
-    rec.startLevel = "level8";
-    rec.sway = false;
-    rec.holdStill = true;
-    rec.drawEvery = 1000000;
+    testkit::Recording rec = testkit::StillRecording("level8", passes, testkit::kOnlyCaptures);
     for (const Shot &shot : shots) rec.shots.push_back(shot.pass);
-    rec.passes = passes;
     return testkit::PlayRecording(rec);
 }
 
@@ -130,42 +117,33 @@ TEST(Level8EndToEnd, TheCaptionAndThePathBetweenTheCliffs) {
 // camera with the BossZodev behind it under the boss meter; the ones
 // compared with their references.
 TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredInventory) {
-    const testkit::Held stored{"shotgun", 31, 177};
     CheckpointSaveData saved;
-    bool savedOne = false, reloaded = false, pathArmed = true, summitArmed = false, pathPickup = true;
+    bool savedOne = false, pathArmed = true, summitArmed = false, pathPickup = true;
     float cameraZ = -1e9f;
-    testkit::Held after;
     std::vector<HeadlessFrame> summit;
-    testkit::ProbedPlay play;
-    play.captures = {400, 450};
-    play.frames = &summit;
-    testkit::PlayProbed("level8", 460, [&](int pass, TolvaneGame &game) {
-        // The ride is carried to just below the summit's edge; the real
-        // trigger there saves checkpoint 3 with what the player holds.
-        if (pass == 50) {
-            testkit::Equip(game, stored);
-            game.GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 264.0f, 1280.0f));
-        }
-        if (pass == 120) {
-            savedOne = ReadCheckpointFromDisk(saved);
-            testkit::Equip(game, testkit::Held{"minigun", 2, 7});
-            game.DeferLoadCheckpoint(true);
-        }
-        if (pass > 120) testkit::StartWhenLoaded(game, "level8");
-        if (pass == 250) {
-            reloaded = game.GetLevelName() == "level8" && !game.IsLevelSetupInProgress();
-            after = testkit::Holding(game);
-            if (const Camera *camera = game.GetViewCamera()) cameraZ = camera->Position().z;
-            pathArmed = testkit::Exists(game, "t_l8_path_zombies");
-            pathPickup = testkit::Exists(game, "pickup_l8_health_1");
-            summitArmed = testkit::Exists(game, "t_l8_boss");
-        }
-    }, play);
+    testkit::CheckpointReload reload;
+    reload.level = "level8";
+    reload.passes = 460;
+    reload.play.captures = {400, 450};
+    reload.play.frames = &summit;
+    // The ride is carried to just below the summit's edge; the real trigger
+    // there saves checkpoint 3 with what the player holds.
+    reload.save = [](TolvaneGame &game) {
+        game.GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 264.0f, 1280.0f));
+    };
+    reload.loadPass = 120;
+    reload.look = [&](int pass, TolvaneGame &game) {
+        if (pass == 120) savedOne = ReadCheckpointFromDisk(saved);
+        if (pass != 250) return;
+        if (const Camera *camera = game.GetViewCamera()) cameraZ = camera->Position().z;
+        pathArmed = testkit::Exists(game, "t_l8_path_zombies");
+        pathPickup = testkit::Exists(game, "pickup_l8_health_1");
+        summitArmed = testkit::Exists(game, "t_l8_boss");
+    };
+    testkit::ExpectTheCheckpointReloadsWithTheInventory(reload, testkit::Held{"shotgun", 31, 177});
     ASSERT_TRUE(savedOne);
     EXPECT_EQ(saved.mapName, "level8");
     EXPECT_EQ(saved.checkpointNumber, 3.0f);
-    EXPECT_TRUE(reloaded);
-    EXPECT_EQ(after, stored);
     // On the summit, past the climb, whose monsters and pickups are not set
     // again; the boss still waits.
     EXPECT_GT(cameraZ, 1200.0f);

@@ -37,10 +37,7 @@ TEST_P(Level9BotPlay, SurvivesEveryAlarmAndReachesTheStatisticsScreen) {
     testkit::TempDir docs;
     options.documents = docs.Path();
     std::string lines;
-    const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
-    EXPECT_EQ(testkit::FaultLines(lines), "");
-    testkit::ExpectStatisticsReachedAlive(report);
-    testkit::ExpectNothingFromOutOfSight(report);
+    const testkit::BotReport report = testkit::ExpectTheBotReachesTheStatisticsScreen(options, testkit::kMissedSound, &lines);
     // Every vault was held by putting its monsters down, none by waiting them out.
     EXPECT_EQ(lines.find("held out"), std::string::npos);
     EXPECT_GT(report.kills, 0);
@@ -54,12 +51,9 @@ TEST_P(Level9BotPlay, SurvivesEveryAlarmAndReachesTheStatisticsScreen) {
     EXPECT_TRUE(record.Get("partime", parTime));
     EXPECT_EQ(difficulty, options.difficulty);
     EXPECT_NE(parTime.find(" / 3:00"), std::string::npos) << parTime;
-    testkit::PrintRide(options, report);
 }
 
-INSTANTIATE_TEST_SUITE_P(Difficulties, Level9BotPlay,
-                         ::testing::Values(testkit::Ride{"cadet", false}, testkit::Ride{"trooper", true}),
-                         testkit::RideName);
+INSTANTIATE_TEST_SUITE_P(Difficulties, Level9BotPlay, ::testing::ValuesIn(testkit::kCadetAndTrooper), testkit::RideName);
 
 // Played from the challenge list, the cellar's challenge is passed on Cadet
 // with every monster down, and saved as passed.
@@ -71,13 +65,8 @@ TEST(Level9Challenge, TheCellarSweepIsPassedOnCadet) {
 
 // The frames a recording of the level captures, drawing only those.
 std::vector<HeadlessFrame> Frames(const std::vector<int> &passes, std::function<void(ShellHeadless &)> more = nullptr) {
-    testkit::Recording rec;
-    rec.startLevel = "level9";
+    testkit::Recording rec = testkit::StillRecording("level9", passes.back() + 1, testkit::kOnlyCaptures);
     rec.shots = passes;
-    rec.passes = passes.back() + 1;
-    rec.sway = false;
-    rec.holdStill = true;
-    rec.drawEvery = 1000000;
     rec.more = more;
     return testkit::PlayRecording(rec);
 }
@@ -123,29 +112,25 @@ class Level9Checkpoint : public ::testing::TestWithParam<Resume> {};
 
 TEST_P(Level9Checkpoint, StartsInTheHeldVaultWithTheStoredInventory) {
     const Resume resume = GetParam();
-    const testkit::Held stored{"shotgun", 31, 177};
-    testkit::Held reloaded;
-    bool reloadedLevel = false;
+    bool running = false;
     std::string triggersLeft, heldTriggersLeft, supplies, otherSupplies, monsters;
     float savedRail = -1.0f, reloadedRail = -1.0f, laterRail = -1.0f;
     const std::string lastHeld(1, resume.held[std::strlen(resume.held) - 1]);
-    testkit::PlayProbed("level9", 260, [&](int pass, TolvaneGame &game) {
+    testkit::CheckpointReload reload;
+    reload.level = "level9";
+    reload.save = [&](TolvaneGame &game) {
         TolvaneCamera &camera = game.GetClient()->GetRailCamera();
-        if (pass == 50) {
-            testkit::Equip(game, stored);
-            camera.JumpToNearestPoint(Vector3(0.0f, 72.0f, resume.stopZ));
-            savedRail = camera.railPosition;
-            game.SetLevelCheckpoint(resume.checkpoint);
-            ::SaveCheckpoint();
-        }
-        if (pass == 55)
-            if (Player *player = testkit::ThePlayer(game)) player->SetAmmoCountForType(Bullets, 3);
-        if (pass == 60) game.DeferLoadCheckpoint(true);
-        if (pass > 60) testkit::StartWhenLoaded(game, "level9");
+        camera.JumpToNearestPoint(Vector3(0.0f, 72.0f, resume.stopZ));
+        savedRail = camera.railPosition;
+        game.SetLevelCheckpoint(resume.checkpoint);
+        ::SaveCheckpoint();
+    };
+    reload.lookPass = 150;
+    reload.look = [&](int pass, TolvaneGame &game) {
+        TolvaneCamera &camera = game.GetClient()->GetRailCamera();
         if (pass == 150) {
-            reloadedLevel = game.GetLevelName() == "level9" && !game.IsLevelSetupInProgress() && !game.IsPaused();
+            running = !game.IsPaused();
             reloadedRail = camera.railPosition;
-            reloaded = testkit::Holding(game);
             for (const char *id : {"a", "b", "c"}) {
                 if (testkit::Exists(game, std::string("t_l9_vault_") + id)) (std::strchr(resume.held, id[0]) ? heldTriggersLeft : triggersLeft) += id;
                 const bool vaultSupplies = testkit::Exists(game, std::string("pickup_l9") + id + "_1");
@@ -155,9 +140,9 @@ TEST_P(Level9Checkpoint, StartsInTheHeldVaultWithTheStoredInventory) {
             }
         }
         if (pass == 259) laterRail = camera.railPosition;
-    });
-    EXPECT_TRUE(reloadedLevel);
-    EXPECT_EQ(reloaded, stored);
+    };
+    testkit::ExpectTheCheckpointReloadsWithTheInventory(reload, testkit::Held{"shotgun", 31, 177});
+    EXPECT_TRUE(running);
     ASSERT_GT(savedRail, 30.0f);
     EXPECT_NEAR(reloadedRail, savedRail, 12.0f);
     EXPECT_GT(laterRail, reloadedRail + 3.0f);

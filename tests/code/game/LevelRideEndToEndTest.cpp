@@ -131,12 +131,8 @@ const Ride &PlayedRide() {
     if (ride.played) return ride;
     ride.played = true;
     testkit::TempDir docs;
-    testkit::Recording rec;
+    testkit::Recording rec = testkit::StillRecording("level1", kRidePasses);
     rec.documents = docs.Path();
-    rec.startLevel = "level1";
-    rec.sway = false;
-    rec.holdStill = true;
-    rec.passes = kRidePasses;
     TapEvery(rec, kLevelRuns + 200, kRidePasses - 200, 90);
     auto look = [&] {
         TolvaneCamera *camera = RailCamera();
@@ -213,13 +209,9 @@ TEST(LevelRideEndToEnd, TheStatisticsScreenComesWhenTheRailEnds) {
 // still ends with the rail.
 TEST(LevelRideEndToEnd, ACheckpointReloadResumesTheRideWhereItWasSaved) {
     testkit::TempDir docs;
-    testkit::Recording rec;
-    rec.documents = docs.Path();
-    rec.startLevel = "level1";
-    rec.sway = false;
-    rec.holdStill = true;
     const int save = kLevelRuns + 560, reload = save + 30, passes = 2800;
-    rec.passes = passes;
+    testkit::Recording rec = testkit::StillRecording("level1", passes);
+    rec.documents = docs.Path();
     TapEvery(rec, kLevelRuns + 200, passes - 200, 90);
     float savedRail = -1.0f, resumedRail = -1.0f, railAtEnd = -1.0f;
     int lastFrame = 0, resumedPass = -1, endedPass = -1;

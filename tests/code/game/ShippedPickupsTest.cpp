@@ -13,7 +13,6 @@
 // second to show.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -113,116 +112,104 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
     Ride ride;
     std::vector<Rect> shipped, swapped;
     testkit::TempDir docs;
-    testkit::Recording rec;
+    testkit::Recording rec = testkit::StillRecording(from ? std::string() : level, 30 * 60 * 5, testkit::kOnlyCaptures);
     rec.documents = docs.Path();
-    if (from)
-        testkit::WriteCheckpointIn(docs.Path(), *from);
-    else
-        rec.startLevel = level;
+    rec.window = true;
+    if (from) testkit::WriteCheckpointIn(docs.Path(), *from);
     float checkpoint = from ? from->checkpointNumber : 1.0f;
     bool started = false;
     int nextTap = 0;
-    rec.passes = 30 * 60 * 5;
-    rec.drawEvery = INT_MAX;
-    rec.sway = false;
-    rec.holdStill = true;
-    rec.window = true;
-    rec.more = [&](ShellHeadless &shell) {
-        shell.SetPassHook([&](int pass) {
-            TolvaneGame *game = testkit::Game();
-            // The calibration tutorial would hold the ride until its Continue.
-            if (pass == 1) SetHelpTextEnabled(false);
-            if (!game) return;
-            // Resume, as the main menu's.
-            if (from && pass == 30) game->DeferLoadCheckpoint(false);
-            if (from && game->GetLoadScreen().enabled && game->GetLoadScreen().levelLoaded && pass >= nextTap) {
-                testkit::Tap(shell, pass, 240.0f, 160.0f);
-                nextTap = pass + 20;
+    testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
+        TolvaneGame *game = testkit::Game();
+        // The calibration tutorial would hold the ride until its Continue.
+        if (pass == 1) SetHelpTextEnabled(false);
+        if (!game) return;
+        // Resume, as the main menu's.
+        if (from && pass == 30) game->DeferLoadCheckpoint(false);
+        if (from && game->GetLoadScreen().enabled && game->GetLoadScreen().levelLoaded && pass >= nextTap) {
+            testkit::Tap(shell, pass, 240.0f, 160.0f);
+            nextTap = pass + 20;
+        }
+        if (game->GetLevelName() != level || game->GetLoadScreen().enabled || game->IsLevelSetupInProgress())
+            return;
+        Player *player = testkit::ThePlayer(*game);
+        if (!player) return;
+        ride.passes = pass;
+        if (game->GetLevelCheckpoint() > checkpoint) {
+            checkpoint = game->GetLevelCheckpoint();
+            CheckpointSaveData data;
+            if (testkit::ReadCheckpointIn(docs.Path(), data) && data.checkpointNumber == checkpoint)
+                ride.saved.push_back(data);
+        }
+        if (player->GetUIName() == "StatsScreen") {
+            ride.ended = true;
+            RequestShellTermination(true);
+            return;
+        }
+        if (shipped.empty()) {
+            shipped = HudButtons(*player);
+            SwapButtons(*game, true);
+            swapped = HudButtons(*player);
+            SwapButtons(*game, false);
+        }
+        player->godMode = true;
+        game->KillEnemiesCheat();
+        TolvaneCamera &camera = game->GetClient()->GetRailCamera();
+        const Vector3 eye = camera.Position();
+        const bool first = !started;
+        started = true;
+        std::vector<boost::shared_ptr<GameObject>> crates;
+        for (const auto &entry : game->GetObjectManager().objects.pairs) {
+            const boost::shared_ptr<GameObject> &object = entry.second;
+            if (!object || !object->drawEnabled) continue;
+            Vector2 screen;
+            const bool inView = camera.Project(object->transform.position, screen) && screen.x >= 0 &&
+                                screen.x <= kScreenW && screen.y >= 0 && screen.y <= kScreenH;
+            if (object->className == "BreakableObject") {
+                // Shot once it has been in view, near and with the player
+                // able to fire, for the time it takes to aim at it.
+                int &aimed = ride.crateAim[object->name];
+                aimed = inView && Distance(object->transform.position, eye) < kCrateRange &&
+                                player->ShouldTestInput()
+                            ? aimed + 1
+                            : 0;
+                if (aimed >= kCrateAimTicks) crates.push_back(object);
+                continue;
             }
-            if (game->GetLevelName() != level || game->GetLoadScreen().enabled || game->IsLevelSetupInProgress())
-                return;
-            Player *player = testkit::ThePlayer(*game);
-            if (!player) return;
-            ride.passes = pass;
-            if (game->GetLevelCheckpoint() > checkpoint) {
-                checkpoint = game->GetLevelCheckpoint();
-                CheckpointSaveData data;
-                if (testkit::ReadCheckpointIn(docs.Path(), data) && data.checkpointNumber == checkpoint)
-                    ride.saved.push_back(data);
+            if (object->className != "PickupItem") continue;
+            Seen &seen = ride.pickups[object->name];
+            if (seen.firstPass < 0) {
+                seen.firstPass = pass;
+                // Resumed, the ride answers for what lies ahead of it:
+                // in front and within the screen's breadth, if not yet
+                // within its height.
+                Vector2 at;
+                if (from && first)
+                    seen.checked = camera.Project(object->transform.position, at) && at.x >= 0 && at.x <= kScreenW;
             }
-            if (player->GetUIName() == "StatsScreen") {
-                ride.ended = true;
-                RequestShellTermination(true);
-                return;
-            }
-            if (shipped.empty()) {
-                shipped = HudButtons(*player);
-                SwapButtons(*game, true);
-                swapped = HudButtons(*player);
-                SwapButtons(*game, false);
-            }
-            player->godMode = true;
-            game->KillEnemiesCheat();
-            TolvaneCamera &camera = game->GetClient()->GetRailCamera();
-            const Vector3 eye = camera.Position();
-            const bool first = !started;
-            started = true;
-            std::vector<boost::shared_ptr<GameObject>> crates;
-            for (const auto &entry : game->GetObjectManager().objects.pairs) {
-                const boost::shared_ptr<GameObject> &object = entry.second;
-                if (!object || !object->drawEnabled) continue;
-                Vector2 screen;
-                const bool inView = camera.Project(object->transform.position, screen) && screen.x >= 0 &&
-                                    screen.x <= kScreenW && screen.y >= 0 && screen.y <= kScreenH;
-                if (object->className == "BreakableObject") {
-                    // Shot once it has been in view, near and with the player
-                    // able to fire, for the time it takes to aim at it.
-                    int &aimed = ride.crateAim[object->name];
-                    aimed = inView && Distance(object->transform.position, eye) < kCrateRange &&
-                                    player->ShouldTestInput()
-                                ? aimed + 1
-                                : 0;
-                    if (aimed >= kCrateAimTicks) crates.push_back(object);
-                    continue;
-                }
-                if (object->className != "PickupItem") continue;
-                Seen &seen = ride.pickups[object->name];
-                if (seen.firstPass < 0) {
-                    seen.firstPass = pass;
-                    // Resumed, the ride answers for what lies ahead of it:
-                    // in front and within the screen's breadth, if not yet
-                    // within its height.
-                    Vector2 at;
-                    if (from && first)
-                        seen.checked = camera.Project(object->transform.position, at) && at.x >= 0 && at.x <= kScreenW;
-                }
-                if (!inView || Distance(object->transform.position, eye) > kReach || !player->ShouldTestInput())
-                    continue;
-                // The box as it shows: its middle under the finger, the first
-                // thing there, and the whole box on the screen and off the buttons.
-                const Vector3 middle = object->transform.position + Vector3(0.0f, kBoxMiddle, 0.0f);
-                Vector2 centre, top;
-                if (!camera.Project(middle, centre) ||
-                    !camera.Project(middle + Vector3(0.0f, kBoxHalfWidth, 0.0f), top))
-                    continue;
-                const float half = std::fabs(top.y - centre.y);
-                const Rect box{Vector2(centre.x - half, centre.y - half / 2), Vector2(centre.x + half, centre.y + half / 2)};
-                if (box.min.x < 0 || box.max.x > kScreenW || box.min.y < 0 || box.max.y > kScreenH) continue;
-                GameObjectManager::GetFirstObjectTouchingLineInfo line;
-                if (!game->DoTraceLineFromScreenPoint(centre, line) || line.object != object) continue;
-                if (ClearOf(shipped, box)) ++seen.shipped;
-                if (ClearOf(swapped, box)) ++seen.swapped;
-            }
-            for (const boost::shared_ptr<GameObject> &crate : crates) {
-                Properties shot;
-                shot.Set("damage", 1000.0f);
-                crate->RecvMessage("TakeDamage", shot);
-            }
-        });
-    };
-    RequestShellTermination(false);
-    testkit::PlayRecording(rec);
-    RequestShellTermination(false);
+            if (!inView || Distance(object->transform.position, eye) > kReach || !player->ShouldTestInput())
+                continue;
+            // The box as it shows: its middle under the finger, the first
+            // thing there, and the whole box on the screen and off the buttons.
+            const Vector3 middle = object->transform.position + Vector3(0.0f, kBoxMiddle, 0.0f);
+            Vector2 centre, top;
+            if (!camera.Project(middle, centre) ||
+                !camera.Project(middle + Vector3(0.0f, kBoxHalfWidth, 0.0f), top))
+                continue;
+            const float half = std::fabs(top.y - centre.y);
+            const Rect box{Vector2(centre.x - half, centre.y - half / 2), Vector2(centre.x + half, centre.y + half / 2)};
+            if (box.min.x < 0 || box.max.x > kScreenW || box.min.y < 0 || box.max.y > kScreenH) continue;
+            GameObjectManager::GetFirstObjectTouchingLineInfo line;
+            if (!game->DoTraceLineFromScreenPoint(centre, line) || line.object != object) continue;
+            if (ClearOf(shipped, box)) ++seen.shipped;
+            if (ClearOf(swapped, box)) ++seen.swapped;
+        }
+        for (const boost::shared_ptr<GameObject> &crate : crates) {
+            Properties shot;
+            shot.Set("damage", 1000.0f);
+            crate->RecvMessage("TakeDamage", shot);
+        }
+    });
     return ride;
 }
 

@@ -76,28 +76,20 @@ protected:
         real.Stop();
         gSound = savedSound;
     }
-    void Ticks(int n) {
-        for (int i = 0; i < n; ++i) game->Tick();
-    }
-    void Tap() {
-        EV_ClickEnd end;
-        end.clicks.push_back(ClickData(Vector2(10, 10), kTouchPhaseEnded));
-        gApplication->OSEvent(end);
-    }
     // As the menus ask for a level: the fade, the load, the player's tap.
     void Play(const char *map) {
         Properties p;
         p.Set("mapname", std::string(map));
         p.Set("difficulty", std::string("trooper"));
         game->DeferLevelLoad(p);
-        Ticks(24);
+        real.Ticks(24);
         ASSERT_EQ(game->GetLevelName(), map);
         StartAfterLoad();
     }
     // The loading screen takes a tap only after a few ticks.
     void StartAfterLoad() {
-        Ticks(5);
-        Tap();
+        real.Ticks(5);
+        real.Tap();
         ASSERT_FALSE(game->IsPaused());
     }
     boost::shared_ptr<Player> CurrentPlayer() { return boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock()); }
@@ -125,13 +117,13 @@ TEST_F(GameDeathTest, TheGameWaitsForTheFallAndTheCryThenReloadsTheCheckpoint) {
     EXPECT_TRUE(game->HasPlayerDied());
     ASSERT_TRUE(sound->cry);
     // The fall takes 30 ticks; the cry lasts as long as it lasts.
-    Ticks(60);
+    real.Ticks(60);
     EXPECT_TRUE(game->HasPlayerDied());
     EXPECT_FALSE(game->IsPaused());
     EXPECT_FALSE(game->IsCheckpointLoadPending());
     sound->cry->Stop(true);
-    Ticks(1);  // the player sees its death complete
-    Ticks(1);  // and the game hands over
+    real.Ticks(1);  // the player sees its death complete
+    real.Ticks(1);  // and the game hands over
     EXPECT_FALSE(game->HasPlayerDied());
     EXPECT_TRUE(game->IsPaused());
     EXPECT_TRUE(game->IsCheckpointLoadPending());
@@ -139,7 +131,7 @@ TEST_F(GameDeathTest, TheGameWaitsForTheFallAndTheCryThenReloadsTheCheckpoint) {
 
     // The fade runs on while paused; then the checkpoint's level comes back
     // with what the player carried when it was saved.
-    Ticks(16);
+    real.Ticks(16);
     EXPECT_FALSE(game->IsCheckpointLoadPending());
     EXPECT_EQ(game->GetLevelName(), "level1");
     EXPECT_TRUE(game->GetCarriedInventory().valid);
@@ -193,7 +185,7 @@ TEST_F(GameDeathTest, ADeathBeforeTheLevelsFirstCheckpointStartsTheLevelAgain) {
         player->SetAmmoCountForType(Cells, 5);
         Kill(*player);
         sound->cry->Stop(true);
-        Ticks(60);
+        real.Ticks(60);
         EXPECT_EQ(game->GetLevelName(), "level2");
         EXPECT_EQ(game->GetDifficulty(), "trooper");
         EXPECT_EQ(game->GetLevelCheckpoint(), 1.0f);
@@ -216,7 +208,7 @@ TEST_F(GameDeathTest, AnEarlierRunsCheckpointOfTheSameLevelIsNotResumed) {
     Properties menu;
     menu.Set("mapname", std::string("mainmenu"));
     game->DeferLevelLoad(menu);
-    Ticks(24);
+    real.Ticks(24);
     ASSERT_EQ(game->GetLevelName(), "mainmenu");
 
     Play("level1");
@@ -224,7 +216,7 @@ TEST_F(GameDeathTest, AnEarlierRunsCheckpointOfTheSameLevelIsNotResumed) {
     ASSERT_TRUE(player);
     Kill(*player);
     sound->cry->Stop(true);
-    Ticks(60);
+    real.Ticks(60);
     EXPECT_EQ(game->GetLevelName(), "level1");
     EXPECT_EQ(game->GetLevelCheckpoint(), 1.0f);
     StartAfterLoad();
@@ -236,13 +228,13 @@ TEST_F(GameDeathTest, AnEarlierRunsCheckpointOfTheSameLevelIsNotResumed) {
     SaveCheckpoint();
     Kill(*CurrentPlayer());
     sound->cry->Stop(true);
-    Ticks(60);
+    real.Ticks(60);
     EXPECT_EQ(game->GetLevelCheckpoint(), 2.0f);
     StartAfterLoad();
     EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Shells), 12u);
     Kill(*CurrentPlayer());
     sound->cry->Stop(true);
-    Ticks(60);
+    real.Ticks(60);
     EXPECT_EQ(game->GetLevelCheckpoint(), 2.0f);
 }
 
@@ -252,7 +244,7 @@ TEST_F(GameDeathTest, AnEarlierRunsCheckpointOfTheSameLevelIsNotResumed) {
 // clock, is watched by the campaign's play.)
 TEST_F(GameDeathTest, AnEndedLevelHurtsNobodyAndWaitsForTheNextLevel) {
     Play("level1");
-    Ticks(30);
+    real.Ticks(30);
     boost::shared_ptr<Player> player = CurrentPlayer();
     ASSERT_TRUE(player);
     EXPECT_FALSE(game->IsLevelOver());
@@ -264,7 +256,7 @@ TEST_F(GameDeathTest, AnEndedLevelHurtsNobodyAndWaitsForTheNextLevel) {
     Properties grab;
     grab.Set("constrictor", std::string("zombie"));
     player->RecvMessage("Constricted", grab);
-    Ticks(30 * 60);
+    real.Ticks(30 * 60);
     EXPECT_EQ(player->dead, 0);
     EXPECT_EQ(player->health, 100);
     EXPECT_TRUE(player->constrictorName.empty());
@@ -305,7 +297,7 @@ TEST_F(GameDeathTest, APickupTakenBeforeTheCheckpointCountsOnceAfterItsReload) {
     take("box_after", false);
     Kill(*CurrentPlayer());
     sound->cry->Stop(true);
-    Ticks(60);
+    real.Ticks(60);
     ASSERT_EQ(game->GetLevelCheckpoint(), 2.0f);
     StartAfterLoad();
     EXPECT_EQ(game->GetStats().itemsTaken, 1u);
@@ -323,11 +315,11 @@ TEST_F(GameDeathTest, ResumingWithoutACheckpointFromTheMenuStaysAtTheMenu) {
     Properties menu;
     menu.Set("mapname", std::string("mainmenu"));
     game->DeferLevelLoad(menu);
-    Ticks(24);
+    real.Ticks(24);
     ASSERT_EQ(game->GetLevelName(), "mainmenu");
     RemoveCheckpoint();
     game->DeferLoadCheckpoint(true);
-    Ticks(16);
+    real.Ticks(16);
     EXPECT_EQ(game->GetLevelName(), "mainmenu");
     EXPECT_NE(log.out.find("ERROR: the checkpoint cannot be read; back to the main menu\n"), std::string::npos);
 }
@@ -337,7 +329,7 @@ TEST_F(GameDeathTest, ADeathWithoutAPlayerObjectEndsAtOnce) {
     game->OnPlayerDied();
     game->GetObjectManager().Release(game->GetPlayer().lock());
     game->CachePlayerPointer();
-    Ticks(1);
+    real.Ticks(1);
     EXPECT_FALSE(game->HasPlayerDied());
     EXPECT_FALSE(game->IsPaused());
     EXPECT_FALSE(game->IsCheckpointLoadPending());
@@ -355,7 +347,7 @@ TEST_F(GameDeathTest, TheInventoryTravelsBetweenLevelsButNotThroughTheMenu) {
     menu.Set("mapname", std::string("mainmenu"));
     game->DeferLevelLoad(menu);
     EXPECT_FALSE(game->GetCarriedInventory().valid);
-    Ticks(24);
+    real.Ticks(24);
     ASSERT_EQ(game->GetLevelName(), "mainmenu");
     Play("level1");
     EXPECT_FALSE(game->GetCarriedInventory().valid);
@@ -368,12 +360,8 @@ TEST_F(GameDeathTest, TheInventoryTravelsBetweenLevelsButNotThroughTheMenu) {
 // death after the checkpoint resumes the ride where it was saved.
 TEST(GameDeathEndToEnd, Level1StartsAgainBeforeItsFirstCheckpointAndResumesAfterIt) {
     testkit::TempDir docs;
-    testkit::Recording rec;
+    testkit::Recording rec = testkit::StillRecording("level1", 3000);
     rec.documents = docs.Path();
-    rec.startLevel = "level1";
-    rec.sway = false;
-    rec.holdStill = true;
-    rec.passes = 3000;
     // The loading screen waits for a tap after each death.
     for (int pass = 300; pass < rec.passes; pass += 40) rec.presses.push_back({pass, 240, 24});
     struct Seen {

@@ -79,14 +79,6 @@ protected:
         game->GetLoadScreen().Enable(true);
     }
     void TearDown() override { real.Stop(); }
-    void Ticks(int n) {
-        for (int i = 0; i < n; ++i) game->Tick();
-    }
-    void Tap() {
-        EV_ClickEnd end;
-        end.clicks.push_back(ClickData(Vector2(10, 10), kTouchPhaseEnded));
-        gApplication->OSEvent(end);
-    }
     void Request(const char *map, const char *difficulty) {
         Properties p;
         p.Set("mapname", std::string(map));
@@ -116,11 +108,11 @@ TEST_F(GameLevelsTest, ARequestWaitsForTheFadeThenLoadsAloneAndTheTapStartsTheLe
     testkit::LogCapture log;
     Request("level1", "veteran");
     Request("level2", "cadet");  // dropped: one is pending
-    Ticks(23);
+    real.Ticks(23);
     EXPECT_TRUE(game->GetLevelName().empty());
     EXPECT_EQ(game->GetFader().fraction, 1.0f);
     const unsigned ticks = game->GetUnpausedTickCount();
-    Ticks(1);
+    real.Ticks(1);
     EXPECT_EQ(game->GetLevelName(), "level1");
     EXPECT_EQ(game->GetDifficulty(), "veteran");
     EXPECT_EQ(game->GetUnpausedTickCount(), ticks);  // that tick did nothing else
@@ -130,11 +122,11 @@ TEST_F(GameLevelsTest, ARequestWaitsForTheFadeThenLoadsAloneAndTheTapStartsTheLe
     EXPECT_EQ(log.prints.find("main level1"), std::string::npos);
 
     // The touch that may still be down is not taken: only after four ticks.
-    Ticks(4);
-    Tap();
+    real.Ticks(4);
+    real.Tap();
     EXPECT_TRUE(recorder.entered.empty());
-    Ticks(1);
-    Tap();
+    real.Ticks(1);
+    real.Tap();
     EXPECT_EQ(recorder.entered, std::vector<std::string>{"veteran"});
     EXPECT_NE(log.prints.find("main level1"), std::string::npos);
     EXPECT_FALSE(game->IsPaused());
@@ -218,9 +210,9 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
     game->SetDifficulty("cadet");
     game->Pause(false);
     game->DeferLoadCheckpoint(true);
-    Ticks(15);
+    real.Ticks(15);
     EXPECT_EQ(game->GetLevelName(), "mainmenu");
-    Ticks(1);
+    real.Ticks(1);
     EXPECT_EQ(game->GetLevelName(), "level2");
     EXPECT_EQ(game->GetDifficulty(), "elite");
     EXPECT_EQ(game->GetLevelCheckpoint(), 2.0f);
@@ -232,9 +224,9 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
     game->LoadLevel("mainmenu", "", 1.0f);
     game->Pause(false);
     game->DeferLoadCheckpoint(false);
-    Ticks(61);
+    real.Ticks(61);
     EXPECT_EQ(game->GetLevelName(), "mainmenu");
-    Ticks(1);
+    real.Ticks(1);
     EXPECT_EQ(game->GetLevelName(), "level2");
 }
 
@@ -358,7 +350,7 @@ TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndALevelWithoutACheckpoint
     game->Pause(false);
     // No checkpoint file at all: the level starts again behind the covered screen.
     game->DeferLoadCheckpoint(true);
-    Ticks(16);
+    real.Ticks(16);
     EXPECT_EQ(game->GetLevelName(), "level1");
     EXPECT_EQ(game->GetLevelCheckpoint(), 1.0f);
     EXPECT_TRUE(game->IsLevelSetupInProgress());
@@ -388,7 +380,7 @@ TEST_F(GameLevelsTest, ALevelScriptThatRunsAwayOrEatsMemoryIsStoppedAndTheLevelG
     EXPECT_FALSE(game->IsPaused());
     EXPECT_EQ(recorder.entered.size(), 1u);
     const unsigned ticks = game->GetUnpausedTickCount();
-    Ticks(3);
+    real.Ticks(3);
     EXPECT_EQ(game->GetUnpausedTickCount(), ticks + 3);
     EXPECT_TRUE(game->GetGameScript()->CallFunction("Later"));
     EXPECT_NE(log.prints.find("later\n"), std::string::npos);
@@ -406,7 +398,7 @@ TEST_F(GameLevelsTest, ALevelScriptWhosePatternBacktracksForEverIsStoppedAndTheL
     EXPECT_NE(log.prints.find(" -lua- main\n"), std::string::npos) << log.prints;
     EXPECT_EQ(game->GetLevelName(), "mainmenu");
     const unsigned ticks = game->GetUnpausedTickCount();
-    Ticks(3);
+    real.Ticks(3);
     EXPECT_EQ(game->GetUnpausedTickCount(), ticks + 3);
     EXPECT_TRUE(game->GetGameScript()->CallFunction("Later"));
     EXPECT_NE(log.prints.find("later\n"), std::string::npos) << log.prints;

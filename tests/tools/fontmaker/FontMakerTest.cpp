@@ -83,13 +83,7 @@ TEST_F(FontMakerTest, TextBoxDrawsARealFontWithItsShadow) {
         world.Resources().CreateResource(box, p);
         ASSERT_EQ(static_cast<UITextBox &>(*box).GetGlyphCount(), 2u);
 
-        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0, float(mWidth), float(mHeight), 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        ClearForScreenPoints(0.5f, 0.5f, 0.5f);
         box->Draw();
         glFinish();
         // Antialiased white ink and its black shadow inside the box, untouched

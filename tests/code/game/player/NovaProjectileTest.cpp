@@ -12,38 +12,19 @@ using namespace playertest;
 
 namespace {
 
-// Something in the projectile's way: touched while within its own reach of
-// the sphere; notes every sphere query, hit effect and "TakeDamage".
-class Bystander : public GameObject {
+// Something in the projectile's way, no monster: touched while within its
+// own reach of the sphere; counts every sphere query.
+class Bystander : public HitTarget {
 public:
-    explicit Bystander(Properties &props) : GameObject(props) {
-        HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Bystander::MSG_TakeDamage));
-    }
-    void OnFrameTick() override {}
-    bool HasHealth() const override { return health; }
+    explicit Bystander(Properties &props) : HitTarget(props) { monster = false; }
     bool IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &point) const override {
         ++queries;
         if ((centre - transform.position).Length() > radius + reach) return false;
         point = transform.position;
         return true;
     }
-    void PlayHitEffect(const Vector3 &at, bool head) override { effects.push_back(head); }
-    void MSG_TakeDamage(Properties &payload) {
-        float value = -1.0f;
-        payload.Get<float>("damage", value);
-        damage.push_back(value);
-        value = -1.0f;
-        payload.Get<float>("painMultiplier", value);
-        pain.push_back(value);
-        if (onDamage) onDamage();
-    }
-    bool health = true;
     float reach = 0.0f;
     mutable int queries = 0;
-    std::vector<bool> effects;
-    std::vector<float> damage;
-    std::vector<float> pain;
-    std::function<void()> onDamage;
 };
 
 class NovaProjectileTest : public PlayerTest {

@@ -103,6 +103,35 @@ struct ThrownEffect {
 // The game module as the player sees it: its events, the client with the
 // rail camera, the level's script state, the challenge and loading flags,
 // and the shots' traces (answered by onTrace), thrown effects and statistics.
+// Something a shot reaches: notes every hit effect (whether on the head) and
+// every "TakeDamage", its damage and pain multiplier (-1 where the payload
+// has none); onDamage runs after each.
+class HitTarget : public GameObject {
+public:
+    explicit HitTarget(Properties &props) : GameObject(props) {
+        HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &HitTarget::MSG_TakeDamage));
+    }
+    void OnFrameTick() override {}
+    bool IsMonster() const override { return monster; }
+    bool HasHealth() const override { return health; }
+    void PlayHitEffect(const Vector3 &, bool head) override { effects.push_back(head); }
+    void MSG_TakeDamage(Properties &payload) {
+        float value = -1.0f;
+        payload.Get<float>("damage", value);
+        damage.push_back(value);
+        value = -1.0f;
+        payload.Get<float>("painMultiplier", value);
+        pain.push_back(value);
+        if (onDamage) onDamage();
+    }
+    bool monster = true;
+    bool health = true;
+    std::vector<bool> effects;
+    std::vector<float> damage;
+    std::vector<float> pain;
+    std::function<void()> onDamage;
+};
+
 class PlayerGame : public testkit::GameDouble, public GameStateHooks, public ShotHooks {
 public:
     PlayerGame() {
@@ -251,6 +280,30 @@ protected:
     std::unique_ptr<TolvaneGameScript> script;
     std::unique_ptr<PlayerGame> game;
     std::unique_ptr<TolvaneClient> client;
+};
+
+// A player spawned while the level loads: the weapons he takes up come up at
+// once, Ready, without a raise.
+class LoadedPlayerTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        game->loading = true;
+        player = SpawnPlayer();
+    }
+    void TearDown() override {
+        player.reset();
+        PlayerTest::TearDown();
+    }
+
+    // Presses and releases fire; the shot goes off on the next tick.
+    void Shoot() {
+        SendSystemEvent("FireWeaponStart");
+        SendSystemEvent("FireWeaponEnd");
+        game->Tick();
+    }
+
+    boost::shared_ptr<Player> player;
 };
 
 }  // namespace playertest

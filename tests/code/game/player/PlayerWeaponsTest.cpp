@@ -9,19 +9,8 @@ using namespace playertest;
 
 namespace {
 
-class PlayerWeaponsTest : public PlayerTest {
+class PlayerWeaponsTest : public LoadedPlayerTest {
 protected:
-    void SetUp() override {
-        PlayerTest::SetUp();
-        // Weapons taken up during a load come up at once: Ready, no raise.
-        game->loading = true;
-        player = SpawnPlayer();
-    }
-    void TearDown() override {
-        player.reset();
-        PlayerTest::TearDown();
-    }
-
     // A weapon with a magazine of 10 fed by the kind given.
     boost::shared_ptr<Weapon> GiveFed(const std::string &weaponName, const char *kind, int loaded) {
         Properties bag = WeaponBag(weaponName);
@@ -38,8 +27,6 @@ protected:
         p.Set("ui", rootName);
         player->RecvMessage("SetUI", p);
     }
-
-    boost::shared_ptr<Player> player;
 };
 
 }  // namespace

@@ -31,17 +31,11 @@ public:
     std::vector<MvMatrix> poses;
 };
 
-class WeaponFlashTest : public PlayerTest {
+class WeaponFlashTest : public LoadedPlayerTest {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
+        LoadedPlayerTest::SetUp();
         module->resources.models.factory.Register("PoseModel", &NewModel<PoseModel>);
-        game->loading = true;
-        player = SpawnPlayer();
-    }
-    void TearDown() override {
-        player.reset();
-        PlayerTest::TearDown();
     }
 
     boost::shared_ptr<PoseModel> MakePoseModel(const std::string &modelName) {
@@ -77,14 +71,6 @@ protected:
         EXPECT_EQ(CurrentModelView(), before);
         return before;
     }
-
-    void Shoot() {
-        SendSystemEvent("FireWeaponStart");
-        SendSystemEvent("FireWeaponEnd");
-        game->Tick();
-    }
-
-    boost::shared_ptr<Player> player;
 };
 
 // The eye-relative placement the weapon gives its own model.

@@ -11,31 +11,6 @@ using namespace playertest;
 
 namespace {
 
-// Something to shoot: notes every hit effect and "TakeDamage" it gets.
-class ShotTarget : public GameObject {
-public:
-    explicit ShotTarget(Properties &props) : GameObject(props) {
-        HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &ShotTarget::MSG_TakeDamage));
-    }
-    void OnFrameTick() override {}
-    bool IsMonster() const override { return monster; }
-    bool HasHealth() const override { return health; }
-    void PlayHitEffect(const Vector3 &, bool head) override { effects.push_back(head); }
-    void MSG_TakeDamage(Properties &payload) {
-        float value = -1.0f;
-        payload.Get<float>("damage", value);
-        damage.push_back(value);
-        value = -1.0f;
-        payload.Get<float>("painMultiplier", value);
-        pain.push_back(value);
-    }
-    bool monster = true;
-    bool health = true;
-    std::vector<bool> effects;
-    std::vector<float> damage;
-    std::vector<float> pain;
-};
-
 // Where one pellet goes: nothing, or an object at a distance ahead.
 struct Pellet {
     GameObject *object;
@@ -43,13 +18,11 @@ struct Pellet {
     bool head;
 };
 
-class WeaponShotsTest : public PlayerTest {
+class WeaponShotsTest : public LoadedPlayerTest {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
-        game->loading = true;
-        player = SpawnPlayer();
-        game->objects.factory.Register("ShotTarget", &NewFromProperties<GameObject, ShotTarget>);
+        LoadedPlayerTest::SetUp();
+        game->objects.factory.Register("HitTarget", &NewFromProperties<GameObject, HitTarget>);
         game->onTrace = [this](const Vector2 &, GameObjectManager::GetFirstObjectTouchingLineInfo &info) {
             if (pellets.empty()) return false;
             const Pellet next = pellets.front();
@@ -61,16 +34,12 @@ protected:
             return true;
         };
     }
-    void TearDown() override {
-        player.reset();
-        PlayerTest::TearDown();
-    }
 
-    boost::shared_ptr<ShotTarget> Target(const std::string &targetName) {
+    boost::shared_ptr<HitTarget> Target(const std::string &targetName) {
         Properties p;
-        p.Set("classname", "ShotTarget");
+        p.Set("classname", "HitTarget");
         p.Set("name", targetName);
-        return boost::dynamic_pointer_cast<ShotTarget>(game->objects.Instance(p));
+        return boost::dynamic_pointer_cast<HitTarget>(game->objects.Instance(p));
     }
 
     // A single-press weapon of one burst that never runs short.
@@ -82,21 +51,13 @@ protected:
         return Give(*player, bag);
     }
 
-    // Presses and releases fire; the burst goes off on the next tick.
-    void Shoot() {
-        SendSystemEvent("FireWeaponStart");
-        SendSystemEvent("FireWeaponEnd");
-        game->Tick();
-    }
-
-    boost::shared_ptr<Player> player;
     std::deque<Pellet> pellets;
 };
 
 }  // namespace
 
 TEST_F(WeaponShotsTest, PelletsSumIntoOneMessagePerTarget) {
-    boost::shared_ptr<ShotTarget> monster = Target("zombie1");
+    boost::shared_ptr<HitTarget> monster = Target("zombie1");
     Properties bag;
     bag.Set<float>("pellet_count", 7.0f);
     bag.Set<float>("shot_damage", 21.0f);
@@ -126,9 +87,9 @@ TEST_F(WeaponShotsTest, PelletsSumIntoOneMessagePerTarget) {
 }
 
 TEST_F(WeaponShotsTest, HeadShotsMultiplyAndCountOncePerMonster) {
-    boost::shared_ptr<ShotTarget> zombie = Target("zombie1");
-    boost::shared_ptr<ShotTarget> fiend = Target("fiend1");
-    boost::shared_ptr<ShotTarget> crate = Target("crate1");
+    boost::shared_ptr<HitTarget> zombie = Target("zombie1");
+    boost::shared_ptr<HitTarget> fiend = Target("fiend1");
+    boost::shared_ptr<HitTarget> crate = Target("crate1");
     crate->monster = false;
     Properties bag;
     bag.Set<float>("pellet_count", 5.0f);
@@ -156,7 +117,7 @@ TEST_F(WeaponShotsTest, HeadShotsMultiplyAndCountOncePerMonster) {
 }
 
 TEST_F(WeaponShotsTest, MissesAndObjectsWithoutHealthOnlyCountAsFired) {
-    boost::shared_ptr<ShotTarget> wall = Target("wall1");
+    boost::shared_ptr<HitTarget> wall = Target("wall1");
     wall->health = false;
     Properties bag;
     bag.Set<float>("pellet_count", 2.0f);
@@ -181,7 +142,7 @@ TEST_F(WeaponShotsTest, MissesAndObjectsWithoutHealthOnlyCountAsFired) {
 }
 
 TEST_F(WeaponShotsTest, DamageFallsOffBetweenItsStartAndTheRange) {
-    boost::shared_ptr<ShotTarget> target = Target("zombie1");
+    boost::shared_ptr<HitTarget> target = Target("zombie1");
     Properties bag;
     bag.Set<float>("shot_damage", 10.0f);
     bag.Set<float>("damage_falloff_range", 1000.0f);
@@ -279,7 +240,7 @@ TEST_F(WeaponShotsTest, TheLowAmmunitionWarningSoundsOncePerReload) {
 // the hits (50 %), not of the shots: a sprayed weapon can show a small
 // accuracy beside a large head-shot share, and both are right.
 TEST_F(WeaponShotsTest, AScriptedRunGivesTheAccuracyAndHeadShotsOfItsHits) {
-    boost::shared_ptr<ShotTarget> zombie = Target("zombie1");
+    boost::shared_ptr<HitTarget> zombie = Target("zombie1");
     Gun("minigun");
     const std::vector<int> hitAt = {3, 9, 10, 20};
     const std::vector<int> headAt = {9, 20};

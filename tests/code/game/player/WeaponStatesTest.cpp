@@ -6,16 +6,19 @@ using namespace playertest;
 
 namespace {
 
-class WeaponStatesTest : public PlayerTest {
+class WeaponStatesTest : public LoadedPlayerTest {
 protected:
-    void SetUp() override {
-        PlayerTest::SetUp();
-        game->loading = true;
-        player = SpawnPlayer();
-    }
-    void TearDown() override {
-        player.reset();
-        PlayerTest::TearDown();
+    // A machine gun with that magazine, fed by bullets: a shot every tick
+    // while fire is held, with its fire and reload sounds.
+    static Properties MachineGun(float magazine) {
+        Properties bag = WeaponBag("machinegun");
+        bag.Set<float>("magazine_size", magazine);
+        bag.Set<float>("shot_delay", 1.0f);
+        bag.Set<bool>("is_continuous_firing", true);
+        bag.Set("ammo_type", "bullets");
+        bag.Set("fire_soundbank", "Weapon/Fire");
+        bag.Set("reload_soundbank", "Weapon/Reload");
+        return bag;
     }
 
     // Ticks until the state is reached (at most limit); the tick it came on.
@@ -26,8 +29,6 @@ protected:
         }
         return -1;
     }
-
-    boost::shared_ptr<Player> player;
 };
 
 }  // namespace
@@ -153,14 +154,7 @@ TEST_F(WeaponStatesTest, AnEmptyOrNegativeBurstEndsWithoutAShot) {
 }
 
 TEST_F(WeaponStatesTest, ContinuousFireReloadsByItselfAndResumes) {
-    Properties bag = WeaponBag("machinegun");
-    bag.Set<float>("magazine_size", 5.0f);
-    bag.Set<float>("shot_delay", 1.0f);
-    bag.Set<bool>("is_continuous_firing", true);
-    bag.Set("ammo_type", "bullets");
-    bag.Set("fire_soundbank", "Weapon/Fire");
-    bag.Set("reload_soundbank", "Weapon/Reload");
-    boost::shared_ptr<Weapon> machinegun = Give(*player, bag);
+    boost::shared_ptr<Weapon> machinegun = Give(*player, MachineGun(5.0f));
     player->SetAmmoCountForType(Bullets, 20);
 
     SendSystemEvent("FireWeaponStart");
@@ -179,15 +173,9 @@ TEST_F(WeaponStatesTest, ContinuousFireReloadsByItselfAndResumes) {
 
 TEST_F(WeaponStatesTest, DryFireClicksUntilReleasedThenReloads) {
     MakeModel("mg_model")->animations.insert("reload");
-    Properties bag = WeaponBag("machinegun");
+    Properties bag = MachineGun(2.0f);
     bag.Set("modelname", "mg_model");
-    bag.Set<float>("magazine_size", 2.0f);
-    bag.Set<float>("shot_delay", 1.0f);
-    bag.Set<bool>("is_continuous_firing", true);
     bag.Set<bool>("do_dry_fire", true);
-    bag.Set("ammo_type", "bullets");
-    bag.Set("fire_soundbank", "Weapon/Fire");
-    bag.Set("reload_soundbank", "Weapon/Reload");
     boost::shared_ptr<Weapon> machinegun = Give(*player, bag);
     player->SetAmmoCountForType(Bullets, 20);
 

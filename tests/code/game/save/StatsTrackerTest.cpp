@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kit/DebugCapture.h"
 #include "kit/GameDouble.h"
 #include "kit/SteppedClock.h"
@@ -30,17 +32,17 @@ StatsTracker Counted() {
     return t;
 }
 
+// Every count the tracker keeps, in this order: shots fired, shots hit,
+// headshots, damage delivered, items in the level and taken, secrets in the
+// level and taken, the last tick, the ticks played.
+std::vector<double> Counts(const StatsTracker &t) {
+    return {double(t.shotsFired),   double(t.shotsHit),   double(t.headshots),    double(t.damageDelivered),
+            double(t.itemsTotal),   double(t.itemsTaken), double(t.secretsTotal), double(t.secretsTaken),
+            double(t.lastTick),     double(t.elapsedTicks)};
+}
+
 void ExpectAllZero(const StatsTracker &t) {
-    EXPECT_EQ(t.shotsFired, 0u);
-    EXPECT_EQ(t.shotsHit, 0u);
-    EXPECT_EQ(t.headshots, 0u);
-    EXPECT_EQ(t.damageDelivered, 0.0f);
-    EXPECT_EQ(t.itemsTotal, 0u);
-    EXPECT_EQ(t.itemsTaken, 0u);
-    EXPECT_EQ(t.secretsTotal, 0u);
-    EXPECT_EQ(t.secretsTaken, 0u);
-    EXPECT_EQ(t.lastTick, 0u);
-    EXPECT_EQ(t.elapsedTicks, 0u);
+    EXPECT_EQ(Counts(t), std::vector<double>(10, 0.0));
     EXPECT_EQ(t.GetElapsedTime(), 0.0f);
 }
 
@@ -122,16 +124,7 @@ TEST_F(StatsTrackerTest, ALoadedCheckpointKeepsTheSavedCountsAndDropsTheDamage) 
     clock.StepMs(777);
     const StatsTracker saved = Counted();
     live.OnCheckpointLoaded(saved);
-    EXPECT_EQ(live.shotsFired, 11u);
-    EXPECT_EQ(live.shotsHit, 7u);
-    EXPECT_EQ(live.headshots, 3u);
-    EXPECT_EQ(live.damageDelivered, 0.0f);
-    EXPECT_EQ(live.itemsTotal, 9u);
-    EXPECT_EQ(live.itemsTaken, 4u);
-    EXPECT_EQ(live.secretsTotal, 2u);
-    EXPECT_EQ(live.secretsTaken, 1u);
-    EXPECT_EQ(live.elapsedTicks, 456789u);
-    EXPECT_EQ(live.lastTick, clock.Ticks());
+    EXPECT_EQ(Counts(live), (std::vector<double>{11, 7, 3, 0.0, 9, 4, 2, 1, double(clock.Ticks()), 456789}));
 }
 
 // The level's start, run again after a checkpoint loaded, builds and counts
@@ -184,11 +177,7 @@ TEST_F(StatsTrackerTest, UpdatingTheTotalTimeChangesOnlyThePlayTime) {
     copy.OnUpdateTotalTime(live);
     StatsTracker expected = Counted();
     expected.elapsedTicks = 999999999;
-    EXPECT_EQ(copy.shotsFired, expected.shotsFired);
-    EXPECT_EQ(copy.itemsTaken, expected.itemsTaken);
-    EXPECT_EQ(copy.lastTick, expected.lastTick);
-    EXPECT_EQ(copy.damageDelivered, expected.damageDelivered);
-    EXPECT_EQ(copy.elapsedTicks, expected.elapsedTicks);
+    EXPECT_EQ(Counts(copy), Counts(expected));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "Engine/LuaPattern.h"
 #include "Engine/LuaVM.h"
+#include "LuaVMKit.h"
 #include "kit/DebugCapture.h"
 #include "kit/MemoryFiles.h"
 
@@ -246,19 +247,7 @@ TEST(LuaPatternTest, AMatcherNestedDeeperThanItsBoundFailsWithAnErrorNotACrash) 
 
 namespace {
 
-class LuaPatternBudgetTest : public ::testing::Test {
-protected:
-    std::string Global(LuaVM &vm, const char *name) {
-        lua_State *L = vm.GetState();
-        lua_getglobal(L, name);
-        std::string value = lua_isnil(L, -1) ? "nil" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-        lua_pop(L, 1);
-        return value;
-    }
-
-    testkit::DebugCapture capture;
-    testkit::MemoryFiles files;
-};
+class LuaPatternBudgetTest : public luavmtest::LuaVMFixture {};
 
 }  // namespace
 
@@ -285,12 +274,7 @@ TEST_F(LuaPatternBudgetTest, PatternsThatBacktrackWithoutEndRunOutOfTheCallsBudg
         SCOPED_TRACE(c.what);
         files.Add("Loop.lua", c.script);
         LuaVM vm;
-        capture.TakeOut();
-        EXPECT_FALSE(vm.RunFile("Loop"));
-        const std::string out = capture.TakeOut();
-        EXPECT_EQ(out.rfind("LUA ERROR: [string \"Loop\"]:2: ", 0), 0u) << out;
-        EXPECT_NE(out.find("script call ran too long\n"), std::string::npos) << out;
-        EXPECT_EQ(Global(vm, "before"), "1");
+        ExpectLoopRunsOutOfTheBudget(vm, "2: ");
         // The next call has a budget of its own, and patterns work again.
         ASSERT_EQ(vm.RunString("after = string.gsub('a-b', '(%a)%-(%a)', '%2%1')"), 0)
             << lua_tostring(vm.GetState(), -1);

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "Engine/LuaVM.h"
-#include "kit/DebugCapture.h"
-#include "kit/MemoryFiles.h"
+#include "LuaVMKit.h"
 #include "kit/TempDir.h"
 
 namespace {
 
-class LuaVMTest : public ::testing::Test {
+class LuaVMTest : public luavmtest::LuaVMFixture {
 protected:
     // Puts count strings of size bytes each in the global table "kept".
     static void HoldFromOutside(LuaVM &vm, int count, size_t size) {
@@ -26,16 +25,6 @@ protected:
         }
         lua_setglobal(L, "kept");
     }
-    std::string Global(LuaVM &vm, const char *name) {
-        lua_State *L = vm.GetState();
-        lua_getglobal(L, name);
-        std::string value = lua_isnil(L, -1) ? "nil" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-        lua_pop(L, 1);
-        return value;
-    }
-
-    testkit::DebugCapture capture;
-    testkit::MemoryFiles files;
 };
 
 }  // namespace
@@ -310,12 +299,7 @@ TEST_F(LuaVMTest, ACallThatRunsPastItsBudgetIsStoppedAndTheStateGoesOn) {
         SCOPED_TRACE(c.what);
         files.Add("Loop.lua", c.script);
         LuaVM vm;
-        capture.TakeOut();
-        EXPECT_FALSE(vm.RunFile("Loop"));
-        const std::string out = capture.TakeOut();
-        EXPECT_EQ(out.rfind("LUA ERROR: [string \"Loop\"]:", 0), 0u) << out;
-        EXPECT_NE(out.find("script call ran too long\n"), std::string::npos) << out;
-        EXPECT_EQ(Global(vm, "before"), "1");
+        ExpectLoopRunsOutOfTheBudget(vm, "");
         // The next call has a budget of its own.
         EXPECT_EQ(vm.RunString("local n = 0 for i = 1, 100000 do n = n + i end after = 2"), 0);
         EXPECT_EQ(Global(vm, "after"), "2");

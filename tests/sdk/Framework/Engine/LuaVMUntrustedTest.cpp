@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <lua.hpp>
 #include <string>
 #include <vector>
 
 #include "Engine/LuaVM.h"
+#include "LuaVMKit.h"
 #include "kit/ChildProcess.h"
 #include "kit/DebugCapture.h"
 #include "kit/LuaReach.h"
@@ -39,10 +41,21 @@ int CountOf(const std::string &text, const std::string &part) {
     return n;
 }
 
-class LuaVMUntrustedTest : public ::testing::Test {
+class LuaVMUntrustedTest : public luavmtest::LuaVMFixture {
 protected:
-    testkit::DebugCapture capture;
-    testkit::MemoryFiles files;
+    // The planted script loaded into a fresh state and its Run called as the
+    // game calls a script, in a fork that may take at most two minutes: the
+    // error message, or what after makes of the state and it.
+    std::string RunPlanted(const char *script,
+                           const std::function<std::string(LuaVM &, const std::string &)> &after = nullptr) {
+        return ReportWithin(120, [&] {
+            files.Add("Planted.lua", script);
+            LuaVM vm;
+            if (!vm.RunFile("Planted")) return std::string("<did not load>");
+            const std::string message = CallGlobal(vm, "Run");
+            return after ? after(vm, message) : message;
+        });
+    }
 };
 
 }  // namespace
@@ -122,11 +135,7 @@ TEST_F(LuaVMUntrustedTest, AScriptsHandlerNeverRunsForABudgetErrorAndTheEnginesT
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // Before, these hung for good: the bound only catches that.
-        const std::string report = ReportWithin(120, [&c, this] {
-            files.Add("Planted.lua", c.script);
-            LuaVM vm;
-            if (!vm.RunFile("Planted")) return std::string("<did not load>");
-            const std::string message = CallGlobal(vm, "Run");
+        const std::string report = RunPlanted(c.script, [this](LuaVM &vm, const std::string &message) {
             // The state goes on.
             const std::string after = vm.RunString("x = 1") == 0 ? "goes on" : "broken";
             return message + "|" + after + "|" + capture.Out();
@@ -189,12 +198,7 @@ TEST_F(LuaVMUntrustedTest, WorkDoneInsideLibraryFunctionsIsChargedToTheCallsBudg
         SCOPED_TRACE(c.what);
         // About the budget's worth of work, where it was weeks of it: the
         // bound only catches the latter.
-        const std::string report = ReportWithin(120, [&c, this] {
-            files.Add("Planted.lua", c.script);
-            LuaVM vm;
-            if (!vm.RunFile("Planted")) return std::string("<did not load>");
-            return CallGlobal(vm, "Run");
-        });
+        const std::string report = RunPlanted(c.script);
         EXPECT_NE(report.find("script call ran too long"), std::string::npos) << report;
     }
 }

@@ -251,8 +251,18 @@ TEST(UIElementTest, ChildrenAddedOrRemovedDuringATickAreWalkedSafely) {
     EXPECT_EQ(c->ticks, 3);
 }
 
+// Screen points over a black surface, blending on, no depth test or culling.
 class UIElementDrawTest : public testkit::GlFixture {
 protected:
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ClearForScreenPoints(0, 0, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     boost::shared_ptr<Material> Colour() {
         Properties props;
         return boost::make_shared<Material>(props);
@@ -261,18 +271,6 @@ protected:
 };
 
 TEST_F(UIElementDrawTest, ATreeDrawsWithOffsetsDimAndFade) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0, 480, 320, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-
     Properties none;
     Widget parent = Make(10, 10, 40, 40, {{"r", 1}, {"g", 0}, {"b", 0}});
     Widget dimmedChild = Make(50, 0, 20, 20, {{"r", 0}, {"g", 1}, {"b", 0}});
@@ -349,15 +347,6 @@ public:
 // frame is exactly the one the quads drawn one by one give: the order holds
 // where runs of different materials and colours overlap under blending.
 TEST_F(UIElementDrawTest, QuadRunsDrawInOneGoAndKeepTheOrder) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0, 480, 320, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Properties none;
     auto first = boost::make_shared<CountingMaterial>(none);
     auto second = boost::make_shared<CountingMaterial>(none);

@@ -326,13 +326,7 @@ TEST_F(TextBoxTest, DrawsTextWithItsShadow) {
     p.Set("text", "A");
     boost::shared_ptr<UIElement> e;
     world.Resources().CreateResource(e, p);
-    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0, float(mWidth), float(mHeight), 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    ClearForScreenPoints(0.5f, 0.5f, 0.5f);
     e->Draw();
     glFinish();
     // Screen points from the top; PixelAt counts from the bottom.

@@ -18,13 +18,7 @@ class FrameTest : public GlFixture {
 protected:
     void SetUp() override {
         GlFixture::SetUp();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0, float(mWidth), float(mHeight), 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        ClearForScreenPoints(0, 0, 0);
         // Four texel columns: red, green, blue, white.
         const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
         glGenTextures(1, &texture);

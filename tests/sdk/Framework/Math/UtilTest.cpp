@@ -134,6 +134,16 @@ TEST(EngineAngles, WrapDegreesTable) {
     EXPECT_EQ(WrapDegrees180(181.0f), -179.0f);
 }
 
+// Both wraps of x land in their ranges, [0, 360) and (-180, 180], the first
+// on x's own angle (to a thousandth of a degree).
+::testing::AssertionResult Wrapped(float x) {
+    const float w = WrapDegrees360(x), h = WrapDegrees180(x);
+    const double off = std::remainder(double(w) - std::fmod(double(x), 360.0), 360.0);
+    if (w >= 0.0f && w < 360.0f && std::fabs(off) <= 1e-3 && h > -180.0f && h <= 180.0f)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << x << " wraps to " << w << " (off by " << off << ") and " << h;
+}
+
 // Non-finite and huge angles used to loop for ever.
 TEST(EngineAngles, WrapDegreesNonFiniteAndHuge) {
     const float inf = std::numeric_limits<float>::infinity();
@@ -142,27 +152,11 @@ TEST(EngineAngles, WrapDegreesNonFiniteAndHuge) {
         EXPECT_TRUE(std::isnan(WrapDegrees360(x))) << x;
         EXPECT_TRUE(std::isnan(WrapDegrees180(x))) << x;
     }
-    for (float x : {8.6e9f, -8.6e9f, 3.4e38f, -3.4e38f, 1e20f, 123456.7f}) {
-        float w = WrapDegrees360(x);
-        EXPECT_GE(w, 0.0f) << x;
-        EXPECT_LT(w, 360.0f) << x;
-        EXPECT_NEAR(std::remainder(double(w) - std::fmod(double(x), 360.0), 360.0), 0.0, 1e-3) << x;
-        float h = WrapDegrees180(x);
-        EXPECT_GT(h, -180.0f) << x;
-        EXPECT_LE(h, 180.0f) << x;
-    }
+    for (float x : {8.6e9f, -8.6e9f, 3.4e38f, -3.4e38f, 1e20f, 123456.7f}) EXPECT_TRUE(Wrapped(x));
 }
 
 TEST(EngineAngles, WrapDegreesSweep) {
-    for (float x = -1000.0f; x <= 1000.0f; x += 0.37f) {
-        float w = WrapDegrees360(x);
-        ASSERT_GE(w, 0.0f) << x;
-        ASSERT_LT(w, 360.0f) << x;
-        ASSERT_NEAR(std::remainder(double(w) - std::fmod(double(x), 360.0), 360.0), 0.0, 1e-3) << x;
-        float h = WrapDegrees180(x);
-        ASSERT_GT(h, -180.0f) << x;
-        ASSERT_LE(h, 180.0f) << x;
-    }
+    for (float x = -1000.0f; x <= 1000.0f; x += 0.37f) ASSERT_TRUE(Wrapped(x));
 }
 
 TEST(EngineAngles, AxisAngleToQuat) {

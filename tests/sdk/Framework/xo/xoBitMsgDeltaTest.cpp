@@ -9,23 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "XoBitMsgKit.h"
 #include "xo/xoBitMsg.h"
 #include "xo/xoVec.h"
 
 using namespace vesk;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStdout;
+using namespace bitmsgtest;
 
 namespace {
-
-struct Buf {
-    std::unique_ptr<unsigned char[]> data;
-    xoBitMsg msg;
-    explicit Buf(int size = 256) : data(new unsigned char[size]) {
-        msg.Init(data.get(), size);
-        msg.SetAllowOverflow(true);
-    }
-};
 
 // One pass of a small state: a few bit fields, a delta value, counters, bytes and a string.
 struct State {
@@ -74,7 +65,7 @@ void ExpectSame(const State &a, const State &b) {
 } // namespace
 
 TEST(BitMsgDelta, UnchangedFieldCostsOneBit) {
-    Buf base, delta;
+    ExactMsg base, delta;
     base.msg.WriteBits(5, 8);
     base.msg.WriteBits(5, 8);
     xoBitMsgDelta d;
@@ -85,7 +76,7 @@ TEST(BitMsgDelta, UnchangedFieldCostsOneBit) {
     d.WriteBits(6, 8);
     EXPECT_EQ(delta.msg.GetNumBitsWritten(), 1 + 1 + 8);
     EXPECT_TRUE(d.HasChanged());
-    EXPECT_EQ(delta.data[0], 0x1A);  // 0, 1, then 6 from bit 2
+    EXPECT_EQ(delta.buf[0], 0x1A);  // 0, 1, then 6 from bit 2
 
     base.msg.BeginReading();
     xoBitMsgDelta r;
@@ -97,13 +88,13 @@ TEST(BitMsgDelta, UnchangedFieldCostsOneBit) {
 }
 
 TEST(BitMsgDelta, DeltaValueAgainstABase) {
-    Buf base, delta;
+    ExactMsg base, delta;
     base.msg.WriteBits(7, 8);
     xoBitMsgDelta d;
     d.Init(&base.msg, nullptr, &delta.msg);
     d.WriteDelta(3, 3, 8);  // differs from the base's 7, equals old
     EXPECT_EQ(delta.msg.GetNumBitsWritten(), 2);
-    EXPECT_EQ(delta.data[0], 0x01);
+    EXPECT_EQ(delta.buf[0], 0x01);
     EXPECT_TRUE(d.HasChanged());
     base.msg.BeginReading();
     xoBitMsgDelta r;
@@ -113,12 +104,12 @@ TEST(BitMsgDelta, DeltaValueAgainstABase) {
 }
 
 TEST(BitMsgDelta, WithoutABaseTheBareFormIsWritten) {
-    Buf delta;
+    ExactMsg delta;
     xoBitMsgDelta d;
     d.Init(nullptr, nullptr, &delta.msg);
     d.WriteBits(0x2A, 8);
     EXPECT_EQ(delta.msg.GetNumBitsWritten(), 8);
-    EXPECT_EQ(delta.data[0], 0x2A);
+    EXPECT_EQ(delta.buf[0], 0x2A);
     d.WriteDelta(4, 4, 8);  // the value's own change flag only, yet marked changed
     EXPECT_EQ(delta.msg.GetNumBitsWritten(), 9);
     EXPECT_TRUE(d.HasChanged());
@@ -131,7 +122,7 @@ TEST(BitMsgDelta, WithoutABaseTheBareFormIsWritten) {
 }
 
 TEST(BitMsgDelta, StringsAgainstABase) {
-    Buf base, delta;
+    ExactMsg base, delta;
     base.msg.WriteString("fiend");
     xoBitMsgDelta d;
     d.Init(&base.msg, nullptr, &delta.msg);
@@ -150,7 +141,7 @@ TEST(BitMsgDelta, StringsAgainstABase) {
 TEST(BitMsgDelta, PassesRoundTripAndBuildTheSameNewBase) {
     State s0;
     // First pass: no base. Both sides build their new bases.
-    Buf delta0, writerBase0, readerBase0;
+    ExactMsg delta0, writerBase0, readerBase0;
     xoBitMsgDelta w;
     w.Init(nullptr, &writerBase0.msg, &delta0.msg);
     WriteState(w, s0, State());
@@ -159,7 +150,7 @@ TEST(BitMsgDelta, PassesRoundTripAndBuildTheSameNewBase) {
     State got0 = ReadState(r, State());
     ExpectSame(got0, s0);
     ASSERT_EQ(writerBase0.msg.GetSize(), readerBase0.msg.GetSize());
-    EXPECT_EQ(0, std::memcmp(writerBase0.data.get(), readerBase0.data.get(), size_t(writerBase0.msg.GetSize())));
+    EXPECT_EQ(0, std::memcmp(writerBase0.buf.get(), readerBase0.buf.get(), size_t(writerBase0.msg.GetSize())));
 
     // Second pass against those bases, a few fields changed.
     State s1 = s0;
@@ -169,7 +160,7 @@ TEST(BitMsgDelta, PassesRoundTripAndBuildTheSameNewBase) {
     s1.stamp = int(0x80000007u);
     s1.blob[7] = 9;
     s1.name = "zombie2";
-    Buf delta1, writerBase1, readerBase1;
+    ExactMsg delta1, writerBase1, readerBase1;
     w.Init(&writerBase0.msg, &writerBase1.msg, &delta1.msg);
     WriteState(w, s1, s0);
     EXPECT_TRUE(w.HasChanged());
@@ -177,10 +168,10 @@ TEST(BitMsgDelta, PassesRoundTripAndBuildTheSameNewBase) {
     ExpectSame(ReadState(r, s0), s1);
     EXPECT_TRUE(r.HasChanged());
     ASSERT_EQ(writerBase1.msg.GetSize(), readerBase1.msg.GetSize());
-    EXPECT_EQ(0, std::memcmp(writerBase1.data.get(), readerBase1.data.get(), size_t(writerBase1.msg.GetSize())));
+    EXPECT_EQ(0, std::memcmp(writerBase1.buf.get(), readerBase1.buf.get(), size_t(writerBase1.msg.GetSize())));
 
     // Third pass with nothing changed: one bit per field.
-    Buf delta2;
+    ExactMsg delta2;
     w.Init(&writerBase1.msg, nullptr, &delta2.msg);
     WriteState(w, s1, s1);
     EXPECT_FALSE(w.HasChanged());
@@ -193,7 +184,7 @@ TEST(BitMsgDelta, PassesRoundTripAndBuildTheSameNewBase) {
 TEST(BitMsgDelta, LongDataFieldsCompareInPieces) {
     std::vector<unsigned char> blob(3000);
     for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<unsigned char>(i * 13);
-    Buf base(4096), delta(4096);
+    ExactMsg base(4096), delta(4096);
     base.msg.WriteData(blob.data(), int(blob.size()));
     base.msg.WriteBits(0x5A, 8);
     xoBitMsgDelta d;
@@ -205,7 +196,7 @@ TEST(BitMsgDelta, LongDataFieldsCompareInPieces) {
 
     blob[2500] ^= 1;
     base.msg.BeginReading();
-    Buf delta2(4096);
+    ExactMsg delta2(4096);
     d.Init(&base.msg, nullptr, &delta2.msg);
     d.WriteData(blob.data(), int(blob.size()));
     EXPECT_TRUE(d.HasChanged());
@@ -218,7 +209,7 @@ TEST(BitMsgDelta, LongDataFieldsCompareInPieces) {
 }
 
 TEST(BitMsgDelta, ShortBaseCountsAsChanged) {
-    Buf base, delta;
+    ExactMsg base, delta;
     base.msg.WriteData("ab", 2);
     xoBitMsgDelta d;
     d.Init(&base.msg, nullptr, &delta.msg);
@@ -235,7 +226,7 @@ TEST(BitMsgDelta, ShortBaseCountsAsChanged) {
 
 TEST(BitMsgDelta, ExhaustedMessagesStayInside) {
     // A base with nothing left yields -1 for bit fields; a delta with nothing left reads as changed.
-    Buf base(1), delta(1);
+    ExactMsg base(1), delta(1);
     xoBitMsgDelta r;
     r.Init(&base.msg, nullptr, static_cast<const xoBitMsg *>(&delta.msg));
     EXPECT_EQ(r.ReadBits(8), -1);
@@ -248,7 +239,7 @@ TEST(BitMsgDelta, ExhaustedMessagesStayInside) {
     EXPECT_EQ(r.ReadDeltaLongCounter(5), -1);
 
     // Writing past the end of a one-byte delta overflows it without leaving the buffer.
-    Buf small(1);
+    ExactMsg small(1);
     xoBitMsgDelta w;
     w.Init(nullptr, nullptr, &small.msg);
     CaptureStdout();

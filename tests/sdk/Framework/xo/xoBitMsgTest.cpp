@@ -8,25 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "XoBitMsgKit.h"
 #include "xo/xoBitMsg.h"
 
 using namespace vesk;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStdout;
+using namespace bitmsgtest;
 
 namespace {
-
-// A message over a heap buffer of exactly maxSize bytes, so that AddressSanitizer
-// reports any byte touched outside it.
-struct ExactMsg {
-    std::unique_ptr<unsigned char[]> buf;
-    xoBitMsg msg;
-    explicit ExactMsg(int maxSize, bool allowOverflow = true) : buf(new unsigned char[maxSize > 0 ? maxSize : 1]) {
-        std::memset(buf.get(), 0xCD, maxSize > 0 ? maxSize : 1);
-        msg.Init(buf.get(), maxSize);
-        msg.SetAllowOverflow(allowOverflow);
-    }
-};
 
 // A read-only message over an exactly sized copy of bytes.
 struct ReadMsg {
