@@ -1,10 +1,10 @@
 -- A level's side of the challenges: the text box where a running challenge
 -- shows its targets ("ChallengeInfo", shown only when a challenge loads the
 -- level) and the function the challenges name to set the level up (the
--- level's end decides the challenge: Level_ShowResults). Taken in by one
--- require after the level's own functions are defined; LevelInit caches
--- the text box through Level_CacheInterface, whose dialogue layer lists
--- "ChallengeInfo".
+-- level's end decides the challenge: Level_ShowResults). Taken in by
+-- Level_EndAndResults, last in a level script, after the level's own
+-- functions are defined; LevelInit caches the text box through
+-- Level_CacheInterface, whose dialogue layer lists "ChallengeInfo".
 
 -- Cached before the level's dialogue layer, which lists it.
 function Challenges_CacheWidgets()

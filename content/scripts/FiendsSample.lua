@@ -62,15 +62,9 @@ function Fiends_Cache()
 end
 
 function Fiends_Start()
-	game:Spawn({ classname = "Trigger", name = "t_fiends", tx = 0, ty = 72, tz = -1024, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_fiends", func = "Fiends_Arrive", count = 1,
-	             object1 = "t_fiends", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_fiends_hold", tx = 0, ty = 72, tz = -400, radius = 128 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_fiends_hold", func = "Fiends_Hold", count = 1,
-	             object1 = "t_fiends_hold", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_fiends_passed", tx = 0, ty = 72, tz = 1280, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_fiends_passed", func = "Fiends_Passed", count = 1,
-	             object1 = "t_fiends_passed", event1 = "TouchedPlayer" })
+	Level_Trigger("fiends", 0, 72, -1024, 192, "Fiends_Arrive")
+	Level_Trigger("fiends_hold", 0, 72, -400, 128, "Fiends_Hold")
+	Level_Trigger("fiends_passed", 0, 72, 1280, 192, "Fiends_Passed")
 end
 
 function Fiends_Arrive()

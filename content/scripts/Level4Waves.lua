@@ -26,29 +26,17 @@ local function Node(name, x, y, z)
 end
 
 -- A guard with its open and cover nodes, given as { name, x, z } on the
--- floor at height y.
+-- floor at height y: tougher than the hall's, with longer and harder bursts
+-- and shorter rests in cover.
 local function Guard(name, x, y, z, open, cover)
-	local t = { classname = "Zguard", name = name, modelname = "zguard", tx = x, ty = y, tz = z,
-	            auto_face_player = true, speed = 3.84, health = 36, height = 32, radius = 14.4,
-	            headradius = 6.4, headoffsetx = 0, headoffsety = 72, headoffsetz = 0, eyeoffsety = 72,
-	            crosshair = "zguard_ch", damage_per_shot = 2, num_shots_min = 3, num_shots_max = 5,
-	            cover_time_min = 1.5, cover_time_max = 3, do_sight = true }
-	for i, n in ipairs(open) do
-		Node(n[1], n[2], y, n[3])
-		t["open" .. (i - 1)] = n[1]
-	end
-	for i, n in ipairs(cover) do
-		Node(n[1], n[2], y, n[3])
-		t["cover" .. (i - 1)] = n[1]
-	end
-	return game:Spawn(t)
+	return Zguard_Spawn(name, x, y, z, open, cover,
+	                    { health = 36, damage_per_shot = 2, num_shots_min = 3, num_shots_max = 5,
+	                      cover_time_min = 1.5, cover_time_max = 3, do_sight = true })
 end
 
 -- A sphere on the rail; touching it calls func once.
 local function OnRail(name, x, y, z, func)
-	game:Spawn({ classname = "Trigger", name = "t_" .. name, tx = x, ty = y, tz = z, radius = 96 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_" .. name, func = func, count = 1,
-	             object1 = "t_" .. name, event1 = "TouchedPlayer" })
+	Level_Trigger(name, x, y, z, 96, func)
 end
 
 -- The camera holds until every monster named has fallen (each sends its

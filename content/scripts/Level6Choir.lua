@@ -28,9 +28,7 @@ end
 
 -- A sphere on the rail that the camera passes through, and the function it calls.
 local function OnRail(name, z, radius, func)
-	game:Spawn({ classname = "Trigger", name = "t_" .. name, tx = 0, ty = 72, tz = z, radius = radius })
-	game:Spawn({ classname = "ScriptRelay", name = "r_" .. name, func = func, count = 1,
-	             object1 = "t_" .. name, event1 = "TouchedPlayer" })
+	Level_Trigger(name, 0, 72, z, radius, func)
 end
 
 -- A zombie as the hall's (about 60 tall, 1.6 a tick), with the choir's
@@ -142,11 +140,8 @@ function Choir_Start()
 	-- A secret: shells in the dark corner behind the right stalls.
 	Hud_Pickup("pickup_secret_6", "shells", 24, 432, 73.6, 2304, true)
 
-	-- The sentry robot over the altar, glowing teal.
-	local sentry = game:Spawn({ classname = "SentryBot", name = "sentry1", modelname = "sentry",
-	                            tx = 0, ty = 232, tz = 4608 })
-	sentry:Message("EnableShootable")
-	sentry:Message("LerpToColor", { r = 0, g = 0.8, b = 0.8 })
+	-- The sentry robot over the altar.
+	NovaSentry_PlaceSentry(0, 232, 4608)
 	ListenToSentry()
 
 	if LEVEL_CHECKPOINT < 2 then
@@ -276,7 +271,5 @@ function Choir_ApsePairFell()
 	Level_StandDown({ "zombie_apse_1", "zombie_apse_2" })
 	game:SetCameraSpeed(0.04, 0.05)
 	Caption("LEVEL6_ALTAR")
-	game:Spawn({ classname = "PickupItem", name = "nova_pickup", modelname = "nova_pickup", type = "cells",
-	             amount = 8, radius = 51.2, tx = 0, ty = 128, tz = 4576 })
-	NovaSentry_WatchPickup()
+	NovaSentry_PlaceNova(0, 128, 4576)
 end

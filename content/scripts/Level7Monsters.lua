@@ -18,10 +18,11 @@
 --                      zombies rising ahead
 -- A level resumed at a checkpoint skips the stretches behind it.
 
+-- A sphere on the rail, and the relay that calls func when the camera
+-- passes through it.
 local function Trigger(name, z, radius, func)
 	game:Spawn({ classname = "Trigger", name = name, tx = 0, ty = 72, tz = z, radius = radius or 256 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_" .. name, func = func, count = 1,
-	             object1 = name, event1 = "TouchedPlayer" })
+	Level_OnTouch("r_" .. name, name, func)
 end
 
 -- Every monster placed so far, by name, in the order placed.
@@ -53,19 +54,11 @@ local Summoners = {
 	          summoned = 0, down = false, waiting = false },
 }
 
+-- It appears behind its middle node; its nodes are named after it.
 local function Appear(s, summonFunc)
-	for i, n in ipairs(s.nodes) do
-		game:Spawn({ classname = "Dummy", name = s.name .. "_node_" .. i, tx = n.x, ty = 0, tz = n.z })
-	end
-	local z = game:Spawn({ classname = "Zazuvera", name = s.name, modelname = "zazuvera",
-	                       tx = s.nodes[2].x, ty = 0, tz = s.nodes[2].z + 96, auto_face_player = true,
-	                       health = s.health, speed = 1.92, height = 44.8, radius = 19.2, melee_range = 48,
-	                       headradius = 8, headoffsetx = 0, headoffsety = 73.6, headoffsetz = 1.92,
-	                       eyeoffsety = 67.2, fireball_damage = s.fireball,
-	                       spawn_func_name = summonFunc, spawn_time = 1.2, max_children = s.children,
-	                       pain_chance = 0.1 })
-	z:Message("SetNodes", { node0 = s.name .. "_node_1", node1 = s.name .. "_node_2",
-	                        node2 = s.name .. "_node_3" })
+	Zazuvera_Spawn(s.name, s.nodes[2].x, 0, s.nodes[2].z + 96, s.nodes,
+	               { health = s.health, fireball_damage = s.fireball, spawn_func_name = summonFunc,
+	                 max_children = s.children })
 	game:Spawn({ classname = "ScriptRelay", name = "r_" .. s.name .. "_down", func = "WorksMonsters_" .. s.name .. "_Down",
 	             count = 1, object1 = s.name, event1 = "Dying" })
 end

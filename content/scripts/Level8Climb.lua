@@ -19,21 +19,13 @@ Level8Ground = { path = 0, ledge = 96, summit = 192 }
 -- The eye rides 72 above the ground.
 local Eye = { path = 72, ledge = 168, summit = 264 }
 
-local function Trigger(name, x, y, z, radius, func)
-	game:Spawn({ classname = "Trigger", name = "t_" .. name, tx = x, ty = y, tz = z, radius = radius })
-	game:Spawn({ classname = "ScriptRelay", name = "r_" .. name, func = func, count = 1,
-	             object1 = "t_" .. name, event1 = "TouchedPlayer" })
-end
-
 function Level8_Zombie(name, x, y, z, extra)
 	return Monsters_Zombie(name, x, y, z, { melee_damage = 4 }, extra)
 end
 
+-- The hall's maggot with a harder bite.
 local function Maggot(name, x, z)
-	return game:Spawn({ classname = "Maggot", name = name, modelname = "maggot", tx = x, ty = Level8Ground.path,
-	                    tz = z, auto_face_player = true, do_sight = true, speed = 1.92, health = 20,
-	                    melee_damage = 2, height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0,
-	                    headoffsety = 19.84, headoffsetz = 25.6, eyeoffsety = 22.4 })
+	return Maggot_Spawn(name, x, Level8Ground.path, z, { melee_damage = 2 })
 end
 
 local function Fiend(name, x, z, extra)
@@ -90,23 +82,13 @@ function Level8_PathDone()
 	game:SaveCheckpoint(2)
 end
 
--- The ledge: the zguard's open ground and its cover behind the crates.
-local ZguardNodes = {
-	{ "l8_zg_open_1", 240, -520 }, { "l8_zg_open_2", 32, -440 }, { "l8_zg_open_3", -240, -300 },
-	{ "l8_zg_cover_1", 168, -256 }, { "l8_zg_cover_2", -200, 56 },
-}
-
+-- The ledge: the zguard's open ground and its cover behind the crates. He
+-- hits harder than the hall's and rests less in cover.
 function Level8_LedgeZguard()
-	for _, n in ipairs(ZguardNodes) do
-		game:Spawn({ classname = "Dummy", name = n[1], tx = n[2], ty = Level8Ground.ledge, tz = n[3] })
-	end
-	game:Spawn({ classname = "Zguard", name = "l8_zguard", modelname = "zguard", tx = 288, ty = Level8Ground.ledge,
-	             tz = -640, auto_face_player = true, speed = 3.84, health = 30, height = 32, radius = 14.4,
-	             headradius = 6.4, headoffsetx = 0, headoffsety = 72, headoffsetz = 0, eyeoffsety = 72,
-	             crosshair = "zguard_ch", damage_per_shot = 2, num_shots_min = 2, num_shots_max = 4,
-	             cover_time_min = 2, cover_time_max = 3,
-	             open0 = "l8_zg_open_1", open1 = "l8_zg_open_2", open2 = "l8_zg_open_3",
-	             cover0 = "l8_zg_cover_1", cover1 = "l8_zg_cover_2" })
+	Zguard_Spawn("l8_zguard", 288, Level8Ground.ledge, -640,
+	             { { "l8_zg_open_1", 240, -520 }, { "l8_zg_open_2", 32, -440 }, { "l8_zg_open_3", -240, -300 } },
+	             { { "l8_zg_cover_1", 168, -256 }, { "l8_zg_cover_2", -200, 56 } },
+	             { damage_per_shot = 2, cover_time_max = 3 })
 end
 
 -- The Zazuvera's nodes over the ledge, and the zombies it has called up.
@@ -117,19 +99,10 @@ local ZazuveraNodes = {
 }
 local summoned = 0
 
+-- The hall's, with a hotter fireball.
 function Level8_LedgeZazuvera()
-	for _, n in ipairs(ZazuveraNodes) do
-		game:Spawn({ classname = "Dummy", name = n.name, tx = n.x, ty = Level8Ground.ledge, tz = n.z })
-	end
-	local z = game:Spawn({ classname = "Zazuvera", name = "l8_zazuvera", modelname = "zazuvera",
-	                       tx = 0, ty = Level8Ground.ledge, tz = 480, auto_face_player = true,
-	                       health = 60, speed = 1.92, height = 44.8, radius = 19.2, melee_range = 48,
-	                       headradius = 8, headoffsetx = 0, headoffsety = 73.6, headoffsetz = 1.92,
-	                       eyeoffsety = 67.2, fireball_damage = 4,
-	                       spawn_func_name = "Level8_ZazuveraSummon", spawn_time = 1.2, max_children = 2,
-	                       pain_chance = 0.1 })
-	z:Message("SetNodes", { node0 = ZazuveraNodes[1].name, node1 = ZazuveraNodes[2].name,
-	                        node2 = ZazuveraNodes[3].name })
+	Zazuvera_Spawn("l8_zazuvera", 0, Level8Ground.ledge, 480, ZazuveraNodes,
+	               { fireball_damage = 4, spawn_func_name = "Level8_ZazuveraSummon" })
 end
 
 -- Two zombies climb out of the ledge by one of its nodes in turn.
@@ -175,20 +148,20 @@ end
 -- Arms the stretches not yet behind a resumed checkpoint.
 function Level8Climb_Start()
 	if LEVEL_CHECKPOINT < 2 then
-		Trigger("l8_path_zombies", 0, Eye.path, -4480, 256, "Level8_PathZombies")
-		Trigger("l8_path_maggots", 32, Eye.path, -4080, 256, "Level8_PathMaggots")
-		Trigger("l8_path_zombies_again", 40, Eye.path, -3760, 256, "Level8_PathZombiesAgain")
-		Trigger("l8_path_fiends", 48, Eye.path, -3520, 256, "Level8_PathFiends")
-		Trigger("l8_path_hold", 0, Eye.path, -3120, 160, "Level8_HoldForFiends")
-		Trigger("l8_path_steps", 0, Eye.path, -2560, 160, "Level8_PathSteps")
-		Trigger("l8_path_done", 0, Eye.ledge, -1440, 192, "Level8_PathDone")
+		Level_Trigger("l8_path_zombies", 0, Eye.path, -4480, 256, "Level8_PathZombies")
+		Level_Trigger("l8_path_maggots", 32, Eye.path, -4080, 256, "Level8_PathMaggots")
+		Level_Trigger("l8_path_zombies_again", 40, Eye.path, -3760, 256, "Level8_PathZombiesAgain")
+		Level_Trigger("l8_path_fiends", 48, Eye.path, -3520, 256, "Level8_PathFiends")
+		Level_Trigger("l8_path_hold", 0, Eye.path, -3120, 160, "Level8_HoldForFiends")
+		Level_Trigger("l8_path_steps", 0, Eye.path, -2560, 160, "Level8_PathSteps")
+		Level_Trigger("l8_path_done", 0, Eye.ledge, -1440, 192, "Level8_PathDone")
 	end
 	if LEVEL_CHECKPOINT < 3 then
-		Trigger("l8_ledge_zguard", -16, Eye.ledge, -1200, 192, "Level8_LedgeZguard")
-		Trigger("l8_ledge_zazuvera", -56, Eye.ledge, -720, 192, "Level8_LedgeZazuvera")
-		Trigger("l8_ledge_vazireru", 16, Eye.ledge, -96, 192, "Level8_LedgeVazireru")
-		Trigger("l8_ledge_hold", 48, Eye.ledge, 96, 160, "Level8_HoldForVazireru")
-		Trigger("l8_ledge_done", 0, 232, 960, 192, "Level8_LedgeDone")
-		Trigger("l8_summit_reached", 0, Eye.summit, 1440, 192, "Level8_SummitReached")
+		Level_Trigger("l8_ledge_zguard", -16, Eye.ledge, -1200, 192, "Level8_LedgeZguard")
+		Level_Trigger("l8_ledge_zazuvera", -56, Eye.ledge, -720, 192, "Level8_LedgeZazuvera")
+		Level_Trigger("l8_ledge_vazireru", 16, Eye.ledge, -96, 192, "Level8_LedgeVazireru")
+		Level_Trigger("l8_ledge_hold", 48, Eye.ledge, 96, 160, "Level8_HoldForVazireru")
+		Level_Trigger("l8_ledge_done", 0, 232, 960, 192, "Level8_LedgeDone")
+		Level_Trigger("l8_summit_reached", 0, Eye.summit, 1440, 192, "Level8_SummitReached")
 	end
 end

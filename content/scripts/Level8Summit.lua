@@ -10,12 +10,6 @@
 --                       first aid) is left within reach of the camera.
 --   its fall            the level script's Level8_BossDown
 
-local function Trigger(name, x, y, z, radius, func)
-	game:Spawn({ classname = "Trigger", name = "t_" .. name, tx = x, ty = y, tz = z, radius = radius })
-	game:Spawn({ classname = "ScriptRelay", name = "r_" .. name, func = func, count = 1,
-	             object1 = "t_" .. name, event1 = "TouchedPlayer" })
-end
-
 -- A demon about 83 units tall standing on the summit.
 local function Demon(classname, name, x, z, extra)
 	return Zodev_Demon(classname, name, x, Level8Ground.summit, z, { melee_damage = 4 }, extra)
@@ -62,6 +56,6 @@ function Level8_BossFalls()
 end
 
 function Level8Summit_Start()
-	Trigger("l8_summit_zodevs", 0, 264, 1600, 192, "Level8_SummitZodevs")
-	Trigger("l8_boss", 0, 264, 1920, 192, "Level8_BossAppear")
+	Level_Trigger("l8_summit_zodevs", 0, 264, 1600, 192, "Level8_SummitZodevs")
+	Level_Trigger("l8_boss", 0, 264, 1920, 192, "Level8_BossAppear")
 end

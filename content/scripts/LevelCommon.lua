@@ -1,12 +1,18 @@
 -- What every playable level caches and does alike. A level script requires
--- this file, caches its world, interface and shared effects in LevelInit,
--- begins the ride in LevelMain, and hands its results function to
--- Level_FadeToResults() when the ride is over.
+-- this file first (it takes in the modules every level uses), caches its
+-- world, interface and shared effects in LevelInit, begins the ride in
+-- LevelMain, and ends with Level_EndAndResults(), which names its end and
+-- its statistics screen.
 
 require("Emitters")
 require("CinematicLayout")
 require("PlayerSample")
 require("LevelStaging")
+require("PauseMenuSample")
+require("PromptsSample")
+require("StatsScreenSample")
+require("MonstersSample")
+require("HudSample")
 
 -- The particle effects, the cinematic's widgets and the player's weapons.
 function Level_CacheShared()
@@ -24,6 +30,20 @@ function Level_CacheShared()
 	game:CacheTexture("crosshair.pvr")
 	for _, m in ipairs(PlayerMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(PlayerModels) do game:CacheModel(m) end
+end
+
+-- The relay that calls the named function the first time the player
+-- touches the named trigger (listening arms the trigger).
+function Level_OnTouch(relay, trigger, func)
+	game:Spawn({ classname = "ScriptRelay", name = relay, func = func, count = 1, object1 = trigger,
+	             event1 = "TouchedPlayer" })
+end
+
+-- A sphere at (x, y, z) that the camera passes through, "t_" .. name, and
+-- its relay, "r_" .. name, which calls the named function once.
+function Level_Trigger(name, x, y, z, radius, func)
+	game:Spawn({ classname = "Trigger", name = "t_" .. name, tx = x, ty = y, tz = z, radius = radius })
+	Level_OnTouch("r_" .. name, "t_" .. name, func)
 end
 
 -- The ride is over: the screen fades out, then the named function shows
@@ -44,9 +64,7 @@ function Level_CheckpointAt(number, x, z)
 		game:SaveCheckpoint(number)
 		if number == game:GetChallengeCheckpointEnd() then Level_FadeToResults("Level_ChallengeStretchOver") end
 	end
-	game:Spawn({ classname = "Trigger", name = "t_checkpoint_" .. number, tx = x, ty = 72, tz = z, radius = 128 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_checkpoint_" .. number, func = save, count = 1,
-	             object1 = "t_checkpoint_" .. number, event1 = "TouchedPlayer" })
+	Level_Trigger("checkpoint_" .. number, x, 72, z, 128, save)
 end
 
 -- The skies a level may stand under, by their material's name.
@@ -152,9 +170,7 @@ end
 -- The ride's end: the camera stops a little past this point, where the
 -- named function runs.
 function Level_EndAt(z, func, y)
-	game:Spawn({ classname = "Trigger", name = "t_level_end", tx = 0, ty = y or 72, tz = z, radius = 96 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_level_end", func = func, count = 1,
-	             object1 = "t_level_end", event1 = "TouchedPlayer" })
+	Level_Trigger("level_end", 0, y or 72, z, 96, func)
 end
 
 -- The statistics screen against the level's par time. A running challenge
@@ -181,4 +197,15 @@ end
 -- reaches it (its result comes from the challenge, not from a par time).
 function Level_ChallengeStretchOver()
 	Level_ShowResults(0)
+end
+
+-- Last in a level script: the level's end and its results under the names
+-- its relays and samples call, the level's own name before each (for
+-- "Level1": Level1_End, which fades out to Level1_Results, the statistics
+-- screen against the par time). Then the challenges' side of the level is
+-- taken in, which wraps the LevelMain the script has defined.
+function Level_EndAndResults(level, parSeconds)
+	_G[level .. "_End"] = function() Level_FadeToResults(level .. "_Results") end
+	_G[level .. "_Results"] = function() Level_ShowResults(parSeconds) end
+	require("ChallengesSample")
 end

@@ -21,22 +21,23 @@ function Maggot_Cache()
 	                  anims = MaggotAnims })
 end
 
-function Maggot_Start()
-	game:Spawn({ classname = "Trigger", name = "t_maggot", tx = 16, ty = 72, tz = -4544, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_maggot", func = "Maggot_Wake", count = 1,
-	             object1 = "t_maggot", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_maggot_done", tx = 80, ty = 72, tz = -2944, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_maggot_done", func = "Maggot_StandDown", count = 1,
-	             object1 = "t_maggot_done", event1 = "TouchedPlayer" })
+-- A grub about 29 units tall, crawling 1.9 a tick, on the floor at height
+-- y; its head sphere sits on the model's head. The tables after the place
+-- set or override keys.
+function Maggot_Spawn(name, x, y, z, ...)
+	return Level_Spawn({ classname = "Maggot", name = name, modelname = "maggot", tx = x, ty = y, tz = z,
+	                     auto_face_player = true, do_sight = true, speed = 1.92, health = 20, melee_damage = 1,
+	                     height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0, headoffsety = 19.84,
+	                     headoffsetz = 25.6, eyeoffsety = 22.4 }, ...)
 end
 
--- A grub about 29 units tall, crawling 1.9 a tick; its head sphere sits on
--- the model's head.
+function Maggot_Start()
+	Level_Trigger("maggot", 16, 72, -4544, 192, "Maggot_Wake")
+	Level_Trigger("maggot_done", 80, 72, -2944, 192, "Maggot_StandDown")
+end
+
 function Maggot_Wake()
-	game:Spawn({ classname = "Maggot", name = "maggot_1", modelname = "maggot", tx = -96, ty = 0, tz = -3584,
-	             auto_face_player = true, do_sight = true, speed = 1.92, health = 20, melee_damage = 1,
-	             height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0, headoffsety = 19.84,
-	             headoffsetz = 25.6, eyeoffsety = 22.4 })
+	Maggot_Spawn("maggot_1", -96, 0, -3584)
 end
 
 -- Once the camera is well past, whatever is left of it stands down: it

@@ -65,12 +65,8 @@ function Monsters_Start()
 	end
 
 
-	game:Spawn({ classname = "Trigger", name = "t_zombies_far", tx = 0, ty = 72, tz = 640, radius = 256 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_zombies_far", func = "Monsters_FarEnd", count = 1,
-	             object1 = "t_zombies_far", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_zombies_far_passed", tx = 0, ty = 72, tz = 2560, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_zombies_far_passed", func = "Monsters_FarEndPassed",
-	             count = 1, object1 = "t_zombies_far_passed", event1 = "TouchedPlayer" })
+	Level_Trigger("zombies_far", 0, 72, 640, 256, "Monsters_FarEnd")
+	Level_Trigger("zombies_far_passed", 0, 72, 2560, 192, "Monsters_FarEndPassed")
 end
 
 function Monsters_HallClear()

@@ -79,6 +79,22 @@ function NovaSentry_Cache()
 	for _, d in ipairs(NovaSentryEmitters) do game:CacheEmitterDef(d) end
 end
 
+-- The Nova lying at (x, y, z), watched until it is taken.
+function NovaSentry_PlaceNova(x, y, z)
+	game:Spawn({ classname = "PickupItem", name = "nova_pickup", modelname = "nova_pickup", type = "cells",
+	             amount = 8, radius = 51.2, tx = x, ty = y, tz = z })
+	NovaSentry_WatchPickup()
+end
+
+-- The sentry robot hovering at (x, y, z), glowing teal, open to shots.
+function NovaSentry_PlaceSentry(x, y, z)
+	local sentry = game:Spawn({ classname = "SentryBot", name = "sentry1", modelname = "sentry",
+	                            tx = x, ty = y, tz = z })
+	sentry:Message("EnableShootable")
+	sentry:Message("LerpToColor", { r = 0, g = 0.8, b = 0.8 })
+	return sentry
+end
+
 local LevelInitBeforeNova = LevelInit
 function LevelInit()
 	LevelInitBeforeNova()
@@ -88,14 +104,8 @@ end
 local LevelMainBeforeNova = LevelMain
 function LevelMain()
 	LevelMainBeforeNova()
-	game:Spawn({ classname = "PickupItem", name = "nova_pickup", modelname = "nova_pickup", type = "cells",
-	             amount = 8, radius = 51.2, tx = 64, ty = 25.6, tz = -1600 })
-	NovaSentry_WatchPickup()
-
-	local sentry = game:Spawn({ classname = "SentryBot", name = "sentry1", modelname = "sentry",
-	                            tx = 32, ty = 144, tz = -1024 })
-	sentry:Message("EnableShootable")
-	sentry:Message("LerpToColor", { r = 0, g = 0.8, b = 0.8 })
+	NovaSentry_PlaceNova(64, 25.6, -1600)
+	NovaSentry_PlaceSentry(32, 144, -1024)
 	ListenToSentry()
 end
 

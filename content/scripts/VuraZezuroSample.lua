@@ -61,8 +61,7 @@ function VuraZezuro_Start()
 		game:Spawn({ classname = "Dummy", name = n.name, tx = n.x, ty = 0, tz = n.z })
 	end
 	game:Spawn({ classname = "Trigger", name = "t_vurazezuro", tx = 0, ty = 72, tz = -1024, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_vurazezuro_rise", func = "VuraZezuro_Rise", count = 1,
-	             object1 = "t_vurazezuro", event1 = "TouchedPlayer" })
+	Level_OnTouch("r_vurazezuro_rise", "t_vurazezuro", "VuraZezuro_Rise")
 end
 
 -- About 141 units tall, running 3.8 a tick, throwing fireballs that fly 15

@@ -21,21 +21,24 @@ function Wisp_Cache()
 	                  anims = WispAnims })
 end
 
-function Wisp_Start()
-	game:Spawn({ classname = "Trigger", name = "t_wisp", tx = 48, ty = 72, tz = -4256, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_wisp", func = "Wisp_Fly", count = 1,
-	             object1 = "t_wisp", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_wisp_done", tx = -32, ty = 72, tz = -1440, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_wisp_done", func = "Wisp_StandDown", count = 1,
-	             object1 = "t_wisp_done", event1 = "TouchedPlayer" })
+-- Small and quick to kill (one good hit); it bites within 80 units. From
+-- (x, y, z) it flies `path`, one of the level's animations. The tables
+-- after the place set or override keys.
+function Wisp_Spawn(name, path, x, y, z, ...)
+	local wisp = Level_Spawn({ classname = "Wisp", name = name, modelname = "wisp", tx = x, ty = y, tz = z,
+	                           health = 4, radius = 19.2, melee_range = 80, melee_damage = 1,
+	                           height = 0, headradius = 6.4, headoffsety = 0, eyeoffsety = 0 }, ...)
+	wisp:Message("PlayXAnim", { anim = path })
+	return wisp
 end
 
--- Small and quick to kill (one good hit); it bites within 80 units.
+function Wisp_Start()
+	Level_Trigger("wisp", 48, 72, -4256, 192, "Wisp_Fly")
+	Level_Trigger("wisp_done", -32, 72, -1440, 192, "Wisp_StandDown")
+end
+
 function Wisp_Fly()
-	local wisp = game:Spawn({ classname = "Wisp", name = "wisp_1", modelname = "wisp", tx = 144, ty = 112,
-	                          tz = -2624, health = 4, radius = 19.2, melee_range = 80, melee_damage = 1,
-	                          height = 0, headradius = 6.4, headoffsety = 0, eyeoffsety = 0 })
-	wisp:Message("PlayXAnim", { anim = "wisp_path" })
+	Wisp_Spawn("wisp_1", "wisp_path", 144, 112, -2624)
 end
 
 -- Once the camera is well past, whatever is left of it stands down: it

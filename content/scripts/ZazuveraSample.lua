@@ -43,13 +43,33 @@ function Zazuvera_Cache()
 	for _, m in ipairs(ZazuveraModels) do game:CacheModel(m) end
 end
 
+-- About 80 units tall, gliding 1.9 a tick; its fireball flies 15 a tick
+-- toward a point below the camera. It stands on the floor at height y and
+-- glides between its attack nodes on that floor, placed before it: a list
+-- of { name = , x = , z = } (a node without a name is called after the
+-- Zazuvera and its number). It calls up zombies through the function
+-- spawn_func_name names, which the tables after the nodes give; they set
+-- or override keys.
+function Zazuvera_Spawn(name, x, y, z, nodes, ...)
+	local known = {}
+	for i, n in ipairs(nodes) do
+		local node = n.name or (name .. "_node_" .. i)
+		game:Spawn({ classname = "Dummy", name = node, tx = n.x, ty = y, tz = n.z })
+		known["node" .. (i - 1)] = node
+	end
+	local zazuvera = Level_Spawn({ classname = "Zazuvera", name = name, modelname = "zazuvera",
+	                               tx = x, ty = y, tz = z, auto_face_player = true,
+	                               health = 60, speed = 1.92, height = 44.8, radius = 19.2, melee_range = 48,
+	                               headradius = 8, headoffsetx = 0, headoffsety = 73.6, headoffsetz = 1.92,
+	                               eyeoffsety = 67.2, fireball_damage = 3, spawn_time = 1.2, max_children = 2,
+	                               pain_chance = 0.1 }, ...)
+	zazuvera:Message("SetNodes", known)
+	return zazuvera
+end
+
 function Zazuvera_Start()
-	game:Spawn({ classname = "Trigger", name = "t_zazuvera", tx = 0, ty = 72, tz = -2816, radius = 256 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_zazuvera", func = "Zazuvera_Appear", count = 1,
-	             object1 = "t_zazuvera", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_zazuvera_done", tx = 64, ty = 72, tz = 192, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_zazuvera_done", func = "Zazuvera_StandDown", count = 1,
-	             object1 = "t_zazuvera_done", event1 = "TouchedPlayer" })
+	Level_Trigger("zazuvera", 0, 72, -2816, 256, "Zazuvera_Appear")
+	Level_Trigger("zazuvera_done", 64, 72, 192, 192, "Zazuvera_StandDown")
 end
 
 -- Once the camera is past, the summoner and whatever it called up stand
@@ -60,21 +80,8 @@ function Zazuvera_StandDown()
 	Level_StandDown(names)
 end
 
--- About 80 units tall, gliding 1.9 a tick; its fireball flies 15 a tick
--- toward a point below the camera.
 function Zazuvera_Appear()
-	for _, n in ipairs(ZazuveraNodes) do
-		game:Spawn({ classname = "Dummy", name = n.name, tx = n.x, ty = 0, tz = n.z })
-	end
-	local z = game:Spawn({ classname = "Zazuvera", name = "zazuvera_hall", modelname = "zazuvera",
-	                       tx = 0, ty = 0, tz = -576, auto_face_player = true,
-	                       health = 60, speed = 1.92, height = 44.8, radius = 19.2, melee_range = 48,
-	                       headradius = 8, headoffsetx = 0, headoffsety = 73.6, headoffsetz = 1.92,
-	                       eyeoffsety = 67.2, fireball_damage = 3,
-	                       spawn_func_name = "Zazuvera_Summon", spawn_time = 1.2, max_children = 2,
-	                       pain_chance = 0.1 })
-	z:Message("SetNodes", { node0 = ZazuveraNodes[1].name, node1 = ZazuveraNodes[2].name,
-	                        node2 = ZazuveraNodes[3].name })
+	Zazuvera_Spawn("zazuvera_hall", 0, 0, -576, ZazuveraNodes, { spawn_func_name = "Zazuvera_Summon" })
 end
 
 -- Its summons: two zombies climb out of the floor by one of its nodes in

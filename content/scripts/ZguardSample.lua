@@ -34,32 +34,39 @@ function Zguard_Cache()
 	                  height = 1024 })
 end
 
+-- A soldier about 78 units tall on the floor at height y, running 3.84 a
+-- tick, with the places he runs between: his open ground and his cover,
+-- each a list of { name, x, z } on his floor, placed before him. The
+-- tables after the places set or override keys.
+function Zguard_Spawn(name, x, y, z, open, cover, ...)
+	local t = { classname = "Zguard", name = name, modelname = "zguard", tx = x, ty = y, tz = z,
+	            auto_face_player = true, speed = 3.84, health = 30, height = 32, radius = 14.4,
+	            headradius = 6.4, headoffsetx = 0, headoffsety = 72, headoffsetz = 0, eyeoffsety = 72,
+	            crosshair = "zguard_ch", damage_per_shot = 1, num_shots_min = 2, num_shots_max = 4,
+	            cover_time_min = 2, cover_time_max = 4 }
+	-- Each place is a node he knows as open0, open1, ... or cover0, ...
+	local function Place(nodes, key)
+		for i, n in ipairs(nodes) do
+			game:Spawn({ classname = "Dummy", name = n[1], tx = n[2], ty = y, tz = n[3] })
+			t[key .. (i - 1)] = n[1]
+		end
+	end
+	Place(open, "open")
+	Place(cover, "cover")
+	return Level_Spawn(t, ...)
+end
+
 function Zguard_Start()
-	game:Spawn({ classname = "Trigger", name = "t_zguard", tx = 92.8, ty = 72, tz = -3584, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_zguard", func = "Zguard_Wake", count = 1,
-	             object1 = "t_zguard", event1 = "TouchedPlayer" })
-	game:Spawn({ classname = "Trigger", name = "t_zguard_done", tx = -32, ty = 72, tz = -1440, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_zguard_done", func = "Zguard_StandDown", count = 1,
-	             object1 = "t_zguard_done", event1 = "TouchedPlayer" })
+	Level_Trigger("zguard", 92.8, 72, -3584, 192, "Zguard_Wake")
+	Level_Trigger("zguard_done", -32, 72, -1440, 192, "Zguard_StandDown")
 end
 
 -- Open ground beside the crates, and cover behind each (the far side from
 -- the camera).
 function Zguard_Wake()
-	local nodes = {
-		{ "zg_open_1", 240, -2208 }, { "zg_open_2", 48, -2176 }, { "zg_open_3", -224, -1856 },
-		{ "zg_cover_1", 160, -1984 }, { "zg_cover_2", -160, -1664 },
-	}
-	for _, n in ipairs(nodes) do
-		game:Spawn({ classname = "Dummy", name = n[1], tx = n[2], ty = 0, tz = n[3] })
-	end
-	game:Spawn({ classname = "Zguard", name = "zguard_1", modelname = "zguard", tx = 288, ty = 0, tz = -2368,
-	             auto_face_player = true, speed = 3.84, health = 30, height = 32, radius = 14.4,
-	             headradius = 6.4, headoffsetx = 0, headoffsety = 72, headoffsetz = 0, eyeoffsety = 72,
-	             crosshair = "zguard_ch", damage_per_shot = 1, num_shots_min = 2, num_shots_max = 4,
-	             cover_time_min = 2, cover_time_max = 4,
-	             open0 = "zg_open_1", open1 = "zg_open_2", open2 = "zg_open_3",
-	             cover0 = "zg_cover_1", cover1 = "zg_cover_2" })
+	Zguard_Spawn("zguard_1", 288, 0, -2368,
+	             { { "zg_open_1", 240, -2208 }, { "zg_open_2", 48, -2176 }, { "zg_open_3", -224, -1856 } },
+	             { { "zg_cover_1", 160, -1984 }, { "zg_cover_2", -160, -1664 } })
 end
 
 -- Once the camera is well past, whatever is left of it stands down: it

@@ -51,18 +51,14 @@ end
 
 -- Near the trigger the camera has ridden past the Fiends.
 function Zodev_Start()
-	game:Spawn({ classname = "Trigger", name = "t_zodev", tx = 0, ty = 72, tz = 896, radius = 256 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_zodev", func = "Zodev_Appear", count = 1,
-	             object1 = "t_zodev", event1 = "TouchedPlayer" })
+	Level_Trigger("zodev", 0, 72, 896, 256, "Zodev_Appear")
 end
 
 function Zodev_Appear()
 	ZodevHall = Demon("Zodev", "zodev_hall", 48, 1984, { melee_damage = 2 })
 	game:Spawn({ classname = "ScriptRelay", name = "r_zodev_down", func = "Zodev_Down", count = 1,
 	             object1 = "zodev_hall", event1 = "Dying" })
-	game:Spawn({ classname = "Trigger", name = "t_zodev_passed", tx = 0, ty = 72, tz = 2432, radius = 192 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_zodev_passed", func = "Zodev_Passed", count = 1,
-	             object1 = "t_zodev_passed", event1 = "TouchedPlayer" })
+	Level_Trigger("zodev_passed", 0, 72, 2432, 192, "Zodev_Passed")
 end
 
 function Zodev_Down()
@@ -75,9 +71,7 @@ function Zodev_Passed()
 end
 
 function BossZodev_Start()
-	game:Spawn({ classname = "Trigger", name = "t_boss_zodev", tx = 0, ty = 72, tz = 1792, radius = 256 })
-	game:Spawn({ classname = "ScriptRelay", name = "r_boss_zodev", func = "BossZodev_Appear", count = 1,
-	             object1 = "t_boss_zodev", event1 = "TouchedPlayer" })
+	Level_Trigger("boss_zodev", 0, 72, 1792, 256, "BossZodev_Appear")
 end
 
 -- Its paths are "xanimnode_zodev_backup" and "xanimnode_zodev_leap" of the

@@ -8,13 +8,8 @@
 require("LevelCommon")
 require("WorldObjectsSample")
 require("BreakablesSample")
-require("PauseMenuSample")
-require("PromptsSample")
-require("StatsScreenSample")
-require("MonstersSample")
 require("FiendsSample")
 require("ZodevSample")
-require("HudSample")
 
 function LevelInit()
 	Level_CacheWorld("level1", "skydome_mars")
@@ -62,13 +57,7 @@ end
 -- The caption has faded: the letterbox goes and play begins.
 ResumeMainThread = Level_EndLetterbox
 
-function Level1_End()
-	Level_FadeToResults("Level1_Results")
-end
+require("NovaSentrySample")
 
 -- The par time is a minute and a half.
-function Level1_Results()
-	Level_ShowResults(90)
-end
-require("NovaSentrySample")
-require("ChallengesSample")
+Level_EndAndResults("Level1", 90)

@@ -5,16 +5,11 @@
 -- with the calibration tutorial and a word from a speaker.
 
 require("LevelCommon")
-require("PauseMenuSample")
-require("PromptsSample")
-require("StatsScreenSample")
-require("MonstersSample")
 require("MaggotSample")
 require("WispSample")
 require("ZguardSample")
 require("ZazuveraSample")
 require("ZodevSample")
-require("HudSample")
 require("VazireruSample")
 
 function LevelInit()
@@ -123,12 +118,5 @@ function Level2_BossDown()
 	game:SetCameraSpeed(0.1, 0.05)
 end
 
-function Level2_End()
-	Level_FadeToResults("Level2_Results")
-end
-
 -- The par time is two minutes.
-function Level2_Results()
-	Level_ShowResults(120)
-end
-require("ChallengesSample")
+Level_EndAndResults("Level2", 120)

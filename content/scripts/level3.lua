@@ -4,11 +4,6 @@
 -- statistics screen.
 
 require("LevelCommon")
-require("PauseMenuSample")
-require("PromptsSample")
-require("StatsScreenSample")
-require("MonstersSample")
-require("HudSample")
 require("VuraZezuroSample")
 
 function LevelInit()
@@ -79,13 +74,6 @@ function Level3_BossInView()
 	if not bossDown then Level_BossEntrance(game:Get("vurazezuro")) end
 end
 
--- Called by the boss's sample once the VuraZezuro has gone.
-function Level3_End()
-	Level_FadeToResults("Level3_Results")
-end
-
+-- Level3_End is called by the boss's sample once the VuraZezuro has gone.
 -- The par time is two minutes.
-function Level3_Results()
-	Level_ShowResults(120)
-end
-require("ChallengesSample")
+Level_EndAndResults("Level3", 120)

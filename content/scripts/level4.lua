@@ -6,12 +6,7 @@
 -- ends on the statistics screen, whose next level button leads on.
 
 require("LevelCommon")
-require("PauseMenuSample")
-require("PromptsSample")
-require("StatsScreenSample")
-require("MonstersSample")
 require("ZguardSample")
-require("HudSample")
 require("Level4Waves")
 
 -- The floor's height along the stair, as level4.level lays it out: flat
@@ -87,13 +82,6 @@ function Level4_Intro()
 	CenterPrint("LEVEL4_INTRO")
 end
 
-function Level4_End()
-	Level_FadeToResults("Level4_Results")
-end
-
 -- The par time is two minutes and a half. At the top a running challenge
 -- is won or failed instead of scored.
-function Level4_Results()
-	Level_ShowResults(150)
-end
-require("ChallengesSample")
+Level_EndAndResults("Level4", 150)

@@ -20,16 +20,9 @@
 -- the drop) shows them as a ridden one would.
 
 require("LevelCommon")
-require("PauseMenuSample")
-require("PromptsSample")
-require("StatsScreenSample")
-require("MonstersSample")
 require("FiendsSample")
 require("MaggotSample")
 require("WispSample")
-require("HudSample")
-
-local ParSeconds = 150
 
 -- The trigger sequence along the rail, for the visibility manager's skip.
 local VaultTriggers = { "t_vault_start", "t_bridge", "t_landing", "t_gate" }
@@ -74,9 +67,10 @@ local function Trigger(name, z, radius)
 	return game:Spawn({ classname = "Trigger", name = name, tx = 0, ty = 72, tz = z, radius = radius or 160 })
 end
 
--- One event of one object, then the named function.
-local function After(relay, object, event, func)
-	game:Spawn({ classname = "ScriptRelay", name = relay, func = func, count = 1, object1 = object, event1 = event })
+-- A trigger on the rail that calls the named function once: "t_" .. name
+-- and its relay "r_" .. name.
+local function OnRail(name, z, radius, func)
+	Level_Trigger(name, 0, 72, z, radius, func)
 end
 
 local function Later(relay, seconds, func)
@@ -105,21 +99,16 @@ local function MeleeFiend(name, x, z)
 	return Fiend(name, x, z, { is_melee = true, do_sight = true, speed = 2.4, melee_damage = 4 })
 end
 
--- It rears up and snaps from where the player sees it: closer in, it would
--- lie under the view, where it could neither bite nor be shot.
+-- Quicker and tougher than the hall's maggot. It rears up and snaps from
+-- where the player sees it: closer in, it would lie under the view, where
+-- it could neither bite nor be shot.
 local function Maggot(name, x, z)
-	return game:Spawn({ classname = "Maggot", name = name, modelname = "maggot", tx = x, ty = 0, tz = z,
-	                    auto_face_player = true, do_sight = true, speed = 2.24, health = 24, melee_damage = 1,
-	                    melee_range = 96,
-	                    height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0, headoffsety = 19.84,
-	                    headoffsetz = 25.6, eyeoffsety = 22.4 })
+	return Maggot_Spawn(name, x, 0, z, { speed = 2.24, health = 24, melee_range = 96 })
 end
 
+-- The hall's wisp with a harder bite.
 local function Wisp(name, path, x, y, z)
-	local wisp = game:Spawn({ classname = "Wisp", name = name, modelname = "wisp", tx = x, ty = y, tz = z,
-	                          health = 4, radius = 19.2, melee_range = 80, melee_damage = 2,
-	                          height = 0, headradius = 6.4, headoffsety = 0, eyeoffsety = 0 })
-	wisp:Message("PlayXAnim", { anim = path })
+	Wisp_Spawn(name, path, x, y, z, { melee_damage = 2 })
 end
 
 -- Those the camera has left behind are gone: from behind they could only
@@ -167,37 +156,25 @@ function LevelMain()
 	Hud_Pickup("pickup_secret_5", "bullets", 50, 320, 9.6, 2560, true)
 
 	if LEVEL_CHECKPOINT < 2 then
-		Trigger("t_maggot_5_1", -5800, 192)
-		After("r_maggot_5_1", "t_maggot_5_1", "TouchedPlayer", "Level5_CausewayWakes")
-		Trigger("t_fiends_5", -4300, 192)
-		After("r_fiends_5", "t_fiends_5", "TouchedPlayer", "Level5_LedgeFiends")
-		Trigger("t_fiends_5_hold", -3900, 128)
-		After("r_fiends_5_hold", "t_fiends_5_hold", "TouchedPlayer", "Level5_HoldForTheLedges")
-		Trigger("t_fiend_5_melee", -3300, 192)
-		After("r_fiend_5_melee", "t_fiend_5_melee", "TouchedPlayer", "Level5_FiendCharges")
-		Trigger("t_ledges_5_passed", -2800, 192)
-		After("r_ledges_5_passed", "t_ledges_5_passed", "TouchedPlayer", "Level5_LedgesPassed")
-		Trigger("t_checkpoint_5_2", -2000, 160)
-		After("r_checkpoint_5_2", "t_checkpoint_5_2", "TouchedPlayer", "Level5_BeforeThePool")
+		OnRail("maggot_5_1", -5800, 192, "Level5_CausewayWakes")
+		OnRail("fiends_5", -4300, 192, "Level5_LedgeFiends")
+		OnRail("fiends_5_hold", -3900, 128, "Level5_HoldForTheLedges")
+		OnRail("fiend_5_melee", -3300, 192, "Level5_FiendCharges")
+		OnRail("ledges_5_passed", -2800, 192, "Level5_LedgesPassed")
+		OnRail("checkpoint_5_2", -2000, 160, "Level5_BeforeThePool")
 		-- The roof ends at -1600: from here the open vault beyond it is in view.
-		Trigger("t_roof_end_5", -3600, 192)
-		After("r_roof_end_5", "t_roof_end_5", "TouchedPlayer", "Level5_RoofEnds")
+		OnRail("roof_end_5", -3600, 192, "Level5_RoofEnds")
 	else
 		Level5_RoofEnds()
 	end
-	if LEVEL_CHECKPOINT < 3 then
-		After("r_bridge", "t_bridge", "TouchedPlayer", "Level5_BridgeGivesWay")
-	end
-	Trigger("t_wisps_5", 1950, 192)
-	After("r_wisps_5", "t_wisps_5", "TouchedPlayer", "Level5_FarSideWakes")
-	Trigger("t_fiends_5_far", 2900, 192)
-	After("r_fiends_5_far", "t_fiends_5_far", "TouchedPlayer", "Level5_GateFiends")
-	Trigger("t_fiends_5_far_hold", 3400, 128)
-	After("r_fiends_5_far_hold", "t_fiends_5_far_hold", "TouchedPlayer", "Level5_HoldBeforeTheGate")
-	Trigger("t_far_5_passed", 5500, 192)
-	After("r_far_5_passed", "t_far_5_passed", "TouchedPlayer", "Level5_FarSidePassed")
+	-- The bridge's trigger is one of the vault's (Level5_Dressing).
+	if LEVEL_CHECKPOINT < 3 then Level_OnTouch("r_bridge", "t_bridge", "Level5_BridgeGivesWay") end
+	OnRail("wisps_5", 1950, 192, "Level5_FarSideWakes")
+	OnRail("fiends_5_far", 2900, 192, "Level5_GateFiends")
+	OnRail("fiends_5_far_hold", 3400, 128, "Level5_HoldBeforeTheGate")
+	OnRail("far_5_passed", 5500, 192, "Level5_FarSidePassed")
 	-- The ride's end: the camera stops a little past the gate trigger.
-	After("r_level_end", "t_gate", "TouchedPlayer", "Level5_End")
+	Level_OnTouch("r_level_end", "t_gate", "Level5_End")
 
 	if LEVEL_CHECKPOINT >= 2 then return end
 	-- The level's start switches the letterbox off after this function,
@@ -369,12 +346,5 @@ function Level5_FarSidePassed()
 	StandDown(FarMonsters)
 end
 
-function Level5_End()
-	Level_FadeToResults("Level5_Results")
-end
-
-function Level5_Results()
-	Level_ShowResults(ParSeconds)
-end
-
-require("ChallengesSample")
+-- The par time is two minutes and a half.
+Level_EndAndResults("Level5", 150)

@@ -16,13 +16,8 @@
 -- LevelMain at require time) is replaced by the definitions below.
 require("NovaSentrySample")
 require("LevelCommon")
-require("PauseMenuSample")
-require("PromptsSample")
-require("StatsScreenSample")
-require("MonstersSample")
 require("BreakablesSample")
 require("VazireruSample")
-require("HudSample")
 require("Level6Choir")
 
 function LevelInit()
@@ -53,15 +48,7 @@ function LevelMain()
 	Level_EndAt(4320, "Level6_End")
 end
 
--- The last pair must be down before the fade (the camera waits for them).
-function Level6_End()
-	Level_FadeToResults("Level6_Results")
-end
-
--- The par time is three minutes. A challenge is won or failed
--- here instead of scored.
-function Level6_Results()
-	Level_ShowResults(180)
-end
-
-require("ChallengesSample")
+-- The last pair is down before the end (the camera waits for them). The
+-- par time is three minutes; a challenge is won or failed here instead of
+-- scored.
+Level_EndAndResults("Level6", 180)

@@ -7,13 +7,8 @@
 -- button leads on. Checkpoints 2 and 3 lie past the two halts.
 
 require("LevelCommon")
-require("PauseMenuSample")
-require("PromptsSample")
-require("StatsScreenSample")
-require("MonstersSample")
 require("ZazuveraSample")
 require("ZodevSample")
-require("HudSample")
 require("Level7Works")
 require("Level7Monsters")
 
@@ -81,13 +76,6 @@ function Level7_Intro()
 	Level7_Caption("LEVEL7_INTRO")
 end
 
-function Level7_End()
-	Level_FadeToResults("Level7_Results")
-end
-
 -- The par time is two and a half minutes. A challenge is won or failed
 -- here instead of scored.
-function Level7_Results()
-	Level_ShowResults(150)
-end
-require("ChallengesSample")
+Level_EndAndResults("Level7", 150)

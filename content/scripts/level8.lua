@@ -6,17 +6,12 @@
 -- (the ledge) or 3 (the summit's edge), the ride goes on from there.
 
 require("LevelCommon")
-require("PauseMenuSample")
-require("PromptsSample")
-require("StatsScreenSample")
-require("MonstersSample")
 require("MaggotSample")
 require("FiendsSample")
 require("ZguardSample")
 require("ZazuveraSample")
 require("VazireruSample")
 require("ZodevSample")
-require("HudSample")
 require("Level8Climb")
 require("Level8Summit")
 
@@ -108,14 +103,6 @@ function Level8_Outro()
 	Caption("LEVEL8_OUTRO")
 end
 
-function Level8_End()
-	Level_FadeToResults("Level8_Results")
-end
-
 -- The par time is two and a half minutes. A challenge is won or failed
 -- here instead of scored.
-function Level8_Results()
-	Level_ShowResults(150)
-end
-
-require("ChallengesSample")
+Level_EndAndResults("Level8", 150)

@@ -14,13 +14,8 @@
 -- that vault's supplies wait again; the vaults before stay quiet.
 
 require("LevelCommon")
-require("PauseMenuSample")
-require("PromptsSample")
-require("StatsScreenSample")
-require("MonstersSample")
 require("FiendsSample")
 require("ZodevSample")
-require("HudSample")
 
 -- The ride's speed between the vaults, in rail frames a tick.
 local RideSpeed = 0.12
@@ -139,11 +134,7 @@ function LevelMain()
 			-- last vault held leaving them in front of the camera.
 			if Vaults[i + 1] == nil or (Vaults[i + 1].checkpoint or 99) > LEVEL_CHECKPOINT then Supplies(vault) end
 		else
-			game:Spawn({ classname = "Trigger", name = "t_l9_vault_" .. vault.id, tx = 0, ty = 72,
-			             tz = vault.stopZ, radius = 64 })
-			game:Spawn({ classname = "ScriptRelay", name = "r_l9_vault_" .. vault.id,
-			             func = "Level9_Vault_" .. vault.id, count = 1,
-			             object1 = "t_l9_vault_" .. vault.id, event1 = "TouchedPlayer" })
+			Level_Trigger("l9_vault_" .. vault.id, 0, 72, vault.stopZ, 64, "Level9_Vault_" .. vault.id)
 		end
 	end
 	-- On the way down: first aid at the foot of the stair, shells further on.
@@ -244,12 +235,5 @@ function Level9_Held()
 	game:SetCameraSpeed(RideSpeed, 0.05)
 end
 
-function Level9_End()
-	Level_FadeToResults("Level9_Results")
-end
-
 -- The par time is three minutes. A challenge is decided here instead.
-function Level9_Results()
-	Level_ShowResults(180)
-end
-require("ChallengesSample")
+Level_EndAndResults("Level9", 180)
