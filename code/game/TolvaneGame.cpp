@@ -159,7 +159,7 @@ bool TolvaneGame::OnInitialize() {
     script->LoadModule("TolvaneGame");
     if (!challengeManager->IsConfigured()) challengeManager->ConfigureChallenges();
     client.Initialize();
-    statsMenuHandler.OnGameInitialized();
+    menus.GetStatsMenu().OnGameInitialized();
     std::string startLevel;
     if (script->GetGlobal("StartLevel", startLevel) && !startLevel.empty()) LoadLevel(startLevel, "", 1.0f);
     return true;
@@ -167,7 +167,7 @@ bool TolvaneGame::OnInitialize() {
 
 void TolvaneGame::OnShutdown() {
     levelSetupInProgress = true;
-    emitterDefinitions.pairs.clear();
+    emitters.ClearDefinitions();
     if (gSound) {
         gSound->PauseBackgroundTrack(true);
         gSound->StopEverything();
@@ -213,7 +213,7 @@ void TolvaneGame::OnTick() {
     }
     if (script) script->Tick();
     loadScreen.Tick();
-    debugMenuHandler.Tick();
+    menus.GetDebugMenu().Tick();
     // The results have been scored: time spent on them is not play.
     stats.Tick(ShouldAdvanceGameTime() && !IsLevelOver());
     if (paused)
@@ -224,7 +224,7 @@ void TolvaneGame::OnTick() {
 }
 
 void TolvaneGame::TickPaused() {
-    pauseMenuHandler.Tick();
+    menus.GetPauseMenu().Tick();
     // A fade that leads into a load runs on while the game is paused.
     if (levelLoadPending || checkpointLoadPending || challengeLoadPending) fader.Tick();
 }
@@ -233,8 +233,8 @@ void TolvaneGame::TickUnpaused() {
     if (IsLevelLoaded()) level->Tick();
     client.Tick();
     SendEvent(sStringFrameTick);
-    playerUIHandler.Tick();
-    statsMenuHandler.Tick();
+    menus.GetPlayerUI().Tick();
+    menus.GetStatsMenu().Tick();
     fader.Tick();
     TickIfAlive(centerPrintElements);
     TickIfAlive(dialogueRoot);
@@ -268,9 +268,9 @@ void TolvaneGame::OnDraw() {
         SendEvent(drawReticle);
     }
     DrawIfAlive(centerPrintElements, true);
-    playerUIHandler.Draw();
-    pauseMenuHandler.Draw();
-    debugMenuHandler.Draw();
+    menus.GetPlayerUI().Draw();
+    menus.GetPauseMenu().Draw();
+    menus.GetDebugMenu().Draw();
     fader.Draw();
     loadScreen.Draw();
     OrthoEnd();
@@ -385,8 +385,8 @@ bool TolvaneGame::HudButtonPoint(int button, float &x, float &y) const {
     if (button == kHudPause && paused) {
         // Under the pause window the pause key resumes: it presses the
         // window's Resume, as a finger would.
-        boost::shared_ptr<UIElement> window = pauseMenuHandler.pauseMenu.lock();
-        if (!window || !pauseMenuHandler.IsPauseMenuVisible() ||
+        boost::shared_ptr<UIElement> window = menus.GetPauseMenu().pauseMenu.lock();
+        if (!window || !menus.GetPauseMenu().IsPauseMenuVisible() ||
             !ShownButtonPoint(*window, "OnClickPause_Resume", point))
             return false;
     } else {
@@ -404,15 +404,15 @@ void TolvaneGame::OnLock() {
     // Only play under the main HUD pauses; elsewhere the game keeps running.
     boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
     if (!current || current->GetUIName() != "PlayerMain") return;
-    pauseMenuHandler.SetPauseMenuVisible(true);
+    menus.GetPauseMenu().SetPauseMenuVisible(true);
     Pause(true);
 }
 
 void TolvaneGame::OnUnlock() {
     // Back under a running or covering fade, play resumes by itself;
     // otherwise the player resumes from the menu.
-    if (levelName == "mainmenu" || !fader.active || !pauseMenuHandler.IsPauseMenuVisible()) return;
-    pauseMenuHandler.SetPauseMenuVisible(false);
+    if (levelName == "mainmenu" || !fader.active || !menus.GetPauseMenu().IsPauseMenuVisible()) return;
+    menus.GetPauseMenu().SetPauseMenuVisible(false);
     Pause(false);
 }
 

@@ -1,8 +1,6 @@
 #pragma once
-#include <array>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,7 +11,6 @@
 #include "Engine/Properties.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/Timer.h"
-#include "Engine/UtilMap.h"
 #include "Game/GameObjectManager.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -21,30 +18,20 @@
 #include "code/game/challenge/ChallengeHost.h"
 #include "code/game/challenge/ChallengeManager.h"
 #include "code/game/hooks/GameStateHooks.h"
+#include "code/game/hooks/MenuHost.h"
 #include "code/game/hooks/PlayerDeathHooks.h"
+#include "code/game/hooks/ScriptHost.h"
 #include "code/game/hooks/ShotHooks.h"
 #include "code/game/level/ScreenFader.h"
 #include "code/game/level/TolvaneClient.h"
-#include "code/game/objects/ParticleEmitterDefinition.h"
+#include "code/game/objects/ParticleEmitterRegistry.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/PlayerInventory.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/save/StatsTracker.h"
-#include "code/game/script/ScriptHost.h"
-#include "code/game/ui/AboutMenuHandler.h"
-#include "code/game/ui/ChallengeDetailsHandler.h"
-#include "code/game/ui/ChallengeMenuHandler.h"
-#include "code/game/ui/DebugMenuHandler.h"
-#include "code/game/ui/DifficultyMenuHandler.h"
+#include "code/game/ui/GameMenus.h"
 #include "code/game/ui/LetterBox.h"
-#include "code/game/ui/LoadMenuHandler.h"
 #include "code/game/ui/LoadScreen.h"
-#include "code/game/ui/MainMenuHandler.h"
-#include "code/game/ui/MapsMenuHandler.h"
-#include "code/game/ui/MenuHost.h"
-#include "code/game/ui/PauseMenuHandler.h"
-#include "code/game/ui/PlayerUIHandler.h"
-#include "code/game/ui/StatsMenuHandler.h"
 
 class SkyboxScene;
 class TolvaneGameLevel;
@@ -110,22 +97,17 @@ public:
     float GetChallengeCheckpointEnd() const override;
     void CompleteActiveChallenge() override;
     void ActiveChallengeEnterLevel(LuaVM &levelScript) override;
-    bool IsDebugMenuEnabled() const override { return debugMenuHandler.IsVisible(); }
+    bool IsDebugMenuEnabled() const override { return menus.GetDebugMenu().IsVisible(); }
     // The in-game tool tips and tutorials show unless the player turned them off.
     bool ShouldDisplayInGameHelpText() const override { return IsHelpTextEnabled(); }
 
     // The menus, the HUD and the loading screen.
-    PlayerUIHandler &GetPlayerUI() { return playerUIHandler; }
-    LoadMenuHandler &GetLoadMenu() { return loadMenuHandler; }
-    PauseMenuHandler &GetPauseMenu() { return pauseMenuHandler; }
-    StatsMenuHandler &GetStatsMenu() { return statsMenuHandler; }
-    MapsMenuHandler &GetMapsMenu() { return mapsMenuHandler; }
-    DebugMenuHandler &GetDebugMenu() { return debugMenuHandler; }
-    MainMenuHandler &GetMainMenu() override { return mainMenuHandler; }
-    DifficultyMenuHandler &GetDifficultyMenu() override { return difficultyMenuHandler; }
-    AboutMenuHandler &GetAboutMenu() override { return aboutMenuHandler; }
-    ChallengeMenuHandler &GetChallengeMenu() override { return challengeMenuHandler; }
-    ChallengeDetailsHandler &GetChallengeDetails() override { return challengeDetailsHandler; }
+    GameMenus &GetMenus() { return menus; }
+    MainMenuHandler &GetMainMenu() override { return menus.GetMainMenu(); }
+    DifficultyMenuHandler &GetDifficultyMenu() override { return menus.GetDifficultyMenu(); }
+    AboutMenuHandler &GetAboutMenu() override { return menus.GetAboutMenu(); }
+    ChallengeMenuHandler &GetChallengeMenu() override { return menus.GetChallengeMenu(); }
+    ChallengeDetailsHandler &GetChallengeDetails() override { return menus.GetChallengeDetails(); }
     LoadScreen &GetLoadScreen() { return loadScreen; }
     // The screen's fade and the cinematic bars.
     ScreenFader &GetFader() override { return fader; }
@@ -204,15 +186,15 @@ public:
     void ReleaseWorldObjects();
 
     // Particle effects, tracing, the centre print and the kill-all cheat.
-    void CacheParticleEmitterDefinition(Properties &props) override;
-    boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &name, const Vector3 &position) override;
+    ParticleEmitterRegistry &GetEmitters() { return emitters; }
+    void CacheParticleEmitterDefinition(Properties &props) override { emitters.CacheParticleEmitterDefinition(props); }
+    boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &name, const Vector3 &position) override {
+        return emitters.SpawnParticleEmitter(name, position);
+    }
     boost::shared_ptr<GameObject> SpawnParticleEmitterWithVelocity(const std::string &name, const Vector3 &position,
-                                                                   const Vector3 &velocity) override;
-    boost::shared_ptr<GameObject> SpawnParticleEmitterWithParent(const std::string &name,
-                                                                 const std::string &parentName);
-    boost::shared_ptr<GameObject> DoSpawnParticleEmitter(const std::string &name, const Vector3 &position,
-                                                         const Vector3 *velocity, const std::string *parentName);
-    unsigned int GetNumActiveEmittersOfName(const std::string &name);
+                                                                   const Vector3 &velocity) override {
+        return emitters.SpawnParticleEmitterWithVelocity(name, position, velocity);
+    }
     bool DoTraceLineFromScreenPoint(const Vector2 &point, GameObjectManager::GetFirstObjectTouchingLineInfo &info,
                                     Vector3 *direction = nullptr) override;
     StatsTracker &GetStats() override { return stats; }
@@ -259,8 +241,6 @@ public:
     void DoCheatForMultiTouchCount(int) {}
 
 private:
-    UtilMap<std::string, ParticleEmitterDefinition> emitterDefinitions;
-    std::multimap<std::string, boost::weak_ptr<GameObject> > activeEmitters;
     boost::shared_ptr<TolvaneGameLevel> level;
     std::string levelName;
     std::string skyName;
@@ -272,12 +252,7 @@ private:
     // Built before the client and the letterbox: the handler made last hears
     // a touch first, so the letterbox, the client, the debug menu, the pause
     // menu and the HUD answer in that order.
-    PlayerUIHandler playerUIHandler;
-    LoadMenuHandler loadMenuHandler;
-    PauseMenuHandler pauseMenuHandler;
-    StatsMenuHandler statsMenuHandler;
-    MapsMenuHandler mapsMenuHandler;
-    DebugMenuHandler debugMenuHandler;
+    GameMenus menus{letterBox};
     PlayerInventory carriedInventory;
     LoadScreen loadScreen;
     boost::weak_ptr<UIElement> dialogueRoot;
@@ -289,7 +264,6 @@ private:
     bool cinematicRunning = false;
     bool waitingForTap = false;
     bool playerDied = false;
-    unsigned int emitterSpawnCount = 0;
     float levelCheckpoint = 1.0f;
     bool checkpointLoadPending = false;
     bool levelSetupInProgress = false;
@@ -328,21 +302,10 @@ private:
     boost::shared_ptr<TolvaneGameScript> script;
     TolvaneClient client;
     TolvaneGameObjectManager objectManager;
+    ParticleEmitterRegistry emitters{objectManager};
     unsigned int unpausedTickCount = 0;
     ScreenFader fader;
+    // After the client: the bars hear a touch before it.
     LetterBox letterBox;
     StatsTracker stats;
-    DifficultyMenuHandler difficultyMenuHandler;
-    MainMenuHandler mainMenuHandler;
-    AboutMenuHandler aboutMenuHandler;
-    ChallengeMenuHandler challengeMenuHandler;
-    ChallengeDetailsHandler challengeDetailsHandler;
-
-    // The handlers a level load shuts down and then initialises, in this
-    // order; the HUD comes first and has nothing to let go of.
-    std::array<MenuHandler *, 12> LevelHandlers() {
-        return {&playerUIHandler,  &mainMenuHandler,  &aboutMenuHandler, &debugMenuHandler,
-                &difficultyMenuHandler, &loadMenuHandler, &pauseMenuHandler, &statsMenuHandler,
-                &mapsMenuHandler,  &letterBox,  &challengeMenuHandler, &challengeDetailsHandler};
-    }
 };

@@ -73,7 +73,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
         // Left from the front end itself, its widgets were kept as the
         // request dimmed them.
         for (const char *button : MainMenuHandler::kButtons) SetElementDim(button, false);
-        mainMenuHandler.Reset();
+        menus.GetMainMenu().Reset();
         return;
     }
     if (name == "mainmenu") {
@@ -103,7 +103,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     skyName = sky;
     levelCheckpoint = checkpoint;
 
-    emitterDefinitions.pairs.clear();
+    emitters.ClearDefinitions();
     ReleaseWorldObjects();
     // No turn or pending spacing of the old level's throwers carries over.
     Monster::sFireballQueue.Reset();
@@ -112,7 +112,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     if (!challengeStartPending) challengeManager->ClearActiveChallenge();
     script.reset(new TolvaneGameScript());
     stats.Reset();
-    for (MenuHandler *handler : LevelHandlers()) handler->Shutdown();
+    for (MenuHandler *handler : menus.LevelHandlers()) handler->Shutdown();
     if (changed) resources.GarbageCollect(unpausedTickCount);
 
     script->SetGlobal("LEVELNAME", name);
@@ -135,7 +135,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     if (challengeInfo) challengeInfo->SetVisible(challengeStartPending);
     challengeStartPending = false;
 
-    for (MenuHandler *handler : LevelHandlers()) handler->Initialize();
+    for (MenuHandler *handler : menus.LevelHandlers()) handler->Initialize();
 
     boost::shared_ptr<Material> defaultMaterial;
     if (resources.GetResource("default", defaultMaterial)) defaultMaterial->levelTag = unpausedTickCount;
@@ -143,7 +143,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     FindLevelWidgets();
 
     if (levelName == "mainmenu") {
-        mainMenuHandler.Reset();
+        menus.GetMainMenu().Reset();
         StartLevel();
         levelSetupInProgress = false;
     } else {
@@ -375,7 +375,7 @@ void TolvaneGame::UpdateStatsScreen(Properties &bag) {
     levelOver = true;
     bag.Set("difficulty", difficulty);
     bag.Set("mapname", levelName);
-    statsMenuHandler.UpdateStats(bag);
+    menus.GetStatsMenu().UpdateStats(bag);
     // The campaign is over: nothing is left to resume.
     if (IsLastCampaignLevel(levelName)) {
         RemoveCheckpoint();

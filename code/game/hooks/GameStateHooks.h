@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "code/game/hooks/GameHooks.h"
+
 // What the application shell and the player's input need of the game module
 // beyond the engine's interface: the lock hooks for resigning and regaining
 // focus, the state that decides whether the display may turn or a touch
@@ -27,6 +29,3 @@ public:
     // screen's edge (radians).
     virtual float LookReach() const { return 0.3490659f; }
 };
-
-// gGame's hooks, or null without a game module (or one that has none).
-GameStateHooks *CurrentGameStateHooks();

@@ -1,4 +1,5 @@
 #pragma once
+#include "code/game/hooks/GameHooks.h"
 
 // What the player's damage, death and cheats need of the game module beyond
 // the engine's interface. The game module implements it; the player finds it
@@ -14,6 +15,3 @@ public:
     // God mode coming on kills the monsters.
     virtual void KillEnemiesCheat() = 0;
 };
-
-// gGame's hooks, or null without a game module (or one that has none).
-PlayerDeathHooks *CurrentPlayerDeathHooks();

@@ -5,6 +5,7 @@
 #include "Game/GameObjectManager.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
+#include "code/game/hooks/GameHooks.h"
 
 class StatsTracker;
 
@@ -24,6 +25,3 @@ public:
                                                                            const Vector3 &velocity) = 0;
     virtual StatsTracker &GetStats() = 0;
 };
-
-// gGame's shot hooks, or null without a game module (or one that has none).
-ShotHooks *CurrentShotHooks();

@@ -29,8 +29,6 @@ bool Has(const Properties &payload, const char *key) {
 
 }  // namespace
 
-PlayerDeathHooks *CurrentPlayerDeathHooks() { return dynamic_cast<PlayerDeathHooks *>(gGame); }
-
 void Player::MSG_TakeDamage(Properties &payload) {
     TolvaneCamera *camera = GetCamera();
     // A level that has ended hurts nobody: its results wait for the player.

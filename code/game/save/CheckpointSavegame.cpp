@@ -323,5 +323,3 @@ void LoadCheckpoint() {
     }
     if (CheckpointHooks *game = CurrentCheckpointHooks()) game->LoadCheckpoint(data);
 }
-
-CheckpointHooks *CurrentCheckpointHooks() { return dynamic_cast<CheckpointHooks *>(gGame); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "code/game/hooks/CheckpointHooks.h"
 #include "code/game/save/PlayerInventory.h"
 #include "code/game/save/StatsTracker.h"
 
@@ -83,17 +84,3 @@ void UpdateCheckpointTime(const StatsTracker &live);
 void SaveCheckpoint();
 // Reads the selected file and hands it to the game module to restore.
 void LoadCheckpoint();
-
-// What the checkpoint steps need of the game module, which implements it
-// beside its engine interface; found through gGame.
-class CheckpointHooks {
-public:
-    virtual ~CheckpointHooks() {}
-    // Fills the record from the level in play (or for the next level at its end).
-    virtual void SaveCheckpoint(CheckpointSaveData &data) = 0;
-    // Reloads the record's level and restores the saved state.
-    virtual void LoadCheckpoint(CheckpointSaveData &data) = 0;
-};
-
-// gGame's checkpoint hooks, or null without a game module that has them.
-CheckpointHooks *CurrentCheckpointHooks();

@@ -1,10 +1,8 @@
 #pragma once
 #include <luabind/luabind.hpp>
 
-#include "code/game/script/ScriptHost.h"
+#include "code/game/hooks/ScriptHost.h"
 #include "code/game/script/TolvaneGameScript.h"
-
-class ScriptHost;
 
 // The script interface's methods come in groups, each registered by its own
 // source file onto the one "__GameScript" class.
@@ -14,7 +12,3 @@ void RegisterResourceCommands(GameScriptClass &commands);
 // State, fades, cinematics, camera, sound, challenges, and the commands
 // that take tables (fog, widget text, captions, checkpoints, results).
 void RegisterStateCommands(GameScriptClass &commands);
-
-// The game module the commands act on: gGame as the game's own module;
-// null without one (commands then do nothing).
-ScriptHost *CommandGame();

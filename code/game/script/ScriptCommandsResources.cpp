@@ -16,8 +16,6 @@
 #include "Util/Log.h"
 #include "code/game/script/ScriptCommands.h"
 
-ScriptHost *CommandGame() { return dynamic_cast<ScriptHost *>(gGame); }
-
 namespace {
 
 // The table commands' common start: a table within the caps on what

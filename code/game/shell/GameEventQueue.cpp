@@ -35,8 +35,6 @@ const size_t kReserved = 64;
 
 }  // namespace
 
-GameStateHooks *CurrentGameStateHooks() { return dynamic_cast<GameStateHooks *>(gGame); }
-
 GameEventQueue::GameEventQueue(TolvaneAppDelegate *delegate_) : delegate(delegate_) {
     pendingCalls.reserve(kReserved);
     clickData.reserve(kReserved);

@@ -3,11 +3,11 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "code/game/challenge/ChallengeManager.h"
+#include "code/game/hooks/MenuHost.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/ChallengeMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/MenuHost.h"
 
 ChallengeDetailsHandler::ChallengeDetailsHandler() {
     static const MenuEvent<ChallengeDetailsHandler> events[] = {

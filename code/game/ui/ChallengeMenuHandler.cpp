@@ -5,10 +5,10 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "code/game/challenge/ChallengeManager.h"
+#include "code/game/hooks/MenuHost.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/ChallengeDetailsHandler.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/MenuHost.h"
 
 ChallengeMenuHandler::ChallengeMenuHandler() {
     static const MenuEvent<ChallengeMenuHandler> events[] = {

@@ -5,9 +5,9 @@
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
+#include "code/game/hooks/MenuHost.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/MenuHost.h"
 
 const char *const DebugMenuHandler::kEvents[8] = {
     "ToggleDebugMenu", "YouAreADirtyCheater", "WhyDoYouHateYourselfSoMuch", "DebugLoadZoo1",

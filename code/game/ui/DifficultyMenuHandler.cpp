@@ -3,12 +3,12 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/hooks/MenuHost.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MainMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/MenuHost.h"
 
 const char *const DifficultyMenuHandler::kEvents[7] = {"DifficultyElite",
                                                         "DifficultyVeteran",

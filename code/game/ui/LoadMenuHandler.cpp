@@ -5,11 +5,11 @@
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
+#include "code/game/hooks/MenuHost.h"
 #include "code/game/save/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/MenuHost.h"
 
 const char *const LoadMenuHandler::kEvents[4] = {"OnClickLoadMenu_LoadGame", "OnClickLoadMenu_NextLevel",
                                                  "OnClickLoadMenu_PrevLevel", "FBack"};

@@ -5,13 +5,13 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/hooks/MenuHost.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/ui/AboutMenuHandler.h"
 #include "code/game/ui/ChallengeDetailsHandler.h"
 #include "code/game/ui/ChallengeMenuHandler.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/MenuHost.h"
 
 const char *const MainMenuHandler::kEvents[6] = {
     "OnClickMainMenu_NewGame", "OnClickMainMenu_Resume",    "OnClickMainMenu_LoadGame",

@@ -4,11 +4,11 @@
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
+#include "code/game/hooks/MenuHost.h"
 #include "code/game/save/LevelList.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
 #include "code/game/ui/LoadMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/MenuHost.h"
 
 const char *const MapsMenuHandler::kEvents[5] = {"MBack", "OnClickMaps_PageDown", "OnClickMaps_PageUp",
                                                  "OnClickMaps_SelectMap1", "OnClickMaps_SelectMap2"};

@@ -3,9 +3,7 @@
 #include "Engine/GameInterface.h"
 #include "Engine/ResourceManager.h"
 #include "Engine/UIElement.h"
-#include "code/game/ui/MenuHost.h"
-
-MenuHost *MenuGame() { return dynamic_cast<MenuHost *>(gGame); }
+#include "code/game/hooks/MenuHost.h"
 
 boost::weak_ptr<UIElement> FindMenuWidget(const std::string &name) {
     boost::weak_ptr<UIElement> found;

@@ -5,8 +5,8 @@
 
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/hooks/GameHooks.h"
 
-class MenuHost;
 class UIElement;
 
 // What every front-end menu handler shares. A handler is an
@@ -24,9 +24,6 @@ public:
     // Nothing by default: weak references expire with the old level's widgets.
     virtual void Shutdown() {}
 };
-
-// The game module the menus belong to; null while there is none.
-MenuHost *MenuGame();
 
 // The game module's widget of that name, or an empty reference.
 boost::weak_ptr<UIElement> FindMenuWidget(const std::string &name);

@@ -10,13 +10,13 @@
 #include "Game/ScriptUtil.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/hooks/MenuHost.h"
 #include "code/game/materials/MaterialDOT3.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/MenuHost.h"
 
 const char *const PauseMenuHandler::kEvents[10] = {
     "TogglePauseMenu",          "OnClickPause_Resume",           "OnClickPause_Calibrate",

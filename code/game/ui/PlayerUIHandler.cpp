@@ -6,9 +6,9 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "Game/GameObject.h"
+#include "code/game/hooks/MenuHost.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/MenuHost.h"
 
 const char *const PlayerUIHandler::kEvents[7] = {
     "OnClickPlayerTutorial_Calibrate", "OnClickPlayerTutorial_Continue", "OnClickPlayerMain_Pause",

@@ -5,13 +5,13 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/hooks/MenuHost.h"
 #include "code/game/player/Player.h"
 #include "code/game/save/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/save/StatsTracker.h"
 #include "code/game/ui/LevelScore.h"
 #include "code/game/ui/MenuHandler.h"
-#include "code/game/ui/MenuHost.h"
 
 const char *const StatsMenuHandler::kElementNames[16] = {
     "TextRankStats",  "TextTotalScoreN",  "TextLevel1",       "TextHeadshotsN", "TextHeadshotsC", "TextItemsN",

@@ -218,7 +218,7 @@ public:
         if (seen.timeAfterHold < 0.0f) seen.timeAfterHold = game->GetStats().GetElapsedTime();
         // The screen was left to the end of its reveal (a tap would start
         // every sound left at once); then Next level, unless this is the last.
-        if (game->GetStatsMenu().IsRevealing() || seen.unlockChecked) return;
+        if (game->GetMenus().GetStatsMenu().IsRevealing() || seen.unlockChecked) return;
         seen.unlockChecked = true;
         seen.unlocked = !level.unlocks || IsFreeplayLevelUnlocked(level.unlocks);
         // The level's end keeps a checkpoint for the start of the next one.

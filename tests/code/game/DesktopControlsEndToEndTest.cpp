@@ -249,7 +249,7 @@ TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
         TolvaneGame *game = Game();
         seen.push_back(Look{Aim(), Magazine(), WeaponName(), game && game->IsPaused(),
                             game ? game->GetClient()->GetRailCamera().GetDodgeEffectFrac() : -1.0f,
-                            game && game->GetPauseMenu().IsPauseMenuVisible()});
+                            game && game->GetMenus().GetPauseMenu().IsPauseMenuVisible()});
     };
     auto tap = [](ShellHeadless &shell, DesktopKey key, int pass) { Hold(shell, key, pass, 1); };
     // The ride past kPlayPass + 110 takes the HUD away for a while; the pause comes after.
@@ -522,9 +522,10 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
                 break;
             case kChanged:
                 if (through == HeldThrough::kSaveAndQuit) {
-                    boost::shared_ptr<UIElement> window = game->GetPauseMenu().pauseMenu.lock();
+                    boost::shared_ptr<UIElement> window = game->GetMenus().GetPauseMenu().pauseMenu.lock();
                     Vector2 at;
-                    if (game->GetLevelName() == "level1" && window && game->GetPauseMenu().IsPauseMenuVisible() &&
+                    if (game->GetLevelName() == "level1" && window &&
+                        game->GetMenus().GetPauseMenu().IsPauseMenuVisible() &&
                         ShownButtonPoint(*window, "OnClickPause_SaveAndQuit", at))
                         click(at);
                     if (game->GetLevelName() == "mainmenu") step = kMenuAgain;

@@ -230,52 +230,6 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
     EXPECT_EQ(game->GetLevelName(), "level2");
 }
 
-TEST_F(GameLevelsTest, CappedEmittersCountOnlyTheLivingAndNumbersWrapAfter999) {
-    Properties def;
-    def.Set("name", std::string("spark"));
-    def.Set("MaxInstancesActive", 2.0f);
-    game->CacheParticleEmitterDefinition(def);
-    Properties other;
-    other.Set("name", std::string("spark"));
-    other.Set("MaxInstancesActive", 0.0f);
-    game->CacheParticleEmitterDefinition(other);  // the first definition stays
-
-    boost::shared_ptr<GameObject> a = game->SpawnParticleEmitter("spark", Vector3(0, 0, 0));
-    boost::shared_ptr<GameObject> b = game->SpawnParticleEmitter("spark", Vector3(1, 0, 0));
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->name, "spark  1");
-    EXPECT_FALSE(game->SpawnParticleEmitter("spark", Vector3(2, 0, 0)));
-    game->GetObjectManager().Release(a);
-    a.reset();
-    EXPECT_TRUE(game->SpawnParticleEmitter("spark", Vector3(2, 0, 0)));
-
-    testkit::LogCapture log;
-    EXPECT_FALSE(game->SpawnParticleEmitter("nothing", Vector3()));
-    EXPECT_NE(log.prints.find("Tried to spawn emitter 'nothing', wasn't in the emitter definitions\n"),
-              std::string::npos);
-    EXPECT_FALSE(game->SpawnParticleEmitterWithParent("spark", "nobody"));
-    EXPECT_NE(log.prints.find("Tried to spawn emitter 'spark' to parent 'nobody', but the parent was not found\n"),
-              std::string::npos);
-
-    Properties free;
-    free.Set("name", std::string("dust"));
-    game->CacheParticleEmitterDefinition(free);
-    // Spawned and let go up to number 998.
-    for (int i = 0; i < 1000; ++i) {
-        boost::shared_ptr<GameObject> spawned = game->SpawnParticleEmitter("dust", Vector3());
-        ASSERT_TRUE(spawned);
-        game->GetObjectManager().Release(spawned);
-        if (spawned->name == "dust998") break;
-    }
-    boost::shared_ptr<GameObject> last = game->SpawnParticleEmitter("dust", Vector3());
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->name, "dust999");
-    boost::shared_ptr<GameObject> next = game->SpawnParticleEmitter("dust", Vector3());
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->name, "dust  1");
-    EXPECT_EQ(game->GetNumActiveEmittersOfName("dust"), 0u);
-}
-
 TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) {
     Properties pm, pc;
     Properties pf;

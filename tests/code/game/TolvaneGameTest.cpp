@@ -247,9 +247,12 @@ TEST_F(TolvaneGameTest, TheFrameRateLabelShowsWholeFramesASecond) {
 TEST_F(TolvaneGameTest, InputHandlersHearATouchLetterboxClientDebugPauseHudThenTheModule) {
     typedef Application::ClickStartDelegate Delegate;
     const std::pair<InputEventHandler *, const char *> handlers[] = {
-        {&game->GetLetterBox(), "letterbox"},        {game->GetClient(), "client"},
-        {&game->GetDebugMenu(), "debug"},     {&game->GetPauseMenu(), "pause"},
-        {&game->GetPlayerUI(), "hud"},        {static_cast<InputEventHandler *>(game), "module"}};
+        {&game->GetLetterBox(), "letterbox"},
+        {game->GetClient(), "client"},
+        {&game->GetMenus().GetDebugMenu(), "debug"},
+        {&game->GetMenus().GetPauseMenu(), "pause"},
+        {&game->GetMenus().GetPlayerUI(), "hud"},
+        {static_cast<InputEventHandler *>(game), "module"}};
     struct Recorder {
         std::vector<std::string> *heard;
         std::string name;

@@ -32,7 +32,7 @@ TEST_F(DebugMenuTest, ALevelLoadHidesTheWindowAndItStaysOutOfTheWay) {
     LoadFrontEnd();
     ASSERT_TRUE(Widget("DebugMenu"));
     EXPECT_FALSE(Visible("DebugMenu"));
-    EXPECT_FALSE(game->GetDebugMenu().IsVisible());
+    EXPECT_FALSE(game->GetMenus().GetDebugMenu().IsVisible());
     EXPECT_FALSE(game->IsDebugMenuEnabled());
 
     Send("ToggleDebugMenu");
@@ -42,9 +42,9 @@ TEST_F(DebugMenuTest, ALevelLoadHidesTheWindowAndItStaysOutOfTheWay) {
     // Its touches are not hit-tested while hidden.
     EV_ClickEnd lift;
     lift.clicks.push_back(ClickData(Vector2(50, 25), kTouchPhaseBegan));
-    game->GetDebugMenu().OnClickStart(EV_ClickStart{lift.clicks});
+    game->GetMenus().GetDebugMenu().OnClickStart(EV_ClickStart{lift.clicks});
     lift.clicks[0].phase = kTouchPhaseEnded;
-    game->GetDebugMenu().OnClickEnd(lift);
+    game->GetMenus().GetDebugMenu().OnClickEnd(lift);
     EXPECT_FALSE(game->IsLevelLoadPending());
 
     // The main menu still answers its own.
@@ -104,7 +104,7 @@ TEST_F(DebugMenuTest, EveryCampaignLevelHasItsCommand) {
 TEST_F(DebugMenuTest, ACommandWithoutTheWindowStillRequestsItsLoad) {
     LoadFrontEnd();
     ASSERT_FALSE(Widget("DebugMenu"));
-    game->GetDebugMenu().Draw();
+    game->GetMenus().GetDebugMenu().Draw();
     Send("DebugLoadLevel3");
     EXPECT_TRUE(game->IsLevelLoadPending());
     EXPECT_EQ(game->GetDeferredMapName(), "level3");

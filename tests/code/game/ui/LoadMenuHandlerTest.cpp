@@ -51,7 +51,7 @@ TEST_F(LevelListsTest, TheLevelSelectStepsRoundTheEightLevelsBothWays) {
     ASSERT_TRUE(Visible("LoadGameMenu"));
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{1});
     Touch("LoadGameMenu_prev");
-    EXPECT_EQ(game->GetLoadMenu().currentLevel, 7);
+    EXPECT_EQ(game->GetMenus().GetLoadMenu().currentLevel, 7);
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{8});
     Touch("LoadGameMenu_next");
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{1});
@@ -59,7 +59,7 @@ TEST_F(LevelListsTest, TheLevelSelectStepsRoundTheEightLevelsBothWays) {
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{4});
     // The level shown survives the trip into a level and back.
     LoadFrontEnd();
-    EXPECT_EQ(game->GetLoadMenu().currentLevel, 3);
+    EXPECT_EQ(game->GetMenus().GetLoadMenu().currentLevel, 3);
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{4});
     Touch("MainMenu_button_free_play_01");
     Touch("LoadGameMenu_back");
@@ -101,8 +101,8 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
         // Only the campaign's file holds a checkpoint, and the other is selected.
         WriteCheckpoint(0, "level2", "", "cadet");
         SetCheckpointFileId(1);
-        game->GetLoadMenu().currentLevel = c.index;
-        game->GetLoadMenu().UpdateScreen();
+        game->GetMenus().GetLoadMenu().currentLevel = c.index;
+        game->GetMenus().GetLoadMenu().UpdateScreen();
         Touch("MainMenu_button_free_play_01");
         EXPECT_FALSE(Visible("thumbnail_lvl_lock"));
         Touch("LoadGameMenu_play");
@@ -123,8 +123,8 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
         RemoveCheckpoint();
     }
     LoadFrontEnd();
-    game->GetLoadMenu().currentLevel = 3;
-    game->GetLoadMenu().UpdateScreen();
+    game->GetMenus().GetLoadMenu().currentLevel = 3;
+    game->GetMenus().GetLoadMenu().UpdateScreen();
     EXPECT_EQ(Text("TextScoreNR"), "1234");
     EXPECT_EQ(Text("TextDifficultyNR"), "DIFF_HARD");
     EXPECT_EQ(Text("TextParCR"), "4:05 / 5:00");
@@ -136,7 +136,7 @@ TEST_F(LevelListsTest, TheBonusMapsShowOneMapOnOnePageAndChooseLevel9OnTheBonusF
     LoadFrontEnd();
     Touch("MainMenu_button_maps_01");
     ASSERT_TRUE(Visible("MapsGameMenu"));
-    MapsMenuHandler &maps = game->GetMapsMenu();
+    MapsMenuHandler &maps = game->GetMenus().GetMapsMenu();
     EXPECT_EQ(MapsMenuHandler::GetPageCount(), 1);
     EXPECT_TRUE(Dimmed("maps_up_arrow"));
     EXPECT_TRUE(Dimmed("maps_down_arrow"));

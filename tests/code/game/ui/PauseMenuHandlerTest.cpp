@@ -60,7 +60,7 @@ protected:
         return box ? box->GetText() : std::string("<none>");
     }
 
-    PauseMenuHandler &menu() { return game->GetPauseMenu(); }
+    PauseMenuHandler &menu() { return game->GetMenus().GetPauseMenu(); }
 
     // A finger put down on a row of the open window and lifted where given
     // (on the row by default), hit-tested by the window as the menu does.

@@ -102,9 +102,9 @@ protected:
     void Finger(float x, float y, int phase) {
         std::vector<ClickData> clicks{ClickData(Vector2(x, y), phase)};
         if (phase == kTouchPhaseBegan)
-            game->GetPlayerUI().OnClickStart(EV_ClickStart{clicks});
+            game->GetMenus().GetPlayerUI().OnClickStart(EV_ClickStart{clicks});
         else
-            game->GetPlayerUI().OnClickEnd(EV_ClickEnd{clicks});
+            game->GetMenus().GetPlayerUI().OnClickEnd(EV_ClickEnd{clicks});
     }
     float TipAlpha() { return Widget("Tip")->color[3]; }
     // The player the level's script finds by its name; none lets it go.
@@ -266,7 +266,7 @@ TEST_F(PlayerUIHandlerTest, TheTouchesTheTipsUseStayAvailableToOthers) {
     Widget("TutorialCalibration")->SetVisible(true);
     std::vector<ClickData> clicks{ClickData(Vector2(250, 115), kTouchPhaseBegan)};
     EV_ClickStart start{clicks};
-    game->GetPlayerUI().OnClickStart(start);
+    game->GetMenus().GetPlayerUI().OnClickStart(start);
     // The event's own points are not marked: the copy was the handler's.
     UIClickData again(start.clicks);
     ASSERT_EQ(again.elements.size(), 1u);
@@ -275,17 +275,17 @@ TEST_F(PlayerUIHandlerTest, TheTouchesTheTipsUseStayAvailableToOthers) {
 
 TEST_F(PlayerUIHandlerTest, EveryLoadFindsTheLevelsOwnWidgets) {
     LoadLevel(kToolTipLevel);
-    EXPECT_EQ(game->GetPlayerUI().toolTipRoot.lock(), Widget("ToolTipRoot"));
-    EXPECT_EQ(game->GetPlayerUI().tutorialCalibration.lock(), Widget("TutorialCalibration"));
-    EXPECT_EQ(game->GetPlayerUI().calibrateButton.lock(), Widget("MainMenu_button_calibrate_01"));
-    EXPECT_EQ(game->GetPlayerUI().calibrationWontWork.lock(), Widget("calibration_wont_work"));
+    EXPECT_EQ(game->GetMenus().GetPlayerUI().toolTipRoot.lock(), Widget("ToolTipRoot"));
+    EXPECT_EQ(game->GetMenus().GetPlayerUI().tutorialCalibration.lock(), Widget("TutorialCalibration"));
+    EXPECT_EQ(game->GetMenus().GetPlayerUI().calibrateButton.lock(), Widget("MainMenu_button_calibrate_01"));
+    EXPECT_EQ(game->GetMenus().GetPlayerUI().calibrationWontWork.lock(), Widget("calibration_wont_work"));
 
     // A level without them: every step on them is skipped.
     LoadFrontEnd();
-    EXPECT_FALSE(game->GetPlayerUI().toolTipRoot.lock());
-    EXPECT_FALSE(game->GetPlayerUI().tutorialCalibration.lock());
+    EXPECT_FALSE(game->GetMenus().GetPlayerUI().toolTipRoot.lock());
+    EXPECT_FALSE(game->GetMenus().GetPlayerUI().tutorialCalibration.lock());
     Ticks(2);
-    game->GetPlayerUI().Draw();
+    game->GetMenus().GetPlayerUI().Draw();
     Finger(250, 115, kTouchPhaseBegan);
     Send("OnClickPlayerTutorial_Continue");
 }

@@ -63,7 +63,7 @@ protected:
         statsSound->calls.clear();
         game->CallScriptFunction("EndLevel");
     }
-    StatsMenuHandler &Screen() { return game->GetStatsMenu(); }
+    StatsMenuHandler &Screen() { return game->GetMenus().GetStatsMenu(); }
     std::string Text(const std::string &name) {
         boost::shared_ptr<UITextBox> box = boost::dynamic_pointer_cast<UITextBox>(Widget(name));
         return box ? box->GetText() : std::string("(none)");

@@ -2,6 +2,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "Engine/Properties.h"
+#include "code/game/hooks/GameHooks.h"
 
 class GameObject;
 class GameObjectManager;

@@ -3,6 +3,7 @@
 
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
+#include "code/game/hooks/GameHooks.h"
 
 namespace Challenge {
 class Challenge;

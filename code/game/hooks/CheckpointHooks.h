@@ -1,0 +1,15 @@
+#pragma once
+#include "code/game/hooks/GameHooks.h"
+
+struct CheckpointSaveData;
+
+// What the checkpoint steps need of the game module, which implements it
+// beside its engine interface; found through gGame.
+class CheckpointHooks {
+public:
+    virtual ~CheckpointHooks() {}
+    // Fills the record from the level in play (or for the next level at its end).
+    virtual void SaveCheckpoint(CheckpointSaveData &data) = 0;
+    // Reloads the record's level and restores the saved state.
+    virtual void LoadCheckpoint(CheckpointSaveData &data) = 0;
+};
