@@ -36,6 +36,7 @@
 #include "code/game/ui/ChallengeMenuHandler.h"
 #include "code/game/ui/DebugMenuHandler.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
+#include "code/game/ui/HudKeys.h"
 #include "code/game/ui/LetterBox.h"
 #include "code/game/ui/LoadMenuHandler.h"
 #include "code/game/ui/LoadScreen.h"
@@ -230,9 +231,8 @@ public:
     bool IsPaused() const override { return paused; }
     bool IsLetterBoxed() const override { return letterBox.IsEnabled(); }
     std::string GetLevelName() const override { return levelName; }
-    bool HudButtonPoint(int button, float &x, float &y) const override;
+    void OnKey(int key, bool down) override;
     float LookReach() const override { return client.TiltLimit(); }
-    unsigned int HudLetGoCount() const override { return hudLetGoCount; }
 
     // GameInterface
     double GetGameTimeMs() const override { return gameClock.totalMsec; }
@@ -284,8 +284,10 @@ private:
     boost::weak_ptr<UIElement> centerPrintElements;
     boost::weak_ptr<UIElement> centerPrint;
     bool paused = false;
-    // Moves on at every pause and level load (HudLetGoCount).
-    unsigned int hudLetGoCount = 0;
+    // Let go at every pause and level load.
+    HudKeys hudKeys;
+    // Where the keys press now.
+    HudKeyScene KeyScene() const;
     bool cinematicRunning = false;
     bool waitingForTap = false;
     bool playerDied = false;
