@@ -216,6 +216,7 @@ void TolvaneGame::OnTick() {
     menus.GetDebugMenu().Tick();
     // The results have been scored: time spent on them is not play.
     stats.Tick(ShouldAdvanceGameTime() && !IsLevelOver());
+    hudKeys.Tick(KeyScene());
     if (paused)
         TickPaused();
     else
@@ -352,9 +353,9 @@ void TolvaneGame::OnClickEnd(const EV_ClickEnd &) {
 }
 
 void TolvaneGame::OnClickUpdate(const EV_ClickUpdate &event) {
-    // A finger that lifts while another stays down (on the desktop, a key's
-    // finger on a HUD button) raises no "Tap"; the loading screen takes it
-    // all the same, so nothing held elsewhere can keep the level from starting.
+    // A finger that lifts while another stays down raises no "Tap"; the
+    // loading screen takes it all the same, so nothing held elsewhere can
+    // keep the level from starting.
     for (const ClickData &click : event.clicks)
         if (click.phase == kTouchPhaseEnded) {
             Properties none;
@@ -366,7 +367,7 @@ void TolvaneGame::OnClickUpdate(const EV_ClickUpdate &event) {
 void TolvaneGame::Pause(bool pause) {
     if (pause == paused) return;
     paused = pause;
-    if (pause) ++hudLetGoCount;
+    if (pause) hudKeys.LetGo();
     // A paused HUD hears no releases: let go of its buttons now, so the gun
     // does not fire on after the pause when the finger left meanwhile.
     if (pause)
@@ -380,22 +381,23 @@ void TolvaneGame::Pause(bool pause) {
         gSound->UnpauseCategory("Game");
 }
 
-bool TolvaneGame::HudButtonPoint(int button, float &x, float &y) const {
-    Vector2 point;
-    if (button == kHudPause && paused) {
-        // Under the pause window the pause key resumes: it presses the
-        // window's Resume, as a finger would.
-        boost::shared_ptr<UIElement> window = menus.GetPauseMenu().pauseMenu.lock();
-        if (!window || !menus.GetPauseMenu().IsPauseMenuVisible() ||
-            !ShownButtonPoint(*window, "OnClickPause_Resume", point))
-            return false;
+HudKeyScene TolvaneGame::KeyScene() const {
+    HudKeyScene scene;
+    if (paused) {
+        // Under the pause window the keys press it, not the HUD.
+        if (menus.GetPauseMenu().IsPauseMenuVisible()) scene.pauseWindow = menus.GetPauseMenu().pauseMenu.lock();
     } else {
-        boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
-        if (!current || !HudButtonScreenPoint(*current, button, point)) return false;
+        scene.player = boost::dynamic_pointer_cast<const Player>(player.lock());
     }
-    x = point.x;
-    y = point.y;
-    return true;
+    return scene;
+}
+
+void TolvaneGame::OnKey(int key, bool down) {
+    // A key let go off the HUD is a tap there, as a finger's lift is.
+    if (hudKeys.Key(DesktopKey(key), down, KeyScene())) {
+        static const std::string tap("Tap");
+        SendEvent(tap);
+    }
 }
 
 void TolvaneGame::OnLock() {

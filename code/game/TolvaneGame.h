@@ -30,6 +30,7 @@
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/save/StatsTracker.h"
 #include "code/game/ui/GameMenus.h"
+#include "code/game/ui/HudKeys.h"
 #include "code/game/ui/LetterBox.h"
 #include "code/game/ui/LoadScreen.h"
 
@@ -212,9 +213,8 @@ public:
     bool IsPaused() const override { return paused; }
     bool IsLetterBoxed() const override { return letterBox.IsEnabled(); }
     std::string GetLevelName() const override { return levelName; }
-    bool HudButtonPoint(int button, float &x, float &y) const override;
+    void OnKey(int key, bool down) override;
     float LookReach() const override { return client.TiltLimit(); }
-    unsigned int HudLetGoCount() const override { return hudLetGoCount; }
 
     // GameInterface
     double GetGameTimeMs() const override { return gameClock.totalMsec; }
@@ -259,8 +259,10 @@ private:
     boost::weak_ptr<UIElement> centerPrintElements;
     boost::weak_ptr<UIElement> centerPrint;
     bool paused = false;
-    // Moves on at every pause and level load (HudLetGoCount).
-    unsigned int hudLetGoCount = 0;
+    // Let go at every pause and level load.
+    HudKeys hudKeys;
+    // Where the keys press now.
+    HudKeyScene KeyScene() const;
     bool cinematicRunning = false;
     bool waitingForTap = false;
     bool playerDied = false;

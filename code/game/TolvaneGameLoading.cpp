@@ -90,7 +90,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     levelOver = false;
     if (gSound) gSound->StopEverything();
     Pause(true);
-    ++hudLetGoCount;
+    hudKeys.LetGo();
     levelSetupInProgress = true;
     worldVisible = true;
 

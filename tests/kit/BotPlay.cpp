@@ -113,22 +113,22 @@ public:
         const bool otherAttack = fireball < 0.0f && player->dodgeOfferCount > 0 && pass == mOfferPass + 3;
         if (mOptions.dodge &&
             (player->coverOfferCount > 0 || (fireball >= 0.0f && fireball <= kDodgeTicks) || otherAttack))
-            Tap(pass, kKeyDodge, mReport.dodges);
+            Tap(pass, kKeyShift, mReport.dodges);
         TakePickups(*game, pass);
         Weapon *weapon = player->GetCurrentWeapon();
         // The Nova wants a held charge let go on a target; the bot goes back
         // to the guns it holds fire with.
         if (weapon && weapon->isNova) {
             Release(pass);
-            Tap(pass, kKeyChangeWeapon, mReport.weaponChanges);
+            Tap(pass, kKeyQ, mReport.weaponChanges);
             return;
         }
         if (weapon && !weapon->MagazineHoldsShot()) {
             Release(pass);
             if (weapon->GetAmmoReservesCount() > 0)
-                Tap(pass, kKeyReload, mReport.reloads);
+                Tap(pass, kKeyR, mReport.reloads);
             else
-                Tap(pass, kKeyChangeWeapon, mReport.weaponChanges);
+                Tap(pass, kKeyQ, mReport.weaponChanges);
             return;
         }
         Aim(*game, *player, pass);
@@ -255,7 +255,7 @@ private:
 
     void Hold(int pass, bool down) {
         if (down == mFiring) return;
-        mShell.AddKey(pass, kKeyFire, down);
+        mShell.AddKey(pass, kKeyF, down);
         mFiring = down;
     }
     void Release(int pass) { Hold(pass, false); }
@@ -278,8 +278,7 @@ private:
 
     // A pickup is taken as a player takes it: a tap on it where it shows,
     // when nothing stands in front of it; a few tries each at most. Not while
-    // fire is held: a player busy shooting reaches for nothing else (and the
-    // recording's tap, a touch of its own, would let the held fire go).
+    // fire is held: a player busy shooting reaches for nothing else.
     void TakePickups(TolvaneGame &game, int pass) {
         if (pass < mNextPickupTap || mFiring) return;
         TolvaneCamera &camera = game.GetClient()->GetRailCamera();
@@ -450,7 +449,7 @@ BotReport PlayBot(const BotOptions &options) {
     rec.window = true;
     rec.more = [&](ShellHeadless &shell) {
         // The aim keys' controls send their tilt only once some key is recorded.
-        shell.AddKey(0, kKeyFire, false);
+        shell.AddKey(0, kKeyF, false);
         if (options.more) options.more(shell);
     };
     std::unique_ptr<Bot> bot;

@@ -105,6 +105,10 @@ void GameEventQueue::PostAccelerate(float x, float y, float z, bool smooth) {
     Post([x, y, z, smooth] { sGameEventQueue->Accelerate(x, y, z, smooth); });
 }
 
+void GameEventQueue::PostKey(DesktopKey key, bool down) {
+    Post([key, down] { sGameEventQueue->Key(key, down); });
+}
+
 void GameEventQueue::AppendTouchRecord(int type, const std::function<bool(std::vector<ClickData> &)> &append) {
     std::lock_guard<std::mutex> lock(QueueMutex());
     if (!sGameEventQueue || std::this_thread::get_id() != sMainThread) return;
@@ -180,38 +184,16 @@ void GameEventQueue::WaitForInput(double ms) {
 
 void GameEventQueue::RefreshDesktopView() {
     GameStateHooks *game = gApplication ? CurrentGameStateHooks() : nullptr;
-    for (int b = 0; b < kHudButtonCount; ++b) {
-        HudPoint &point = hudPoints[b];
-        point.shown = game && game->HudButtonPoint(b, point.x, point.y);
-    }
     float neutralX = 0.0f, neutralY = 0.0f;
     AccelNeutral(neutralX, neutralY);
     aimWindow.centreX = neutralX;
     aimWindow.centreY = neutralY;
-    if (game) {
-        aimWindow.reach = game->LookReach();
-        hudLetGoCount = game->HudLetGoCount();
-    }
-}
-
-bool GameEventQueue::HudButtonPoint(ShellHudButton button, float &x, float &y) {
-    std::lock_guard<std::mutex> lock(QueueMutex());
-    if (!sGameEventQueue || button < 0 || button >= kHudButtonCount) return false;
-    const HudPoint &point = sGameEventQueue->hudPoints[button];
-    if (!point.shown) return false;
-    x = point.x;
-    y = point.y;
-    return true;
+    if (game) aimWindow.reach = game->LookReach();
 }
 
 ShellAimWindow GameEventQueue::AimWindow() {
     std::lock_guard<std::mutex> lock(QueueMutex());
     return sGameEventQueue ? sGameEventQueue->aimWindow : ShellAimWindow();
-}
-
-unsigned int GameEventQueue::HudLetGoCount() {
-    std::lock_guard<std::mutex> lock(QueueMutex());
-    return sGameEventQueue ? sGameEventQueue->hudLetGoCount : 0;
 }
 
 void GameEventQueue::ResignActive() {
@@ -225,6 +207,11 @@ void GameEventQueue::BecomeActive() {
 }
 
 void GameEventQueue::MemoryWarning() {}
+
+void GameEventQueue::Key(DesktopKey key, bool down) {
+    viewStale = true;
+    if (GameStateHooks *game = CurrentGameStateHooks()) game->OnKey(key, down);
+}
 
 void GameEventQueue::Accelerate(float x, float y, float z, bool smooth) {
     if (delegate) {

@@ -12,7 +12,7 @@
 class TolvaneAppDelegate;
 
 // Carries what the user-interface thread receives (focus changes, memory
-// warnings, tilt samples, touches) over to the game thread. One queue at a
+// warnings, tilt samples, keys, touches) over to the game thread. One queue at a
 // time; one mutex guards the queue's lists and also the global that owns
 // the queue, so a post can never reach a queue that is being destroyed.
 class GameEventQueue {
@@ -46,22 +46,21 @@ public:
     // smooth: a sensor's sample; false: a tilt the desktop's keys or mouse
     // set exactly, which the tilt filter takes as it comes.
     static void PostAccelerate(float x, float y, float z, bool smooth = true);
+    static void PostKey(DesktopKey key, bool down);
     // Appends one touch record of type: append adds the record's points to
     // the list it is given (with the mutex held); when it answers false no
     // record is made. Does nothing without a queue or off the main thread.
     static void AppendTouchRecord(int type, const std::function<bool(std::vector<ClickData> &)> &append);
 
-    // User-interface thread: what a desktop shell needs to stand in for a
-    // finger on a HUD button and for the tilted device, as the game thread
-    // saw it at the end of its last pass (nothing shown before that).
-    static bool HudButtonPoint(ShellHudButton button, float &x, float &y);
+    // User-interface thread: what a desktop shell needs to stand in for the
+    // tilted device, the look's reach, as the game thread saw it at the end
+    // of its last pass (the default reach before that).
     static ShellAimWindow AimWindow();
-    static unsigned int HudLetGoCount();
 
     // Game thread, once per loop pass: the tilt watchdog, then every pending
     // call in order, then every touch record, then, when the game may have
-    // changed them (it ticked, or took touches, a focus change or a shake),
-    // a fresh view of the HUD's buttons and the look's reach, all under the mutex.
+    // changed it (it ticked, or took touches, keys, a focus change or a
+    // shake), a fresh view of the look's reach, all under the mutex.
     void TickGameThread();
     // Game thread, between passes: returns once input arrives (a post or a
     // touch record) or after ms milliseconds, whichever is first; at once
@@ -73,6 +72,7 @@ public:
     void BecomeActive();
     void MemoryWarning();
     void Accelerate(float x, float y, float z, bool smooth = true);
+    void Key(DesktopKey key, bool down);
 
     size_t PendingCallCount() const { return pendingCalls.size(); }
     size_t TouchRecordCount() const { return touchEvents.size(); }
@@ -86,14 +86,8 @@ private:
     std::vector<ClickData> clickData;
     std::vector<TouchEvent> touchEvents;
 
-    struct HudPoint {
-        bool shown = false;
-        float x = 0.0f, y = 0.0f;
-    };
     void RefreshDesktopView();
-    HudPoint hudPoints[kHudButtonCount];
     ShellAimWindow aimWindow;
-    unsigned int hudLetGoCount = 0;
     // When the view was last refreshed (the application's next tick then),
     // and whether input has changed the game since.
     uint64_t viewTickTime = 0;

@@ -227,54 +227,17 @@ void TolvaneAppDelegate::Touches(ShellTouchCall call, const ShellTouchEvent &eve
 }
 
 void TolvaneAppDelegate::HandleTouches(int type, const ShellTouchEvent &event) {
-    // The rotation is read under the queue's mutex, the only place it changes.
-    // The two turns cancel: a touch reaches the game where it was made.
+    // The platform gives landscape screen points, as the game takes them.
     GameEventQueue::AppendTouchRecord(type, [&event](std::vector<ClickData> &clicks) {
-        std::vector<ShellTouch> view;
-        view.reserve(event.touches.size());
-        for (const ShellTouch &touch : event.touches) view.push_back(ViewTouchForScreenTouch(touch));
-        return AppendClickDataForEvent(clicks, view);
+        if (event.touches.empty()) return false;
+        for (const ShellTouch &touch : event.touches) clicks.push_back(ClickData(Vector2(touch.x, touch.y), touch.phase));
+        return true;
     });
 }
 
-ShellTouch TolvaneAppDelegate::ViewTouchForScreenTouch(const ShellTouch &screen) {
-    ShellTouch view = screen;
-    if (!gGfx) return view;
-    const int r = gGfx->GetDisplayRotation();
-    const float w = float(gGfx->GetDisplayWidth()), h = float(gGfx->GetDisplayHeight());
-    if (r > 0) {
-        view.x = screen.y;
-        view.y = w - screen.x;
-    } else if (r < 0) {
-        view.x = h - screen.y;
-        view.y = screen.x;
-    }
-    return view;
-}
-
-bool TolvaneAppDelegate::AppendClickDataForEvent(std::vector<ClickData> &out, const std::vector<ShellTouch> &viewTouches) {
-    if (viewTouches.empty()) return false;
-    const int r = gGfx ? gGfx->GetDisplayRotation() : 0;
-    const float w = gGfx ? float(gGfx->GetDisplayWidth()) : 0.0f;
-    const float h = gGfx ? float(gGfx->GetDisplayHeight()) : 0.0f;
-    for (const ShellTouch &touch : viewTouches) {
-        Vector2 position(touch.x, touch.y);
-        if (r > 0)
-            position = Vector2(w - touch.y, touch.x);
-        else if (r < 0)
-            position = Vector2(touch.y, h - touch.x);
-        out.push_back(ClickData(position, touch.phase));
-    }
-    return true;
-}
-
-bool TolvaneAppDelegate::HudButtonPoint(ShellHudButton button, float &x, float &y) {
-    return GameEventQueue::HudButtonPoint(button, x, y);
-}
+void TolvaneAppDelegate::Key(DesktopKey key, bool down) { GameEventQueue::PostKey(key, down); }
 
 ShellAimWindow TolvaneAppDelegate::AimWindow() { return GameEventQueue::AimWindow(); }
-
-unsigned int TolvaneAppDelegate::HudLetGoCount() { return GameEventQueue::HudLetGoCount(); }
 
 bool TolvaneAppDelegate::CanChangeOrientation() {
     // A window never turns: its tilt comes from keys and the mouse.

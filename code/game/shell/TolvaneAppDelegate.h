@@ -42,10 +42,9 @@ public:
     void Accelerometer(double x, double y, double z) override;
     void ExactTilt(double x, double y, double z) override;
     void Touches(ShellTouchCall call, const ShellTouchEvent &event) override;
+    void Key(DesktopKey key, bool down) override;
     bool GameThreadFinished() const override { return mGameThreadFinished.load(); }
-    bool HudButtonPoint(ShellHudButton button, float &x, float &y) override;
     ShellAimWindow AimWindow() override;
-    unsigned int HudLetGoCount() override;
 
     // False when the graphics module refused its context and the game never started.
     bool StartedGame() const { return mGameThreadStarted; }
@@ -58,14 +57,9 @@ public:
     bool TolvaneInit();
     void TolvaneMainThreadedWrapper();
 
-    // Touch records: start (0), update (1) or end (2).
+    // Touch records: start (0), update (1) or end (2), one ClickData per
+    // touch of the event, where it was made; none when it has no touches.
     void HandleTouches(int type, const ShellTouchEvent &event);
-    // One ClickData per touch of the view (locations in the view's portrait
-    // points), mapped to landscape points by the display rotation; false when
-    // the event has no touches.
-    static bool AppendClickDataForEvent(std::vector<ClickData> &out, const std::vector<ShellTouch> &viewTouches);
-    // Where a landscape screen point lies in the view, by the display rotation.
-    static ShellTouch ViewTouchForScreenTouch(const ShellTouch &screen);
 
     // Game thread.
     void UpdateOrientationForAccel(float x);

@@ -1,19 +1,69 @@
 #pragma once
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 #include <string>
 
-#include "Math/Vector2.h"
+#include "Target/desktop/ShellPlatform.h"
 
 class Player;
 class UIElement;
 
-// Where a desktop key's finger presses one of the HUD's buttons
-// (ShellHudButton): the button is whichever shown widget of the player's HUD
-// (or of the weapon in hand) sends the button's touch event, so the key
-// follows the layout wherever it puts the button. False while the player
-// takes no touches (dead, input off, a cinematic, paused) or no such button
-// is shown.
-bool HudButtonScreenPoint(const Player &player, int button, Vector2 &point);
+// Where the desktop's keys press now: the player's HUD (with the weapon's
+// widget), or the pause window while it is up over a paused game.
+struct HudKeyScene {
+    boost::shared_ptr<const Player> player;
+    boost::shared_ptr<UIElement> pauseWindow;
+};
 
-// The centre of the shown widget under root (the top-most first) that sends
-// `event` on its release; false when none is shown.
-bool ShownButtonPoint(const UIElement &root, const std::string &event, Vector2 &point);
+// The desktop's keys on the HUD, and the one place that gives a key its HUD
+// action: F and the left Ctrl fire, R reloads, Q changes weapon, Shift
+// evades (dodges, or goes into or out of cover), Escape pauses and, under
+// the pause window, presses its Resume. An action is known by the event its
+// button sends, and its key presses the shown widget that sends it as a
+// finger on it would (the sounds, a dimmed button's refusal, the events),
+// wherever the layout puts it; nothing while the player takes no touches.
+// A key's press never outstays its use: the game letting go of its HUD (a
+// pause, a level load) ends every one, and any key let go ends every other
+// but fire's while fire is held; a key whose press was ended so presses
+// nothing more until it is let go. Game thread.
+class HudKeys {
+public:
+    // A key went down or up. True when letting it go lifted the last press
+    // the keys held: a tap, as a finger's lift is.
+    bool Key(DesktopKey key, bool down, const HudKeyScene &scene);
+    // Every tick: fire held while its button was away, or dimmed, presses
+    // it once it is back, as a thumb held there would.
+    void Tick(const HudKeyScene &scene);
+    // The game let go of its HUD: every key's press ends.
+    void LetGo();
+
+    static const int kActionCount = 5;
+
+private:
+    // One action's key.
+    struct Press {
+        bool held = false;
+        // Held, but its press was ended for it: it waits to be let go.
+        bool spent = false;
+        // The widget its press went to, taken or refused.
+        boost::weak_ptr<UIElement> button;
+    };
+    void PressButton(int action, const HudKeyScene &scene, bool refusal);
+    // Ends the action's press; false when it had none.
+    bool Lift(int action);
+
+    Press presses[kActionCount];
+};
+
+// The HUD action a key stands for, by the event its button sends; null for
+// a key that has none.
+const char *HudKeyAction(DesktopKey key);
+
+// The shown widget under root (the top-most first, as a touch finds it)
+// that sends `event` on its press or its release; null when none is shown.
+boost::shared_ptr<UIElement> ShownButton(const boost::shared_ptr<UIElement> &root, const std::string &event);
+
+// The player's shown HUD widget, or else the weapon's, that sends `event`;
+// null while the player takes no touches (dead, input off, a cinematic,
+// paused) or none is shown.
+boost::shared_ptr<UIElement> HudButton(const Player &player, const std::string &event);

@@ -118,6 +118,15 @@ public:
     void HitTest(UIClickData &points);
     // Ends a press that no finger holds any more.
     void CancelPress();
+    // A key pressing the widget in place of a finger that stays on it until
+    // KeyRelease: the same sounds and events, and touches that miss the
+    // widget meanwhile leave the press as it is. A dimmed widget refuses
+    // (its sound) and answers false.
+    bool KeyPress();
+    // The key let go: the press ends as under a finger lifted on the widget.
+    void KeyRelease();
+    // A key holds the widget pressed.
+    bool KeyHolds() const { return keyHeld && state == kStatePressed; }
     void SoundBegin() const;
     void SoundAction() const;
     void SoundNevermind() const;
@@ -147,6 +156,11 @@ private:
     // Adds the quad, as the current model-view matrix places it, to the run
     // waiting; false when it cannot join one (drawn at once instead).
     bool AddQuadToRun();
+
+    // The press under way began or was joined by a key (KeyPress).
+    bool keyHeld = false;
+    void BeginPress();
+    void EndPress();
 
     ChildWalk *childWalk = nullptr;
     std::vector<VertexPosTex> quadVertices;

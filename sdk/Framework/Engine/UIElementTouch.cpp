@@ -46,25 +46,59 @@ void UIElement::HitTest(UIClickData &points) {
             ++held;
             point.handled = true;
             if (state == kStatePressed) continue;
-            state = kStatePressed;
-            SoundBegin();
-            if (!pressEvent.empty()) {
-                SystemEventData payload;
-                SendSystemEvent(pressEvent, payload);
-            }
+            // A finger's press: no key holds it.
+            keyHeld = false;
+            BeginPress();
         } else if (state == kStatePressed && !event.empty()) {
-            state = kStateNormal;
-            SoundAction();
             point.handled = true;
-            SystemEventData payload;
-            DoOnSuccessfulEvent(payload);
-            SendSystemEvent(event, payload);
+            EndPress();
         }
     }
-    if (held == 0) CancelPress();
+    // A press a key holds stays whatever the fingers do elsewhere.
+    if (held == 0 && !keyHeld) CancelPress();
+}
+
+void UIElement::BeginPress() {
+    if (state == kStatePressed) return;
+    state = kStatePressed;
+    SoundBegin();
+    if (!pressEvent.empty()) {
+        SystemEventData payload;
+        SendSystemEvent(pressEvent, payload);
+    }
+}
+
+void UIElement::EndPress() {
+    state = kStateNormal;
+    keyHeld = false;
+    SoundAction();
+    SystemEventData payload;
+    DoOnSuccessfulEvent(payload);
+    SendSystemEvent(event, payload);
+}
+
+bool UIElement::KeyPress() {
+    if (dimmed) {
+        SoundDisabled();
+        return false;
+    }
+    keyHeld = true;
+    BeginPress();
+    return true;
+}
+
+void UIElement::KeyRelease() {
+    if (!keyHeld) return;
+    keyHeld = false;
+    if (state != kStatePressed) return;
+    if (event.empty())
+        CancelPress();
+    else
+        EndPress();
 }
 
 void UIElement::CancelPress() {
+    keyHeld = false;
     if (state != kStatePressed) return;
     if (!pressEvent.empty() && !event.empty()) {
         SystemEventData payload;

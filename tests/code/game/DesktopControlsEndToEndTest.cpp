@@ -105,8 +105,8 @@ void ExpectAimFollowsKeysAndMouse(bool turnedAndCalibrated) {
         if (turnedAndCalibrated) {
             Hold(shell, kKeyAimUp, kPlayPass - 20, 12);
             Hold(shell, kKeyAimLeft, kPlayPass - 20, 12);
-            shell.AddKey(kPlayPass, kKeyPause, true);
-            shell.AddKey(kPlayPass + 1, kKeyPause, false);
+            shell.AddKey(kPlayPass, kKeyEscape, true);
+            shell.AddKey(kPlayPass + 1, kKeyEscape, false);
         }
         shell.AddCall(left, look);
         Hold(shell, kKeyAimLeft, left, 10);
@@ -174,8 +174,8 @@ void ExpectMenusTurnNothing(bool turnedSaved) {
     rec.more = [&](ShellHeadless &shell) {
         Hold(shell, kKeyAimUp, 2, 60);
         shell.AddCall(menuEnd, look);
-        shell.AddKey(paused, kKeyPause, true);
-        shell.AddKey(paused + 1, kKeyPause, false);
+        shell.AddKey(paused, kKeyEscape, true);
+        shell.AddKey(paused + 1, kKeyEscape, false);
         Hold(shell, kKeyAimUp, paused + 5, 60);
         shell.AddCall(paused + 65, look);
         Hold(shell, kKeyAimDown, paused + 66, 60);
@@ -258,37 +258,37 @@ TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
     rec.passes = end + 2;
     rec.more = [&](ShellHeadless &shell) {
         // In the main menu there is no HUD: Escape pauses nothing.
-        tap(shell, kKeyPause, menu);
+        tap(shell, kKeyEscape, menu);
         shell.AddCall(menu + 3, look);  // 0
         // Fire held a second and a half while Left moves the aim.
         shell.AddCall(fire, look);  // 1
-        Hold(shell, kKeyFire, fire, 45);
+        Hold(shell, kKeyF, fire, 45);
         Hold(shell, kKeyAimLeft, fire, 20);
         shell.AddCall(fire + 46, look);  // 2
         // Dodge: dimmed (nothing) until a dodge is offered, then it dodges.
-        tap(shell, kKeyDodge, dodge);
+        tap(shell, kKeyShift, dodge);
         shell.AddCall(dodge + 3, [&look] {
             look();  // 3
             if (boost::shared_ptr<Player> player = CurrentPlayer()) player->RecvMessage("ShowDodge");
         });
-        tap(shell, kKeyDodge, dodge + 6);
+        tap(shell, kKeyShift, dodge + 6);
         shell.AddCall(dodge + 10, look);  // 4
         // Change weapon takes the shotgun; one shot, then Reload loads a shell.
-        tap(shell, kKeyChangeWeapon, change);
+        tap(shell, kKeyQ, change);
         shell.AddCall(change + 18, look);  // 5
-        tap(shell, kKeyFire, change + 20);
+        tap(shell, kKeyF, change + 20);
         shell.AddCall(reload, look);  // 6
-        tap(shell, kKeyReload, reload);
+        tap(shell, kKeyR, reload);
         shell.AddCall(reload + 45, look);  // 7
         // Pause; while paused no other HUD key does anything, and Escape
         // presses the window's Resume.
-        tap(shell, kKeyPause, pause);
+        tap(shell, kKeyEscape, pause);
         shell.AddCall(pause + 3, look);  // 8
-        tap(shell, kKeyChangeWeapon, pause + 6);
-        tap(shell, kKeyReload, pause + 9);
-        Hold(shell, kKeyFire, pause + 12, 10);
+        tap(shell, kKeyQ, pause + 6);
+        tap(shell, kKeyR, pause + 9);
+        Hold(shell, kKeyF, pause + 12, 10);
         shell.AddCall(pause + 25, look);  // 9
-        tap(shell, kKeyPause, pause + 27);
+        tap(shell, kKeyEscape, pause + 27);
         shell.AddCall(end, look);  // 10
     };
     testkit::PlayRecording(rec);
@@ -330,12 +330,12 @@ TEST(DesktopControlsEndToEnd, FireLetGoWhilePausedDoesNotFireOnAfterTheResume) {
     rec.passes = fire + 72;
     rec.more = [&](ShellHeadless &shell) {
         shell.AddCall(fire, look);  // 0
-        Hold(shell, kKeyFire, fire, 20);
+        Hold(shell, kKeyF, fire, 20);
         shell.AddCall(fire + 9, look);  // 1
-        Hold(shell, kKeyPause, fire + 10, 1);
+        Hold(shell, kKeyEscape, fire + 10, 1);
         shell.AddCall(fire + 14, look);  // 2
         shell.AddCall(fire + 30, look);  // 3: the key went up at fire + 20
-        Hold(shell, kKeyPause, fire + 32, 1);
+        Hold(shell, kKeyEscape, fire + 32, 1);
         shell.AddCall(fire + 36, look);  // 4
         shell.AddCall(fire + 70, look);  // 5
     };
@@ -430,9 +430,9 @@ TEST(DesktopControlsEndToEnd, TheCrosshairSettlesSoonAfterAMouseMoveAndStopsSoon
 }
 
 // What a key held through a scene change meets: the shell's mouse clicks
-// (through the window's controls, which hold the key's finger on its HUD
-// button), from the main menu's Resume into "level1" at a saved checkpoint,
-// then a death or Save and Quit while the key stays down.
+// (through the window's controls, while the game holds the key's press on
+// its HUD button), from the main menu's Resume into "level1" at a saved
+// checkpoint, then a death or Save and Quit while the key stays down.
 enum class HeldThrough { kDeath, kSaveAndQuit };
 
 struct HeldKeyPlay {
@@ -514,8 +514,8 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
                     if (Player *player = testkit::ThePlayer(*game)) player->RecvMessage("TakeDamage", hit);
                     step = kChanged;
                 } else if (!game->IsPaused()) {
-                    shell.AddKey(pass, kKeyPause, true);
-                    shell.AddKey(pass + 1, kKeyPause, false);
+                    shell.AddKey(pass, kKeyEscape, true);
+                    shell.AddKey(pass + 1, kKeyEscape, false);
                     nextClick = pass + 10;
                     step = kChanged;
                 }
@@ -523,11 +523,11 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
             case kChanged:
                 if (through == HeldThrough::kSaveAndQuit) {
                     boost::shared_ptr<UIElement> window = game->GetMenus().GetPauseMenu().pauseMenu.lock();
-                    Vector2 at;
-                    if (game->GetLevelName() == "level1" && window &&
-                        game->GetMenus().GetPauseMenu().IsPauseMenuVisible() &&
-                        ShownButtonPoint(*window, "OnClickPause_SaveAndQuit", at))
-                        click(at);
+                    boost::shared_ptr<UIElement> button;
+                    if (game->GetLevelName() == "level1" && window && game->GetMenus().GetPauseMenu().IsPauseMenuVisible() &&
+                        (button = ShownButton(window, "OnClickPause_SaveAndQuit")))
+                        click(Vector2(0.5f * (button->boundsMin.x + button->boundsMax.x),
+                                      0.5f * (button->boundsMin.y + button->boundsMax.y)));
                     if (game->GetLevelName() == "mainmenu") step = kMenuAgain;
                     break;
                 }
@@ -577,7 +577,7 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
 // a click on the screen still starts the level, and the gun, its key never
 // let go, stays quiet once it has.
 TEST(DesktopControlsEndToEnd, AKeyHeldAcrossADeathLeavesTheLoadingScreenTakingClicks) {
-    const HeldKeyPlay seen = PlayWithAKeyHeld(kKeyFire, HeldThrough::kDeath);
+    const HeldKeyPlay seen = PlayWithAKeyHeld(kKeyF, HeldThrough::kDeath);
     ASSERT_GE(seen.loadScreenAgain, 0) << "no loading screen after the death";
     ASSERT_GE(seen.startedAgain, 0) << "the click on the loading screen did not start the level";
     EXPECT_LT(seen.startedAgain - seen.loadScreenAgain, 40);
@@ -587,7 +587,7 @@ TEST(DesktopControlsEndToEnd, AKeyHeldAcrossADeathLeavesTheLoadingScreenTakingCl
 // Dodge held into the pause menu, through Save and Quit, the main menu's
 // Resume and the loading screen: every click lands.
 TEST(DesktopControlsEndToEnd, AKeyHeldAcrossSaveAndQuitLeavesTheLoadingScreenTakingClicks) {
-    const HeldKeyPlay seen = PlayWithAKeyHeld(kKeyDodge, HeldThrough::kSaveAndQuit);
+    const HeldKeyPlay seen = PlayWithAKeyHeld(kKeyShift, HeldThrough::kSaveAndQuit);
     ASSERT_TRUE(seen.resumedFromMenuAgain) << "never back on the main menu's Resume";
     ASSERT_GE(seen.loadScreenAgain, 0) << "no loading screen after Resume";
     ASSERT_GE(seen.startedAgain, 0) << "the click on the loading screen did not start the level";

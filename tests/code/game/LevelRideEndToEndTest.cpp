@@ -98,8 +98,8 @@ float DegreesBetween(Vector3 a, Vector3 b) {
 // waits for one), shakes a grabber off and dodges whatever is offered.
 void KeepTheRideGoing(ShellHeadless &shell, int from, int to) {
     for (int pass = from; pass < to; pass += 6) {
-        shell.AddKey(pass, kKeyDodge, true);
-        shell.AddKey(pass + 1, kKeyDodge, false);
+        shell.AddKey(pass, kKeyShift, true);
+        shell.AddKey(pass + 1, kKeyShift, false);
         shell.AddKey(pass + 3, kKeyShake, true);
         shell.AddKey(pass + 4, kKeyShake, false);
     }

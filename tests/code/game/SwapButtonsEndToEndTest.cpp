@@ -53,8 +53,12 @@ Seen Look() {
         seen.top[name] = widget->boundsMin.y;
     }
     if (boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock())) {
-        HudButtonScreenPoint(*player, kHudFire, seen.fireKey);
-        HudButtonScreenPoint(*player, kHudChangeWeapon, seen.changeKey);
+        auto keyPoint = [&player](DesktopKey key, Vector2 &point) {
+            if (boost::shared_ptr<UIElement> button = HudButton(*player, HudKeyAction(key)))
+                point = (button->boundsMin + button->boundsMax) * 0.5f;
+        };
+        keyPoint(kKeyF, seen.fireKey);
+        keyPoint(kKeyQ, seen.changeKey);
         for (const auto &weapon : player->weapons) seen.weaponsHeld += weapon ? 1 : 0;
     }
     return seen;
@@ -149,8 +153,8 @@ void TapRow(ShellHeadless &shell, int pass, const char *name) {
 }
 
 void PauseKey(ShellHeadless &shell, int pass) {
-    shell.AddKey(pass, kKeyPause, true);
-    shell.AddKey(pass + 1, kKeyPause, false);
+    shell.AddKey(pass, kKeyEscape, true);
+    shell.AddKey(pass + 1, kKeyEscape, false);
 }
 
 const char *const kSwapRow = "PauseMenu_pframe_bar_04";

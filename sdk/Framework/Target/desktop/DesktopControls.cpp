@@ -10,31 +10,9 @@ const double kMaxAim = 1.4;
 // The longest step one sample moves the aim by, after a stall.
 const double kMaxStepSeconds = 0.1;
 
-ShellHudButton HudButtonForKey(DesktopKey key) {
-    switch (key) {
-    case kKeyFire: return kHudFire;
-    case kKeyReload: return kHudReload;
-    case kKeyChangeWeapon: return kHudChangeWeapon;
-    case kKeyDodge: return kHudDodge;
-    case kKeyPause: return kHudPause;
-    default: return kHudButtonCount;
-    }
-}
-
 }  // namespace
 
-bool DesktopControls::HasTouch(int64_t id) const {
-    for (const auto &t : mTouches)
-        if (t.first == id) return true;
-    return false;
-}
-
 void DesktopControls::Touch(ShellDelegate &delegate, int64_t id, float sx, float sy, int phase) {
-    FollowHudLetGo(delegate);
-    SendTouch(delegate, id, sx, sy, phase);
-}
-
-void DesktopControls::SendTouch(ShellDelegate &delegate, int64_t id, float sx, float sy, int phase) {
     auto it = std::find_if(mTouches.begin(), mTouches.end(),
                            [id](const std::pair<int64_t, ShellTouch> &t) { return t.first == id; });
     if (phase == 0) {
@@ -61,57 +39,14 @@ void DesktopControls::SendTouch(ShellDelegate &delegate, int64_t id, float sx, f
     delegate.Touches(call, event);
 }
 
-void DesktopControls::PressHud(ShellDelegate &delegate, ShellHudButton button) {
-    float x = 0, y = 0;
-    // A button the game does not show, or a game that takes no presses now: the key does nothing.
-    if (!delegate.HudButtonPoint(button, x, y)) return;
-    SendTouch(delegate, HudTouchId(button), x, y, 0);
-}
-
-void DesktopControls::LiftFinger(ShellDelegate &delegate, int64_t id) {
-    for (const auto &t : mTouches)
-        if (t.first == id) {
-            const ShellTouch last = t.second;
-            SendTouch(delegate, id, last.x, last.y, 3);
-            return;
-        }
-}
-
-void DesktopControls::LiftKeyFingers(ShellDelegate &delegate, DesktopKey keep) {
-    for (int k = 0; k < kDesktopKeyCount; ++k) {
-        const ShellHudButton button = HudButtonForKey(DesktopKey(k));
-        if (button == kHudButtonCount || k == keep) continue;
-        if (mHeld[k]) mSpent[k] = true;
-        LiftFinger(delegate, HudTouchId(button));
-    }
-}
-
-void DesktopControls::FollowHudLetGo(ShellDelegate &delegate) {
-    const unsigned int count = delegate.HudLetGoCount();
-    if (count == mHudLetGoSeen) return;
-    mHudLetGoSeen = count;
-    LiftKeyFingers(delegate, kDesktopKeyCount);
-}
-
 void DesktopControls::Key(ShellDelegate &delegate, DesktopKey key, bool down) {
     if (key < 0 || key >= kDesktopKeyCount) return;
-    FollowHudLetGo(delegate);
     const bool was = mHeld[key];
     mHeld[key] = down;
     if (down == was) return;  // a repeat
     if (down) mTapped[key] = true;
     if (key == kKeyShake && down) mShakePending = true;
-    const ShellHudButton button = HudButtonForKey(key);
-    if (down) {
-        if (button != kHudButtonCount) PressHud(delegate, button);
-        return;
-    }
-    mSpent[key] = false;
-    if (button != kHudButtonCount) LiftFinger(delegate, HudTouchId(button));
-    // Nor does any other key's finger stay down behind it (one whose release
-    // went astray would stay for good), but that of fire still held: the
-    // gun fires on, a Nova charges on.
-    LiftKeyFingers(delegate, mHeld[kKeyFire] && !mSpent[kKeyFire] ? kKeyFire : kDesktopKeyCount);
+    delegate.Key(key, down);
 }
 
 void DesktopControls::MouseAim(ShellDelegate &delegate, float dx, float dy) {
@@ -135,15 +70,16 @@ void DesktopControls::KeepInReach(ShellDelegate &delegate) {
 void DesktopControls::LoseFocus(ShellDelegate &delegate) {
     while (!mTouches.empty()) {
         const ShellTouch last = mTouches.back().second;
-        SendTouch(delegate, mTouches.back().first, last.x, last.y, 4);
+        Touch(delegate, mTouches.back().first, last.x, last.y, 4);
     }
-    for (int k = 0; k < kDesktopKeyCount; ++k) mHeld[k] = mTapped[k] = mSpent[k] = false;
+    for (int k = 0; k < kDesktopKeyCount; ++k) {
+        const bool held = mHeld[k];
+        mHeld[k] = mTapped[k] = false;
+        if (held) delegate.Key(DesktopKey(k), false);
+    }
 }
 
 void DesktopControls::Sample(ShellDelegate &delegate, ShellDelegate *target, double seconds) {
-    FollowHudLetGo(delegate);
-    // Fire held while the button was away presses it once it is back, as a thumb held there would.
-    if (mHeld[kKeyFire] && !mSpent[kKeyFire] && !HasTouch(HudTouchId(kHudFire))) PressHud(delegate, kHudFire);
     auto moving = [this](DesktopKey k) {
         const bool on = mHeld[k] || mTapped[k];
         mTapped[k] = false;

@@ -51,7 +51,7 @@ public:
     void AddMouseAim(int pass, float dx, float dy);
     // The left mouse button at a landscape screen point, pressed (phase 0),
     // moved while down (1) or let go (3): a touch through the window's
-    // controls, which share one touch list with the keys' fingers.
+    // controls.
     void AddMouse(int pass, float x, float y, int phase);
     // Runs call while the game thread waits at the gate (to look at the game).
     void AddCall(int pass, const std::function<void()> &call);

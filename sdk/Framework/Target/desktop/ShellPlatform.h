@@ -23,8 +23,24 @@ struct ShellTouchEvent {
     int changed = 0;
 };
 
-// The HUD's buttons a desktop key presses in place of a finger.
-enum ShellHudButton { kHudFire, kHudReload, kHudChangeWeapon, kHudDodge, kHudPause, kHudButtonCount };
+// The keys a desktop reports. The window's controls tilt the device with
+// the arrows (the aim keys) and shake it with space themselves; every key
+// also goes to the delegate, named for the key, and the game gives it its
+// meaning there.
+enum DesktopKey {
+    kKeyAimUp,
+    kKeyAimDown,
+    kKeyAimLeft,
+    kKeyAimRight,
+    kKeyShake,
+    kKeyF,
+    kKeyR,
+    kKeyQ,
+    kKeyLeftCtrl,
+    kKeyShift,  // either
+    kKeyEscape,
+    kDesktopKeyCount
+};
 
 // How far the look reaches, as the tilt angles (radians, the arcsine of a
 // sample's x and y) that take the aim to the screen's edges: centre +- reach.
@@ -49,18 +65,12 @@ public:
     // a sensor's reading, so it is taken without the sensor's smoothing.
     virtual void ExactTilt(double x, double y, double z) { Accelerometer(x, y, z); }
     virtual void Touches(ShellTouchCall call, const ShellTouchEvent &event) = 0;
+    // A key went down or up; a key held down is not repeated.
+    virtual void Key(DesktopKey, bool down) {}
     // True once the game thread has ended.
     virtual bool GameThreadFinished() const = 0;
-    // Where on the screen (landscape points) a touch presses the button,
-    // or false while the game shows it nowhere or takes no presses
-    // (paused, in a cinematic, dead). User-interface thread.
-    virtual bool HudButtonPoint(ShellHudButton, float &x, float &y) { return false; }
     // The look's reach as the game last saw it. User-interface thread.
     virtual ShellAimWindow AimWindow() { return ShellAimWindow(); }
-    // A count that moves on whenever the game lets go of every press on its
-    // HUD (a pause, a level load); a finger a key holds there is lifted
-    // then. User-interface thread.
-    virtual unsigned int HudLetGoCount() { return 0; }
 };
 
 // What the shell asks of the platform: the drawing surface, the tilt source,

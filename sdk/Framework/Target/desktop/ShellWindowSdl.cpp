@@ -48,13 +48,13 @@ bool ShellWindowSdl::DesktopKeyForSdl(int sdlKey, DesktopKey &key) {
     case SDLK_LEFT: key = kKeyAimLeft; return true;
     case SDLK_RIGHT: key = kKeyAimRight; return true;
     case SDLK_SPACE: key = kKeyShake; return true;
-    case SDLK_LCTRL:
-    case SDLK_f: key = kKeyFire; return true;
-    case SDLK_r: key = kKeyReload; return true;
-    case SDLK_q: key = kKeyChangeWeapon; return true;
+    case SDLK_f: key = kKeyF; return true;
+    case SDLK_r: key = kKeyR; return true;
+    case SDLK_q: key = kKeyQ; return true;
+    case SDLK_LCTRL: key = kKeyLeftCtrl; return true;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: key = kKeyDodge; return true;
-    case SDLK_ESCAPE: key = kKeyPause; return true;
+    case SDLK_RSHIFT: key = kKeyShift; return true;
+    case SDLK_ESCAPE: key = kKeyEscape; return true;
     default: return false;
     }
 }
@@ -69,11 +69,12 @@ bool ShellWindowSdl::Handle(ShellDelegate &delegate, const SDL_Event &e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            // Touches and held keys are lost with the focus.
+            // Touches and held keys are lost with the focus, after the game
+            // has heard of it: a key's press it let go then does not act.
+            delegate.ApplicationWillResignActive();
             mControls.LoseFocus(delegate);
             mMouseDown = false;
             mRightDrag = false;
-            delegate.ApplicationWillResignActive();
         }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) delegate.ApplicationDidBecomeActive();
         break;

@@ -14,8 +14,9 @@ union SDL_Event;
 // which keeps one landscape side; the mouse's left button and touch-screen
 // fingers as touches; the arrow keys (or moving the mouse with the right
 // button held) as a tilt sent every 0.02 seconds, the space bar as a shake,
-// and keys for the HUD's buttons (DesktopKeyForSdl); focus loss and gain as
-// resign and become active; closing the window as termination.
+// and every key it knows told to the delegate (DesktopKeyForSdl); focus
+// loss and gain as resign and become active; closing the window as
+// termination.
 class ShellWindowSdl : public ShellPlatform {
 public:
     ShellWindowSdl() = default;
@@ -31,7 +32,7 @@ public:
     bool FixedLandscape() const override { return true; }
     int Run(ShellDelegate &delegate) override;
 
-    // The control an SDL key stands for; false for a key that does nothing.
+    // The desktop key an SDL key is; false for a key the desktop leaves alone.
     static bool DesktopKeyForSdl(int sdlKey, DesktopKey &key);
 
     // Where a point of the window (in window coordinates) falls on the

@@ -96,31 +96,37 @@ TEST_F(GameEventQueueTest, TouchRecordsFollowWhichTouchesChanged) {
     EXPECT_EQ(log.Lines(), expected);
 }
 
-// The turn into the view and the turn back to the screen cancel: a touch
-// reaches the game where it was made, whichever way the display is turned.
-TEST_F(GameEventQueueTest, TheTwoTouchTurnsCancel) {
+// The platform gives landscape screen points: a touch reaches the game
+// where it was made, whichever way the display is turned.
+TEST_F(GameEventQueueTest, TouchesReachTheGameWhereTheyWereMade) {
     for (int rotation : {90, -90, 0}) {
         gGfx->SetDisplayRotation(rotation);
         log.Clear();
         delegate->Touches(kShellTouchesBegan, Touches({ShellTouch{10, 20, 0}, ShellTouch{470, 300, 0}}, 2));
+        delegate->Touches(kShellTouchesBegan, Touches({}, 0));  // no touches: no record
         Dispatch();
         EXPECT_EQ(log.Lines(), (std::vector<std::string>{"start (10,20)0 (470,300)0"})) << rotation;
     }
-    std::vector<ClickData> none;
-    EXPECT_FALSE(TolvaneAppDelegate::AppendClickDataForEvent(none, {}));
 }
 
+// Keys go to the game among the pending calls, in order, on its own thread.
 TEST_F(GameEventQueueTest, PendingCallsRunBeforeTouchRecords) {
     HookedGame game(&log);
     delegate->Touches(kShellTouchesBegan, Touches({ShellTouch{1, 2, 0}}, 1));
+    delegate->Key(kKeyF, true);
     delegate->ApplicationWillResignActive();
     delegate->ApplicationDidBecomeActive();
+    delegate->Key(kKeyF, false);
     delegate->ApplicationDidReceiveMemoryWarning();
+    EXPECT_TRUE(log.Lines().empty()) << "nothing reaches the game before its pass";
     Dispatch();
-    ASSERT_EQ(log.Lines().size(), 3u);
-    EXPECT_EQ(log.Lines()[0], "lock");
-    EXPECT_EQ(log.Lines()[1], "unlock");
-    EXPECT_EQ(log.Lines()[2].substr(0, 5), "start");
+    const std::string f = std::to_string(int(kKeyF));
+    ASSERT_EQ(log.Lines().size(), 5u);
+    EXPECT_EQ(log.Lines()[0], "key " + f + " down");
+    EXPECT_EQ(log.Lines()[1], "lock");
+    EXPECT_EQ(log.Lines()[2], "unlock");
+    EXPECT_EQ(log.Lines()[3], "key " + f + " up");
+    EXPECT_EQ(log.Lines()[4].substr(0, 5), "start");
     // The lists are cleared after each pass.
     log.Clear();
     Dispatch();
@@ -227,44 +233,34 @@ TEST_F(GameEventQueueTest, AWindowNeverTurnsWhateverTheTiltOrTheState) {
     EXPECT_EQ(UserDefaults::Standard().GetInteger("StartupOrientation", -1), -1);
 }
 
-TEST_F(GameEventQueueTest, EachPassShowsTheShellTheHudButtonsAndTheLookReach) {
-    float x = -1, y = -1;
-    // Before the game thread's first pass: nothing shown, the default reach.
-    EXPECT_FALSE(delegate->HudButtonPoint(kHudReload, x, y));
+TEST_F(GameEventQueueTest, EachPassShowsTheShellTheLookReach) {
+    // Before the game thread's first pass: the default reach.
     EXPECT_NEAR(delegate->AimWindow().reach, 0.349, 0.001);
 
     HookedGame game;
-    game.shownButton = kHudReload;
     game.reach = 0.2f;
     // A calibration away from level: the window is centred on it.
     float sx = 0.3f, sy = -0.2f, sz = -0.9f, ax, ay;
     AccelTransformAndFilter(sx, sy, sz, ax, ay);
     AccelCalibrate();
     Dispatch();
-    EXPECT_TRUE(delegate->HudButtonPoint(kHudReload, x, y));
-    EXPECT_FLOAT_EQ(x, 11.0f);
-    EXPECT_FLOAT_EQ(y, 2.0f);
-    EXPECT_FALSE(delegate->HudButtonPoint(kHudFire, x, y));
-    EXPECT_FALSE(delegate->HudButtonPoint(ShellHudButton(kHudButtonCount), x, y));
     const ShellAimWindow window = delegate->AimWindow();
     EXPECT_NEAR(window.centreX, std::asin(0.3), 1e-6);
     EXPECT_NEAR(window.centreY, std::asin(-0.2), 1e-6);
     EXPECT_NEAR(window.reach, 0.2, 1e-6);
 
-    // Without a queue the shell sees nothing.
+    // Without a queue the shell sees the default.
     GameEventQueue::Destroy();
-    EXPECT_FALSE(delegate->HudButtonPoint(kHudReload, x, y));
     EXPECT_NEAR(delegate->AimWindow().reach, 0.349, 0.001);
 }
 
 // The view is looked at again only after what can change it: a tick of the
-// game, a touch, a focus change, a shake; a pass that brought nothing new,
-// or only tilt, leaves it as it was.
-TEST_F(GameEventQueueTest, TheHudIsLookedAtAgainOnlyAfterTheGameMayHaveChanged) {
+// game, a touch, a key, a focus change, a shake; a pass that brought nothing
+// new, or only tilt, leaves it as it was.
+TEST_F(GameEventQueueTest, TheViewIsLookedAtAgainOnlyAfterTheGameMayHaveChanged) {
     HookedGame game;
-    game.shownButton = kHudReload;
     Dispatch();
-    const int perLook = game.hudLooks;
+    const int perLook = game.reachLooks;
     ASSERT_GT(perLook, 0) << "the first pass looks";
     struct Step {
         const char *what;
@@ -277,26 +273,25 @@ TEST_F(GameEventQueueTest, TheHudIsLookedAtAgainOnlyAfterTheGameMayHaveChanged) 
         {"a memory warning", [this] { delegate->ApplicationDidReceiveMemoryWarning(); }, false},
         {"a tick", [] { gApplication->nextTickTime += 1000; }, true},
         {"a touch", [this] { delegate->Touches(kShellTouchesBegan, Touches({ShellTouch{1, 1, 0}}, 1)); }, true},
+        {"a key", [this] { delegate->Key(kKeyEscape, true); }, true},
         {"focus lost", [this] { delegate->ApplicationWillResignActive(); }, true},
         {"focus back", [this] { delegate->ApplicationDidBecomeActive(); }, true},
         {"a shake", [this] { delegate->Accelerometer(2, 0, 0.1); }, true},
         {"another quiet pass", [] {}, false},
     };
     for (const Step &step : steps) {
-        game.hudLooks = 0;
+        game.reachLooks = 0;
         step.before();
         Dispatch();
-        EXPECT_EQ(game.hudLooks, step.looks ? perLook : 0) << step.what;
+        EXPECT_EQ(game.reachLooks, step.looks ? perLook : 0) << step.what;
     }
     // Changed meanwhile and shown after the next tick.
-    game.shownButton = kHudFire;
-    float x = 0, y = 0;
+    game.reach = 0.1f;
     Dispatch();
-    EXPECT_TRUE(delegate->HudButtonPoint(kHudReload, x, y));
+    EXPECT_NEAR(delegate->AimWindow().reach, 0.25, 1e-6);
     gApplication->nextTickTime += 1000;
     Dispatch();
-    EXPECT_FALSE(delegate->HudButtonPoint(kHudReload, x, y));
-    EXPECT_TRUE(delegate->HudButtonPoint(kHudFire, x, y));
+    EXPECT_NEAR(delegate->AimWindow().reach, 0.1, 1e-6);
 }
 
 // Between passes the game thread waits for input; input wakes it, and input
@@ -310,7 +305,7 @@ TEST_F(GameEventQueueTest, InputWakesTheWaitingGameThread) {
     EXPECT_LT(Clock::now() - before, std::chrono::seconds(60)) << "input waiting: no wait";
     Dispatch();
 
-    for (int kind = 0; kind < 2; ++kind) {
+    for (int kind = 0; kind < 3; ++kind) {
         std::atomic<bool> woken{false};
         std::thread game([&] {
             queue->WaitForInput(600000.0);
@@ -320,7 +315,8 @@ TEST_F(GameEventQueueTest, InputWakesTheWaitingGameThread) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const Clock::time_point posted = Clock::now();
         if (kind == 0) delegate->Touches(kShellTouchesBegan, Touches({ShellTouch{1, 1, 0}}, 1));
-        else delegate->ApplicationWillResignActive();
+        else if (kind == 1) delegate->ApplicationWillResignActive();
+        else delegate->Key(kKeyR, true);
         game.join();
         EXPECT_TRUE(woken);
         EXPECT_LT(Clock::now() - posted, std::chrono::seconds(60)) << kind;
@@ -352,6 +348,7 @@ TEST_F(GameEventQueueTest, AccelerometerWatchdogReattachesAfterAHundredQuietPass
 TEST_F(GameEventQueueTest, PostsOffTheMainThreadOrWithoutAQueueAreDropped) {
     std::thread other([this] {
         delegate->ApplicationWillResignActive();
+        delegate->Key(kKeyF, true);
         delegate->Touches(kShellTouchesBegan, Touches({ShellTouch{1, 1, 0}}, 1));
     });
     other.join();
@@ -367,6 +364,7 @@ TEST_F(GameEventQueueTest, PostsOffTheMainThreadOrWithoutAQueueAreDropped) {
     EXPECT_FALSE(GameEventQueue::Exists());
     delegate->ApplicationWillResignActive();
     delegate->Accelerometer(0, 0, -1);
+    delegate->Key(kKeyF, true);
     delegate->Touches(kShellTouchesBegan, Touches({ShellTouch{1, 1, 0}}, 1));
     EXPECT_EQ(GameEventQueue::Current(), nullptr);
 }
@@ -381,6 +379,7 @@ TEST_F(GameEventQueueTest, PostsRacingTheQueuesEndAreSafe) {
         ready = true;
         while (!stop) {
             delegate->Accelerometer(0.01, 0, -1);
+            delegate->Key(kKeyQ, true);
             delegate->Touches(kShellTouchesBegan, Touches({ShellTouch{5, 5, 0}}, 1));
         }
     });

@@ -64,17 +64,15 @@ public:
     }
     bool IsPaused() const override { return paused; }
     std::string GetLevelName() const override { return levelName; }
-    bool HudButtonPoint(int button, float &x, float &y) const override {
-        ++hudLooks;
-        if (button != shownButton) return false;
-        x = 10.0f * button + 1.0f;
-        y = 2.0f;
-        return true;
+    void OnKey(int key, bool down) override {
+        if (mLog) mLog->Add("key " + std::to_string(key) + (down ? " down" : " up"));
     }
-    float LookReach() const override { return reach; }
+    float LookReach() const override {
+        ++reachLooks;
+        return reach;
+    }
     std::string levelName;
-    int shownButton = -1;
-    mutable int hudLooks = 0;  // HudButtonPoint calls
+    mutable int reachLooks = 0;  // LookReach calls
     float reach = 0.25f;
 
 private:

@@ -9,6 +9,7 @@
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/shell/ShellKit.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
+#include "code/game/ui/HudKeys.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 
@@ -38,21 +39,33 @@ TEST(ShellWindowTest, WindowPointsMapToTheLandscapeScreen) {
     }
 }
 
+// The window names the key; the game gives it its HUD action.
 TEST(ShellWindowTest, KeysAPlayerExpectsStandForTheControls) {
     struct Case {
         int sdlKey;
         DesktopKey key;
+        const char *action;  // none: the window's own tilt and shake
     };
+    const char *const fire = "OnClickPlayerMain_FireStart";
     const Case cases[] = {
-        {SDLK_UP, kKeyAimUp},         {SDLK_DOWN, kKeyAimDown},      {SDLK_LEFT, kKeyAimLeft},
-        {SDLK_RIGHT, kKeyAimRight},   {SDLK_SPACE, kKeyShake},       {SDLK_LCTRL, kKeyFire},
-        {SDLK_f, kKeyFire},           {SDLK_r, kKeyReload},          {SDLK_q, kKeyChangeWeapon},
-        {SDLK_LSHIFT, kKeyDodge},     {SDLK_RSHIFT, kKeyDodge},      {SDLK_ESCAPE, kKeyPause},
+        {SDLK_UP, kKeyAimUp, nullptr},
+        {SDLK_DOWN, kKeyAimDown, nullptr},
+        {SDLK_LEFT, kKeyAimLeft, nullptr},
+        {SDLK_RIGHT, kKeyAimRight, nullptr},
+        {SDLK_SPACE, kKeyShake, nullptr},
+        {SDLK_LCTRL, kKeyLeftCtrl, fire},
+        {SDLK_f, kKeyF, fire},
+        {SDLK_r, kKeyR, "OnClickPlayerMain_Reload"},
+        {SDLK_q, kKeyQ, "OnClickPlayerMain_ChangeWeapon"},
+        {SDLK_LSHIFT, kKeyShift, "Evade"},
+        {SDLK_RSHIFT, kKeyShift, "Evade"},
+        {SDLK_ESCAPE, kKeyEscape, "OnClickPlayerMain_Pause"},
     };
     for (const Case &c : cases) {
         DesktopKey key = kDesktopKeyCount;
         EXPECT_TRUE(ShellWindowSdl::DesktopKeyForSdl(c.sdlKey, key)) << c.sdlKey;
         EXPECT_EQ(key, c.key) << c.sdlKey;
+        EXPECT_STREQ(HudKeyAction(key), c.action) << c.sdlKey;
     }
     DesktopKey key = kDesktopKeyCount;
     EXPECT_FALSE(ShellWindowSdl::DesktopKeyForSdl(SDLK_x, key));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,81 @@ TEST_F(TouchTest, LayoutsAnswerPressLiftAndSlideOff) {
             EXPECT_TRUE(world.Log().empty()) << c.layout;
         }
     }
+}
+
+// A key presses a button as a finger that stays on it: the same sounds and
+// events, and touches elsewhere meanwhile leave the press alone.
+TEST_F(TouchTest, AKeysPressOutlastsTouchesElsewhereAndEndsAsALift) {
+    const char *B = "UI/PressBegin", *A = "UI/PressAction", *N = "UI/PressNevermind";
+    struct Case {
+        const char *layout;
+        const char *event;
+        const char *pressEvent;
+        Lines press, release;
+    };
+    const Case cases[] = {
+        {"tap button", "tap", nullptr, {B}, {A, "tap=0"}},
+        {"press-only button", nullptr, "press", {B, "press=0"}, {N}},
+        {"hold button", "tap", "press", {B, "press=0"}, {A, "tap=0"}},
+    };
+    for (const Case &c : cases) {
+        boost::shared_ptr<UIElement> b = Button("b", 10, 10, c.event, c.pressEvent);
+        world.Log().clear();
+        EXPECT_TRUE(b->KeyPress()) << c.layout;
+        EXPECT_EQ(world.Log(), c.press) << c.layout;
+        EXPECT_TRUE(b->KeyHolds()) << c.layout;
+        // A click elsewhere, down and up.
+        Run(*b, {At(300, 300, kTouchPhaseBegan)});
+        Run(*b, {At(300, 300, kTouchPhaseEnded)});
+        EXPECT_EQ(world.Log(), c.press) << c.layout;
+        EXPECT_TRUE(b->KeyHolds()) << c.layout;
+        world.Log().clear();
+        b->KeyRelease();
+        EXPECT_EQ(world.Log(), c.release) << c.layout;
+        EXPECT_EQ(b->state, int(UIElement::kStateNormal)) << c.layout;
+        // Over: neither a second release nor a touch elsewhere adds anything.
+        world.Log().clear();
+        b->KeyRelease();
+        Run(*b, {At(300, 300, kTouchPhaseBegan)});
+        EXPECT_TRUE(world.Log().empty()) << c.layout;
+    }
+}
+
+TEST_F(TouchTest, AKeysPressEndsWhereAFingersWould) {
+    const struct {
+        const char *what;
+        std::function<void(UIElement &)> end;
+        Lines after;  // what the end adds; the key's release adds nothing more
+    } cases[] = {
+        {"a finger lifted on it",
+         [this](UIElement &b) {
+             Run(b, {At(20, 20, kTouchPhaseBegan)});
+             Run(b, {At(20, 20, kTouchPhaseEnded)});
+         },
+         {"UI/PressAction", "tap=0"}},
+        {"cancelled", [](UIElement &b) { b.CancelPress(); }, {"tap=0", "UI/PressAction"}},
+        {"hidden", [](UIElement &b) { b.SetVisible(false); }, {}},
+        {"dimmed", [](UIElement &b) { b.Dim(true); }, {}},
+    };
+    for (const auto &c : cases) {
+        boost::shared_ptr<UIElement> b = Button("b", 10, 10, "tap", "press");
+        b->KeyPress();
+        world.Log().clear();
+        c.end(*b);
+        EXPECT_EQ(world.Log(), c.after) << c.what;
+        EXPECT_FALSE(b->KeyHolds()) << c.what;
+        world.Log().clear();
+        b->KeyRelease();
+        EXPECT_TRUE(world.Log().empty()) << c.what;
+    }
+    // A dimmed button refuses a key as it refuses a finger.
+    boost::shared_ptr<UIElement> dim = Button("d", 10, 10, "tap", "press");
+    dim->Dim(true);
+    world.Log().clear();
+    EXPECT_FALSE(dim->KeyPress());
+    dim->KeyRelease();
+    EXPECT_EQ(world.Log(), (Lines{"UI/PressDisabled"}));
+    EXPECT_FALSE(dim->KeyHolds());
 }
 
 TEST_F(TouchTest, FingerSlidingOntoATapButtonPressesIt) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Records what the controls send; shows the HUD buttons it is told to.
+// Records what the controls send.
 class RecordingDelegate : public ShellDelegate {
 public:
     void ApplicationDidFinishLaunching() override {}
@@ -25,24 +25,19 @@ public:
             line += " " + std::to_string(int(t.x)) + "," + std::to_string(int(t.y)) + "/" + std::to_string(t.phase);
         touches.push_back(line);
     }
-    bool HudButtonPoint(ShellHudButton button, float &x, float &y) override {
-        if (!shown[button]) return false;
-        x = 100.0f + 10.0f * button;
-        y = 200.0f;
-        return true;
+    void Key(DesktopKey key, bool down) override {
+        touches.push_back("key " + std::to_string(int(key)) + (down ? " down" : " up"));
     }
     ShellAimWindow AimWindow() override { return window; }
-    unsigned int HudLetGoCount() override { return letGo; }
 
     struct Sample {
         double x, y, z;
         bool exact;  // sent as the exact tilt of keys and mouse, not a sensor's
     };
     std::vector<Sample> samples;
+    // Touch calls and keys, in the order they came.
     std::vector<std::string> touches;
-    bool shown[kHudButtonCount] = {true, true, true, true, true};
     ShellAimWindow window;
-    unsigned int letGo = 0;
 };
 
 class DesktopControlsTest : public ::testing::Test {
@@ -118,79 +113,55 @@ TEST_F(DesktopControlsTest, TheAimStaysWithinTheLookReachAroundTheNeutralPose) {
     EXPECT_NEAR(LastAngleY(), -0.3, 1e-6);
 }
 
-TEST_F(DesktopControlsTest, HudKeysPressTheirButtonsWithAFingerOfTheirOwn) {
-    // Fire held with the mouse down elsewhere: both touches go in every call.
+std::string KeyLine(DesktopKey key, bool down) { return "key " + std::to_string(int(key)) + (down ? " down" : " up"); }
+
+// The controls name the key and leave its meaning to the delegate: each key
+// goes once down and once up, whatever the window repeats, and a key held
+// makes no touch, so the mouse's touches stay the mouse's alone.
+TEST_F(DesktopControlsTest, KeysAreToldOnceAndTouchNothing) {
     controls.Touch(delegate, -1, 10, 20, 0);
-    controls.Key(delegate, kKeyFire, true);
-    controls.Key(delegate, kKeyFire, true);  // a repeat: nothing new
+    controls.Key(delegate, kKeyF, true);
+    controls.Key(delegate, kKeyF, true);  // a repeat: nothing new
     controls.Touch(delegate, -1, 12, 22, 1);
-    controls.Key(delegate, kKeyFire, false);
+    controls.Key(delegate, kKeyF, false);
+    controls.Key(delegate, kKeyF, false);  // nothing held: nothing new
     controls.Touch(delegate, -1, 12, 22, 3);
-    const std::vector<std::string> expected = {
-        "0: 10,20/0", "0: 10,20/2 100,200/0", "1: 12,22/1 100,200/2", "2: 12,22/2 100,200/3", "2: 12,22/3"};
+    Run(0.04);
+    const std::vector<std::string> expected = {"0: 10,20/0", KeyLine(kKeyF, true), "1: 12,22/1", KeyLine(kKeyF, false),
+                                               "2: 12,22/3"};
     EXPECT_EQ(delegate.touches, expected);
 
-    // A tap key is a tap on its button; a hidden button takes nothing.
+    // Every key the desktop knows goes through, the aim keys and the shake too.
     delegate.touches.clear();
-    delegate.shown[kHudReload] = false;
-    controls.Key(delegate, kKeyReload, true);
-    controls.Key(delegate, kKeyReload, false);
-    controls.Key(delegate, kKeyPause, true);
-    controls.Key(delegate, kKeyPause, false);
-    EXPECT_EQ(delegate.touches, (std::vector<std::string>{"0: 140,200/0", "2: 140,200/3"}));
-
-    // Fire held while its button is away presses it once the button is back.
-    delegate.touches.clear();
-    delegate.shown[kHudFire] = false;
-    controls.Key(delegate, kKeyFire, true);
-    Run(0.04);
-    EXPECT_TRUE(delegate.touches.empty());
-    delegate.shown[kHudFire] = true;
-    Run(0.02);
-    Run(0.02);
-    EXPECT_EQ(delegate.touches, (std::vector<std::string>{"0: 100,200/0"}));
-
-    // Focus lost: the finger is cancelled and the key let go.
-    delegate.touches.clear();
-    controls.LoseFocus(delegate);
-    Run(0.04);
-    controls.Key(delegate, kKeyFire, false);
-    EXPECT_EQ(delegate.touches, (std::vector<std::string>{"3: 100,200/4"}));
+    std::vector<std::string> all;
+    for (int k = 0; k < kDesktopKeyCount; ++k) {
+        controls.Key(delegate, DesktopKey(k), true);
+        controls.Key(delegate, DesktopKey(k), false);
+        all.push_back(KeyLine(DesktopKey(k), true));
+        all.push_back(KeyLine(DesktopKey(k), false));
+    }
+    controls.Key(delegate, kDesktopKeyCount, true);  // none such
+    EXPECT_EQ(delegate.touches, all);
 }
 
-// No key's finger outstays its use: the game letting go of its HUD (a
-// pause, a level load) lifts every one, and the key then presses nothing
-// (not on a repeat either) until it is let go; any key let go lifts every
-// other key's finger but that of fire while fire is held. Otherwise a click
-// would only ever move a touch that never ends.
-TEST_F(DesktopControlsTest, KeyFingersLiftWhenTheGameLetsGoOfItsHudAndWhenAnyKeyIsLetGo) {
-    controls.Key(delegate, kKeyDodge, true);
-    delegate.letGo = 1;
-    Run(0.02);
-    controls.Key(delegate, kKeyDodge, true);  // a repeat
+// Focus lost: the touches are cancelled and every held key is let go, told
+// once; the window's late release of such a key tells nothing more.
+TEST_F(DesktopControlsTest, FocusLossCancelsTheTouchesAndLetsGoOfTheKeys) {
     controls.Touch(delegate, -1, 10, 20, 0);
-    controls.Touch(delegate, -1, 10, 20, 3);
-    controls.Key(delegate, kKeyDodge, false);
-    controls.Key(delegate, kKeyDodge, true);
-    EXPECT_EQ(delegate.touches, (std::vector<std::string>{"0: 130,200/0", "2: 130,200/3", "0: 10,20/0", "2: 10,20/3",
-                                                          "0: 130,200/0"}));
-
-    // Fire held on top: an aim key let go lifts dodge's finger, not fire's.
+    controls.Key(delegate, kKeyF, true);
+    controls.Key(delegate, kKeyShift, true);
     delegate.touches.clear();
-    controls.Key(delegate, kKeyFire, true);
-    controls.Key(delegate, kKeyAimLeft, true);
-    controls.Key(delegate, kKeyAimLeft, false);
-    controls.Key(delegate, kKeyDodge, false);
-    EXPECT_EQ(delegate.touches, (std::vector<std::string>{"0: 130,200/2 100,200/0", "2: 130,200/3 100,200/2"}));
-
-    // A pause lets go of fire too, and fire held on is not pressed again by
-    // the samples, as it would be once a hidden button came back.
+    controls.LoseFocus(delegate);
+    EXPECT_EQ(delegate.touches,
+              (std::vector<std::string>{"3: 10,20/4", KeyLine(kKeyF, false), KeyLine(kKeyShift, false)}));
     delegate.touches.clear();
-    delegate.letGo = 2;
-    Run(0.1);
-    controls.Key(delegate, kKeyFire, false);
-    controls.Key(delegate, kKeyFire, true);
-    EXPECT_EQ(delegate.touches, (std::vector<std::string>{"2: 100,200/3", "0: 100,200/0"}));
+    Run(0.04);
+    controls.Key(delegate, kKeyF, false);
+    controls.Touch(delegate, -1, 10, 20, 3);  // never began since
+    EXPECT_TRUE(delegate.touches.empty());
+    // Pressed again, it goes down again.
+    controls.Key(delegate, kKeyF, true);
+    EXPECT_EQ(delegate.touches, (std::vector<std::string>{KeyLine(kKeyF, true)}));
 }
 
 TEST_F(DesktopControlsTest, SpaceShakesOnceAndSamplesAreLostWithoutATarget) {
