@@ -169,7 +169,7 @@ TEST_F(HudKeysTest, EachKeyPressesItsButtonAsAFingerWould) {
 TEST_F(HudKeysTest, EscapePausesAndUnderThePauseWindowResumes) {
     Tap(kKeyEscape);
     EXPECT_TRUE(game->IsPaused());
-    EXPECT_TRUE(game->GetPauseMenu().IsPauseMenuVisible());
+    EXPECT_TRUE(game->GetMenus().GetPauseMenu().IsPauseMenuVisible());
     TakeHeard();
     for (DesktopKey key : {kKeyF, kKeyR, kKeyQ, kKeyShift}) Tap(key);
     Ticks(2);
@@ -178,7 +178,7 @@ TEST_F(HudKeysTest, EscapePausesAndUnderThePauseWindowResumes) {
     sound->played.clear();
     Tap(kKeyEscape);
     EXPECT_FALSE(game->IsPaused());
-    EXPECT_FALSE(game->GetPauseMenu().IsPauseMenuVisible());
+    EXPECT_FALSE(game->GetMenus().GetPauseMenu().IsPauseMenuVisible());
     EXPECT_EQ(sound->Count("UI/PressAction"), 1);
 }
 
