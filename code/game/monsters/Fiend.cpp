@@ -39,7 +39,8 @@ Fiend::Fiend(Properties &props)
       fireballHeight(64.0f) {
     painChance = 0.9f;
     painDelay = 2.0f;
-    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Fiend::MSG_TakeDamage));
+    hitRule.damageWhenMissing = 0.0f;
+    hitRule.sparedInSight = true;
     HandleSteeringMessages("fiend");
     deathAnim = "death1";
     InitScriptVars(properties);
@@ -58,19 +59,14 @@ void Fiend::InitScriptVars(Properties &props) {
 }
 
 void Fiend::MonsterTick() {
+    static const StateStep<Fiend> kSteps[] = {
+        {kSight, &Fiend::TickSight}, {kApproach, &Fiend::TickApproach},
+        {kAttackRangedWait, &Fiend::TickAttackRangedWait}, {kAttackRanged, &Fiend::TickAttackRanged},
+        {kAttackMelee, &Fiend::TickAttackMelee}, {kRoar, &Fiend::TickRoar}, {kPain, &Fiend::TickPainAnimation},
+        {kDying, &Fiend::TickDying}, {kIdle, &Fiend::TickIdle},
+    };
     TickSeek();
-    switch (state) {
-        case kSight: TickSight(); break;
-        case kApproach: TickApproach(); break;
-        case kAttackRangedWait: TickAttackRangedWait(); break;
-        case kAttackRanged: TickAttackRanged(); break;
-        case kAttackMelee: TickAttackMelee(); break;
-        case kRoar: TickRoar(); break;
-        case kPain: TickPain(); break;
-        case kDying: TickDying(); break;
-        case kIdle: TickIdle(); break;
-        default: break;
-    }
+    TickState(*this, kSteps);
 }
 
 bool Fiend::ShouldMove() const { return (isMelee && !seekMover.IsAtTarget()) || seekMover.HasWaypoints(); }
@@ -191,10 +187,6 @@ void Fiend::TickRoar() {
     if (AnimationFinished()) Approach();
 }
 
-void Fiend::TickPain() {
-    if (AnimationFinished()) LeavePain();
-}
-
 void Fiend::TickIdle() {
     if (painTimer.IsExpired()) Approach();
 }
@@ -257,23 +249,4 @@ void Fiend::ShootFireball() {
     bag.Set<float>("vz", velocity.z);
     AddToReleaseWaitList(objects.Instance(bag));
     muzzleFlash.Start(kFlashSeconds, 0.0f);
-}
-
-// --- Messages ---
-
-void Fiend::MSG_TakeDamage(Properties &payload) {
-    const Hit hit = ReadHit(payload, 0.0f);
-    if (health > 0) {
-        LoseHealth(hit.damage);
-        if (state == kSight) {
-            bool fromExplosion = false;
-            payload.Get<bool>("isFromExplosion", fromExplosion);
-            if (!fromExplosion) health = std::max(health, 1);
-        }
-        if (IsPainAllowedInCurrentState()) {
-            const float roll = RandomFloat(0.0f, 1.0f);
-            if (roll <= painChance * hit.painMultiplier && health > 0) Pain();
-        }
-    }
-    if (IsNewlyDead()) Dying();
 }

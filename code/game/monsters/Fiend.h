@@ -43,7 +43,7 @@ public:
     void AttackRanged();
     void AttackMelee();
     void Roar();
-    void Pain();
+    void Pain() override;
     void Idle();
 
     void TickSeek() override;
@@ -52,7 +52,6 @@ public:
     void TickAttackRanged();
     void TickAttackMelee();
     void TickRoar();
-    void TickPain();
     void TickIdle();
     // Each hit frame of the playing attack acts once, however long it shows.
     void TickHitFrame();
@@ -61,7 +60,7 @@ public:
 
     // Melee and not yet at the target, or waypoints to walk.
     bool ShouldMove() const override;
-    bool IsPainAllowedInCurrentState() const;
+    bool IsPainAllowedInCurrentState() const override;
 
     void PlaySightSound() { PlayOwnSound("Monsters/Fiend/Sight"); }
     void PlayAttackMeleeSound() { PlayOwnSound("Monsters/Fiend/Sight"); }
@@ -70,11 +69,8 @@ public:
 
     void InitScriptVars(Properties &props);
 
-    void MSG_TakeDamage(Properties &payload);
-
     float painSpeedScale;
     bool isMelee;
-    GameTimer painTimer;
     float fireballSpacing;
     int meleeSwingCount;
     int meleeSwingsDone;

@@ -19,7 +19,6 @@
 #include "Util/Log.h"
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/objects/ParticleEmitter.h"
-#include "xo/xoQuat.h"
 
 namespace {
 
@@ -37,11 +36,6 @@ const float kOtherTargetMissDistance = 256.0f;
 // once the fireball has fallen this much further behind than at its throw it
 // has missed, or it would fly on for ever and keep its dodge offer up.
 const float kLeftBehind = 512.0f;
-
-Quat Product(const Quat &a, const Quat &b) {
-    const vesk::xoQuat p = vesk::xoQuat(a.x, a.y, a.z, a.w) * vesk::xoQuat(b.x, b.y, b.z, b.w);
-    return Quat(p.x, p.y, p.z, p.w);
-}
 
 }  // namespace
 
@@ -165,7 +159,7 @@ void Fireball::TickMove() {
         axis.Normalize();
         Quat turn;
         AxisAngleToQuat(axis, kSpinDegreesPerTick * TOLVANE_M_DEG2RAD, turn);
-        transform.rotation = Product(transform.rotation, turn);
+        transform.rotation = transform.rotation * turn;
     }
     transform.position += velocity;
     if (lob) {

@@ -13,7 +13,6 @@
 #include "Math/Util.h"
 #include "code/game/materials/MaterialDOT3.h"
 #include "code/game/objects/AmbientModel.h"
-#include "xo/xoQuat.h"
 
 const float Gib::kGravity = 0.3f;
 const float Gib::kRestSpeed = 0.1f;
@@ -23,18 +22,6 @@ namespace {
 
 // One of the six gib models, gibs_01 to gibs_06.
 std::string GetRandomGibName() { return "gibs_0" + std::to_string(RandomInt(1, 6)); }
-
-void NormaliseUnlessUnitOrZero(Quat &q) {
-    const float lengthSquared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (lengthSquared == 0.0f || lengthSquared == 1.0f) return;
-    const float inverse = 1.0f / std::sqrt(lengthSquared);
-    q = Quat(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
-}
-
-Quat Product(const Quat &a, const Quat &b) {
-    const vesk::xoQuat p = vesk::xoQuat(a.x, a.y, a.z, a.w) * vesk::xoQuat(b.x, b.y, b.z, b.w);
-    return Quat(p.x, p.y, p.z, p.w);
-}
 
 }  // namespace
 
@@ -59,7 +46,7 @@ Gib::Gib(Properties &props) : GameObject(props), velocity(), airborne(true), res
     start.x = RandomFloat(0.0f, 1.0f);
     start.y = RandomFloat(0.0f, 1.0f);
     start.z = RandomFloat(0.0f, 1.0f);
-    NormaliseUnlessUnitOrZero(start);
+    start.Normalize();
     transform.rotation = start;
 
     Vector3 axis;
@@ -85,8 +72,8 @@ void Gib::OnFrameTick() {
     }
     velocity.y -= kGravity;
     transform.position += velocity;
-    transform.rotation = Product(spin, transform.rotation);
-    NormaliseUnlessUnitOrZero(transform.rotation);
+    transform.rotation = spin * transform.rotation;
+    transform.rotation.Normalize();
     if (transform.position.y < floorHeight) {
         transform.position.y = floorHeight;
         const float keep = RandomFloat(0.4f, 0.8f);

@@ -11,7 +11,7 @@ Maggot::Maggot(Properties &props)
       meleeSwingCount(2) {
     painChance = 0.95f;
     painDelay = 0.5f;
-    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Maggot::MSG_TakeDamage));
+    hitRule.drawsPainOnEveryHit = true;
     HandleSteeringMessages("maggot");
     InitScriptVars(properties);
     InitSeek(properties);
@@ -29,18 +29,15 @@ void Maggot::PlayAttackMeleeSound() { PlayOwnSound("Monsters/Maggot/Melee"); }
 void Maggot::PlayPainSound() { PlayOwnSound("Monsters/Maggot/Pain"); }
 void Maggot::PlayDeathSound() { PlayOwnSound("Monsters/Maggot/Death"); }
 
+// Its pain lasts its delay, however long the animation runs.
 void Maggot::MonsterTick() {
+    static const StateStep<Maggot> kSteps[] = {
+        {kSight, &Maggot::TickSight}, {kApproach, &Maggot::TickApproach}, {kMelee, &Maggot::TickMelee},
+        {kRoar, &Maggot::TickRoar}, {kPain, &Maggot::TickPainTimer}, {kDying, &Maggot::TickDying},
+        {kIdle, &Maggot::TickIdle},
+    };
     TickSeek();
-    switch (state) {
-        case kSight: TickSight(); break;
-        case kApproach: TickApproach(); break;
-        case kMelee: TickMelee(); break;
-        case kRoar: TickRoar(); break;
-        case kPain: TickPain(); break;
-        case kDying: TickDying(); break;
-        case kIdle: TickIdle(); break;
-        default: break;
-    }
+    TickState(*this, kSteps);
 }
 
 // It runs only while approaching; in every other state it at most turns.
@@ -119,25 +116,6 @@ void Maggot::TickRoar() {
     if (modelController.IsAnimationFinished()) Melee();
 }
 
-// The pain lasts its delay, however long its animation runs.
-void Maggot::TickPain() {
-    if (painTimer.IsExpired()) LeavePain();
-}
-
 bool Maggot::IsPainAllowedInCurrentState() const {
     return state == kApproach || state == kMelee || state == kPain || state == kIdle;
-}
-
-// --- Messages ---
-
-void Maggot::MSG_TakeDamage(Properties &payload) {
-    const Hit hit = ReadHit(payload, 1.0f);
-    if (health > 0) {
-        LoseHealth(hit.damage);
-        const float roll = RandomFloat(0.0f, 1.0f);
-        if (roll <= painChance * hit.painMultiplier && painTimer.IsExpired() && IsPainAllowedInCurrentState() &&
-            health > 0)
-            Pain();
-    }
-    if (IsNewlyDead()) Dying();
 }

@@ -28,17 +28,17 @@ public:
     void Approach() override;
     void Melee();
     void Roar();
-    void Pain();
+    void Pain() override;
     void Idle() { state = kIdle; }
 
     void TickApproach();
     void TickMelee();
     void TickRoar();
-    void TickPain();
     void TickIdle() {}
     void TickSeek() override;
     bool ShouldMove() const override { return seekMover.HasWaypoints() || !seekMover.IsAtTarget(); }
-    bool IsPainAllowedInCurrentState() const;
+    bool IsPainAllowedInCurrentState() const override;
+    bool PainWaitsForTimer() const override { return true; }
     void PlayAttackMeleeAnim();
 
     void PlaySightSound();
@@ -48,10 +48,7 @@ public:
 
     void InitScriptVars(Properties &props);
 
-    void MSG_TakeDamage(Properties &payload);
-
     int hitFrame;
-    GameTimer painTimer;
     int meleeSwingsDone;
     int meleeSwingCount;
 };

@@ -72,6 +72,7 @@ Monster::Monster(Properties &props, const LifeStates &states)
       lifeStates(states),
       steeringKind("monster") {
     AddEvent("Dying");
+    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Monster::MSG_TakeDamage));
     HandleMessage("StandDown", fastdelegate::MakeDelegate(this, &Monster::MSG_StandDown));
     if (gGame) {
         // Without a player now, the monster never hears of his death.
@@ -326,11 +327,42 @@ void Monster::UpdateHeadPosition() {
     headSphere.origin = Xo(transform.position + offset);
 }
 
-Monster::Hit Monster::ReadHit(const Properties &payload, float damageWhenMissing) {
-    Hit hit{damageWhenMissing, 1.0f};
-    payload.GetRequired<float>("damage", hit.damage);
+Monster::Hit Monster::ReadHit(const Properties &payload) const {
+    Hit hit{hitRule.damageWhenMissing, 1.0f};
+    if (hitRule.damageRequired)
+        payload.GetRequired<float>("damage", hit.damage);
+    else
+        payload.Get<float>("damage", hit.damage);
     payload.Get<float>("painMultiplier", hit.painMultiplier);
     return hit;
+}
+
+void Monster::MSG_TakeDamage(Properties &payload) {
+    if (!TakesHits()) return;
+    const Hit hit = ReadHit(payload);
+    if (OnHit()) return;
+    if (health > 0) {
+        const int before = health;
+        LoseHealth(hit.damage);
+        if (hitRule.sparedInSight && state == lifeStates.sight) {
+            bool fromExplosion = false;
+            payload.Get<bool>("isFromExplosion", fromExplosion);
+            if (!fromExplosion && health < 1) health = 1;
+        }
+        OnHurt(before, DrawPain(hit));
+    }
+    if (IsNewlyDead()) Dying();
+}
+
+bool Monster::DrawPain(const Hit &hit) {
+    const bool mayFollow = IsPainAllowedInCurrentState() && (!PainWaitsForTimer() || painTimer.IsExpired());
+    if (!mayFollow && !hitRule.drawsPainOnEveryHit) return false;
+    const float roll = RandomFloat(0.0f, 1.0f);
+    return mayFollow && roll <= painChance * hit.painMultiplier;
+}
+
+void Monster::OnHurt(int healthBefore, bool painDrawn) {
+    if (painDrawn && health > 0) Pain();
 }
 
 void Monster::LoseHealth(float damage) {

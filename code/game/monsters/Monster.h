@@ -98,6 +98,11 @@ public:
     virtual void OnPlayerDied() = 0;
     virtual void MonsterTick() = 0;
     virtual bool CanBeDamaged() const { return true; }
+    // Pain: the states that allow it, whether a running pain timer holds it
+    // off, and the pain itself.
+    virtual bool IsPainAllowedInCurrentState() const { return false; }
+    virtual bool PainWaitsForTimer() const { return false; }
+    virtual void Pain() {}
 
     // The life cycle. Construction: the mover set on the player with the
     // monster's reach and size; the opening state ("do_sight" rises first,
@@ -110,6 +115,25 @@ public:
     virtual void TickSight();
     // Out of pain: the death a hit left it to, or back to the approach.
     void LeavePain();
+    // Pain steps: over once its animation has played, or once its timer has run out.
+    void TickPainAnimation() {
+        if (AnimationFinished()) LeavePain();
+    }
+    void TickPainTimer() {
+        if (painTimer.IsExpired()) LeavePain();
+    }
+    // One state's per-tick step, a row of a kind's table.
+    template <class Kind>
+    struct StateStep {
+        int state;
+        void (Kind::*tick)();
+    };
+    // Runs the step of the kind's current state; a state without a row does nothing.
+    template <class Kind, size_t N>
+    static void TickState(Kind &kind, const StateStep<Kind> (&steps)[N]) {
+        for (const StateStep<Kind> &step : steps)
+            if (step.state == kind.state) return (kind.*step.tick)();
+    }
     // Steering: moves while the kind wants to, otherwise faces the target.
     virtual void TickSeek();
     virtual bool ShouldMove() const { return false; }
@@ -125,7 +149,7 @@ public:
     // and "Dying" to the level: once in the monster's life.
     void AnnounceDeath();
     // The announced death, its animation, then gibs or the death sound.
-    void Dying();
+    virtual void Dying();
     void TickDying();
     void Dead();
     virtual void PlayDeathSound() {}
@@ -185,14 +209,34 @@ public:
     // dies on.
     void MSG_StandDown(Properties &payload);
 
-    // What a "TakeDamage" brings every kind: "damage", required (when it is
-    // missing an error line is printed and the kind's own value stands), and
+    // "TakeDamage", the one rule of every kind: "damage" and "painMultiplier"
+    // are read; a living monster loses the hit's whole points, the pain
+    // chance is drawn and the kind answers the hurt; a hit that leaves no
+    // health starts the death, once. The hooks below carry what a kind does
+    // its own way.
+    void MSG_TakeDamage(Properties &payload);
+
+    // What a "TakeDamage" brings: "damage" (when it is missing the kind's
+    // value stands, after an error line where the kind requires it) and
     // "painMultiplier", 1 unless given.
     struct Hit {
         float damage;
         float painMultiplier;
     };
-    static Hit ReadHit(const Properties &payload, float damageWhenMissing);
+    Hit ReadHit(const Properties &payload) const;
+
+    // How a kind takes its hits. The order of the pain draw is part of a
+    // kind's play, since every draw moves the shared random sequence on.
+    struct HitRule {
+        float damageWhenMissing = 1.0f;
+        bool damageRequired = true;
+        // The pain chance is drawn on every hit that takes health, or only
+        // when the state and the pain timer would let a pain follow.
+        bool drawsPainOnEveryHit = false;
+        // In its sight animation only an explosion kills it.
+        bool sparedInSight = false;
+    };
+    HitRule hitRule;
 
     // Health minus a hit, the hit truncated to whole points, kept in range.
     void LoseHealth(float damage);
@@ -229,6 +273,8 @@ public:
     int gibThreshold;
     int state;
     SeekMover seekMover;
+    // Started by a pain; a new one counts as run out.
+    GameTimer painTimer;
     FrameEvents *currentEvents;
     std::string deathAnim;
     // Set on the first death: a dead monster hit while it plays a scripted
@@ -248,6 +294,14 @@ protected:
     virtual void SetState(int next) { state = next; }
     // Called once the death animation has started, before the gibs or the death sound.
     virtual void OnDeathAnimStarted() {}
+    // False while hits pass unread and unanswered.
+    virtual bool TakesHits() const { return true; }
+    // The kind's first word on a hit it has read; true when that is all the
+    // hit does.
+    virtual bool OnHit() { return false; }
+    // A hit has taken health (healthBefore is what the monster had); a
+    // winning pain draw is painDrawn. By default: the pain, while it lives.
+    virtual void OnHurt(int healthBefore, bool painDrawn);
     // A speed, eye height, body height or body radius that is exactly 0
     // takes the kind's value; a 0 given here leaves it.
     void DefaultZeros(float zeroSpeed, float zeroEye, float zeroHeight, float zeroRadius);
@@ -262,6 +316,8 @@ private:
 
     void ReadKeys();
     void FaceAtStart();
+    // Draws the pain chance when the kind's rule says so; true when a pain follows.
+    bool DrawPain(const Hit &hit);
     // Stands down now if it was asked to and the player does not see it.
     bool StandDownOutOfSight();
     void ReleaseWhenSpawnedObjectsHaveGone();

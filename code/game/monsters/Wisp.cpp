@@ -12,7 +12,8 @@
 
 // It never rises: it starts idle until its path begins.
 Wisp::Wisp(Properties &props) : Monster(props, LifeStates{kIdle, kDying, kDead}), idleSoundStarted(false) {
-    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Wisp::MSG_TakeDamage));
+    // A hit without a damage is one point, silently; it knows no pain.
+    hitRule.damageRequired = false;
     InitScriptVars(properties);
     InitState(properties);
     muzzleFlash.LinkModelMaterial(modelController);
@@ -131,13 +132,4 @@ void Wisp::TickMelee() {
     muzzleFlash.Start(0.2f, 0.0f);
     HurtPlayer(meleeDamage, true);
     Melee();
-}
-
-// --- Messages ---
-
-void Wisp::MSG_TakeDamage(Properties &payload) {
-    float damage = 1.0f;
-    payload.Get<float>("damage", damage);
-    if (health > 0) LoseHealth(damage);
-    if (IsNewlyDead()) Dying();
 }

@@ -48,8 +48,6 @@ public:
     void InitScriptVars(Properties &props);
     void InitState(Properties &props) override { Idle(); }
 
-    void MSG_TakeDamage(Properties &payload);
-
     boost::shared_ptr<SoundInstance> idleSound;
     bool idleSoundStarted;
     Vector3 lastPosition;

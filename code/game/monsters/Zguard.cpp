@@ -45,7 +45,8 @@ Zguard::Zguard(Properties &props)
       nodeKind(kCover) {
     painChance = 0.1f;
     painDelay = 0.1f;
-    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zguard::MSG_TakeDamage));
+    hitRule.damageWhenMissing = 0.0f;
+    hitRule.drawsPainOnEveryHit = true;
     HandleSteeringMessages("zguard");
     HandleMessage("AddNodes", fastdelegate::MakeDelegate(this, &Zguard::MSG_AddNodes));
     properties.Get<std::string>("fire_soundbank", fireSoundbank);
@@ -111,21 +112,14 @@ void Zguard::AddNodeByName(NodeList &list, const std::string &nodeName) {
 // --- Per tick ---
 
 void Zguard::MonsterTick() {
+    static const StateStep<Zguard> kSteps[] = {
+        {kSight, &Zguard::TickSight}, {kGotoNode, &Zguard::TickGotoNode}, {kRaiseGun, &Zguard::TickRaiseGun},
+        {kFireWarning, &Zguard::TickFireWarning}, {kFireGun, &Zguard::TickFireGun}, {kLowerGun, &Zguard::TickLowerGun},
+        {kCoverEnter, &Zguard::TickCoverEnter}, {kCoverWait, &Zguard::TickCoverWait},
+        {kCoverExit, &Zguard::TickCoverExit}, {kPain, &Zguard::TickPain}, {kDying, &Zguard::TickDying},
+    };
     TickSeek();
-    switch (state) {
-        case kSight: TickSight(); break;
-        case kGotoNode: TickGotoNode(); break;
-        case kRaiseGun: TickRaiseGun(); break;
-        case kFireWarning: TickFireWarning(); break;
-        case kFireGun: TickFireGun(); break;
-        case kLowerGun: TickLowerGun(); break;
-        case kCoverEnter: TickCoverEnter(); break;
-        case kCoverWait: TickCoverWait(); break;
-        case kCoverExit: TickCoverExit(); break;
-        case kPain: TickPain(); break;
-        case kDying: TickDying(); break;
-        default: break;
-    }
+    TickState(*this, kSteps);
 }
 
 // It runs only to its nodes; otherwise it stands and faces the player.
@@ -323,16 +317,6 @@ bool Zguard::IsPainAllowedInCurrentState() const {
 }
 
 // --- Messages ---
-
-void Zguard::MSG_TakeDamage(Properties &payload) {
-    const Hit hit = ReadHit(payload, 0.0f);
-    if (health > 0) {
-        LoseHealth(hit.damage);
-        const float roll = RandomFloat(0.0f, 1.0f);
-        if (roll <= painChance * hit.painMultiplier && health > 0 && IsPainAllowedInCurrentState()) Pain();
-    }
-    if (IsNewlyDead()) Dying();
-}
 
 void Zguard::MSG_AddNodes(Properties &payload) {
     AddNodes(payload, "cover", coverList);

@@ -53,7 +53,7 @@ public:
     void CoverEnter();
     void CoverWait();
     void CoverExit();
-    void Pain();
+    void Pain() override;
     void Idle() { state = kIdle; }
 
     void TickSight() override;
@@ -74,7 +74,6 @@ public:
     void AddNodes(Properties &props, const char *prefix, NodeList &list);
     void AddNodeByName(NodeList &list, const std::string &nodeName);
 
-    void MSG_TakeDamage(Properties &payload);
     void MSG_AddNodes(Properties &payload);
 
     void InitScriptVars(Properties &props);
@@ -84,7 +83,7 @@ public:
     void PlayDeathSound() override;
     void PlayAttackRangedSound();
 
-    bool IsPainAllowedInCurrentState() const;
+    bool IsPainAllowedInCurrentState() const override;
     bool ShouldMove() const override { return seekMover.HasWaypoints(); }
     bool IsTimerExpired() const { return stateTimer.IsExpired(); }
     void SetTimer(float seconds) { stateTimer.StartCountdownSec(seconds); }

@@ -43,7 +43,7 @@ Zombie::Zombie(Properties &props)
       hitFrames(nullptr) {
     painChance = 0.9f;
     painDelay = 0.33f;
-    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zombie::MSG_TakeDamage));
+    hitRule.sparedInSight = true;
     HandleSteeringMessages("zombie");
     properties.Get<std::string>("attack_soundbank", attackSoundbank);
     properties.Get<std::string>("pain_soundbank", painSoundbank);
@@ -63,20 +63,14 @@ void Zombie::InitScriptVars(Properties &props) {
 }
 
 void Zombie::MonsterTick() {
+    static const StateStep<Zombie> kSteps[] = {
+        {kSight, &Zombie::TickSight}, {kApproach, &Zombie::TickApproach}, {kAttack, &Zombie::TickAttack},
+        {kRoar, &Zombie::TickRoar}, {kPain, &Zombie::TickPainAnimation}, {kDying, &Zombie::TickDying},
+        {kIdle, &Zombie::TickIdle}, {kStartGrab, &Zombie::TickStartGrab}, {kLoopGrab, &Zombie::TickLoopGrab},
+        {kStunned, &Zombie::TickStunned},
+    };
     TickSeek();
-    switch (state) {
-        case kSight: TickSight(); break;
-        case kApproach: TickApproach(); break;
-        case kAttack: TickAttack(); break;
-        case kRoar: TickRoar(); break;
-        case kPain: TickPain(); break;
-        case kDying: TickDying(); break;
-        case kIdle: TickIdle(); break;
-        case kStartGrab: TickStartGrab(); break;
-        case kLoopGrab: TickLoopGrab(); break;
-        case kStunned: TickStunned(); break;
-        default: break;
-    }
+    TickState(*this, kSteps);
 }
 
 // --- Entries ---
@@ -167,10 +161,6 @@ void Zombie::TickAttack() {
 
 void Zombie::TickRoar() {
     if (AnimationFinished()) Attack();
-}
-
-void Zombie::TickPain() {
-    if (AnimationFinished()) LeavePain();
 }
 
 void Zombie::TickStartGrab() {
@@ -268,24 +258,8 @@ bool Zombie::IsPainAllowedInCurrentState() const {
 
 // --- Messages ---
 
-void Zombie::MSG_TakeDamage(Properties &payload) {
-    const Hit hit = ReadHit(payload, 1.0f);
-    // A hit on a zombie that holds the player only makes it let go.
-    if (state == kLoopGrab) {
-        Stun();
-        return;
-    }
-    if (health > 0) {
-        LoseHealth(hit.damage);
-        if (state == kSight) {
-            bool fromExplosion = false;
-            payload.Get<bool>("isFromExplosion", fromExplosion);
-            if (!fromExplosion && health < 1) health = 1;
-        }
-        if (IsPainAllowedInCurrentState() && painTimer.IsExpired()) {
-            const float roll = RandomFloat(0.0f, 1.0f);
-            if (roll <= painChance * hit.painMultiplier && health > 0) Pain();
-        }
-    }
-    if (IsNewlyDead()) Dying();
+bool Zombie::OnHit() {
+    if (state != kLoopGrab) return false;
+    Stun();
+    return true;
 }

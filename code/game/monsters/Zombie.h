@@ -39,7 +39,7 @@ public:
     void Approach() override;
     void Attack();
     void Roar();
-    void Pain();
+    void Pain() override;
     void Idle();
     void StartGrab();
     void LoopGrab();
@@ -48,7 +48,6 @@ public:
     void TickApproach();
     void TickAttack();
     void TickRoar();
-    void TickPain();
     void TickIdle() {}
     void TickStartGrab();
     void TickLoopGrab();
@@ -57,7 +56,8 @@ public:
     void TickHitFrame();
     void PlayAttackAnim();
     void PlayPainAnim(bool loop);
-    bool IsPainAllowedInCurrentState() const;
+    bool IsPainAllowedInCurrentState() const override;
+    bool PainWaitsForTimer() const override { return true; }
 
     void PlaySightSound() { PlayOwnSound(sightSoundbank); }
     void PlayPainSound() { PlayOwnSound(painSoundbank); }
@@ -66,7 +66,8 @@ public:
 
     void InitScriptVars(Properties &props);
 
-    void MSG_TakeDamage(Properties &payload);
+    // A hit on a zombie that holds the player only makes it let go.
+    bool OnHit() override;
 
     float painSpeedScale;
     int releaseCount;
@@ -76,7 +77,6 @@ public:
     std::string deathSoundbank;
     std::string sightSoundbank;
     int releaseRepeats;
-    GameTimer painTimer;
     int meleeSwingsDone;
     int meleeSwingCount;
     int lastSeenFrame;

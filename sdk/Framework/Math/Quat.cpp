@@ -2,22 +2,14 @@
 #include "Math/Util.h"
 #include <cmath>
 
+#include "xo/xoQuat.h"
+
 const float kQuatEpsilon = 1e-4f;
 
 namespace {
-// Below this cosine Slerp takes the spherical path; above, a plain blend.
-constexpr float kSlerpLinearCos = 0.999999f;
-
-// Scales q to unit length unless its squared length is exactly 0 or 1.
-void NormalizeQuat(Quat &q) {
-    float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (n == 0.0f || n == 1.0f) return;
-    float inv = 1.0f / std::sqrt(n);
-    q.x *= inv;
-    q.y *= inv;
-    q.z *= inv;
-    q.w *= inv;
-}
+// The product and the slerp are the core quaternion's; this type borrows them.
+vesk::xoQuat ToXo(const Quat &q) { return vesk::xoQuat(q.x, q.y, q.z, q.w); }
+Quat FromXo(const vesk::xoQuat &q) { return Quat(q.x, q.y, q.z, q.w); }
 }  // namespace
 
 void Quat::RotationFromDirToDir(const Vector3 &from, const Vector3 &to) {
@@ -42,7 +34,7 @@ void Quat::RotationFromDirToDir(const Vector3 &from, const Vector3 &to) {
     y = c.y / s;
     z = c.z / s;
     w = s / 2.0f;
-    NormalizeQuat(*this);
+    Normalize();
 }
 
 void Quat::RotatePoint(Vector3 &p) const {
@@ -55,36 +47,18 @@ void Quat::RotatePoint(Vector3 &p) const {
     p.z = w * tz + z * d + x * ty - y * tx;
 }
 
-void Quat::Slerp(const Quat &a, const Quat &b, float t) {
-    if (t <= 0.0f) {
-        *this = a;
-        return;
-    }
-    if (t >= 1.0f || (a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w)) {
-        *this = b;
-        return;
-    }
-    const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    const float c = std::fabs(d);
-    float wa, wb;
-    if (c < kSlerpLinearCos) {
-        // One arc cosine and one sine-cosine pair:
-        // sin((1 - t) w) = sin w cos tw - cos w sin tw.
-        const float k = 1.0f / std::sqrt(1.0f - c * c);
-        float st, ct;
-        sincosf(t * std::acos(c), &st, &ct);
-        wb = st * k;
-        wa = ct - c * wb;
-    } else {
-        wa = 1.0f - t;
-        wb = t;
-    }
-    // The shorter arc: b turned to a's side.
-    if (d < 0.0f) wb = -wb;
-    x = wa * a.x + wb * b.x;
-    y = wa * a.y + wb * b.y;
-    z = wa * a.z + wb * b.z;
-    w = wa * a.w + wb * b.w;
+Quat Quat::operator*(const Quat &b) const { return FromXo(ToXo(*this) * ToXo(b)); }
+
+void Quat::Slerp(const Quat &a, const Quat &b, float t) { *this = FromXo(vesk::xoQuat().Slerp(ToXo(a), ToXo(b), t)); }
+
+void Quat::Normalize() {
+    const float n = x * x + y * y + z * z + w * w;
+    if (n == 0.0f || n == 1.0f) return;
+    const float inv = 1.0f / std::sqrt(n);
+    x *= inv;
+    y *= inv;
+    z *= inv;
+    w *= inv;
 }
 
 void Quat::Nlerp(const Quat &a, const Quat &b, float t) {
@@ -109,7 +83,7 @@ void Quat::Nlerp(const Quat &a, const Quat &b, float t) {
         z = u * a.z + t * b.z;
         w = u * a.w + t * b.w;
     }
-    NormalizeQuat(*this);
+    Normalize();
 }
 
 void Quat::AimZAxis(const Vector3 &direction) {
@@ -123,5 +97,5 @@ void Quat::AimZAxis(const Vector3 &direction) {
         *this = Quat(0.0f, 0.0f, 1.0f, 0.0f);
         return;
     }
-    NormalizeQuat(*this);
+    Normalize();
 }

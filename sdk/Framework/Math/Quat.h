@@ -16,8 +16,12 @@ struct Quat {
     void RotationFromDirToDir(const Vector3 &from, const Vector3 &to);
     // Rotates the point in place by this (unit) quaternion, right-handed.
     void RotatePoint(Vector3 &point) const;
+    // The Hamilton product: (this * b) applies b first, then this.
+    Quat operator*(const Quat &b) const;
     // this = spherical interpolation from a to b along the shorter arc (not renormalised).
     void Slerp(const Quat &a, const Quat &b, float t);
+    // Scales to unit length unless the squared length is exactly 0 or 1.
+    void Normalize();
     // this = normalised linear interpolation from a to b along the shorter arc.
     void Nlerp(const Quat &a, const Quat &b, float t);
     // this = the rotation taking the normalised direction onto +Z.

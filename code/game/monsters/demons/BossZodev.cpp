@@ -27,21 +27,16 @@ void BossZodev::InitScriptVars(Properties &props) {
 }
 
 void BossZodev::MonsterTick() {
+    static const StateStep<BossZodev> kSteps[] = {
+        {kSight, &BossZodev::TickSight}, {kSpecialAnim, &BossZodev::TickSpecialAnim},
+        {kApproach, &BossZodev::TickApproach}, {kMelee, &BossZodev::TickMelee},
+        {kBigAttackWarn, &BossZodev::TickBigAttackWarn}, {kBigAttack, &BossZodev::TickBigAttack},
+        {kBackOff, &BossZodev::TickBackOff}, {kPain, &BossZodev::TickPain}, {kDying, &BossZodev::TickDying},
+        {kIdle, &BossZodev::TickIdle},
+    };
     TickSeek();
     TickFrameEvents();
-    switch (state) {
-        case kSight: TickSight(); break;
-        case kSpecialAnim: TickSpecialAnim(); break;
-        case kApproach: TickApproach(); break;
-        case kMelee: TickMelee(); break;
-        case kBigAttackWarn: TickBigAttackWarn(); break;
-        case kBigAttack: TickBigAttack(); break;
-        case kBackOff: TickBackOff(); break;
-        case kPain: TickPain(); break;
-        case kDying: TickDying(); break;
-        case kIdle: TickIdle(); break;
-        default: break;
-    }
+    TickState(*this, kSteps);
 }
 
 float BossZodev::LeapSpeed() const {

@@ -49,7 +49,8 @@ public:
 
 protected:
     void StartMelee() override;
-    bool TakesHits() const override { return state != kBigAttack; }
+    // Nothing hurts it mid-leap.
+    bool OnHit() override { return state == kBigAttack; }
     bool PainWaitsForTimer() const override { return false; }
     // A boss that dies on its paths stops on the spot.
     void OnDeathAnimStarted() override { StopXanim(); }

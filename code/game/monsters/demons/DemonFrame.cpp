@@ -22,7 +22,8 @@ DemonFrame::DemonFrame(Properties &props, const char *kindWord, const StateNumbe
       states(numbers) {
     painChance = 0.5f;
     painDelay = defaultPainDelay;
-    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_TakeDamage));
+    hitRule.damageWhenMissing = 0.0f;
+    hitRule.drawsPainOnEveryHit = true;
     HandleSteeringMessages(kindWord);
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_PlayAnim));
     HandleMessage("Continue", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_Continue));
@@ -105,19 +106,6 @@ void DemonFrame::FeFootstepHand() {
 }
 
 // --- Messages ---
-
-void DemonFrame::MSG_TakeDamage(Properties &payload) {
-    const Hit hit = ReadHit(payload, 0.0f);
-    if (!TakesHits()) return;
-    if (health > 0) {
-        LoseHealth(hit.damage);
-        const float roll = RandomFloat(0.0f, 1.0f);
-        const bool timerAllows = !PainWaitsForTimer() || painTimer.IsExpired();
-        if (painChance * hit.painMultiplier >= roll && timerAllows && IsPainAllowedInCurrentState() && health > 0)
-            Pain();
-    }
-    if (IsNewlyDead()) Dying();
-}
 
 void DemonFrame::MSG_PlayAnim(Properties &payload) {
     std::string anim;

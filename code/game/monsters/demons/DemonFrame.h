@@ -34,12 +34,13 @@ public:
 
     void TickSeek() override;
     bool ShouldMove() const override;
-    bool IsPainAllowedInCurrentState() const;
+    bool IsPainAllowedInCurrentState() const override;
+    bool PainWaitsForTimer() const override { return true; }
 
     void TickSpecialAnim();
     void Approach() override;
     void TickApproach();
-    void Pain();
+    void Pain() override;
     void TickIdle() {}
 
     void PlaySightSound() { PlayOwnSound("Monsters/Zodev/Sight"); }
@@ -50,12 +51,10 @@ public:
     void FeFootstepHand();
     void FeFootstepFoot();
 
-    void MSG_TakeDamage(Properties &payload);
     void MSG_PlayAnim(Properties &payload);
     void MSG_Continue(Properties &payload);
 
     FrameEvents walkEvents;
-    GameTimer painTimer;
 
 protected:
     // Reads "pain_chance" and "pain_delay" and gives every one of speed, eye
@@ -66,10 +65,6 @@ protected:
     void SetState(int next) override;
     // Reached with nothing left to walk: the class's melee begins.
     virtual void StartMelee() = 0;
-    // False while the demon shrugs hits off entirely.
-    virtual bool TakesHits() const { return true; }
-    // Whether a running pain timer holds off a new flinch.
-    virtual bool PainWaitsForTimer() const { return true; }
 
     const char *kind;
     StateNumbers states;

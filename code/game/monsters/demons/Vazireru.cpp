@@ -39,7 +39,9 @@ Vazireru::Vazireru(Properties &props)
       shotOffsetY(kShotOffsetY) {
     painChance = 0.95f;
     painDelay = 0.5f;
-    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Vazireru::MSG_TakeDamage));
+    // Drawn as every demon draws its pain chance; a pain flinch would be
+    // replaced by the wait's idle in the same hit, so none is played.
+    hitRule.drawsPainOnEveryHit = true;
     HandleSteeringMessages("vazireru");
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &Vazireru::MSG_PlayAnim));
     HandleMessage("Continue", fastdelegate::MakeDelegate(this, &Vazireru::MSG_Continue));
@@ -71,19 +73,14 @@ void Vazireru::ResolvePartner() {
 }
 
 void Vazireru::MonsterTick() {
+    static const StateStep<Vazireru> kSteps[] = {
+        {kSight, &Vazireru::TickSight}, {kSpecialAnim, &Vazireru::TickSpecialAnim},
+        {kApproach, &Vazireru::TickApproach}, {kShootSolo, &Vazireru::TickShootSolo},
+        {kWaitForPartnerFinish, &Vazireru::TickWaitForPartnerFinish}, {kShootDuo, &Vazireru::TickShootDuo},
+        {kPauseAfterDuo, &Vazireru::TickPauseAfterDuo}, {kMelee, &Vazireru::TickMelee}, {kDying, &Vazireru::TickDying},
+    };
     TickSeek();
-    switch (state) {
-        case kSight: TickSight(); break;
-        case kSpecialAnim: TickSpecialAnim(); break;
-        case kApproach: TickApproach(); break;
-        case kShootSolo: TickShootSolo(); break;
-        case kWaitForPartnerFinish: TickWaitForPartnerFinish(); break;
-        case kShootDuo: TickShootDuo(); break;
-        case kPauseAfterDuo: TickPauseAfterDuo(); break;
-        case kMelee: TickMelee(); break;
-        case kDying: TickDying(); break;
-        default: break;
-    }
+    TickState(*this, kSteps);
 }
 
 // --- Moving and facing ---
@@ -318,18 +315,14 @@ void Vazireru::TickDying() {
 
 // --- Messages ---
 
-void Vazireru::MSG_TakeDamage(Properties &payload) {
+bool Vazireru::OnHit() {
     Trace("MSG_TakeDamage");
     approachMoving = false;
-    const Hit hit = ReadHit(payload, 1.0f);
-    if (health > 0) {
-        LoseHealth(hit.damage);
-        // Drawn as every demon draws its pain chance; a pain flinch would be
-        // replaced by the wait's idle in this same call, so none is played.
-        RandomFloat(0.0f, 1.0f);
-        if (state == kApproach && !justMelee) WaitForPartnerFinish();
-    }
-    if (IsNewlyDead()) Dying();
+    return false;
+}
+
+void Vazireru::OnHurt(int healthBefore, bool painDrawn) {
+    if (state == kApproach && !justMelee) WaitForPartnerFinish();
 }
 
 void Vazireru::MSG_PlayAnim(Properties &payload) {

@@ -91,7 +91,6 @@ public:
     boost::shared_ptr<GameObject> Partner() const { return partner.lock(); }
     const char *Tag() const { return isLeader ? "LEADER   " : ""; }
 
-    void MSG_TakeDamage(Properties &payload);
     void MSG_PlayAnim(Properties &payload);
     void MSG_Continue(Properties &payload);
     void MSG_PartnerFinishedAttack(Properties &payload);
@@ -126,6 +125,10 @@ public:
 protected:
     // Its partner, the survivor, goes in to swing.
     void OnDeathAnimStarted() override;
+    // Every hit stops its walk.
+    bool OnHit() override;
+    // Hit while it walks between attacks, it waits for its partner's solo.
+    void OnHurt(int healthBefore, bool painDrawn) override;
 
 private:
     void Trace(const char *word) const;

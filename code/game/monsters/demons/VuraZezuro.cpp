@@ -32,8 +32,9 @@ VuraZezuro::VuraZezuro(Properties &props)
       fireballSpeed(15.0f) {
     painChance = 0.1f;
     painDelay = 0.5f;
+    hitRule.damageWhenMissing = 0.0f;
+    hitRule.drawsPainOnEveryHit = true;
     stateTimer.ForceExpire();
-    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_TakeDamage));
     HandleSteeringMessages("vurazezuro");
     HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_AddWaypoint));
     HandleMessage("SetNodes", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_SetNodes));
@@ -105,21 +106,18 @@ bool VuraZezuro::ShouldMove() const {
 
 // --- Tick ---
 
+// Dying, Dead and Win wait for the script.
 void VuraZezuro::MonsterTick() {
+    static const StateStep<VuraZezuro> kSteps[] = {
+        {kSight, &VuraZezuro::TickSight}, {kGotoAttackNode, &VuraZezuro::TickGotoAttackNode},
+        {kSpecialAnim, &VuraZezuro::TickSpecialAnim}, {kShoot, &VuraZezuro::TickShoot},
+        {kApproachMelee, &VuraZezuro::TickApproachMelee}, {kMelee, &VuraZezuro::TickMelee},
+        {kPain, &VuraZezuro::TickPain}, {kNextStage, &VuraZezuro::TickNextStage},
+        {kManualWaypoints, &VuraZezuro::TickManualWaypoints},
+    };
     TickSeek();
     TickFrameEvents();
-    switch (state) {
-        case kSight: TickSight(); break;
-        case kGotoAttackNode: TickGotoAttackNode(); break;
-        case kSpecialAnim: TickSpecialAnim(); break;
-        case kShoot: TickShoot(); break;
-        case kApproachMelee: TickApproachMelee(); break;
-        case kMelee: TickMelee(); break;
-        case kPain: TickPain(); break;
-        case kNextStage: TickNextStage(); break;
-        case kManualWaypoints: TickManualWaypoints(); break;
-        default: break;  // Dying, Dead and Win wait for the script.
-    }
+    TickState(*this, kSteps);
 }
 
 // --- Entries and their ticks ---
@@ -275,39 +273,26 @@ Properties VuraZezuro::NextFireballBag(const GameObject &target) {
 
 // --- Messages ---
 
-void VuraZezuro::MSG_TakeDamage(Properties &payload) {
-    // Once "Die" has started the dissolve, no hit may bring the fight back.
-    if (takeDamageDisabled || state == kDead) return;
-    const Hit hit = ReadHit(payload, 0.0f);
-
-    if (health > 0) {
-        const int old = health;
-        LoseHealth(hit.damage);
-        const int breakpoints[3] = {int(float(spawnHealth) * 0.75f), int(float(spawnHealth) * 0.5f),
-                                    int(float(spawnHealth) * 0.25f)};
-        bool crossed = false;
-        for (int breakpoint : breakpoints) {
-            if (old > breakpoint && health <= breakpoint) {
-                // One hit never carries the boss past more than one stage.
-                health = breakpoint;
-                crossed = true;
-                break;
-            }
-        }
-        const float roll = RandomFloat(0.0f, 1.0f);
-        if (crossed) {
+void VuraZezuro::OnHurt(int healthBefore, bool painDrawn) {
+    const int breakpoints[3] = {int(float(spawnHealth) * 0.75f), int(float(spawnHealth) * 0.5f),
+                                int(float(spawnHealth) * 0.25f)};
+    for (int breakpoint : breakpoints) {
+        if (healthBefore > breakpoint && health <= breakpoint) {
+            // One hit never carries the boss past more than one stage.
+            health = breakpoint;
             NextStage();
             speed *= stageSpeedScale;
             SendEvent("HealthBreakpoint");
-        } else if (roll <= painChance * hit.painMultiplier && IsPainAllowedInCurrentState()) {
-            Pain();
+            return;
         }
     }
-    // Its death has no animation of its own: the script ends it with "Die".
-    if (IsNewlyDead()) {
-        HideDodge();
-        AnnounceDeath();
-    }
+    // Pain only while it charges, and even on the hit that kills it.
+    if (painDrawn) Pain();
+}
+
+void VuraZezuro::Dying() {
+    HideDodge();
+    AnnounceDeath();
 }
 
 void VuraZezuro::MSG_AddWaypoint(Properties &payload) {

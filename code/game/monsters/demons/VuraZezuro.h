@@ -46,7 +46,7 @@ public:
     void Shoot();
     void ApproachMelee();
     void Melee();
-    void Pain();
+    void Pain() override;
     void NextStage();
     void Win();
 
@@ -67,7 +67,7 @@ public:
 
     void PlayAttackMeleeAnim();
     bool ShouldMove() const override;
-    bool IsPainAllowedInCurrentState() const { return state == kApproachMelee; }
+    bool IsPainAllowedInCurrentState() const override { return state == kApproachMelee; }
     void ShootFireball();
     // The next fireball's bag, aimed at the target; takes the next number.
     Properties NextFireballBag(const GameObject &target);
@@ -79,7 +79,6 @@ public:
     void PlaySightSound() { PlayOwnSound("Monsters/VuraZezuro/Sight"); }
     void PlayPainSound() { PlayOwnSound("Monsters/VuraZezuro/Pain"); }
 
-    void MSG_TakeDamage(Properties &payload);
     // A waypoint is walked however near it is, and takes the boss off its
     // nodes until it gets there.
     void MSG_AddWaypoint(Properties &payload);
@@ -111,6 +110,13 @@ protected:
     // Every state change passes here: leaving a swing withdraws its dodge
     // offer and its hit frame.
     void SetState(int next) override;
+    // Once "Die" has started the dissolve, no hit may bring the fight back.
+    bool TakesHits() const override { return !takeDamageDisabled && state != kDead; }
+    // A hit that crosses a stage's breakpoint stops there and starts the
+    // next stage instead of a pain.
+    void OnHurt(int healthBefore, bool painDrawn) override;
+    // Its death has no animation of its own: the script ends it with "Die".
+    void Dying() override;
 
 private:
     void StartEarthquake(float seconds);

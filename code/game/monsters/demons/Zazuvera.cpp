@@ -33,7 +33,8 @@ Zazuvera::Zazuvera(Properties &props)
       fireballAimDrop(72.0f) {
     painChance = 0.05f;
     painDelay = 0.5f;
-    HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_TakeDamage));
+    hitRule.damageWhenMissing = 0.0f;
+    hitRule.drawsPainOnEveryHit = true;
     HandleSteeringMessages("zazuvera");
     HandleMessage("SetNodes", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_SetNodes));
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_PlayAnim));
@@ -74,19 +75,15 @@ void Zazuvera::InitScriptVars(Properties &props) {
 }
 
 void Zazuvera::MonsterTick() {
+    static const StateStep<Zazuvera> kSteps[] = {
+        {kSight, &Zazuvera::TickSight}, {kGotoAttackNode, &Zazuvera::TickGotoAttackNode},
+        {kSpecialAnim, &Zazuvera::TickSpecialAnim}, {kShoot, &Zazuvera::TickShoot},
+        {kShootWait, &Zazuvera::TickShootWait}, {kSpawn, &Zazuvera::TickSpawn}, {kPain, &Zazuvera::TickPain},
+        {kDying, &Zazuvera::TickDying},
+    };
     TickSeek();
     TickFrameEvents();
-    switch (state) {
-        case kSight: TickSight(); break;
-        case kGotoAttackNode: TickGotoAttackNode(); break;
-        case kSpecialAnim: TickSpecialAnim(); break;
-        case kShoot: TickShoot(); break;
-        case kShootWait: TickShootWait(); break;
-        case kSpawn: TickSpawn(); break;
-        case kPain: TickPain(); break;
-        case kDying: TickDying(); break;
-        default: break;
-    }
+    TickState(*this, kSteps);
 }
 
 // --- Entries ---
@@ -245,16 +242,6 @@ void Zazuvera::ShootFireball() {
 }
 
 // --- Messages ---
-
-void Zazuvera::MSG_TakeDamage(Properties &payload) {
-    const Hit hit = ReadHit(payload, 0.0f);
-    if (health > 0) {
-        LoseHealth(hit.damage);
-        if (painChance * hit.painMultiplier >= RandomFloat(0.0f, 1.0f) && IsPainAllowedInCurrentState() && health > 0)
-            Pain();
-    }
-    if (IsNewlyDead()) Dying();
-}
 
 void Zazuvera::MSG_SetNodes(Properties &payload) { nodes.Set(payload); }
 

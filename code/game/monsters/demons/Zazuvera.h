@@ -50,7 +50,7 @@ public:
     void Shoot();
     void ShootWait();
     void Spawn();
-    void Pain();
+    void Pain() override;
     void Win();
 
     void TickSight() override;
@@ -67,7 +67,7 @@ public:
     void InitState(Properties &props) override { Sight(); }
 
     bool ShouldMove() const override { return state == kGotoAttackNode && seekMover.HasWaypoints(); }
-    bool IsPainAllowedInCurrentState() const { return state != kPain && state != kDying && state != kDead; }
+    bool IsPainAllowedInCurrentState() const override { return state != kPain && state != kDying && state != kDead; }
     int CountValidChildren() const;
 
     void PlaySightSound() { PlayOwnSound("Monsters/Zazuvera/Sight"); }
@@ -78,7 +78,6 @@ public:
     void FeShoot() { ShootFireball(); }
     void ShootFireball();
 
-    void MSG_TakeDamage(Properties &payload);
     void MSG_SetNodes(Properties &payload);
     void MSG_PlayAnim(Properties &payload);
     void MSG_AddChild(Properties &payload);

@@ -21,19 +21,14 @@ Zodev::Zodev(Properties &props) : DemonFrame(props, "zodev", kZodevStates, 0.5f)
 void Zodev::InitScriptVars(Properties &props) { ReadPainAndZeroRule(props, 8.0f, 96.0f, 56.0f, 40.0f); }
 
 void Zodev::MonsterTick() {
+    static const StateStep<Zodev> kSteps[] = {
+        {kSight, &Zodev::TickSight}, {kSpecialAnim, &Zodev::TickSpecialAnim}, {kApproach, &Zodev::TickApproach},
+        {kMelee, &Zodev::TickMelee}, {kRoar, &Zodev::TickRoar}, {kPain, &Zodev::TickPainTimer},
+        {kDying, &Zodev::TickDying}, {kIdle, &Zodev::TickIdle},
+    };
     TickFrameEvents();
     TickSeek();
-    switch (state) {
-        case kSight: TickSight(); break;
-        case kSpecialAnim: TickSpecialAnim(); break;
-        case kApproach: TickApproach(); break;
-        case kMelee: TickMelee(); break;
-        case kRoar: TickRoar(); break;
-        case kPain: TickPain(); break;
-        case kDying: TickDying(); break;
-        case kIdle: TickIdle(); break;
-        default: break;
-    }
+    TickState(*this, kSteps);
 }
 
 void Zodev::Melee() {
@@ -69,8 +64,4 @@ void Zodev::Roar() {
 
 void Zodev::TickRoar() {
     if (AnimationFinished()) Melee();
-}
-
-void Zodev::TickPain() {
-    if (painTimer.IsExpired()) LeavePain();
 }

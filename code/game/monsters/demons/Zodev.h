@@ -30,7 +30,6 @@ public:
     void TickMelee();
     void Roar();
     void TickRoar();
-    void TickPain();
 
     int meleeCount;
     int meleeLimit;

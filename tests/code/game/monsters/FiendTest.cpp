@@ -57,8 +57,6 @@ protected:
 TEST_F(FiendTest, BuiltFromItsTableWithTheKindsDefaults) {
     boost::shared_ptr<Fiend> f = MakeFiend("f");
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->painChance, 0.9f);
-    EXPECT_EQ(f->painDelay, 2.0f);
     EXPECT_EQ(f->painSpeedScale, 0.33f);
     EXPECT_EQ(f->fireballSpacing, 2.0f);
     EXPECT_FALSE(f->isMelee);

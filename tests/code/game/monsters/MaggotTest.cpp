@@ -48,8 +48,6 @@ TEST_F(MaggotTest, BuiltWithItsDefaultsRunningAtThePlayer) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->state, Maggot::kApproach);
     EXPECT_EQ(m->modelController.GetAnimationName(), "run");
-    EXPECT_EQ(m->painChance, 0.95f);
-    EXPECT_EQ(m->painDelay, 0.5f);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Maggot/Sight"});
 
     boost::shared_ptr<Maggot> waking = MakeMaggot("w", "{ do_sight = true, sight_anim = 'sight', speed = 2 }");

@@ -30,172 +30,66 @@ struct Sizes {
     float speed, eye, height, radius;
 };
 
-// What sets one kind apart in the shared cases.
-// A hit whose payload lacks "damage" costs kMissingDamage points; where the
-// key is required, the lack is reported.
+// What sets one kind apart in the shared cases: its class, its death
+// animation and sound (none where the level script ends it with "Die"), how
+// it opens and in which state, the state of a scripted animation (-1: none),
+// whether it has a mover, whether it starts shrugging hits off, the sizes a 0
+// in its table gives and the height a table without one gives, and what a
+// hit whose payload lacks "damage" costs and whether the lack is reported,
+// and its pain chance and delay when its table gives none.
+struct Traits {
+    const char *className;
+    const char *deathAnim;
+    const char *deathSound;
+    Opening opening;
+    int openingState;
+    int scriptedState;
+    bool hasMover;
+    bool damageStartsOff;
+    Sizes zeros;
+    float missingHeight;
+    int missingDamage;
+    bool damageRequired;
+    float painChance, painDelay;
+};
+
 template <class T>
-struct KindOf;
-
-template <>
-struct KindOf<Zombie> {
-    static constexpr const char *kClass = "Zombie";
-    static constexpr const char *kDeathAnim = "death";
-    static constexpr const char *kDeathSound = "Monsters/Zombie/Fat/Death";
-    static constexpr Opening kOpening = kRisesWhenAsked;
-    static constexpr int kOpeningState = Zombie::kSight;
-    static constexpr int kScriptedState = -1;
-    static constexpr bool kHasMover = true;
-    static constexpr bool kDamageStartsOff = false;
-    static constexpr Sizes kZeros = {0.0f, 64.0f, 48.0f, 24.0f};
-    static constexpr float kMissingHeight = 56.0f;
-    static constexpr int kMissingDamage = 1;
-    static constexpr bool kDamageRequired = true;
+struct KindOf {
+    static const Traits kRow;
 };
 
 template <>
-struct KindOf<Fiend> {
-    static constexpr const char *kClass = "Fiend";
-    static constexpr const char *kDeathAnim = "death1";
-    static constexpr const char *kDeathSound = "Monsters/Fiend/Death";
-    static constexpr Opening kOpening = kRisesWhenAsked;
-    static constexpr int kOpeningState = Fiend::kSight;
-    static constexpr int kScriptedState = -1;
-    static constexpr bool kHasMover = true;
-    static constexpr bool kDamageStartsOff = false;
-    static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
-    static constexpr float kMissingHeight = 56.0f;
-    static constexpr int kMissingDamage = 0;
-    static constexpr bool kDamageRequired = true;
-};
-
+const Traits KindOf<Zombie>::kRow = {"Zombie", "death", "Monsters/Zombie/Fat/Death", kRisesWhenAsked, Zombie::kSight,
+                                     -1, true, false, {0, 64, 48, 24}, 56, 1, true, 0.9f, 0.33f};
 template <>
-struct KindOf<Maggot> {
-    static constexpr const char *kClass = "Maggot";
-    static constexpr const char *kDeathAnim = "death";
-    static constexpr const char *kDeathSound = "Monsters/Maggot/Death";
-    static constexpr Opening kOpening = kRisesWhenAsked;
-    static constexpr int kOpeningState = Maggot::kSight;
-    static constexpr int kScriptedState = -1;
-    static constexpr bool kHasMover = true;
-    static constexpr bool kDamageStartsOff = false;
-    static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
-    static constexpr float kMissingHeight = 56.0f;
-    static constexpr int kMissingDamage = 1;
-    static constexpr bool kDamageRequired = true;
-};
-
+const Traits KindOf<Fiend>::kRow = {"Fiend", "death1", "Monsters/Fiend/Death", kRisesWhenAsked, Fiend::kSight, -1, true,
+                                    false, {8, 96, 56, 40}, 56, 0, true, 0.9f, 2};
 template <>
-struct KindOf<Zguard> {
-    static constexpr const char *kClass = "Zguard";
-    static constexpr const char *kDeathAnim = "death";
-    static constexpr const char *kDeathSound = "Monsters/Zguard/Death";
-    static constexpr Opening kOpening = kRisesWhenAsked;
-    static constexpr int kOpeningState = Zguard::kSight;
-    static constexpr int kScriptedState = -1;
-    static constexpr bool kHasMover = true;
-    static constexpr bool kDamageStartsOff = false;
-    static constexpr Sizes kZeros = {16.0f, 96.0f, 56.0f, 40.0f};
-    static constexpr float kMissingHeight = 56.0f;
-    static constexpr int kMissingDamage = 0;
-    static constexpr bool kDamageRequired = true;
-};
-
+const Traits KindOf<Maggot>::kRow = {"Maggot", "death", "Monsters/Maggot/Death", kRisesWhenAsked, Maggot::kSight, -1,
+                                     true, false, {8, 96, 56, 40}, 56, 1, true, 0.95f, 0.5f};
 template <>
-struct KindOf<Wisp> {
-    static constexpr const char *kClass = "Wisp";
-    static constexpr const char *kDeathAnim = "death";
-    static constexpr const char *kDeathSound = "Monsters/Wisp/Death";
-    static constexpr Opening kOpening = kNeverRises;
-    static constexpr int kOpeningState = Wisp::kIdle;
-    static constexpr int kScriptedState = -1;
-    static constexpr bool kHasMover = false;
-    static constexpr bool kDamageStartsOff = false;
-    static constexpr Sizes kZeros = {0.0f, 0.0f, 0.0f, 16.0f};
-    static constexpr float kMissingHeight = 56.0f;
-    static constexpr int kMissingDamage = 1;
-    static constexpr bool kDamageRequired = false;
-};
-
+const Traits KindOf<Zguard>::kRow = {"Zguard", "death", "Monsters/Zguard/Death", kRisesWhenAsked, Zguard::kSight, -1,
+                                     true, false, {16, 96, 56, 40}, 56, 0, true, 0.1f, 0.1f};
 template <>
-struct KindOf<Zodev> {
-    static constexpr const char *kClass = "Zodev";
-    static constexpr const char *kDeathAnim = "death";
-    static constexpr const char *kDeathSound = "Monsters/Zodev/Death";
-    static constexpr Opening kOpening = kRisesWhenAsked;
-    static constexpr int kOpeningState = Zodev::kSight;
-    static constexpr int kScriptedState = Zodev::kSpecialAnim;
-    static constexpr bool kHasMover = true;
-    static constexpr bool kDamageStartsOff = false;
-    static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
-    static constexpr float kMissingHeight = 56.0f;
-    static constexpr int kMissingDamage = 0;
-    static constexpr bool kDamageRequired = true;
-};
-
+const Traits KindOf<Wisp>::kRow = {"Wisp", "death", "Monsters/Wisp/Death", kNeverRises, Wisp::kIdle, -1, false, false,
+                                   {0, 0, 0, 16}, 56, 1, false, 0, 0};
 template <>
-struct KindOf<BossZodev> {
-    static constexpr const char *kClass = "BossZodev";
-    static constexpr const char *kDeathAnim = "death";
-    static constexpr const char *kDeathSound = "Monsters/Zodev/Death";
-    static constexpr Opening kOpening = kRisesWhenAsked;
-    static constexpr int kOpeningState = BossZodev::kSight;
-    static constexpr int kScriptedState = BossZodev::kSpecialAnim;
-    static constexpr bool kHasMover = true;
-    static constexpr bool kDamageStartsOff = false;
-    static constexpr Sizes kZeros = {8.0f, 32.0f, 32.0f, 64.0f};
-    static constexpr float kMissingHeight = 32.0f;
-    static constexpr int kMissingDamage = 0;
-    static constexpr bool kDamageRequired = true;
-};
-
+const Traits KindOf<Zodev>::kRow = {"Zodev", "death", "Monsters/Zodev/Death", kRisesWhenAsked, Zodev::kSight,
+                                    Zodev::kSpecialAnim, true, false, {8, 96, 56, 40}, 56, 0, true, 0.5f, 0.5f};
 template <>
-struct KindOf<Zazuvera> {
-    static constexpr const char *kClass = "Zazuvera";
-    static constexpr const char *kDeathAnim = "death";
-    static constexpr const char *kDeathSound = "Monsters/Zazuvera/Death";
-    static constexpr Opening kOpening = kAlwaysRises;
-    static constexpr int kOpeningState = Zazuvera::kSight;
-    static constexpr int kScriptedState = Zazuvera::kSpecialAnim;
-    static constexpr bool kHasMover = true;
-    static constexpr bool kDamageStartsOff = false;
-    static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
-    static constexpr float kMissingHeight = 56.0f;
-    static constexpr int kMissingDamage = 0;
-    static constexpr bool kDamageRequired = true;
-};
-
-// Its death has no animation or sound: the level script ends it with "Die".
+const Traits KindOf<BossZodev>::kRow = {"BossZodev", "death", "Monsters/Zodev/Death", kRisesWhenAsked,
+                                        BossZodev::kSight, BossZodev::kSpecialAnim, true, false, {8, 32, 32, 64}, 32, 0,
+                                        true, 0.5f, 0.1f};
 template <>
-struct KindOf<VuraZezuro> {
-    static constexpr const char *kClass = "VuraZezuro";
-    static constexpr const char *kDeathAnim = nullptr;
-    static constexpr const char *kDeathSound = nullptr;
-    static constexpr Opening kOpening = kAlwaysRises;
-    static constexpr int kOpeningState = VuraZezuro::kSight;
-    static constexpr int kScriptedState = VuraZezuro::kSpecialAnim;
-    static constexpr bool kHasMover = true;
-    static constexpr bool kDamageStartsOff = true;
-    static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
-    static constexpr float kMissingHeight = 56.0f;
-    static constexpr int kMissingDamage = 0;
-    static constexpr bool kDamageRequired = true;
-};
-
+const Traits KindOf<Zazuvera>::kRow = {"Zazuvera", "death", "Monsters/Zazuvera/Death", kAlwaysRises, Zazuvera::kSight,
+                                       Zazuvera::kSpecialAnim, true, false, {8, 96, 56, 40}, 56, 0, true, 0.05f, 0.5f};
 template <>
-struct KindOf<Vazireru> {
-    static constexpr const char *kClass = "Vazireru";
-    static constexpr const char *kDeathAnim = "death";
-    static constexpr const char *kDeathSound = "Monsters/Vazireru/Death";
-    static constexpr Opening kOpening = kAlwaysRises;
-    static constexpr int kOpeningState = Vazireru::kSight;
-    static constexpr int kScriptedState = Vazireru::kSpecialAnim;
-    static constexpr bool kHasMover = true;
-    static constexpr bool kDamageStartsOff = false;
-    static constexpr Sizes kZeros = {8.0f, 96.0f, 56.0f, 40.0f};
-    static constexpr float kMissingHeight = 56.0f;
-    static constexpr int kMissingDamage = 1;
-    static constexpr bool kDamageRequired = true;
-};
+const Traits KindOf<VuraZezuro>::kRow = {"VuraZezuro", nullptr, nullptr, kAlwaysRises, VuraZezuro::kSight,
+                                         VuraZezuro::kSpecialAnim, true, true, {8, 96, 56, 40}, 56, 0, true, 0.1f,
+                                         0.5f};
+template <>
+const Traits KindOf<Vazireru>::kRow = {"Vazireru", "death", "Monsters/Vazireru/Death", kAlwaysRises, Vazireru::kSight,
+                                       Vazireru::kSpecialAnim, true, false, {8, 96, 56, 40}, 56, 1, true, 0.95f, 0.5f};
 
 // The game's "MonsterDied" and the monsters' "Dying", in the order heard.
 struct DeathLog {
@@ -238,23 +132,24 @@ protected:
                             {"death1", 4}, {"fire1", 4}, {"melee1", 8}, {"melee2", 8}, {"range_attack", 4}});
     }
 
-    // Far from the player at the origin, quiet (no pain), hit by every hit.
-    boost::shared_ptr<T> Make(const std::string &name, const std::string &keys = "{}") {
+    // Far from the player at the origin, hit by every hit, and unless asked
+    // for its own pain chance quiet (no pain).
+    boost::shared_ptr<T> Make(const std::string &name, const std::string &keys = "{}", bool ownPain = false) {
         Properties p = At(Vector3(0.0f, 0.0f, 100.0f), Table(keys));
         p.Set("modelname", "kind");
         float chance = 0.0f;
-        if (!p.Get<float>("pain_chance", chance)) p.Set<float>("pain_chance", -1.0f);
+        if (!ownPain && !p.Get<float>("pain_chance", chance)) p.Set<float>("pain_chance", -1.0f);
         p.Set("spawn_func_name", "Summon");
-        boost::shared_ptr<T> monster = SpawnAs<T>(Kind::kClass, name, p);
+        boost::shared_ptr<T> monster = SpawnAs<T>(Kind::kRow.className, name, p);
         if (!monster) return monster;
         // The staged boss shrugs hits off until its script says otherwise.
-        if (Kind::kDamageStartsOff) monster->RecvMessage("EnableTakeDamage");
+        if (Kind::kRow.damageStartsOff) monster->RecvMessage("EnableTakeDamage");
         deaths.Listen(monster.get(), "Dying");
         return monster;
     }
     // From dying to dead: the death animation's end, or the script's "Die".
     bool ToDead(T &monster) {
-        if (!Kind::kDeathAnim) monster.RecvMessage("Die");
+        if (!Kind::kRow.deathAnim) monster.RecvMessage("Die");
         return TickUntil([&] { return monster.state == T::kDead; }, 40);
     }
 
@@ -283,6 +178,14 @@ TYPED_TEST(MonsterKindTest, HitsAreTakenInWholePoints) {
     }
 }
 
+TYPED_TEST(MonsterKindTest, ItsPainChanceAndDelayAreTheKindsUnlessItsTableGivesThem) {
+    typedef KindOf<TypeParam> Kind;
+    boost::shared_ptr<TypeParam> m = this->Make("m", "{}", true);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->painChance, Kind::kRow.painChance);
+    EXPECT_EQ(m->painDelay, Kind::kRow.painDelay);
+}
+
 TYPED_TEST(MonsterKindTest, AHitWithoutItsDamageCostsTheKindsOwnAmount) {
     typedef KindOf<TypeParam> Kind;
     boost::shared_ptr<TypeParam> m = this->Make("m");
@@ -290,9 +193,9 @@ TYPED_TEST(MonsterKindTest, AHitWithoutItsDamageCostsTheKindsOwnAmount) {
     Properties payload;
     payload.Set<float>("painMultiplier", 1.0f);
     m->RecvMessage("TakeDamage", payload);
-    EXPECT_EQ(m->health, 100 - Kind::kMissingDamage);
+    EXPECT_EQ(m->health, 100 - Kind::kRow.missingDamage);
     const bool reported = this->lines.Errors().find("Missing required property 'damage'") != std::string::npos;
-    EXPECT_EQ(reported, Kind::kDamageRequired);
+    EXPECT_EQ(reported, Kind::kRow.damageRequired);
 }
 
 TYPED_TEST(MonsterKindTest, TwoKillingHitsAnnounceOneDeathThenItDissolvesAndGoes) {
@@ -305,9 +208,9 @@ TYPED_TEST(MonsterKindTest, TwoKillingHitsAnnounceOneDeathThenItDissolvesAndGoes
     EXPECT_EQ(m->state, TypeParam::kDying);
     EXPECT_TRUE(m->hasDied);
     EXPECT_FALSE(m->IsInFireballQueue());
-    if (Kind::kDeathAnim) {
-        EXPECT_EQ(m->modelController.GetAnimationName(), Kind::kDeathAnim);
-        EXPECT_EQ(this->sound->names.back(), Kind::kDeathSound);
+    if (Kind::kRow.deathAnim) {
+        EXPECT_EQ(m->modelController.GetAnimationName(), Kind::kRow.deathAnim);
+        EXPECT_EQ(this->sound->names.back(), Kind::kRow.deathSound);
     }
 
     ASSERT_TRUE(this->ToDead(*m));
@@ -329,13 +232,13 @@ TYPED_TEST(MonsterKindTest, TwoKillingHitsAnnounceOneDeathThenItDissolvesAndGoes
 
 TYPED_TEST(MonsterKindTest, KilledHardEnoughItBurstsInsteadOfDyingAloud) {
     typedef KindOf<TypeParam> Kind;
-    if (!Kind::kDeathAnim) GTEST_SKIP() << "its script ends it";
+    if (!Kind::kRow.deathAnim) GTEST_SKIP() << "its script ends it";
     boost::shared_ptr<TypeParam> m = this->Make("m", "{ health = 10, do_gib = true, gib_threshold = -10 }");
     this->Damage(*m, 30.0f);
     EXPECT_EQ(this->deaths.Count("MonsterDied"), 1);
     EXPECT_TRUE(m->IsHidden());
     EXPECT_EQ(this->sound->Count("Monsters/Shared/Gib"), 1);
-    EXPECT_EQ(this->sound->Count(Kind::kDeathSound), 0);
+    EXPECT_EQ(this->sound->Count(Kind::kRow.deathSound), 0);
     this->game.Tick(20);
     EXPECT_FALSE(m->deathEffectActive);
 }
@@ -343,7 +246,7 @@ TYPED_TEST(MonsterKindTest, KilledHardEnoughItBurstsInsteadOfDyingAloud) {
 // A level may play an animation on a monster that has died (on its "Dying",
 // or later): hits meanwhile must not kill it again.
 TYPED_TEST(MonsterKindTest, ADeadMonsterHitDuringAScriptedAnimationDiesOnce) {
-    const int scripted = KindOf<TypeParam>::kScriptedState;
+    const int scripted = KindOf<TypeParam>::kRow.scriptedState;
     if (scripted < 0) GTEST_SKIP() << "no scripted animations";
     for (bool waitForDead : {false, true}) {
         SCOPED_TRACE(waitForDead ? "dead" : "dying");
@@ -372,7 +275,7 @@ TYPED_TEST(MonsterKindTest, SizesLeftAtZeroTakeTheKindsAndTheMoverStartsOnThePla
     struct Case {
         const char *keys;
         Sizes sizes;
-    } cases[] = {{"{ speed = 0, eyeoffsety = 0, height = 0, radius = 0, melee_range = 30 }", Kind::kZeros},
+    } cases[] = {{"{ speed = 0, eyeoffsety = 0, height = 0, radius = 0, melee_range = 30 }", Kind::kRow.zeros},
                  {"{ speed = 3, eyeoffsety = 30, height = 20, radius = 12, melee_range = 30 }", given}};
     int i = 0;
     for (const Case &c : cases) {
@@ -384,7 +287,7 @@ TYPED_TEST(MonsterKindTest, SizesLeftAtZeroTakeTheKindsAndTheMoverStartsOnThePla
         EXPECT_EQ(m->eyeOffset.y, c.sizes.eye);
         EXPECT_EQ(m->height, c.sizes.height);
         EXPECT_EQ(m->bodySphere.radius, c.sizes.radius);
-        if (!Kind::kHasMover) {
+        if (!Kind::kRow.hasMover) {
             EXPECT_EQ(m->GetSeekMover(), nullptr);
             continue;
         }
@@ -395,27 +298,27 @@ TYPED_TEST(MonsterKindTest, SizesLeftAtZeroTakeTheKindsAndTheMoverStartsOnThePla
         EXPECT_EQ(m->seekMover.GetPos().z, 100.0f);
     }
     // A height left out is the base's, unless the kind counts it as 0.
-    EXPECT_EQ(this->Make("bare")->height, Kind::kMissingHeight);
+    EXPECT_EQ(this->Make("bare")->height, Kind::kRow.missingHeight);
 }
 
 TYPED_TEST(MonsterKindTest, ItRisesWhenItsKindAndTableSaySo) {
     typedef KindOf<TypeParam> Kind;
     boost::shared_ptr<TypeParam> asked = this->Make("asked", "{ do_sight = true, sight_anim = 'wave' }");
     boost::shared_ptr<TypeParam> plain = this->Make("plain");
-    switch (Kind::kOpening) {
+    switch (Kind::kRow.opening) {
         case kRisesWhenAsked:
-            EXPECT_EQ(asked->state, Kind::kOpeningState);
+            EXPECT_EQ(asked->state, Kind::kRow.openingState);
             EXPECT_EQ(asked->modelController.GetAnimationName(), "wave");
-            EXPECT_NE(plain->state, Kind::kOpeningState);
+            EXPECT_NE(plain->state, Kind::kRow.openingState);
             break;
         case kAlwaysRises:
             EXPECT_EQ(asked->modelController.GetAnimationName(), "wave");
-            EXPECT_EQ(plain->state, Kind::kOpeningState);
+            EXPECT_EQ(plain->state, Kind::kRow.openingState);
             EXPECT_EQ(plain->modelController.GetAnimationName(), "sight");
             break;
         case kNeverRises:
-            EXPECT_EQ(asked->state, Kind::kOpeningState);
-            EXPECT_EQ(plain->state, Kind::kOpeningState);
+            EXPECT_EQ(asked->state, Kind::kRow.openingState);
+            EXPECT_EQ(plain->state, Kind::kRow.openingState);
             EXPECT_EQ(plain->modelController.GetAnimationName(), "idle");
             break;
     }

@@ -62,8 +62,6 @@ TEST_F(ZguardTest, BuiltFromItsTableWithTheClassDefaults) {
     ASSERT_TRUE(z);
     EXPECT_EQ(z->state, Zguard::kIdle);
     EXPECT_EQ(z->modelController.GetAnimationName(), "");
-    EXPECT_EQ(z->painChance, 0.1f);
-    EXPECT_EQ(z->painDelay, 0.1f);
     EXPECT_EQ(z->minShots, 5);
     EXPECT_EQ(z->maxShots, 7);
     EXPECT_EQ(z->damagePerShot, 1.0f);

@@ -29,7 +29,6 @@ TEST_F(ZombieTest, BuiltFromItsTableWithTheClassDefaults) {
     EXPECT_EQ(z->state, Zombie::kApproach);
     EXPECT_EQ(z->modelController.GetAnimationName(), "walk");
     EXPECT_EQ(z->painChance, 0.5f);
-    EXPECT_EQ(z->painDelay, 0.33f);
     EXPECT_FALSE(z->isGrabby);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Zombie/Fat/Sight"});
 

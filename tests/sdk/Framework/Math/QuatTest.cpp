@@ -6,6 +6,7 @@
 #include "Math/Quat.h"
 #include "Math/Util.h"
 #include "MathKit.h"
+#include "xo/xoQuat.h"
 
 using mathtest::Bits;
 using mathtest::QuatNear;
@@ -214,6 +215,36 @@ TEST(EngineQuat, NearlyEqualBlendsLinearly) {
     r.Nlerp(a, b, 0.5f);
     EXPECT_NEAR(Norm2(r), 1, 1e-7);
     EXPECT_LT(r.w, 1.0f);
+}
+
+// The engine quaternion and the core one share one product and one slerp:
+// the same inputs give the same bits in either type.
+TEST(EngineQuat, ProductAndSlerpAgreeWithTheCoreQuat) {
+    struct Case {
+        Quat a, b;
+        float t;
+    } cases[] = {
+        {{0, 0, 0, 1}, {0, kHalf, 0, kHalf}, 0.5f},           // identity and a quarter turn
+        {{0, kHalf, 0, kHalf}, {0, kHalf, 0, kHalf}, 0.3f},   // equal: b itself
+        {{0, 0, 0, 1}, {0, -kHalf, 0, -kHalf}, 0.25f},        // a.b < 0: the shorter arc
+        {{0, 0, 0, 1}, {0.001f, 0, 0, 1}, 0.5f},              // nearly equal: the linear blend
+        {{0.1f, 0.2f, 0.3f, 0.9f}, {-0.4f, 0.5f, 0.1f, 0.7f}, 0.0f},
+        {{0.1f, 0.2f, 0.3f, 0.9f}, {-0.4f, 0.5f, 0.1f, 0.7f}, 1.0f},
+        {{0, 0, 0, 2}, {1, 2, 3, 4}, 0.6f},                   // not of unit length
+    };
+    for (const Case &c : cases) {
+        const vesk::xoQuat xa(c.a.x, c.a.y, c.a.z, c.a.w), xb(c.b.x, c.b.y, c.b.z, c.b.w);
+        const vesk::xoQuat xp = xa * xb;
+        EXPECT_TRUE(BitEqual(c.a * c.b, Quat(xp.x, xp.y, xp.z, xp.w)));
+        vesk::xoQuat xs;
+        xs.Slerp(xa, xb, c.t);
+        Quat s;
+        s.Slerp(c.a, c.b, c.t);
+        EXPECT_TRUE(BitEqual(s, Quat(xs.x, xs.y, xs.z, xs.w))) << c.t;
+    }
+    // The product applies its right side first: two quarter turns about +Y make a half turn.
+    const Quat quarter(0, kHalf, 0, kHalf);
+    EXPECT_TRUE(QuatNear(quarter * quarter, Quat(0, 1, 0, 0), 1e-6f));
 }
 
 TEST(EngineQuat, AimZAxis) {

@@ -29,12 +29,10 @@ protected:
 
 }  // namespace
 
-TEST_F(BossZodevTest, BuiltWithTheBossPainAndItsSpawnHealth) {
+TEST_F(BossZodevTest, BuiltWithItsSpawnHealth) {
     boost::shared_ptr<BossZodev> b = MakeBoss("strong", "{ health = 400.9 }");
     EXPECT_EQ(b->health, 400);
     EXPECT_EQ(b->spawnHealth, 400.0f);
-    EXPECT_EQ(b->painDelay, 0.1f);
-    EXPECT_EQ(b->painChance, 0.5f);
     EXPECT_EQ(b->state, BossZodev::kApproach);
 }
 

@@ -195,7 +195,6 @@ TEST_F(VazireruTest, BuiltInSightWithTheClassDefaultsAndItsTraces) {
     EXPECT_EQ(v->state, Vazireru::kSight);
     EXPECT_EQ(v->modelController.GetAnimationName(), "sight");
     EXPECT_EQ(v->health, 30);
-    EXPECT_EQ(v->painChance, 0.95f);
     EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Vazireru/Sight"});
     // The flag is read after the first trace.
     EXPECT_NE(lines.Prints().find(">>>>>>>>>>>>>> : Sight\n"), std::string::npos);

@@ -103,7 +103,6 @@ TEST_F(VuraZezuroTest, BuiltFromItsTableWithTheDemonDefaults) {
     boost::shared_ptr<VuraZezuro> boss = MakeBoss("boss", "{ pain_chance = 0.3, stage_speed_scale = 2, health = 40 }");
     ASSERT_TRUE(boss);
     EXPECT_EQ(boss->painChance, 0.3f);
-    EXPECT_EQ(boss->painDelay, 0.5f);
     EXPECT_EQ(boss->attackMeleeChance, 0.25f);
     EXPECT_EQ(boss->nextStageWaitSec, 0.5f);
     EXPECT_EQ(boss->stageSpeedScale, 2.0f);

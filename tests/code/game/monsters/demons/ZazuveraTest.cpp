@@ -102,8 +102,6 @@ TEST_F(ZazuveraTest, BuiltFromItsTableWithTheClassDefaults) {
     EXPECT_EQ(z->state, Zazuvera::kSight);
     EXPECT_EQ(z->modelController.GetAnimationName(), "sight");
     EXPECT_EQ(z->health, 30);
-    EXPECT_EQ(z->painChance, 0.05f);
-    EXPECT_EQ(z->painDelay, 0.5f);
     EXPECT_EQ(z->spawnTime, 1.0f);
     EXPECT_EQ(z->spawnChance, 0.5f);
     EXPECT_EQ(z->fireballSpacing, 1.35f);

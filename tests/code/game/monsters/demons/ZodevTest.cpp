@@ -43,7 +43,6 @@ TEST_F(ZodevTest, BuiltFromItsTableWithTheReachItsSizeGives) {
     boost::shared_ptr<Zodev> z = MakeZodev("plain", "{ health = 30.7, pain_chance = 0.25, melee_damage = 7 }");
     EXPECT_EQ(z->health, 30);
     EXPECT_EQ(z->painChance, 0.25f);
-    EXPECT_EQ(z->painDelay, 0.5f);
     EXPECT_EQ(z->meleeDamage, 7.0f);
     EXPECT_EQ(z->state, Zodev::kApproach);
     EXPECT_EQ(z->modelController.GetAnimationName(), "run");
