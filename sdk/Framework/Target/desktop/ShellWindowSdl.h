@@ -29,6 +29,8 @@ public:
     GfxSurface *Surface() override { return &mWindow; }
     void SetAccelerometerDelegate(ShellDelegate *delegate, double intervalSeconds) override;
     bool FixedLandscape() const override { return true; }
+    bool SkipsStillFrames() const override { return true; }
+    bool TakeRedrawRequest() override { return mRedrawRequested.exchange(false); }
     int Run(ShellDelegate &delegate) override;
 
     // The control an SDL key stands for; false for a key that does nothing.
@@ -46,6 +48,7 @@ private:
     GfxWindowSdl mWindow;
     std::atomic<ShellDelegate *> mAccelDelegate{nullptr};
     std::atomic<int> mAccelIntervalMs{20};
+    std::atomic<bool> mRedrawRequested{false};
     DesktopControls mControls;
     bool mMouseDown = false;
     bool mRightDrag = false;
