@@ -110,6 +110,11 @@ void DrawIfAlive(const boost::weak_ptr<UIElement> &ref, bool withDebug) {
     }
 }
 
+bool Moves(const boost::weak_ptr<UIElement> &ref) {
+    boost::shared_ptr<UIElement> element = ref.lock();
+    return element && element->IsMoving();
+}
+
 }  // namespace
 
 Application::ModulePtr CreateTolvaneGame(Properties &) { return Application::ModulePtr(new TolvaneGame); }
@@ -275,6 +280,15 @@ void TolvaneGame::OnDraw() {
     fader.Draw();
     loadScreen.Draw();
     OrthoEnd();
+}
+
+bool TolvaneGame::IsStill() const {
+    if (levelLoadPending || challengeLoadPending || checkpointLoadPending || challengeStartPending || fader.active ||
+        loadScreen.enabled || playerDied)
+        return false;
+    // Paused, the world and its widgets stand; only the pause menu answers input.
+    if (paused) return true;
+    return CoversScreen(dialogueRoot) && !Moves(dialogueRoot) && !Moves(centerPrintElements) && !Moves(frameRateLabel);
 }
 
 void TolvaneGame::DrawObjects() {

@@ -72,6 +72,9 @@ public:
     void OnFrameBegin() override;
     void OnFrameEnd() override;
     void OnCreateResource() override;
+    // Paused, or the front end at rest under its backdrop, with nothing
+    // fading, loading or moving by itself.
+    bool IsStill() const override;
     virtual void DrawObjects();
 
     void OnClickStart(const EV_ClickStart &) override {}

@@ -33,16 +33,21 @@ void TolvaneGameLevel::Draw(TolvaneClient &client, bool worldVisible) {
     world.DrawDepth(camera.railPosition);
     world.Draw(camera.railPosition);
     if (sky.indexSets.empty()) return;
-
-    // Pinned to the far plane and tested against what the world wrote, the
-    // dome fills exactly the pixels it showed in when it was drawn first.
-    SetupView(skyView);
-    glDepthMask(GL_FALSE);
-    glDepthRangef(1.0f, 1.0f);
-    glDepthFunc(GL_LEQUAL);
-    sky.Draw(0.0f);
-    glDepthRangef(0.0f, 1.0f);
-    glDepthMask(GL_TRUE);
+    // A dome hidden in the fog of the frame's clear colour would repaint
+    // the background as it is.
+    GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    if (sky.CanShow(skyView, clear)) {
+        // Pinned to the far plane and tested against what the world wrote, the
+        // dome fills exactly the pixels it showed in when it was drawn first.
+        SetupView(skyView);
+        glDepthMask(GL_FALSE);
+        glDepthRangef(1.0f, 1.0f);
+        glDepthFunc(GL_LEQUAL);
+        sky.Draw(0.0f);
+        glDepthRangef(0.0f, 1.0f);
+        glDepthMask(GL_TRUE);
+    }
 
     // The objects drawn next use the world's view and fog.
     SetupView(worldView);

@@ -3,9 +3,11 @@
 #include <GLES/gl.h>
 
 #include <boost/shared_array.hpp>
+#include <cmath>
 #include <cstring>
 
 #include "Engine/Application.h"
+#include "Engine/Camera.h"
 #include "Engine/Material.h"
 #include "Engine/XAnimGroup.h"
 #include "System/SystemModuleFile.h"
@@ -32,6 +34,23 @@ public:
     int size = 0;
 };
 
+// The least distance from the origin to the plane of any triangle of the
+// sets (a degenerate one draws nothing).
+float NearestPlaneDistance(const std::vector<VertexPosClrTex> &vertices,
+                           const std::vector<std::vector<unsigned short>> &sets) {
+    float nearest = INFINITY;
+    for (const std::vector<unsigned short> &set : sets) {
+        for (size_t i = 0; i + 2 < set.size(); i += 3) {
+            const VertexPosClrTex &a = vertices[set[i]], &b = vertices[set[i + 1]], &c = vertices[set[i + 2]];
+            const Vector3 pa(a.x, a.y, a.z), pb(b.x, b.y, b.z), pc(c.x, c.y, c.z);
+            Vector3 n = (pb - pa).Cross(pc - pa);
+            const float length = n.Length();
+            if (length > 0.0f) nearest = std::min(nearest, std::fabs(n.Dot(pa)) / length);
+        }
+    }
+    return std::isfinite(nearest) ? nearest : 0.0f;
+}
+
 }  // namespace
 
 TolvaneScene::TolvaneScene() : fogColor{0.0f, 0.0f, 0.0f, 1.0f}, fogStart(384.0f), fogEnd(768.0f) {}
@@ -51,6 +70,7 @@ bool TolvaneScene::LoadMap(const std::string &name) {
     if (!ReadMapFile(file.data, size_t(file.size), VertexCount(), fileName, map)) return false;
 
     cameraPath = map.path;
+    if (!map.vertices.empty()) nearestPlane = NearestPlaneDistance(map.vertices, map.sets);
     // A new load replaces the earlier one's buffers rather than leaking them.
     indexSets.clear();
     indexSets.reserve(map.sets.size());
@@ -131,6 +151,7 @@ XAnimData *TolvaneScene::GetXanim(const std::string &name) {
 SkyboxScene::SkyboxScene() : savedFogStart(fogStart), savedFogEnd(fogEnd) {}
 
 void SkyboxScene::Hide(bool hide) {
+    hidden = hide;
     if (hide) {
         savedFogStart = fogStart;
         savedFogEnd = fogEnd;
@@ -140,4 +161,14 @@ void SkyboxScene::Hide(bool hide) {
         fogStart = savedFogStart;
         fogEnd = savedFogEnd;
     }
+}
+
+bool SkyboxScene::CanShow(const Camera &view, const float rgb[3]) const {
+    if (!hidden || indexSets.empty()) return true;
+    for (int i = 0; i < 3; ++i)
+        if (std::lround(fogColor[i] * 255.0f) != std::lround(rgb[i] * 255.0f)) return true;
+    // The fog reads the eye's depth, least towards the view's corners.
+    const float ty = std::tan(view.FOVRad() * 0.5f), tx = ty * view.Aspect();
+    const float cornerCos = 1.0f / std::sqrt(1.0f + tx * tx + ty * ty);
+    return !(nearestPlane * cornerCos >= fogEnd);
 }

@@ -8,6 +8,7 @@
 #include "Engine/MeshIndices.h"
 #include "Engine/VertexFormats.h"
 
+class Camera;
 class XAnimGroup;
 struct XAnimData;
 
@@ -57,6 +58,9 @@ public:
     float fogColor[4];
     float fogStart;
     float fogEnd;
+    // The distance from the scene's origin to the nearest plane of its
+    // triangles, as the map last loaded had them (0 before any).
+    float nearestPlane = 0.0f;
 };
 
 // The sky dome: a scene that can be hidden in its fog without removing it.
@@ -68,7 +72,12 @@ public:
     // true: keep the fog range and close it to 0..64, so the dome draws in
     // the fog colour; false: put the kept range back.
     void Hide(bool hide);
+    // Whether drawing the dome for a camera at its centre with view's lens
+    // could change a frame cleared to the colour rgb: not while hidden and
+    // every face lies past the fog's end in every direction the lens sees.
+    bool CanShow(const Camera &view, const float rgb[3]) const;
 
+    bool hidden = false;
     float savedFogStart;
     float savedFogEnd;
 };

@@ -130,10 +130,12 @@ void TolvaneAppDelegate::TolvaneMainThreadedWrapper() {
             LogPrintf("ERROR: the game did not start: no usable start-up script or start module in '%s'\n",
                       path.c_str());
         GameEventQueue *queue = GameEventQueue::Current();
+        if (gApplication) gApplication->skipStillFrames = platform.SkipsStillFrames();
         for (;;) {
             if (mCancelled || !gApplication || !gApplication->IsValid()) break;
             platform.BeforeGamePass();
             if (mCancelled) break;
+            if (platform.TakeRedrawRequest()) gApplication->RequestDraw();
             if (platform.DrawsGamePass() || !gApplication->GetActiveModule()) {
                 gApplication->Tick();
             } else {

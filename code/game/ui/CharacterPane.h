@@ -20,6 +20,9 @@ public:
 
     // Only the slide runs: no fades, pulse or jiggle, and the children are not ticked.
     void Tick() override;
+    bool IsMoving() const override {
+        return visible && (direction > 0.0f ? fraction < 1.0f : fraction > 0.0f);
+    }
     void Draw() override;
 
     void MSG_MoveIn(Properties &);

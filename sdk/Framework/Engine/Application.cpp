@@ -194,6 +194,12 @@ void Application::TickModule() {
 void Application::DrawModule() {
     if (nextDrawTime > currentTime) return;
     ModulePtr module(activeModule);
+    if (SkipsStillFrame(module.get())) {
+        SkipPast(nextDrawTime, drawInterval, currentTime);
+        return;
+    }
+    drawRequested = false;
+    lastDrawTime = currentTime;
     if (module) {
         module->FrameBegin();
         module->Draw();
@@ -201,6 +207,21 @@ void Application::DrawModule() {
     }
     // Missed draws are dropped, never made up.
     SkipPast(nextDrawTime, drawInterval, currentTime);
+}
+
+bool Application::SkipsStillFrame(const ApplicationModule *module) {
+    if (!module || !module->IsStill()) {
+        still = false;
+        return false;
+    }
+    if (!still) {
+        still = true;
+        stillSince = currentTime;
+    }
+    if (!skipStillFrames || drawRequested) return false;
+    const uint64_t settle = MsecToTicks(kStillSettleMsec);
+    const uint64_t settledAt = std::max(stillSince, lastInputTime) + settle;
+    return currentTime < settledAt ? false : currentTime - lastDrawTime < MsecToTicks(kStillRedrawMsec);
 }
 
 template <class Ptr>
@@ -229,8 +250,20 @@ void Application::UnsubscribeClickEndDelegate(ClickEndDelegate d) { UnsubscribeF
 void Application::UnsubscribeAccelerateDelegate(AccelerateDelegate d) { UnsubscribeFrom(accelerateDelegates, d); }
 void Application::UnsubscribeShakeDelegate(ShakeDelegate d) { UnsubscribeFrom(shakeDelegates, d); }
 
-void Application::OSEvent(const EV_ClickStart &event) { Broadcast(clickStartDelegates, event); }
-void Application::OSEvent(const EV_ClickUpdate &event) { Broadcast(clickUpdateDelegates, event); }
-void Application::OSEvent(const EV_ClickEnd &event) { Broadcast(clickEndDelegates, event); }
+void Application::OSEvent(const EV_ClickStart &event) {
+    lastInputTime = currentTime;
+    Broadcast(clickStartDelegates, event);
+}
+void Application::OSEvent(const EV_ClickUpdate &event) {
+    lastInputTime = currentTime;
+    Broadcast(clickUpdateDelegates, event);
+}
+void Application::OSEvent(const EV_ClickEnd &event) {
+    lastInputTime = currentTime;
+    Broadcast(clickEndDelegates, event);
+}
 void Application::OSEvent(const EV_Accelerate &event) { Broadcast(accelerateDelegates, event); }
-void Application::OSEvent(const EV_Shake &event) { Broadcast(shakeDelegates, event); }
+void Application::OSEvent(const EV_Shake &event) {
+    lastInputTime = currentTime;
+    Broadcast(shakeDelegates, event);
+}

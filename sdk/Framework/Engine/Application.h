@@ -56,9 +56,17 @@ public:
     void TickSystem() {}
     void TickModule();
     void DrawModule();
+    // Whether this due draw of a still module would repeat the last picture.
+    bool SkipsStillFrame(const ApplicationModule *module);
     // The platform clock reading at which the next tick or draw falls due;
     // a loop may wait until then, as nothing is due before.
     uint64_t NextDueTime() const { return nextTickTime < nextDrawTime ? nextTickTime : nextDrawTime; }
+    // With skipStillFrames, a module that has been still for a while and
+    // heard no click since is drawn only once a second, or on request (the
+    // window lost its picture): its frames would come out the same.
+    static const unsigned int kStillSettleMsec = 1000;
+    static const unsigned int kStillRedrawMsec = 1000;
+    void RequestDraw() { drawRequested = true; }
 
     // out = the active module's resource of that name (or empty); true when
     // found. Without an active module: false, out untouched. Ptr is a
@@ -100,6 +108,14 @@ public:
     uint64_t nextTickTime;
     uint64_t drawInterval;
     uint64_t tickInterval;
+    bool skipStillFrames = false;
+    bool drawRequested = true;
+    // Whether the module was still at its last due draw and since when; when
+    // it last drew and last heard a click or a shake.
+    bool still = false;
+    uint64_t stillSince = 0;
+    uint64_t lastDrawTime = 0;
+    uint64_t lastInputTime = 0;
     std::vector<ClickStartDelegate> clickStartDelegates;
     std::vector<ClickUpdateDelegate> clickUpdateDelegates;
     std::vector<ClickEndDelegate> clickEndDelegates;

@@ -19,6 +19,9 @@ public:
     virtual void OnFrameEnd() {}
     // Runs before each resource a script caches (called by the script side).
     virtual void OnCreateResource() {}
+    // Whether the picture stays as last drawn until input comes (a paused
+    // game, a menu at rest): a window may then leave frames undrawn.
+    virtual bool IsStill() const { return false; }
     virtual ~ApplicationModule();
 
     ApplicationModule(const ApplicationModule &) = delete;

@@ -16,6 +16,7 @@ public:
 
     void DoOnSuccessfulEvent(SystemEventData &data) override { Finish(); }
     void Tick() override;
+    bool IsMoving() const override { return UIElement::IsMoving() || (visible && started); }
 
     void MSG_Start(Properties &payload);
     // Ends the display: the fade-out starts at the next tick.

@@ -10,6 +10,7 @@ public:
     ~UICenterPrint() override {}
 
     void Tick() override;
+    bool IsMoving() const override { return visible && color[3] > 0.0f; }
     void MSG_Print(Properties &props);
 
     float fade = 3.0f;

@@ -158,6 +158,14 @@ void UIElement::Tick() {
     }
 }
 
+bool UIElement::IsMoving() const {
+    if (!visible) return false;
+    if (state == kStateFading || voobEnabled || jiggleEnabled) return true;
+    for (const auto &child : children)
+        if (child && child->IsMoving()) return true;
+    return false;
+}
+
 UIElement::ChildWalk::ChildWalk(UIElement &element)
     : owner(element), outer(element.childWalk), count(element.children.size()) {
     owner.childWalk = this;

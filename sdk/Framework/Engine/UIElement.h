@@ -39,6 +39,9 @@ public:
     // True when child was a child.
     virtual bool RemoveChild(boost::shared_ptr<UIElement> child);
     virtual void Tick();
+    // Whether ticks change how the widget or a shown child looks without
+    // input: a fade, a colour pulse, a jiggle, text being revealed.
+    virtual bool IsMoving() const;
     virtual void Draw();
     virtual void DrawDebug() {}
 

@@ -24,6 +24,7 @@ public:
 
     void Initialize(Properties &props) override;
     void Tick() override;
+    bool IsMoving() const override { return visible && (voobEnabled || (animated && !finished)); }
     void Draw() override;
     // Sets the text as given (already localised) and lays it out.
     virtual void SetText(const std::string &text);

@@ -96,6 +96,11 @@ public:
     // its frame. A driver that looks at only some frames lets the others'
     // simulation run undrawn.
     virtual bool DrawsGamePass() const { return true; }
+    // A window keeps its last picture: a still game need not draw it again
+    // until the window asks (TakeRedrawRequest: shown, uncovered, resized;
+    // game thread, clears the request).
+    virtual bool SkipsStillFrames() const { return false; }
+    virtual bool TakeRedrawRequest() { return false; }
     // Runs the user-interface thread until the application terminates;
     // answers the process's exit status.
     virtual int Run(ShellDelegate &delegate) = 0;

@@ -77,6 +77,9 @@ bool ShellWindowSdl::Handle(ShellDelegate &delegate, const SDL_Event &e) {
             mRightDrag = false;
         }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) delegate.ApplicationDidBecomeActive();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            mRedrawRequested = true;
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID) break;  // fingers come as finger events

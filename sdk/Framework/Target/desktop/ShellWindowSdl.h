@@ -30,6 +30,8 @@ public:
     GfxSurface *Surface() override { return &mWindow; }
     void SetAccelerometerDelegate(ShellDelegate *delegate, double intervalSeconds) override;
     bool FixedLandscape() const override { return true; }
+    bool SkipsStillFrames() const override { return true; }
+    bool TakeRedrawRequest() override { return mRedrawRequested.exchange(false); }
     int Run(ShellDelegate &delegate) override;
 
     // The desktop key an SDL key is; false for a key the desktop leaves alone.
@@ -47,6 +49,7 @@ private:
     GfxWindowSdl mWindow;
     std::atomic<ShellDelegate *> mAccelDelegate{nullptr};
     std::atomic<int> mAccelIntervalMs{20};
+    std::atomic<bool> mRedrawRequested{false};
     DesktopControls mControls;
     bool mMouseDown = false;
     bool mRightDrag = false;

@@ -158,6 +158,56 @@ TEST(SkyboxScene, HideClosesTheFogAndShowRestoresIt) {
     EXPECT_EQ(sky.fogEnd, 64.0f);
 }
 
+TEST_F(SceneTest, AHiddenSkyInTheClearColourIsLeftUndrawnOnlyWhereItWouldPaintThatColour) {
+    struct Case {
+        const char *what;
+        float distance;
+        bool hide;
+        float clearRed;
+        float fovDeg;
+        bool canShow;
+    };
+    const Case cases[] = {
+        {"hidden in the clear colour, past the fog", 300.0f, true, 0.2f, 60.0f, false},
+        {"shown", 300.0f, false, 0.2f, 60.0f, true},
+        {"cleared to another colour", 300.0f, true, 0.6f, 60.0f, true},
+        {"a face within the fog's reach", 70.0f, true, 0.2f, 60.0f, true},
+        {"a lens so wide its corners reach into the fog", 300.0f, true, 0.2f, 170.0f, true},
+    };
+    CacheMaterial("skydome");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<formats::MapVertex> v;
+        std::vector<uint16_t> set;
+        AddQuad(v, set, c.distance, 255, 255, 255);
+        files.Add("skydome.map", formats::MapFile(RailAlongZ(1), v, {}, {set}));
+        SkyboxScene sky;
+        ASSERT_TRUE(sky.LoadMap("skydome"));
+        ASSERT_TRUE(sky.PostLoad("skydome"));
+        EXPECT_FLOAT_EQ(sky.nearestPlane, c.distance);
+        sky.SetFogColor(0.2f, 0.3f, 0.4f, 1.0f);
+        if (c.hide) sky.Hide(true);
+        const float clear[3] = {c.clearRed, 0.3f, 0.4f};
+        Camera view;
+        view.SetFovDeg(c.fovDeg);
+        view.SetAspect(480.0f / 320.0f);
+        EXPECT_EQ(sky.CanShow(view, clear), c.canShow);
+        // Where it says no, drawing the dome leaves the cleared frame as it was.
+        NewFrame(clear[0], clear[1], clear[2]);
+        const uint32_t before = Centre();
+        DrawFrom(sky, 0.0f);
+        if (!c.canShow) EXPECT_EQ(Centre(), before) << std::hex << Centre();
+    }
+    // The dome drawn where it can show does change the frame.
+    NewFrame(0.2f, 0.3f, 0.4f);
+    const uint32_t cleared = Centre();
+    SkyboxScene shown;
+    ASSERT_TRUE(shown.LoadMap("skydome"));
+    ASSERT_TRUE(shown.PostLoad("skydome"));
+    DrawFrom(shown, 0.0f);
+    EXPECT_NE(Centre(), cleared);
+}
+
 TEST(TolvaneScene, AnimationsByName) {
     testkit::MemoryFiles files;
     testkit::LogCapture log;
