@@ -393,4 +393,43 @@ end
     }
 }
 
+TEST_F(TolvaneGameDrawTest, TheGameIsStillWhenPausedOrAtRestUnderABackdrop) {
+    real.files.Add("LevelMain.lua", R"(
+function LevelInit()
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = "solid" })
+	local backdrop = { classname = "UIElement", name = "Backdrop", x = 0, y = 0, w = 480, h = 320,
+	                   material = "solid" }
+	if LEVELNAME == "narrow" then backdrop.x = 1 end
+	if LEVELNAME == "pulsing" then backdrop.voob = true end
+	game:CacheUI(backdrop)
+	game:CacheUI({ classname = "UIElement", name = "DialogueRoot", x = 0, y = 0, w = 480, h = 320,
+	               children = { { name = "Backdrop" } } })
+end
+)");
+    const struct {
+        const char *level;
+        bool paused, still;
+    } cases[] = {
+        {"covered", false, true},   // the front end at rest
+        {"pulsing", false, false},  // a widget that changes by itself
+        {"narrow", false, false},   // the world shows and moves
+        {"narrow", true, true},     // paused, nothing moves
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.level);
+        real.AddEmptyLevels({c.level});
+        game->resources.GarbageCollect(~0u);
+        game->LoadLevel(c.level, "", 1.0f);
+        game->Pause(c.paused);
+        // Past any fade the load started.
+        for (int i = 0; i < 90; ++i) game->Tick();
+        EXPECT_EQ(game->IsStill(), c.still);
+        // A fade moves the picture, paused or not.
+        game->GetFader().StartFadeIn(1.0f / 30.0f);
+        EXPECT_FALSE(game->IsStill());
+        for (int i = 0; i < 40; ++i) game->Tick();
+        game->Pause(false);
+    }
+}
+
 }  // namespace
