@@ -50,6 +50,7 @@ void Tap(ShellHeadless &shell, int pass, float x, float y);
 
 // Plays the recording once with a fresh game; the captured frames at quarter
 // size. The documents folder is left as the game wrote it when one is given.
+// What the play made is kept for the content check (kit/PlayRecord.h).
 std::vector<HeadlessFrame> PlayRecording(const Recording &recording);
 
 // Quarter-size image: the mean of each 4 x 4 block.
