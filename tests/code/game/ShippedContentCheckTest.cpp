@@ -88,7 +88,8 @@ struct Kind {
 
 // The plays whose records the class check reads: the campaign ridden
 // through, each shipped challenge played by the bot, and the end-to-end play
-// that throws the Nova (no other play fires it). Each is a test's full name.
+// meant to throw the Nova (no other play fires it; the ball is a
+// NovaProjectile). Each is a test's full name.
 const char *const kPlays[] = {
     "CampaignPlayThrough.EveryLevelIsPlayedToItsStatisticsAndLeadsToTheNext",
     "Shipped/ChallengePlays.TheBotPassesTheChallengeAndItIsSavedAsPassed/HallSweep",
