@@ -4,7 +4,12 @@
 # SHARD_SIZE tests is split into shards. Tests whose full name matches
 # NO_LEAK run apart, with the quiet environment.
 #
-# In: EXE, PREFIX, OUT, ENV_LOUD, ENV_QUIET, NO_LEAK, SHARD_SIZE, TIMEOUT.
+# The suites matched in PLAYS keep records of what they made, which those
+# matched in PLAY_READERS read: the plays set up a ctest fixture the readers
+# require.
+#
+# In: EXE, PREFIX, OUT, ENV_LOUD, ENV_QUIET, NO_LEAK, SHARD_SIZE, TIMEOUT,
+# PLAYS, PLAY_READERS.
 
 execute_process(COMMAND "${EXE}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE listing_error RESULT_VARIABLE status TIMEOUT 120)
@@ -21,7 +26,7 @@ function(suite_test name filter total index environment cost)
   endif()
   string(APPEND script "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n")
   string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${TIMEOUT} COST ${cost} "
-                       "ENVIRONMENT [==[${env}]==])\n")
+                       "ENVIRONMENT [==[${env}]==]${fixture})\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()
 
@@ -68,6 +73,12 @@ set(index 0)
 foreach(suite IN LISTS suites)
   set(n ${count_${index}})
   set(quiet "${quiet_${index}}")
+  set(fixture "")
+  if(NOT PLAYS STREQUAL "" AND suite MATCHES "^(${PLAYS})$")
+    set(fixture " FIXTURES_SETUP ${PREFIX}.plays")
+  elseif(NOT PLAY_READERS STREQUAL "" AND suite MATCHES "^(${PLAY_READERS})$")
+    set(fixture " FIXTURES_REQUIRED ${PREFIX}.plays")
+  endif()
   # The end-to-end plays are the longest: started first when nothing was measured yet.
   set(weight 1)
   if(suite MATCHES "EndToEnd")

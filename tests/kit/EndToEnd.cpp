@@ -12,6 +12,7 @@
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
+#include "kit/PlayRecord.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 
@@ -139,11 +140,13 @@ std::vector<HeadlessFrame> PlayRecording(const Recording &recording) {
     // The sound kit seeds the random numbers from the clock at start.
     shell.AddRandomSeed(1, 1234);
     int status;
+    BeginPlayRecord();
     {
         TolvaneAppDelegate delegate(shell);
         status = shell.Run(delegate);
         delegate.ReleaseServices();
     }
+    KeepPlayRecord();
     EXPECT_EQ(status, 0);
     UserDefaults::Standard().Open(std::string());
     AccelResetFilter();

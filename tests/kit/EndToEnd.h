@@ -58,6 +58,7 @@ void Tap(ShellHeadless &shell, int pass, float x, float y);
 
 // Plays the recording once with a fresh game; the captured frames at quarter
 // size. The documents folder is left as the game wrote it when one is given.
+// What the play made is kept for the content check (kit/PlayRecord.h).
 std::vector<HeadlessFrame> PlayRecording(const Recording &recording);
 
 // Plays the recording (its own more first) with a look at the game before

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Engine/MadeRecord.h"
 #include "Engine/Material.h"
 #include "Engine/Model.h"
 #include "Engine/Texture.h"
@@ -11,8 +12,10 @@
 
 namespace {
 
+// kind names the resource in the record of what was made.
 template <class T>
-bool CreateIn(ObjectManager<std::string, T> &manager, const char *key, boost::shared_ptr<T> &out, Properties &props) {
+bool CreateIn(ObjectManager<std::string, T> &manager, const char *kind, const char *key, boost::shared_ptr<T> &out,
+              Properties &props) {
     std::string name;
     std::string className;
     props.Get<std::string>(key, name);
@@ -22,7 +25,10 @@ bool CreateIn(ObjectManager<std::string, T> &manager, const char *key, boost::sh
     if (out) return false;
 
     out = manager.Instance(className, props);
-    if (out) return true;
+    if (out) {
+        MadeRecord::Note(kind, className);
+        return true;
+    }
 
     if (gPlatform) gPlatform->DebugPrint("Resource failed to create: %s (%s)\n", className.c_str(), name.c_str());
     return false;
@@ -61,25 +67,25 @@ ResourceManager::ResourceManager() {}
 ResourceManager::~ResourceManager() {}
 
 bool ResourceManager::CreateResource(boost::shared_ptr<Material> &out, Properties &props) {
-    return CreateIn(materials, "name", out, props);
+    return CreateIn(materials, "material", "name", out, props);
 }
 
 bool ResourceManager::CreateResource(boost::shared_ptr<Model> &out, Properties &props) {
-    return CreateIn(models, "name", out, props);
+    return CreateIn(models, "model", "name", out, props);
 }
 
 bool ResourceManager::CreateResource(boost::shared_ptr<Texture> &out, Properties &props) {
-    return CreateIn(textures, "filename", out, props);
+    return CreateIn(textures, "texture", "filename", out, props);
 }
 
 bool ResourceManager::CreateResource(boost::shared_ptr<UIElement> &out, Properties &props) {
-    bool made = CreateIn(widgets, "name", out, props);
+    bool made = CreateIn(widgets, "widget", "name", out, props);
     if (made) out->Initialize(props);
     return made;
 }
 
 bool ResourceManager::CreateResource(boost::shared_ptr<UIFontElement> &out, Properties &props) {
-    return CreateIn(fonts, "name", out, props);
+    return CreateIn(fonts, "font", "name", out, props);
 }
 
 bool ResourceManager::FreeMaterial(const std::string &name) { return FreeIn(materials, name); }

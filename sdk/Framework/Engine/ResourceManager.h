@@ -23,8 +23,9 @@ public:
     ResourceManager(const ResourceManager &) = delete;
     ResourceManager &operator=(const ResourceManager &) = delete;
 
-    // True exactly when a new resource was made. A stored resource of the
-    // same name is handed back untouched (false); on failure out is empty.
+    // True exactly when a new resource was made (its class is noted in
+    // MadeRecord). A stored resource of the same name is handed back
+    // untouched (false); on failure out is empty.
     bool CreateResource(boost::shared_ptr<Material> &out, Properties &props);
     bool CreateResource(boost::shared_ptr<Model> &out, Properties &props);
     bool CreateResource(boost::shared_ptr<Texture> &out, Properties &props);

@@ -1,5 +1,6 @@
 #include "Game/GameObjectManager.h"
 
+#include "Engine/MadeRecord.h"
 #include "System/SystemModulePlatform.h"
 
 GameObjectManager::WalkLock::WalkLock(const ObjectMap &objects)
@@ -27,7 +28,9 @@ GameObjectManager::Ptr GameObjectManager::Instance(Properties &props) {
                                   objectName.c_str());
         return Ptr();
     }
-    return ObjectManager<std::string, GameObject>::Instance(className, props);
+    Ptr object = ObjectManager<std::string, GameObject>::Instance(className, props);
+    if (object) MadeRecord::Note("world object", className);
+    return object;
 }
 
 template <class Hit>

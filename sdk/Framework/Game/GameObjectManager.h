@@ -53,7 +53,8 @@ public:
 
     // Makes an object of the bag's "classname" named by its "name" and
     // stores it; empty when the name is taken or the class unknown. Puts
-    // "manager" into the bag unless it holds one.
+    // "manager" into the bag unless it holds one. A class made is noted in
+    // MadeRecord.
     Ptr Instance(Properties &props);
     using ObjectManager<std::string, GameObject>::Instance;
 

@@ -10,10 +10,14 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Target/desktop/UserDefaults.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "kit/DebugCapture.h"
@@ -79,6 +83,48 @@ int Count(const std::string &text, const std::string &line) {
     return n;
 }
 
+// What the Nova play saw, pass by pass: when the Nova became the player's
+// gun, when a ball first flew, the balls, and the nearest a ball came to the
+// sentry.
+struct NovaSeen {
+    int held = -1;
+    int thrown = -1;
+    std::set<std::string> balls;
+    float nearest = 1e9f;
+};
+
+NovaSeen &TheNovaSeen() {
+    static NovaSeen seen;
+    return seen;
+}
+
+void WatchTheNova(ShellHeadless &shell) {
+    TheNovaSeen() = NovaSeen();
+    shell.SetPassHook([](int pass) {
+        NovaSeen &seen = TheNovaSeen();
+        TolvaneGame *game = testkit::Game();
+        Player *player = game ? testkit::ThePlayer(*game) : nullptr;
+        if (!player) return;
+        const Weapon *weapon = player->GetCurrentWeapon();
+        if (seen.held < 0 && weapon && weapon->name == "nova") seen.held = pass;
+        const GameObject *sentry = nullptr;
+        std::vector<Vector3> balls;
+        for (const auto &entry : game->GetObjectManager().objects.pairs) {
+            const boost::shared_ptr<GameObject> &object = entry.second;
+            if (!object) continue;
+            if (object->className == "NovaProjectile") {
+                if (seen.thrown < 0) seen.thrown = pass;
+                seen.balls.insert(object->name);
+                balls.push_back(object->transform.position);
+            }
+            if (object->name == "sentry1") sentry = object.get();
+        }
+        if (!sentry) return;
+        for (const Vector3 &ball : balls)
+            seen.nearest = std::min(seen.nearest, (ball - sentry->transform.position).Length());
+    });
+}
+
 // Red pixels along the boss meter's fill, in the quarter-size frame.
 int BossMeterFill(const HeadlessFrame &frame) {
     const int y = 4;
@@ -124,18 +170,32 @@ std::vector<Play> Plays() {
          nullptr,
          nullptr},
         // The Nova is tapped up from the floor as it bobs past (pass 500), fire
-        // is held from pass 531 until the full charge throws the ball 105
-        // passes later, and the ball passes the sentry, which flinches and
-        // flashes red. The Nova and the sentry ahead; the sentry near; hit;
-        // overhead.
+        // is held from pass 542 until the full charge throws the ball 105
+        // passes later, as the swaying aim comes down to the sentry's height,
+        // and the ball flies past the sentry within the ball's reach. The
+        // sentry stays teal: it answers only a ball whose middle comes within
+        // 8 of its own. The Nova and the sentry ahead; the Nova held, its
+        // magazine charging down; the ball by the sentry; overhead.
         {"Level1_TheNovaIsTakenChargedAndThrownPastTheSentry",
          "",
-         IntoLevel1And({{500, 314, 114}, {531, 432, 272, 140}}),
-         {{480, "nova_480"}, {600, "nova_600"}, {680, "nova_680"}, {730, "nova_730"}},
+         IntoLevel1And({{500, 275, 193}, {542, 432, 272, 140}}),
+         {{480, "nova_480"}, {600, "nova_600"}, {660, "nova_660"}, {730, "nova_730"}},
          735,
          false,
+         [](const Frames &) {
+             const NovaSeen &seen = TheNovaSeen();
+             // Taken before fire is held; one ball, thrown by the full charge
+             // while fire is still held; it passes within its radius (64) of
+             // the sentry.
+             EXPECT_GE(seen.held, 500);
+             EXPECT_LT(seen.held, 542);
+             EXPECT_EQ(seen.balls.size(), 1u);
+             EXPECT_GT(seen.thrown, 542);
+             EXPECT_LT(seen.thrown, 542 + 140);
+             EXPECT_LT(seen.nearest, 64.0f);
+         },
          nullptr,
-         nullptr},
+         WatchTheNova},
         // The aim lowered and fire held on the hall's zombie (as its own play
         // does), so the player lives to meet the demon: a Zodev far down the
         // hall on the run, then in reach (its swing reaches far), arms wide.

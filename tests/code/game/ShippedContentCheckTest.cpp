@@ -1,8 +1,10 @@
-// The shipped content against the game: every class the game's factories
-// register is used by a shipped script (spawned, or cached for materials,
-// widgets, models, fonts and textures), and every file and sound event the
-// shipped scripts name (or sound group) is in the built resource folder. Read from the
-// build's resource folder, so what is checked is what a player gets.
+// The shipped content against the game. Every class the game's factories
+// register is made when the content is played (spawned, or cached for
+// materials, widgets, models, fonts and textures, whether a script asks for
+// it or the code makes it), as the plays kept what they made
+// (kit/PlayRecord.h). Every file and sound event the shipped scripts name
+// (or sound group) is in the built resource folder. Read from the build's
+// resource folder, so what is checked is what a player gets.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "System/SystemModuleSoundDesktop.h"
 #include "code/game/TolvaneGame.h"
 #include "kit/DebugCapture.h"
+#include "kit/PlayRecord.h"
 #include "kit/RealGame.h"
 
 namespace {
@@ -77,28 +80,45 @@ std::set<std::string> RegisteredNamesInTheCode() {
     return names;
 }
 
-// Classes the code makes by itself, and the word a script uses that brings
-// them about (null: always).
-const struct {
-    const char *name, *when;
-} kMadeByTheCode[] = {
-    {"MaterialBlank", nullptr},        // the engine's stand-in material
-    {"ParticleEmitter", "CacheEmitterDef"},  // an emitter definition's instances
-    {"Fireball", "Fiend"},             // thrown by the fiend and the demons
-    {"Gib", "Zombie"},                 // thrown by a monster that bursts
-    {"WeaponFlash", "flashname"},      // a weapon's muzzle flash model
-};
-
 struct Kind {
     const char *what;
     size_t registered;
     std::function<bool(const std::string &)> has;
 };
 
+// The plays whose records the class check reads: the campaign ridden
+// through, each shipped challenge played by the bot, and the end-to-end play
+// meant to throw the Nova (no other play fires it; the ball is a
+// NovaProjectile). Each is a test's full name.
+const char *const kPlays[] = {
+    "CampaignPlayThrough.EveryLevelIsPlayedToItsStatisticsAndLeadsToTheNext",
+    "Shipped/ChallengePlays.TheBotPassesTheChallengeAndItIsSavedAsPassed/HallSweep",
+    "Shipped/ChallengePlays.TheBotPassesTheChallengeAndItIsSavedAsPassed/AgainstTheClock",
+    "Shipped/ChallengePlays.TheBotPassesTheChallengeAndItIsSavedAsPassed/Untouched",
+    "Recordings/GameEndToEndPlays.LooksAsRecorded/Level1_TheNovaIsTakenChargedAndThrownPastTheSentry",
+};
+
+// What all the plays made together; a test failure when a record is missing
+// or stale.
+bool MadeInThePlays(testkit::MadeInPlay &made) {
+    made.clear();
+    for (const char *play : kPlays) {
+        testkit::MadeInPlay one;
+        std::string why;
+        if (!testkit::ReadPlayRecord(play, one, why)) {
+            ADD_FAILURE() << why;
+            return false;
+        }
+        for (const auto &kind : one) made[kind.first].insert(kind.second.begin(), kind.second.end());
+    }
+    return true;
+}
+
 }  // namespace
 
-TEST(ShippedContentCheck, EveryRegisteredClassIsUsedByAShippedScript) {
-    ASSERT_NE(Data(), nullptr) << "TOLVANE_DATA names the build's resource folder";
+TEST(ShippedContentInPlay, EveryRegisteredClassIsMadeInPlay) {
+    testkit::MadeInPlay made;
+    ASSERT_TRUE(MadeInThePlays(made));
     testkit::RealGame real;
     TolvaneGame *game = real.Start();
     ASSERT_NE(game, nullptr);
@@ -109,6 +129,7 @@ TEST(ShippedContentCheck, EveryRegisteredClassIsUsedByAShippedScript) {
             return factory.creators.Find(Hash(name), where);
         };
     };
+    // The kinds as the record names them.
     const Kind kinds[] = {
         {"world object", game->GetObjectManager().factory.creators.pairs.size(),
          registered(game->GetObjectManager().factory)},
@@ -134,20 +155,10 @@ TEST(ShippedContentCheck, EveryRegisteredClassIsUsedByAShippedScript) {
     }
     ASSERT_GT(classes.size(), 40u);
 
-    // A class is asked for by its name in a script; a texture is cached by
-    // CacheTexture, which names no class; the code makes a few itself for
-    // what a script asks.
-    const std::map<std::string, std::string> scripts = ShippedScripts();
-    Uses used = Literals(scripts);
-    for (const auto &script : scripts) {
-        if (script.second.find("CacheTexture(") != std::string::npos) used.emplace("Texture", script.first);
-        for (const auto &made : kMadeByTheCode)
-            if (!made.when || script.second.find(made.when) != std::string::npos) used.emplace(made.name, script.first);
-    }
-    std::string unused;
+    std::string unmade;
     for (const auto &entry : classes)
-        if (!used.count(entry.first)) unused += " " + entry.first + " (" + entry.second->what + ")";
-    EXPECT_EQ(unused, "") << "registered classes no shipped script spawns or caches:" << unused;
+        if (!made[entry.second->what].count(entry.first)) unmade += " " + entry.first + " (" + entry.second->what + ")";
+    EXPECT_EQ(unmade, "") << "registered classes no play makes:" << unmade;
     real.Stop();
 }
 

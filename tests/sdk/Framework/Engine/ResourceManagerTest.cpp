@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <type_traits>
 
 #include <cstdio>
 
 #include "Engine/ApplicationModule.h"
+#include "Engine/MadeRecord.h"
 #include "Engine/Material.h"
 #include "Engine/MaterialBlank.h"
 #include "Engine/Model.h"
@@ -180,6 +183,32 @@ TEST_F(ResourceManagerTest, FailedCreationLeavesOutEmptyAndStoresNothing) {
     fflush(stdout);
     capture.TakeOut();
     EXPECT_EQ(capture.Prints(), "Resource failed to create:  ()\n");
+}
+
+// What is made is noted by its kind and class; a name handed back from the
+// store and a creation that fails note nothing.
+TEST_F(ResourceManagerTest, EachResourceMadeNotesItsClassUnderItsKind) {
+    MadeRecord::Forget();
+    Make<Material>("MaterialBlank", "name", "m", 0);
+    Make<Model>("HoldingModel", "name", "figure", 0);
+    Make<Texture>("Texture", "filename", "rock.pvr", 0);
+    Make<UIElement>("CountingWidget", "name", "w", 0);
+    Make<UIFontElement>("UIFont", "name", "f", 0);
+    boost::shared_ptr<Material> again;
+    Properties stored = Bag("NoSuchMaterial", "name", "m");
+    EXPECT_FALSE(rm().CreateResource(again, stored));
+    rm().materials.factory.Register("Nothing", &NewNothing);
+    Properties failing = Bag("Nothing", "name", "ghost");
+    EXPECT_FALSE(rm().CreateResource(again, failing));
+    typedef std::set<std::string> Names;
+    const std::map<std::string, Names> expected = {{"material", Names{"MaterialBlank"}},
+                                                   {"model", Names{"HoldingModel"}},
+                                                   {"texture", Names{"Texture"}},
+                                                   {"widget", Names{"CountingWidget"}},
+                                                   {"font", Names{"UIFont"}}};
+    EXPECT_EQ(MadeRecord::Made(), expected);
+    MadeRecord::Forget();
+    EXPECT_TRUE(MadeRecord::Made().empty());
 }
 
 TEST_F(ResourceManagerTest, GarbageCollectDropsExactlyTheOtherTagsOfEveryKind) {

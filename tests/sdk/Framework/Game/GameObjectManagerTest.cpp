@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Engine/MadeRecord.h"
 #include "Engine/UtilMap.h"
 #include "Game/GameObjectManager.h"
 #include "ProbeObject.h"
@@ -51,6 +54,23 @@ TEST_F(GameObjectManagerTest, InstanceStoresByNameAndRefusesATakenName) {
     unknown.Set("classname", "Nothing");
     EXPECT_FALSE(game.objects.Instance(unknown));
     EXPECT_EQ(capture.TakeOut(), "FACTORY ERROR:\tUnknown name during Instance\n");
+}
+
+// A class is noted once however many of it are made; a refused name and an
+// unknown class note nothing.
+TEST_F(GameObjectManagerTest, InstanceNotesTheClassOfWhatItMakes) {
+    MadeRecord::Forget();
+    Sphere("a", 1, Vector3());
+    Sphere("b", 1, Vector3());
+    Properties taken = ProbeBag("a");
+    taken.Set("classname", "Other");
+    EXPECT_FALSE(game.objects.Instance(taken));
+    Properties unknown = ProbeBag("u");
+    unknown.Set("classname", "Nothing");
+    EXPECT_FALSE(game.objects.Instance(unknown));
+    const std::map<std::string, std::set<std::string> > expected = {{"world object", {"Probe"}}};
+    EXPECT_EQ(MadeRecord::Made(), expected);
+    MadeRecord::Forget();
 }
 
 TEST_F(GameObjectManagerTest, AManagerAlreadyInTheBagIsKept) {
