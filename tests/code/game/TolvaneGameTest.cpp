@@ -420,9 +420,11 @@ end
         real.AddEmptyLevels({c.level});
         game->resources.GarbageCollect(~0u);
         game->LoadLevel(c.level, "", 1.0f);
+        // Past the loading screen's tap and the fade in.
+        real.Ticks(10);
+        real.Tap();
+        real.Ticks(90);
         game->Pause(c.paused);
-        // Past any fade the load started.
-        for (int i = 0; i < 90; ++i) game->Tick();
         EXPECT_EQ(game->IsStill(), c.still);
         // A fade moves the picture, paused or not.
         game->GetFader().StartFadeIn(1.0f / 30.0f);
