@@ -5,44 +5,14 @@
 #include <algorithm>
 
 #include "Engine/ApplicationModule.h"
+#include "ApplicationKit.h"
 #include "EngineKit.h"
-#include "kit/DebugCapture.h"
-#include "kit/MemoryFiles.h"
-#include "kit/SteppedClock.h"
 
 using doubles::LoggingModule;
 
 namespace {
 
-// An application on a stepped clock whose start module is a StillModule.
-class ApplicationStillTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        mSavedGfx = gGfx;
-        mSavedSound = gSound;
-        gGfx.reset(new doubles::LoggingGfx(log));
-        gSound.reset(new doubles::LoggingSound(log));
-        LoggingModule::sLog = &log;
-        LoggingModule::sInitializeResult = true;
-        files.Add("Startup.lua", "StartModule = \"TestModule\"\n");
-    }
-    void TearDown() override {
-        gApplication.reset();
-        LoggingModule::sLog = nullptr;
-        gGfx = mSavedGfx;
-        gSound = mSavedSound;
-    }
-    int Count(const char *what) const { return int(std::count(log.begin(), log.end(), std::string(what))); }
-
-    testkit::DebugCapture capture;
-    testkit::SteppedClock clock;
-    doubles::Log log;
-    testkit::MemoryFiles files;
-
-private:
-    boost::shared_ptr<SystemModuleGfx> mSavedGfx;
-    boost::shared_ptr<SystemModuleSound> mSavedSound;
-};
+class ApplicationStillTest : public applicationtest::ApplicationTest {};
 
 // A module that says whether its picture stands still.
 class StillModule : public LoggingModule {

@@ -9,6 +9,7 @@
 #include "Engine/Material.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/Timer.h"
+#include "ApplicationKit.h"
 #include "EngineKit.h"
 #include "Util/Log.h"
 #include "kit/DebugCapture.h"
@@ -19,53 +20,7 @@ using doubles::LoggingModule;
 
 namespace {
 
-class ApplicationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        mSavedGfx = gGfx;
-        mSavedSound = gSound;
-        gfx = new doubles::LoggingGfx(log);
-        gGfx.reset(gfx);
-        gSound.reset(new doubles::LoggingSound(log));
-        LoggingModule::sLog = &log;
-        LoggingModule::sInitializeResult = true;
-        files.Add("Startup.lua", "StartModule = \"TestModule\"\n");
-    }
-
-    void TearDown() override {
-        gApplication.reset();
-        LoggingModule::sLog = nullptr;
-        gGfx = mSavedGfx;
-        gSound = mSavedSound;
-    }
-
-    Application &MakeApp() {
-        gApplication.reset(new Application);
-        gApplication->GetModuleFactory().Register("TestModule", &LoggingModule::Create);
-        return *gApplication;
-    }
-
-    // An application that has started TestModule, with the log cleared.
-    Application &StartedApp() {
-        Application &app = MakeApp();
-        EXPECT_TRUE(app.Initialize());
-        EXPECT_NE(app.GetActiveModule(), nullptr);
-        log.clear();
-        return app;
-    }
-
-    int Count(const char *what) const { return int(std::count(log.begin(), log.end(), std::string(what))); }
-
-    testkit::DebugCapture capture;
-    testkit::SteppedClock clock;
-    doubles::Log log;
-    doubles::LoggingGfx *gfx = nullptr;
-    testkit::MemoryFiles files;
-
-private:
-    boost::shared_ptr<SystemModuleGfx> mSavedGfx;
-    boost::shared_ptr<SystemModuleSound> mSavedSound;
-};
+using applicationtest::ApplicationTest;
 
 TEST_F(ApplicationTest, CatchUpIsBoundedAndMissedDrawsAreDropped) {
     struct Case {
