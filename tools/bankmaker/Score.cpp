@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -371,14 +372,25 @@ private:
         return v;
     }
 
-    // key=value options after the statement's own words.
-    template <typename Fn>
-    void Options(const std::vector<Token> &tokens, size_t from, const char *allowed, Fn take) {
+    // A key=value option: the number it sets and its range.
+    struct Option {
+        const char *key;
+        float *value;
+        double low, high;
+    };
+    // The options after the statement's own words.
+    void Options(const std::vector<Token> &tokens, size_t from, std::initializer_list<Option> options) const {
         for (size_t i = from; i < tokens.size(); ++i) {
             const Token &t = tokens[i];
             const size_t eq = t.text.find('=');
-            if (eq == std::string::npos || !take(t, t.text.substr(0, eq), t.text.substr(eq + 1)))
-                Fail(At(t), "unknown option '" + t.text + "' (" + allowed + ")");
+            const Option *found = nullptr;
+            std::string keys;
+            for (const Option &o : options) {
+                keys += std::string(keys.empty() ? "" : ", ") + o.key + "=";
+                if (eq != std::string::npos && t.text.compare(0, eq, o.key) == 0) found = &o;
+            }
+            if (!found) Fail(At(t), "unknown option '" + t.text + "' (" + keys + ")");
+            *found->value = float(Number(t, t.text.substr(eq + 1), found->key, found->low, found->high));
         }
     }
 
@@ -417,17 +429,9 @@ private:
             mScore.echoBeats = 0.75f;
             mScore.echoFeedback = 0.3f;
             mScore.echoMix = 0.3f;
-            Options(tokens, 1, "beats=, feedback=, mix=", [this](const Token &t, const std::string &k, const std::string &v) {
-                if (k == "beats")
-                    mScore.echoBeats = float(Number(t, v, "beats", 0.05, 8));
-                else if (k == "feedback")
-                    mScore.echoFeedback = float(Number(t, v, "feedback", 0, 0.9));
-                else if (k == "mix")
-                    mScore.echoMix = float(Number(t, v, "mix", 0, 1));
-                else
-                    return false;
-                return true;
-            });
+            Options(tokens, 1, {{"beats", &mScore.echoBeats, 0.05, 8},
+                                {"feedback", &mScore.echoFeedback, 0, 0.9},
+                                {"mix", &mScore.echoMix, 0, 1}});
         } else if (word == "instrument") {
             Instrument(tokens);
         } else if (word == "part") {
@@ -450,17 +454,7 @@ private:
         for (int s = 0; s < kSoundCount; ++s)
             if (tokens[2].text == kSounds[s].name) ins.sound = s;
         if (ins.sound < 0) Fail(At(tokens[2]), "unknown sound '" + tokens[2].text + "' (" + ScoreSounds() + ")");
-        Options(tokens, 3, "level=, attack=, release=", [this, &ins](const Token &t, const std::string &k, const std::string &v) {
-            if (k == "level")
-                ins.level = float(Number(t, v, "level", 0, 4));
-            else if (k == "attack")
-                ins.attack = float(Number(t, v, "attack", 0, 5));
-            else if (k == "release")
-                ins.release = float(Number(t, v, "release", 0, 5));
-            else
-                return false;
-            return true;
-        });
+        Options(tokens, 3, {{"level", &ins.level, 0, 4}, {"attack", &ins.attack, 0, 5}, {"release", &ins.release, 0, 5}});
         mScore.instruments.push_back(ins);
     }
 
@@ -473,11 +467,7 @@ private:
             if (mScore.instruments[i].name == tokens[1].text) part.instrument = int(i);
         if (part.instrument < 0)
             Fail(At(tokens[1]), "unknown instrument '" + tokens[1].text + "' (give it first with an instrument line)");
-        Options(tokens, 2, "level=", [this, &part](const Token &t, const std::string &k, const std::string &v) {
-            if (k != "level") return false;
-            part.level = float(Number(t, v, "level", 0, 4));
-            return true;
-        });
+        Options(tokens, 2, {{"level", &part.level, 0, 4}});
         mScore.parts.push_back(part);
         mPlaces.push_back(PartPlaces{At(tokens[0]), tokens[1].text, {}});
         mInPart = true;
