@@ -32,8 +32,12 @@ void SoundPrint(const char *format, ...) {
         Log(kLogPrint, "%s", line);
 }
 
-const char *const kBanks[] = {"DoNotCompress.fsb", "Environment.fsb", "Monsters.fsb",
-                              "Player.fsb",        "Sentry.fsb",      "Weapons.fsb"};
+// The effects' banks, then the music's: a track of half a minute fills most
+// of a bank, so each has one of its own. The bank maker names the same.
+const char *const kBanks[] = {"DoNotCompress.fsb", "Environment.fsb", "Monsters.fsb",   "Player.fsb",
+                              "Sentry.fsb",        "Weapons.fsb",     "MusicLoop.fsb",  "MusicHall.fsb",
+                              "MusicVault.fsb",    "MusicStair.fsb",  "MusicEmbers.fsb", "MusicWorks.fsb",
+                              "MusicBoss.fsb",     "MusicSomber.fsb"};
 
 }  // namespace
 
