@@ -218,9 +218,11 @@ void SystemModuleSoundDesktop::QueueBackgroundTrack(const std::string &name, flo
         TrackEvent().SetLooping(true);
         return;
     }
-    // The playing track ends on its own at the end of this pass.
+    // The playing track glides out, then the queued one starts: a track runs
+    // half a minute, too long to wait for the end of its pass.
     queuedTrack = name;
     TrackEvent().SetLooping(false);
+    TrackEvent().SetVolume(0.0f, kTrackGlideSeconds);
 }
 
 void SystemModuleSoundDesktop::StopBackgroundTrack(bool immediate) {
@@ -233,7 +235,8 @@ void SystemModuleSoundDesktop::StopBackgroundTrack(bool immediate) {
 }
 
 void SystemModuleSoundDesktop::SetBackgroundTrackVolume(float volume) {
-    if (!std::isfinite(volume)) return;
+    // A track gliding out for the queued one stays on its way out.
+    if (!std::isfinite(volume) || !queuedTrack.empty()) return;
     TrackEvent().SetVolume(std::max(0.0f, std::min(1.0f, volume)), kTrackGlideSeconds);
 }
 
@@ -243,7 +246,11 @@ Event SystemModuleSoundDesktop::TrackEvent() const {
 }
 
 void SystemModuleSoundDesktop::TickBackgroundTrack() {
-    if (queuedTrack.empty() || (backgroundTrack && !backgroundTrack->IsFinished())) return;
+    if (queuedTrack.empty()) return;
+    float volume = 1.0f;
+    if (backgroundTrack && !backgroundTrack->IsFinished() && TrackEvent().GetVolume(volume) == audiokit::kOk &&
+        volume > 0.0f)
+        return;
     std::string next;
     next.swap(queuedTrack);
     StartBackgroundTrack(next, 0.025f);

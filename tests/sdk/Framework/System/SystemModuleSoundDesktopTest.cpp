@@ -151,9 +151,10 @@ TEST_F(SoundModuleTest, ASecondBackgroundTrackReplacesTheFirst) {
     EXPECT_TRUE(second->IsFinished());
 }
 
-// A queued track follows the playing one once that has played its pass
-// out (at once when none plays); Start and Stop forget the queue.
-TEST_F(SoundModuleTest, AQueuedTrackFollowsThePassOfThePlayingOne) {
+// A queued track follows the playing one once that has glided out over a
+// second, or has ended its pass, whichever comes first (at once when none
+// plays); Start and Stop forget the queue.
+TEST_F(SoundModuleTest, AQueuedTrackFollowsOnceThePlayingOneHasGlidedOut) {
     Make();
     sound->QueueBackgroundTrack("Music/Theme", 0.025f);
     boost::shared_ptr<SoundInstance> theme = sound->BackgroundTrack();
@@ -165,16 +166,33 @@ TEST_F(SoundModuleTest, AQueuedTrackFollowsThePassOfThePlayingOne) {
     sound->QueueBackgroundTrack("Music/Sting", 0.025f);
     EXPECT_EQ("Music/Sting", sound->QueuedTrack());
     sound->Tick();
-    EXPECT_EQ(theme, sound->BackgroundTrack()) << "the theme plays its pass to the end";
+    EXPECT_EQ(theme, sound->BackgroundTrack()) << "the theme plays on while it glides out";
     Render(1205);
     EXPECT_FALSE(theme->IsFinished());
     Render(1);
-    EXPECT_TRUE(theme->IsFinished());
+    EXPECT_TRUE(theme->IsFinished()) << "a pass shorter than the glide ends the theme";
     sound->Tick();
     boost::shared_ptr<SoundInstance> sting = sound->BackgroundTrack();
     ASSERT_TRUE(sting);
     EXPECT_NE(theme, sting);
     EXPECT_FALSE(sting->IsFinished());
+    EXPECT_EQ("", sound->QueuedTrack());
+
+    // A long track (the theme held on its loop for the test) glides out in a
+    // second and no later; a volume set meanwhile does not hold it back.
+    sound->StartBackgroundTrack("Music/Theme", 0.025f);
+    theme = sound->BackgroundTrack();
+    Render(5000);
+    sound->QueueBackgroundTrack("Music/Sting", 0.025f);
+    static_cast<SoundInstanceDesktop &>(*theme).event.SetLooping(true);
+    sound->SetBackgroundTrackVolume(1.0f);
+    Render(22050 - 50);
+    sound->Tick();
+    EXPECT_EQ(theme, sound->BackgroundTrack()) << "still gliding out";
+    EXPECT_FALSE(theme->IsFinished());
+    Render(100);
+    sound->Tick();
+    EXPECT_NE(theme, sound->BackgroundTrack()) << "the queued sting starts once the theme is silent";
     EXPECT_EQ("", sound->QueuedTrack());
 
     // Queueing the playing track keeps it going, and drops what was queued.
