@@ -16,7 +16,8 @@ public:
     virtual void Write(LogChannel channel, const char *text) = 0;
 };
 
-// Installs a sink (null restores the default) and returns the one before.
+// Installs a sink (null restores the default) and returns the one before;
+// the repeats counted so far are forgotten.
 LogSink *SetLogSink(LogSink *sink);
 // Off: every line is dropped unformatted (fuzzing).
 void SetLogEnabled(bool enabled);
@@ -29,6 +30,19 @@ void SetLogTraceEnabled(bool enabled);
 bool IsLogTraceEnabled();
 // True when text begins (after white space) as a fault's line does.
 bool LogLineReportsFault(const char *text);
+
+// A whole line (one write ending its line) of standard output or of the
+// errors, or a fault's line of the trace, that is written again while it
+// was written less than a second before is printed once: its repeats are
+// counted and said as "<its first line> ... repeated N times", at most once
+// a second per line, at the next write, at LogSayRepeats or at exit. So it
+// is on the default sink; an installed sink (a test's) is handed every line
+// unless it asks for the same.
+void SetLogRepeatsCountedOnSinks(bool counted);
+void LogSayRepeats(bool all);
+// The clock the repeats are timed by, in milliseconds (null: the steady
+// clock); for tests.
+void SetLogClock(long long (*nowMs)());
 
 void LogWrite(LogChannel channel, const char *text);
 void LogV(LogChannel channel, const char *format, va_list args);
