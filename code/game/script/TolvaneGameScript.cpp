@@ -17,11 +17,16 @@
 
 namespace {
 
-// A script's trace line, ended as a line whether or not the script ended it.
-void LUA_Print(const char *text) {
-    if (!text) text = "";
-    const size_t length = strlen(text);
+// DebugPrint(text): a script's trace line, ended as a line whether or not
+// the script ended it. The text is scanned: that work is charged, and none
+// is done while the trace is off.
+int ScriptDebugPrint(lua_State *L) {
+    size_t length = 0;
+    const char *text = luaL_checklstring(L, 1, &length);
+    if (!LuaVM::ChargeWork(L, long(length))) LuaVM::StopIfSpent(L);
+    if (!IsLogTraceEnabled()) return 0;
     LogTrace(" -lua- %s%s", text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
+    return 0;
 }
 
 // Looks the global up and calls it; run inside the protected call, so a
@@ -81,8 +86,8 @@ TolvaneGameScript::TolvaneGameScript() {
     GameScriptClass commands("__GameScript");
     RegisterResourceCommands(commands);
     RegisterStateCommands(commands);
+    lua_register(L, "DebugPrint", &ScriptDebugPrint);
     luabind::module(L)[
-        luabind::def("DebugPrint", &LUA_Print),
         commands,
         luabind::class_<ScriptObject>("__ScriptObject")
             .def("Exists", &ScriptObject::Exists)

@@ -6,8 +6,9 @@
 struct lua_State;
 struct lua_Debug;
 
-// One Lua interpreter state with the libraries a level needs (base, string,
-// table, math, coroutine, and of os only the clock and the date) and the
+// One Lua interpreter state with the libraries a level needs (base, with a
+// print that writes through the log; string but its dump; table, math,
+// coroutine, and of os only the clock and the date) and the
 // program's module loader as require's searcher. Scripts are files named
 // after the script with ".lua", read through the file module; nothing in the
 // state reaches files, programs or libraries outside the game: the trimmed
@@ -15,27 +16,27 @@ struct lua_Debug;
 //
 // Every call from the program into the state has a budget: past
 // kCallInstructions steps, or kCallMilliseconds of processor time, the call
-// fails with a "ran too long" error. A step
-// is a virtual-machine instruction (nested calls, coroutines and a script's
-// own message handlers included), a step of string pattern matching, or a
-// byte that the state's memory grows by or that a library function scans
-// (upper, lower, reverse, rep, format, concatenation, table.concat, sort,
-// insert, remove, tonumber, print, a full collection...). Past kMemorySoftCap
-// bytes held by the state a call fails with a memory error; the allocator
-// refuses outright past kMemoryCap. Budget and memory errors pass through a
-// script's xpcall handler without running it, and the engine's own message
-// handler uses the traceback the state was made with, whatever a script does
-// to debug.traceback.
+// fails with a "ran too long" error. A step is a virtual-machine instruction
+// (nested calls, coroutines and a script's own message handlers included), a
+// function called (so a library function's loop that calls one per entry
+// counts too), a step of string pattern matching, or a byte that the state's
+// memory grows by or that a library function scans (upper, lower, reverse,
+// rep, format, concatenation, table.concat, sort, insert, remove, tonumber,
+// print, os.date's format, a full collection...). Past kMemorySoftCap bytes
+// held by the state a call fails with a memory error; the allocator refuses
+// outright past kMemoryCap. Budget and memory errors pass through a script's
+// xpcall handler without running it, and the engine's own message handler
+// uses the traceback the state was made with, whatever a script does to
+// debug.traceback.
 //
 // Across all states, the script calls made during one game tick (between
 // BeginTick and EndTick) may take kTickMilliseconds of the thread's processor
-// time together, not counting the game's own work that a command does for
-// them (HostWork: a level's loading) but counting the commands they call;
-// the call that runs past it fails with one "LUA ERROR" line and every later
-// call of that tick is refused without one. A call that the game's own work
-// makes (while a HostWork lives) has its call's budget only. Once the ticks have begun and the stop check
-// answers true (a termination signal), every call is stopped and refused,
-// silently.
+// time together, the commands they call included (a level's own loading, a
+// HostWork, is not); the call that runs past it fails with one "LUA ERROR"
+// line and every later call of that tick is refused without one. A call that
+// the game's own work makes (while a HostWork lives) has its call's budget
+// only. Once the ticks have begun and the stop check answers true (a
+// termination signal), every call is stopped and refused, silently.
 class LuaVM {
 public:
     static constexpr long kCallInstructions = 50000000;

@@ -202,6 +202,20 @@ void PushValue(lua_State *L, float value) { lua_pushnumber(L, value); }
 void PushValue(lua_State *L, bool value) { lua_pushboolean(L, value); }
 void PushValue(lua_State *L, const std::string &value) { lua_pushlstring(L, value.data(), value.size()); }
 
+// What read pushes with the table on top of the stack, read protected.
+template <class Read>
+luabind::object ReadFrom(const luabind::object &table, Read read) {
+    lua_State *L = MainThread(table.interpreter());
+    if (!L) return luabind::object();
+    {
+        LuaVM::HostPushing pushing(L);
+        table.push(L);
+    }
+    read(L);
+    lua_remove(L, -2);
+    return TakeTop(L);
+}
+
 template <class T>
 bool WriteValue(const luabind::object &table, const char *key, const T &value, const char *tableName) {
     lua_State *L = MainThread(table.interpreter());
@@ -227,27 +241,11 @@ luabind::object ReadGlobal(lua_State *L, const char *name) {
 }
 
 luabind::object ReadField(const luabind::object &table, const char *key, const char *tableName) {
-    lua_State *L = MainThread(table.interpreter());
-    if (!L) return luabind::object();
-    {
-        LuaVM::HostPushing pushing(L);
-        table.push(L);
-    }
-    LuaVM::GetField(L, -1, key, tableName);
-    lua_remove(L, -2);
-    return TakeTop(L);
+    return ReadFrom(table, [&](lua_State *L) { LuaVM::GetField(L, -1, key, tableName); });
 }
 
 luabind::object ReadIndex(const luabind::object &table, int index, const char *tableName) {
-    lua_State *L = MainThread(table.interpreter());
-    if (!L) return luabind::object();
-    {
-        LuaVM::HostPushing pushing(L);
-        table.push(L);
-    }
-    LuaVM::GetIndex(L, -1, index, tableName);
-    lua_remove(L, -2);
-    return TakeTop(L);
+    return ReadFrom(table, [&](lua_State *L) { LuaVM::GetIndex(L, -1, index, tableName); });
 }
 
 bool WriteField(const luabind::object &table, const char *key, float value, const char *tableName) {
