@@ -51,7 +51,7 @@ long long SteadyMs() {
 }
 
 std::atomic<long long (*)()> sClock{nullptr};
-std::atomic<bool> sCountedOnSinks{false};
+std::atomic<bool> sCounted{false};
 std::mutex sRepeatMutex;
 std::vector<Repeat> sRepeats;
 bool sMidLine[3] = {false, false, false};
@@ -130,7 +130,7 @@ void Emit(LogChannel channel, const char *text) {
 // a sink of a test may be gone by then.
 struct SayRepeatsAtExit {
     ~SayRepeatsAtExit() {
-        if (!sSink.load()) LogSayRepeats(true);
+        if (!sSink.load() && sCounted.load()) LogSayRepeats(true);
     }
 } sSayRepeatsAtExit;
 
@@ -174,12 +174,7 @@ void LogSayRepeats(bool all) {
     for (const auto &line : out) Emit(line.first, line.second.c_str());
 }
 
-void SetLogRepeatsCountedOnSinks(bool counted) {
-    std::lock_guard<std::mutex> lock(sRepeatMutex);
-    sCountedOnSinks.store(counted);
-    sRepeats.clear();
-    for (bool &midLine : sMidLine) midLine = false;
-}
+void SetLogRepeatsCounted(bool counted) { sCounted.store(counted); }
 
 void SetLogClock(long long (*nowMs)()) {
     std::lock_guard<std::mutex> lock(sRepeatMutex);
@@ -191,7 +186,8 @@ void SetLogClock(long long (*nowMs)()) {
 void LogWrite(LogChannel channel, const char *text) {
     if (!sEnabled.load() || !text) return;
     if (channel == kLogPrint && !sTraceEnabled.load() && !KeepTracePiece(text)) return;
-    if (sSink.load() && !sCountedOnSinks.load()) {
+    LogSink *sink = sSink.load();
+    if (!(sink ? sink->CountsRepeats() : sCounted.load())) {
         Emit(channel, text);
         return;
     }

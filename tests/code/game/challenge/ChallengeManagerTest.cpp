@@ -359,13 +359,12 @@ TEST_F(ChallengeManagerTest, AScriptsMetamethodsOnWhatTheChallengesUseNeverEndTh
     // values are still written.
     log.Clear();
     SetLogClock([]() -> long long { return 0; });
-    SetLogRepeatsCountedOnSinks(true);
+    log.countRepeats = true;
     for (int tick = 0; tick < 100; ++tick) {
         EXPECT_FALSE(manager->IsActiveChallengeFailed());
         Kill();
         manager->Tick();
     }
-    SetLogRepeatsCountedOnSinks(false);
     SetLogClock(nullptr);
     EXPECT_EQ(testkit::CountOf(log.out, "setting 'score' of the challenge's info table: "), 1) << log.out;
     EXPECT_NE(log.out.find("the info is mine"), std::string::npos) << log.out;

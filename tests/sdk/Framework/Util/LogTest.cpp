@@ -18,7 +18,9 @@ public:
     void Write(LogChannel channel, const char *text) override {
         (channel == kLogOut ? out : channel == kLogError ? errors : trace) += text;
     }
+    bool CountsRepeats() const override { return counts; }
     std::string out, errors, trace;
+    bool counts = false;
 
 private:
     LogSink *mPrevious;
@@ -95,19 +97,14 @@ namespace {
 long long gNowMs = 0;
 long long FakeNowMs() { return gNowMs; }
 
-// A clock of the test's own for the repeats, while it lives,
-// and the repeats counted on the test's sink, as on the default one.
+// A clock of the test's own for the repeats, while it lives.
 class FakeLogClock {
 public:
     FakeLogClock() {
         gNowMs = 1000000;
         SetLogClock(&FakeNowMs);
-        SetLogRepeatsCountedOnSinks(true);
     }
-    ~FakeLogClock() {
-        SetLogRepeatsCountedOnSinks(false);
-        SetLogClock(nullptr);
-    }
+    ~FakeLogClock() { SetLogClock(nullptr); }
 };
 
 }  // namespace
@@ -118,6 +115,7 @@ public:
 // prints again.
 TEST(Log, ALineWrittenAgainAndAgainIsPrintedOnceThenCountedOnceASecond) {
     Printed printed;
+    printed.counts = true;
     FakeLogClock clock;
     SetLogTraceEnabled(false);
     for (int i = 0; i < 100000; ++i) {
@@ -165,4 +163,9 @@ TEST(Log, ALineWrittenAgainAndAgainIsPrintedOnceThenCountedOnceASecond) {
               "LUA ERROR: a.lua:1: boom\nstack traceback:\n\t[C]: ?\n"
               "part part end\n"
               "LUA ERROR: a.lua:1: boom ... repeated 1 times\n");
+
+    // A sink that does not ask gets every line.
+    Printed every;
+    for (int i = 0; i < 3; ++i) LogPrintf("ERROR: again\n");
+    EXPECT_EQ(every.out, "ERROR: again\nERROR: again\nERROR: again\n");
 }
