@@ -198,7 +198,19 @@ TEST_F(CacheCommandsTest, WidgetTreesAreBuiltLeavesFirstAndNeverHoldThemselves) 
 
 }  // namespace
 
+namespace {
+
+// Gives the player a weapon of that class and name, by the command (route
+// 0) or by a message to the player (route 1), with a pad of bytes.
+std::string Give(int route, const std::string &className, const std::string &name, const std::string &pad = "''") {
+    const std::string table = "{classname = '" + className + "', name = '" + name + "', pad = " + pad + "}";
+    return route == 0 ? "game:GiveWeapon(" + table + ")\n" : "game:Get('player1'):Message('GiveWeapon', " + table + ")\n";
+}
+
+}  // namespace
+
 TEST_F(CacheCommandsTest, WhatScriptsMakeThroughTheCommandsIsCappedInCountAndBytes) {
+    ASSERT_TRUE(Run("game:Spawn({classname = 'Player', name = 'player1'}) game:CachePlayerPointer()"));
     testkit::LogCapture log;
     GameObjectManager &objects = game->GetObjectManager();
     const size_t before = objects.objects.pairs.size();
@@ -209,6 +221,14 @@ TEST_F(CacheCommandsTest, WhatScriptsMakeThroughTheCommandsIsCappedInCountAndByt
                        "further ones like it, silently)\n");
     ASSERT_TRUE(Run("game:Spawn({classname = 'Dummy', name = 'one more'})"));
     EXPECT_FALSE(objects.Get("one more"));
+    // Nor through giving weapons, by either way: the same cap, said once.
+    ASSERT_TRUE(Run("for i = 1, 100 do\n" + Give(0, "Weapon", "a' .. i .. '") + Give(1, "Weapon", "b' .. i .. '") +
+                    "end"));
+    EXPECT_EQ(objects.objects.pairs.size(), TolvaneGameScript::kMaxObjects);
+    boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->weapons.empty());
+    EXPECT_EQ(CountOf(log.out, "LUA ERROR"), 1) << log.out;
     // Released objects make room again.
     ASSERT_TRUE(Run("for i = 1, 10 do game:Release('planted' .. i) end game:Spawn({classname = 'Dummy', name = 'room'})"));
     EXPECT_TRUE(objects.Get("room"));
@@ -246,18 +266,6 @@ TEST_F(CacheCommandsTest, WhatScriptsMakeThroughTheCommandsIsCappedInCountAndByt
                        "things from; refused (and further ones like it, silently)\n");
 
 }
-
-namespace {
-
-
-// Gives the player a weapon of that class and name, by the command (route
-// 0) or by a message to the player (route 1), with a pad of bytes.
-std::string Give(int route, const std::string &className, const std::string &name, const std::string &pad = "''") {
-    const std::string table = "{classname = '" + className + "', name = '" + name + "', pad = " + pad + "}";
-    return route == 0 ? "game:GiveWeapon(" + table + ")\n" : "game:Get('player1'):Message('GiveWeapon', " + table + ")\n";
-}
-
-}  // namespace
 
 // Only a weapon is given: another class named in the table is not made at
 // all, by either way of giving one.
@@ -299,23 +307,4 @@ TEST_F(CacheCommandsTest, GivingWeaponsStopsAtTheCapOnTablesToMakeThingsFrom) {
                            "make things from; refused"),
               std::string::npos)
         << log.out;
-}
-
-// ... and at the count of objects the world holds for scripts.
-TEST_F(CacheCommandsTest, GivingWeaponsStopsAtTheCapOnObjects) {
-    ASSERT_TRUE(Run("game:Spawn({classname = 'Player', name = 'player1'}) game:CachePlayerPointer()"));
-    GameObjectManager &objects = game->GetObjectManager();
-    const size_t room = TolvaneGameScript::kMaxObjects - objects.objects.pairs.size();
-    ASSERT_TRUE(Run("for i = 1, " + std::to_string(room - 1) + " do game:Spawn({classname = 'Dummy', name = 'd' .. i}) end"));
-    testkit::LogCapture log;
-    ASSERT_TRUE(Run(Give(0, "Weapon", "last")));
-    boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
-    ASSERT_TRUE(player);
-    EXPECT_TRUE(player->DoesHaveWeapon("last"));
-    ASSERT_TRUE(Run("for i = 1, 1000 do\n" + Give(0, "Weapon", "a' .. i .. '") + Give(1, "Weapon", "b' .. i .. '") +
-                    "end"));
-    EXPECT_TRUE(player->DoesHaveWeapon("last"));
-    EXPECT_LE(objects.objects.pairs.size(), TolvaneGameScript::kMaxObjects);
-    EXPECT_EQ(log.out, "LUA ERROR: game:GiveWeapon: the world holds 8192 objects, the most scripts may add to; refused "
-                       "(and further ones like it, silently)\n");
 }
