@@ -21,6 +21,8 @@ const uint32_t kDefaultAmmoCap = 100;
 const uint32_t kChallengeAmmoCap = 9999;
 // No list is longer than three slots, so four steps always come round.
 const int kCycleSteps = 4;
+// The one class a weapon is made of (a Nova is one with is_nova).
+const char kWeaponClass[] = "Weapon";
 }  // namespace
 
 AmmoType AmmoTypeFromName(const std::string &name) {
@@ -56,7 +58,14 @@ void Player::MSG_GiveWeapon(Properties &payload) {
         return;
     }
     if (!gGame) return;
-    // Anything else the bag makes stays with the object manager.
+    // Only a weapon is made: any other class would stay in the world.
+    std::string className;
+    payload.Get<std::string>("classname", className);
+    if (className != kWeaponClass) {
+        LogPrintf("ERROR: GiveWeapon: '%s' is not a weapon's class (\"%s\"); nothing is given\n", className.c_str(),
+                  kWeaponClass);
+        return;
+    }
     boost::shared_ptr<Weapon> weapon = boost::dynamic_pointer_cast<Weapon>(gGame->GetObjectManager().Instance(payload));
     if (!weapon) return;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +103,20 @@ std::string GetText(const CheckpointRecordBytes &b, size_t at) {
     const void *nul = std::memchr(start, 0, kTextField - 1);
     const size_t n = nul ? size_t(static_cast<const char *>(nul) - start) : kTextField - 1;
     return std::string(start, n);
+}
+
+// The record's numbers that are not whole: the first that is infinite or
+// NaN (a checkpoint holding one would put the ride nowhere), or null.
+const char *NonFiniteField(const CheckpointSaveData &data) {
+    const struct {
+        const char *name;
+        float value;
+    } fields[] = {{"play time", data.gameTimeSeconds},
+                  {"checkpoint number", data.checkpointNumber},
+                  {"rail position", data.railPosition}};
+    for (const auto &field : fields)
+        if (!std::isfinite(field.value)) return field.name;
+    return nullptr;
 }
 
 template <size_t N>
@@ -250,9 +265,14 @@ bool IsCheckpointPresent() {
 }
 
 bool WriteCheckpointToDisk(CheckpointSaveData &data) {
+    const std::string path = GetCheckpointFilename();
+    if (const char *field = NonFiniteField(data)) {
+        LogPrintf("ERROR: cannot save the checkpoint '%s' (its %s is not a finite number); the previous one is kept\n",
+                  path.c_str(), field);
+        return false;
+    }
     CheckpointRecordBytes bytes;
     EncodeCheckpointRecord(data, bytes);
-    const std::string path = GetCheckpointFilename();
     std::string reason = "no documents folder";
     if (path.empty() || !WriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) {
         LogPrintf("ERROR: cannot save the checkpoint '%s' (%s); the previous one is kept\n", path.c_str(),
@@ -280,7 +300,14 @@ bool ReadCheckpointFromDisk(CheckpointSaveData &data) {
                   kCheckpointRecordSize);
         return false;
     }
-    DecodeCheckpointRecord(bytes, data);
+    CheckpointSaveData read;
+    DecodeCheckpointRecord(bytes, read);
+    if (const char *field = NonFiniteField(read)) {
+        SetFileAsideAndSay(path, "the checkpoint", std::string("holds a ") + field + " that is not a finite number",
+                           "it is ignored");
+        return false;
+    }
+    data = read;
     return true;
 }
 

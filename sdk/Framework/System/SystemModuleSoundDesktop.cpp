@@ -1,7 +1,5 @@
 #include "System/SystemModuleSoundDesktop.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -10,7 +8,6 @@
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
 #include "Util/Log.h"
-#include "xo/xoFileSystem.h"
 
 using namespace audiokit;
 
@@ -46,11 +43,6 @@ bool SystemModuleSound::Create() {
     return bool(gSound);
 }
 
-SoundKit::~SoundKit() {
-    // The mixer stops before the memory it reads goes.
-    system.reset();
-    for (auto &m : mappings) munmap(m.first, m.second);
-}
 
 void SoundInstanceDesktop::Stop(bool immediate) {
     if (event) event.Stop(immediate);
@@ -270,28 +262,10 @@ void SystemModuleSoundDesktop::LoadPersistentData() {
     if (!musicEnabled) MuteCategory("music");
 }
 
+// The bank is read into memory whole (banks are small): a mapping of the
+// file would end the game if the file were cut short while it plays.
 void SystemModuleSoundDesktop::MemoryMapSoundBank(const char *bankName) {
-    if (!Kit()) return;
-    // The same guard as every content file; the mapping is made on what it opened.
-    std::string folder = gFile ? gFile->GetBasePath() : std::string();
-    int length = 0;
-    FILE *file = vesk::OpenContentFile(folder.c_str(), bankName, "sound", &length);
-    if (!file) return;
-    void *memory = MAP_FAILED;
-    size_t size = size_t(length);
-    // Read only: the kit never writes to a bank.
-    if (size > 0) memory = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(file), 0);
-    fclose(file);
-    if (memory == MAP_FAILED) {
-        LogPrintf("ERROR: sound bank '%s' %s; its sounds are silent\n", bankName,
-                  size == 0 ? "is empty" : "cannot be mapped");
-        return;
-    }
-    madvise(memory, size, MADV_SEQUENTIAL);
-    if (Kit()->PreloadBank(bankName, memory, size) == kOk)
-        kit->mappings.push_back(std::make_pair(memory, size));
-    else
-        munmap(memory, size);
+    if (Kit()) Kit()->LoadBank(bankName);
 }
 
 void SystemModuleSoundDesktop::LoadSound(const char *name) {

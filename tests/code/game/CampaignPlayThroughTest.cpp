@@ -388,7 +388,7 @@ struct CommandUseEntry {
     CommandUse use;
 };
 
-// Every method of "game" and of the object and widget handles.
+// Every method of "game", of the object and widget handles and of "challenge".
 const CommandUseEntry kCommandUse[] = {
     {"Spawn", kInCampaign},
     {"Get", kInCampaign},
@@ -468,6 +468,7 @@ const CommandUseEntry kCommandUse[] = {
     {"Exists", kInCampaign},
     {"GetName", kInCampaign},  // a boss's entrance, for each of the three bosses
     {"Message", kInCampaign},
+    {"AddChallenge", kElsewhere},  // "challenge" of Challenges.lua, at start
 };
 
 // Lines with an error mark, one per line.

@@ -315,13 +315,20 @@ TEST_F(PlayerWeaponsTest, GivingUpEverythingReleasesTheWeapons) {
     EXPECT_FALSE(game->objects.Get("shotgun"));
 }
 
-TEST_F(PlayerWeaponsTest, AGiftThatIsNoWeaponStaysWithTheManager) {
-    Properties bag;
-    bag.Set("classname", "Dummy");
-    bag.Set("name", "shotgun");
-    player->RecvMessage("GiveWeapon", bag);
-    EXPECT_TRUE(player->weapons.empty());
-    EXPECT_TRUE(game->objects.Get("shotgun"));
+// A gift of another class is not made at all: it would stay in the world,
+// outside every count of what scripts make.
+TEST_F(PlayerWeaponsTest, AGiftThatIsNoWeaponIsNotMade) {
+    for (const char *className : {"Dummy", "Player", ""}) {
+        Properties bag;
+        bag.Set("classname", className);
+        bag.Set("name", "shotgun");
+        player->RecvMessage("GiveWeapon", bag);
+        EXPECT_TRUE(player->weapons.empty()) << className;
+        EXPECT_FALSE(game->objects.Get("shotgun")) << className;
+        EXPECT_NE(Printed().find(std::string("ERROR: GiveWeapon: '") + className + "' is not a weapon's class"),
+                  std::string::npos)
+            << className;
+    }
 
     Properties nameless;
     nameless.Set("classname", "Weapon");

@@ -10,6 +10,8 @@
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
+#include "kit/LogCapture.h"
+#include "kit/TextCount.h"
 
 namespace {
 
@@ -389,6 +391,24 @@ TEST_F(PauseMenuTest, ToggleControlSwapTellsTheLevelsHudScript) {
     EXPECT_EQ(global("SwapCalls"), 2.0f);
     EXPECT_FALSE(Visible("ControlSwap_x_01"));
     EXPECT_FALSE(Ticked("PauseMenu_pframe_bar_04"));
+    EXPECT_FALSE(IsControlToggleEnabled());
+}
+
+// A level in the usual strict mode without the function: looking it up is
+// said once and the toggle still takes.
+TEST_F(PauseMenuTest, AStrictLevelWithoutTheHudFunctionStillTogglesTheSwap) {
+    files.Add("level1.lua", std::string(kPausedLevel) +
+                                "setmetatable(_G, {__index = function(_, k) error('undeclared ' .. k, 2) end})\n");
+    SetControlToggle(false);
+    Play();
+    testkit::LogCapture log;
+    Send("TogglePauseMenu");
+    TapRow("PauseMenu_pframe_bar_04");
+    EXPECT_TRUE(IsControlToggleEnabled());
+    EXPECT_TRUE(Visible("ControlSwap_x_01"));
+    EXPECT_EQ(testkit::CountOf(log.out, "LUA ERROR"), 1) << log.out;
+    EXPECT_NE(log.out.find("reading the global 'ApplyControlSwap': "), std::string::npos) << log.out;
+    TapRow("PauseMenu_pframe_bar_04");
     EXPECT_FALSE(IsControlToggleEnabled());
 }
 
