@@ -19,9 +19,12 @@ const float kSpotReach = 64.0f;
 }  // namespace
 
 Resupply::Resupply(Properties &props)
-    : GameObject(props), amount(0.0f), hasAmount(false), below(1), delaySeconds(kDefaultDelaySeconds),
-      waiting(false), laid(0) {
+    : GameObject(props), otherBelow(0), amount(0.0f), hasAmount(false), below(1),
+      delaySeconds(kDefaultDelaySeconds), waiting(false), laid(0) {
     properties.GetRequired<std::string>("type", kind);
+    properties.Get<std::string>("with", otherKind);
+    float otherMark = 0.0f;
+    if (properties.Get<float>("with_below", otherMark)) otherBelow = ScriptAmountFromNumber(otherMark);
     properties.Get<std::string>("modelname", modelName);
     hasAmount = properties.Get<float>("amount", amount);
     float mark = 1.0f;
@@ -44,6 +47,10 @@ unsigned int Resupply::Holding(const Player &player, const std::string &kind) {
     return held > UINT_MAX ? UINT_MAX : unsigned(held);
 }
 
+bool Resupply::Short(const Player &player) const {
+    return Holding(player, kind) < below && (otherKind.empty() || Holding(player, otherKind) < otherBelow);
+}
+
 bool Resupply::BoxLies() const {
     // Its own, or one of the same kind the level left at the spot.
     for (const auto &entry : gGame->GetObjectManager().objects.pairs) {
@@ -63,7 +70,7 @@ void Resupply::OnFrameTick() {
     const Player *player = dynamic_cast<const Player *>(gGame->GetPlayer().lock().get());
     // Short and with no box in front of him: the wait starts, and a box is
     // laid when it is over if he is short still.
-    const bool wanted = player && !player->dead && !BoxLies() && Holding(*player, kind) < below;
+    const bool wanted = player && !player->dead && !BoxLies() && Short(*player);
     if (!wanted) {
         waiting = false;
         return;

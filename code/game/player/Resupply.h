@@ -10,9 +10,11 @@ class Player;
 // waits for must never leave him with nothing to fight with. Placed where its
 // box is to lie ("tx", "ty", "tz"), it lays a box of its kind ("type":
 // "bullets", "shells", "cells" or "health"; "amount" and "modelname" as a
-// pickup's) whenever the player holds less of that kind than "below" and no
-// box of that kind lies there (its own, or one the level left at the spot),
-// "delay" seconds after he was first seen short.
+// pickup's) whenever the player is short of it and no box of that kind lies
+// there (its own, or one the level left at the spot), "delay" seconds after
+// he was first seen short. Short: he holds less of that kind than "below"
+// and, where "with" names another kind, less of that one than "with_below"
+// too (a player with plenty for his other gun is not short of ammunition).
 // The level script releases it once the fight is over; a box left lying stays.
 class Resupply : public GameObject {
 public:
@@ -25,7 +27,11 @@ public:
     // what his weapons of that kind have loaded.
     static unsigned int Holding(const Player &player, const std::string &kind);
 
+    bool Short(const Player &player) const;
+
     std::string kind;
+    std::string otherKind;
+    unsigned int otherBelow;
     std::string modelName;
     float amount;
     bool hasAmount;

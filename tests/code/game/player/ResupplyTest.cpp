@@ -43,8 +43,12 @@ protected:
     }
 
     boost::shared_ptr<Resupply> Supply(const std::string &name, const std::string &kind, float below,
-                                       float amount = -1.0f) {
+                                       float amount = -1.0f, const std::string &with = "", float withBelow = 0.0f) {
         Properties p;
+        if (!with.empty()) {
+            p.Set("with", with);
+            p.Set<float>("with_below", withBelow);
+        }
         p.Set("classname", "Resupply");
         p.Set("name", name);
         p.Set("type", kind);
@@ -121,7 +125,8 @@ TEST_F(ResupplyTest, ABoxComesBackWhileThePlayerIsShortAndNoneLies) {
 }
 
 // What counts as held of a kind: what is carried and what that kind's
-// weapons have loaded; short only below the mark.
+// weapons have loaded; short only below the mark, and below the other
+// kind's mark too where one is named.
 TEST_F(ResupplyTest, ShortIsWhatIsCarriedAndLoadedOfTheKindBelowTheMark) {
     struct Case {
         const char *name;
@@ -132,17 +137,22 @@ TEST_F(ResupplyTest, ShortIsWhatIsCarriedAndLoadedOfTheKindBelowTheMark) {
         int loaded;
         int health;
         float below;
+        const char *with;
+        float withBelow;
         bool laid;
     } cases[] = {
-        {"nothing at all", "bullets", 0, 0, 0, 0, 100, 50, true},
-        {"carried just under", "bullets", 49, 0, 60, 8, 100, 50, true},
-        {"carried at the mark", "bullets", 50, 0, 0, 0, 100, 50, false},
-        {"loaded counts", "bullets", 10, 40, 0, 0, 100, 50, false},
-        {"the other kind does not count", "shells", 400, 100, 3, 4, 100, 8, true},
-        {"shells loaded and carried", "shells", 0, 0, 4, 4, 100, 8, false},
-        {"first aid when hurt", "health", 0, 0, 0, 0, 30, 40, true},
-        {"first aid when well", "health", 0, 0, 0, 0, 40, 40, false},
-        {"a mark of nothing lays nothing", "bullets", 0, 0, 0, 0, 100, 0, false},
+        {"nothing at all", "bullets", 0, 0, 0, 0, 100, 50, "", 0, true},
+        {"carried just under", "bullets", 49, 0, 60, 8, 100, 50, "", 0, true},
+        {"carried at the mark", "bullets", 50, 0, 0, 0, 100, 50, "", 0, false},
+        {"loaded counts", "bullets", 10, 40, 0, 0, 100, 50, "", 0, false},
+        {"the other kind does not count", "shells", 400, 100, 3, 4, 100, 8, "", 0, true},
+        {"shells loaded and carried", "shells", 0, 0, 4, 4, 100, 8, "", 0, false},
+        {"short of both", "shells", 40, 9, 3, 4, 100, 8, "bullets", 50, true},
+        {"plenty for the other gun", "shells", 300, 0, 0, 0, 100, 8, "bullets", 50, false},
+        {"the other gun's loaded count too", "bullets", 0, 0, 0, 8, 100, 50, "shells", 8, false},
+        {"first aid when hurt", "health", 0, 0, 0, 0, 30, 40, "", 0, true},
+        {"first aid when well", "health", 0, 0, 0, 0, 40, 40, "", 0, false},
+        {"a mark of nothing lays nothing", "bullets", 0, 0, 0, 0, 100, 0, "", 0, false},
     };
     int number = 0;
     for (const Case &c : cases) {
@@ -150,7 +160,7 @@ TEST_F(ResupplyTest, ShortIsWhatIsCarriedAndLoadedOfTheKindBelowTheMark) {
         const std::string name = "supply" + std::to_string(++number);
         Hold(c.bullets, c.belt, c.shells, c.loaded);
         player->health = c.health;
-        boost::shared_ptr<Resupply> supply = Supply(name, c.kind, c.below);
+        boost::shared_ptr<Resupply> supply = Supply(name, c.kind, c.below, -1.0f, c.with, c.withBelow);
         game->Tick(kDelayTicks + 1);
         const bool laid = bool(game->objects.Get(name + "_box_1"));
         EXPECT_EQ(laid, c.laid);
