@@ -478,6 +478,10 @@ BotReport PlayBot(const BotOptions &options) {
         if (options.more) options.more(shell);
     };
     std::unique_ptr<Bot> bot;
+    rec.onGameThread = [&](int pass) {
+        TolvaneGame *game = Game();
+        if (game && options.hands) options.hands->LookOnGameThread(*game, pass);
+    };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         if (!bot) bot.reset(new Bot(options, report, shell));
         bot->Pass(pass);

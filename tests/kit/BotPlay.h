@@ -40,6 +40,8 @@ public:
     virtual const PickupItem *Reach(TolvaneGame &game, int pass, Vector2 &tap) = 0;
     // Whether a grab is shaken off now.
     virtual bool Shakes(const Player &player, int pass) { return true; }
+    // On the game's thread before each pass, where a look may draw.
+    virtual void LookOnGameThread(TolvaneGame &game, int pass) {}
 };
 
 struct BotOptions {

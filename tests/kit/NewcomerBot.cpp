@@ -13,6 +13,7 @@
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "kit/LevelPlay.h"
+#include "kit/ScreenShare.h"
 
 namespace testkit {
 
@@ -40,8 +41,10 @@ const float kWallMargin = 40.0f;
 const float kAimHeadroom = 0.85f;
 // The aim's speed is taken over this many passes.
 const size_t kAimSpan = 10;
-// Pickups are looked at this often, and tapped at most so many times each.
-const int kLookEvery = 5;
+// Pickups are looked at only this near; one that does not show clear is
+// looked at again after a while; each is tapped at most so many times.
+const float kReachDistance = 1200.0f;
+const int kNotClearWait = 20;
 const int kPickupTries = 3;
 
 TolvaneCamera &RailCamera(TolvaneGame &game) { return game.GetClient()->GetRailCamera(); }
@@ -62,8 +65,7 @@ const Monster *MonsterUnderCrosshair(const Player &player) {
 
 }  // namespace
 
-NewcomerHands::NewcomerHands(unsigned int seed, const NewcomerLimits &limits, ScreenSight sight)
-    : mLimits(limits), mSight(std::move(sight)), mRandom(seed) {}
+NewcomerHands::NewcomerHands(unsigned int seed, const NewcomerLimits &limits) : mLimits(limits), mRandom(seed) {}
 
 float NewcomerHands::Uniform(float low, float high) {
     return std::uniform_real_distribution<float>(low, high)(mRandom);
@@ -74,25 +76,16 @@ void NewcomerHands::See(TolvaneGame &game, int pass) {
         // A level loaded again makes its monsters and pickups anew.
         mHistory.clear();
         mFirstShown.clear();
-        mClearSince.clear();
-        mTaps.clear();
+        mPickupLooks.clear();
         mTarget.clear();
         return;
     }
     TrackSections(game, pass);
     Snapshot(game, pass);
-    // Until the pickups are looked at on the game's thread, by where they project.
-    if (!mPixelsLooked && pass >= mNextLook) {
-        LookAtPickups(game, pass, false);
-        mNextLook = pass + kLookEvery;
+    if (const Player *player = ThePlayer(game)) {
+        CountShots(game, *player, pass);
+        if (player->constrictorName.empty()) mGrabbedSince = -1;
     }
-}
-
-void NewcomerHands::LookOnGameThread(TolvaneGame &game, int pass) {
-    if (!mSight || !Playing(game) || pass < mNextLook) return;
-    mPixelsLooked = true;
-    LookAtPickups(game, pass, true);
-    mNextLook = pass + kLookEvery;
 }
 
 void NewcomerHands::TrackSections(TolvaneGame &game, int pass) {
@@ -279,26 +272,53 @@ bool NewcomerHands::Aim(TolvaneGame &game, const Player &player, int pass, Vecto
     return fire;
 }
 
-void NewcomerHands::LookAtPickups(TolvaneGame &game, int pass, bool byPixels) {
+void NewcomerHands::LookOnGameThread(TolvaneGame &game, int pass) {
+    if (!Playing(game)) return;
+    // A pickup near enough to reach for, on the screen as far as its place
+    // tells, is measured in the drawn frame when its next look is due: as it
+    // comes into view, halfway through his moment and at its end while it
+    // shows clear, and again a while later while it does not.
     TolvaneCamera &camera = RailCamera(game);
+    const Vector3 eye = camera.Position();
+    std::vector<GameObject *> due;
     for (const auto &entry : game.GetObjectManager().objects.pairs) {
         PickupItem *item = dynamic_cast<PickupItem *>(entry.second.get());
         if (!item) continue;
         Vector2 at;
-        bool clear = item->drawEnabled && camera.Project(item->transform.position, at) && OnScreen(at);
-        if (clear && byPixels) clear = mSight(game, *item) >= mLimits.pickupClearShare;
-        if (!clear)
-            mClearSince.erase(item->name);
-        else
-            mClearSince.emplace(item->name, pass);
+        const Vector3 d = item->transform.position - eye;
+        const bool inView = item->drawEnabled && camera.Project(item->transform.position, at) && OnScreen(at) &&
+                            d.x * d.x + d.y * d.y + d.z * d.z < kReachDistance * kReachDistance;
+        if (!inView) {
+            mPickupLooks.erase(item->name);
+            continue;
+        }
+        PickupLook &look = mPickupLooks[item->name];
+        if (pass >= look.next) due.push_back(item);
+    }
+    if (due.empty()) return;
+    const std::vector<ScreenShare> shares = Measure(game, due);
+    const int half = (mLimits.pickupSeenPasses + 1) / 2;
+    for (size_t i = 0; i < due.size(); ++i) {
+        PickupLook &look = mPickupLooks[due[i]->name];
+        if (shares[i].share >= mLimits.pickupClearShare) {
+            if (look.clearSince < 0) look.clearSince = pass;
+            look.seenFor = pass - look.clearSince;
+            look.next = pass + std::max(1, std::min(half, mLimits.pickupSeenPasses - look.seenFor));
+            if (look.seenFor >= mLimits.pickupSeenPasses) look.next = pass + half;
+        } else {
+            look.clearSince = -1;
+            look.seenFor = 0;
+            look.next = pass + kNotClearWait;
+        }
     }
 }
 
 const PickupItem *NewcomerHands::ReadyPickup(TolvaneGame &game, int pass, Vector2 &at) {
     TolvaneCamera &camera = RailCamera(game);
-    for (const auto &since : mClearSince) {
-        if (pass - since.second < mLimits.pickupSeenPasses || mTaps[since.first] >= kPickupTries) continue;
-        const PickupItem *item = dynamic_cast<const PickupItem *>(game.GetObjectManager().Get(since.first).get());
+    for (const auto &entry : mPickupLooks) {
+        const PickupLook &look = entry.second;
+        if (look.seenFor < mLimits.pickupSeenPasses || look.taps >= kPickupTries) continue;
+        const PickupItem *item = dynamic_cast<const PickupItem *>(game.GetObjectManager().Get(entry.first).get());
         if (item && item->drawEnabled && camera.Project(item->transform.position, at) && OnScreen(at)) return item;
     }
     return nullptr;
@@ -307,11 +327,15 @@ const PickupItem *NewcomerHands::ReadyPickup(TolvaneGame &game, int pass, Vector
 const PickupItem *NewcomerHands::Reach(TolvaneGame &game, int pass, Vector2 &tap) {
     const PickupItem *item = ReadyPickup(game, pass, tap);
     if (!item) return nullptr;
-    ++mTaps[item->name];
+    PickupLook &look = mPickupLooks[item->name];
+    ++look.taps;
     ++mFigures.pickupTaps;
-    const int seenFor = pass - mClearSince[item->name];
-    if (mFigures.shortestSeenBeforeTap < 0 || seenFor < mFigures.shortestSeenBeforeTap)
-        mFigures.shortestSeenBeforeTap = seenFor;
+    if (mFigures.shortestSeenBeforeTap < 0 || look.seenFor < mFigures.shortestSeenBeforeTap)
+        mFigures.shortestSeenBeforeTap = look.seenFor;
+    // Still there after the tap: he looks at it afresh before he tries again.
+    look.clearSince = -1;
+    look.seenFor = 0;
+    look.next = pass + kNotClearWait;
     return item;
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -34,11 +33,6 @@ struct NewcomerLimits {
     float pickupClearShare = 0.5f;
 };
 
-// How much of a world object the player sees on the drawn screen, clear of
-// the HUD and the gun: a share of what it would cover unoccluded (0 to 1).
-// Called on the game's thread between two passes.
-using ScreenSight = std::function<float(TolvaneGame &game, GameObject &object)>;
-
 // What the newcomer did, to check that he played as one, and how the ride went.
 struct NewcomerFigures {
     int shotsFired = 0, shotsHit = 0, wallShots = 0;
@@ -62,16 +56,15 @@ struct NewcomerFigures {
 
 class NewcomerHands : public BotHands {
 public:
-    // A sight of null judges a pickup by where it projects (until pixels can be counted).
-    NewcomerHands(unsigned int seed, const NewcomerLimits &limits = NewcomerLimits(), ScreenSight sight = nullptr);
+    explicit NewcomerHands(unsigned int seed, const NewcomerLimits &limits = NewcomerLimits());
 
     void See(TolvaneGame &game, int pass) override;
     bool Aim(TolvaneGame &game, const Player &player, int pass, Vector2 &move) override;
     const PickupItem *Reach(TolvaneGame &game, int pass, Vector2 &tap) override;
     bool Shakes(const Player &player, int pass) override;
-    // On the game's thread before a pass: the pickups in view are looked at
-    // every few passes, through the sight.
-    void LookOnGameThread(TolvaneGame &game, int pass);
+    // Every few passes, what shows of the pickups in view, counted in the
+    // drawn frame's pixels (kit/ScreenShare.h).
+    void LookOnGameThread(TolvaneGame &game, int pass) override;
 
     const NewcomerFigures &Figures() const { return mFigures; }
     const NewcomerLimits &Limits() const { return mLimits; }
@@ -88,14 +81,13 @@ private:
     void CountShots(TolvaneGame &game, const Player &player, int pass);
     void TrackAim(TolvaneGame &game, int pass);
     void TrackSections(TolvaneGame &game, int pass);
-    void LookAtPickups(TolvaneGame &game, int pass, bool byPixels);
+
     Intent ChooseIntent();
     // A pickup he has seen clear long enough and may tap, and where it shows.
     const PickupItem *ReadyPickup(TolvaneGame &game, int pass, Vector2 &at);
     float Uniform(float low, float high);
 
     NewcomerLimits mLimits;
-    ScreenSight mSight;
     std::mt19937 mRandom;
     NewcomerFigures mFigures;
     // What showed, pass by pass, for the last reaction's worth of passes.
@@ -112,11 +104,13 @@ private:
     // The crosshair over the last third of a second.
     std::deque<Vector2> mAimTrail;
     int mLastAimPass = -2;
-    // Since when each pickup has shown clear (absent: not now), and the taps on it.
-    std::map<std::string, int> mClearSince;
-    std::map<std::string, int> mTaps;
-    int mNextLook = 0;
-    bool mPixelsLooked = false;
+    // Each pickup in view: since when it has shown clear (-1: it does not),
+    // for how long as last looked at, when it is looked at next, and the taps
+    // on it.
+    struct PickupLook {
+        int clearSince = -1, seenFor = 0, next = 0, taps = 0;
+    };
+    std::map<std::string, PickupLook> mPickupLooks;
     int mGrabbedSince = -1;
     float mCheckpoint = -1.0f;
     std::string mLevel;

@@ -59,18 +59,23 @@ TEST_P(NewcomerPlays, FinishesTheLevelWithinTwiceItsParTime) {
     EXPECT_EQ(testkit::FaultLines(lines, {"code 83"}), "");
     EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; deaths "
                                    << report.deaths << ", left alive: " << report.aliveAtEnd;
-    // Every stretch from where the ride began.
+    // Every stretch from where the ride began, and the whole ride, deaths
+    // and all; the passes before (a level's start set down at a checkpoint)
+    // are not his.
     std::string stretches;
     bool begun = false;
+    int ridden = 0;
     for (const testkit::NewcomerFigures::Section &s : f.sections) {
         begun = begun || s.from == ride.checkpoint;
         if (!begun) continue;
         const int seconds = (s.lastPass - s.firstPass) / kPassesPerSecond;
+        ridden += s.lastPass - s.firstPass;
         stretches += " " + std::to_string(s.from) + ":" + std::to_string(seconds) + "s";
         EXPECT_TRUE(s.finished) << "the stretch from " << s.from << " never ended";
         EXPECT_LE(seconds, 2 * ride.parSeconds) << "the stretch from " << s.from;
     }
     EXPECT_TRUE(begun) << "the ride never began at " << ride.checkpoint;
+    EXPECT_LE(ridden / kPassesPerSecond, 2 * ride.parSeconds);
 
     // He played as a newcomer does (past level2's last checkpoint nothing is left to shoot).
     EXPECT_LE(f.shotsHit, f.shotsFired * limits.hitShare);
@@ -79,11 +84,11 @@ TEST_P(NewcomerPlays, FinishesTheLevelWithinTwiceItsParTime) {
     if (f.quickestReaction >= 0) EXPECT_GE(f.quickestReaction, limits.reactionPasses);
     if (f.shortestSeenBeforeTap >= 0) EXPECT_GE(f.shortestSeenBeforeTap, limits.pickupSeenPasses);
 
-    std::printf("newcomer %s from %s: %s; deaths %d, lowest health %d; stretches%s; %d of %d shots hit, %d at the "
-                "walls; aim at most %.0f points a second; %d pickup taps, items %d / %d\n",
+    std::printf("newcomer %s from %s: %s in %ds (par %ds); deaths %d, lowest health %d; stretches%s; %d of %d shots "
+                "hit, %d at the walls; aim at most %.0f points a second; %d pickup taps, items %d / %d\n",
                 ride.level, ride.checkpoint == 0 ? "the start" : ("checkpoint " + std::to_string(ride.checkpoint)).c_str(),
-                report.statsPass >= 0 ? "finished" : "not finished", report.deaths, report.lowestHealth,
-                stretches.c_str(), f.shotsHit, f.shotsFired, f.wallShots, double(f.fastestAim), f.pickupTaps,
+                report.statsPass >= 0 ? "finished" : "not finished", ridden / kPassesPerSecond, ride.parSeconds,
+                report.deaths, report.lowestHealth, stretches.c_str(), f.shotsHit, f.shotsFired, f.wallShots, double(f.fastestAim), f.pickupTaps,
                 report.itemsTaken, report.itemsTotal);
     std::fflush(stdout);
 }
