@@ -3,8 +3,9 @@
 // reacts late, misses half his shots and more and sprays the walls, and
 // takes only the pickups he has seen clear of the HUD for a moment. Each ride
 // reaches the statistics screen, every stretch of it (to the next checkpoint
-// or the end) within twice the level's par time, deaths and all: no fight the
-// ride waits for leaves him without a way to win it.
+// or the end) and the whole ride within twice the level's par time, deaths
+// and all: no fight the ride waits for leaves him without a way to win it.
+// Nothing reaches him from out of his sight either.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -57,6 +58,7 @@ TEST_P(NewcomerPlays, FinishesTheLevelWithinTwiceItsParTime) {
     const testkit::NewcomerLimits &limits = hands->Limits();
 
     EXPECT_EQ(testkit::FaultLines(lines, {"code 83"}), "");
+    testkit::ExpectNothingFromOutOfSight(report);
     EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; deaths "
                                    << report.deaths << ", left alive: " << report.aliveAtEnd;
     // Every stretch from where the ride began, and the whole ride, deaths
