@@ -41,19 +41,20 @@ local function Zodev(name, x, z, extra)
 end
 
 -- The two summoners: each its nodes, the stop where the ride waits for it,
--- where the supplies lie while it waits, and what it has called up (for the
--- stand-down once the ride is past).
+-- where the supplies lie while it waits (its fireballs wear a player down:
+-- first aid too, the casting floor's where its own lies), and what it has
+-- called up (for the stand-down once the ride is past).
 local Summoners = {
 	cast = { name = "zazuvera_cast", stop = -2500, health = 200, children = 3, fireball = 6,
 	         nodes = { { x = 160, z = -1700 }, { x = -160, z = -1900 }, { x = 112, z = -2150 } },
 	         ambush = { { x = -170, z = -2180 }, { x = 10, z = -2140 } },
-	         supplies = { bullets = { -20, 0, -2220 }, shells = { -150, 0, -2220 } },
+	         supplies = { bullets = { -20, 0, -2220 }, shells = { -150, 0, -2220 }, health = { -72, 0, -2200 } },
 	         summoned = 0, down = false, waiting = false },
 	press = { name = "zazuvera_press", stop = 3300, health = 300, children = 4, fireball = 8,
 	          nodes = { { x = 176, z = 3850 }, { x = -176, z = 4050 }, { x = 0, z = 4300 } },
 	          ambush = { { x = -200, z = 3620 }, { x = 10, z = 3600 }, { x = -120, z = 3700 },
 	                     { x = 40, z = 3760, grabby = true } },
-	          supplies = { bullets = { -40, 0, 3600 }, shells = { -160, 0, 3600 } },
+	          supplies = { bullets = { -40, 0, 3600 }, shells = { -160, 0, 3600 }, health = { -100, 0, 3680 } },
 	          summoned = 0, down = false, waiting = false },
 }
 
