@@ -22,8 +22,6 @@ class TolvaneGame;
 
 namespace testkit {
 
-struct BotReport;
-
 // Another player's hands on the same keys and mouse: how he aims, when he
 // fires, what he reaches for and how soon he shakes a grab off. The bot asks
 // them instead of its own sure hands, and goes on doing the rest itself
