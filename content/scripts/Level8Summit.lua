@@ -6,8 +6,8 @@
 --   the altar           the ride stops and the BossZodev rises far ahead,
 --                       its health on the boss meter; it swings, backs
 --                       off, roars and leaps (dodge!) until it falls.
---                       While it fights, ammunition (and every other time
---                       first aid) is left within reach of the camera.
+--                       While it fights, what the player runs short of
+--                       (ammunition, first aid) comes back within reach.
 --   its fall            the level script's Level8_BossDown
 
 -- A demon about 83 units tall standing on the summit.
@@ -31,26 +31,12 @@ function Level8_BossAppear()
 	Level_BossEntrance(boss)
 	game:Spawn({ classname = "ScriptRelay", name = "r_l8_boss_down", func = "Level8_BossFalls", count = 1,
 	             object1 = "l8_boss", event1 = "Dying" })
-	game:Spawn({ classname = "Alarm", name = "a_l8_resupply", func = "Level8_Resupply", secs = 9, count = 12 })
-end
-
-local resupplies = 0
-local bossFallen = false
-
--- Alternating sides, ammunition each time and first aid every other time.
-function Level8_Resupply()
-	if bossFallen then return end
-	resupplies = resupplies + 1
-	local side = resupplies % 2 == 0 and -1 or 1
-	local y = Level8Ground.summit + 9.6
-	Hud_Pickup("pickup_l8_boss_bullets_" .. resupplies, "bullets", 100, side * 72, y, 2176)
-	if resupplies % 2 == 0 then
-		Hud_Pickup("pickup_l8_boss_health_" .. resupplies, "health", nil, -side * 56, y, 2144)
-	end
+	local y = Level8Ground.summit
+	Level_HoldSupplies("l8_boss", { bullets = { 72, y, 2176 }, shells = { -72, y, 2176 }, health = { 0, y, 2144 } })
 end
 
 function Level8_BossFalls()
-	bossFallen = true
+	Level_HoldSuppliesOver("l8_boss")
 	Level_StandDown({ "l8_zodev_1", "l8_zodev_2" })
 	Level8_BossDown()
 end

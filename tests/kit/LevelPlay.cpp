@@ -13,6 +13,7 @@
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/challenge/ChallengeRecord.h"
+#include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
@@ -138,14 +139,22 @@ BotReport PlayBotFromEmptyCheckpoint(const std::string &level, int checkpoint, c
     options.level = level;
     options.dodge = false;
     options.passes = passes;
+    return PlayBotFromEmptyCheckpoint(
+        options, checkpoint, [&](TolvaneCamera &camera) { camera.JumpToNearestPoint(at); }, lines);
+}
+
+BotReport PlayBotFromEmptyCheckpoint(BotOptions options, int checkpoint,
+                                     const std::function<void(TolvaneCamera &)> &place, std::string &lines) {
     // The level runs from a few passes after its loading screen's tap.
     const int save = kStartLevelTapPass + 10;
+    const std::function<void(ShellHeadless &)> more = options.more;
     options.more = [&](ShellHeadless &shell) {
+        if (more) more(shell);
         shell.AddCall(save, [&] {
             TolvaneGame *game = Game();
             Player *player = game ? ThePlayer(*game) : nullptr;
             if (!player) return;
-            game->GetClient()->GetRailCamera().JumpToNearestPoint(at);
+            place(game->GetClient()->GetRailCamera());
             game->SetLevelCheckpoint(float(checkpoint));
             for (AmmoType kind : {Shells, Bullets, Cells}) player->SetAmmoCountForType(kind, 0);
             for (unsigned int slot = 0; slot < 3; ++slot) player->SetWeaponMagazineCount(slot, 0);
