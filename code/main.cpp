@@ -88,6 +88,12 @@ int main(int argc, char **argv) {
     // under a live one is never returned: the process grew a step with each
     // load over a long session. A fixed threshold maps and unmaps them.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Fixing that threshold also fixes the one for giving the heap's free top
+    // back at the same 128 KB: the graphics driver's per-frame buffers then
+    // returned the heap's top to the system and took it again every frame.
+    // A few megabytes of slack keep the frame free of that; the big blocks
+    // are mapped on their own, so the heap still does not grow over a session.
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
     // Before SDL starts, so that its own handlers stay out of the way.
     InstallShellTerminationSignals();
     // Scripts stop at once when told to end, whatever they are doing.
