@@ -38,9 +38,9 @@ public:
     // start of the next: a frame that costs long to show (a large window)
     // cannot take over the load.
     static constexpr double kFrameGapMs = 100.0;
-    // The most steps one frame catches up on; past that the line goes on
-    // from where it is (after a long stall or between loads).
-    static constexpr uint32_t kMaxCatchUpSteps = 30;
+    // The most steps one frame catches up on (half a second); past that the
+    // line goes on from where it is (after a long stall or between loads).
+    static constexpr uint32_t kMaxCatchUpSteps = 15;
     // A tap is taken only after more ticks than this since the load ended,
     // so that the touch that may still be down from before does not count.
     static constexpr uint32_t kTapIgnoreTicks = 4;

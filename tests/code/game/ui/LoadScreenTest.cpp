@@ -313,7 +313,7 @@ TEST_F(LoadScreenTest, MainMenuLoadShowsLoadingFramesAndNeverThePrompt) {
     Init();
     screen->Enable(true);
     host->OnCreateResource();  // before the new level is built
-    clock.StepMs(40);
+    clock.StepMs(120);  // past the least gap between two loading frames
     host->OnCreateResource();  // a resource the level script caches
     EXPECT_EQ(2, counting->presents);
     // "mainmenu" starts at once: the start switches the screen off.
