@@ -8,8 +8,9 @@
 # included) and of the display server, and counts the frames the window
 # shows. Prints cores (processor seconds per second) and frames per second.
 # Before that it prints the time from the game's start to the main menu at
-# rest: the last frame before the game stops drawing (it draws a still
-# picture for a second, then only once a second), on the real clock.
+# rest, on the real clock: the last frame before the game stops drawing, and
+# a second less, when its picture became still (a still picture is drawn
+# for a second before the game stops, then once a second).
 #   bash tools/cpu.sh [--game PATH] [--size WxH] [--start-only] [SECONDS]
 # --game times another build of the game (for a side-by-side run);
 # --start-only measures the start to the menu and ends there.
@@ -129,7 +130,7 @@ wait_line() {
 
 rest=$(wait_rest "$started" 300)
 awk -v s="$started" -v r="$rest" -v w="$width" -v h="$height" \
-  'BEGIN { printf "cpu: start to menu at rest %.2f s (%d x %d)\n", r - s, w, h }'
+  'BEGIN { printf "cpu: start to menu at rest %.2f s, its picture still from %.2f s (%d x %d)\n", r - s, r - s - 1, w, h }'
 [ $start_only -eq 1 ] && exit 0
 
 # A point of the 480 x 320 screen, in the window: the picture is scaled to fit
