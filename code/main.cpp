@@ -91,9 +91,10 @@ int main(int argc, char **argv) {
     // Fixing that threshold also fixes the one for giving the heap's free top
     // back at the same 128 KB: the graphics driver's per-frame buffers then
     // returned the heap's top to the system and took it again every frame.
-    // A few megabytes of slack keep the frame free of that; the big blocks
-    // are mapped on their own, so the heap still does not grow over a session.
-    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+    // A few megabytes of slack keep the frame free of that (at 1920 x 1080
+    // too), while each heap keeps little it does not use; the big blocks are
+    // mapped on their own, so the heap still does not grow over a session.
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
     // Before SDL starts, so that its own handlers stay out of the way.
     InstallShellTerminationSignals();
     // Scripts stop at once when told to end, whatever they are doing.
