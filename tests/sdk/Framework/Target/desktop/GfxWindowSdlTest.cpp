@@ -47,7 +47,7 @@ TEST(GfxWindowSdl, DriversThatShowNothingAreRefusedUnlessAskedFor) {
 namespace {
 
 // The colour the display holds at the middle of the window, read back from
-// the display's side (the root window, which a window covers when shown).
+// the display's side (the root window, which a window on top covers).
 unsigned long DisplayedMiddle(SDL_Window *window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -83,6 +83,9 @@ TEST(GfxWindowSdl, APresentedFrameReachesTheDisplayThroughEitherKindOfContext) {
         GfxWindowSdl window;
         window.preferGlx = glx;
         ASSERT_TRUE(window.Open("test", 480, 320));
+        // Clear of the middle of the screen, where the window test of the
+        // shell opens its window on the same display.
+        SDL_SetWindowPosition(window.Window(), 0, 0);
         ASSERT_TRUE(window.CreateMainContext());
         EXPECT_EQ(glx, window.ContextsThroughGlx());
         window.MainContextDone();
@@ -97,6 +100,7 @@ TEST(GfxWindowSdl, APresentedFrameReachesTheDisplayThroughEitherKindOfContext) {
             glClearColor(colour[0], colour[1], colour[2], 1);
             unsigned long shown = 0;
             for (int i = 0; i < 100 && shown != PackedRgb(colour); ++i) {
+                SDL_RaiseWindow(window.Window());
                 SDL_PumpEvents();
                 glClear(GL_COLOR_BUFFER_BIT);
                 window.Present(frame, -90);
