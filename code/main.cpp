@@ -1,6 +1,8 @@
 #include <malloc.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -74,6 +76,13 @@ int RunWindow() {
         delegate.ReleaseServices();
     }
     shell.Close();
+    // A display that went away leaves its connections unusable, and the
+    // graphics library's own clean-up at the process's end would wait on one
+    // of them for good. The game has ended and saved as on a close: end here.
+    if (GfxWindowSdl::DisplayLost()) {
+        fflush(nullptr);
+        _exit(status);
+    }
     return status;
 }
 
