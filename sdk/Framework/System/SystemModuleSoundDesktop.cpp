@@ -91,7 +91,12 @@ Event SystemModuleSoundDesktop::GetEvent(const char *name) {
     Event event;
     Result result = Kit()->GetEvent(eventPath.c_str(), 0, event);
     if (result == kOk && event) return event;
-    SoundPrint("ERROR: Failed to get event '%s' with code %i\n", name, int(result));
+    // Every instance of the event already sounding is normal play (a burst
+    // of the same sound), not a fault: the trace alone says so.
+    if (result == kErrEventNoInstance)
+        SoundPrint("Event '%s' is at its instance limit (code %i); not started\n", name, int(result));
+    else
+        SoundPrint("ERROR: Failed to get event '%s' with code %i\n", name, int(result));
     // Whatever the code, the caller gets no event to start.
     return Event();
 }

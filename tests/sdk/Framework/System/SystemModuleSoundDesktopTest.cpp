@@ -14,6 +14,7 @@
 #include "kit/MemoryFiles.h"
 #include "kit/SoundFiles.h"
 #include "kit/TempDir.h"
+#include "Util/Log.h"
 
 using namespace audiokit;
 
@@ -86,6 +87,23 @@ TEST_F(SoundModuleTest, NamesArePlayedBelowTheProject) {
     EXPECT_TRUE(sound->PlaySoundEx("")->IsFinished());
     EXPECT_TRUE(sound->PlaySoundEx(nullptr, Vector3())->IsFinished());
     EXPECT_EQ("", debug.Prints());
+}
+
+TEST_F(SoundModuleTest, AnEventAtItsInstanceLimitIsNoFault) {
+    Make();
+    // Every instance of the shot sounding: one more is a burst of play, not
+    // a fault, so only the trace hears of it.
+    for (uint32_t i = 0; i < EventSystem::kInstancesPerEvent; ++i)
+        EXPECT_FALSE(sound->PlaySoundEx("Weapons/Shot", Vector3())->IsFinished()) << "shot " << i;
+    EXPECT_EQ("", debug.Prints());
+    EXPECT_TRUE(sound->PlaySoundEx("Weapons/Shot", Vector3())->IsFinished());
+    const std::string line = debug.Prints();
+    EXPECT_EQ("Event 'Weapons/Shot' is at its instance limit (code 83); not started\n", line);
+    // A trace line, so with the trace off (as a player runs) it is not printed.
+    EXPECT_FALSE(LogLineReportsFault(line.c_str()));
+    // Once one has finished the event starts again.
+    Render(4410 + 100);
+    EXPECT_FALSE(sound->PlaySoundEx("Weapons/Shot", Vector3())->IsFinished());
 }
 
 TEST_F(SoundModuleTest, BeforeTheProjectIsLoadedNothingIsFound) {
