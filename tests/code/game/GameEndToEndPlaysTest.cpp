@@ -231,7 +231,7 @@ std::vector<Play> Plays() {
          {{280, "level2_maggot"},
           {372, "level2_wisp_close"},
           {400, "level2_wisp_down"},
-          {660, "level2_zguard_warning"},
+          {657, "level2_zguard_warning"},
           {702, "level2_zguard_firing"},
           {745, "level2_zguard_running"}},
          746,
