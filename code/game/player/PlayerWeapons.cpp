@@ -238,7 +238,7 @@ void Player::SetWeaponsEnabled(bool enabled, bool exceptNova) {
     for (const boost::shared_ptr<Weapon> &weapon : weapons) {
         if (weapon && !(exceptNova && weapon->isNova)) weapon->shootingEnabled = false;
     }
-    if (currentWeapon && !(exceptNova && currentWeapon->isNova)) currentWeapon->OnCancelFire();
+    if (currentWeapon && !(exceptNova && currentWeapon->isNova)) currentWeapon->OnShootingDisabled();
 }
 
 void SaveInventory(PlayerInventory &inventory, const Player *player) {

@@ -84,6 +84,9 @@ public:
     void OnStartFire();
     void OnStopFire();
     void OnCancelFire();
+    // Shooting taken away (cover, a grab, a script) ends a spell of fire at
+    // once and quietly: the player did nothing wrong by holding fire.
+    void OnShootingDisabled();
     void OnReload() { OnReloadInternal(true); }
     // Only a reload the player asked for sounds its refusal.
     void OnReloadInternal(bool userRequested);
