@@ -170,6 +170,8 @@ public:
     int GetIndexForWeapon(const std::string &name) const;
     bool DoesHaveWeapon(const std::string &name) const;
     int GetNumWeaponsCanUse() const;
+    // A weapon other than the one in hand has enough ammunition to fire.
+    bool CanChangeToAnotherWeapon() const;
     // A weapon ran dry: the next usable one, searching backward from it.
     void CycleToNextAvailableWeapon();
     int GetWeaponMagazineCount(unsigned int slot) const;

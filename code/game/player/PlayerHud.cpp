@@ -45,6 +45,10 @@ void Player::UpdateWeaponUI() {
         SetElementVisible(widgets[kWidgetAmmo], false);
         return;
     }
+    // Lit whenever the press would change weapon: another weapon can fire,
+    // whatever the one in hand holds. Ammunition taken for another weapon
+    // changes this without touching the one in hand, so it is asked each time.
+    currentWeapon->SetSwitchWeaponButtonDim(!CanChangeToAnotherWeapon());
     if (!currentWeapon->ammoDisplayDirty) return;
     currentWeapon->ammoDisplayDirty = false;
     SetElementVisible(widgets[kWidgetAmmo], true);
@@ -69,7 +73,6 @@ void Player::UpdateWeaponUI() {
             currentWeapon->magazineCount < currentWeapon->ammoPerShot && currentWeapon->magazineSize != 0;
         SetPanelColor(*panel, cannotFire ? kRed : kTeal);
     }
-    currentWeapon->SetSwitchWeaponButtonDim(GetNumWeaponsCanUse() < 2);
 }
 
 void Player::DimFireButton(bool dim) {

@@ -158,6 +158,12 @@ int Player::GetNumWeaponsCanUse() const {
     return usable;
 }
 
+bool Player::CanChangeToAnotherWeapon() const {
+    for (const boost::shared_ptr<Weapon> &weapon : weapons)
+        if (weapon && weapon.get() != currentWeapon && weapon->HasEnoughAmmoToUse()) return true;
+    return false;
+}
+
 int Player::GetWeaponMagazineCount(unsigned int slot) const {
     if (slot >= weapons.size() || !weapons[slot]) return 0;
     return weapons[slot]->magazineCount;
