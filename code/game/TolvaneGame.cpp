@@ -266,12 +266,14 @@ void TolvaneGame::OnDraw() {
     DrawIfAlive(dialogueRoot, true);
     letterBox.DrawAfterDialog();
     DrawIfAlive(frameRateLabel, false);
-    // A cinematic shows neither the HUD nor the crosshair.
+    // A cinematic shows neither the HUD nor the crosshair. The player's HUD
+    // goes over the reticles, which lie over the flash.
     if (!letterBox.IsEnabled()) {
         static const std::string drawUI("DrawUIElements");
         static const std::string drawReticle("DrawReticle");
         SendEvent(drawUI);
         SendEvent(drawReticle);
+        if (boost::shared_ptr<Player> hud = boost::dynamic_pointer_cast<Player>(player.lock())) hud->DrawHud();
     }
     DrawIfAlive(centerPrintElements, true);
     menus.GetPlayerUI().Draw();

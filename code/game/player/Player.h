@@ -90,8 +90,11 @@ public:
     // Game events.
     void OnEnterLevel(Properties &payload);
     void OnDrawReticle(Properties &payload);
-    // The flash, then the HUD tree unless paused.
+    // The flash, under the reticles.
     void OnDrawUIElements(Properties &payload);
+    // The HUD tree unless paused. The game draws it after the reticles, so a
+    // crosshair never lies over a message, a prompt or a button.
+    void DrawHud();
 
     // The HUD.
     void UpdateHealthUI();

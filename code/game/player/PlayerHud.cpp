@@ -85,9 +85,10 @@ void Player::DimEvadeButton(bool dim) {
     SetElementDim(widgets[kWidgetEvade2], dim);
 }
 
-void Player::OnDrawUIElements(Properties &) {
-    // The flash shows over a paused game too; the HUD does not.
-    flashFader.Draw();
+// The flash shows over a paused game too; the HUD does not.
+void Player::OnDrawUIElements(Properties &) { flashFader.Draw(); }
+
+void Player::DrawHud() {
     GameStateHooks *hooks = CurrentGameStateHooks();
     if (hooks && hooks->IsPaused()) return;
     if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock()) {

@@ -316,6 +316,7 @@ TEST_F(PlayerHudTest, WhilePausedTheFlashDrawsAndTheHudDoesNot) {
         gGfx->FrameBegin();
         OrthoBegin();
         SendGameEvent("DrawUIElements", none);
+        player->DrawHud();
         OrthoEnd();
         // The red flash covers the screen either way.
         EXPECT_GT((FramePixel(160, 240) >> 24) & 0xff, 100u);
