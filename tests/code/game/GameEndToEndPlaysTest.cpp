@@ -411,6 +411,17 @@ std::vector<Play> Plays() {
              EXPECT_FALSE(IsHelpTextEnabled());
              UserDefaults::Standard().Open(std::string());
          }},
+        // A challenge ("Untouched", the list's third) from the front end:
+        // its targets stand at the top left while it runs, and step aside
+        // while the pause window is open rather than show through it.
+        {"Level1_AChallengesTargetsStepAsideForThePauseMenu",
+         "",
+         {{40, 96, 234}, {60, 320, 191}, {80, 388, 267}, {150, 240, 160}, {300, 456, 24}},
+         {{290, "challenge_running"}, {310, "challenge_paused"}},
+         311,
+         false,
+         nullptr,
+         nullptr},
     };
 }
 

@@ -22,6 +22,7 @@ const char *const kPausedLevel =
     "  game:CacheMaterial({ classname = 'MaterialBlank', name = 'skydome_mars' })\n"
     "  Pause_CacheWidgets()\n"
     "  game:CacheUI({ classname = 'UIElement', name = 'PlayerMain', x = 0, y = 0, w = 480, h = 320 })\n"
+    "  game:CacheUI({ classname = 'UIElement', name = 'ChallengeInfo', x = 8, y = 48, w = 220, h = 120 })\n"
     "  CacheCommonWidgets({})\n"
     "end\n"
     "function LevelMain()\n"
@@ -152,6 +153,40 @@ TEST_F(PauseMenuTest, ToggleResumeAndCalibrateInvertTheMenuAndThePause) {
     Send("TogglePauseMenu");
     EXPECT_TRUE(Visible("PauseMenu"));
     EXPECT_FALSE(game->IsPaused());
+}
+
+// A running challenge's targets stand at the top left, where the open
+// window would show them through itself and across its frame: they step
+// aside while it is open and come back with play.
+TEST_F(PauseMenuTest, AChallengesTargetsStepAsideWhileTheWindowIsOpen) {
+    files.Add("Challenges.lua",
+              "challenge:AddChallenge({ title = 'C', description = 'D', thumbnailmat = 'mmui_thumbnail_lvl_01',\n"
+              "  level = 'level1', skylevel = 'skydome_mars', difficulty = 'cadet', checkpointA = 2, EnterLevel = 'E',\n"
+              "  IsChallengeFailed = function() return false end, IsWonAtEndOfLevel = function() return true end,\n"
+              "  MakeSubtitle = function() return 'ok' end })\n");
+    Restart();
+    LoadFrontEnd();
+    if (!Visible("ChallengesMenu")) Touch("MainMenu_button_challenge_01");
+    Touch("bar_CH_01");
+    Send("OnChallengeDetailsPlay");
+    for (int i = 0; i < 300 && game->IsChallengeLoadPending(); ++i) game->Tick();
+    ASSERT_TRUE(game->IsChallengeActive());
+    ASSERT_EQ(game->GetLevelName(), "level1");
+    game->StartLevel();
+    EXPECT_TRUE(Visible("ChallengeInfo"));
+    Send("TogglePauseMenu");
+    ASSERT_TRUE(Visible("PauseMenu"));
+    EXPECT_FALSE(Visible("ChallengeInfo"));
+    Send("OnClickPause_Resume");
+    EXPECT_TRUE(Visible("ChallengeInfo"));
+
+    // Without a challenge they stay hidden either way.
+    Play();
+    EXPECT_FALSE(game->IsChallengeActive());
+    EXPECT_FALSE(Visible("ChallengeInfo"));
+    Send("TogglePauseMenu");
+    Send("OnClickPause_Resume");
+    EXPECT_FALSE(Visible("ChallengeInfo"));
 }
 
 TEST_F(PauseMenuTest, WhilePausedOnlyTheMenuAndTheFadeTick) {
