@@ -409,6 +409,13 @@ HudKeyScene TolvaneGame::KeyScene() const {
 }
 
 void TolvaneGame::OnKey(int key, bool down) {
+    // In a cinematic the HUD takes no keys, but Escape still pauses: the
+    // caption holds under the window and goes on after Resume.
+    if (DesktopKey(key) == kKeyEscape && down && !paused && (cinematicRunning || letterBox.IsEnabled()) &&
+        levelName != "mainmenu") {
+        PauseUnderWindow();
+        return;
+    }
     // A key let go off the HUD is a tap there, as a finger's lift is.
     if (hudKeys.Key(DesktopKey(key), down, KeyScene())) {
         static const std::string tap("Tap");
@@ -417,11 +424,18 @@ void TolvaneGame::OnKey(int key, bool down) {
 }
 
 void TolvaneGame::OnLock() {
-    if (paused || levelName == "mainmenu" || cinematicRunning) return;
+    // A caption under way pauses too: it holds under the window rather than
+    // run on, unseen, while the player is away.
+    if (paused || levelName == "mainmenu") return;
     fader.ForceFinish();
+    PauseUnderWindow();
+}
+
+void TolvaneGame::PauseUnderWindow() {
     // Only play under the main HUD pauses; elsewhere the game keeps running.
+    // Without its window a pause would have nothing to resume from.
     boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
-    if (!current || current->GetUIName() != "PlayerMain") return;
+    if (!current || current->GetUIName() != "PlayerMain" || !menus.GetPauseMenu().pauseMenu.lock()) return;
     menus.GetPauseMenu().SetPauseMenuVisible(true);
     Pause(true);
 }

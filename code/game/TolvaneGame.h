@@ -244,6 +244,9 @@ public:
     void DoCheatForMultiTouchCount(int) {}
 
 private:
+    // Opens the pause window over play under the main HUD and pauses.
+    void PauseUnderWindow();
+
     boost::shared_ptr<TolvaneGameLevel> level;
     std::string levelName;
     std::string skyName;
