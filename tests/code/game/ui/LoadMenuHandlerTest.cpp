@@ -91,7 +91,7 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
         int index;
         const char *sky;
     };
-    const Case cases[] = {{4, "skydome_hell"}, {2, ""}, {7, "skydome_mars"}};
+    const Case cases[] = {{4, "skydome_hell"}, {2, ""}, {7, "skydome_night"}};
     // A record at veteran for level4 unlocks level5 and shows its texts.
     SaveRecord("level4", "veteran", 1234);
     YouAreADirtyCheater();
