@@ -34,7 +34,7 @@ function LevelInit()
 	-- Night over the mountain: its red dust hangs as a dark violet haze that
 	-- hides the far rock before the view's end, the colour of the night
 	-- sky's low glow.
-	game:SetFogParameters({ r = 0.19, g = 0.08, b = 0.16, a = 1, fogstart = 500, fogend = 1800 })
+	game:SetFogParameters({ r = 0.19, g = 0.08, b = 0.16, a = 1, fogstart = 800, fogend = 2000 })
 end
 
 function LevelMain()
