@@ -22,6 +22,7 @@
 #include "code/game/level/OrthoPass.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/TolvaneApplication.h"
 #include "code/game/ui/CharacterPane.h"
@@ -231,6 +232,9 @@ void TolvaneGame::OnTick() {
 
 void TolvaneGame::TickPaused() {
     menus.GetPauseMenu().Tick();
+    // The calibration tutorial holds the game and asks for an aim: the aim
+    // follows the keys and the mouse meanwhile.
+    if (menus.GetPlayerUI().IsTutorialShown()) client.TickAim();
     // A fade that leads into a load runs on while the game is paused.
     if (levelLoadPending || checkpointLoadPending || challengeLoadPending) fader.Tick();
 }
@@ -277,6 +281,7 @@ void TolvaneGame::OnDraw() {
     }
     DrawIfAlive(centerPrintElements, true);
     menus.GetPlayerUI().Draw();
+    DrawTutorialCrosshair();
     menus.GetPauseMenu().Draw();
     menus.GetDebugMenu().Draw();
     fader.Draw();
@@ -284,12 +289,20 @@ void TolvaneGame::OnDraw() {
     OrthoEnd();
 }
 
+// Over the calibration tutorial, where the aim is: the panel asks for an aim.
+void TolvaneGame::DrawTutorialCrosshair() {
+    if (letterBox.IsEnabled() || !menus.GetPlayerUI().IsTutorialShown()) return;
+    boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
+    if (Weapon *weapon = current ? current->GetCurrentWeapon() : nullptr) weapon->DrawCrosshairAt(client.aimPoint);
+}
+
 bool TolvaneGame::IsStill() const {
     if (levelLoadPending || challengeLoadPending || checkpointLoadPending || challengeStartPending || fader.active ||
         loadScreen.enabled || playerDied)
         return false;
-    // Paused, the world and its widgets stand; only the pause menu answers input.
-    if (paused) return true;
+    // Paused, the world and its widgets stand; only the pause menu answers
+    // input, and the aim under the calibration tutorial moves.
+    if (paused) return !menus.GetPlayerUI().IsTutorialShown();
     return CoversScreen(dialogueRoot) && !Moves(dialogueRoot) && !Moves(centerPrintElements) && !Moves(frameRateLabel);
 }
 

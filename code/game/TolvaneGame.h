@@ -246,6 +246,7 @@ public:
 private:
     // Opens the pause window over play under the main HUD and pauses.
     void PauseUnderWindow();
+    void DrawTutorialCrosshair();
 
     boost::shared_ptr<TolvaneGameLevel> level;
     std::string levelName;

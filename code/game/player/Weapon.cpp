@@ -224,6 +224,11 @@ void Weapon::OnDrawUI() {
     if (interfaceWidget) interfaceWidget->Draw();
 }
 
+void Weapon::DrawCrosshairAt(const Vector2 &p) {
+    crosshair->SetPos(p);
+    crosshair->Draw();
+}
+
 void Weapon::OnDrawReticle(Properties &) {
     if (!active || !visible || GamePaused()) return;
     crosshair->Draw();

@@ -48,6 +48,9 @@ public:
     // The player's touches on the weapon's own button.
     void HitTestUI(UIClickData &points);
     void SetSwitchWeaponButtonDim(bool dim);
+    // The crosshair at a screen point, whatever the game's state (the
+    // calibration tutorial shows it over a held game).
+    void DrawCrosshairAt(const Vector2 &p);
     void UpdateWeaponUI() { ammoDisplayDirty = true; }
 
     const Vector2 &GetCrosshairPos() const;

@@ -140,7 +140,7 @@ int BossMeterFill(const HeadlessFrame &frame) {
 
 // "level2" opens with the calibration tutorial over a held game; a player
 // taps its Continue as it shows, which holds the level for kTutorialPasses.
-const testkit::Press kContinueTutorial = {74, 304, 200};
+const testkit::Press kContinueTutorial = {74, 304, 118};
 const int kTutorialPasses = 3;
 
 // A level2 play recorded without the tutorial: its Continue tapped, and
