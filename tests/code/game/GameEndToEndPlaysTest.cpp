@@ -411,6 +411,22 @@ std::vector<Play> Plays() {
              EXPECT_FALSE(IsHelpTextEnabled());
              UserDefaults::Standard().Open(std::string());
          }},
+        // The crosshair taken down to the bottom of the view with the aim
+        // key: the gun dips at the bottom of the view, tipped down with the
+        // aim, rather than rise into the middle with its back turned up.
+        {"Level1_AimedLowTheGunDipsAtTheBottomOfTheView",
+         "level1",
+         {},
+         {{290, "gun_aimed_low"}},
+         291,
+         true,
+         nullptr,
+         nullptr,
+         [](ShellHeadless &shell) {
+             shell.AddKey(0, kKeyF, false);
+             shell.AddKey(262, kKeyAimDown, true);
+             shell.AddKey(284, kKeyAimDown, false);
+         }},
         // A challenge ("Untouched", the list's third) from the front end:
         // its targets stand at the top left while it runs, and step aside
         // while the pause window is open rather than show through it.
