@@ -4,6 +4,7 @@
 // few checks of its own beyond the pictures: of the frames, of the printed
 // lines, of what the game saved.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
@@ -426,6 +428,30 @@ std::vector<Play> Plays() {
              shell.AddKey(0, kKeyF, false);
              shell.AddKey(262, kKeyAimDown, true);
              shell.AddKey(284, kKeyAimDown, false);
+         }},
+        // Struck down in the court at the stair's foot with zombies about:
+        // the view falls and rolls and comes to rest above the floor, the
+        // court and the zombies whole around it, neither seen from under
+        // the floor nor from inside a body or a crate.
+        {"Level4_TheViewFallsToRestAboveTheFloorOnADeath",
+         "level4",
+         {},
+         {{340, "level4_death_fallen"}},
+         341,
+         true,
+         nullptr,
+         nullptr,
+         [](ShellHeadless &shell) {
+             // A last light blow, whose red flash is gone in a few ticks.
+             shell.AddCall(300, [] {
+                 TolvaneGame *game = testkit::Game();
+                 Player *player = game ? testkit::ThePlayer(*game) : nullptr;
+                 ASSERT_TRUE(player && game->GetGameScript());
+                 ASSERT_EQ(luaL_dostring(game->GetGameScript()->GetState(), "game:SetPlayerHealth(1)"), 0);
+                 Properties hit;
+                 hit.Set("damage", 1.0f);
+                 player->RecvMessage("TakeDamage", hit);
+             });
          }},
         // A challenge ("Untouched", the list's third) from the front end:
         // its targets stand at the top left while it runs, and step aside
