@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Camera.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/player/Player.h"
@@ -100,13 +101,26 @@ NovaSeen &TheNovaSeen() {
     return seen;
 }
 
+// The aim is taken by the mouse onto the sentry while the Nova charges, a
+// step each pass, as a player would lead it there.
+const int kNovaAimFrom = 560, kNovaAimTo = 640;
+
 void WatchTheNova(ShellHeadless &shell) {
     TheNovaSeen() = NovaSeen();
-    shell.SetPassHook([](int pass) {
+    // The mouse's aim takes over from the start.
+    shell.AddKey(0, kKeyF, false);
+    shell.SetPassHook([&shell](int pass) {
         NovaSeen &seen = TheNovaSeen();
         TolvaneGame *game = testkit::Game();
         Player *player = game ? testkit::ThePlayer(*game) : nullptr;
         if (!player) return;
+        const boost::shared_ptr<GameObject> target = game->GetObjectManager().Get("sentry1");
+        Vector2 at;
+        if (target && pass >= kNovaAimFrom && pass < kNovaAimTo && game->GetViewCamera() &&
+            game->GetViewCamera()->Project(target->transform.position, at)) {
+            const Vector2 aim = game->GetAimPoint();
+            shell.AddMouseAim(pass + 1, (at.x - aim.x) * 0.3f, (at.y - aim.y) * 0.3f);
+        }
         const Weapon *weapon = player->GetCurrentWeapon();
         if (seen.held < 0 && weapon && weapon->name == "nova") seen.held = pass;
         const GameObject *sentry = nullptr;
@@ -173,17 +187,18 @@ std::vector<Play> Plays() {
          nullptr},
         // The Nova is tapped up from the floor as it bobs past (pass 500), fire
         // is held from pass 542 until the full charge throws the ball 105
-        // passes later, as the swaying aim comes down to the sentry's height,
-        // and the ball flies past the sentry within the ball's reach. The
-        // sentry stays teal: it answers only a ball whose middle comes within
-        // 8 of its own. The Nova and the sentry ahead; the Nova held, its
-        // magazine charging down; the ball by the sentry; overhead.
+        // passes later, the mouse having taken the aim onto the sentry high
+        // by the right wall, and the ball flies past the sentry within the
+        // ball's reach. The sentry stays teal: it answers only a ball whose
+        // middle comes within 8 of its own. The Nova and the sentry ahead;
+        // the Nova held, its magazine charging down; the ball by the sentry;
+        // the sentry leaving the view by its corner as the ride passes.
         {"Level1_TheNovaIsTakenChargedAndThrownPastTheSentry",
          "",
          IntoLevel1And({{500, 275, 193}, {542, 432, 272, 140}}),
          {{480, "nova_480"}, {600, "nova_600"}, {660, "nova_660"}, {730, "nova_730"}},
          735,
-         false,
+         true,
          [](const Frames &) {
              const NovaSeen &seen = TheNovaSeen();
              // Taken before fire is held; one ball, thrown by the full charge
