@@ -23,12 +23,17 @@ end
 -- The boss stands by the altar stone; the ride waits for the fight. Its
 -- back-off and leap are "xanimnode_zodev_backup" and "xanimnode_zodev_leap"
 -- of the level's animations.
+-- The lens of the boss's entrance: about a quarter of the view's height
+-- for a demon as far off as the altar.
+local Level8BossFov = 16
+
 function Level8_BossAppear()
 	game:SetCameraSpeed(0, 0.05)
 	local boss = Demon("BossZodev", "l8_boss", 0, 3328, { health = 500, melee_damage = 4, speed = 5.12,
 	                                                     pain_chance = 0.25, use_boss_meter = true })
-	-- The campaign's last fight: the music ends with it.
-	Level_BossEntrance(boss)
+	-- The campaign's last fight: the music ends with it. The boss rises far
+	-- off by the altar: the view turns to it and closes in on it.
+	Level_BossEntrance(boss, nil, Level8BossFov)
 	game:Spawn({ classname = "ScriptRelay", name = "r_l8_boss_down", func = "Level8_BossFalls", count = 1,
 	             object1 = "l8_boss", event1 = "Dying" })
 	local y = Level8Ground.summit

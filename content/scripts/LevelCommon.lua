@@ -68,7 +68,7 @@ function Level_CheckpointAt(number, x, z)
 end
 
 -- The skies a level may stand under, by their material's name.
-local SkyTextures = { skydome_mars = "sky.pvr", skydome_hell = "sky_hell.pvr" }
+local SkyTextures = { skydome_mars = "sky.pvr", skydome_hell = "sky_hell.pvr", skydome_night = "sky_night.pvr" }
 
 -- The walls, lit by a normal map, take the pause menu's brightness. The
 -- sky, where the level has one, is cached with them.

@@ -22,6 +22,7 @@
 #include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
+#include "kit/FrameScan.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 
@@ -58,6 +59,8 @@ void PlayProbed(const std::string &level, int passes, const Probe &probe, const 
     shell.AddTouches(kStartLevelTapPass + 2, kShellTouchesEnded, tap);
     for (int pass = 0; pass < passes; ++pass) shell.AddTilt(pass, -0.15, 0.05, -0.98);
     shell.AddRandomSeed(1, 1234);
+    FrameScan scan;
+    scan.Watch(shell);
     int status;
     {
         TolvaneAppDelegate delegate(shell);
@@ -66,6 +69,7 @@ void PlayProbed(const std::string &level, int passes, const Probe &probe, const 
     }
     if (play.frames)
         for (const HeadlessFrame &frame : shell.Frames()) play.frames->push_back(Shrink(frame));
+    scan.ExpectClean();
     EXPECT_EQ(status, 0);
     UserDefaults::Standard().Open(std::string());
     AccelResetFilter();

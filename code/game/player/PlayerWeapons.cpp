@@ -167,6 +167,12 @@ int Player::GetNumWeaponsCanUse() const {
     return usable;
 }
 
+bool Player::CanChangeToAnotherWeapon() const {
+    for (const boost::shared_ptr<Weapon> &weapon : weapons)
+        if (weapon && weapon.get() != currentWeapon && weapon->HasEnoughAmmoToUse()) return true;
+    return false;
+}
+
 int Player::GetWeaponMagazineCount(unsigned int slot) const {
     if (slot >= weapons.size() || !weapons[slot]) return 0;
     return weapons[slot]->magazineCount;
@@ -247,7 +253,7 @@ void Player::SetWeaponsEnabled(bool enabled, bool exceptNova) {
     for (const boost::shared_ptr<Weapon> &weapon : weapons) {
         if (weapon && !(exceptNova && weapon->isNova)) weapon->shootingEnabled = false;
     }
-    if (currentWeapon && !(exceptNova && currentWeapon->isNova)) currentWeapon->OnCancelFire();
+    if (currentWeapon && !(exceptNova && currentWeapon->isNova)) currentWeapon->OnShootingDisabled();
 }
 
 void SaveInventory(PlayerInventory &inventory, const Player *player) {
