@@ -130,16 +130,8 @@ local function Vazireru(name, partner, leader, x, z)
 end
 
 function Vazireru_Start()
-	local near = game:Spawn({ classname = "Trigger", name = "t_vazireru_near", tx = 0, ty = 72, tz = -800,
-	                          radius = 256 })
-	near:Message("EnableTrigger")
-	game:Spawn({ classname = "ScriptRelay", name = "r_vazireru_near", func = "Vazireru_Arrive", count = 1,
-	             object1 = "t_vazireru_near", event1 = "TouchedPlayer" })
-	local past = game:Spawn({ classname = "Trigger", name = "t_vazireru_past", tx = -64, ty = 72, tz = 1600,
-	                          radius = 256 })
-	past:Message("EnableTrigger")
-	game:Spawn({ classname = "ScriptRelay", name = "r_vazireru_past", func = "Vazireru_Past", count = 1,
-	             object1 = "t_vazireru_past", event1 = "TouchedPlayer" })
+	Level_Trigger("vazireru_near", 0, 72, -800, 256, "Vazireru_Arrive")
+	Level_Trigger("vazireru_past", -64, 72, 1600, 256, "Vazireru_Past")
 end
 
 function Vazireru_Arrive()

@@ -32,8 +32,7 @@ function VuraZezuro_Start()
 	for _, n in ipairs(Nodes) do
 		game:Spawn({ classname = "Dummy", name = n.name, tx = n.x, ty = 0, tz = n.z })
 	end
-	game:Spawn({ classname = "Trigger", name = "t_vurazezuro", tx = 0, ty = 72, tz = -1024, radius = 192 })
-	Level_OnTouch("r_vurazezuro_rise", "t_vurazezuro", "VuraZezuro_Rise")
+	Level_Trigger("vurazezuro", 0, 72, -1024, 192, "VuraZezuro_Rise", "r_vurazezuro_rise")
 end
 
 -- About 141 units tall, running 3.8 a tick, throwing fireballs that fly 15

@@ -26,11 +26,6 @@ local function Caption(text)
 	game:CacheUI({ classname = "UICenterPrint", name = "CenterPrint" }):Message("Print", { text = text })
 end
 
--- A sphere on the rail that the camera passes through, and the function it calls.
-local function OnRail(name, z, radius, func)
-	Level_Trigger(name, 0, 72, z, radius, func)
-end
-
 -- A zombie as the hall's (about 60 tall, 1.6 a tick), with the choir's
 -- harder bite.
 local function Zombie(name, x, z, extra)
@@ -148,16 +143,16 @@ function Choir_Start()
 		-- The caption once the fade-in is over.
 		game:Spawn({ classname = "ScriptRelayTimed", name = "r_choir_intro", func = "Choir_Intro", count = 0,
 		             time = 1.5 })
-		OnRail("nave_pews", -4000, 256, "Choir_NavePews")
-		OnRail("nave_aisle", -2720, 256, "Choir_NaveAisle")
-		OnRail("checkpoint_2", -1500, 160, "Choir_Checkpoint2")
+		Level_Trigger("nave_pews", 0, 72, -4000, 256, "Choir_NavePews")
+		Level_Trigger("nave_aisle", 0, 72, -2720, 256, "Choir_NaveAisle")
+		Level_Trigger("checkpoint_2", 0, 72, -1500, 160, "Choir_Checkpoint2")
 	end
 	if LEVEL_CHECKPOINT < 3 then
-		OnRail("screen_fight", -1280, 160, "Choir_ScreenFight")
-		OnRail("choir_stalls", 384, 160, "Choir_Stalls")
-		OnRail("checkpoint_3", 2240, 160, "Choir_Checkpoint3")
+		Level_Trigger("screen_fight", 0, 72, -1280, 160, "Choir_ScreenFight")
+		Level_Trigger("choir_stalls", 0, 72, 384, 160, "Choir_Stalls")
+		Level_Trigger("checkpoint_3", 0, 72, 2240, 160, "Choir_Checkpoint3")
 	end
-	OnRail("apse_fight", 3600, 160, "Choir_ApseFight")
+	Level_Trigger("apse_fight", 0, 72, 3600, 160, "Choir_ApseFight")
 end
 
 function Choir_Intro()
