@@ -209,7 +209,7 @@ class ShippedChallengesTest : public frontend::FrontEndTest {
 protected:
     void SetUp() override {
         FrontEndTest::SetUp();
-        files.Add("Challenges.lua", frontend::SourceText("content/scripts/Challenges.lua"));
+        files.Add("Challenges.lua", testkit::ScriptSourceText("Challenges"));
         files.Add("level1.lua", kChallengeLevel);
         // The module configured its challenges before these files existed.
         Restart();

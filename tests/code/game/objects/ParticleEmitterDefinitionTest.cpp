@@ -11,6 +11,7 @@
 #include "Engine/ApplicationModule.h"
 #include "Engine/Material.h"
 #include "code/game/objects/ParticleEmitterDefinition.h"
+#include "kit/ScriptSources.h"
 #include "tests/code/game/objects/ParticleKit.h"
 
 using particletest::Lines;
@@ -182,9 +183,8 @@ TEST_F(EmitterDefinition, ACopyOwnsItsKeyArrays) {
 }
 
 TEST_F(EmitterDefinition, EverySampleEffectParsesCleanly) {
-    const char *tests = getenv("TOLVANE_TEST_SOURCE_DIR");
-    ASSERT_TRUE(tests);
-    const std::string file = std::string(tests) + "/../content/scripts/Emitters.lua";
+    const std::string file = testkit::ScriptSourcePath("Emitters");
+    ASSERT_FALSE(file.empty());
     ASSERT_EQ(luaL_dofile(L, file.c_str()), 0) << lua_tostring(L, -1);
     luabind::object defs = luabind::globals(L)["EmitterDefinitions"];
     ASSERT_TRUE(ScriptUtil::IsTable(defs));

@@ -11,6 +11,7 @@
 #include "Engine/UIElement.h"
 #include "Game/ScriptUtil.h"
 #include "code/game/ui/LetterBox.h"
+#include "kit/ScriptSources.h"
 #include "sdk/Framework/Engine/WidgetKit.h"
 
 using namespace widgetkit;
@@ -26,9 +27,8 @@ TEST(CinematicLayoutTest, TheSampleControlsWorkWithTheLetterBox) {
     lua_State *L = luaL_newstate();
     luaL_openlibs(L);
     luabind::open(L);
-    const char *tests = std::getenv("TOLVANE_TEST_SOURCE_DIR");
-    ASSERT_TRUE(tests);
-    const std::string file = std::string(tests) + "/../content/scripts/CinematicLayout.lua";
+    const std::string file = testkit::ScriptSourcePath("CinematicLayout");
+    ASSERT_FALSE(file.empty());
     ASSERT_EQ(luaL_dofile(L, file.c_str()), 0) << lua_tostring(L, -1);
 
     const char *data = std::getenv("TOLVANE_DATA");

@@ -18,6 +18,7 @@
 #include "code/game/save/CheckpointSavegame.h"
 #include "kit/LogCapture.h"
 #include "kit/RealGame.h"
+#include "kit/ScriptSources.h"
 #include "kit/SilentSound.h"
 
 namespace frontend {
@@ -31,15 +32,6 @@ public:
     std::vector<std::string> played;
     std::vector<bool> trackStops;
 };
-
-inline std::string SourceText(const std::string &relative) {
-    const char *tests = std::getenv("TOLVANE_TEST_SOURCE_DIR");
-    if (!tests) return std::string();
-    std::ifstream in(std::string(tests) + "/../" + relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // "level1" as far as the menus care: its sky material under the name the
 // new game asks for.
@@ -56,10 +48,10 @@ const char *const kLevel1Script =
 class FrontEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(SourceText("content/scripts/mainmenu.lua").empty());
-        files.Add("LevelMain.lua", SourceText("content/scripts/LevelMain.lua"));
-        files.Add("mainmenu.lua", SourceText("content/scripts/mainmenu.lua"));
-        files.Add("MenuWidgets.lua", SourceText("content/scripts/MenuWidgets.lua"));
+        ASSERT_FALSE(testkit::ScriptSourceText("mainmenu").empty());
+        files.Add("LevelMain.lua", testkit::ScriptSourceText("LevelMain"));
+        files.Add("mainmenu.lua", testkit::ScriptSourceText("mainmenu"));
+        files.Add("MenuWidgets.lua", testkit::ScriptSourceText("MenuWidgets"));
         files.Add("level1.lua", kLevel1Script);
         real.AddEmptyLevels({"level1", "level9", "mainmenu", "skydome"});
         files.Add("level9.lua", "function LevelInit() end\nfunction LevelMain() end\n");
@@ -82,7 +74,7 @@ protected:
 
     // Adds script lines run after the front end's own LevelInit.
     void ExtendFrontEnd(const std::string &lines) {
-        files.Add("mainmenu.lua", SourceText("content/scripts/mainmenu.lua") +
+        files.Add("mainmenu.lua", testkit::ScriptSourceText("mainmenu") +
                                       "\nlocal contentInit = LevelInit\n"
                                       "function LevelInit()\n  contentInit()\n" +
                                       lines + "\nend\n");

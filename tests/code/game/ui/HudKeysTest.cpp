@@ -17,7 +17,7 @@ using frontend::FrontEndTest;
 
 // Named apart from the HUD's own widgets, which the player dims by name.
 const char *const kKeysLevel =
-    "require('PauseMenuSample')\n"
+    "require('PauseMenu')\n"
     "local function Button(name, x, y, fields)\n"
     "  fields.classname = 'UIElement'\n"
     "  fields.name = name\n"
@@ -86,7 +86,7 @@ class HudKeysTest : public FrontEndTest {
 protected:
     void SetUp() override {
         FrontEndTest::SetUp();
-        files.Add("PauseMenuSample.lua", frontend::SourceText("content/scripts/PauseMenuSample.lua"));
+        files.Add("PauseMenu.lua", testkit::ScriptSourceText("PauseMenu"));
         files.Add("level9.lua", kKeysLevel);
         Play();
     }

@@ -20,7 +20,7 @@ using frontend::FrontEndTest;
 
 // "level1" with the shipped pause window and a player under the main HUD.
 const char *const kPausedLevel =
-    "require('PauseMenuSample')\n"
+    "require('PauseMenu')\n"
     "function LevelInit()\n"
     "  game:CacheMaterial({ classname = 'MaterialBlank', name = 'skydome_mars' })\n"
     "  Pause_CacheWidgets()\n"
@@ -39,7 +39,7 @@ protected:
         UserDefaults::Standard().Open(std::string());
         AccelResetFilter();
         FrontEndTest::SetUp();
-        files.Add("PauseMenuSample.lua", frontend::SourceText("content/scripts/PauseMenuSample.lua"));
+        files.Add("PauseMenu.lua", testkit::ScriptSourceText("PauseMenu"));
         files.Add("level1.lua", kPausedLevel);
         mSavedOverbright = MaterialDOT3::IsOverbrightEnabled();
     }

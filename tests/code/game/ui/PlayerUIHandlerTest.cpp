@@ -12,7 +12,6 @@
 namespace {
 
 using frontend::FrontEndTest;
-using frontend::SourceText;
 
 // The tool tips of a level: a tip that fades by itself and the calibration
 // tutorial with its two buttons and its notice.
@@ -293,9 +292,9 @@ TEST_F(PlayerUIHandlerTest, EveryLoadFindsTheLevelsOwnWidgets) {
 // The sample HUD's buttons sit where every play-through expects them, and
 // each gives its command through the handler.
 TEST_F(PlayerUIHandlerTest, TheSampleHudAnswersAtTheAgreedPoints) {
-    files.Add("HudSample.lua", SourceText("content/scripts/HudSample.lua"));
+    files.Add("Hud.lua", testkit::ScriptSourceText("Hud"));
     LoadLevel(
-        "require('HudSample')\n"
+        "require('Hud')\n"
         "function LevelInit() CacheCommonWidgets({}) Hud_Cache() end\n"
         "function LevelMain() end\n");
     boost::shared_ptr<UIElement> root = Widget("PlayerMain");

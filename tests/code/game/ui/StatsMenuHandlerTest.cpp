@@ -15,7 +15,7 @@ namespace {
 // script, as the sample level ends. A par of 0 keeps the play time, which
 // runs on the platform's clock, out of the numbers.
 const char *const kLevelWithScreen =
-    "require('StatsScreenSample')\n"
+    "require('StatsScreen')\n"
     "function LevelInit() StatsScreen_Cache() CacheCommonWidgets({ 'StatsScreen' }) end\n"
     "function LevelMain() end\n"
     "function EndLevel() StatsScreen_Show(0) end\n";
@@ -39,7 +39,7 @@ class StatsScreenTest : public frontend::FrontEndTest {
 protected:
     void SetUp() override {
         FrontEndTest::SetUp();
-        files.Add("StatsScreenSample.lua", frontend::SourceText("content/scripts/StatsScreenSample.lua"));
+        files.Add("StatsScreen.lua", testkit::ScriptSourceText("StatsScreen"));
         gSound = statsSound;
         // Records and unlocks go to a store of the test's own.
         UserDefaults::Standard().Open(docs.Path() + "/defaults.json");
