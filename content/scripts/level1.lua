@@ -12,7 +12,7 @@ require("FiendsSample")
 require("ZodevSample")
 
 function LevelInit()
-	Level_CacheWorld("level1", "skydome_mars")
+	Level_CacheWorld("level1")
 	Level_CacheShared()
 	Breakables_Cache()
 	Monsters_Cache()

@@ -13,7 +13,7 @@ require("ZodevSample")
 require("VazireruSample")
 
 function LevelInit()
-	Level_CacheWorld("level2", "skydome_mars")
+	Level_CacheWorld("level2")
 	Level_CacheShared()
 	-- The zombies' models and the gibs every monster may burst into.
 	Monsters_Cache()
