@@ -19,6 +19,7 @@
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "code/game/materials/GameMaterials.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/level/OrthoPass.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/player/Player.h"
@@ -157,6 +158,8 @@ void TolvaneGame::ReleaseWorldObjects() {
 bool TolvaneGame::OnInitialize() {
     // What a killed save left behind goes before anything is read or saved.
     RemoveStaleSaveTemporaries();
+    // The menus, the challenges and the saved progress all read the levels.
+    LevelList::Load();
     loadScreen.Initialize(*this);
     loadScreen.Enable(true);
     OnCreateResource();

@@ -14,7 +14,7 @@
 #include "code/game/objects/ObjectVisManager.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/ScriptNumbers.h"
-#include "code/game/save/LevelList.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
 

@@ -136,13 +136,25 @@ std::string EscapeAttempts(const std::string &where, const std::string &marks) {
 
 TEST(PlantedScripts, NoStateTheGameMakesHasAWayOut) {
     PlantedGame game;
-    for (const char *where : {"Startup", "Challenges", "mainmenu"})
+    for (const char *where : {"Startup", "Levels", "Challenges", "mainmenu"})
         game.Plant(std::string(where) + ".lua", EscapeAttempts(where, game.marks.Path()));
     const PlantedGame::Run run = game.Play(60, 300);
     ASSERT_TRUE(run.ended) << run.out;
-    for (const char *where : {"Startup", "Challenges", "mainmenu"})
+    for (const char *where : {"Startup", "Levels", "Challenges", "mainmenu"})
         EXPECT_NE(run.out.find(std::string("PLANTED ") + where + ": 0 ways out"), std::string::npos) << run.out;
     EXPECT_EQ(FilesIn(game.marks.Path()), std::vector<std::string>());
+}
+
+// The levels table names files and saved keys: a row that would reach
+// outside them is left out with its line, and the game goes on without it.
+TEST(PlantedScripts, ALevelsRowWithABadNameIsLeftOut) {
+    PlantedGame game;
+    game.Plant("Levels.lua", "Levels[3].name = '../../level3'\nLevels[4].sky = 42");
+    const PlantedGame::Run run = game.Play(60, 300);
+    ASSERT_TRUE(run.ended) << run.out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << "\n" << run.out;
+    EXPECT_NE(run.out.find("ERROR: Levels.lua: level row 3: its name"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ERROR: Levels.lua: level row 4: its sky"), std::string::npos) << run.out;
 }
 
 TEST(PlantedScripts, AHandlerOrATracebackThatLoopsCannotHangTheGame) {

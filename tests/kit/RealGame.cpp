@@ -10,6 +10,7 @@
 #include "formats/MapWriter.h"
 #include "formats/XanWriter.h"
 #include "kit/GameStart.h"
+#include "kit/ShippedLevels.h"
 
 namespace testkit {
 
@@ -17,6 +18,7 @@ RealGame::RealGame() {
     files.SetBasePath(docs.Path() + "/");
     files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
     files.Add("TolvaneGame.lua", "StartLevel = \"\"\n");
+    files.Add("Levels.lua", ShippedLevelsText());
 }
 
 RealGame::~RealGame() { Stop(); }
@@ -37,6 +39,8 @@ TolvaneGame *RealGame::Start() {
 
 void RealGame::Stop() {
     StopGameApplication();
+    // A table of the test's own leaves the list as the next test expects it.
+    if (game) LoadShippedLevels();
     game = nullptr;
 }
 

@@ -10,7 +10,8 @@ namespace testkit {
 
 // The real game module, made by the application from in-memory files kept
 // in a documents folder of their own: "Startup.lua" names the module and
-// "TolvaneGame.lua" starts no level. A test adds its own files before Start.
+// "TolvaneGame.lua" starts no level and "Levels.lua" is the shipped levels
+// table. A test adds its own files before Start.
 class RealGame {
 public:
     RealGame();

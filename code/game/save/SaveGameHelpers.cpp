@@ -5,7 +5,7 @@
 
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/materials/MaterialDOT3.h"
-#include "code/game/save/LevelList.h"
+#include "code/game/level/LevelList.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ const char *const SECRETS_KEY = "secrets";
 const char *const RANK_KEY = "rank";
 
 const char *const kNoScore = "NO_SCORE";
-const char *const kLevelPrefix = "level";
 const char *const kCheatDifficulties[] = {"trooper", "veteran", "elite"};
 
 typedef UserDefaultValue::Dictionary Dictionary;
@@ -64,20 +63,8 @@ void SetNewGameDifficultyLocked(const std::string &difficulty) {
 }
 
 std::string GetNextLevelNameForLevel(const std::string &level) {
-    if (FindLevel(level)) {
-        const LevelInfo *next = NextLevel(level);
-        return next ? next->name : std::string();
-    }
-    // A name off the list counts by the number after the prefix, none (0)
-    // for a name too short or not followed by digits: the campaign level of
-    // the next number follows. Digits beyond the campaign stop counting.
-    const size_t prefix = std::char_traits<char>::length(kLevelPrefix);
-    long n = 0;
-    for (size_t i = prefix; i < level.size() && level[i] >= '0' && level[i] <= '9'; ++i) {
-        n = n * 10 + (level[i] - '0');
-        if (n > kCampaignLevelCount) break;
-    }
-    return n < kCampaignLevelCount ? CampaignLevel(int(n)).name : std::string();
+    const LevelInfo *next = NextLevel(level);
+    return next ? next->name : std::string();
 }
 
 std::string GetUnlockedDifficultyForDifficulty(const std::string &difficulty) {
@@ -197,7 +184,7 @@ void SaveLevelStats(const std::string &level, const Properties &record) {
 }
 
 void YouAreADirtyCheater() {
-    for (int i = 0; i < kCampaignLevelCount; ++i)
+    for (int i = 0; i < CampaignLevelCount(); ++i)
         SetFreeplayLevelUnlockDictionary(CampaignLevel(i).name, UnlockDictionary(1));
     SetNewGameDifficultyUnlocked("veteran");
     SetNewGameDifficultyUnlocked("elite");
@@ -205,8 +192,8 @@ void YouAreADirtyCheater() {
 }
 
 void WhyDoYouHateYourselfSoMuch() {
-    for (int i = 0; i < kCampaignLevelCount; ++i) {
-        const char *level = CampaignLevel(i).name;
+    for (int i = 0; i < CampaignLevelCount(); ++i) {
+        const std::string &level = CampaignLevel(i).name;
         SetFreeplayLevelUnlockDictionary(level, UnlockDictionary(0));
         Store().Remove(GetStatsKeyForLevelName(level));
     }

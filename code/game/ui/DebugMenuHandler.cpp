@@ -6,6 +6,7 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "code/game/hooks/MenuHost.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MenuHandler.h"
 
@@ -16,12 +17,9 @@ const char *const DebugMenuHandler::kEvents[8] = {
 std::string DebugMenuHandler::GetLevelEventName(int index) { return "DebugLoadLevel" + std::to_string(index + 1); }
 
 DebugMenuHandler::DebugMenuHandler() {
-    for (int i = 0; i < kCampaignLevelCount; ++i) levelCommands[i] = LevelCommand{this, i};
     if (!gSystemEvents) return;
     for (const char *name : kEvents) gSystemEvents->AddEvent(name);
-    for (int i = 0; i < kCampaignLevelCount; ++i) gSystemEvents->AddEvent(GetLevelEventName(i).c_str());
-    // Subscribed in another order than added: the levels first, the two
-    // progress commands last.
+    // Subscribed in another order than added: the two progress commands last.
     static const MenuEvent<DebugMenuHandler> events[] = {
         {"ToggleDebugMenu", &DebugMenuHandler::OnToggleDebugMenu},
         {"DebugLoadZoo1", &DebugMenuHandler::OnZooEnemy1},
@@ -31,9 +29,6 @@ DebugMenuHandler::DebugMenuHandler() {
         {"DebugLoadDevTest", &DebugMenuHandler::OnDebugLoadDevTest},
         {"YouAreADirtyCheater", &DebugMenuHandler::OnUnlockAll},
         {"WhyDoYouHateYourselfSoMuch", &DebugMenuHandler::OnLockAll}};
-    for (int i = 0; i < kCampaignLevelCount; ++i)
-        Subscribe(gSystemEvents, GetLevelEventName(i),
-                  fastdelegate::MakeDelegate(&levelCommands[i], &LevelCommand::Run));
     for (const MenuEvent<DebugMenuHandler> &e : events)
         Subscribe(gSystemEvents, e.name, fastdelegate::MakeDelegate(this, e.member));
 }
@@ -41,8 +36,20 @@ DebugMenuHandler::DebugMenuHandler() {
 DebugMenuHandler::~DebugMenuHandler() { window.reset(); }
 
 void DebugMenuHandler::Initialize() {
+    if (!levelCommandsAdded) AddLevelCommands();
     window = FindMenuWidget("DebugMenu");
     SetElementVisible(window, false);
+}
+
+void DebugMenuHandler::AddLevelCommands() {
+    if (!gSystemEvents) return;
+    levelCommandsAdded = true;
+    for (int i = 0; i < CampaignLevelCount(); ++i) {
+        gSystemEvents->AddEvent(GetLevelEventName(i).c_str());
+        levelCommands.emplace_back(new LevelCommand{this, i});
+        Subscribe(gSystemEvents, GetLevelEventName(i),
+                  fastdelegate::MakeDelegate(levelCommands.back().get(), &LevelCommand::Run));
+    }
 }
 
 void DebugMenuHandler::Draw() {
@@ -79,9 +86,9 @@ void DebugMenuHandler::LoadLevel(const char *map, const char *sky, const char *d
 }
 
 void DebugMenuHandler::OnLoadLevel(int index) {
-    if (index < 0 || index >= kCampaignLevelCount) return;
+    if (index < 0 || index >= CampaignLevelCount()) return;
     const LevelInfo &level = CampaignLevel(index);
-    LoadLevel(level.name, *level.sky ? level.sky : nullptr, "trooper");
+    LoadLevel(level.name.c_str(), level.sky.empty() ? nullptr : level.sky.c_str(), "trooper");
 }
 
 void DebugMenuHandler::OnZooEnemy1(SystemEventData &) { LoadLevel("zoo_enemies1", nullptr, nullptr); }

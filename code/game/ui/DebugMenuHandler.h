@@ -1,11 +1,12 @@
 #pragma once
 #include <boost/weak_ptr.hpp>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/Event.h"
 #include "Engine/InputEventHandler.h"
 #include "Engine/SystemEvents.h"
-#include "code/game/save/LevelList.h"
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;
@@ -17,7 +18,8 @@ class UIElement;
 class DebugMenuHandler : public EventClient<SystemEventData>, public InputEventHandler, public MenuHandler {
 public:
     // The events besides the campaign levels', in the order they are added
-    // to the bus; each campaign level's event follows them.
+    // to the bus; each campaign level's event follows them once the level
+    // list is read.
     static const char *const kEvents[8];
     // A campaign level's event by its place: "DebugLoadLevel1" for index 0.
     static std::string GetLevelEventName(int index);
@@ -25,7 +27,8 @@ public:
     DebugMenuHandler();
     ~DebugMenuHandler() override;
 
-    // Looks the window up and hides it.
+    // Looks the window up and hides it. The first time, adds and subscribes
+    // one event a campaign level.
     void Initialize() override;
     void Tick() {}
     // The menu never shows in this build.
@@ -64,5 +67,9 @@ private:
     void LoadLevel(const char *map, const char *sky, const char *difficulty);
     void HitTestWindow(const std::vector<ClickData> &clicks);
 
-    LevelCommand levelCommands[kCampaignLevelCount];
+    void AddLevelCommands();
+
+    // Each is bound to its event by address, so they never move.
+    std::vector<std::unique_ptr<LevelCommand>> levelCommands;
+    bool levelCommandsAdded = false;
 };

@@ -5,7 +5,7 @@
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/MenuHost.h"
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/save/LevelList.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MainMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
@@ -60,6 +60,8 @@ void DifficultyMenuHandler::Initialize() {
     eliteBar = FindMenuWidget("DElite_bar_01");
     confirmWindow = FindMenuWidget("ConfirmNewGame");
     selectionButtons = FindMenuWidget("MainMenu_difficulty_selection_buttons");
+    // Until a view chooses, a game starts at the campaign's first level.
+    if (startingMap.empty()) startingMap = CampaignLevel(0).name;
     Reset();
 }
 
@@ -108,6 +110,8 @@ void DifficultyMenuHandler::DimLockedBars() {
 }
 
 void DifficultyMenuHandler::ChooseDifficulty(const char *tag) {
+    // No level to start (a levels table without a campaign): nothing happens.
+    if (startingMap.empty()) return;
     Properties request;
     request.Set("mapname", startingMap);
     request.Set("skyname", startingSky);

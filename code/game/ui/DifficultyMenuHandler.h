@@ -6,7 +6,6 @@
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 #include "Engine/SystemEvents.h"
-#include "code/game/save/LevelList.h"
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;
@@ -63,7 +62,7 @@ public:
     boost::weak_ptr<UIElement> selectionButtons;
     boost::weak_ptr<UIElement> confirmWindow;
     Properties pendingRequest;
-    std::string startingMap = CampaignLevel(0).name;
+    std::string startingMap;
     std::string startingSky;
     StartingMapSource startingMapSource = FromMainMenu;
 

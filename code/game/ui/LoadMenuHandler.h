@@ -1,33 +1,14 @@
 #pragma once
 #include <boost/weak_ptr.hpp>
 #include <string>
+#include <vector>
 
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
-#include "code/game/save/LevelList.h"
+#include "code/game/ui/LevelRecordWidgets.h"
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;
-
-// The display key of a saved result's difficulty tag ("veteran" gives
-// "DIFF_HARD"); any other text, such as "NO_SCORE", comes back unchanged.
-std::string GetLocalizedStringForDifficultyTag(const std::string &tag);
-
-// The five texts a view shows a level's best result in.
-struct LevelRecordWidgets {
-    // Looks the texts up by their names.
-    void Find(const std::string &score, const std::string &parTime, const std::string &difficulty,
-              const std::string &secrets, const std::string &rank);
-    // Writes the best result saved for the level: the score in digits ("0"
-    // without a record), then the texts as saved.
-    void Show(const std::string &level) const;
-
-    boost::weak_ptr<UIElement> scoreText;
-    boost::weak_ptr<UIElement> parTimeText;
-    boost::weak_ptr<UIElement> difficultyText;
-    boost::weak_ptr<UIElement> secretsText;
-    boost::weak_ptr<UIElement> rankText;
-};
 
 // The front end's free-play view: one campaign level at a time with its
 // picture, title and best result; previous and next wrap round the
@@ -35,7 +16,6 @@ struct LevelRecordWidgets {
 // A locked level is shown with its picture dimmed under the lock.
 class LoadMenuHandler : public EventClient<SystemEventData>, public MenuHandler {
 public:
-    static const int kLevelCount = kCampaignLevelCount;
     // The four click events, in the order they are added and subscribed.
     static const char *const kEvents[4];
 
@@ -55,11 +35,12 @@ public:
     void OnClickLoadMenu_Back(SystemEventData &);
 
     // The campaign level by place ("level1" for index 0) and the sky it loads
-    // with; empty past the campaign.
+    // with; empty off the campaign.
     static std::string GetScriptLevelNameForIndex(int index);
     static std::string GetScriptSkyboxNameForIndex(int index);
 
-    boost::weak_ptr<UIElement> thumbnails[kLevelCount];
+    // One a campaign level, in its order.
+    std::vector<boost::weak_ptr<UIElement>> thumbnails;
     int currentLevel = 0;
     boost::weak_ptr<UIElement> titleText;
     LevelRecordWidgets record;

@@ -5,9 +5,8 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "code/game/hooks/MenuHost.h"
-#include "code/game/save/LevelList.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
-#include "code/game/ui/LoadMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
 
 const char *const MapsMenuHandler::kEvents[5] = {"MBack", "OnClickMaps_PageDown", "OnClickMaps_PageUp",
@@ -26,7 +25,7 @@ void ReleaseRow(MapsMenuHandler::MapInfoWidgets &row) { row = MapsMenuHandler::M
 
 }  // namespace
 
-int MapsMenuHandler::GetMapCount() { return kBonusLevelCount; }
+int MapsMenuHandler::GetMapCount() { return BonusLevelCount(); }
 
 MapsMenuHandler::MapsMenuHandler() {
     static const MenuEvent<MapsMenuHandler> events[] = {{kEvents[0], &MapsMenuHandler::OnMapsMenu_Back},

@@ -3,7 +3,7 @@
 
 #include "Engine/Event.h"
 #include "Engine/SystemEvents.h"
-#include "code/game/ui/LoadMenuHandler.h"
+#include "code/game/ui/LevelRecordWidgets.h"
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;
@@ -37,7 +37,7 @@ public:
     void UpdateMapWidgets(const MapInfoWidgets &widgets, int mapIndex);
 
     bool CanPageUp() const { return page != 0; }
-    bool CanPageDown() const { return page != GetPageCount() - 1; }
+    bool CanPageDown() const { return page + 1 < GetPageCount(); }
     int GetMap1Index() const { return 2 * page; }
     int GetMap2Index() const { return 2 * page + 1; }
     static int GetMapCount();

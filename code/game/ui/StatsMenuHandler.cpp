@@ -7,7 +7,7 @@
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/MenuHost.h"
 #include "code/game/player/Player.h"
-#include "code/game/save/LevelList.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/save/StatsTracker.h"
 #include "code/game/ui/LevelScore.h"
@@ -242,7 +242,8 @@ void StatsMenuHandler::OnClickNextLevel(SystemEventData &) {
 }
 
 void StatsMenuHandler::GetPropertiesForNextLevel(const std::string &level, Properties &bag) {
-    const LevelInfo *next = NextLevel(level);
+    // Only a listed level leads on: any other ends at the main menu.
+    const LevelInfo *next = FindLevel(level) ? NextLevel(level) : nullptr;
     if (!next) {
         bag.Set("mapname", "mainmenu");
         return;

@@ -21,25 +21,28 @@ local function Clock(seconds)
 	return string.format("%d:%02d", math.floor(seconds / 60), seconds % 60)
 end
 
--- A challenge on a level, under its sky ("" where it has none), at a
+require("Levels")
+
+-- A challenge on a level, under the level's sky and with its picture, at a
 -- difficulty; every one starts with both weapons.
-local function OnLevel(number, sky, difficulty, t)
-	t.level = "level" .. number
-	t.skylevel = sky
+local function OnLevel(name, difficulty, t)
+	local level = Levels_Find(name) or { sky = "", picture = "thumbnail_lock" }
+	t.level = name
+	t.skylevel = level.sky
 	t.difficulty = difficulty
-	t.thumbnailmat = string.format("mmui_thumbnail_lvl_%02d", number)
+	t.thumbnailmat = "mmui_" .. level.picture
 	t.EnterLevel = "Challenge_EnterHall"
 	challenge:AddChallenge(t)
 end
 
 -- Every challenge of the sample starts in the lower hall at trooper.
 local function Hall(t)
-	OnLevel(1, "skydome_mars", "trooper", t)
+	OnLevel("level1", "trooper", t)
 end
 
 -- The later levels' challenges are played at cadet.
-local function Cadet(number, sky, t)
-	OnLevel(number, sky, "cadet", t)
+local function Cadet(name, t)
+	OnLevel(name, "cadet", t)
 end
 
 -- The ways a challenge is judged.
@@ -80,7 +83,7 @@ Hall({
 })
 
 -- The stair has no sky: its roof and the fog close it in.
-Cadet(4, "", {
+Cadet("level4", {
 	title = "Steady Climb",
 	description = "Reach the top of the long stair with no more than 40 damage taken.",
 	targetDamageTaken = 40,
@@ -92,7 +95,7 @@ Cadet(4, "", {
 })
 
 -- A cull of the Ember Vault's brood, on the easiest footing.
-Cadet(5, "skydome_hell", {
+Cadet("level5", {
 	title = "Burn the Brood",
 	description = "Put down 9 of the Ember Vault's creatures before the gate.",
 	targetKills = 9,
@@ -101,7 +104,7 @@ Cadet(5, "skydome_hell", {
 	MakeSubtitle = function(info) return string.format("Creatures put down: %d", info.kills) end,
 })
 
-Cadet(6, "skydome_hell", {
+Cadet("level6", {
 	title = "Cinder Sweep",
 	description = "Clear the burnt choir: 12 kills before the altar.",
 	targetKills = 12,
@@ -111,7 +114,7 @@ Cadet(6, "skydome_hell", {
 })
 
 -- The Quiet Works: put down the works' dead, summoned ones too.
-Cadet(7, "", {
+Cadet("level7", {
 	title = "Graveyard Shift",
 	description = "Put down 15 of the Quiet Works' dead before the shift ends.",
 	targetKills = 15,
@@ -120,7 +123,7 @@ Cadet(7, "", {
 	MakeSubtitle = function(info) return string.format("Put down: %d", info.kills) end,
 })
 
-Cadet(8, "skydome_night", {
+Cadet("level8", {
 	title = "Summit Sprint",
 	description = "Climb the Red Summit and bring down its master in 4:00 of play.",
 	targetTime = 240,
@@ -130,7 +133,7 @@ Cadet(8, "skydome_night", {
 })
 
 -- The bonus cellar: every monster its alarms let loose put down.
-Cadet(9, "", {
+Cadet("level9", {
 	title = "Cellar Sweep",
 	description = "Put down all 28 monsters the cellar's alarms let loose.",
 	targetKills = 28,

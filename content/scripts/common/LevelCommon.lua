@@ -13,6 +13,7 @@ require("Prompts")
 require("StatsScreen")
 require("Zombie")
 require("Hud")
+require("Levels")
 
 -- The particle effects, the cinematic's widgets and the player's weapons.
 function Level_CacheShared()
@@ -74,10 +75,18 @@ end
 -- The skies a level may stand under, by their material's name.
 local SkyTextures = { skydome_mars = "sky.pvr", skydome_hell = "sky_hell.pvr", skydome_night = "sky_night.pvr" }
 
+-- The sky of the level running, as the levels table lists it; nil for none.
+function Level_Sky()
+	local row = Levels_Find(LEVELNAME)
+	if row and row.sky ~= "" then return row.sky end
+	return nil
+end
+
 -- The walls, lit by a normal map, take the pause menu's brightness. The
 -- sky, where the level has one, is cached with them.
-function Level_CacheWorld(level, sky, normalmap)
+function Level_CacheWorld(level, normalmap)
 	normalmap = normalmap or "world_nm.pvr"
+	local sky = Level_Sky()
 	game:CacheTexture(normalmap)
 	game:CacheTexture(level .. ".pvr")
 	if sky then game:CacheTexture(SkyTextures[sky]) end

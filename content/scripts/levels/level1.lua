@@ -13,7 +13,7 @@ require("Zodev")
 require("Level1Monsters")
 
 function LevelInit()
-	Level_CacheWorld("level1", "skydome_mars")
+	Level_CacheWorld("level1")
 	Level_CacheShared()
 	Breakables_Cache()
 	Monsters_Cache()

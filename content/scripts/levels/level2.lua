@@ -14,7 +14,7 @@ require("Vazireru")
 require("Level2Monsters")
 
 function LevelInit()
-	Level_CacheWorld("level2", "skydome_mars")
+	Level_CacheWorld("level2")
 	Level_CacheShared()
 	-- The zombies' models and the gibs every monster may burst into.
 	Monsters_Cache()

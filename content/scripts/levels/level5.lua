@@ -28,7 +28,7 @@ require("Wisp")
 local VaultTriggers = { "t_vault_start", "t_bridge", "t_landing", "t_gate" }
 
 function LevelInit()
-	Level_CacheWorld("level5", "skydome_hell")
+	Level_CacheWorld("level5")
 	game:CacheTexture("level5_lava.pvr")
 	-- The lava creeps along the channels toward the gate, a texture every
 	-- four seconds.

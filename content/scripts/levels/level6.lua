@@ -26,7 +26,7 @@ function LevelInit()
 	-- Colours times soot: the light is in the images, not in the vertices.
 	game:CacheMaterial({ classname = "MaterialDiffuseMulti", name = "level6", diffusemap1 = "level6.pvr",
 	                    diffusemap2 = "level6_soot.pvr" })
-	Level_CacheSky("skydome_hell")
+	Level_CacheSky(Level_Sky())
 	Level_CacheShared()
 	Breakables_Cache()
 	Monsters_Cache()

@@ -17,7 +17,7 @@ require("Level8Summit")
 
 function LevelInit()
 	-- The rock has its own normal map.
-	Level_CacheWorld("level8", "skydome_night", "level8_nm.pvr")
+	Level_CacheWorld("level8", "level8_nm.pvr")
 	Level_CacheShared()
 	Monsters_Cache()
 	Maggot_Cache()

@@ -5,6 +5,7 @@
 -- still to come close whatever view is open.
 
 require("MenuWidgets")
+require("Levels")
 
 -- The difficulty view: its title, four difficulties and Back in one group,
 -- which the question over an existing checkpoint replaces whole. Trooper,
@@ -133,28 +134,37 @@ end
 -- The pictures of the levels, one material each; the lock is drawn over a
 -- locked level's picture.
 local function CacheThumbnails()
-	for i = 1, 9 do
-		local file = string.format("thumbnail_lvl_%02d.pvr", i)
+	for _, level in ipairs(Levels) do
+		local file = level.picture .. ".pvr"
 		game:CacheTexture(file)
-		game:CacheMaterial({ classname = "MaterialDiffuse", name = string.format("mmui_thumbnail_lvl_%02d", i),
-		                     diffusemap = file })
+		game:CacheMaterial({ classname = "MaterialDiffuse", name = "mmui_" .. level.picture, diffusemap = file })
 	end
 	game:CacheTexture("thumbnail_lock.pvr")
 	game:CacheMaterial({ classname = "MaterialBlend", name = "mmui_thumbnail_lock", diffusemap = "thumbnail_lock.pvr" })
 end
 
+-- The material of the first level's picture in the campaign (bonus
+-- false) or among the bonus maps: a view's picture until it is filled in.
+local function FirstPicture(bonus)
+	for _, level in ipairs(Levels) do
+		if (level.bonus == true) == bonus then return "mmui_" .. level.picture end
+	end
+	return "mmui_thumbnail_lock"
+end
+
 -- The free play view: one level at a time, its picture (under the lock
 -- while it is locked), title and best result; the arrows step round the
--- eight levels and Play opens the difficulty view for the level shown.
+-- campaign's levels and Play opens the difficulty view for the level shown.
 local function LevelSelectView()
 	local children = {}
 	Text("LoadGameMenu_title", 0, 8, 272, 24, "MM_FREE_PLAY", 0.8)
 	children[#children + 1] = { name = "LoadGameMenu_title" }
-	for i = 1, 8 do
-		local name = string.format("thumbnail_lvl_%02d", i)
-		game:CacheUI({ classname = "UIElement", name = name, x = 16, y = 36, w = 120, h = 60,
-		               material = string.format("mmui_thumbnail_lvl_%02d", i), visible = i == 1 })
-		children[#children + 1] = { name = name }
+	for i, level in ipairs(Levels) do
+		if not level.bonus then
+			game:CacheUI({ classname = "UIElement", name = level.picture, x = 16, y = 36, w = 120, h = 60,
+			               material = "mmui_" .. level.picture, visible = i == 1 })
+			children[#children + 1] = { name = level.picture }
+		end
 	end
 	game:CacheUI({ classname = "UIElement", name = "thumbnail_lvl_lock", x = 44, y = 52, w = 64, h = 32,
 	               material = "mmui_thumbnail_lock", visible = false })
@@ -186,7 +196,7 @@ local function BonusMapRow(row, y, event)
 	local suffix = string.format("_%02d", row)
 	local children = {}
 	game:CacheUI({ classname = "UIElement", name = "thumb_Bonuslvl" .. suffix, x = 4, y = 2, w = 96, h = 48,
-	               material = "mmui_thumbnail_lvl_09", rp = 1, gp = 0.8, bp = 0.5, event = event })
+	               material = FirstPicture(true), rp = 1, gp = 0.8, bp = 0.5, event = event })
 	game:CacheUI({ classname = "UITextBox", name = "TextBLevelTitle" .. suffix, x = 108, y = 0, w = 148, h = 14,
 	               font = "uifont", fontscale = 0.6, alignment = "left", text = "" })
 	children[#children + 1] = { name = "thumb_Bonuslvl" .. suffix }
@@ -231,7 +241,7 @@ local function ChallengesView()
 	for r = 1, 4 do
 		local d = tostring(r)
 		game:CacheUI({ classname = "UIElement", name = "ch_thumbnail_0" .. d, x = 4, y = 2, w = 40, h = 28,
-		               material = "mmui_thumbnail_lvl_01" })
+		               material = FirstPicture(false) })
 		game:CacheUI({ classname = "UIElement", name = "ch_thumbnail_lock_0" .. d, x = 4, y = 2, w = 40, h = 28,
 		               material = "mmui_thumbnail_lock", visible = false })
 		game:CacheUI({ classname = "UITextBox", name = "TextCH_Name_0" .. d, x = 50, y = 1, w = 170, h = 16,
@@ -261,7 +271,7 @@ local function ChallengesView()
 
 	Text("TextChallengeTitle_01", 0, 8, 272, 24, "", 0.8)
 	game:CacheUI({ classname = "UIElement", name = "thumb_Challengelvl_01", x = 16, y = 40, w = 96, h = 64,
-	               material = "mmui_thumbnail_lvl_01" })
+	               material = FirstPicture(false) })
 	ChallengeMark("chD_icon_pass_01", 100, 92, true)
 	ChallengeMark("chD_icon_open_01", 100, 92, false)
 	game:CacheUI({ classname = "UITextBox", name = "TextChDetails_01", x = 120, y = 40, w = 140, h = 120,

@@ -28,6 +28,7 @@
 #include "Target/desktop/ShellSignals.h"
 #include "Engine/UITextBox.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/objects/BreakableObject.h"
 #include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
@@ -343,10 +344,20 @@ private:
         if (Visible(game, "MainMenu_difficulty_bg_01")) {
             TapWidget(game, pass, "DCadet_button_01");
         } else if (entry == kBonusMaps && Visible(game, "MapsGameMenu")) {
-            TapWidget(game, pass, "thumb_Bonuslvl_01");
+            TapBonusMap(game, pass, kCampaign[mAt].name);
         } else if (pass >= 30) {
             TapWidget(game, pass, entry == kNewGame ? "MainMenu_button_new_game_01" : "MainMenu_button_maps_01");
         }
+    }
+
+    // The map's row on its page of the bonus maps view, paging down to it.
+    void TapBonusMap(TolvaneGame &game, int pass, const std::string &name) {
+        int place = 0;
+        while (place < BonusLevelCount() && BonusLevel(place).name != name) ++place;
+        if (game.GetMenus().GetMapsMenu().page < place / 2)
+            TapWidget(game, pass, "maps_down_arrow");
+        else
+            TapWidget(game, pass, place % 2 == 0 ? "thumb_Bonuslvl_01" : "thumb_Bonuslvl_02");
     }
 
     static bool Visible(TolvaneGame &game, const char *name) {

@@ -16,6 +16,7 @@
 #include "Engine/UITextBox.h"
 #include "System/SystemModulePlatform.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
@@ -324,8 +325,10 @@ void ExpectHudTextsApart(TolvaneGame &game, const std::string &level) {
 }
 
 TEST(ShippedLevelsTest, NoHudTextCoversAButtonOrAnotherText) {
-    const std::vector<std::string> levels = {"level1", "level2", "level3", "level4", "level5",
-                                             "level6", "level7", "level8", "level9"};
+    std::vector<std::string> levels;
+    for (int i = 0; i < LevelCount(); ++i) levels.push_back(ListedLevel(i).name);
+    ASSERT_FALSE(levels.empty());
+    ASSERT_EQ(levels[0], "level1");
     // Each level in turn, loaded and started a pass after the one before
     // was checked.
     std::vector<std::string> checked;

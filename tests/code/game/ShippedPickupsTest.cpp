@@ -13,6 +13,7 @@
 // second to show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -23,6 +24,7 @@
 #include "Engine/UIElement.h"
 #include "Target/desktop/ShellSignals.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/player/Player.h"
@@ -246,9 +248,18 @@ TEST_P(ShippedPickups, EachCanBeClickedForASecondAsTheRidePasses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedPickups,
-                         ::testing::Values("level1", "level2", "level3", "level4", "level5", "level6", "level7",
-                                           "level8", "level9"),
+// Each level is its own test, so the names are known before the table is read.
+const char *const kRidden[] = {"level1", "level2", "level3", "level4", "level5",
+                               "level6", "level7", "level8", "level9"};
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedPickups, ::testing::ValuesIn(kRidden),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// A level added to the table needs its ride above.
+TEST(ShippedPickupsList, EveryListedLevelIsRidden) {
+    for (int i = 0; i < LevelCount(); ++i)
+        EXPECT_NE(std::find(std::begin(kRidden), std::end(kRidden), ListedLevel(i).name), std::end(kRidden))
+            << ListedLevel(i).name;
+}
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "FrontEndKit.h"
 #include "Target/desktop/UserDefaults.h"
-#include "code/game/save/LevelList.h"
+#include "code/game/level/LevelList.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST_F(DebugMenuTest, LevelCommandsRequestTheirLevelSkyAndDifficulty) {
 // One command a campaign level, each named by its place in the list.
 TEST_F(DebugMenuTest, EveryCampaignLevelHasItsCommand) {
     LoadFrontEnd();
-    for (int i = 0; i < kCampaignLevelCount; ++i) {
+    for (int i = 0; i < CampaignLevelCount(); ++i) {
         const LevelInfo &level = CampaignLevel(i);
         SCOPED_TRACE(level.name);
         RunPendingLoad();

@@ -4,7 +4,7 @@
 #include "Engine/UITextBox.h"
 #include "FrontEndKit.h"
 #include "Target/desktop/UserDefaults.h"
-#include "code/game/save/LevelList.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/MapsMenuHandler.h"
 
@@ -132,16 +132,17 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
     EXPECT_EQ(Text("TextRankStatsR"), "A-");
 }
 
-TEST_F(LevelListsTest, TheBonusMapsShowOneMapOnOnePageAndChooseLevel9OnTheBonusFile) {
+TEST_F(LevelListsTest, TheBonusMapsShowTheirFirstPageAndChooseLevel9OnTheBonusFile) {
     LoadFrontEnd();
     Touch("MainMenu_button_maps_01");
     ASSERT_TRUE(Visible("MapsGameMenu"));
     MapsMenuHandler &maps = game->GetMenus().GetMapsMenu();
-    EXPECT_EQ(MapsMenuHandler::GetPageCount(), 1);
+    ASSERT_EQ(BonusLevel(0).name, "level9");
+    EXPECT_EQ(MapsMenuHandler::GetPageCount(), (BonusLevelCount() + 1) / 2);
     EXPECT_TRUE(Dimmed("maps_up_arrow"));
-    EXPECT_TRUE(Dimmed("maps_down_arrow"));
+    EXPECT_EQ(Dimmed("maps_down_arrow"), BonusLevelCount() <= 2);
     EXPECT_TRUE(Visible("MapsMenuRow1"));
-    EXPECT_FALSE(Visible("MapsMenuRow2"));
+    EXPECT_EQ(Visible("MapsMenuRow2"), BonusLevelCount() > 1);
     EXPECT_EQ(Text("TextBLevelTitle_01"), "level9");
     EXPECT_FALSE(Dimmed("thumb_Bonuslvl_01"));
     EXPECT_EQ(Text("TextScoreBMS_01"), "0");
@@ -162,9 +163,11 @@ TEST_F(LevelListsTest, TheBonusMapsShowOneMapOnOnePageAndChooseLevel9OnTheBonusF
     EXPECT_EQ(maps.page, 0);
 
     // A select for the hidden second row names no map and is ignored.
-    Send("OnClickMaps_SelectMap2");
-    EXPECT_TRUE(Visible("MapsGameMenu"));
-    EXPECT_EQ(game->GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
+    if (BonusLevelCount() == 1) {
+        Send("OnClickMaps_SelectMap2");
+        EXPECT_TRUE(Visible("MapsGameMenu"));
+        EXPECT_EQ(game->GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
+    }
 
     // Only the bonus file holds a checkpoint, and the other is selected.
     WriteCheckpoint(1, "level9", "", "cadet");
@@ -189,7 +192,7 @@ TEST_F(LevelListsTest, TheViewsShowTheLevelsOfTheList) {
     YouAreADirtyCheater();
     LoadFrontEnd();
     Touch("MainMenu_button_free_play_01");
-    for (int i = 0; i < kCampaignLevelCount; ++i) {
+    for (int i = 0; i < CampaignLevelCount(); ++i) {
         const LevelInfo &level = CampaignLevel(i);
         SCOPED_TRACE(level.name);
         EXPECT_EQ(LoadMenuHandler::GetScriptLevelNameForIndex(i), level.name);
@@ -202,7 +205,7 @@ TEST_F(LevelListsTest, TheViewsShowTheLevelsOfTheList) {
     Touch("LoadGameMenu_back");
 
     Touch("MainMenu_button_maps_01");
-    ASSERT_EQ(MapsMenuHandler::GetMapCount(), kBonusLevelCount);
+    ASSERT_EQ(MapsMenuHandler::GetMapCount(), BonusLevelCount());
     const LevelInfo &map = BonusLevel(0);
     EXPECT_EQ(Text("TextBLevelTitle_01"), map.title);
     boost::shared_ptr<Material> picture;
@@ -216,7 +219,31 @@ TEST_F(LevelListsTest, DifficultyTagsShowTheirDisplayKeys) {
                                                           {"NO_SCORE", "NO_SCORE"},   {"Elite", "Elite"}};
     for (const auto &t : tags) EXPECT_EQ(GetLocalizedStringForDifficultyTag(t.first), t.second);
     EXPECT_EQ(LoadMenuHandler::GetScriptLevelNameForIndex(0), "level1");
-    EXPECT_EQ(LoadMenuHandler::GetScriptSkyboxNameForIndex(8), "");
+    EXPECT_EQ(LoadMenuHandler::GetScriptSkyboxNameForIndex(CampaignLevelCount()), "");
+}
+
+// A levels table without a campaign: the views show nothing open, their
+// buttons step and choose nothing, and a new game starts nothing.
+TEST_F(LevelListsTest, WithoutACampaignTheViewsChooseNothing) {
+    files.Add("Levels.lua", "Levels = { { name = 'level9', title = 'level9', sky = '', picture = 'thumbnail_lvl_09',"
+                            " bonus = true } }\n");
+    Restart();
+    ASSERT_EQ(CampaignLevelCount(), 0);
+    LoadFrontEnd();
+    Touch("MainMenu_button_free_play_01");
+    ASSERT_TRUE(Visible("LoadGameMenu"));
+    EXPECT_EQ(Text("TextLevelTitle"), "LOCKED");
+    for (const char *button : {"LoadGameMenu_next", "LoadGameMenu_prev", "LoadGameMenu_play"}) {
+        Touch(button);
+        EXPECT_EQ(game->GetMenus().GetLoadMenu().currentLevel, 0) << button;
+    }
+    EXPECT_TRUE(Visible("LoadGameMenu"));
+    Touch("LoadGameMenu_back");
+    Touch("MainMenu_button_new_game_01");
+    ASSERT_TRUE(DifficultyShown());
+    Touch("DTrooper_bar_01");
+    EXPECT_FALSE(Confirming());
+    EXPECT_FALSE(game->IsLevelLoadPending());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "FrontEndKit.h"
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/UserDefaults.h"
-#include "code/game/save/LevelList.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 
 namespace {
@@ -216,7 +216,8 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
 // Each level of the list leads to the next campaign level with its sky; the
 // campaign's last level and the bonus maps lead to the front end.
 TEST(StatsScreenNextLevel, FollowsTheLevelList) {
-    for (const LevelInfo &level : kLevelList) {
+    for (int i = 0; i < LevelCount(); ++i) {
+        const LevelInfo &level = ListedLevel(i);
         SCOPED_TRACE(level.name);
         Properties bag;
         StatsMenuHandler::GetPropertiesForNextLevel(level.name, bag);
@@ -226,6 +227,14 @@ TEST(StatsScreenNextLevel, FollowsTheLevelList) {
         bag.Get("skyname", sky);
         EXPECT_EQ(map, next ? next->name : "mainmenu");
         EXPECT_EQ(sky, next ? next->sky : "(not set)");
+    }
+    // A level off the list leads to the front end.
+    for (const char *name : {"devtest", "zoo_items", "level0"}) {
+        Properties bag;
+        StatsMenuHandler::GetPropertiesForNextLevel(name, bag);
+        std::string map;
+        bag.Get("mapname", map);
+        EXPECT_EQ(map, "mainmenu") << name;
     }
 }
 
