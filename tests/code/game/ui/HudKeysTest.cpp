@@ -332,7 +332,8 @@ TEST_F(HudKeysTest, ARebindMovesTheActionAndTheTextsFollow) {
     // A text the table lacks comes back as it is asked for, filled as the
     // table's texts are.
     const std::string dodge = "Dodge! ({key:Evade})", calibrate = "the pause menu ({key:OnClickPlayerMain_Pause})";
-    EXPECT_EQ(GetLocalizedStringForKey(dodge), "Dodge! (Shift)");
+    const std::string shippedDodge = "Dodge! (" + DesktopKeyLabel(Evade()) + ")";
+    EXPECT_EQ(GetLocalizedStringForKey(dodge), shippedDodge);
     const KeyBindings rebound = Rebound();
     {
         KeyBindings::Lend lend(rebound);
@@ -364,7 +365,7 @@ TEST_F(HudKeysTest, ARebindMovesTheActionAndTheTextsFollow) {
         TakeHeard();
     }
     // The shipped table back: so are its keys and its texts.
-    EXPECT_EQ(GetLocalizedStringForKey(dodge), "Dodge! (Shift)");
+    EXPECT_EQ(GetLocalizedStringForKey(dodge), shippedDodge);
     Tap(Evade());
     EXPECT_EQ(TakeHeard(), (Heard{kEvade, "Tap"}));
 }
