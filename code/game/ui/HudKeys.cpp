@@ -46,11 +46,6 @@ void HudKeys::Follow() {
     pause = bindings.ActionIndex(kPauseEvent);
 }
 
-const char *HudKeyAction(DesktopKey key) {
-    const KeyBinding *row = KeyBindings::InUse().ForKey(key);
-    return row ? row->action.c_str() : nullptr;
-}
-
 boost::shared_ptr<UIElement> ShownButton(const boost::shared_ptr<UIElement> &root, const std::string &event) {
     return event.empty() ? nullptr : FindShown(root, event);
 }

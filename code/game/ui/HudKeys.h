@@ -18,18 +18,16 @@ struct HudKeyScene {
 };
 
 // The desktop's keys on the HUD, as the binding table in use gives them
-// their actions (KeyBindings: the shipped one has F and the left
-// Ctrl fire, R reload, Q change weapon, either Shift evade, dodging or going
-// into or out of cover, and Escape pause, under the pause window pressing
-// its Resume). An action is known by the event its button sends, and its
-// key presses the shown widget that sends it as a finger on it would (the
-// sounds, a dimmed button's refusal, the events), wherever the layout puts
-// it; nothing while the player takes no touches. Keys of one action share
-// one press. A key's press never outstays its use: the game letting go of
-// its HUD (a pause, a level load) ends every one, and any key let go ends
-// every other but fire's while fire is held; a key whose press was ended so
-// presses nothing more until it is let go. The texts name the keys of the
-// table in use once a HudKeys is made. Game thread.
+// their actions (KeyBindings). An action is known by the event its button
+// sends, and its key presses the shown widget that sends it as a finger on
+// it would (the sounds, a dimmed button's refusal, the events), wherever
+// the layout puts it; nothing while the player takes no touches. The pause
+// action, under the pause window, presses its Resume. Keys of one action
+// share one press. A key's press never outstays its use: the game letting
+// go of its HUD (a pause, a level load) ends every one, and any key let go
+// ends every other but fire's while fire is held; a key whose press was
+// ended so presses nothing more until it is let go. Once a HudKeys is made
+// the texts name the keys of the table in use. Game thread.
 class HudKeys {
 public:
     HudKeys();
@@ -71,10 +69,6 @@ private:
     int fire;
     int pause;
 };
-
-// The HUD action a key stands for in the table in use, by the event its
-// button sends; null for a key that has none.
-const char *HudKeyAction(DesktopKey key);
 
 // The shown widget under root (the top-most first, as a touch finds it)
 // that sends `event` on its press or its release; null when none is shown.
