@@ -79,13 +79,14 @@ std::string KeyBindings::FillKeyNames(const std::string &text) const {
         if (open == std::string::npos) break;
         // A placeholder is short: only so far is looked at for its end, so a
         // planted line of braces costs no more than its length.
-        size_t close = text.substr(open, kLongestPlaceholder).find('}');
-        if (close == std::string::npos) {
+        const auto last = text.begin() + std::min(text.size(), open + kLongestPlaceholder);
+        const auto closing = std::find(text.begin() + open, last, '}');
+        if (closing == last) {
             filled.append(text, from, open + 1 - from);
             from = open + 1;
             continue;
         }
-        close += open;
+        const size_t close = size_t(closing - text.begin());
         const std::string inside = text.substr(open + 1, close - open - 1);
         const bool all = inside.compare(0, 5, "keys:") == 0;
         const bool first = inside.compare(0, 4, "key:") == 0;

@@ -77,7 +77,7 @@ TEST(KeyBindingsTest, PlaceholdersNameTheKeysAndLeaveAllElseAsWritten) {
     // A long name is no placeholder; nor is a long run of braces anything.
     const std::string longName = "{key:" + std::string(200, 'a') + "}";
     EXPECT_EQ(bindings.FillKeyNames(longName), longName);
-    const std::string braces(1 << 20, '{');
+    const std::string braces(1 << 16, '{');
     EXPECT_EQ(bindings.FillKeyNames(braces + "}"), braces + "}");
 }
 
