@@ -427,7 +427,7 @@ HudKeyScene TolvaneGame::KeyScene() const {
 void TolvaneGame::OnKey(int key, bool down) {
     // In a cinematic the HUD takes no keys, but Escape still pauses: the
     // caption holds under the window and goes on after Resume.
-    if (DesktopKey(key) == kKeyEscape && down && !paused && (cinematicRunning || letterBox.IsEnabled()) &&
+    if (hudKeys.Pauses(DesktopKey(key)) && down && !paused && (cinematicRunning || letterBox.IsEnabled()) &&
         levelName != "mainmenu") {
         PauseUnderWindow();
         return;

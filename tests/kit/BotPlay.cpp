@@ -15,6 +15,7 @@
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "System/SystemModuleSound.h"
+#include "Target/desktop/DesktopControls.h"
 #include "Target/desktop/ShellSignals.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/TolvaneGame.h"
@@ -24,6 +25,7 @@
 #include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
+#include "kit/ActionKeys.h"
 
 namespace testkit {
 
@@ -102,7 +104,7 @@ public:
         if (mReport.firstHurtPass < 0 && player->GetHealth() < 100) mReport.firstHurtPass = pass;
         if (!mOptions.fight) return;
         if (!player->constrictorName.empty() && (!mOptions.hands || mOptions.hands->Shakes(*player, pass)))
-            Tap(pass, kKeyShake, mReport.shakes);
+            Tap(pass, DesktopControls::kShakeKey, mReport.shakes);
         // A dodge lasts 20 ticks and saves only in its middle: it is taken
         // when the nearest fireball is a few ticks away, as a player who
         // watches it come would.
@@ -115,22 +117,22 @@ public:
         const bool otherAttack = fireball < 0.0f && player->dodgeOfferCount > 0 && pass == mOfferPass + 3;
         if (mOptions.dodge &&
             (player->coverOfferCount > 0 || (fireball >= 0.0f && fireball <= kDodgeTicks) || otherAttack))
-            Tap(pass, kKeyShift, mReport.dodges);
+            Tap(pass, KeyFor(kEvadeAction), mReport.dodges);
         TakePickups(*game, pass);
         Weapon *weapon = player->GetCurrentWeapon();
         // The Nova wants a held charge let go on a target; the bot goes back
         // to the guns it holds fire with.
         if (weapon && weapon->isNova) {
             Release(pass);
-            Tap(pass, kKeyQ, mReport.weaponChanges);
+            Tap(pass, KeyFor(kChangeWeaponAction), mReport.weaponChanges);
             return;
         }
         if (weapon && !weapon->MagazineHoldsShot()) {
             Release(pass);
             if (weapon->GetAmmoReservesCount() > 0)
-                Tap(pass, kKeyR, mReport.reloads);
+                Tap(pass, KeyFor(kReloadAction), mReport.reloads);
             else
-                Tap(pass, kKeyQ, mReport.weaponChanges);
+                Tap(pass, KeyFor(kChangeWeaponAction), mReport.weaponChanges);
             return;
         }
         if (mOptions.hands)
@@ -260,7 +262,7 @@ private:
 
     void Hold(int pass, bool down) {
         if (down == mFiring) return;
-        mShell.AddKey(pass, kKeyF, down);
+        ActionKey(mShell, pass, kFireAction, down);
         mFiring = down;
     }
     void Release(int pass) { Hold(pass, false); }
@@ -474,7 +476,7 @@ BotReport PlayBot(const BotOptions &options) {
     rec.window = true;
     rec.more = [&](ShellHeadless &shell) {
         // The aim keys' controls send their tilt only once some key is recorded.
-        shell.AddKey(0, kKeyF, false);
+        ActionKey(shell, 0, kFireAction, false);
         if (options.more) options.more(shell);
     };
     std::unique_ptr<Bot> bot;

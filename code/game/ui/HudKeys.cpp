@@ -1,34 +1,18 @@
 #include "code/game/ui/HudKeys.h"
 
+#include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
+#include "Target/desktop/DesktopStringTable.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 
 namespace {
 
-enum HudAction { kFire, kReload, kChangeWeapon, kEvade, kPause };
-
-// Each action by the event its button sends: fire's on the press, the
-// others' on the release.
-const char *const kActionEvents[HudKeys::kActionCount] = {
-    "OnClickPlayerMain_FireStart", "OnClickPlayerMain_Reload", "OnClickPlayerMain_ChangeWeapon", "Evade",
-    "OnClickPlayerMain_Pause"};
-
+// Fire's button sends this on its press; it is held as long as the key is.
+const char *const kFireEvent = "OnClickPlayerMain_FireStart";
+const char *const kPauseEvent = "OnClickPlayerMain_Pause";
 // Under the pause window the pause key presses this instead.
 const char *const kResumeEvent = "OnClickPause_Resume";
-
-// The action of a key; kActionCount for a key that has none on the HUD.
-int ActionForKey(DesktopKey key) {
-    switch (key) {
-    case kKeyF:
-    case kKeyLeftCtrl: return kFire;
-    case kKeyR: return kReload;
-    case kKeyQ: return kChangeWeapon;
-    case kKeyShift: return kEvade;
-    case kKeyEscape: return kPause;
-    default: return HudKeys::kActionCount;
-    }
-}
 
 // Walks as a touch does (the top-most child first), through shown widgets only.
 boost::shared_ptr<UIElement> FindShown(const boost::shared_ptr<UIElement> &element, const std::string &event) {
@@ -39,11 +23,27 @@ boost::shared_ptr<UIElement> FindShown(const boost::shared_ptr<UIElement> &eleme
     return nullptr;
 }
 
+std::string FillKeyNames(const std::string &text) { return KeyBindings::InUse().FillKeyNames(text); }
+
 }  // namespace
 
-const char *HudKeyAction(DesktopKey key) {
-    const int action = ActionForKey(key);
-    return action < HudKeys::kActionCount ? kActionEvents[action] : nullptr;
+HudKeys::HudKeys()
+    : bindings(KeyBindings::InUse()),
+      generation(KeyBindings::InUseGeneration()),
+      presses(bindings.Actions().size()),
+      fire(bindings.ActionIndex(kFireEvent)),
+      pause(bindings.ActionIndex(kPauseEvent)) {
+    DesktopSetTextFiller(&FillKeyNames);
+}
+
+void HudKeys::Follow() {
+    if (generation == KeyBindings::InUseGeneration()) return;
+    LetGo();
+    generation = KeyBindings::InUseGeneration();
+    bindings = KeyBindings::InUse();
+    presses.assign(bindings.Actions().size(), Press());
+    fire = bindings.ActionIndex(kFireEvent);
+    pause = bindings.ActionIndex(kPauseEvent);
 }
 
 boost::shared_ptr<UIElement> ShownButton(const boost::shared_ptr<UIElement> &root, const std::string &event) {
@@ -58,28 +58,45 @@ boost::shared_ptr<UIElement> HudButton(const Player &player, const std::string &
     return weapon ? ShownButton(weapon->interfaceWidget, event) : nullptr;
 }
 
+bool HudKeys::Pauses(DesktopKey key) {
+    Follow();
+    const KeyBinding *row = bindings.ForKey(key);
+    return pause >= 0 && row && bindings.ActionIndex(row->action) == pause;
+}
+
 bool HudKeys::Key(DesktopKey key, bool down, const HudKeyScene &scene) {
-    const int action = ActionForKey(key);
-    if (action < kActionCount) {
+    Follow();
+    const KeyBinding *row = bindings.ForKey(key);
+    const int action = row ? bindings.ActionIndex(row->action) : -1;
+    if (action >= 0) {
         Press &press = presses[action];
-        // F and Ctrl both fire: one press between them.
+        // Two keys of one action (F and Ctrl both fire): one press between them.
         if (press.held == down) return false;
         press.held = down;
         if (down) {
             if (!press.spent) PressButton(action, scene, true);
+            // No button to press: a key that needs none acts by itself.
+            press.sendsItself = !press.spent && press.button.expired() && !row->needsShownButton &&
+                                !scene.pauseWindow && scene.player && scene.player->ShouldTestInput();
             return false;
         }
+        if (press.sendsItself && !press.spent && !scene.pauseWindow && scene.player &&
+            scene.player->ShouldTestInput()) {
+            SystemEventData payload;
+            SendSystemEvent(row->action, payload);
+        }
+        press.sendsItself = false;
         press.spent = false;
     } else if (down) {
         return false;
     }
-    bool lifted = action < kActionCount && Lift(action);
+    bool lifted = action >= 0 && Lift(action);
     // Nor does any other key's press stay behind it (one whose release went
     // astray would stay for good), but fire's while fire is held: the gun
     // fires on, a Nova charges on.
-    const bool keepFire = presses[kFire].held && !presses[kFire].spent;
-    for (int other = 0; other < kActionCount; ++other) {
-        if (other == action || (other == kFire && keepFire)) continue;
+    const bool keepFire = fire >= 0 && presses[fire].held && !presses[fire].spent;
+    for (int other = 0; other < int(presses.size()); ++other) {
+        if (other == action || (other == fire && keepFire)) continue;
         if (presses[other].held) presses[other].spent = true;
         lifted = Lift(other) || lifted;
     }
@@ -90,10 +107,12 @@ bool HudKeys::Key(DesktopKey key, bool down, const HudKeyScene &scene) {
 }
 
 void HudKeys::Tick(const HudKeyScene &scene) {
-    const Press &fire = presses[kFire];
-    if (!fire.held || fire.spent) return;
-    boost::shared_ptr<UIElement> button = fire.button.lock();
-    if (!button || !button->KeyHolds()) PressButton(kFire, scene, false);
+    Follow();
+    if (fire < 0) return;
+    const Press &press = presses[fire];
+    if (!press.held || press.spent) return;
+    boost::shared_ptr<UIElement> button = press.button.lock();
+    if (!button || !button->KeyHolds()) PressButton(fire, scene, false);
 }
 
 void HudKeys::LetGo() {
@@ -108,9 +127,9 @@ void HudKeys::LetGo() {
 void HudKeys::PressButton(int action, const HudKeyScene &scene, bool refusal) {
     boost::shared_ptr<UIElement> button;
     if (scene.pauseWindow) {
-        if (action == kPause) button = ShownButton(scene.pauseWindow, kResumeEvent);
+        if (action == pause) button = ShownButton(scene.pauseWindow, kResumeEvent);
     } else if (scene.player) {
-        button = HudButton(*scene.player, kActionEvents[action]);
+        button = HudButton(*scene.player, bindings.Actions()[action]);
     }
     // A button not shown, or a game that takes no presses now: the key does nothing.
     if (!button || (!refusal && button->dimmed)) return;

@@ -2,8 +2,10 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 #include <string>
+#include <vector>
 
 #include "Target/desktop/ShellPlatform.h"
+#include "code/game/ui/KeyBindings.h"
 
 class Player;
 class UIElement;
@@ -15,19 +17,21 @@ struct HudKeyScene {
     boost::shared_ptr<UIElement> pauseWindow;
 };
 
-// The desktop's keys on the HUD, and the one place that gives a key its HUD
-// action: F and the left Ctrl fire, R reloads, Q changes weapon, Shift
-// evades (dodges, or goes into or out of cover), Escape pauses and, under
-// the pause window, presses its Resume. An action is known by the event its
-// button sends, and its key presses the shown widget that sends it as a
-// finger on it would (the sounds, a dimmed button's refusal, the events),
-// wherever the layout puts it; nothing while the player takes no touches.
-// A key's press never outstays its use: the game letting go of its HUD (a
-// pause, a level load) ends every one, and any key let go ends every other
-// but fire's while fire is held; a key whose press was ended so presses
-// nothing more until it is let go. Game thread.
+// The desktop's keys on the HUD, as the binding table in use gives them
+// their actions (KeyBindings). An action is known by the event its button
+// sends, and its key presses the shown widget that sends it as a finger on
+// it would (the sounds, a dimmed button's refusal, the events), wherever
+// the layout puts it; nothing while the player takes no touches. The pause
+// action, under the pause window, presses its Resume. Keys of one action
+// share one press. A key's press never outstays its use: the game letting
+// go of its HUD (a pause, a level load) ends every one, and any key let go
+// ends every other but fire's while fire is held; a key whose press was
+// ended so presses nothing more until it is let go. Once a HudKeys is made
+// the texts name the keys of the table in use. Game thread.
 class HudKeys {
 public:
+    HudKeys();
+
     // A key went down or up. True when letting it go lifted the last press
     // the keys held: a tap, as a finger's lift is.
     bool Key(DesktopKey key, bool down, const HudKeyScene &scene);
@@ -36,28 +40,35 @@ public:
     void Tick(const HudKeyScene &scene);
     // The game let go of its HUD: every key's press ends.
     void LetGo();
-
-    static const int kActionCount = 5;
+    // Whether key pauses (it does so in a cinematic too).
+    bool Pauses(DesktopKey key);
 
 private:
-    // One action's key.
+    // One action's keys.
     struct Press {
         bool held = false;
         // Held, but its press was ended for it: it waits to be let go.
         bool spent = false;
+        // Held with no button shown by a key that needs none: letting it go
+        // sends the action's event.
+        bool sendsItself = false;
         // The widget its press went to, taken or refused.
         boost::weak_ptr<UIElement> button;
     };
+    // Takes up the table in use when it changed; the old one's presses end.
+    void Follow();
     void PressButton(int action, const HudKeyScene &scene, bool refusal);
     // Ends the action's press; false when it had none.
     bool Lift(int action);
 
-    Press presses[kActionCount];
+    // A copy: a lent table may go before the game does.
+    KeyBindings bindings;
+    unsigned generation;
+    std::vector<Press> presses;
+    // Fire's and pause's places among the actions (-1: not bound).
+    int fire;
+    int pause;
 };
-
-// The HUD action a key stands for, by the event its button sends; null for
-// a key that has none.
-const char *HudKeyAction(DesktopKey key);
 
 // The shown widget under root (the top-most first, as a touch finds it)
 // that sends `event` on its press or its release; null when none is shown.

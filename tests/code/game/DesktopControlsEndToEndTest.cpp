@@ -15,6 +15,7 @@
 #include "Engine/GameInterface.h"
 #include "Engine/UIElement.h"
 #include "System/SystemModuleGfx.h"
+#include "Target/desktop/DesktopControls.h"
 #include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
@@ -24,11 +25,19 @@
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/ui/HudKeys.h"
+#include "kit/ActionKeys.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
 #include "kit/TempDir.h"
 
 namespace {
+
+using testkit::KeyFor;
+using testkit::kChangeWeaponAction;
+using testkit::kEvadeAction;
+using testkit::kFireAction;
+using testkit::kPauseAction;
+using testkit::kReloadAction;
 
 // New Game, Cadet and the loading screen's tap, as the other play-throughs;
 // the HUD is up and the ride quiet from kPlayPass on.
@@ -103,19 +112,19 @@ void ExpectAimFollowsKeysAndMouse(bool turnedAndCalibrated) {
     rec.passes = end + 2;
     rec.more = [&](ShellHeadless &shell) {
         if (turnedAndCalibrated) {
-            Hold(shell, kKeyAimUp, kPlayPass - 20, 12);
-            Hold(shell, kKeyAimLeft, kPlayPass - 20, 12);
-            shell.AddKey(kPlayPass, kKeyEscape, true);
-            shell.AddKey(kPlayPass + 1, kKeyEscape, false);
+            Hold(shell, DesktopControls::kAimUpKey, kPlayPass - 20, 12);
+            Hold(shell, DesktopControls::kAimLeftKey, kPlayPass - 20, 12);
+            shell.AddKey(kPlayPass, KeyFor(kPauseAction), true);
+            shell.AddKey(kPlayPass + 1, KeyFor(kPauseAction), false);
         }
         shell.AddCall(left, look);
-        Hold(shell, kKeyAimLeft, left, 10);
+        Hold(shell, DesktopControls::kAimLeftKey, left, 10);
         shell.AddCall(right, look);
-        Hold(shell, kKeyAimRight, right, 20);
+        Hold(shell, DesktopControls::kAimRightKey, right, 20);
         shell.AddCall(up, look);
-        Hold(shell, kKeyAimUp, up, 10);
+        Hold(shell, DesktopControls::kAimUpKey, up, 10);
         shell.AddCall(down, look);
-        Hold(shell, kKeyAimDown, down, 20);
+        Hold(shell, DesktopControls::kAimDownKey, down, 20);
         shell.AddCall(mouse, look);
         for (int i = 0; i < 6; ++i) shell.AddMouseAim(mouse + i, 10.0f, 0.0f);
         for (int i = 0; i < 4; ++i) shell.AddMouseAim(mouse + 6 + i, 0.0f, -10.0f);
@@ -172,13 +181,13 @@ void ExpectMenusTurnNothing(bool turnedSaved) {
         pausedSeen.push_back(Game() && Game()->IsPaused());
     };
     rec.more = [&](ShellHeadless &shell) {
-        Hold(shell, kKeyAimUp, 2, 60);
+        Hold(shell, DesktopControls::kAimUpKey, 2, 60);
         shell.AddCall(menuEnd, look);
-        shell.AddKey(paused, kKeyEscape, true);
-        shell.AddKey(paused + 1, kKeyEscape, false);
-        Hold(shell, kKeyAimUp, paused + 5, 60);
+        shell.AddKey(paused, KeyFor(kPauseAction), true);
+        shell.AddKey(paused + 1, KeyFor(kPauseAction), false);
+        Hold(shell, DesktopControls::kAimUpKey, paused + 5, 60);
         shell.AddCall(paused + 65, look);
-        Hold(shell, kKeyAimDown, paused + 66, 60);
+        Hold(shell, DesktopControls::kAimDownKey, paused + 66, 60);
         shell.AddCall(pausedEnd, look);
     };
     testkit::PlayRecording(rec);
@@ -214,13 +223,13 @@ TEST(DesktopControlsEndToEnd, AnAimKeyHeldHalfTheWayLeavesTheCrosshairHalfWayAnd
     rec.more = [&](ShellHeadless &shell) {
         shell.AddCall(half, look);
         // About a second from the middle to the edge at the lowest cursor speed: half of it.
-        Hold(shell, kKeyAimRight, half, 15);
+        Hold(shell, DesktopControls::kAimRightKey, half, 15);
         shell.AddCall(half + 15 + kSettle, look);
         shell.AddCall(half + 95, look);
         // Held on well past the edge: it stops there, and Left brings it back at once.
-        Hold(shell, kKeyAimRight, edge, 60);
+        Hold(shell, DesktopControls::kAimRightKey, edge, 60);
         shell.AddCall(edge + 60 + 15, look);
-        Hold(shell, kKeyAimLeft, back, 15);
+        Hold(shell, DesktopControls::kAimLeftKey, back, 15);
         shell.AddCall(back + kSettle, look);
     };
     testkit::PlayRecording(rec);
@@ -258,37 +267,37 @@ TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
     rec.passes = end + 2;
     rec.more = [&](ShellHeadless &shell) {
         // In the main menu there is no HUD: Escape pauses nothing.
-        tap(shell, kKeyEscape, menu);
+        tap(shell, KeyFor(kPauseAction), menu);
         shell.AddCall(menu + 3, look);  // 0
         // Fire held a second and a half while Left moves the aim.
         shell.AddCall(fire, look);  // 1
-        Hold(shell, kKeyF, fire, 45);
-        Hold(shell, kKeyAimLeft, fire, 20);
+        Hold(shell, KeyFor(kFireAction), fire, 45);
+        Hold(shell, DesktopControls::kAimLeftKey, fire, 20);
         shell.AddCall(fire + 46, look);  // 2
         // Dodge: dimmed (nothing) until a dodge is offered, then it dodges.
-        tap(shell, kKeyShift, dodge);
+        tap(shell, KeyFor(kEvadeAction), dodge);
         shell.AddCall(dodge + 3, [&look] {
             look();  // 3
             if (boost::shared_ptr<Player> player = CurrentPlayer()) player->RecvMessage("ShowDodge");
         });
-        tap(shell, kKeyShift, dodge + 6);
+        tap(shell, KeyFor(kEvadeAction), dodge + 6);
         shell.AddCall(dodge + 10, look);  // 4
         // Change weapon takes the shotgun; one shot, then Reload loads a shell.
-        tap(shell, kKeyQ, change);
+        tap(shell, KeyFor(kChangeWeaponAction), change);
         shell.AddCall(change + 18, look);  // 5
-        tap(shell, kKeyF, change + 20);
+        tap(shell, KeyFor(kFireAction), change + 20);
         shell.AddCall(reload, look);  // 6
-        tap(shell, kKeyR, reload);
+        tap(shell, KeyFor(kReloadAction), reload);
         shell.AddCall(reload + 45, look);  // 7
         // Pause; while paused no other HUD key does anything, and Escape
         // presses the window's Resume.
-        tap(shell, kKeyEscape, pause);
+        tap(shell, KeyFor(kPauseAction), pause);
         shell.AddCall(pause + 3, look);  // 8
-        tap(shell, kKeyQ, pause + 6);
-        tap(shell, kKeyR, pause + 9);
-        Hold(shell, kKeyF, pause + 12, 10);
+        tap(shell, KeyFor(kChangeWeaponAction), pause + 6);
+        tap(shell, KeyFor(kReloadAction), pause + 9);
+        Hold(shell, KeyFor(kFireAction), pause + 12, 10);
         shell.AddCall(pause + 25, look);  // 9
-        tap(shell, kKeyEscape, pause + 27);
+        tap(shell, KeyFor(kPauseAction), pause + 27);
         shell.AddCall(end, look);  // 10
     };
     testkit::PlayRecording(rec);
@@ -330,12 +339,12 @@ TEST(DesktopControlsEndToEnd, FireLetGoWhilePausedDoesNotFireOnAfterTheResume) {
     rec.passes = fire + 72;
     rec.more = [&](ShellHeadless &shell) {
         shell.AddCall(fire, look);  // 0
-        Hold(shell, kKeyF, fire, 20);
+        Hold(shell, KeyFor(kFireAction), fire, 20);
         shell.AddCall(fire + 9, look);  // 1
-        Hold(shell, kKeyEscape, fire + 10, 1);
+        Hold(shell, KeyFor(kPauseAction), fire + 10, 1);
         shell.AddCall(fire + 14, look);  // 2
         shell.AddCall(fire + 30, look);  // 3: the key went up at fire + 20
-        Hold(shell, kKeyEscape, fire + 32, 1);
+        Hold(shell, KeyFor(kPauseAction), fire + 32, 1);
         shell.AddCall(fire + 36, look);  // 4
         shell.AddCall(fire + 70, look);  // 5
     };
@@ -408,8 +417,8 @@ TEST(DesktopControlsEndToEnd, TheCrosshairSettlesSoonAfterAMouseMoveAndStopsSoon
 
     const int press = kPlayPass, release = press + 30;
     const std::vector<Vector2> key = AimTrack(press, release + 30, [&](ShellHeadless &shell) {
-        shell.AddKey(press, kKeyAimRight, true);
-        shell.AddKey(release, kKeyAimRight, false);
+        shell.AddKey(press, DesktopControls::kAimRightKey, true);
+        shell.AddKey(release, DesktopControls::kAimRightKey, false);
     });
     ASSERT_EQ(key.size(), 61u);
     EXPECT_LE(FirstMove(key, 0), 2u) << "passes before the crosshair answers a key";
@@ -514,8 +523,8 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
                     if (Player *player = testkit::ThePlayer(*game)) player->RecvMessage("TakeDamage", hit);
                     step = kChanged;
                 } else if (!game->IsPaused()) {
-                    shell.AddKey(pass, kKeyEscape, true);
-                    shell.AddKey(pass + 1, kKeyEscape, false);
+                    shell.AddKey(pass, KeyFor(kPauseAction), true);
+                    shell.AddKey(pass + 1, KeyFor(kPauseAction), false);
                     nextClick = pass + 10;
                     step = kChanged;
                 }
@@ -577,7 +586,7 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
 // a click on the screen still starts the level, and the gun, its key never
 // let go, stays quiet once it has.
 TEST(DesktopControlsEndToEnd, AKeyHeldAcrossADeathLeavesTheLoadingScreenTakingClicks) {
-    const HeldKeyPlay seen = PlayWithAKeyHeld(kKeyF, HeldThrough::kDeath);
+    const HeldKeyPlay seen = PlayWithAKeyHeld(KeyFor(kFireAction), HeldThrough::kDeath);
     ASSERT_GE(seen.loadScreenAgain, 0) << "no loading screen after the death";
     ASSERT_GE(seen.startedAgain, 0) << "the click on the loading screen did not start the level";
     EXPECT_LT(seen.startedAgain - seen.loadScreenAgain, 40);
@@ -587,7 +596,7 @@ TEST(DesktopControlsEndToEnd, AKeyHeldAcrossADeathLeavesTheLoadingScreenTakingCl
 // Dodge held into the pause menu, through Save and Quit, the main menu's
 // Resume and the loading screen: every click lands.
 TEST(DesktopControlsEndToEnd, AKeyHeldAcrossSaveAndQuitLeavesTheLoadingScreenTakingClicks) {
-    const HeldKeyPlay seen = PlayWithAKeyHeld(kKeyShift, HeldThrough::kSaveAndQuit);
+    const HeldKeyPlay seen = PlayWithAKeyHeld(KeyFor(kEvadeAction), HeldThrough::kSaveAndQuit);
     ASSERT_TRUE(seen.resumedFromMenuAgain) << "never back on the main menu's Resume";
     ASSERT_GE(seen.loadScreenAgain, 0) << "no loading screen after Resume";
     ASSERT_GE(seen.startedAgain, 0) << "the click on the loading screen did not start the level";

@@ -27,6 +27,8 @@
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
 #include "kit/TempDir.h"
+#include "Target/desktop/DesktopControls.h"
+#include "kit/ActionKeys.h"
 
 namespace {
 
@@ -64,8 +66,8 @@ std::vector<testkit::Press> IntoLevel1And(std::vector<testkit::Press> more) {
 // The aim lowered onto the hall's zombie as it walks up (the eye is above a
 // zombie's head), for the fire held on it from pass 440.
 void LowerTheAimOntoTheHallZombie(ShellHeadless &shell) {
-    shell.AddKey(300, kKeyAimDown, true);
-    shell.AddKey(306, kKeyAimDown, false);
+    shell.AddKey(300, DesktopControls::kAimDownKey, true);
+    shell.AddKey(306, DesktopControls::kAimDownKey, false);
 }
 
 // Pixels of blood red in the middle of the frame, away from the HUD.
@@ -108,7 +110,7 @@ const int kNovaAimFrom = 560, kNovaAimTo = 640;
 void WatchTheNova(ShellHeadless &shell) {
     TheNovaSeen() = NovaSeen();
     // The mouse's aim takes over from the start.
-    shell.AddKey(0, kKeyF, false);
+    testkit::ActionKey(shell, 0, testkit::kFireAction, false);
     shell.SetPassHook([&shell](int pass) {
         NovaSeen &seen = TheNovaSeen();
         TolvaneGame *game = testkit::Game();
@@ -328,8 +330,8 @@ std::vector<Play> Plays() {
          },
          nullptr,
          [](ShellHeadless &shell) {
-             shell.AddKey(700, kKeyAimLeft, true);
-             shell.AddKey(712, kKeyAimLeft, false);
+             shell.AddKey(700, DesktopControls::kAimLeftKey, true);
+             shell.AddKey(712, DesktopControls::kAimLeftKey, false);
          }},
         // The fire button held while the hall's zombie stands in front of the
         // crosshair: in sight, blood thrown out by the hits, gone once its
@@ -387,8 +389,8 @@ std::vector<Play> Plays() {
          [](ShellHeadless &shell) {
              LowerTheAimOntoTheHallZombie(shell);
              for (int pass = 1900; pass < 2300; pass += 30) {
-                 shell.AddKey(pass, kKeyShake, true);
-                 shell.AddKey(pass + 2, kKeyShake, false);
+                 shell.AddKey(pass, DesktopControls::kShakeKey, true);
+                 shell.AddKey(pass + 2, DesktopControls::kShakeKey, false);
              }
          },
          [](const testkit::TempDir &docs) {
@@ -440,9 +442,9 @@ std::vector<Play> Plays() {
          nullptr,
          nullptr,
          [](ShellHeadless &shell) {
-             shell.AddKey(0, kKeyF, false);
-             shell.AddKey(262, kKeyAimDown, true);
-             shell.AddKey(284, kKeyAimDown, false);
+             testkit::ActionKey(shell, 0, testkit::kFireAction, false);
+             shell.AddKey(262, DesktopControls::kAimDownKey, true);
+             shell.AddKey(284, DesktopControls::kAimDownKey, false);
          }},
         // Struck down in the court at the stair's foot with zombies about:
         // the view falls and rolls and comes to rest above the floor, the

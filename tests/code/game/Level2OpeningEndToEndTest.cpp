@@ -19,6 +19,7 @@
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
 #include "kit/TempDir.h"
+#include "Target/desktop/DesktopControls.h"
 
 namespace {
 
@@ -141,8 +142,8 @@ TEST(Level2OpeningEndToEnd, TheTutorialShowsTheCrosshairWhereTheAimIsAndCalibrat
     rec.window = true;
     rec.shots = {kShown, kAimed, kCalibrated};
     rec.more = [](ShellHeadless &shell) {
-        shell.AddKey(kShown + 2, kKeyAimRight, true);
-        shell.AddKey(kAimed - 2, kKeyAimRight, false);
+        shell.AddKey(kShown + 2, DesktopControls::kAimRightKey, true);
+        shell.AddKey(kAimed - 2, DesktopControls::kAimRightKey, false);
     };
     bool heldThroughout = true, doneBefore = true, doneAfter = false;
     const std::vector<HeadlessFrame> frames = testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {

@@ -22,6 +22,8 @@
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"
+#include "Target/desktop/DesktopControls.h"
+#include "kit/ActionKeys.h"
 
 namespace {
 
@@ -98,10 +100,10 @@ float DegreesBetween(Vector3 a, Vector3 b) {
 // waits for one), shakes a grabber off and dodges whatever is offered.
 void KeepTheRideGoing(ShellHeadless &shell, int from, int to) {
     for (int pass = from; pass < to; pass += 6) {
-        shell.AddKey(pass, kKeyShift, true);
-        shell.AddKey(pass + 1, kKeyShift, false);
-        shell.AddKey(pass + 3, kKeyShake, true);
-        shell.AddKey(pass + 4, kKeyShake, false);
+        shell.AddKey(pass, testkit::KeyFor(testkit::kEvadeAction), true);
+        shell.AddKey(pass + 1, testkit::KeyFor(testkit::kEvadeAction), false);
+        shell.AddKey(pass + 3, DesktopControls::kShakeKey, true);
+        shell.AddKey(pass + 4, DesktopControls::kShakeKey, false);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "kit/TempDir.h"
 #include "code/game/player/Player.h"
 #include "code/game/ui/HudKeys.h"
+#include "kit/ActionKeys.h"
 
 namespace {
 
@@ -53,12 +54,12 @@ Seen Look() {
         seen.top[name] = widget->boundsMin.y;
     }
     if (boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock())) {
-        auto keyPoint = [&player](DesktopKey key, Vector2 &point) {
-            if (boost::shared_ptr<UIElement> button = HudButton(*player, HudKeyAction(key)))
+        auto keyPoint = [&player](const char *action, Vector2 &point) {
+            if (boost::shared_ptr<UIElement> button = HudButton(*player, action))
                 point = (button->boundsMin + button->boundsMax) * 0.5f;
         };
-        keyPoint(kKeyF, seen.fireKey);
-        keyPoint(kKeyQ, seen.changeKey);
+        keyPoint(testkit::kFireAction, seen.fireKey);
+        keyPoint(testkit::kChangeWeaponAction, seen.changeKey);
         for (const auto &weapon : player->weapons) seen.weaponsHeld += weapon ? 1 : 0;
     }
     return seen;
@@ -153,8 +154,8 @@ void TapRow(ShellHeadless &shell, int pass, const char *name) {
 }
 
 void PauseKey(ShellHeadless &shell, int pass) {
-    shell.AddKey(pass, kKeyEscape, true);
-    shell.AddKey(pass + 1, kKeyEscape, false);
+    testkit::ActionKey(shell, pass, testkit::kPauseAction, true);
+    testkit::ActionKey(shell, pass + 1, testkit::kPauseAction, false);
 }
 
 const char *const kSwapRow = "PauseMenu_pframe_bar_04";

@@ -45,7 +45,7 @@ void DesktopControls::Key(ShellDelegate &delegate, DesktopKey key, bool down) {
     mHeld[key] = down;
     if (down == was) return;  // a repeat
     if (down) mTapped[key] = true;
-    if (key == kKeyShake && down) mShakePending = true;
+    if (key == kShakeKey && down) mShakePending = true;
     delegate.Key(key, down);
 }
 
@@ -87,8 +87,8 @@ void DesktopControls::Sample(ShellDelegate &delegate, ShellDelegate *target, dou
     };
     const double step = kKeyAimRate * std::max(0.0, std::min(kMaxStepSeconds, seconds));
     // Up raises the aim and Left moves it left.
-    mAimX += step * (moving(kKeyAimUp) - moving(kKeyAimDown));
-    mAimY += step * (moving(kKeyAimLeft) - moving(kKeyAimRight));
+    mAimX += step * (moving(kAimUpKey) - moving(kAimDownKey));
+    mAimY += step * (moving(kAimLeftKey) - moving(kAimRightKey));
     KeepInReach(delegate);
     if (!target) return;
     if (mShakePending) {

@@ -21,6 +21,13 @@ public:
     static constexpr double kKeyAimRate = 0.35;
     // A shake is anything above 2 g.
     static constexpr double kShakeG = 2.5;
+    // The keys that stand for the phone in the hand: the arrows tilt it, the
+    // space bar shakes it.
+    static constexpr DesktopKey kAimUpKey = kKeyUp;
+    static constexpr DesktopKey kAimDownKey = kKeyDown;
+    static constexpr DesktopKey kAimLeftKey = kKeyLeft;
+    static constexpr DesktopKey kAimRightKey = kKeyRight;
+    static constexpr DesktopKey kShakeKey = kKeySpace;
     // The touch id of the mouse's left button (the touch screen's fingers
     // have others).
     static constexpr int64_t kMouseTouchId = -1;

@@ -1,5 +1,7 @@
 #include "Target/desktop/DesktopStringTable.h"
 
+#include <atomic>
+
 #include "Util/Log.h"
 #include "xo/xoFileSystem.h"
 
@@ -49,6 +51,8 @@ DesktopStringTable &DefaultTable() {
 }
 
 bool sDefaultLoaded = false;
+
+std::atomic<DesktopTextFiller> sFiller{nullptr};
 
 }  // namespace
 
@@ -121,8 +125,12 @@ std::string DesktopStringTable::Lookup(const std::string &key) const {
 std::string DesktopLocalizedString(const std::string &key) {
     // Tried again on each lookup until a file system is there to read it.
     if (!sDefaultLoaded && vesk::fileSystem && vesk::fileSystem->IsInitialized()) DesktopReloadStringTable();
-    return DefaultTable().Lookup(key);
+    const std::string text = DefaultTable().Lookup(key);
+    const DesktopTextFiller filler = sFiller.load();
+    return filler ? filler(text) : text;
 }
+
+void DesktopSetTextFiller(DesktopTextFiller filler) { sFiller.store(filler); }
 
 void DesktopReloadStringTable() {
     sDefaultLoaded = vesk::fileSystem && vesk::fileSystem->IsInitialized();

@@ -41,7 +41,12 @@ private:
     std::unordered_map<std::string, std::string> mEntries;
 };
 
-// The table of the content, read on first use once the file system is up.
+// The table of the content, read on first use once the file system is up,
+// with the text filler's work done.
 std::string DesktopLocalizedString(const std::string &key);
+// What fills in the parts of a text only its user knows (the keys it names)
+// each time it is looked up; null leaves texts as the table holds them.
+using DesktopTextFiller = std::string (*)(const std::string &text);
+void DesktopSetTextFiller(DesktopTextFiller filler);
 // Reads the table again through the file system (after a new base folder).
 void DesktopReloadStringTable();

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 class GfxSurface;
@@ -23,24 +24,29 @@ struct ShellTouchEvent {
     int changed = 0;
 };
 
-// The keys a desktop reports. The window's controls tilt the device with
-// the arrows (the aim keys) and shake it with space themselves; every key
-// also goes to the delegate, named for the key, and the game gives it its
-// meaning there.
+// The keys a desktop reports, by the platform's own names: what a key
+// means is for its user (the window's controls tilt and shake with some;
+// the game binds the others to its actions).
 enum DesktopKey {
-    kKeyAimUp,
-    kKeyAimDown,
-    kKeyAimLeft,
-    kKeyAimRight,
-    kKeyShake,
-    kKeyF,
-    kKeyR,
-    kKeyQ,
-    kKeyLeftCtrl,
-    kKeyShift,  // either
-    kKeyEscape,
+    kKeyA, kKeyB, kKeyC, kKeyD, kKeyE, kKeyF, kKeyG, kKeyH, kKeyI, kKeyJ, kKeyK, kKeyL, kKeyM,
+    kKeyN, kKeyO, kKeyP, kKeyQ, kKeyR, kKeyS, kKeyT, kKeyU, kKeyV, kKeyW, kKeyX, kKeyY, kKeyZ,
+    kKey0, kKey1, kKey2, kKey3, kKey4, kKey5, kKey6, kKey7, kKey8, kKey9,
+    kKeyEscape, kKeyTab, kKeyEnter, kKeyBackspace, kKeySpace,
+    kKeyUp, kKeyDown, kKeyLeft, kKeyRight,
+    kKeyLeftShift, kKeyRightShift, kKeyLeftCtrl, kKeyRightCtrl, kKeyLeftAlt, kKeyRightAlt,
+    kKeyF1, kKeyF2, kKeyF3, kKeyF4, kKeyF5, kKeyF6, kKeyF7, kKeyF8, kKeyF9, kKeyF10, kKeyF11, kKeyF12,
     kDesktopKeyCount
 };
+
+// A key's name ("E", "7", "Escape", "LeftShift", "F1"); null for a value
+// that is no key.
+const char *DesktopKeyName(DesktopKey key);
+// The key of that name (as DesktopKeyName gives it, letters in either
+// case); false, key untouched, for a name that is no key.
+bool DesktopKeyFromName(const std::string &name, DesktopKey &key);
+// What the player reads on the key's cap: the name, but one word for both
+// keys of a pair ("Shift", "Ctrl", "Alt"); "" for a value that is no key.
+std::string DesktopKeyLabel(DesktopKey key);
 
 // How far the look reaches, as the tilt angles (radians, the arcsine of a
 // sample's x and y) that take the aim to the screen's edges: centre +- reach.

@@ -42,19 +42,35 @@ void ShellWindowSdl::WindowToScreen(float wx, float wy, int width, int height, f
 }
 
 bool ShellWindowSdl::DesktopKeyForSdl(int sdlKey, DesktopKey &key) {
+    // Letters and digits by their characters: SDL's codes for them are.
+    if (sdlKey >= SDLK_a && sdlKey <= SDLK_z) {
+        key = DesktopKey(kKeyA + (sdlKey - SDLK_a));
+        return true;
+    }
+    if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9) {
+        key = DesktopKey(kKey0 + (sdlKey - SDLK_0));
+        return true;
+    }
+    if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F12) {
+        key = DesktopKey(kKeyF1 + (sdlKey - SDLK_F1));
+        return true;
+    }
     switch (sdlKey) {
-    case SDLK_UP: key = kKeyAimUp; return true;
-    case SDLK_DOWN: key = kKeyAimDown; return true;
-    case SDLK_LEFT: key = kKeyAimLeft; return true;
-    case SDLK_RIGHT: key = kKeyAimRight; return true;
-    case SDLK_SPACE: key = kKeyShake; return true;
-    case SDLK_f: key = kKeyF; return true;
-    case SDLK_r: key = kKeyR; return true;
-    case SDLK_q: key = kKeyQ; return true;
-    case SDLK_LCTRL: key = kKeyLeftCtrl; return true;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: key = kKeyShift; return true;
     case SDLK_ESCAPE: key = kKeyEscape; return true;
+    case SDLK_TAB: key = kKeyTab; return true;
+    case SDLK_RETURN: key = kKeyEnter; return true;
+    case SDLK_BACKSPACE: key = kKeyBackspace; return true;
+    case SDLK_SPACE: key = kKeySpace; return true;
+    case SDLK_UP: key = kKeyUp; return true;
+    case SDLK_DOWN: key = kKeyDown; return true;
+    case SDLK_LEFT: key = kKeyLeft; return true;
+    case SDLK_RIGHT: key = kKeyRight; return true;
+    case SDLK_LSHIFT: key = kKeyLeftShift; return true;
+    case SDLK_RSHIFT: key = kKeyRightShift; return true;
+    case SDLK_LCTRL: key = kKeyLeftCtrl; return true;
+    case SDLK_RCTRL: key = kKeyRightCtrl; return true;
+    case SDLK_LALT: key = kKeyLeftAlt; return true;
+    case SDLK_RALT: key = kKeyRightAlt; return true;
     default: return false;
     }
 }

@@ -9,7 +9,6 @@
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/shell/ShellKit.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
-#include "code/game/ui/HudKeys.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 
@@ -39,37 +38,47 @@ TEST(ShellWindowTest, WindowPointsMapToTheLandscapeScreen) {
     }
 }
 
-// The window names the key; the game gives it its HUD action.
-TEST(ShellWindowTest, KeysAPlayerExpectsStandForTheControls) {
+// The window names every key a binding may use by the platform's own name
+// (what each does is the binding table's).
+TEST(ShellWindowTest, TheWindowNamesEveryKeyByThePlatformsName) {
     struct Case {
         int sdlKey;
-        DesktopKey key;
-        const char *action;  // none: the window's own tilt and shake
+        const char *name;
     };
-    const char *const fire = "OnClickPlayerMain_FireStart";
     const Case cases[] = {
-        {SDLK_UP, kKeyAimUp, nullptr},
-        {SDLK_DOWN, kKeyAimDown, nullptr},
-        {SDLK_LEFT, kKeyAimLeft, nullptr},
-        {SDLK_RIGHT, kKeyAimRight, nullptr},
-        {SDLK_SPACE, kKeyShake, nullptr},
-        {SDLK_LCTRL, kKeyLeftCtrl, fire},
-        {SDLK_f, kKeyF, fire},
-        {SDLK_r, kKeyR, "OnClickPlayerMain_Reload"},
-        {SDLK_q, kKeyQ, "OnClickPlayerMain_ChangeWeapon"},
-        {SDLK_LSHIFT, kKeyShift, "Evade"},
-        {SDLK_RSHIFT, kKeyShift, "Evade"},
-        {SDLK_ESCAPE, kKeyEscape, "OnClickPlayerMain_Pause"},
+        {SDLK_UP, "Up"},
+        {SDLK_DOWN, "Down"},
+        {SDLK_LEFT, "Left"},
+        {SDLK_RIGHT, "Right"},
+        {SDLK_SPACE, "Space"},
+        {SDLK_LCTRL, "LeftCtrl"},
+        {SDLK_f, "F"},
+        {SDLK_r, "R"},
+        {SDLK_q, "Q"},
+        {SDLK_LSHIFT, "LeftShift"},
+        {SDLK_RSHIFT, "RightShift"},
+        {SDLK_ESCAPE, "Escape"},
+        {SDLK_a, "A"},
+        {SDLK_z, "Z"},
+        {SDLK_0, "0"},
+        {SDLK_9, "9"},
+        {SDLK_F1, "F1"},
+        {SDLK_F12, "F12"},
+        {SDLK_TAB, "Tab"},
+        {SDLK_RETURN, "Enter"},
+        {SDLK_BACKSPACE, "Backspace"},
+        {SDLK_RCTRL, "RightCtrl"},
+        {SDLK_LALT, "LeftAlt"},
+        {SDLK_RALT, "RightAlt"},
     };
     for (const Case &c : cases) {
         DesktopKey key = kDesktopKeyCount;
         EXPECT_TRUE(ShellWindowSdl::DesktopKeyForSdl(c.sdlKey, key)) << c.sdlKey;
-        EXPECT_EQ(key, c.key) << c.sdlKey;
-        EXPECT_STREQ(HudKeyAction(key), c.action) << c.sdlKey;
+        EXPECT_STREQ(DesktopKeyName(key), c.name) << c.sdlKey;
     }
     DesktopKey key = kDesktopKeyCount;
-    EXPECT_FALSE(ShellWindowSdl::DesktopKeyForSdl(SDLK_x, key));
-    EXPECT_FALSE(ShellWindowSdl::DesktopKeyForSdl(SDLK_RETURN, key));
+    for (int unknown : {int(SDLK_KP_0), int(SDLK_CAPSLOCK), int(SDLK_F13), int(SDLK_PRINTSCREEN), int(SDLK_MINUS)})
+        EXPECT_FALSE(ShellWindowSdl::DesktopKeyForSdl(unknown, key)) << unknown;
     EXPECT_EQ(key, kDesktopKeyCount);
 }
 

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "FrontEndKit.h"
+#include "Target/desktop/DesktopControls.h"
+#include "System/SystemModulePlatform.h"
 #include "code/game/player/Player.h"
+#include "code/game/ui/KeyBindings.h"
+#include "kit/ActionKeys.h"
 
 namespace {
 
@@ -105,6 +109,12 @@ protected:
         events.reset(new ButtonEvents(*game));
     }
     void Key(DesktopKey key, bool down) { game->OnKey(key, down); }
+    // The keys of the actions, as the table in use binds them.
+    static DesktopKey Fire() { return testkit::KeyFor(kFireStart); }
+    static DesktopKey Reload() { return testkit::KeyFor(kReload); }
+    static DesktopKey Change() { return testkit::KeyFor(kChange); }
+    static DesktopKey Evade() { return testkit::KeyFor(kEvade); }
+    static DesktopKey PauseKey() { return testkit::KeyFor(testkit::kPauseAction); }
     void Tap(DesktopKey key) {
         Key(key, true);
         Key(key, false);
@@ -126,57 +136,53 @@ protected:
     std::unique_ptr<ButtonEvents> events;
 };
 
-// Each key presses its button with a press's sounds and events; a key let
-// go alone is a tap, as a finger lifted alone is. The aim keys and the
-// shake press nothing.
+// Each action's keys press its button with a press's sounds and events; a
+// key let go alone is a tap, as a finger lifted alone is. The aim keys and
+// the shake press nothing.
 TEST_F(HudKeysTest, EachKeyPressesItsButtonAsAFingerWould) {
     const struct {
-        DesktopKey key;
+        const char *action;  // none: the window's own keys
+        std::vector<DesktopKey> keys;
         Heard down, up;
     } cases[] = {
-        {kKeyF, {kFireStart}, {kFireEnd, "Tap"}},
-        {kKeyLeftCtrl, {kFireStart}, {kFireEnd, "Tap"}},
-        {kKeyR, {}, {kReload, "Tap"}},
-        {kKeyQ, {}, {kChange, "Tap"}},
-        {kKeyShift, {}, {kEvade, "Tap"}},
-        {kKeyAimUp, {}, {}},
-        {kKeyAimLeft, {}, {}},
-        {kKeyShake, {}, {}},
+        {kFireStart, {}, {kFireStart}, {kFireEnd, "Tap"}},
+        {kReload, {}, {}, {kReload, "Tap"}},
+        {kChange, {}, {}, {kChange, "Tap"}},
+        {kEvade, {}, {}, {kEvade, "Tap"}},
+        {nullptr, {DesktopControls::kAimUpKey, DesktopControls::kAimLeftKey, DesktopControls::kShakeKey}, {}, {}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.key);
-        sound->played.clear();
-        Key(c.key, true);
-        EXPECT_EQ(TakeHeard(), c.down);
-        Ticks(3);
-        EXPECT_TRUE(TakeHeard().empty());
-        Key(c.key, false);
-        EXPECT_EQ(TakeHeard(), c.up);
-        const bool pressed = !c.up.empty();
-        EXPECT_EQ(sound->Count("UI/PressBegin"), pressed ? 1 : 0);
-        EXPECT_EQ(sound->Count("UI/PressAction"), pressed ? 1 : 0);
+        const std::vector<DesktopKey> keys = c.action ? KeyBindings::InUse().KeysFor(c.action) : c.keys;
+        ASSERT_FALSE(keys.empty()) << c.action;
+        for (DesktopKey key : keys) {
+            SCOPED_TRACE(DesktopKeyName(key));
+            sound->played.clear();
+            Key(key, true);
+            EXPECT_EQ(TakeHeard(), c.down);
+            Ticks(3);
+            EXPECT_TRUE(TakeHeard().empty());
+            Key(key, false);
+            EXPECT_EQ(TakeHeard(), c.up);
+            const bool pressed = !c.up.empty();
+            EXPECT_EQ(sound->Count("UI/PressBegin"), pressed ? 1 : 0);
+            EXPECT_EQ(sound->Count("UI/PressAction"), pressed ? 1 : 0);
+        }
     }
-    // F and Ctrl both fire: one press between them.
-    Key(kKeyF, true);
-    Key(kKeyLeftCtrl, true);
-    Key(kKeyF, false);
-    Key(kKeyLeftCtrl, false);
-    EXPECT_EQ(TakeHeard(), (Heard{kFireStart, kFireEnd, "Tap"}));
 }
 
-// Escape pauses; under the pause window the other keys press nothing and
-// Escape presses the window's Resume.
-TEST_F(HudKeysTest, EscapePausesAndUnderThePauseWindowResumes) {
-    Tap(kKeyEscape);
+// The pause key pauses; under the pause window the other keys press nothing
+// and the pause key presses the window's Resume.
+TEST_F(HudKeysTest, ThePauseKeyPausesAndUnderThePauseWindowResumes) {
+    Tap(PauseKey());
     EXPECT_TRUE(game->IsPaused());
     EXPECT_TRUE(game->GetMenus().GetPauseMenu().IsPauseMenuVisible());
     TakeHeard();
-    for (DesktopKey key : {kKeyF, kKeyR, kKeyQ, kKeyShift}) Tap(key);
+    for (DesktopKey key : {Fire(), Reload(), Change(), Evade()}) Tap(key);
     Ticks(2);
     EXPECT_TRUE(TakeHeard().empty());
     EXPECT_TRUE(game->IsPaused());
     sound->played.clear();
-    Tap(kKeyEscape);
+    Tap(PauseKey());
     EXPECT_FALSE(game->IsPaused());
     EXPECT_FALSE(game->GetMenus().GetPauseMenu().IsPauseMenuVisible());
     EXPECT_EQ(sound->Count("UI/PressAction"), 1);
@@ -196,43 +202,43 @@ TEST_F(HudKeysTest, EveryGateKeepsKeysFromTheHud) {
     for (const auto &g : gates) {
         SCOPED_TRACE(g.gate);
         g.set(*game, *player, true);
-        for (DesktopKey key : {kKeyF, kKeyR, kKeyShift}) Tap(key);
-        // Escape pauses in a cinematic too (its caption holds), but not
+        for (DesktopKey key : {Fire(), Reload(), Evade()}) Tap(key);
+        // The pause key pauses in a cinematic too (its caption holds), but not
         // through the HUD.
         const bool cinematic = std::string(g.gate) == "letterbox";
-        if (!cinematic) Tap(kKeyEscape);
+        if (!cinematic) Tap(PauseKey());
         EXPECT_TRUE(TakeHeard().empty());
         EXPECT_FALSE(game->IsPaused());
         g.set(*game, *player, false);
     }
-    Tap(kKeyR);
+    Tap(Reload());
     EXPECT_EQ(TakeHeard(), (Heard{kReload, "Tap"}));
 }
 
 // Held fire stays pressed through clicks elsewhere and other keys; any
 // other key let go lifts every other key's press but fire's.
 TEST_F(HudKeysTest, HeldFireOutlastsClicksAndOtherKeysWhichLiftTheRest) {
-    Key(kKeyF, true);
+    Key(Fire(), true);
     ClickElsewhere();
-    Key(kKeyShift, true);
-    Key(kKeyAimLeft, true);
-    Key(kKeyAimLeft, false);  // lifts the evade key's press: it evades
+    Key(Evade(), true);
+    Key(DesktopControls::kAimLeftKey, true);
+    Key(DesktopControls::kAimLeftKey, false);  // lifts the evade key's press: it evades
     EXPECT_EQ(TakeHeard(), (Heard{kFireStart, kEvade}));
     EXPECT_TRUE(Widget("KeyFire")->KeyHolds());
-    // Shift, its press lifted, presses nothing more until let go.
-    Key(kKeyShift, false);
-    Key(kKeyF, false);
+    // The evade key, its press lifted, presses nothing more until let go.
+    Key(Evade(), false);
+    Key(Fire(), false);
     EXPECT_EQ(TakeHeard(), (Heard{kFireEnd, "Tap"}));
-    Tap(kKeyShift);
+    Tap(Evade());
     EXPECT_EQ(TakeHeard(), (Heard{kEvade, "Tap"}));
 
     // Without fire held, a key let go lifts all: reload goes off, and the
     // release's tap comes once no key presses anything.
-    Key(kKeyR, true);
-    Key(kKeyQ, true);
-    Key(kKeyQ, false);
+    Key(Reload(), true);
+    Key(Change(), true);
+    Key(Change(), false);
     EXPECT_EQ(TakeHeard(), (Heard{kChange, kReload, "Tap"}));
-    Key(kKeyR, false);
+    Key(Reload(), false);
     EXPECT_TRUE(TakeHeard().empty());
 }
 
@@ -255,18 +261,18 @@ TEST_F(HudKeysTest, APauseOrALevelLoadLetsGoOfEveryKey) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Key(kKeyF, true);
-        Key(kKeyShift, true);
+        Key(Fire(), true);
+        Key(Evade(), true);
         EXPECT_EQ(TakeHeard(), (Heard{kFireStart}));
         c.letGo();
         EXPECT_EQ(TakeHeard(), c.heard);
         // Held on: nothing, not even when fire's button is there to press.
         Ticks(3);
-        Key(kKeyShift, false);
-        Key(kKeyF, false);
+        Key(Evade(), false);
+        Key(Fire(), false);
         EXPECT_TRUE(TakeHeard().empty());
-        Key(kKeyF, true);
-        Key(kKeyF, false);
+        Key(Fire(), true);
+        Key(Fire(), false);
         EXPECT_EQ(TakeHeard(), (Heard{kFireStart, kFireEnd, "Tap"}));
     }
 }
@@ -289,7 +295,7 @@ TEST_F(HudKeysTest, FireHeldPressesItsButtonOnceItIsBack) {
         // Away before the key, and away again while it holds the button.
         for (bool held : {false, true}) {
             if (!held) c.set(*fire, true);
-            if (!held) Key(kKeyF, true);
+            if (!held) Key(Fire(), true);
             if (held) c.set(*fire, true);
             Ticks(3);
             EXPECT_TRUE(TakeHeard().empty());
@@ -300,9 +306,117 @@ TEST_F(HudKeysTest, FireHeldPressesItsButtonOnceItIsBack) {
             EXPECT_TRUE(TakeHeard().empty());
         }
         EXPECT_EQ(sound->Count("UI/PressDisabled"), c.refusals);
-        Key(kKeyF, false);
+        Key(Fire(), false);
         EXPECT_EQ(TakeHeard(), (Heard{kFireEnd, "Tap"}));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A table of test bindings: the actions on other keys, fire on two.
+KeyBindings Rebound(bool reloadNeedsButton = true) {
+    return KeyBindings({
+        {kKeyG, kFireStart, true},
+        {kKeyH, kFireStart, true},
+        {kKeyB, kReload, reloadNeedsButton},
+        {kKeyE, kEvade, true},
+        {kKeyTab, testkit::kPauseAction, true},
+    });
+}
+
+// Rebinding a row moves its action to the new key and off the old one, and
+// the texts that name the key name the new one.
+TEST_F(HudKeysTest, ARebindMovesTheActionAndTheTextsFollow) {
+    // A text the table lacks comes back as it is asked for, filled as the
+    // table's texts are.
+    const std::string dodge = "Dodge! ({key:Evade})", calibrate = "the pause menu ({key:OnClickPlayerMain_Pause})";
+    const std::string shippedDodge = "Dodge! (" + DesktopKeyLabel(Evade()) + ")";
+    EXPECT_EQ(GetLocalizedStringForKey(dodge), shippedDodge);
+    const KeyBindings rebound = Rebound();
+    {
+        KeyBindings::Lend lend(rebound);
+        // The shipped keys the test table leaves out do nothing.
+        for (const KeyBinding &row : KeyBindings::Shipped().Rows())
+            if (!rebound.ForKey(row.key)) Tap(row.key);
+        EXPECT_TRUE(TakeHeard().empty());
+        EXPECT_FALSE(game->IsPaused());
+        Tap(kKeyE);
+        Tap(kKeyB);
+        EXPECT_EQ(TakeHeard(), (Heard{kEvade, "Tap", kReload, "Tap"}));
+        // Two keys of one action share one press: the first let go ends it.
+        Key(kKeyG, true);
+        Key(kKeyH, true);
+        Key(kKeyG, false);
+        Key(kKeyH, false);
+        EXPECT_EQ(TakeHeard(), (Heard{kFireStart, kFireEnd, "Tap"}));
+        EXPECT_EQ(GetLocalizedStringForKey(dodge), "Dodge! (E)");
+        EXPECT_EQ(GetLocalizedStringForKey(calibrate), "the pause menu (Tab)");
+        // The new pause key pauses in a cinematic too, and resumes.
+        game->GetLetterBox().Enable(true);
+        Tap(KeyBindings::Shipped().KeysFor(testkit::kPauseAction).front());
+        EXPECT_FALSE(game->IsPaused());
+        Tap(kKeyTab);
+        EXPECT_TRUE(game->IsPaused());
+        Tap(kKeyTab);
+        EXPECT_FALSE(game->IsPaused());
+        game->GetLetterBox().Enable(false);
+        TakeHeard();
+    }
+    // The shipped table back: so are its keys and its texts.
+    EXPECT_EQ(GetLocalizedStringForKey(dodge), shippedDodge);
+    Tap(Evade());
+    EXPECT_EQ(TakeHeard(), (Heard{kEvade, "Tap"}));
+}
+
+// A key that needs no shown button sends its action itself while none is
+// shown (no press, no sound, no tap), and presses the button while it is
+// there; under every gate of the HUD it does nothing.
+TEST_F(HudKeysTest, AKeyThatNeedsNoButtonActsWithNoneShown) {
+    const KeyBindings rebound = Rebound(false);
+    KeyBindings::Lend lend(rebound);
+    Widget("KeyReload")->SetVisible(false);
+    sound->played.clear();
+    Tap(kKeyB);
+    EXPECT_EQ(TakeHeard(), (Heard{kReload}));
+    EXPECT_TRUE(sound->played.empty());
+    // Its action goes on the release, and not after another key lifted it.
+    Key(kKeyB, true);
+    EXPECT_TRUE(TakeHeard().empty());
+    Tap(kKeyUp);
+    Key(kKeyB, false);
+    EXPECT_TRUE(TakeHeard().empty());
+    // A key that needs its button does nothing without it.
+    Widget("KeyEvade")->SetVisible(false);
+    Tap(kKeyE);
+    EXPECT_TRUE(TakeHeard().empty());
+    Widget("KeyEvade")->SetVisible(true);
+
+    const struct {
+        const char *gate;
+        std::function<void(bool)> set;
+    } gates[] = {
+        {"dead", [this](bool on) { player->dead = on; }},
+        {"input off", [this](bool on) { player->inputEnabled = !on; }},
+        {"letterbox", [this](bool on) { game->GetLetterBox().Enable(on); }},
+        {"paused", [this](bool on) { game->Pause(on); }},
+    };
+    for (const auto &g : gates) {
+        SCOPED_TRACE(g.gate);
+        g.set(true);
+        Tap(kKeyB);
+        // Pressed before the gate, let go behind it: nothing either.
+        g.set(false);
+        Key(kKeyB, true);
+        g.set(true);
+        Key(kKeyB, false);
+        EXPECT_TRUE(TakeHeard().empty());
+        g.set(false);
+    }
+    Widget("KeyReload")->SetVisible(true);
+    Tap(kKeyB);
+    EXPECT_EQ(TakeHeard(), (Heard{kReload, "Tap"}));
 }
 
 }  // namespace

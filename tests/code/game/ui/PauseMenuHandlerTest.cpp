@@ -11,6 +11,7 @@
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
+#include "kit/ActionKeys.h"
 #include "kit/LogCapture.h"
 #include "kit/TextCount.h"
 
@@ -407,8 +408,8 @@ TEST_F(PauseMenuTest, PausingDuringACaptionHoldsItAndResumeGoesOn) {
         ASSERT_TRUE(caption && caption->started);
         Ticks(30);
         if (way.byKey) {
-            game->OnKey(kKeyEscape, true);
-            game->OnKey(kKeyEscape, false);
+            game->OnKey(testkit::KeyFor(testkit::kPauseAction), true);
+            game->OnKey(testkit::KeyFor(testkit::kPauseAction), false);
         } else {
             game->OnLock();
         }
@@ -419,8 +420,8 @@ TEST_F(PauseMenuTest, PausingDuringACaptionHoldsItAndResumeGoesOn) {
         EXPECT_TRUE(caption->started);
         EXPECT_TRUE(game->GetLetterBox().IsEnabled());
         if (way.byKey) {
-            game->OnKey(kKeyEscape, true);
-            game->OnKey(kKeyEscape, false);
+            game->OnKey(testkit::KeyFor(testkit::kPauseAction), true);
+            game->OnKey(testkit::KeyFor(testkit::kPauseAction), false);
         } else {
             Send("OnClickPause_Resume");
         }

@@ -60,7 +60,7 @@ TEST_F(DesktopControlsTest, HeldKeysTiltAtASteadyRateAndTheTiltStaysWhenReleased
         DesktopKey key;
         double x, y;
     };
-    const Case cases[] = {{kKeyAimUp, 1, 0}, {kKeyAimDown, -1, 0}, {kKeyAimLeft, 0, 1}, {kKeyAimRight, 0, -1}};
+    const Case cases[] = {{DesktopControls::kAimUpKey, 1, 0}, {DesktopControls::kAimDownKey, -1, 0}, {DesktopControls::kAimLeftKey, 0, 1}, {DesktopControls::kAimRightKey, 0, -1}};
     for (const Case &c : cases) {
         DesktopControls fresh;
         controls = fresh;
@@ -78,8 +78,8 @@ TEST_F(DesktopControlsTest, HeldKeysTiltAtASteadyRateAndTheTiltStaysWhenReleased
     }
     // A key pressed and let go between two samples still moves one sample's step.
     controls = DesktopControls();
-    controls.Key(delegate, kKeyAimLeft, true);
-    controls.Key(delegate, kKeyAimLeft, false);
+    controls.Key(delegate, DesktopControls::kAimLeftKey, true);
+    controls.Key(delegate, DesktopControls::kAimLeftKey, false);
     Run(0.1);
     EXPECT_NEAR(LastAngleY(), 0.02 * rate, 1e-9);
 }
@@ -88,14 +88,14 @@ TEST_F(DesktopControlsTest, TheAimStaysWithinTheLookReachAroundTheNeutralPose) {
     delegate.window.centreX = 0.2;
     delegate.window.centreY = -0.1;
     delegate.window.reach = 0.3;
-    controls.Key(delegate, kKeyAimRight, true);
-    controls.Key(delegate, kKeyAimDown, true);
+    controls.Key(delegate, DesktopControls::kAimRightKey, true);
+    controls.Key(delegate, DesktopControls::kAimDownKey, true);
     Run(3.0);
     EXPECT_NEAR(LastAngleX(), 0.2 - 0.3, 1e-9);
     EXPECT_NEAR(LastAngleY(), -0.1 - 0.3, 1e-9);
     // Back the other way it moves at once, none of the held time wasted past the edge.
-    controls.Key(delegate, kKeyAimRight, false);
-    controls.Key(delegate, kKeyAimLeft, true);
+    controls.Key(delegate, DesktopControls::kAimRightKey, false);
+    controls.Key(delegate, DesktopControls::kAimLeftKey, true);
     Run(0.2);
     EXPECT_NEAR(LastAngleY(), -0.4 + 0.2 * DesktopControls::kKeyAimRate, 1e-9);
 
@@ -149,11 +149,11 @@ TEST_F(DesktopControlsTest, KeysAreToldOnceAndTouchNothing) {
 TEST_F(DesktopControlsTest, FocusLossCancelsTheTouchesAndLetsGoOfTheKeys) {
     controls.Touch(delegate, -1, 10, 20, 0);
     controls.Key(delegate, kKeyF, true);
-    controls.Key(delegate, kKeyShift, true);
+    controls.Key(delegate, kKeyLeftShift, true);
     delegate.touches.clear();
     controls.LoseFocus(delegate);
     EXPECT_EQ(delegate.touches,
-              (std::vector<std::string>{"3: 10,20/4", KeyLine(kKeyF, false), KeyLine(kKeyShift, false)}));
+              (std::vector<std::string>{"3: 10,20/4", KeyLine(kKeyF, false), KeyLine(kKeyLeftShift, false)}));
     delegate.touches.clear();
     Run(0.04);
     controls.Key(delegate, kKeyF, false);
@@ -165,7 +165,7 @@ TEST_F(DesktopControlsTest, FocusLossCancelsTheTouchesAndLetsGoOfTheKeys) {
 }
 
 TEST_F(DesktopControlsTest, SpaceShakesOnceAndSamplesAreLostWithoutATarget) {
-    controls.Key(delegate, kKeyShake, true);
+    controls.Key(delegate, DesktopControls::kShakeKey, true);
     Run(0.06);
     ASSERT_EQ(delegate.samples.size(), 3u);
     EXPECT_GT(delegate.samples[0].z * delegate.samples[0].z, 4.0);
@@ -173,8 +173,8 @@ TEST_F(DesktopControlsTest, SpaceShakesOnceAndSamplesAreLostWithoutATarget) {
     // A shake is the sensor's; the aim is exact.
     EXPECT_FALSE(delegate.samples[0].exact);
     EXPECT_TRUE(delegate.samples[1].exact);
-    controls.Key(delegate, kKeyShake, false);
-    controls.Key(delegate, kKeyAimUp, true);
+    controls.Key(delegate, DesktopControls::kShakeKey, false);
+    controls.Key(delegate, DesktopControls::kAimUpKey, true);
     controls.Sample(delegate, nullptr, 0.5);
     EXPECT_EQ(delegate.samples.size(), 3u);
     // The aim moved all the same.
