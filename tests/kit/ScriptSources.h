@@ -16,6 +16,16 @@ inline std::string ScriptsFolder() {
     return tests ? std::string(tests) + "/../content/scripts" : std::string();
 }
 
+// The text of a file of the source tree ("content/strings/strings.tbl"), or "".
+inline std::string SourceTreeText(const std::string &relative) {
+    const char *tests = std::getenv("TOLVANE_TEST_SOURCE_DIR");
+    if (!tests) return std::string();
+    std::ifstream in(std::string(tests) + "/../" + relative);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // The source file of a module ("Hud" is screens/Hud.lua), or "" where no room holds it.
 inline std::string ScriptSourcePath(const std::string &module) {
     const std::string scripts = ScriptsFolder();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FrontEndKit.h"
+#include "kit/ScriptSources.h"
 #include "Target/desktop/DesktopStringTable.h"
 
 namespace {
@@ -17,7 +18,7 @@ const char *const kFire = "OnClickPlayerMain_FireStart";
 // The shipped texts that name keys read as they did before they named them
 // from the table, and every placeholder in the table names a bound action.
 TEST(KeyBindingsTest, TheShippedTableGivesTheShippedTextsTheirKeys) {
-    const std::string source = frontend::SourceText("content/strings/strings.tbl");
+    const std::string source = testkit::SourceTreeText("content/strings/strings.tbl");
     ASSERT_FALSE(source.empty());
     DesktopStringTable table;
     ASSERT_TRUE(table.Parse(source, "strings.tbl"));
