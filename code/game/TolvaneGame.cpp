@@ -421,16 +421,16 @@ HudKeyScene TolvaneGame::KeyScene() const {
     return scene;
 }
 
-void TolvaneGame::OnKey(int key, bool down) {
+void TolvaneGame::OnKey(DesktopKey key, bool down) {
     // In a cinematic the HUD takes no keys, but Escape still pauses: the
     // caption holds under the window and goes on after Resume.
-    if (DesktopKey(key) == kKeyEscape && down && !paused && (cinematicRunning || letterBox.IsEnabled()) &&
+    if (key == kKeyEscape && down && !paused && (cinematicRunning || letterBox.IsEnabled()) &&
         levelName != "mainmenu") {
         PauseUnderWindow();
         return;
     }
     // A key let go off the HUD is a tap there, as a finger's lift is.
-    if (hudKeys.Key(DesktopKey(key), down, KeyScene())) {
+    if (hudKeys.Key(key, down, KeyScene())) {
         static const std::string tap("Tap");
         SendEvent(tap);
     }

@@ -22,6 +22,7 @@
 #include "code/game/hooks/PlayerDeathHooks.h"
 #include "code/game/hooks/ScriptHost.h"
 #include "code/game/hooks/ShotHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/ScreenFader.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/ParticleEmitterRegistry.h"
@@ -55,7 +56,8 @@ class TolvaneGame : public ApplicationModule,
                     public LoadScreenHost,
                     public MenuHost,
                     public ScriptHost,
-                    public ChallengeHost {
+                    public ChallengeHost,
+                    public WorldHooks {
 public:
     // The game's events, in the order they are added.
     static const char *const kGameEvents[13];
@@ -107,11 +109,6 @@ public:
 
     // The menus, the HUD and the loading screen.
     GameMenus &GetMenus() { return menus; }
-    MainMenuHandler &GetMainMenu() override { return menus.GetMainMenu(); }
-    DifficultyMenuHandler &GetDifficultyMenu() override { return menus.GetDifficultyMenu(); }
-    AboutMenuHandler &GetAboutMenu() override { return menus.GetAboutMenu(); }
-    ChallengeMenuHandler &GetChallengeMenu() override { return menus.GetChallengeMenu(); }
-    ChallengeDetailsHandler &GetChallengeDetails() override { return menus.GetChallengeDetails(); }
     LoadScreen &GetLoadScreen() { return loadScreen; }
     // The screen's fade and the cinematic bars.
     ScreenFader &GetFader() override { return fader; }
@@ -216,7 +213,7 @@ public:
     bool IsPaused() const override { return paused; }
     bool IsLetterBoxed() const override { return letterBox.IsEnabled(); }
     std::string GetLevelName() const override { return levelName; }
-    void OnKey(int key, bool down) override;
+    void OnKey(DesktopKey key, bool down) override;
     float LookReach() const override { return client.TiltLimit(); }
 
     // GameInterface

@@ -7,6 +7,7 @@
 #include "code/game/hooks/MenuHost.h"
 #include "code/game/save/LevelList.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
+#include "code/game/ui/GameMenus.h"
 #include "code/game/ui/LoadMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
 
@@ -95,6 +96,6 @@ void MapsMenuHandler::OnMapsMenu_SelectMap2(SystemEventData &) { SelectMap(GetMa
 void MapsMenuHandler::SelectMap(int mapIndex) {
     // A row without a map (the second one on a last, odd page) chooses nothing.
     if (mapIndex < 0 || mapIndex >= GetMapCount()) return;
-    if (MenuHost *game = MenuGame())
-        game->GetDifficultyMenu().SetStartingMapFromMaps(BonusLevel(mapIndex).name, BonusLevel(mapIndex).sky);
+    if (menus)
+        menus->GetDifficultyMenu().SetStartingMapFromMaps(BonusLevel(mapIndex).name, BonusLevel(mapIndex).sky);
 }
