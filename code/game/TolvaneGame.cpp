@@ -3,7 +3,6 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
-#include <typeinfo>
 #include <vector>
 
 #include "Engine/Application.h"
@@ -27,6 +26,7 @@
 #include "code/game/shell/TolvaneApplication.h"
 #include "code/game/ui/CharacterPane.h"
 #include "code/game/ui/HudKeys.h"
+#include "code/game/ui/ScreenCover.h"
 #include "Target/desktop/ShellPlatform.h"
 
 const char *const TolvaneGame::kGameEvents[13] = {
@@ -70,50 +70,6 @@ void SetDefaultRenderState() {
 template <class T>
 void TickIfAlive(const boost::weak_ptr<T> &ref) {
     if (boost::shared_ptr<T> p = ref.lock()) p->Tick();
-}
-
-// Whether the first quad a widget tree draws is a plain, unblended one over
-// the whole display (the front end's backdrop): then nothing drawn before
-// the tree shows. Walks as UIElement::Draw does; any other kind of widget
-// on the way draws in its own manner and answers no.
-bool FirstQuadCoversScreen(const UIElement &element, float x, float y, bool &decided) {
-    if (!element.visible || element.indexCount == 0 || element.vertexBuffer == 0 || element.indexBuffer == 0)
-        return false;
-    decided = true;
-    if (typeid(element) != typeid(UIElement)) return false;
-    x += element.x + element.jiggleOffset.x;
-    y += element.y + element.jiggleOffset.y;
-    if (element.material) {
-        const float width = gGfx ? float(gGfx->GetDisplayWidth()) : 480.0f;
-        const float height = gGfx ? float(gGfx->GetDisplayHeight()) : 320.0f;
-        return !element.material->blended && x <= 0.0f && y <= 0.0f && x + element.w >= width &&
-               y + element.h >= height;
-    }
-    decided = false;
-    for (const auto &child : element.children) {
-        if (!child) continue;
-        const bool covers = FirstQuadCoversScreen(*child, x, y, decided);
-        if (decided) return covers;
-    }
-    return false;
-}
-
-bool CoversScreen(const boost::weak_ptr<UIElement> &ref) {
-    boost::shared_ptr<UIElement> root = ref.lock();
-    bool decided = false;
-    return root && FirstQuadCoversScreen(*root, 0.0f, 0.0f, decided);
-}
-
-void DrawIfAlive(const boost::weak_ptr<UIElement> &ref, bool withDebug) {
-    if (boost::shared_ptr<UIElement> element = ref.lock()) {
-        element->Draw();
-        if (withDebug) element->DrawDebug();
-    }
-}
-
-bool Moves(const boost::weak_ptr<UIElement> &ref) {
-    boost::shared_ptr<UIElement> element = ref.lock();
-    return element && element->IsMoving();
 }
 
 }  // namespace
@@ -474,4 +430,46 @@ void TolvaneGame::OnStartFastMode(SystemEventData &) {
 
 void TolvaneGame::OnStopFastMode(SystemEventData &) {
     if (gApplication) gApplication->fastMode = false;
+}
+
+void TolvaneGame::CenterPrint(const std::string &text) {
+    if (centerPrint.expired()) return;
+    Properties payload;
+    payload.Set("text", text);
+    SetElementRecvMessage(centerPrint, "Print", payload);
+}
+
+void TolvaneGame::KillEnemiesCheat() {
+    GameObjectManager::GetObjectsTouchingSphereInfo sphere;
+    sphere.centre = Vector3(0.0f, 0.0f, 0.0f);
+    sphere.radius = 10000.0f;
+    if (!objectManager.GetObjectsTouchingSphere(sphere)) return;
+    for (const auto &found : sphere.results) {
+        if (!found.object || !found.object->IsMonster()) continue;
+        Properties damage;
+        damage.Set("damage", 100000.0f);
+        damage.Set("isFromExplosion", true);
+        found.object->RecvMessage("TakeDamage", damage);
+    }
+}
+
+void TolvaneGame::CachePlayerPointer() { player = objectManager.Get("player1"); }
+
+bool TolvaneGame::IsActiveChallengeWonAtEndOfLevel() {
+    return challengeManager && challengeManager->IsActiveChallengeWonAtEndOfLevel();
+}
+
+float TolvaneGame::GetChallengeCheckpointEnd() const {
+    const Challenge::Challenge *active = challengeManager ? challengeManager->GetActiveChallenge() : nullptr;
+    return active ? float(active->GetCheckpointEnd()) : -1.0f;
+}
+
+void TolvaneGame::CompleteActiveChallenge() {
+    if (!challengeManager) return;
+    challengeManager->CompleteActiveChallengeAndSave();
+    challengeManager->ClearActiveChallenge();
+}
+
+void TolvaneGame::ActiveChallengeEnterLevel(LuaVM &levelScript) {
+    if (challengeManager) challengeManager->ActiveChallengeEnterLevel(levelScript);
 }

@@ -197,7 +197,9 @@ public:
         return emitters.SpawnParticleEmitterWithVelocity(name, position, velocity);
     }
     bool DoTraceLineFromScreenPoint(const Vector2 &point, GameObjectManager::GetFirstObjectTouchingLineInfo &info,
-                                    Vector3 *direction = nullptr) override;
+                                    Vector3 *direction = nullptr) override {
+        return client.TraceFromScreenPoint(objectManager, point, info, direction);
+    }
     StatsTracker &GetStats() override { return stats; }
     void CenterPrint(const std::string &text);
     void KillEnemiesCheat() override;
