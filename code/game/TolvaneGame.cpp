@@ -78,6 +78,8 @@ Application::ModulePtr CreateTolvaneGame(Properties &) { return Application::Mod
 
 TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame"), client(0) {
     gGame = this;
+    // The world's objects reach this module through the store that built them.
+    objectManager.SetHost(this);
     for (const char *name : kGameEvents) AddEvent(name);
     // After the events: its play data listens to them.
     challengeManager.reset(new Challenge::Manager(*this));

@@ -227,12 +227,10 @@ public:
     bool IsTearingDownLevel() const override { return levelSetupInProgress; }
     const XAnimData *GetLevelXanim(const std::string &name) override;
     Vector2 GetAimPoint() const override { return client.aimPoint; }
-    TolvaneClient *GetClient() override { return &client; }
     bool IsLevelLoading() const override { return levelSetupInProgress; }
     void AddSecretToLevelTotal() override { ++stats.secretsTotal; }
     bool IsLevelOver() const override { return levelOver; }
     bool GetLevelFogEnd(float &distance) const override;
-    TolvaneGameScript *GetGameScript() override { return script.get(); }
     void CallScriptFunction(const std::string &name) override;
     // A script relay waiting for "Tap" stops play time until the tap.
     void SetWantsTap(bool wants) override { waitingForTap = wants; }
@@ -241,6 +239,10 @@ public:
     void OnStartFastMode(SystemEventData &);
     void OnStopFastMode(SystemEventData &);
     void DoCheatForMultiTouchCount(int) {}
+
+    // WorldHooks
+    TolvaneClient *GetClient() override { return &client; }
+    TolvaneGameScript *GetGameScript() override { return script.get(); }
 
 private:
     // Opens the pause window over play under the main HUD and pauses.
