@@ -3,7 +3,6 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
-#include <typeinfo>
 #include <vector>
 
 #include "Engine/Application.h"
@@ -28,6 +27,7 @@
 #include "code/game/shell/TolvaneApplication.h"
 #include "code/game/ui/CharacterPane.h"
 #include "code/game/ui/HudKeys.h"
+#include "code/game/ui/ScreenCover.h"
 #include "Target/desktop/ShellPlatform.h"
 
 const char *const TolvaneGame::kGameEvents[13] = {
@@ -73,56 +73,14 @@ void TickIfAlive(const boost::weak_ptr<T> &ref) {
     if (boost::shared_ptr<T> p = ref.lock()) p->Tick();
 }
 
-// Whether the first quad a widget tree draws is a plain, unblended one over
-// the whole display (the front end's backdrop): then nothing drawn before
-// the tree shows. Walks as UIElement::Draw does; any other kind of widget
-// on the way draws in its own manner and answers no.
-bool FirstQuadCoversScreen(const UIElement &element, float x, float y, bool &decided) {
-    if (!element.visible || element.indexCount == 0 || element.vertexBuffer == 0 || element.indexBuffer == 0)
-        return false;
-    decided = true;
-    if (typeid(element) != typeid(UIElement)) return false;
-    x += element.x + element.jiggleOffset.x;
-    y += element.y + element.jiggleOffset.y;
-    if (element.material) {
-        const float width = gGfx ? float(gGfx->GetDisplayWidth()) : 480.0f;
-        const float height = gGfx ? float(gGfx->GetDisplayHeight()) : 320.0f;
-        return !element.material->blended && x <= 0.0f && y <= 0.0f && x + element.w >= width &&
-               y + element.h >= height;
-    }
-    decided = false;
-    for (const auto &child : element.children) {
-        if (!child) continue;
-        const bool covers = FirstQuadCoversScreen(*child, x, y, decided);
-        if (decided) return covers;
-    }
-    return false;
-}
-
-bool CoversScreen(const boost::weak_ptr<UIElement> &ref) {
-    boost::shared_ptr<UIElement> root = ref.lock();
-    bool decided = false;
-    return root && FirstQuadCoversScreen(*root, 0.0f, 0.0f, decided);
-}
-
-void DrawIfAlive(const boost::weak_ptr<UIElement> &ref, bool withDebug) {
-    if (boost::shared_ptr<UIElement> element = ref.lock()) {
-        element->Draw();
-        if (withDebug) element->DrawDebug();
-    }
-}
-
-bool Moves(const boost::weak_ptr<UIElement> &ref) {
-    boost::shared_ptr<UIElement> element = ref.lock();
-    return element && element->IsMoving();
-}
-
 }  // namespace
 
 Application::ModulePtr CreateTolvaneGame(Properties &) { return Application::ModulePtr(new TolvaneGame); }
 
 TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame"), client(0) {
     gGame = this;
+    // The world's objects reach this module through the store that built them.
+    objectManager.SetHost(this);
     for (const char *name : kGameEvents) AddEvent(name);
     // After the events: its play data listens to them.
     challengeManager.reset(new Challenge::Manager(*this));
@@ -424,16 +382,16 @@ HudKeyScene TolvaneGame::KeyScene() const {
     return scene;
 }
 
-void TolvaneGame::OnKey(int key, bool down) {
+void TolvaneGame::OnKey(DesktopKey key, bool down) {
     // In a cinematic the HUD takes no keys, but Escape still pauses: the
     // caption holds under the window and goes on after Resume.
-    if (hudKeys.Pauses(DesktopKey(key)) && down && !paused && (cinematicRunning || letterBox.IsEnabled()) &&
+    if (hudKeys.Pauses(key) && down && !paused && (cinematicRunning || letterBox.IsEnabled()) &&
         levelName != "mainmenu") {
         PauseUnderWindow();
         return;
     }
     // A key let go off the HUD is a tap there, as a finger's lift is.
-    if (hudKeys.Key(DesktopKey(key), down, KeyScene())) {
+    if (hudKeys.Key(key, down, KeyScene())) {
         static const std::string tap("Tap");
         SendEvent(tap);
     }
@@ -477,4 +435,46 @@ void TolvaneGame::OnStartFastMode(SystemEventData &) {
 
 void TolvaneGame::OnStopFastMode(SystemEventData &) {
     if (gApplication) gApplication->fastMode = false;
+}
+
+void TolvaneGame::CenterPrint(const std::string &text) {
+    if (centerPrint.expired()) return;
+    Properties payload;
+    payload.Set("text", text);
+    SetElementRecvMessage(centerPrint, "Print", payload);
+}
+
+void TolvaneGame::KillEnemiesCheat() {
+    GameObjectManager::GetObjectsTouchingSphereInfo sphere;
+    sphere.centre = Vector3(0.0f, 0.0f, 0.0f);
+    sphere.radius = 10000.0f;
+    if (!objectManager.GetObjectsTouchingSphere(sphere)) return;
+    for (const auto &found : sphere.results) {
+        if (!found.object || !found.object->IsMonster()) continue;
+        Properties damage;
+        damage.Set("damage", 100000.0f);
+        damage.Set("isFromExplosion", true);
+        found.object->RecvMessage("TakeDamage", damage);
+    }
+}
+
+void TolvaneGame::CachePlayerPointer() { player = objectManager.Get("player1"); }
+
+bool TolvaneGame::IsActiveChallengeWonAtEndOfLevel() {
+    return challengeManager && challengeManager->IsActiveChallengeWonAtEndOfLevel();
+}
+
+float TolvaneGame::GetChallengeCheckpointEnd() const {
+    const Challenge::Challenge *active = challengeManager ? challengeManager->GetActiveChallenge() : nullptr;
+    return active ? float(active->GetCheckpointEnd()) : -1.0f;
+}
+
+void TolvaneGame::CompleteActiveChallenge() {
+    if (!challengeManager) return;
+    challengeManager->CompleteActiveChallengeAndSave();
+    challengeManager->ClearActiveChallenge();
+}
+
+void TolvaneGame::ActiveChallengeEnterLevel(LuaVM &levelScript) {
+    if (challengeManager) challengeManager->ActiveChallengeEnterLevel(levelScript);
 }

@@ -22,6 +22,7 @@
 #include "code/game/hooks/PlayerDeathHooks.h"
 #include "code/game/hooks/ScriptHost.h"
 #include "code/game/hooks/ShotHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/ScreenFader.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/ParticleEmitterRegistry.h"
@@ -55,7 +56,8 @@ class TolvaneGame : public ApplicationModule,
                     public LoadScreenHost,
                     public MenuHost,
                     public ScriptHost,
-                    public ChallengeHost {
+                    public ChallengeHost,
+                    public WorldHooks {
 public:
     // The game's events, in the order they are added.
     static const char *const kGameEvents[13];
@@ -107,11 +109,6 @@ public:
 
     // The menus, the HUD and the loading screen.
     GameMenus &GetMenus() { return menus; }
-    MainMenuHandler &GetMainMenu() override { return menus.GetMainMenu(); }
-    DifficultyMenuHandler &GetDifficultyMenu() override { return menus.GetDifficultyMenu(); }
-    AboutMenuHandler &GetAboutMenu() override { return menus.GetAboutMenu(); }
-    ChallengeMenuHandler &GetChallengeMenu() override { return menus.GetChallengeMenu(); }
-    ChallengeDetailsHandler &GetChallengeDetails() override { return menus.GetChallengeDetails(); }
     LoadScreen &GetLoadScreen() { return loadScreen; }
     // The screen's fade and the cinematic bars.
     ScreenFader &GetFader() override { return fader; }
@@ -200,7 +197,9 @@ public:
         return emitters.SpawnParticleEmitterWithVelocity(name, position, velocity);
     }
     bool DoTraceLineFromScreenPoint(const Vector2 &point, GameObjectManager::GetFirstObjectTouchingLineInfo &info,
-                                    Vector3 *direction = nullptr) override;
+                                    Vector3 *direction = nullptr) override {
+        return client.TraceFromScreenPoint(objectManager, point, info, direction);
+    }
     StatsTracker &GetStats() override { return stats; }
     void CenterPrint(const std::string &text);
     void KillEnemiesCheat() override;
@@ -216,7 +215,7 @@ public:
     bool IsPaused() const override { return paused; }
     bool IsLetterBoxed() const override { return letterBox.IsEnabled(); }
     std::string GetLevelName() const override { return levelName; }
-    void OnKey(int key, bool down) override;
+    void OnKey(DesktopKey key, bool down) override;
     float LookReach() const override { return client.TiltLimit(); }
 
     // GameInterface
@@ -228,12 +227,10 @@ public:
     bool IsTearingDownLevel() const override { return levelSetupInProgress; }
     const XAnimData *GetLevelXanim(const std::string &name) override;
     Vector2 GetAimPoint() const override { return client.aimPoint; }
-    TolvaneClient *GetClient() override { return &client; }
     bool IsLevelLoading() const override { return levelSetupInProgress; }
     void AddSecretToLevelTotal() override { ++stats.secretsTotal; }
     bool IsLevelOver() const override { return levelOver; }
     bool GetLevelFogEnd(float &distance) const override;
-    TolvaneGameScript *GetGameScript() override { return script.get(); }
     void CallScriptFunction(const std::string &name) override;
     // A script relay waiting for "Tap" stops play time until the tap.
     void SetWantsTap(bool wants) override { waitingForTap = wants; }
@@ -242,6 +239,10 @@ public:
     void OnStartFastMode(SystemEventData &);
     void OnStopFastMode(SystemEventData &);
     void DoCheatForMultiTouchCount(int) {}
+
+    // WorldHooks
+    TolvaneClient *GetClient() override { return &client; }
+    TolvaneGameScript *GetGameScript() override { return script.get(); }
 
 private:
     // Opens the pause window over play under the main HUD and pauses.

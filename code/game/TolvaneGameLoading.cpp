@@ -351,7 +351,7 @@ void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {
     checkpointPickups = CheckpointPickups{levelName, levelCheckpoint, stats.pickupsTaken};
     data.gameTimeSeconds = float(gameClock.totalMsec * 0.001);
     data.checkpointNumber = levelCheckpoint;
-    SaveVisibilityState(data);
+    SaveVisibilityState(objectManager, data);
     client.GetRailCamera().SaveCheckpoint(data.railPosition);
 }
 
@@ -367,7 +367,7 @@ void TolvaneGame::LoadCheckpoint(CheckpointSaveData &data) {
     carriedInventory = data.inventory;
     levelHasCheckpoint = true;
     levelEntry.inventory = data.inventory;
-    RestoreVisibilityState(data);
+    RestoreVisibilityState(objectManager, data);
     client.GetRailCamera().LoadCheckpoint(data.railPosition);
 }
 

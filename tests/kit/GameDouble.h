@@ -8,6 +8,7 @@
 #include "Engine/GameInterface.h"
 #include "Engine/XAnimGroup.h"
 #include "Game/GameObjectManager.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "kit/XanWriter.h"
 
 namespace testkit {
@@ -16,7 +17,7 @@ namespace testkit {
 // "FrameTick" and "Tap" events, a game clock and tick count that move only while not
 // paused, a player reference, an object manager, the teardown flag and a
 // level's animations; script calls are recorded.
-class GameDouble : public GameInterface {
+class GameDouble : public GameInterface, public WorldHooks {
 public:
     GameDouble();
     // Releases the objects as the game's shutdown does: without "Destruct".

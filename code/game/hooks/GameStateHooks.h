@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "Target/desktop/ShellPlatform.h"
+
 #include "code/game/hooks/GameHooks.h"
 
 // What the application shell and the player's input need of the game module
@@ -18,9 +20,9 @@ public:
     // The cinematic bars are up: the player takes no touches meanwhile.
     virtual bool IsLetterBoxed() const { return false; }
     virtual std::string GetLevelName() const = 0;
-    // A desktop key (DesktopKey) went down or up; a held key is not
+    // A desktop key went down or up; a held key is not
     // repeated. The game gives it its meaning (HudKeys).
-    virtual void OnKey(int key, bool down) {}
+    virtual void OnKey(DesktopKey key, bool down) {}
     // The look angle away from the neutral pose that takes the aim to the
     // screen's edge (radians).
     virtual float LookReach() const { return 0.3490659f; }

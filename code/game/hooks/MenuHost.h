@@ -9,20 +9,14 @@ namespace Challenge {
 class Challenge;
 class Manager;
 }  // namespace Challenge
-class AboutMenuHandler;
-class ChallengeDetailsHandler;
-class ChallengeMenuHandler;
-class DifficultyMenuHandler;
 class GameObject;
-class MainMenuHandler;
 class ResourceManager;
 class StatsTracker;
 class TolvaneClient;
 class TolvaneGameScript;
 
 // What the menus and the HUD need of the game module: its load requests,
-// pause, challenge state and statistics, and the other menus a menu opens
-// or resets. The game module implements it; the menus find it through gGame.
+// pause, challenge state and statistics. The game module implements it; the menus find it through gGame.
 class MenuHost {
 public:
     virtual ~MenuHost() {}
@@ -46,10 +40,4 @@ public:
     virtual ResourceManager &GetGameResources() = 0;
     // The host of the game's events ("Tap", "FinishedCalibrationTutorial").
     virtual EventHost<Properties> &GetGameEvents() = 0;
-
-    virtual MainMenuHandler &GetMainMenu() = 0;
-    virtual DifficultyMenuHandler &GetDifficultyMenu() = 0;
-    virtual AboutMenuHandler &GetAboutMenu() = 0;
-    virtual ChallengeMenuHandler &GetChallengeMenu() = 0;
-    virtual ChallengeDetailsHandler &GetChallengeDetails() = 0;
 };

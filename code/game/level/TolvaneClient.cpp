@@ -171,3 +171,24 @@ void TolvaneClient::OnAccelerate(const EV_Accelerate &event) {
     aimTarget.x = lookRange.x * (1.0f - y / limit);
     aimTarget.y = lookRange.y * (1.0f - x / limit);
 }
+
+bool TolvaneClient::TraceFromScreenPoint(const GameObjectManager &world, const Vector2 &point,
+                                         GameObjectManager::GetFirstObjectTouchingLineInfo &info,
+                                         Vector3 *direction) const {
+    GameObjectManager::GetFirstObjectTouchingLineInfo trace;
+    trace.start = Vector3(0.0f, 0.0f, 0.0f);
+    trace.direction = Vector3(0.0f, 0.0f, 0.0f);
+    const Camera *camera = GetCamera();
+    Vector3 start, along;
+    const bool unprojected = camera && camera->Unproject(point, start, along);
+    if (unprojected) {
+        trace.start = start;
+        trace.direction = along;
+    }
+    if (direction) *direction = trace.direction;
+    // A ray of no direction would touch whatever holds the origin.
+    if (!unprojected) return false;
+    if (!world.GetFirstObjectTouchingLine(trace)) return false;
+    info = trace;
+    return bool(info.object);
+}

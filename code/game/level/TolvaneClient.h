@@ -6,6 +6,7 @@
 #include "Engine/Event.h"
 #include "Engine/InputEventHandler.h"
 #include "Engine/Properties.h"
+#include "Game/GameObjectManager.h"
 #include "Math/Vector2.h"
 #include "code/game/level/TolvaneCamera.h"
 
@@ -38,6 +39,12 @@ public:
     void TickAim();
     Camera *GetCamera() override { return &camera; }
     const Camera *GetCamera() const override { return &camera; }
+    // The first object of the world on the camera's ray through a point of
+    // the 480 x 320 screen; false (info untouched) when none is hit or the
+    // point does not unproject. direction, when given, gets the ray's.
+    bool TraceFromScreenPoint(const GameObjectManager &world, const Vector2 &point,
+                              GameObjectManager::GetFirstObjectTouchingLineInfo &info,
+                              Vector3 *direction = nullptr) const;
     TolvaneCamera &GetRailCamera() { return camera; }
 
     void ChangeInputState(InputState state) { inputState = state; }

@@ -16,7 +16,7 @@ Alarm::Alarm(Properties &props) : GameObject(props), count(1) {
 
 void Alarm::OnFrameTick() {
     if (!countdown.IsExpired()) return;
-    if (!funcName.empty() && gGame) gGame->CallScriptFunction(funcName);
+    if (!funcName.empty() && Game()) Game()->CallScriptFunction(funcName);
     // Only a count that reaches 0 ends the alarm; one that starts at or below
     // 0 steps away from it (and is held where a step would overflow).
     if (count > INT_MIN) --count;

@@ -86,7 +86,7 @@ void AmbientModel::MSG_PlayAnim(Properties &payload) { PlayAnimFromPayload(model
 void AmbientModel::OnDraw() {
     boost::shared_ptr<Model> model = modelController.GetModel();
     ModelSprite *sprite = dynamic_cast<ModelSprite *>(model.get());
-    const Camera *camera = gGame ? gGame->GetViewCamera() : nullptr;
+    const Camera *camera = Game() ? Game()->GetViewCamera() : nullptr;
     if (!sprite || !sprite->billboard || !camera) {
         DrawModelAtTransform(*this);
         return;

@@ -55,7 +55,7 @@ BreakableObject::BreakableObject(Properties &props)
     properties.Get<float>("height", height);
     properties.Get<float>("radius", radius);
     // Counted whether or not the item is ever dropped.
-    if (HasKey(properties, "spawn_item") && gGame) gGame->AddSecretToLevelTotal();
+    if (HasKey(properties, "spawn_item") && Game()) Game()->AddSecretToLevelTotal();
     properties.Get<bool>("does_explode", doesExplode);
     properties.Get<float>("explosion_radius", explosionRadius);
     properties.Get<float>("explosion_damage", explosionDamage);
@@ -126,19 +126,19 @@ void BreakableObject::DoSpawnItem() {
     bag.Set<bool>("IsSecret", true);
     bag.Set<bool>(kItemFromBreakableKey, true);
     SetTransformKeys(bag, SphereCentre());
-    if (!gGame) return;
-    boost::shared_ptr<GameObject> item = gGame->GetObjectManager().Instance(bag);
+    if (!Game()) return;
+    boost::shared_ptr<GameObject> item = Game()->GetObjectManager().Instance(bag);
     if (item) AddSpawnedObjectToVisManager(item);
 }
 
 void BreakableObject::DoExplosion() {
-    if (!doesExplode || !gGame) return;
+    if (!doesExplode || !Game()) return;
     GameObjectManager::GetObjectsTouchingSphereInfo query;
     query.centre = SphereCentre();
     query.radius = explosionRadius;
     // The results hold every object reached until the loop is done, even
     // those that break and leave the level inside it.
-    gGame->GetObjectManager().GetObjectsTouchingSphere(query);
+    Game()->GetObjectManager().GetObjectsTouchingSphere(query);
     for (const GameObjectManager::GetObjectsTouchingSphereInfo::Result &hit : query.results) {
         if (!hit.object->HasHealth()) continue;
         Properties payload;
@@ -150,11 +150,11 @@ void BreakableObject::DoExplosion() {
     }
 
     std::string effect;
-    if (properties.Get<std::string>("explosion_effect", effect)) gGame->SpawnParticleEmitter(effect, SphereCentre());
+    if (properties.Get<std::string>("explosion_effect", effect)) Game()->SpawnParticleEmitter(effect, SphereCentre());
 }
 
 void BreakableObject::SpawnBrokenVersion() {
-    if (!gGame) return;
+    if (!Game()) return;
     Properties bag(properties);
     bag.Set("classname", "AmbientModel");
     bag.Set("name", name + "_broken_ambient_model");
@@ -163,7 +163,7 @@ void BreakableObject::SpawnBrokenVersion() {
     std::string brokenModel;
     if (properties.Get<std::string>("brokenmodelname", brokenModel)) bag.Set("modelname", brokenModel);
 
-    boost::shared_ptr<GameObject> broken = gGame->GetObjectManager().Instance(bag);
+    boost::shared_ptr<GameObject> broken = Game()->GetObjectManager().Instance(bag);
     if (!broken) return;
     Properties play;
     play.Set("anim", "dobreak");
@@ -174,10 +174,12 @@ void BreakableObject::SpawnBrokenVersion() {
 void BreakableObject::AddSpawnedObjectToVisManager(const boost::shared_ptr<GameObject> &object) {
     std::string managerName;
     if (!properties.Get<std::string>("objectVisManager", managerName) || managerName.empty()) return;
-    boost::shared_ptr<ObjectVisManager> visManager = FindObjectVisManager(managerName);
+    GameInterface *game = Game();
+    if (!game) return;
+    boost::shared_ptr<ObjectVisManager> visManager = FindObjectVisManager(game->GetObjectManager(), managerName);
     if (!visManager) return;
     float distance = visManager->GetObjectDrawDistance(name);
-    if (distance == 0.0f && !(gGame && gGame->GetLevelFogEnd(distance))) return;
+    if (distance == 0.0f && !game->GetLevelFogEnd(distance)) return;
     visManager->AddObject(object, distance, true);
 }
 
@@ -190,7 +192,7 @@ void BreakableObject::PlayHitEffect(const Vector3 &point, bool headShot) {
 void BreakableObject::StartHitEffect(const char *key, const Vector3 &point) {
     std::string effect;
     properties.GetRequired<std::string>(key, effect);
-    if (gGame) gGame->SpawnParticleEmitter(effect, point);
+    if (Game()) Game()->SpawnParticleEmitter(effect, point);
 }
 
 bool BreakableObject::IsTouchingLine(CollisionInfo &info, const Vector3 &start, const Vector3 &dir, float &t1,

@@ -17,9 +17,9 @@ const char *const kObjectVisManagerName = "ObjectVisManager";
 
 namespace {
 
-boost::shared_ptr<GameObject> FindLiveObject(const std::string &name) {
-    if (!gGame) return boost::shared_ptr<GameObject>();
-    return gGame->GetObjectManager().Get(name);
+boost::shared_ptr<GameObject> FindLiveObject(GameInterface *game, const std::string &name) {
+    if (!game) return boost::shared_ptr<GameObject>();
+    return game->GetObjectManager().Get(name);
 }
 
 bool Contains(const std::vector<uint64_t> &hashes, uint64_t hash) {
@@ -74,16 +74,16 @@ struct EntryField {
 
 }  // namespace
 
-boost::shared_ptr<ObjectVisManager> FindObjectVisManager(const std::string &name) {
-    return boost::dynamic_pointer_cast<ObjectVisManager>(FindLiveObject(name));
+boost::shared_ptr<ObjectVisManager> FindObjectVisManager(GameObjectManager &world, const std::string &name) {
+    return boost::dynamic_pointer_cast<ObjectVisManager>(world.Get(name));
 }
 
-void SaveVisibilityState(CheckpointSaveData &data) {
-    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager()) manager->Save(data);
+void SaveVisibilityState(GameObjectManager &world, CheckpointSaveData &data) {
+    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager(world)) manager->Save(data);
 }
 
-void RestoreVisibilityState(const CheckpointSaveData &data) {
-    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager()) manager->Restore(data);
+void RestoreVisibilityState(GameObjectManager &world, const CheckpointSaveData &data) {
+    if (boost::shared_ptr<ObjectVisManager> manager = FindObjectVisManager(world)) manager->Restore(data);
 }
 
 ObjectVisManager::Object::Object(const boost::shared_ptr<GameObject> &target, float distance, bool on)
@@ -179,7 +179,7 @@ void ObjectVisManager::MSG_AddObjects(Properties &payload) {
         const std::string objectName = ScriptString(nameField.value);
         if (objectName.empty()) continue;
 
-        boost::shared_ptr<GameObject> object = FindLiveObject(objectName);
+        boost::shared_ptr<GameObject> object = FindLiveObject(Game(), objectName);
         if (!object) {
             Log(kLogPrint, "@_@   ObjectVisManager: Can't find object named '%s'\n", objectName.c_str());
             continue;
@@ -232,7 +232,7 @@ void ObjectVisManager::AddObject(const boost::shared_ptr<GameObject> &object, co
 bool ObjectVisManager::SubscribeToTrigger(const std::string &triggerName) {
     if (std::find(subscribedTriggers.begin(), subscribedTriggers.end(), triggerName) != subscribedTriggers.end())
         return true;
-    boost::shared_ptr<GameObject> trigger = FindLiveObject(triggerName);
+    boost::shared_ptr<GameObject> trigger = FindLiveObject(Game(), triggerName);
     if (!trigger) return false;
     EventPtr touched;
     if (trigger->GetEvent("TouchedPlayer", touched))
@@ -304,7 +304,7 @@ void ObjectVisManager::CollectGoneEntries() {
 }
 
 void ObjectVisManager::TickVis() {
-    const Camera *camera = gGame ? gGame->GetViewCamera() : nullptr;
+    const Camera *camera = Game() ? Game()->GetViewCamera() : nullptr;
     if (!camera) return;
     const Vector3 eye = camera->Position();
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -345,8 +345,8 @@ void ObjectVisManager::Restore(const CheckpointSaveData &record) {
 
 void ObjectVisManager::ReleaseExpiredObjectsAfterRestore() {
     std::vector<boost::shared_ptr<GameObject> > doomed;
-    if (gGame) {
-        GameObject::Manager::ObjectMap &table = gGame->GetObjectManager().objects;
+    if (Game()) {
+        GameObject::Manager::ObjectMap &table = Game()->GetObjectManager().objects;
         const bool wasLocked = table.locked;
         table.locked = true;
         // The table is keyed by name hash already.

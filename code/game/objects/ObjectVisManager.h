@@ -8,6 +8,7 @@
 #include "Game/GameObject.h"
 #include "Math/Vector3.h"
 
+class GameObjectManager;
 struct CheckpointSaveData;
 
 // Shows and hides other world objects: by their distance from the view
@@ -86,12 +87,13 @@ private:
 extern const char *const kObjectVisManagerName;
 
 // The live object of that name when it is an ObjectVisManager; empty otherwise.
-boost::shared_ptr<ObjectVisManager> FindObjectVisManager(const std::string &name = kObjectVisManagerName);
+boost::shared_ptr<ObjectVisManager> FindObjectVisManager(GameObjectManager &world,
+                                                         const std::string &name = kObjectVisManagerName);
 
 // The level's visibility manager ("ObjectVisManager") writes which of its
 // objects are shown and which are gone into the record; without one the
 // record is left as it was.
-void SaveVisibilityState(CheckpointSaveData &data);
+void SaveVisibilityState(GameObjectManager &world, CheckpointSaveData &data);
 // Hands the record's visibility lists to the rebuilt level's manager, which
 // applies them on its next tick; without one nothing happens.
-void RestoreVisibilityState(const CheckpointSaveData &data);
+void RestoreVisibilityState(GameObjectManager &world, const CheckpointSaveData &data);

@@ -18,7 +18,7 @@
 namespace {
 
 // Seconds of the game clock.
-double Now() { return gGame ? gGame->GetGameTimeMs() * 0.001 : 0.0; }
+double Now(const GameInterface *game) { return game ? game->GetGameTimeMs() * 0.001 : 0.0; }
 
 uint32_t ChannelByte(float value) { return ParticleFloatToUnsigned(value * 255.0f) & 0xffu; }
 
@@ -91,8 +91,8 @@ void ParticleEmitter::ScaleWithDistance() {
         if (boost::shared_ptr<GameObject> p = parent.lock()) reference = p->transform.position + transform.position;
     }
     Vector3 playerPoint;
-    if (gGame) {
-        if (boost::shared_ptr<GameObject> player = gGame->GetPlayer().lock()) playerPoint = player->transform.position;
+    if (Game()) {
+        if (boost::shared_ptr<GameObject> player = Game()->GetPlayer().lock()) playerPoint = player->transform.position;
     }
     const float s = playerPoint.DistanceFrom(reference) / 256.0f;
     if (!(s > 1.0f)) return;
@@ -109,7 +109,7 @@ void ParticleEmitter::SetParentName(const std::string &newParent) {
     parentName = newParent;
     transform.position = Vector3(0.0f, 0.0f, 0.0f);
     boost::shared_ptr<GameObject> found;
-    if (gGame) found = gGame->GetObjectManager().Get(newParent);
+    if (Game()) found = Game()->GetObjectManager().Get(newParent);
     parent = found;
     if (found) {
         Subscribe(found, "TickDisabled", fastdelegate::MakeDelegate(this, &ParticleEmitter::OnParentTickDisabled));
@@ -125,7 +125,7 @@ void ParticleEmitter::SetParentName(const std::string &newParent) {
 void ParticleEmitter::OnTickEnabled() { SpawnParticles(); }
 
 void ParticleEmitter::SpawnParticles() {
-    spawnStart = Now();
+    spawnStart = Now(Game());
     const uint32_t count = uint32_t(particles.size());
     spawnInterval = definition.spawnDuration;
     if (definition.spawnTimeEven && count > 0) spawnInterval = definition.spawnDuration / float(count);
@@ -157,7 +157,7 @@ bool ParticleEmitter::SpawnParticle(unsigned int index, double time, bool spread
 }
 
 void ParticleEmitter::OnFrameTick() {
-    const double now = Now();
+    const double now = Now(Game());
     if (ParentGone()) {
         ReleaseFromManager();
         return;
@@ -167,7 +167,7 @@ void ParticleEmitter::OnFrameTick() {
     TickParticles(now);
 
     Vector3 fwd(0.0f, 0.0f, 1.0f), right(1.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-    if (const Camera *camera = gGame ? gGame->GetViewCamera() : nullptr) {
+    if (const Camera *camera = Game() ? Game()->GetViewCamera() : nullptr) {
         fwd = camera->Fwd();
         right = camera->Right();
         up = camera->Up();

@@ -54,18 +54,18 @@ ScriptRelay::ScriptRelay(Properties &props) : GameObject(props), tapWait(false),
         const std::string &source = pairs[i].first;
         const std::string &event = pairs[i].second;
         boost::shared_ptr<GameObject> object;
-        if (gGame) object = gGame->GetObjectManager().Get(source);
+        if (Game()) object = Game()->GetObjectManager().Get(source);
         if (object) {
             Subscribe(object.get(), event, fire);
             // Only what can be armed is armed: a monster whose death is
             // counted has no trigger to enable.
             MessageClient<Properties>::Handler arm;
             if (object->messageHandlers.Get("EnableTrigger", arm) && !arm.empty()) object->RecvMessage("EnableTrigger");
-        } else if (gGame && source == "game") {
+        } else if (Game() && source == "game") {
             // Only when no live object bears the name.
-            Subscribe(gGame, event, fire);
+            Subscribe(Game(), event, fire);
             if (event == "Tap") {
-                gGame->SetWantsTap(true);
+                Game()->SetWantsTap(true);
                 tapWait = true;
             }
         } else {
@@ -75,7 +75,7 @@ ScriptRelay::ScriptRelay(Properties &props) : GameObject(props), tapWait(false),
 }
 
 ScriptRelay::~ScriptRelay() {
-    if (tapWait && gGame) gGame->SetWantsTap(false);
+    if (tapWait && Game()) Game()->SetWantsTap(false);
 }
 
 void ScriptRelay::Fire(Properties &payload) {
@@ -91,9 +91,9 @@ void ScriptRelay::Fire(Properties &payload) {
     if (manager) self = manager->Get(name);
     // The function runs while the relay is still in the level and the tap
     // wait still holds; it may spawn the next relays.
-    if (!funcName.empty() && gGame) gGame->CallScriptFunction(funcName);
+    if (!funcName.empty() && Game()) Game()->CallScriptFunction(funcName);
     if (tapWait) {
-        if (gGame) gGame->SetWantsTap(false);
+        if (Game()) Game()->SetWantsTap(false);
         tapWait = false;
     }
     ReleaseFromManager();

@@ -19,8 +19,8 @@ void Trigger::MSG_Enable(Properties &payload) {
 }
 
 void Trigger::OnFrameTick() {
-    if (!enabled || !gGame) return;
-    boost::shared_ptr<GameObject> player = gGame->GetPlayer().lock();
+    if (!enabled || !Game()) return;
+    boost::shared_ptr<GameObject> player = Game()->GetPlayer().lock();
     if (!player) return;
 
     // Squared, so a negative radius acts as its size.

@@ -52,13 +52,13 @@ void NovaProjectile::SpawnEffect() {
 }
 
 void NovaProjectile::DamageTouching() {
-    if (!gGame) return;
+    if (!Game()) return;
     GameObjectManager::GetObjectsTouchingSphereInfo query;
     query.centre = transform.position;
     query.radius = radius;
     // The results are our own copy: a receiver may release objects,
     // itself included, without disturbing the loop.
-    if (!gGame->GetObjectManager().GetObjectsTouchingSphere(query)) return;
+    if (!Game()->GetObjectManager().GetObjectsTouchingSphere(query)) return;
     ShotHooks *hooks = CurrentShotHooks();
     for (const GameObjectManager::GetObjectsTouchingSphereInfo::Result &hit : query.results) {
         if (!hit.object->HasHealth() || HasObjectBeenDamaged(hit.object)) continue;

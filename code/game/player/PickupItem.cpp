@@ -25,8 +25,8 @@ PickupItem::PickupItem(Properties &props)
     ShotHooks *hooks = CurrentShotHooks();
     if (!isSecret && hooks)
         ++hooks->GetStats().itemsTotal;
-    else if (isSecret && !fromBreakable && gGame)
-        gGame->AddSecretToLevelTotal();
+    else if (isSecret && !fromBreakable && Game())
+        Game()->AddSecretToLevelTotal();
 }
 
 void PickupItem::OnFrameTick() {

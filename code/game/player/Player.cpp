@@ -9,6 +9,7 @@
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "code/game/hooks/GameStateHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/LevelScriptHooks.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
@@ -85,11 +86,11 @@ Player::Player(Properties &props)
     AddEvent("Died");
     AddEvent("LookAtDone");
 
-    if (gGame) {
-        Subscribe(gGame, "DrawUIElements", fastdelegate::MakeDelegate(this, &Player::OnDrawUIElements));
-        Subscribe(gGame, "DrawReticle", fastdelegate::MakeDelegate(this, &Player::OnDrawReticle));
-        Subscribe(gGame, "EnterLevel", fastdelegate::MakeDelegate(this, &Player::OnEnterLevel));
-        Subscribe(gGame, "HealthAmmoCheat", fastdelegate::MakeDelegate(this, &Player::OnHealthAmmoCheat));
+    if (Game()) {
+        Subscribe(Game(), "DrawUIElements", fastdelegate::MakeDelegate(this, &Player::OnDrawUIElements));
+        Subscribe(Game(), "DrawReticle", fastdelegate::MakeDelegate(this, &Player::OnDrawReticle));
+        Subscribe(Game(), "EnterLevel", fastdelegate::MakeDelegate(this, &Player::OnEnterLevel));
+        Subscribe(Game(), "HealthAmmoCheat", fastdelegate::MakeDelegate(this, &Player::OnHealthAmmoCheat));
     }
 
     if (gSystemEvents) {
@@ -163,7 +164,10 @@ void Player::ReadAmmoMaximum(const char *global, AmmoType kind) {
     if (ReadLevelNumber(global, maximum)) ammoMaxima[kind] = ScriptAmountFromNumber(maximum);
 }
 
-TolvaneClient *Player::GetClient() const { return gGame ? gGame->GetClient() : nullptr; }
+TolvaneClient *Player::GetClient() const {
+    WorldHooks *world = WorldOf(*this);
+    return world ? world->GetClient() : nullptr;
+}
 
 TolvaneCamera *Player::GetCamera() const {
     TolvaneClient *client = GetClient();
@@ -189,8 +193,8 @@ void Player::OnFrameTick() {
             currentWeapon->SetCrosshairColor(1.0f, 0.0f, 0.0f, 1.0f);
         else
             currentWeapon->SetCrosshairColor(0.0f, 1.0f, 1.0f, 1.0f);
-    } else if (gGame) {
-        crosshair->SetPos(gGame->GetAimPoint());
+    } else if (Game()) {
+        crosshair->SetPos(Game()->GetAimPoint());
     }
 
     if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock()) root->Tick();

@@ -68,7 +68,7 @@ bool Player::IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &) co
 }
 
 void Player::MSG_Constricted(Properties &payload) {
-    if (dead || (gGame && gGame->IsLevelOver())) return;
+    if (dead || (Game() && Game()->IsLevelOver())) return;
     std::string grabber;
     payload.GetRequired<std::string>("constrictor", grabber);
     Log(kLogPrint, "Player::MSG_Constricted: Message from '%s'\n", grabber.c_str());
@@ -83,9 +83,9 @@ void Player::MSG_Constricted(Properties &payload) {
     if (TolvaneCamera *camera = GetCamera()) camera->StartConstrictedEffect();
     SetWeaponsEnabled(false, false);
     SetElementVisible(widgets[kWidgetShake], true);
-    if (gGame) {
+    if (Game()) {
         EventHost<Properties>::EventPtr event;
-        if (gGame->GetEvent("PlayerWasConstricted", event)) {
+        if (Game()->GetEvent("PlayerWasConstricted", event)) {
             Properties empty;
             event->Send(empty);
         }
@@ -99,8 +99,8 @@ void Player::OnShake(const EV_Shake &) {
     if (gSound) gSound->PlaySound("Player/Constriction/Break");
     SetWeaponsEnabled(true, false);
     // A grabber that has gone is let go all the same.
-    if (gGame) {
-        if (boost::shared_ptr<GameObject> grabber = gGame->GetObjectManager().Get(constrictorName)) {
+    if (Game()) {
+        if (boost::shared_ptr<GameObject> grabber = Game()->GetObjectManager().Get(constrictorName)) {
             Properties damage;
             damage.Set("damage", kGrabBreakDamage);
             grabber->RecvMessage("TakeDamage", damage);

@@ -32,7 +32,7 @@ bool Has(const Properties &payload, const char *key) {
 void Player::MSG_TakeDamage(Properties &payload) {
     TolvaneCamera *camera = GetCamera();
     // A level that has ended hurts nobody: its results wait for the player.
-    if (dead || godMode || (gGame && gGame->IsLevelOver())) return;
+    if (dead || godMode || (Game() && Game()->IsLevelOver())) return;
     if (camera && (camera->IsInCover() || InDodgeWindow(camera->GetDodgeEffectFrac()))) return;
 
     float damage = kDefaultDamage;
@@ -46,9 +46,9 @@ void Player::MSG_TakeDamage(Properties &payload) {
     const int64_t left = int64_t(health) - taken;
     health = left > 0 ? SaturateToInt(left) : 0;
 
-    if (gGame) {
+    if (Game()) {
         EventHost<Properties>::EventPtr event;
-        if (gGame->GetEvent("PlayerTookDamage", event)) event->Send(payload);
+        if (Game()->GetEvent("PlayerTookDamage", event)) event->Send(payload);
     }
 
     // A hit of no strength (or beyond measure) has no flash: its rate would
@@ -64,7 +64,7 @@ void Player::MSG_TakeDamage(Properties &payload) {
 
     if (health <= 0) {
         PlayerDeathHooks *hooks = CurrentPlayerDeathHooks();
-        if (gGame && gGame->IsChallengeActive() && hooks)
+        if (Game() && Game()->IsChallengeActive() && hooks)
             hooks->RestartChallengeEarly();
         else
             Die();

@@ -106,8 +106,8 @@ void Player::MSG_ShowCheckpointMessage(Properties &) {
 void Player::MSG_AddObjectToBossMeter(Properties &payload) {
     std::string objectName;
     payload.GetRequired<std::string>("name", objectName);
-    if (objectName.empty() || !gGame) return;
-    boost::shared_ptr<GameObject> object = gGame->GetObjectManager().Get(objectName);
+    if (objectName.empty() || !Game()) return;
+    boost::shared_ptr<GameObject> object = Game()->GetObjectManager().Get(objectName);
     if (!object || !object->HasHealth() || object->GetHealth() <= 0) return;
     bossMeterTotalHealth += object->GetHealth();
     bossMeterObjects.push_back(object);

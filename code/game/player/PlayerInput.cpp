@@ -136,7 +136,7 @@ void Player::FlashForPickup() {
 bool Player::HitTestPickups(float x, float y) {
     ShotHooks *hooks = CurrentShotHooks();
     // Behind the results of a level that has ended nothing is taken.
-    if (!hooks || !gGame || gGame->IsLevelOver()) return false;
+    if (!hooks || !Game() || Game()->IsLevelOver()) return false;
     GameObjectManager::GetFirstObjectTouchingLineInfo trace;
     if (!hooks->DoTraceLineFromScreenPoint(Vector2(x, y), trace) || !trace.object) return false;
     // Only the first object on the line counts.
@@ -144,7 +144,7 @@ bool Player::HitTestPickups(float x, float y) {
     if (pickup->className != "PickupItem") return false;
 
     TakePickup(*pickup, &hooks->GetStats());
-    gGame->GetObjectManager().Release(pickup);
+    Game()->GetObjectManager().Release(pickup);
     return true;
 }
 

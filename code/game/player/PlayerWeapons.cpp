@@ -57,7 +57,7 @@ void Player::MSG_GiveWeapon(Properties &payload) {
         Log(kLogPrint, "Warning: attempted to give player weapon '%s', which he already had\n", weaponName.c_str());
         return;
     }
-    if (!gGame) return;
+    if (!Game()) return;
     // Only a weapon is made: any other class would stay in the world.
     std::string className;
     payload.Get<std::string>("classname", className);
@@ -66,7 +66,7 @@ void Player::MSG_GiveWeapon(Properties &payload) {
                   kWeaponClass);
         return;
     }
-    boost::shared_ptr<Weapon> weapon = boost::dynamic_pointer_cast<Weapon>(gGame->GetObjectManager().Instance(payload));
+    boost::shared_ptr<Weapon> weapon = boost::dynamic_pointer_cast<Weapon>(Game()->GetObjectManager().Instance(payload));
     if (!weapon) return;
 
     // The weapon serves whoever gave it, even before the game has cached this player.
@@ -203,7 +203,7 @@ void Player::AddAmmo(AmmoType kind, unsigned int amount) {
     uint32_t cap = kDefaultAmmoCap;
     std::map<AmmoType, uint32_t>::const_iterator maximum = ammoMaxima.find(kind);
     if (maximum != ammoMaxima.end()) cap = maximum->second;
-    if (gGame && gGame->IsChallengeActive()) cap = kChallengeAmmoCap;
+    if (Game() && Game()->IsChallengeActive()) cap = kChallengeAmmoCap;
     // Wide enough that the sum cannot wrap before the cap applies.
     const uint64_t total = uint64_t(GetAmmoCountForType(kind)) + amount;
     ammoCounts[kind] = uint32_t(total < cap ? total : cap);

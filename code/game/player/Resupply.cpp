@@ -53,7 +53,7 @@ bool Resupply::Short(const Player &player) const {
 
 bool Resupply::BoxLies() const {
     // Its own, or one of the same kind the level left at the spot.
-    for (const auto &entry : gGame->GetObjectManager().objects.pairs) {
+    for (const auto &entry : Game()->GetObjectManager().objects.pairs) {
         const PickupItem *item = dynamic_cast<const PickupItem *>(entry.second.get());
         if (!item || !item->drawEnabled) continue;
         std::string type;
@@ -66,8 +66,8 @@ bool Resupply::BoxLies() const {
 }
 
 void Resupply::OnFrameTick() {
-    if (!gGame || kind.empty()) return;
-    const Player *player = dynamic_cast<const Player *>(gGame->GetPlayer().lock().get());
+    if (!Game() || kind.empty()) return;
+    const Player *player = dynamic_cast<const Player *>(Game()->GetPlayer().lock().get());
     // Short and with no box in front of him: the wait starts, and a box is
     // laid when it is over if he is short still.
     const bool wanted = player && !player->dead && !BoxLies() && Short(*player);
@@ -96,6 +96,6 @@ void Resupply::LayBox() {
     bag.Set<float>("tx", transform.position.x);
     bag.Set<float>("ty", transform.position.y);
     bag.Set<float>("tz", transform.position.z);
-    if (!gGame->GetObjectManager().Instance(bag))
+    if (!Game()->GetObjectManager().Instance(bag))
         Log(kLogError, "WARNING: resupply '%s': the box '%s' could not be laid\n", name.c_str(), box.c_str());
 }

@@ -13,6 +13,7 @@
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/GameStateHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/ScriptCount.h"
@@ -91,7 +92,7 @@ Weapon::Weapon(Properties &props)
       hasReloadAnimation(true),
       loweringSpeed(1.0f),
       pointScale(1.0f) {
-    if (gGame) Subscribe(gGame, "DrawReticle", fastdelegate::MakeDelegate(this, &Weapon::OnDrawReticle));
+    if (Game()) Subscribe(Game(), "DrawReticle", fastdelegate::MakeDelegate(this, &Weapon::OnDrawReticle));
 
     std::string modelName;
     if (props.Get<std::string>("modelname", modelName)) {
@@ -102,13 +103,13 @@ Weapon::Weapon(Properties &props)
     }
 
     std::string flashName;
-    if (props.Get<std::string>("flashname", flashName) && gGame) {
+    if (props.Get<std::string>("flashname", flashName) && Game()) {
         // The flash bears the name of its model.
         Properties flashProps;
         flashProps.Set("classname", "WeaponFlash");
         flashProps.Set("name", flashName);
         flashProps.Set("modelname", flashName);
-        flash = gGame->GetObjectManager().Instance(flashProps);
+        flash = Game()->GetObjectManager().Instance(flashProps);
     }
 
     props.Get<std::string>("fire_soundbank", fireSound);
@@ -168,7 +169,7 @@ Weapon::Weapon(Properties &props)
 
     modelController.PlayAnimation("idle", false, 1.0f);
 
-    if (gGame) player = gGame->GetPlayer();
+    if (Game()) player = Game()->GetPlayer();
 }
 
 Weapon::~Weapon() {}
@@ -186,9 +187,10 @@ void Weapon::OnFrameTick() {
 }
 
 void Weapon::PlaceModel() {
-    if (gGame) crosshair->SetPos(gGame->GetAimPoint());
+    if (Game()) crosshair->SetPos(Game()->GetAimPoint());
 
-    TolvaneClient *client = gGame ? gGame->GetClient() : nullptr;
+    WorldHooks *world = WorldOf(*this);
+    TolvaneClient *client = world ? world->GetClient() : nullptr;
     const float slash = client ? client->GetRailCamera().GetSlashEffectFrac() : 1.0f;
     Vector3 position = modelOffset;
     position.y += -kSlashDrop * (1.0f - slash);

@@ -14,7 +14,7 @@ WeaponFlash::WeaponFlash(Properties &props) : GameObject(props), active(false) {
         if (gApplication) gApplication->GetResource(modelName, model);
         if (model) modelController.SetModel(model);
     }
-    if (gGame) Subscribe(gGame, "DrawMuzzleFlash", fastdelegate::MakeDelegate(this, &WeaponFlash::OnDrawMuzzleFlash));
+    if (Game()) Subscribe(Game(), "DrawMuzzleFlash", fastdelegate::MakeDelegate(this, &WeaponFlash::OnDrawMuzzleFlash));
 }
 
 WeaponFlash::~WeaponFlash() {}

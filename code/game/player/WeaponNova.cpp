@@ -101,7 +101,7 @@ void Weapon::DoNovaFire() {
     bag.Set<float>("tx", from.x);
     bag.Set<float>("ty", from.y);
     bag.Set<float>("tz", from.z);
-    if (gGame) gGame->GetObjectManager().Instance(bag);
+    if (Game()) Game()->GetObjectManager().Instance(bag);
 
     const int left = magazineCount - ScriptCountFromNumber(charge);
     magazineCount = left > 0 ? left : 0;

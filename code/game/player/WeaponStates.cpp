@@ -63,7 +63,7 @@ void Weapon::SetState(WeaponState newState) {
 
 void Weapon::SetActive(bool activate) {
     active = activate;
-    const bool loading = gGame && gGame->IsLevelLoading();
+    const bool loading = Game() && Game()->IsLevelLoading();
     if (!activate) {
         if (WeaponFlash *muzzle = dynamic_cast<WeaponFlash *>(flash.get())) muzzle->active = false;
         if (!loading) PlayOnce(lowerSound);

@@ -12,6 +12,7 @@
 #include "Game/ScriptUIElement.h"
 #include "Game/ScriptUtil.h"
 #include "Util/Log.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/script/ScriptCommandUse.h"
 #include "code/game/script/ScriptCommands.h"
 
@@ -251,4 +252,7 @@ int TolvaneGameScript::LuaPanic(lua_State *L) {
     throw luabind::error(L);
 }
 
-LevelScriptHooks *CurrentLevelScriptHooks() { return gGame ? gGame->GetGameScript() : nullptr; }
+LevelScriptHooks *CurrentLevelScriptHooks() {
+    WorldHooks *world = CurrentWorldHooks();
+    return world ? world->GetGameScript() : nullptr;
+}

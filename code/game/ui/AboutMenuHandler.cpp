@@ -3,8 +3,8 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
+#include "Target/desktop/DesktopUrl.h"
 #include "code/game/save/SaveGameHelpers.h"
-#include "code/game/ui/AboutMenuHandlerHelper.h"
 #include "code/game/ui/MenuHandler.h"
 
 const char *const AboutMenuHandler::kEvents[16] = {"OnTapBuildVersion",
@@ -147,9 +147,9 @@ void AboutMenuHandler::OnClickAboutMenu_Support(SystemEventData &) { AskToLeave(
 // The question stays up: the player comes back to it from the browser.
 void AboutMenuHandler::OnClickAboutMenu_LaunchURL_Confirm(SystemEventData &) {
     if (pendingPage == OtherGamesPage)
-        LaunchUrl(kOtherGamesUrl);
+        DesktopOpenUrl(kOtherGamesUrl);
     else if (pendingPage == SupportPage)
-        LaunchUrl(kSupportUrl);
+        DesktopOpenUrl(kSupportUrl);
 }
 
 void AboutMenuHandler::OnClickAboutMenu_LaunchURL_Deny(SystemEventData &) {

@@ -7,6 +7,7 @@
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/ChallengeMenuHandler.h"
+#include "code/game/ui/GameMenus.h"
 #include "code/game/ui/MenuHandler.h"
 
 ChallengeDetailsHandler::ChallengeDetailsHandler() {
@@ -38,7 +39,7 @@ void ChallengeDetailsHandler::Hide() { SetElementVisible(detailsWindow, false); 
 
 void ChallengeDetailsHandler::OnBack(SystemEventData &) {
     Hide();
-    if (MenuHost *game = MenuGame()) game->GetChallengeMenu().Show();
+    if (menus) menus->GetChallengeMenu().Show();
 }
 
 void ChallengeDetailsHandler::OnPlay(SystemEventData &) {

@@ -8,6 +8,7 @@
 #include "code/game/hooks/MenuHost.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/ChallengeDetailsHandler.h"
+#include "code/game/ui/GameMenus.h"
 #include "code/game/ui/MenuHandler.h"
 
 ChallengeMenuHandler::ChallengeMenuHandler() {
@@ -99,7 +100,7 @@ void ChallengeMenuHandler::OnDetailsForRow(int row) {
     const Challenge::Challenge *chosen = GetChallengeAtIndex(challengeIndex + row);
     if (!chosen) return;
     Hide();
-    if (MenuHost *game = MenuGame()) game->GetChallengeDetails().Show(challengeIndex + row, chosen);
+    if (menus) menus->GetChallengeDetails().Show(challengeIndex + row, chosen);
 }
 
 void ChallengeMenuHandler::OnBack(SystemEventData &) { SendMenuEvent("OnClickMainMenu_Challenge"); }

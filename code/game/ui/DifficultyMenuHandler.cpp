@@ -7,6 +7,7 @@
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
+#include "code/game/ui/GameMenus.h"
 #include "code/game/ui/MainMenuHandler.h"
 #include "code/game/ui/MenuHandler.h"
 
@@ -150,7 +151,7 @@ void DifficultyMenuHandler::DoConfirmNewGame(Properties &request) {
     MenuHost *game = MenuGame();
     if (!IsCheckpointPresent()) {
         if (!game) return;
-        game->GetMainMenu().DisableButtons();
+        if (menus) menus->GetMainMenu().DisableButtons();
         game->DeferLevelLoad(request);
         return;
     }
@@ -165,7 +166,7 @@ void DifficultyMenuHandler::OnConfirmNewGameYes(SystemEventData &) {
     if (pendingRequest.pairs.empty()) return;
     if (gSound) gSound->StopBackgroundTrack(false);
     if (MenuHost *game = MenuGame()) {
-        game->GetMainMenu().DisableButtons();
+        if (menus) menus->GetMainMenu().DisableButtons();
         game->DeferLevelLoad(pendingRequest);
     }
 }

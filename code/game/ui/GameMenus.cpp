@@ -2,6 +2,15 @@
 
 #include "code/game/ui/LetterBox.h"
 
+GameMenus::GameMenus(LetterBox &letterBox) : letterBox(letterBox) {
+    // The letterbox is the module's and is built after the menus.
+    for (MenuHandler *handler : std::initializer_list<MenuHandler *>{
+             &playerUIHandler, &loadMenuHandler, &pauseMenuHandler, &statsMenuHandler, &mapsMenuHandler,
+             &debugMenuHandler, &difficultyMenuHandler, &mainMenuHandler, &aboutMenuHandler, &challengeMenuHandler,
+             &challengeDetailsHandler})
+        handler->menus = this;
+}
+
 std::array<MenuHandler *, 12> GameMenus::LevelHandlers() {
     return {&playerUIHandler,       &mainMenuHandler, &aboutMenuHandler, &debugMenuHandler,
             &difficultyMenuHandler, &loadMenuHandler, &pauseMenuHandler, &statsMenuHandler,

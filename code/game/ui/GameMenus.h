@@ -25,7 +25,7 @@ class LetterBox;
 // level loads.
 class GameMenus {
 public:
-    explicit GameMenus(LetterBox &letterBox) : letterBox(letterBox) {}
+    explicit GameMenus(LetterBox &letterBox);
 
     PlayerUIHandler &GetPlayerUI() { return playerUIHandler; }
     const PlayerUIHandler &GetPlayerUI() const { return playerUIHandler; }

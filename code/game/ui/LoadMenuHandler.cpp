@@ -10,6 +10,7 @@
 #include "code/game/level/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
+#include "code/game/ui/GameMenus.h"
 #include "code/game/ui/MenuHandler.h"
 
 const char *const LoadMenuHandler::kEvents[4] = {"OnClickLoadMenu_LoadGame", "OnClickLoadMenu_NextLevel",
@@ -72,8 +73,8 @@ void LoadMenuHandler::UpdateScreen() {
 void LoadMenuHandler::OnClickLoadMenu_LoadGame(SystemEventData &) {
     const std::string level = GetScriptLevelNameForIndex(currentLevel);
     if (level.empty() || !IsFreeplayLevelUnlocked(level)) return;
-    if (MenuHost *game = MenuGame())
-        game->GetDifficultyMenu().SetStartingMapFromFreeplay(level, GetScriptSkyboxNameForIndex(currentLevel));
+    if (menus)
+        menus->GetDifficultyMenu().SetStartingMapFromFreeplay(level, GetScriptSkyboxNameForIndex(currentLevel));
 }
 
 void LoadMenuHandler::OnClickLoadMenu_NextMap(SystemEventData &) {

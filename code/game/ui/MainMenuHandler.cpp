@@ -11,6 +11,7 @@
 #include "code/game/ui/ChallengeDetailsHandler.h"
 #include "code/game/ui/ChallengeMenuHandler.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
+#include "code/game/ui/GameMenus.h"
 #include "code/game/ui/MenuHandler.h"
 
 const char *const MainMenuHandler::kEvents[6] = {
@@ -62,7 +63,7 @@ bool MainMenuHandler::OnSelectedSubview(SubviewIndex index) {
     SetElementVisible(mainMenuText, !shown);
     // Closing the list still counts: the player comes back to it.
     lastSubview = index == SubviewChallenges ? SubviewChallenges : SubviewNone;
-    if (MenuHost *game = MenuGame()) game->GetChallengeDetails().Hide();
+    if (menus) menus->GetChallengeDetails().Hide();
     return shown;
 }
 
@@ -75,7 +76,7 @@ void MainMenuHandler::Reset() {
         lastSubview = SubviewNone;
         // Reopens the list the player left for a challenge, refreshed.
         if (OnSelectedSubview(SubviewChallenges))
-            if (MenuHost *game = MenuGame()) game->GetChallengeMenu().Reset();
+            if (menus) menus->GetChallengeMenu().Reset();
     }
 }
 
@@ -86,9 +87,9 @@ void MainMenuHandler::DisableButtons() {
 
 void MainMenuHandler::OnNewGame(SystemEventData &) {
     if (!OnSelectedSubview(SubviewDifficulty)) return;
-    if (MenuHost *game = MenuGame()) {
-        game->GetDifficultyMenu().Reset();
-        game->GetDifficultyMenu().SetIsFromMainMenu();
+    if (menus) {
+        menus->GetDifficultyMenu().Reset();
+        menus->GetDifficultyMenu().SetIsFromMainMenu();
     }
 }
 
@@ -104,12 +105,12 @@ void MainMenuHandler::OnLoadGame(SystemEventData &) { OnSelectedSubview(SubviewL
 
 void MainMenuHandler::OnAbout(SystemEventData &) {
     if (!OnSelectedSubview(SubviewAbout)) return;
-    if (MenuHost *game = MenuGame()) game->GetAboutMenu().Reset();
+    if (menus) menus->GetAboutMenu().Reset();
 }
 
 void MainMenuHandler::OnChallenge(SystemEventData &) {
     if (!OnSelectedSubview(SubviewChallenges)) return;
-    if (MenuHost *game = MenuGame()) game->GetChallengeMenu().Reset();
+    if (menus) menus->GetChallengeMenu().Reset();
 }
 
 void MainMenuHandler::OnMaps(SystemEventData &) { OnSelectedSubview(SubviewMaps); }

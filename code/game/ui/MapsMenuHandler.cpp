@@ -7,6 +7,7 @@
 #include "code/game/hooks/MenuHost.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
+#include "code/game/ui/GameMenus.h"
 #include "code/game/ui/MenuHandler.h"
 
 const char *const MapsMenuHandler::kEvents[5] = {"MBack", "OnClickMaps_PageDown", "OnClickMaps_PageUp",
@@ -94,6 +95,6 @@ void MapsMenuHandler::OnMapsMenu_SelectMap2(SystemEventData &) { SelectMap(GetMa
 void MapsMenuHandler::SelectMap(int mapIndex) {
     // A row without a map (the second one on a last, odd page) chooses nothing.
     if (mapIndex < 0 || mapIndex >= GetMapCount()) return;
-    if (MenuHost *game = MenuGame())
-        game->GetDifficultyMenu().SetStartingMapFromMaps(BonusLevel(mapIndex).name, BonusLevel(mapIndex).sky);
+    if (menus)
+        menus->GetDifficultyMenu().SetStartingMapFromMaps(BonusLevel(mapIndex).name, BonusLevel(mapIndex).sky);
 }

@@ -7,6 +7,7 @@
 #include "Engine/SystemEvents.h"
 #include "code/game/hooks/GameHooks.h"
 
+class GameMenus;
 class UIElement;
 
 // What every front-end menu handler shares. A handler is an
@@ -23,6 +24,10 @@ public:
     virtual void Initialize() = 0;
     // Nothing by default: weak references expire with the old level's widgets.
     virtual void Shutdown() {}
+
+    // The menus this one belongs to, for the others it opens or resets; null
+    // for a handler made on its own.
+    GameMenus *menus = nullptr;
 };
 
 // The game module's widget of that name, or an empty reference.

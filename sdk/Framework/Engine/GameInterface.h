@@ -11,8 +11,6 @@
 class Camera;
 class GameObject;
 class GameObjectManager;
-class TolvaneClient;
-class TolvaneGameScript;
 struct XAnimData;
 
 // What the engine needs of the game module. The game module implements it
@@ -44,17 +42,11 @@ public:
     // The crosshair's eased position on the 480 x 320 screen; the centre
     // (no sway) while there is no client.
     virtual Vector2 GetAimPoint() const { return Vector2(240.0f, 160.0f); }
-    // The game's client (the rail camera, the aim point, the look-at
-    // targets); null while there is none. Only the game's own code uses it.
-    virtual TolvaneClient *GetClient() { return nullptr; }
     // True while a challenge is being played.
     virtual bool IsChallengeActive() const { return false; }
     // Set while a level loads, until its script has skipped to where play
     // begins: weapons taken up meanwhile come up at once and silently.
     virtual bool IsLevelLoading() const { return false; }
-    // The game's current script state; null while there is none. Only the
-    // game's own code uses it, the engine merely passes it on.
-    virtual TolvaneGameScript *GetGameScript() { return nullptr; }
     // Calls the level script's global function of that name with no
     // arguments; the script reports its own errors. Nothing without a level.
     virtual void CallScriptFunction(const std::string &name) {}

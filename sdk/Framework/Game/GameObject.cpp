@@ -23,6 +23,7 @@ GameObject::GameObject(Properties &props)
       transform(props),
       properties(props) {
     properties.GetRequired<Manager *>("manager", manager);
+    if (const GameObjectManager *store = dynamic_cast<const GameObjectManager *>(manager)) game = store->Host();
     properties.GetRequired<std::string>("name", name);
     properties.GetRequired<std::string>("classname", className);
     properties.Get<float>("eyeoffsetx", eyeOffset.x);
@@ -40,7 +41,7 @@ GameObject::GameObject(Properties &props)
     AddEvent("DrawDisabled");
     AddEvent("DrawEnabled");
 
-    if (gGame) Subscribe(gGame, "FrameTick", fastdelegate::MakeDelegate(this, &GameObject::EVFrameTick));
+    if (GameInterface *host = Game()) Subscribe(host, "FrameTick", fastdelegate::MakeDelegate(this, &GameObject::EVFrameTick));
 
     HandleMessage("EnableDraw", fastdelegate::MakeDelegate(this, &GameObject::MSG_EnableDraw));
     HandleMessage("DisableDraw", fastdelegate::MakeDelegate(this, &GameObject::MSG_DisableDraw));
@@ -52,7 +53,8 @@ GameObject::GameObject(Properties &props)
 
 GameObject::~GameObject() {
     // Subscribers run while every member is still in place.
-    if (gGame && !gGame->IsTearingDownLevel()) SendEvent("Destruct");
+    GameInterface *host = Game();
+    if (host && !host->IsTearingDownLevel()) SendEvent("Destruct");
 }
 
 void GameObject::EnableDraw() {
@@ -82,8 +84,9 @@ void GameObject::DisableTick() {
 }
 
 void GameObject::PlayXanim(const std::string &animName, bool loop, float speed, bool relative) {
-    if (!gGame) return;
-    const XAnimData *anim = gGame->GetLevelXanim(animName);
+    GameInterface *host = Game();
+    if (!host) return;
+    const XAnimData *anim = host->GetLevelXanim(animName);
     if (!anim) return;
     xanimPlayer = XAnimPlayer(anim);
     xanimPlayer.SetLooped(loop);
@@ -106,20 +109,21 @@ void GameObject::TickXanim() {
 }
 
 void GameObject::EVFrameTick(Properties &payload) {
-    if (!bossMeterSent && useBossMeter && gGame) {
-        if (boost::shared_ptr<GameObject> player = gGame->GetPlayer().lock()) {
+    GameInterface *host = Game();
+    if (!bossMeterSent && useBossMeter && host) {
+        if (boost::shared_ptr<GameObject> player = host->GetPlayer().lock()) {
             Properties bag;
             bag.Set("name", name);
             player->RecvMessage("SetupBossMeter", bag);
             bossMeterSent = true;
         }
     }
-    if (!tickEnabled || !gGame) return;
+    if (!tickEnabled || !host) return;
 
     // Holding our own stored reference lets the tick release us; we go when
     // it ends. An object its manager does not hold (released, never stored,
     // or shadowed by a namesake) does not tick.
-    boost::shared_ptr<GameObject> self = gGame->GetObjectManager().Get(name);
+    boost::shared_ptr<GameObject> self = host->GetObjectManager().Get(name);
     if (self.get() != this) return;
 
     TickXanim();
@@ -147,6 +151,22 @@ void GameObject::ReleaseFromManager() {
     manager->Release(stored);
 }
 
+GameInterface *GameObject::Game() const {
+    // Built outside a store: the running module. Otherwise only while the
+    // module it was built for still runs, as one that has gone answers nothing.
+    if (!game) return gGame;
+    return game == gGame ? game : nullptr;
+}
+
+GameObjectManager *GameObject::World() const { return dynamic_cast<GameObjectManager *>(manager); }
+
+boost::shared_ptr<GameObject> GameObject::StoredSelf() const {
+    if (!manager) return boost::shared_ptr<GameObject>();
+    boost::shared_ptr<GameObject> stored = manager->Get(name);
+    if (stored.get() != this) return boost::shared_ptr<GameObject>();
+    return stored;
+}
+
 void GameObject::MSG_PlayXAnim(Properties &payload) {
     std::string anim;
     if (!payload.GetRequired<std::string>("anim", anim)) return;
@@ -161,8 +181,9 @@ void GameObject::MSG_PlayXAnim(Properties &payload) {
 
 void GameObject::MSG_WarpToObject(Properties &payload) {
     std::string target;
-    if (!payload.GetRequired<std::string>("name", target) || !gGame) return;
-    boost::shared_ptr<GameObject> other = gGame->GetObjectManager().Get(target);
+    GameInterface *host = Game();
+    if (!payload.GetRequired<std::string>("name", target) || !host) return;
+    boost::shared_ptr<GameObject> other = host->GetObjectManager().Get(target);
     if (!other) return;
     xanimPlayer = XAnimPlayer();
     transform.position = other->transform.position;

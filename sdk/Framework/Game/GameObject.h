@@ -11,6 +11,8 @@
 #include "Game/ObjectTransform.h"
 #include "Math/Vector3.h"
 
+class GameInterface;
+class GameObjectManager;
 class Material;
 class Model;
 class SeekMover;
@@ -80,6 +82,16 @@ public:
     // manager; it lives on while anyone holds it.
     void ReleaseFromManager();
 
+    // The game module the object was built for, also once released, while
+    // that module still runs; null otherwise.
+    GameInterface *Game() const;
+    // The store that holds the object; null once released or when it was
+    // never stored in a game's store.
+    GameObjectManager *World() const;
+    // The object as its store holds it; empty once released or while a
+    // namesake holds its name.
+    boost::shared_ptr<GameObject> StoredSelf() const;
+
     void MSG_EnableDraw(Properties &payload) { EnableDraw(); }
     void MSG_DisableDraw(Properties &payload) { DisableDraw(); }
     void MSG_EnableTick(Properties &payload) { EnableTick(); }
@@ -101,4 +113,8 @@ public:
     Properties properties;
     std::string name;
     std::string className;
+
+private:
+    // Named by the manager that built the object; null when built outside one.
+    GameInterface *game = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "Game/GameObjectManager.h"
 
+#include "Engine/GameInterface.h"
 #include "Engine/MadeRecord.h"
 #include "System/SystemModulePlatform.h"
 
@@ -9,6 +10,8 @@ GameObjectManager::WalkLock::WalkLock(const ObjectMap &objects)
 }
 
 GameObjectManager::WalkLock::~WalkLock() { mObjects.locked = mWasLocked; }
+
+GameInterface *GameObjectManager::Host() const { return host ? host : gGame; }
 
 GameObjectManager::Ptr GameObjectManager::Instance(Properties &props) {
     // Read afresh on every call: a bag without a key must not inherit the

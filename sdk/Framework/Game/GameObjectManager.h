@@ -51,6 +51,11 @@ public:
     GameObjectManager() {}
     ~GameObjectManager() override {}
 
+    // The game module the stored objects belong to: the one its owner named,
+    // else the running game module (null without one).
+    GameInterface *Host() const;
+    void SetHost(GameInterface *game) { host = game; }
+
     // Makes an object of the bag's "classname" named by its "name" and
     // stores it; empty when the name is taken or the class unknown. Puts
     // "manager" into the bag unless it holds one. A class made is noted in
@@ -67,6 +72,7 @@ public:
     bool GetObjectsTouchingSphere(GetObjectsTouchingSphereInfo &info) const;
 
 private:
+    GameInterface *host = nullptr;
     // Calls hit(object, collision, t, t2) for each object the line touches
     // ahead of its start, in table order, with the table locked.
     template <class Hit>

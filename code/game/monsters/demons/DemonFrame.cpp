@@ -5,6 +5,7 @@
 #include "Engine/GameInterface.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/TolvaneClient.h"
 
 namespace {
@@ -101,7 +102,8 @@ void DemonFrame::FeFootstepFoot() { PlayOwnSound("Monsters/Zodev/Step/Metal"); }
 
 void DemonFrame::FeFootstepHand() {
     PlayOwnSound("Monsters/Zodev/Step/Flesh");
-    if (TolvaneClient *client = gGame ? gGame->GetClient() : nullptr)
+    WorldHooks *world = WorldOf(*this);
+    if (TolvaneClient *client = world ? world->GetClient() : nullptr)
         client->GetRailCamera().StartEarthquakeEffect(kStepQuakeSeconds);
 }
 

@@ -7,6 +7,7 @@
 #include "Game/GameObjectManager.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/TolvaneClient.h"
 
 int VuraZezuro::sFireballCounter = 0;
@@ -82,7 +83,8 @@ void VuraZezuro::SetState(int next) {
 }
 
 void VuraZezuro::StartEarthquake(float seconds) {
-    TolvaneClient *client = gGame ? gGame->GetClient() : nullptr;
+    WorldHooks *world = WorldOf(*this);
+    TolvaneClient *client = world ? world->GetClient() : nullptr;
     if (client) client->GetRailCamera().StartEarthquakeEffect(seconds);
 }
 

@@ -128,7 +128,7 @@ TEST_F(BreakablesScriptTest, TheBarrelsGoOffOneAfterAnother) {
     for (const Effect &e : game.effects) explosions += e.name == "explosion_01";
     EXPECT_EQ(explosions, 3);
     // The wreckage stays managed at the barrels' distance.
-    boost::shared_ptr<ObjectVisManager> vis = FindObjectVisManager();
+    boost::shared_ptr<ObjectVisManager> vis = FindObjectVisManager(game.objects);
     ASSERT_TRUE(vis);
     EXPECT_FLOAT_EQ(vis->GetObjectDrawDistance("barrel_3_broken_ambient_model"), 1920.0f);
 }

@@ -61,7 +61,7 @@ TEST_F(ObjectVisCheckpointTest, SaveReloadRestore) {
     ASSERT_EQ(manager->expiredObjects, (std::vector<uint64_t>{Hash("barrel")}));
 
     CheckpointSaveData saved;
-    SaveVisibilityState(saved);
+    SaveVisibilityState(game.objects, saved);
     EXPECT_EQ(saved.expiredObjectCount, 1u);
     EXPECT_EQ(saved.expiredObjectNames[0], Hash("barrel"));
     EXPECT_EQ(saved.enabledObjectCount, 2u);
@@ -72,7 +72,7 @@ TEST_F(ObjectVisCheckpointTest, SaveReloadRestore) {
 
     manager = Reload();
     ASSERT_TRUE(Alive("barrel"));
-    RestoreVisibilityState(ThroughFile(saved));
+    RestoreVisibilityState(game.objects, ThroughFile(saved));
     EXPECT_FALSE(manager->restoreDone);
     EXPECT_TRUE(Alive("barrel"));  // nothing happens before the tick
 
@@ -99,7 +99,7 @@ TEST_F(ObjectVisCheckpointTest, AnExpiredNameIsReleasedManagedOrNot) {
     BuildLevel();
     CheckpointSaveData data;
     data.SetExpiredObjects({Hash("lamp"), Hash("nothing-of-that-name")});
-    RestoreVisibilityState(data);
+    RestoreVisibilityState(game.objects, data);
     game.Tick();
     EXPECT_FALSE(Alive("lamp"));
     EXPECT_TRUE(Alive("barrel"));
@@ -173,7 +173,7 @@ TEST_F(ObjectVisCheckpointTest, ARestoreWaitsForTheFirstObject) {
     CheckpointSaveData record;
     record.SetExpiredObjects({Hash("barrel")});
     record.SetEnabledObjects({Hash("door")});
-    RestoreVisibilityState(record);
+    RestoreVisibilityState(game.objects, record);
     game.Tick(3);
     EXPECT_TRUE(Alive("barrel"));
     EXPECT_FALSE(manager->restoreDone);
@@ -190,8 +190,8 @@ TEST_F(ObjectVisCheckpointTest, WithoutAManagerTheRecordIsLeftAlone) {
     Marker("ObjectVisManager");  // the name, but not the class
     CheckpointSaveData record;
     record.SetExpiredObjects({7, 8});
-    SaveVisibilityState(record);
+    SaveVisibilityState(game.objects, record);
     EXPECT_EQ(record.expiredObjectCount, 2u);
-    RestoreVisibilityState(record);  // nothing to hand it to
+    RestoreVisibilityState(game.objects, record);  // nothing to hand it to
     game.Tick();
 }

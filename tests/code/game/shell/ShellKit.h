@@ -64,8 +64,8 @@ public:
     }
     bool IsPaused() const override { return paused; }
     std::string GetLevelName() const override { return levelName; }
-    void OnKey(int key, bool down) override {
-        if (mLog) mLog->Add("key " + std::to_string(key) + (down ? " down" : " up"));
+    void OnKey(DesktopKey key, bool down) override {
+        if (mLog) mLog->Add("key " + std::to_string(int(key)) + (down ? " down" : " up"));
     }
     float LookReach() const override {
         ++reachLooks;

@@ -83,8 +83,8 @@ TEST_F(FrontEndTest, OverACheckpointTheChoiceIsConfirmedNoReturnsToTheRootAndYes
 TEST_F(FrontEndTest, AYesWithoutAKeptRequestOnlyClosesTheQuestion) {
     LoadFrontEnd();
     Send("OnClickMainMenu_NewGame");
-    SetElementVisible(game->GetDifficultyMenu().confirmWindow, true);
-    SetElementVisible(game->GetDifficultyMenu().selectionButtons, false);
+    SetElementVisible(game->GetMenus().GetDifficultyMenu().confirmWindow, true);
+    SetElementVisible(game->GetMenus().GetDifficultyMenu().selectionButtons, false);
     Send("OnClickMainMenu_ConfirmNewGameYes");
     EXPECT_TRUE(Choosing());
     EXPECT_FALSE(game->IsLevelLoadPending());
@@ -114,7 +114,7 @@ TEST_F(FrontEndTest, BackAndNoReturnToTheViewThatOpenedTheDifficultyAndKeepItsCh
         // Only the file the view should select holds a checkpoint.
         WriteCheckpoint(c.file, c.map, c.sky, "trooper");
         SetCheckpointFileId(c.file == 0 ? 1 : 0);
-        DifficultyMenuHandler &menu = game->GetDifficultyMenu();
+        DifficultyMenuHandler &menu = game->GetMenus().GetDifficultyMenu();
         // The view's choice of a level, made while the view is open.
         auto openFromView = [&]() {
             ASSERT_TRUE(Visible(c.window));
@@ -158,7 +158,7 @@ TEST_F(FrontEndTest, TheFrontEndDropsTheBonusCheckpointSoABonusMapStartsWithoutA
     WriteCheckpoint(1, "level9", "", "elite");
     WriteCheckpoint(0, "level1", "skydome_mars", "elite");
     LoadFrontEnd();
-    DifficultyMenuHandler &menu = game->GetDifficultyMenu();
+    DifficultyMenuHandler &menu = game->GetMenus().GetDifficultyMenu();
     Send("OnClickMainMenu_Maps");
     menu.SetStartingMapFromMaps("level9", "");
     Send("Dback");
@@ -193,7 +193,7 @@ TEST_F(FrontEndTest, LockedDifficultiesAreDimmedAndRefused) {
         EXPECT_FALSE(Dimmed(bar)) << bar;
 
     // A bar dimmed by hand (as a locked one is) sends nothing when touched.
-    SetElementDim(game->GetDifficultyMenu().eliteBar, true);
+    SetElementDim(game->GetMenus().GetDifficultyMenu().eliteBar, true);
     Touch("DElite_bar_01");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 0);
     EXPECT_EQ(sound->Count("UI/PressDisabled"), 1);

@@ -21,15 +21,19 @@ TEST_F(GameMenusTest, ALevelLoadGoesThroughTheHandlersInTheirOrder) {
     EXPECT_EQ(menus.LevelHandlers(), expected);
 }
 
-// The interface the menus reach the module by hands out the module's own.
-TEST_F(GameMenusTest, TheMenusFindTheModulesOwnHandlers) {
+// Each menu of the module reaches its siblings through the module's own
+// menus; the letterbox is the module's and belongs to none.
+TEST_F(GameMenusTest, EveryMenuKnowsTheMenusItBelongsTo) {
     GameMenus &menus = game->GetMenus();
-    EXPECT_EQ(&game->GetMainMenu(), &menus.GetMainMenu());
-    EXPECT_EQ(&game->GetDifficultyMenu(), &menus.GetDifficultyMenu());
-    EXPECT_EQ(&game->GetAboutMenu(), &menus.GetAboutMenu());
-    EXPECT_EQ(&game->GetChallengeMenu(), &menus.GetChallengeMenu());
-    EXPECT_EQ(&game->GetChallengeDetails(), &menus.GetChallengeDetails());
+    for (MenuHandler *handler : menus.LevelHandlers())
+        EXPECT_EQ(handler->menus, handler == &game->GetLetterBox() ? nullptr : &menus);
     EXPECT_EQ(MenuGame(), static_cast<MenuHost *>(game));
+}
+
+// A handler made on its own opens no sibling.
+TEST(GameMenusAlone, AHandlerMadeAloneHasNoSiblings) {
+    MainMenuHandler alone;
+    EXPECT_EQ(alone.menus, nullptr);
 }
 
 }  // namespace

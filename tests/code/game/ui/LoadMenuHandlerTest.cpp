@@ -83,7 +83,7 @@ TEST_F(LevelListsTest, ALockedLevelIsShownLockedWithItsEmptyRecordAndCannotBeCho
     Touch("LoadGameMenu_play");
     EXPECT_TRUE(Visible("LoadGameMenu"));
     EXPECT_FALSE(DifficultyShown());
-    EXPECT_EQ(game->GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
+    EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
 }
 
 TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignFile) {
@@ -108,8 +108,8 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
         Touch("LoadGameMenu_play");
         EXPECT_TRUE(DifficultyShown());
         EXPECT_FALSE(Visible("LoadGameMenu"));
-        EXPECT_EQ(game->GetDifficultyMenu().startingMap, "level" + std::to_string(c.index + 1));
-        EXPECT_EQ(game->GetDifficultyMenu().startingSky, c.sky);
+        EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingMap, "level" + std::to_string(c.index + 1));
+        EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingSky, c.sky);
         Touch("DCadet_button_01");
         EXPECT_TRUE(Confirming());  // file 0 was selected
         Touch("ConfirmNewGame_yes");
@@ -166,7 +166,7 @@ TEST_F(LevelListsTest, TheBonusMapsShowTheirFirstPageAndChooseLevel9OnTheBonusFi
     if (BonusLevelCount() == 1) {
         Send("OnClickMaps_SelectMap2");
         EXPECT_TRUE(Visible("MapsGameMenu"));
-        EXPECT_EQ(game->GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
+        EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
     }
 
     // Only the bonus file holds a checkpoint, and the other is selected.
@@ -174,9 +174,9 @@ TEST_F(LevelListsTest, TheBonusMapsShowTheirFirstPageAndChooseLevel9OnTheBonusFi
     SetCheckpointFileId(0);
     Touch("thumb_Bonuslvl_01");
     EXPECT_TRUE(DifficultyShown());
-    EXPECT_EQ(game->GetDifficultyMenu().startingMap, "level9");
-    EXPECT_EQ(game->GetDifficultyMenu().startingSky, "");
-    EXPECT_EQ(game->GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMaps);
+    EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingMap, "level9");
+    EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingSky, "");
+    EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMaps);
     Touch("DCadet_button_01");
     EXPECT_TRUE(Confirming());  // file 1 was selected
 

@@ -51,7 +51,7 @@ TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTh
 
 TEST_F(FrontEndTest, SubviewsToggleOneAtATimeAndTheChallengeListComesBackAfterALevel) {
     LoadFrontEnd();
-    MainMenuHandler &menu = game->GetMainMenu();
+    MainMenuHandler &menu = game->GetMenus().GetMainMenu();
 
     Send("OnClickMainMenu_LoadGame");
     EXPECT_TRUE(Visible("LoadGameMenu"));
@@ -117,8 +117,8 @@ TEST_F(FrontEndTest, ANewGameWithoutACheckpointDimsTheButtonsFadesAndLoadsLevel1
     ASSERT_TRUE(game->GetSkybox(skybox));
     EXPECT_EQ(skybox->mesh.material, sky);
     // The front end's widgets went with it.
-    EXPECT_TRUE(game->GetMainMenu().logo.expired());
-    EXPECT_TRUE(game->GetDifficultyMenu().confirmWindow.expired());
+    EXPECT_TRUE(game->GetMenus().GetMainMenu().logo.expired());
+    EXPECT_TRUE(game->GetMenus().GetDifficultyMenu().confirmWindow.expired());
 }
 
 TEST_F(FrontEndTest, ResumeWaitsForTheSlowFadeThenLoadsTheCheckpoint) {

@@ -396,3 +396,48 @@ TEST_F(GameObjectTest, TheModelStepEndsTheTickAndRaisesAnimDone) {
     game.Tick();
     EXPECT_EQ(Log(), (Lines{"tick a", "tick end a", "a AnimDone", "gone a", "a Destruct"}));
 }
+
+// An object keeps the game its store serves, also once released, but only
+// while that game runs; its store and its stored self go with the release.
+TEST_F(GameObjectTest, AnObjectReachesTheGameItsStoreServes) {
+    game.objects.SetHost(&game);
+    boost::shared_ptr<ProbeObject> probe = Spawn("probe");
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->Game(), &game);
+    EXPECT_EQ(probe->World(), &game.objects);
+    EXPECT_EQ(probe->StoredSelf(), probe);
+
+    boost::shared_ptr<ProbeObject> late;
+    {
+        GameDouble other;  // now the running module: the probe's game has stopped answering
+        EXPECT_EQ(probe->Game(), nullptr);
+        // Built meanwhile, an object still belongs to its store's game, which
+        // is not running: it never hears that game's ticks.
+        late = Spawn("late");
+        ASSERT_TRUE(late);
+        EXPECT_EQ(late->Game(), nullptr);
+        game.Tick();
+        other.Tick();
+        EXPECT_TRUE(Log().empty());
+    }
+    EXPECT_EQ(probe->Game(), &game);
+    EXPECT_EQ(late->Game(), &game);
+    game.Tick();
+    EXPECT_EQ(Log(), (Lines{"tick probe", "tick end probe"}));
+
+    probe->ReleaseFromManager();
+    EXPECT_EQ(probe->Game(), &game);
+    EXPECT_EQ(probe->World(), nullptr);
+    EXPECT_FALSE(probe->StoredSelf());
+}
+
+// A store nobody named a game for serves the module running as it builds.
+TEST_F(GameObjectTest, AStoreWithoutAHostServesTheRunningModule) {
+    EXPECT_EQ(game.objects.Host(), &game);
+    boost::shared_ptr<ProbeObject> probe = Spawn("probe");
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->Game(), &game);
+    EXPECT_EQ(probe->World(), &game.objects);
+    game.Tick();
+    EXPECT_EQ(Log(), (Lines{"tick probe", "tick end probe"}));
+}
