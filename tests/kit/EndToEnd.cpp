@@ -22,6 +22,21 @@ namespace {
 
 const int kScale = 4;  // references are kept at a quarter of each side
 
+// The shell that runs a recording's look on the game's thread.
+class LookingShell : public ShellHeadless {
+public:
+    explicit LookingShell(const std::function<void(int)> &look) : mLook(look) {}
+    void BeforeGamePass() override {
+        if (mLook) mLook(mPass);
+        ++mPass;
+        ShellHeadless::BeforeGamePass();
+    }
+
+private:
+    const std::function<void(int)> &mLook;
+    int mPass = 0;
+};
+
 }  // namespace
 
 Recording StillRecording(const std::string &level, int passes, int drawEvery) {
@@ -120,7 +135,7 @@ std::vector<HeadlessFrame> PlayRecording(const Recording &recording) {
     env.Set("TOLVANE_DOCUMENTS", docs.c_str());
     UserDefaults::Standard().Open(docs + "/defaults.json");
     AccelResetFilter();
-    ShellHeadless shell;
+    LookingShell shell(recording.onGameThread);
     shell.SetPasses(recording.passes);
     shell.SetDrawSample(recording.drawEvery);
     std::vector<Press> presses = recording.presses;

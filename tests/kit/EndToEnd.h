@@ -42,6 +42,10 @@ struct Recording {
     bool window = false;
     // Records more (keys, mouse aim, looks at the game) on the shell before the run.
     std::function<void(ShellHeadless &)> more;
+    // Looks at the game on its own thread before each pass (numbered from 0),
+    // after the last pass's tick and draw and before the shell's look at that
+    // pass: there the game's GL context is current, for a look that draws.
+    std::function<void(int pass)> onGameThread;
 };
 
 // Draws only the captured passes, as a recording's drawEvery.

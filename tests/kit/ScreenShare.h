@@ -1,0 +1,48 @@
+// How much of a world object a player sees, counted in drawn pixels rather
+// than asked of the game's own rules.
+//
+// Measure draws, with the game's own drawing, the frame the game shows now,
+// then the object again over that frame's depth alone: the pixels it still
+// covers are those where nothing in the world stands in front of it. Of
+// those it keeps the ones no HUD element and no gun model covers: the HUD's
+// pictures (its panels, counters and buttons, and the change button of the
+// weapon in hand) cover their whole rectangles, clear middles too, and
+// whatever else the HUD or the gun draws covers where it lets at most half
+// the light through; the crosshair is no cover. The object drawn alone, and
+// again at a third of the lens's zoom, says how many pixels it would cover
+// unoccluded, on the screen or off it: a monster half past the screen's edge
+// shows about half of itself.
+//
+// Call it on the game's thread, where its GL context is current, between two
+// passes (kit/EndToEnd.h's Recording::onGameThread, kit/LevelPlay.h's probe):
+// it draws into the game's frame buffer, which the next drawn pass clears.
+// It changes nothing in the game. Each call draws the frame once, whatever
+// the number of objects; each object costs a few draws of itself.
+#pragma once
+
+#include <vector>
+
+class GameObject;
+class TolvaneGame;
+
+namespace testkit {
+
+struct ScreenShare {
+    // Drawn in the frame, in front of the world and clear of the HUD and the gun.
+    int visiblePixels = 0;
+    // Covered by the object drawn alone, on the screen or off it.
+    int unoccludedPixels = 0;
+    // visible / unoccluded; 0 for an object that covers nothing (not drawn,
+    // hidden, or wholly behind the eye).
+    float share = 0.0f;
+};
+
+ScreenShare Measure(TolvaneGame &game, GameObject &object);
+// The same for several objects, the frame drawn once for all of them.
+std::vector<ScreenShare> Measure(TolvaneGame &game, const std::vector<GameObject *> &objects);
+
+// The HUD's share of the screen that covers, in the layout shown now: for
+// a check of the mask itself.
+float HudCoverShare(TolvaneGame &game);
+
+}  // namespace testkit
