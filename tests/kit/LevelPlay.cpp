@@ -14,6 +14,8 @@
 #include "code/game/TolvaneGame.h"
 #include "code/game/challenge/ChallengeRecord.h"
 #include "code/game/level/TolvaneClient.h"
+#include "code/game/objects/BreakableObject.h"
+#include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
@@ -154,6 +156,35 @@ BotReport PlayBotFromEmptyCheckpoint(const std::string &level, int checkpoint, c
         });
     };
     return PlayBotPrinting(options, lines);
+}
+
+Takings TakeEverything(TolvaneGame &game, Player &player) {
+    Takings takings;
+    std::vector<boost::shared_ptr<GameObject> > pickups, crates;
+    for (const auto &entry : game.GetObjectManager().objects.pairs) {
+        const boost::shared_ptr<GameObject> &object = entry.second;
+        if (PickupItem *item = dynamic_cast<PickupItem *>(object.get())) {
+            bool fromCrate = false;
+            item->properties.Get<bool>(BreakableObject::kItemFromBreakableKey, fromCrate);
+            if (!fromCrate) (item->isSecret ? takings.secrets : takings.items).push_back(item->name);
+            pickups.push_back(object);
+        } else if (dynamic_cast<BreakableObject *>(object.get()) && object->GetHealth() > 0) {
+            Properties::const_iterator where;
+            if (!object->properties.Find(Hash("spawn_item"), where)) continue;
+            takings.crates.push_back(object->name);
+            crates.push_back(object);
+        }
+    }
+    for (const boost::shared_ptr<GameObject> &item : pickups) {
+        player.TakePickup(*item, &game.GetStats());
+        game.GetObjectManager().Release(item);
+    }
+    for (const boost::shared_ptr<GameObject> &crate : crates) {
+        Properties damage;
+        damage.Set("damage", 100000.0f);
+        crate->RecvMessage("TakeDamage", damage);
+    }
+    return takings;
 }
 
 void ExpectTheBotFinishesFromEmptyCheckpoint(const std::string &level, const EmptyCheckpoint &checkpoint, int items,

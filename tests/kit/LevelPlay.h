@@ -83,6 +83,14 @@ BotOptions RideOptions(const std::string &level, const Ride &ride, int passes);
 // from it for at most that many passes.
 BotReport PlayBotFromEmptyCheckpoint(const std::string &level, int checkpoint, const Vector3 &at, int passes,
                                      std::string &lines);
+// Takes every pickup there is, as a tap on it would, and breaks every crate
+// that holds one. What was there, by name: the loose items and secrets
+// taken (a crate's content counts with its crate), and the crates broken.
+struct Takings {
+    std::vector<std::string> items, secrets, crates;
+};
+Takings TakeEverything(TolvaneGame &game, Player &player);
+
 // A checkpoint of a level by its number and the z of its trigger on the rail
 // (which runs along z at x 0); a test named by the number.
 struct EmptyCheckpoint {
