@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
+#include "kit/ScreenShare.h"
 
 namespace testkit {
 
@@ -43,10 +45,11 @@ const float kDodgeTicks = 7.0f;
 const int kPickupTries = 3;
 // The main menu stands, and the challenge starts, from this pass.
 const int kChallengeStartPass = 30;
-// A fireball's ball as the player sees it (about 16 across).
-const float kFireballBallRadius = 8.0f;
 // Lines kept of what reached the player from out of his sight.
 const int kUnseenLines = 8;
+// At least this share of an attacker, or of what a dodge is offered for,
+// shows as it comes.
+const float kFairShare = 0.25f;
 
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
 
@@ -351,76 +354,128 @@ private:
     }
     void OnMonsterDied(Properties &) { ++mReport.kills; }
 
-    // Whether the player sees the monster or fireball: its body in the view as
-    // drawn; a line of what it is and where when he does not.
-    static bool InView(TolvaneGame &game, const GameObject &object, std::string &what) {
-        const Camera *camera = game.GetViewCamera();
-        if (!camera) return true;
-        Vector3 centre = object.transform.position;
-        float radius = kFireballBallRadius;
-        bool head = false;
-        if (const Monster *monster = dynamic_cast<const Monster *>(&object)) {
-            centre = monster->BodyCentre();
-            radius = monster->bodySphere.radius;
-            // Up close only its head shows.
-            head = monster->headSphere.radius > 0.0f &&
-                   camera->SphereInView(monster->HeadCentre(), monster->headSphere.radius);
-        }
-        if (object.drawEnabled && (head || camera->SphereInView(centre, radius))) return true;
-        const Vector3 eye = camera->Position(), ahead = camera->Fwd();
-        char line[200];
-        std::snprintf(line, sizeof line, "%s '%s' at (%.0f, %.0f, %.0f)%s, camera at (%.0f, %.0f, %.0f) looking (%.2f, %.2f, %.2f)",
-                      object.className.c_str(), object.name.c_str(), centre.x, centre.y, centre.z,
-                      object.drawEnabled ? "" : " undrawn", eye.x, eye.y, eye.z, ahead.x, ahead.y, ahead.z);
-        what = line;
-        return false;
-    }
-
     void NoteUnseen(const std::string &line) {
         if (mUnseenLines++ < kUnseenLines) mReport.unseenWhat += mReport.lastLevel + ": " + line + "\n";
     }
 
-    // A blow names what struck it; a fireball still flies as it hits.
+    // A blow names what struck it; it is looked at once the tick is over.
     void OnPlayerTookDamage(Properties &payload) {
-        TolvaneGame *game = Game();
-        std::string attacker, what;
-        if (!game || !payload.Get<std::string>("attacker", attacker)) return;
-        boost::shared_ptr<GameObject> object = game->GetObjectManager().Get(attacker);
-        if (!object) {
-            ++mReport.unseenBlows;
-            NoteUnseen("a blow from '" + attacker + "', who is not in the level");
-        } else if (!InView(*game, *object, what)) {
-            ++mReport.unseenBlows;
-            NoteUnseen("a blow from " + what);
-        }
+        std::string attacker;
+        if (payload.Get<std::string>("attacker", attacker)) mBlows.push_back(attacker);
     }
 
-    // Each dodge offered has something on its way that the player sees: a
-    // fireball, or a monster's own big attack.
+    // Each dodge offered has something on its way: a fireball, or a
+    // monster's own big attack; as many offers as things.
     void WatchDodgeOffers(TolvaneGame &game, const Player &player, int pass) {
         if (player.dodgeOfferCount <= 0 || player.dead != 0) return;
         int sources = 0;
-        bool unseen = false;
-        std::string what;
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             const GameObject *object = entry.second.get();
             const Fireball *fireball = dynamic_cast<const Fireball *>(object);
             const Monster *monster = dynamic_cast<const Monster *>(object);
-            if (!(fireball && fireball->targetIsPlayer && fireball->dodgeOffered) && !(monster && monster->dodgeShown))
-                continue;
-            ++sources;
-            if (!InView(game, *object, what)) {
-                unseen = true;
-                NoteUnseen("pass " + std::to_string(pass) + ": a dodge offered for " + what);
+            sources += (fireball && fireball->targetIsPlayer && fireball->dodgeOffered) || (monster && monster->dodgeShown);
+        }
+        if (sources == player.dodgeOfferCount) return;
+        ++mReport.unseenDodgeOffers;
+        NoteUnseen("pass " + std::to_string(pass) + ": " + std::to_string(player.dodgeOfferCount) +
+                   " dodge offers for " + std::to_string(sources) + " things on their way");
+    }
+
+public:
+    // On the game's thread after each pass's tick: every attack begun, dodge
+    // offered and blow taken in it, with what of its source the player saw.
+    void LookAtTheFrame(int pass) {
+        TolvaneGame *game = Game();
+        if (!game || game->GetLoadScreen().enabled || game->IsLevelSetupInProgress()) {
+            mBlows.clear();
+            return;
+        }
+        struct Look {
+            GameObject *object;
+            enum { kAttack, kDodge, kBlow } why;
+        };
+        std::vector<Look> looks;
+        for (const auto &entry : game->GetObjectManager().objects.pairs) {
+            GameObject *object = entry.second.get();
+            if (Monster *monster = dynamic_cast<Monster *>(object)) {
+                unsigned int &begun = mAttacksBegun[monster->name];
+                // A level loaded again makes its monsters anew.
+                if (monster->attacksBegun < begun) begun = 0;
+                if (monster->attacksBegun > begun) looks.push_back(Look{object, Look::kAttack});
+                begun = monster->attacksBegun;
+                bool &shown = mDodgeShown[monster->name];
+                if (monster->dodgeShown && !shown) looks.push_back(Look{object, Look::kDodge});
+                shown = monster->dodgeShown;
+            } else if (Fireball *fireball = dynamic_cast<Fireball *>(object)) {
+                bool &offered = mDodgeShown[fireball->name];
+                if (fireball->targetIsPlayer && fireball->dodgeOffered && !offered)
+                    looks.push_back(Look{object, Look::kDodge});
+                offered = fireball->dodgeOffered;
             }
         }
-        if (sources != player.dodgeOfferCount) {
-            unseen = true;
-            NoteUnseen("pass " + std::to_string(pass) + ": " + std::to_string(player.dodgeOfferCount) +
-                       " dodge offers for " + std::to_string(sources) + " things on their way");
+        for (const std::string &attacker : mBlows) {
+            boost::shared_ptr<GameObject> object = game->GetObjectManager().Get(attacker);
+            if (dynamic_cast<Monster *>(object.get())) {
+                looks.push_back(Look{object.get(), Look::kBlow});
+            } else if (!mFireballsSeen.count(attacker)) {
+                ++mReport.unseenBlows;
+                NoteUnseen("pass " + std::to_string(pass) + ": a blow from '" + attacker +
+                           (object ? "', never seen" : "', who is not in the level"));
+            }
         }
-        if (unseen) ++mReport.unseenDodgeOffers;
+        mBlows.clear();
+        if (looks.empty()) return;
+        std::vector<GameObject *> objects;
+        for (const Look &look : looks) objects.push_back(look.object);
+        const std::vector<ScreenShare> shares = Measure(*game, objects);
+        const std::string level = game->GetLevelName();
+        for (size_t i = 0; i < looks.size(); ++i) {
+            const GameObject &object = *looks[i].object;
+            const ScreenShare &share = shares[i];
+            char line[240];
+            std::snprintf(line, sizeof line, "pass %d: %s '%s' showed %d of %d pixels (%.2f)", pass,
+                          object.className.c_str(), object.name.c_str(), share.visiblePixels, share.unoccludedPixels,
+                          double(share.share));
+            const bool fair = share.visiblePixels > 0 && share.share >= kFairShare;
+            if (dynamic_cast<const Fireball *>(&object) && share.visiblePixels > 0) mFireballsSeen.insert(object.name);
+            switch (looks[i].why) {
+            case Look::kAttack: {
+                ++mReport.attackStarts;
+                float &smallest = mReport.smallestAttackShareByLevel.emplace(level, 1.0f).first->second;
+                smallest = std::min(smallest, share.share);
+                if (share.share < mReport.smallestAttackShare) {
+                    mReport.smallestAttackShare = share.share;
+                    mReport.smallestAttackWhat = level + ": " + line;
+                }
+                if (!fair) {
+                    ++mReport.unfairAttacks;
+                    NoteUnseen(std::string("an attack begun as ") + line);
+                }
+                break;
+            }
+            case Look::kDodge:
+                ++mReport.dodgeOffersMeasured;
+                mReport.smallestDodgeShare = std::min(mReport.smallestDodgeShare, share.share);
+                if (!fair) {
+                    ++mReport.unseenDodgeOffers;
+                    NoteUnseen(std::string("a dodge offered as ") + line);
+                }
+                break;
+            case Look::kBlow:
+                if (share.visiblePixels == 0) {
+                    ++mReport.unseenBlows;
+                    NoteUnseen(std::string("a blow as ") + line);
+                }
+                break;
+            }
+        }
     }
+
+private:
+    std::vector<std::string> mBlows;
+    std::map<std::string, unsigned int> mAttacksBegun;
+    std::map<std::string, bool> mDodgeShown;
+    std::set<std::string> mFireballsSeen;
     int mUnseenLines = 0;
 
     const BotOptions &mOptions;
@@ -453,6 +508,11 @@ BotReport PlayBot(const BotOptions &options) {
         if (options.more) options.more(shell);
     };
     std::unique_ptr<Bot> bot;
+    // The bot is made at the shell's first look, before the game's first pass.
+    // The bot is made at the shell's first look, before the game's first pass.
+    rec.onGameThread = [&](int pass) {
+        if (bot) bot->LookAtTheFrame(pass);
+    };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         if (!bot) bot.reset(new Bot(options, report, shell));
         bot->Pass(pass);

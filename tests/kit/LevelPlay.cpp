@@ -223,17 +223,20 @@ void ExpectStatisticsReachedAlive(const BotReport &report) {
 }
 
 void ExpectNothingFromOutOfSight(const BotReport &report) {
+    EXPECT_EQ(report.unfairAttacks, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenBlows, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenDodgeOffers, 0) << report.unseenWhat;
 }
 
 void PrintRide(const BotOptions &options, const BotReport &report) {
     std::printf("%s on %s: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, %d kills, "
-                "%d reloads, %d changes, %d shakes, %d dodges, %d pickup taps, items %d / %d, secrets %d / %d\n",
+                "%d reloads, %d changes, %d shakes, %d dodges, %d pickup taps, items %d / %d, secrets %d / %d; "
+                "%d attacks begun, the least of an attacker on screen %.2f (%s)\n",
                 options.level.c_str(), options.difficulty.c_str(), report.statsPass, report.lowestHealth,
                 report.shotsHit, report.shotsFired, report.damageDelivered, report.kills, report.reloads,
                 report.weaponChanges, report.shakes, report.dodges, report.pickupTaps, report.itemsTaken,
-                report.itemsTotal, report.secretsTaken, report.secretsTotal);
+                report.itemsTotal, report.secretsTaken, report.secretsTotal, report.attackStarts,
+                double(report.smallestAttackShare), report.smallestAttackWhat.c_str());
     std::fflush(stdout);
 }
 

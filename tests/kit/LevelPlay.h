@@ -108,7 +108,9 @@ void ExpectTheBotFinishesFromEmptyCheckpoint(const std::string &level, const Emp
 // The ride reached the statistics screen and the player never died; what
 // went wrong is said otherwise.
 void ExpectStatisticsReachedAlive(const BotReport &report);
-// Nothing outside the player's view hurt him or had a dodge offered for it.
+// Every attack began, and every dodge was offered, with a fair share of its
+// source on the screen; no blow came from a monster not on it or a fireball
+// never seen.
 void ExpectNothingFromOutOfSight(const BotReport &report);
 // One line of how the ride went, for the log.
 void PrintRide(const BotOptions &options, const BotReport &report);

@@ -87,11 +87,11 @@ void Watch(ShellHeadless &shell, Climb &climb, const testkit::TempDir &docs, con
     }
     if (climb.coverOffered && inCover) climb.tookCover = true;
     if (climb.coverOffered && player->coverOfferCount == 0 && !inCover) climb.coverWithdrawn = true;
-    // The quick zombie at arm's length, about to seize the player.
+    // The quick zombie at its long arm's length, about to seize the player.
     if (climb.grabberNearPass < 0)
         if (const Monster *grabber = dynamic_cast<const Monster *>(game->GetObjectManager().Get("zombie_grabber").get())) {
             const Vector3 d = grabber->BodyCentre() - game->GetClient()->GetRailCamera().Position();
-            if (std::sqrt(d.x * d.x + d.z * d.z) < 80.0f) {
+            if (std::sqrt(d.x * d.x + d.z * d.z) < 120.0f) {
                 climb.grabberNearPass = pass;
                 capture(pass + 1, "level4_grab");
             }

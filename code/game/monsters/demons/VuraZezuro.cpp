@@ -153,6 +153,11 @@ void VuraZezuro::TickSpecialAnim() {
 }
 
 void VuraZezuro::Shoot() {
+    // Out of the player's fair sight it stands at its node and tries again.
+    if (!BeginAttack()) {
+        HoldAttack(kGotoAttackNode);
+        return;
+    }
     justMeleed = false;
     SetState(kShoot);
     PlayAnim("range_attack", &shootEvents, false);
@@ -173,6 +178,10 @@ void VuraZezuro::TickApproachMelee() {
 }
 
 void VuraZezuro::Melee() {
+    if (!BeginAttack()) {
+        HoldAttackInView(kApproachMelee);
+        return;
+    }
     SetState(kMelee);
     PlayAttackMeleeAnim();
     justMeleed = true;

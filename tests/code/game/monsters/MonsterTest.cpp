@@ -306,31 +306,54 @@ const Vector3 kEye(0.0f, 72.0f, -200.0f);
 }  // namespace
 
 // Nothing reaches the player from out of his sight: a zombie within reach
-// but beside his view swings at nothing; once he turns to it its blows land,
-// each naming it. Its head alone in view is enough.
-TEST_F(MonsterTest, BlowsLandOnlyWhileThePlayerSeesTheMonster) {
+// but beside his view begins no attack and stands; once he turns to it, it
+// swings and its blows land, each naming it.
+TEST_F(MonsterTest, AttacksBeginAndBlowsLandOnlyWhileThePlayerSeesTheMonster) {
     LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
     boost::shared_ptr<Zombie> z =
         MakeZombie("z", "{ melee_range = 1000, speed = 0, melee_damage = 3 }", Vector3(400.0f, 0.0f, 0.0f));
     EXPECT_FALSE(z->SeenByPlayer());
-    ASSERT_TRUE(TickUntil([&] { return z->state == Zombie::kAttack; }));
     game.Tick(120);
+    EXPECT_EQ(z->attacksBegun, 0u);
+    EXPECT_NE(z->state, Zombie::kAttack);
     EXPECT_TRUE(player->hits.empty());
 
     LookFrom(kEye, z->BodyCentre());
-    EXPECT_TRUE(z->SeenByPlayer());
+    EXPECT_TRUE(z->ShowsFairly());
     ASSERT_TRUE(TickUntil([&] { return !player->hits.empty(); }));
+    EXPECT_GE(z->attacksBegun, 1u);
     EXPECT_EQ(player->hits[0], 3.0f);
     EXPECT_EQ(player->attackers[0], "z");
+}
 
-    // Only its head at the bottom of the view: still in sight (a head held
-    // high over a small body, the view tipped up 34 degrees).
-    boost::shared_ptr<Zombie> tall =
-        MakeZombie("tall", "{ radius = 10, headoffsety = 150, speed = 0 }", Vector3(400.0f, 0.0f, 0.0f));
+// A fair part of a monster must show for its attack to begin: its head
+// alone at the bottom of the view is seen (its blows land), but no attack
+// begins until more of it shows.
+TEST_F(MonsterTest, AnAttackBeginsOnlyWithAFairPartOfTheMonsterInView) {
+    // A head held high over a small body, the view tipped up 34 degrees.
+    boost::shared_ptr<Zombie> tall = MakeZombie(
+        "tall", "{ radius = 10, headoffsety = 150, melee_range = 1000, speed = 0 }", Vector3(400.0f, 0.0f, 0.0f));
     LookFrom(kEye, Vector3(400.0f, 373.0f, 0.0f));
     EXPECT_FALSE(game.camera.SphereInView(tall->BodyCentre(), tall->bodySphere.radius));
     EXPECT_TRUE(game.camera.SphereInView(tall->HeadCentre(), tall->headSphere.radius));
     EXPECT_TRUE(tall->SeenByPlayer());
+    EXPECT_LT(tall->SightPointsSeen(), Monster::kFairSightPoints);
+    EXPECT_FALSE(tall->ShowsFairly());
+    game.Tick(60);
+    EXPECT_EQ(tall->attacksBegun, 0u);
+    // The view lowered onto its body: it swings.
+    LookFrom(kEye, tall->BodyCentre() + Vector3(0.0f, 60.0f, 0.0f));
+    EXPECT_TRUE(tall->ShowsFairly());
+    ASSERT_TRUE(TickUntil([&] { return tall->attacksBegun > 0; }));
+    EXPECT_EQ(tall->state, Zombie::kAttack);
+}
+
+// A monster in the middle of the view shows whole; hidden it does not show,
+// and without a view camera it always does.
+TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z = MakeZombie("z", "{ speed = 0 }", Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(z->SightPointsSeen(), Monster::kSightPoints);
     // Hidden, or without a view at all.
     z->DisableDraw();
     EXPECT_FALSE(z->SeenByPlayer());
