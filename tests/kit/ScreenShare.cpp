@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Engine/Material.h"
 #include "Engine/UIElement.h"
 #include "System/SystemModuleGfx.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/OrthoPass.h"
+#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/monsters/Monster.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "kit/GlDraw.h"
@@ -160,6 +163,21 @@ std::vector<bool> Cover(TolvaneGame &game) {
     return covered;
 }
 
+// The world as the game draws it, for its depth: the level, then every
+// object drawn opaque (the gun too). What is drawn blended (fire, trails,
+// sparks, flashes) hides nothing behind it.
+void DrawDepth(TolvaneGame &game) {
+    WorldState();
+    if (game.IsLevelLoaded()) game.GetLevel()->Draw(*game.GetClient(), game.IsWorldVisible());
+    WorldState();
+    for (const auto &entry : game.GetObjectManager().objects.pairs) {
+        GameObject *object = entry.second.get();
+        if (!object || !object->drawEnabled) continue;
+        const boost::shared_ptr<Material> material = object->GetMaterial();
+        if (material && !material->blended) object->OnDraw();
+    }
+}
+
 // The projection zoomed out kWideZoom times about the screen's middle.
 void ZoomOut() {
     GLfloat projection[16];
@@ -189,17 +207,23 @@ std::vector<ScreenShare> Measure(TolvaneGame &game, const std::vector<GameObject
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int w = viewport[2], h = viewport[3];
+    // A monster's muzzle flash is part of how it shows (it hides it in
+    // the frame's depth too).
     auto drawer = [](GameObject *object) {
         return [object] {
             WorldState();
             object->OnDraw();
+            if (Monster *monster = dynamic_cast<Monster *>(object)) {
+                Properties none;
+                monster->OnDrawMuzzleFlash(none);
+            }
         };
     };
 
-    // The frame as the game draws it: its depth says what stands in front,
-    // and the object's own pixels pass it again.
+    // The frame's depth as the game draws it: what stands in front, and
+    // the object's own pixels pass it again.
     Clear(kBlack, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    game.OnDraw();
+    DrawDepth(game);
     std::vector<std::vector<bool>> seen(objects.size());
     for (size_t n = 0; n < objects.size(); ++n)
         if (objects[n] && objects[n]->drawEnabled) seen[n] = DrawnOverBoth(GL_COLOR_BUFFER_BIT, drawer(objects[n]));

@@ -1,9 +1,12 @@
 // How much of a world object a player sees, counted in drawn pixels rather
 // than asked of the game's own rules.
 //
-// Measure draws, with the game's own drawing, the frame the game shows now,
-// then the object again over that frame's depth alone: the pixels it still
-// covers are those where nothing in the world stands in front of it. Of
+// Measure draws, with the game's own drawing, the world the game shows now
+// (the level and every object it draws opaque: what is drawn blended, such
+// as fire, trails and sparks, hides nothing), then the object again over
+// that depth alone: the pixels it still covers are those where nothing in
+// the world stands in front of it. A monster's muzzle flash counts as part
+// of it. Of
 // those it keeps the ones no HUD element and no gun model covers: the HUD's
 // pictures (its panels, counters and buttons, and the change button of the
 // weapon in hand) cover their whole rectangles, clear middles too, and
@@ -16,7 +19,7 @@
 // Call it on the game's thread, where its GL context is current, between two
 // passes (kit/EndToEnd.h's Recording::onGameThread, kit/LevelPlay.h's probe):
 // it draws into the game's frame buffer, which the next drawn pass clears.
-// It changes nothing in the game. Each call draws the frame once, whatever
+// It changes nothing in the game. Each call draws the world once, whatever
 // the number of objects; each object costs a few draws of itself.
 #pragma once
 
