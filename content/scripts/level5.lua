@@ -90,13 +90,15 @@ local function Lava(name, model, scale, x, z, y)
 end
 
 -- The vault's fiends: as tall as the hall's, quicker to throw and harder
--- to stop; a melee one runs at the player and claws.
+-- to stop; a melee one runs at the player and claws from a long arm's
+-- length, where he sees it whole (nearer, only its claws show at the foot
+-- of the screen).
 local function Fiend(name, x, z, extra)
 	return Fiends_Fiend(name, x, 0, z, { health = 36, fireball_spacing_seconds = 2.5 }, extra)
 end
 
 local function MeleeFiend(name, x, z)
-	return Fiend(name, x, z, { is_melee = true, do_sight = true, speed = 2.4, melee_damage = 4 })
+	return Fiend(name, x, z, { is_melee = true, do_sight = true, speed = 2.4, melee_damage = 4, melee_range = 110 })
 end
 
 -- Quicker and tougher than the hall's maggot. It rears up and snaps from

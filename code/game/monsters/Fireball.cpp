@@ -131,9 +131,13 @@ bool Fireball::MayHitTarget() const {
 }
 
 void Fireball::UpdateDodgeOffer() {
-    seenTicks = SeenByTarget() ? seenTicks + 1 : 0;
+    const bool seen = SeenByTarget();
+    seenTicks = seen ? seenTicks + 1 : 0;
+    unseenTicks = seen ? 0 : unseenTicks + 1;
     if (seenTicks >= kSeenTicksBeforeOffer) seenLongEnough = true;
-    const bool offer = seenTicks >= kSeenTicksBeforeOffer;
+    // Lost from sight for as long, the offer goes: a ball that flickers
+    // behind something for a tick or two keeps it.
+    const bool offer = dodgeOffered ? unseenTicks < kSeenTicksBeforeOffer : seenTicks >= kSeenTicksBeforeOffer;
     if (offer == dodgeOffered) return;
     dodgeOffered = offer;
     Properties none;

@@ -14,7 +14,8 @@ class SoundInstance;
 // has flown past it. Shots pass through it. Its target hears "ShowDodge" as
 // it is thrown and "HideDodge" when it hits or misses, so the player can be
 // offered a dodge while it is on its way. Aimed at the player, it offers the
-// dodge only once he has seen it for a moment and while he still sees it,
+// dodge only once he has seen it for a moment and until he has lost it for
+// as long,
 // and it hurts him only once he has seen it for that moment and while he
 // faces it: what comes from out of his sight passes him by.
 class Fireball : public GameObject {
@@ -69,14 +70,15 @@ public:
     // Between its target's "ShowDodge" and "HideDodge".
     bool dodgeOffered;
     // The ticks in a row its target has seen it; once long enough it may hit.
-    int seenTicks = 0;
+    int seenTicks = 0, unseenTicks = 0;
     bool seenLongEnough = false;
 
 private:
     void SendToTarget(const char *message, Properties &payload);
     void FaceAcrossPath(const Vector3 &targetPosition);
     // Counts the ticks its target has seen it; offers the dodge once they
-    // reach kSeenTicksBeforeOffer, and withdraws it when he loses sight of it.
+    // reach kSeenTicksBeforeOffer, and withdraws it once he has not seen it
+    // for as many.
     void UpdateDodgeOffer();
     // Plays its hit sound, tells its target the danger has passed and goes.
     void End();

@@ -157,16 +157,19 @@ TEST_F(FireballTest, TheDodgeAndTheHitComeOnlyInThePlayersSight) {
     ASSERT_TRUE(TickUntil([&] { return !Alive("side"); }, 40));
     Expect({"ShowDodge", "TakeDamage", "HideDodge"});
 
-    // Seen as it is thrown, then the player looks away: the offer goes and
-    // the fireball flies past him.
+    // Seen as it is thrown, then the player looks away: the offer stays a
+    // moment (a ball lost for a tick keeps it), then goes, and the fireball
+    // flies past him.
     dodger->heard.clear();
-    Throw("ahead", Vector3(0.0f, 0.0f, 200.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    Throw("ahead", Vector3(0.0f, 0.0f, 600.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
     game.Tick(Fireball::kSeenTicksBeforeOffer);
     Expect({"ShowDodge"});
     LookFrom(eye, Vector3(-600.0f, 0.0f, -300.0f));
+    game.Tick(Fireball::kSeenTicksBeforeOffer - 1);
+    Expect({"ShowDodge"});
     game.Tick();
     Expect({"ShowDodge", "HideDodge"});
-    ASSERT_TRUE(TickUntil([&] { return !Alive("ahead"); }, 40));
+    ASSERT_TRUE(TickUntil([&] { return !Alive("ahead"); }, 80));
     EXPECT_EQ(dodger->damages, std::vector<float>{5.0f});
     Expect({"ShowDodge", "HideDodge"});
     EXPECT_NE(lines.Prints().find("Fireball missed"), std::string::npos);
