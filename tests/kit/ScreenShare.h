@@ -20,9 +20,13 @@
 // passes (kit/EndToEnd.h's Recording::onGameThread, kit/LevelPlay.h's probe):
 // it draws into the game's frame buffer, which the next drawn pass clears.
 // It changes nothing in the game. Each call draws the world once, whatever
-// the number of objects; each object costs a few draws of itself.
+// the number of objects; each object costs a draw of itself alone, another
+// over the world's depth, and a third zoomed out only when it reaches the
+// screen's edge; what is read back beyond the first is only the part of the
+// screen the objects cover.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class GameObject;
@@ -43,6 +47,11 @@ struct ScreenShare {
 ScreenShare Measure(TolvaneGame &game, GameObject &object);
 // The same for several objects, the frame drawn once for all of them.
 std::vector<ScreenShare> Measure(TolvaneGame &game, const std::vector<GameObject *> &objects);
+// The same in several layouts of the HUD: each callback (empty: none) sets
+// its layout up before what the HUD covers is drawn; one row of shares a
+// layout. The world is drawn once for all of them.
+std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const std::vector<GameObject *> &objects,
+                                                       const std::vector<std::function<void()>> &layouts);
 
 // The HUD's share of the screen that covers, in the layout shown now: for
 // a check of the mask itself.
