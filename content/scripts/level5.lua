@@ -155,7 +155,7 @@ function LevelMain()
 	-- In front of the ride's wait before the gate.
 	Hud_Pickup("pickup_health_5d", "health", nil, 48, 9.6, 3650)
 	Hud_Pickup("pickup_bullets_5c", "bullets", 100, -48, 9.6, 3700)
-	Hud_Pickup("pickup_secret_5", "bullets", 50, 320, 9.6, 2560, true)
+	Hud_Pickup("pickup_secret_5", "bullets", 50, 200, 9.6, 2560, true)
 
 	if LEVEL_CHECKPOINT < 2 then
 		OnRail("maggot_5_1", -5800, 192, "Level5_CausewayWakes")

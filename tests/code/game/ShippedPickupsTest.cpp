@@ -1,16 +1,17 @@
-// Every pickup of the shipped levels can be clicked as the ride passes it.
-// Each level is ridden headless and undrawn with every monster put down the
+// Every pickup of the shipped levels shows, and can be clicked, as the ride
+// passes it. Each level is ridden headless with every monster put down the
 // moment it comes (so that each fight the ride waits for ends at once and
 // what it leaves behind comes) and every crate broken once it is near and in
 // view, as a player's shot would; then again from each checkpoint that ride
-// saved, as Resume brings a player back there. Before each pass every pickup's
-// box on the screen is looked at: for at least a second it must be clickable,
-// whole on the screen, near enough, the first thing under the finger while the
-// player takes touches, and clear of every HUD button, in the layout as shipped
-// and with Swap Buttons on alike. A resumed ride answers only for the pickups
+// saved, as Resume brings a player back there. Every few passes each pickup
+// near enough and first under the finger at its middle (while the player
+// takes touches) is measured in the drawn frame's pixels (kit/ScreenShare.h):
+// for at least two seconds most of it must show, in front of the world and
+// clear of every HUD element and of the gun, in the layout as shipped and
+// with Swap Buttons on alike. A resumed ride answers only for the pickups
 // ahead of it (in front, within the screen's breadth); a pickup that came in
-// the last two seconds of a ride (a boss's last gift as it falls) has no
-// second to show.
+// the last four seconds of a ride (a boss's last gift as it falls) has no
+// two seconds to show.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,18 +21,18 @@
 #include <string>
 #include <vector>
 
-#include "Engine/UIElement.h"
 #include "Target/desktop/ShellSignals.h"
+#include "Engine/Camera.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/player/Player.h"
-#include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
+#include "kit/ScreenShare.h"
 #include "kit/TempDir.h"
 
 namespace {
@@ -42,49 +43,22 @@ const float kReach = 1024.0f;
 // A crate is shot once it has been this near and in view for half a second.
 const float kCrateRange = 1200.0f;
 const int kCrateAimTicks = 15;
-// A second of ticks.
-const int kClickableTicks = 30;
-
-// A pickup's box is 51.2 wide and 25.6 high (the figure's case), its middle
-// this far above the pickup's place.
-const float kBoxHalfWidth = 25.6f, kBoxMiddle = 12.8f;
-
-struct Rect {
-    Vector2 min, max;
-    bool Meets(const Rect &o) const {
-        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
-    }
-};
-
-// Every button of the HUD and of the player's weapons, shown or not: any of
-// them may be up when the pickup passes.
-void CollectButtons(const UIElement &element, std::vector<Rect> &out) {
-    if (!element.event.empty() || !element.pressEvent.empty()) out.push_back(Rect{element.boundsMin, element.boundsMax});
-    for (const boost::shared_ptr<UIElement> &child : element.children)
-        if (child) CollectButtons(*child, out);
-}
-
-std::vector<Rect> HudButtons(const Player &player) {
-    std::vector<Rect> buttons;
-    if (boost::shared_ptr<UIElement> root = player.widgets[Player::kWidgetRoot].lock()) CollectButtons(*root, buttons);
-    for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
-        if (weapon && weapon->interfaceWidget) CollectButtons(*weapon->interfaceWidget, buttons);
-    return buttons;
-}
-
-bool ClearOf(const std::vector<Rect> &buttons, const Rect &box) {
-    for (const Rect &button : buttons)
-        if (button.Meets(box)) return false;
-    return true;
-}
+// Two seconds of ticks, and the passes between two looks at the pickups.
+const int kShownTicks = 60;
+const int kLookEvery = 10;
+// Most of a pickup shows.
+const float kMostShown = 0.5f;
+// A pickup's box is 25.6 high (the figure's case), its middle this far
+// above the pickup's place.
+const float kBoxMiddle = 12.8f;
 
 float Distance(const Vector3 &a, const Vector3 &b) {
     const Vector3 d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-// The ticks each pickup was clickable, with the buttons as shipped and
-// swapped; when it came; whether the ride answers for it.
+// The ticks each pickup showed mostly and could be clicked, with the buttons
+// as shipped and swapped; when it came; whether the ride answers for it.
 struct Seen {
     int shipped = 0, swapped = 0;
     int firstPass = -1;
@@ -101,6 +75,20 @@ struct Ride {
     std::map<std::string, int> crateAim;
 };
 
+// A pickup a finger could take now: drawn, near enough, and the first thing
+// under a finger at its middle.
+bool Clickable(TolvaneGame &game, GameObject &object) {
+    if (object.className != "PickupItem" || !object.drawEnabled) return false;
+    const Camera *camera = game.GetViewCamera();
+    if (!camera || Distance(object.transform.position, camera->Position()) > kReach) return false;
+    Vector2 middle;
+    if (!camera->Project(object.transform.position + Vector3(0.0f, kBoxMiddle, 0.0f), middle) || middle.x < 0 ||
+        middle.x > kScreenW || middle.y < 0 || middle.y > kScreenH)
+        return false;
+    GameObjectManager::GetFirstObjectTouchingLineInfo line;
+    return game.DoTraceLineFromScreenPoint(middle, line) && line.object.get() == &object;
+}
+
 // Sets Swap Buttons and has the level's HUD follow, as the pause menu does.
 void SwapButtons(TolvaneGame &game, bool swapped) {
     SetControlToggle(swapped);
@@ -110,7 +98,6 @@ void SwapButtons(TolvaneGame &game, bool swapped) {
 // The level ridden from its start, or from the checkpoint given.
 Ride RideLooking(const std::string &level, const CheckpointSaveData *from = nullptr) {
     Ride ride;
-    std::vector<Rect> shipped, swapped;
     testkit::TempDir docs;
     testkit::Recording rec = testkit::StillRecording(from ? std::string() : level, 30 * 60 * 5, testkit::kOnlyCaptures);
     rec.documents = docs.Path();
@@ -119,6 +106,28 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
     float checkpoint = from ? from->checkpointNumber : 1.0f;
     bool started = false;
     int nextTap = 0;
+    // Every few passes, on the game's own thread: the pickups the player
+    // could click now, measured as they show in both layouts.
+    rec.onGameThread = [&](int pass) {
+        TolvaneGame *game = testkit::Game();
+        if (pass % kLookEvery != 0 || !game || game->GetLevelName() != level || game->GetLoadScreen().enabled ||
+            game->IsLevelSetupInProgress())
+            return;
+        Player *player = testkit::ThePlayer(*game);
+        if (!player || !player->ShouldTestInput() || player->GetUIName() == "StatsScreen") return;
+        std::vector<GameObject *> clickable;
+        for (const auto &entry : game->GetObjectManager().objects.pairs)
+            if (entry.second && Clickable(*game, *entry.second)) clickable.push_back(entry.second.get());
+        if (clickable.empty()) return;
+        const std::vector<std::vector<testkit::ScreenShare>> shares = testkit::MeasureInLayouts(
+            *game, clickable, {[&] { SwapButtons(*game, false); }, [&] { SwapButtons(*game, true); }});
+        SwapButtons(*game, false);
+        for (size_t i = 0; i < clickable.size(); ++i) {
+            Seen &seen = ride.pickups[clickable[i]->name];
+            if (shares[0][i].share > kMostShown) seen.shipped += kLookEvery;
+            if (shares[1][i].share > kMostShown) seen.swapped += kLookEvery;
+        }
+    };
     testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         TolvaneGame *game = testkit::Game();
         // The calibration tutorial would hold the ride until its Continue.
@@ -145,12 +154,6 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
             ride.ended = true;
             RequestShellTermination(true);
             return;
-        }
-        if (shipped.empty()) {
-            shipped = HudButtons(*player);
-            SwapButtons(*game, true);
-            swapped = HudButtons(*player);
-            SwapButtons(*game, false);
         }
         player->godMode = true;
         game->KillEnemiesCheat();
@@ -187,22 +190,6 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
                 if (from && first)
                     seen.checked = camera.Project(object->transform.position, at) && at.x >= 0 && at.x <= kScreenW;
             }
-            if (!inView || Distance(object->transform.position, eye) > kReach || !player->ShouldTestInput())
-                continue;
-            // The box as it shows: its middle under the finger, the first
-            // thing there, and the whole box on the screen and off the buttons.
-            const Vector3 middle = object->transform.position + Vector3(0.0f, kBoxMiddle, 0.0f);
-            Vector2 centre, top;
-            if (!camera.Project(middle, centre) ||
-                !camera.Project(middle + Vector3(0.0f, kBoxHalfWidth, 0.0f), top))
-                continue;
-            const float half = std::fabs(top.y - centre.y);
-            const Rect box{Vector2(centre.x - half, centre.y - half / 2), Vector2(centre.x + half, centre.y + half / 2)};
-            if (box.min.x < 0 || box.max.x > kScreenW || box.min.y < 0 || box.max.y > kScreenH) continue;
-            GameObjectManager::GetFirstObjectTouchingLineInfo line;
-            if (!game->DoTraceLineFromScreenPoint(centre, line) || line.object != object) continue;
-            if (ClearOf(shipped, box)) ++seen.shipped;
-            if (ClearOf(swapped, box)) ++seen.swapped;
         }
         for (const boost::shared_ptr<GameObject> &crate : crates) {
             Properties shot;
@@ -213,17 +200,17 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
     return ride;
 }
 
-// The pickups the ride answers for that were clickable for less than a
-// second, in either layout; each pickup's ticks are printed.
+// The pickups the ride answers for that showed for less than two seconds,
+// in either layout; each pickup's ticks are printed.
 std::string ShortOnes(const Ride &ride, const std::string &title) {
     std::ostringstream all, short_;
     for (const auto &entry : ride.pickups) {
         const Seen &seen = entry.second;
-        if (!seen.checked || seen.firstPass > ride.passes - 2 * kClickableTicks) continue;
+        if (!seen.checked || seen.firstPass > ride.passes - 2 * kShownTicks) continue;
         std::ostringstream one;
         one << entry.first << " (" << seen.shipped << " ticks, swapped " << seen.swapped << ") ";
         all << one.str();
-        if (seen.shipped < kClickableTicks || seen.swapped < kClickableTicks) short_ << one.str();
+        if (seen.shipped < kShownTicks || seen.swapped < kShownTicks) short_ << one.str();
     }
     std::printf("%s: %s\n", title.c_str(), all.str().c_str());
     return short_.str();
@@ -231,18 +218,18 @@ std::string ShortOnes(const Ride &ride, const std::string &title) {
 
 class ShippedPickups : public ::testing::TestWithParam<const char *> {};
 
-TEST_P(ShippedPickups, EachCanBeClickedForASecondAsTheRidePasses) {
+TEST_P(ShippedPickups, EachShowsClearOfTheHudForTwoSecondsAsTheRidePasses) {
     const std::string level = GetParam();
     const Ride ride = RideLooking(level);
     ASSERT_TRUE(ride.ended) << "the ride did not reach the statistics screen in " << ride.passes << " passes";
     EXPECT_FALSE(ride.pickups.empty());
     EXPECT_FALSE(ride.saved.empty()) << "no checkpoint saved";
-    EXPECT_EQ(ShortOnes(ride, level), "") << "pickups clickable for less than a second";
+    EXPECT_EQ(ShortOnes(ride, level), "") << "pickups showing for less than two seconds";
     for (const CheckpointSaveData &checkpoint : ride.saved) {
         const std::string title = level + " from checkpoint " + std::to_string(int(checkpoint.checkpointNumber));
         const Ride resumed = RideLooking(level, &checkpoint);
         ASSERT_TRUE(resumed.ended) << title << ": no statistics screen in " << resumed.passes << " passes";
-        EXPECT_EQ(ShortOnes(resumed, title), "") << title << ": pickups clickable for less than a second";
+        EXPECT_EQ(ShortOnes(resumed, title), "") << title << ": pickups showing for less than two seconds";
     }
 }
 
