@@ -385,8 +385,9 @@ std::vector<Play> Plays() {
              EXPECT_TRUE(record.Get("score", score));
              EXPECT_EQ(difficulty, "cadet");
              EXPECT_EQ(rank, "D");
-             // Health 99 at the end, none of it lost to a blow from out of sight.
-             EXPECT_EQ(score, 60700u);
+             // Health 98 at the end, none of it lost to a blow from out of
+             // sight (a fireball seen coming struck).
+             EXPECT_EQ(score, 60600u);
 
              CheckpointSaveData saved;
              ASSERT_TRUE(testkit::ReadCheckpointIn(docs.Path(), saved));
