@@ -19,6 +19,7 @@
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/DebugCapture.h"
@@ -156,6 +157,32 @@ BotReport PlayBotFromEmptyCheckpoint(const std::string &level, int checkpoint, c
         });
     };
     return PlayBotPrinting(options, lines);
+}
+
+Recording LevelRide(const std::string &level, int passes, const std::string &documents,
+                    const CheckpointSaveData *from) {
+    Recording rec = StillRecording(from ? std::string() : level, passes, kOnlyCaptures);
+    rec.documents = documents;
+    rec.window = true;
+    if (from) WriteCheckpointIn(documents, *from);
+    return rec;
+}
+
+Player *RideToPlay(ShellHeadless &shell, const std::string &level, bool resumed, int pass, int &nextTap) {
+    TolvaneGame *game = Game();
+    if (pass == 1) SetHelpTextEnabled(false);
+    if (!game) return nullptr;
+    // Resume, as the main menu's.
+    if (resumed && pass == 30) game->DeferLoadCheckpoint(false);
+    if (game->GetLoadScreen().enabled) {
+        if (game->GetLoadScreen().levelLoaded && pass >= nextTap) {
+            Tap(shell, pass, 240.0f, 160.0f);
+            nextTap = pass + 20;
+        }
+        return nullptr;
+    }
+    if (game->GetLevelName() != level || game->IsLevelSetupInProgress()) return nullptr;
+    return ThePlayer(*game);
 }
 
 Takings TakeEverything(TolvaneGame &game, Player &player) {

@@ -83,6 +83,19 @@ BotOptions RideOptions(const std::string &level, const Ride &ride, int passes);
 // from it for at most that many passes.
 BotReport PlayBotFromEmptyCheckpoint(const std::string &level, int checkpoint, const Vector3 &at, int passes,
                                      std::string &lines);
+// A ride of a level in the window's landscape, undrawn, that many passes
+// long, with its documents folder: from the level's start, or (given a
+// checkpoint) from the main menu resumed at that checkpoint, which the
+// folder then holds, as a player's earlier run would have left it.
+Recording LevelRide(const std::string &level, int passes, const std::string &documents,
+                    const CheckpointSaveData *from = nullptr);
+// What a player does at each pass of such a ride until the level plays:
+// help texts off (a calibration tutorial would hold the ride), Resume at pass
+// 30 when resumed, a tap on the loading screen once the level is in. Its
+// player once the level plays (loaded, set up, the loading screen gone);
+// null before. nextTap keeps the taps apart.
+Player *RideToPlay(ShellHeadless &shell, const std::string &level, bool resumed, int pass, int &nextTap);
+
 // Takes every pickup there is, as a tap on it would, and breaks every crate
 // that holds one. What was there, by name: the loose items and secrets
 // taken (a crate's content counts with its crate), and the crates broken.

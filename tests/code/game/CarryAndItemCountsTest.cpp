@@ -119,10 +119,7 @@ struct Ride {
 Ride RideDying(const std::string &level, const CheckpointSaveData *from = nullptr) {
     Ride ride;
     testkit::TempDir docs;
-    testkit::Recording rec = testkit::StillRecording(from ? std::string() : level, 30 * 60 * 8, testkit::kOnlyCaptures);
-    rec.documents = docs.Path();
-    rec.window = true;
-    if (from) testkit::WriteCheckpointIn(docs.Path(), *from);
+    testkit::Recording rec = testkit::LevelRide(level, 30 * 60 * 8, docs.Path(), from);
     float checkpoint = from ? from->checkpointNumber : 1.0f;
     // Dying: at the next chance (a checkpoint just saved), or at the next
     // pickup taken (after that checkpoint's reload); once each a checkpoint.
@@ -130,20 +127,9 @@ Ride RideDying(const std::string &level, const CheckpointSaveData *from = nullpt
     std::set<float> diedAtPickup;
     int nextTap = 0;
     testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
+        Player *player = testkit::RideToPlay(shell, level, from != nullptr, pass, nextTap);
+        if (!player) return;
         TolvaneGame *game = testkit::Game();
-        if (pass == 1) SetHelpTextEnabled(false);
-        if (!game) return;
-        // Resume, as the main menu's.
-        if (from && pass == 30) game->DeferLoadCheckpoint(false);
-        if (game->GetLoadScreen().enabled) {
-            if (game->GetLoadScreen().levelLoaded && pass >= nextTap) {
-                testkit::Tap(shell, pass, 240.0f, 160.0f);
-                nextTap = pass + 20;
-            }
-            return;
-        }
-        Player *player = testkit::ThePlayer(*game);
-        if (game->GetLevelName() != level || !player || game->IsLevelSetupInProgress()) return;
         if (player->GetUIName() == "StatsScreen") {
             ride.ended = true;
             ride.counted = game->GetStats().itemsTaken;

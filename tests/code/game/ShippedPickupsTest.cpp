@@ -99,10 +99,7 @@ void SwapButtons(TolvaneGame &game, bool swapped) {
 Ride RideLooking(const std::string &level, const CheckpointSaveData *from = nullptr) {
     Ride ride;
     testkit::TempDir docs;
-    testkit::Recording rec = testkit::StillRecording(from ? std::string() : level, 30 * 60 * 5, testkit::kOnlyCaptures);
-    rec.documents = docs.Path();
-    rec.window = true;
-    if (from) testkit::WriteCheckpointIn(docs.Path(), *from);
+    testkit::Recording rec = testkit::LevelRide(level, 30 * 60 * 5, docs.Path(), from);
     float checkpoint = from ? from->checkpointNumber : 1.0f;
     bool started = false;
     int nextTap = 0;
@@ -129,20 +126,9 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
         }
     };
     testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
-        TolvaneGame *game = testkit::Game();
-        // The calibration tutorial would hold the ride until its Continue.
-        if (pass == 1) SetHelpTextEnabled(false);
-        if (!game) return;
-        // Resume, as the main menu's.
-        if (from && pass == 30) game->DeferLoadCheckpoint(false);
-        if (from && game->GetLoadScreen().enabled && game->GetLoadScreen().levelLoaded && pass >= nextTap) {
-            testkit::Tap(shell, pass, 240.0f, 160.0f);
-            nextTap = pass + 20;
-        }
-        if (game->GetLevelName() != level || game->GetLoadScreen().enabled || game->IsLevelSetupInProgress())
-            return;
-        Player *player = testkit::ThePlayer(*game);
+        Player *player = testkit::RideToPlay(shell, level, from != nullptr, pass, nextTap);
         if (!player) return;
+        TolvaneGame *game = testkit::Game();
         ride.passes = pass;
         if (game->GetLevelCheckpoint() > checkpoint) {
             checkpoint = game->GetLevelCheckpoint();
