@@ -507,9 +507,11 @@ BotReport PlayBot(const BotOptions &options) {
         shell.AddKey(0, kKeyF, false);
         if (options.more) options.more(shell);
     };
+    // A game just started writes the campaign's checkpoint file, whatever
+    // an earlier challenge in this process chose.
+    SetCheckpointFileId(0);
     std::unique_ptr<Bot> bot;
-    // The bot is made at the shell's first look, before the game's first pass.
-    // The bot is made at the shell's first look, before the game's first pass.
+    // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
         if (bot) bot->LookAtTheFrame(pass);
     };

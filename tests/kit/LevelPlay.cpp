@@ -223,8 +223,11 @@ void ExpectTheBotFinishesFromEmptyCheckpoint(const std::string &level, const Emp
     ExpectStatisticsReachedAlive(report);
     EXPECT_EQ(report.itemsTotal, items);
     EXPECT_EQ(report.secretsTotal, secrets);
-    std::printf("%s from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps\n",
-                level.c_str(), checkpoint.number, report.statsPass, report.kills, report.pickupTaps);
+    ExpectNothingFromOutOfSight(report);
+    std::printf("%s from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps; %d attacks "
+                "begun, the least of an attacker on screen %.2f (%s)\n",
+                level.c_str(), checkpoint.number, report.statsPass, report.kills, report.pickupTaps,
+                report.attackStarts, double(report.smallestAttackShare), report.smallestAttackWhat.c_str());
 }
 
 std::string EmptyCheckpointName(const ::testing::TestParamInfo<EmptyCheckpoint> &info) {
@@ -307,6 +310,9 @@ void ExpectPassedAndSaved(const ChallengeRun &run, const std::string &title, con
     EXPECT_EQ(report.challengeFailures, 0);
     EXPECT_TRUE(run.saved) << title << " is not saved as passed";
     ExpectNothingFromOutOfSight(report);
+    std::printf("%s: passed at pass %d; %d attacks begun, the least of an attacker on screen %.2f (%s)\n",
+                title.c_str(), report.challengePassPass, report.attackStarts, double(report.smallestAttackShare),
+                report.smallestAttackWhat.c_str());
 }
 
 std::string FaultLines(const std::string &lines, const std::vector<std::string> &allowed) {

@@ -198,10 +198,10 @@ public:
     int SightPointsSeen() const;
     // The player sees the monster: some of it shows.
     bool SeenByPlayer() const { return SightPointsSeen() > 0; }
-    // A fair part of it shows (at least four of its seven points): enough
+    // A fair part of it shows (at least three of its seven points): enough
     // for the player to see an attack coming.
     bool ShowsFairly() const { return SightPointsSeen() >= kFairSightPoints; }
-    static constexpr int kFairSightPoints = 4;
+    static constexpr int kFairSightPoints = 3;
     // Whether an attack of the monster may reach the player now: he sees it
     // and it has not stood down.
     bool MayAttack() const { return !stoodDown && SeenByPlayer(); }

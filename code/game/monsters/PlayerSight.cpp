@@ -15,6 +15,7 @@
 #include "code/game/hooks/GameStateHooks.h"
 #include "code/game/hooks/ScriptHost.h"
 #include "code/game/level/TolvaneScene.h"
+#include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/player/WeaponFlash.h"
@@ -33,11 +34,14 @@ void AddDrawn(const UIElement &element, std::vector<PlayerSight::Rect> &out) {
 
 // What hides what lies behind it: a drawn object with a model of its own
 // that it draws opaque in the world (a monster, dying too, a crate, a
-// statue; no fireball, flame or trail, no gun), other than the one looked at.
+// statue; no fireball, flame or trail, no gun, no pickup), other than the
+// one looked at.
 bool Hides(GameObject &object, const GameObject *looked) {
     if (&object == looked || !object.drawEnabled || !object.modelController.GetModel()) return false;
-    // The gun is drawn at the eye, wherever its object stands.
-    if (dynamic_cast<Weapon *>(&object) || dynamic_cast<WeaponFlash *>(&object)) return false;
+    // The gun is drawn at the eye, wherever its object stands; a pickup on
+    // the floor is too small to stand for cover.
+    if (dynamic_cast<Weapon *>(&object) || dynamic_cast<WeaponFlash *>(&object) || dynamic_cast<PickupItem *>(&object))
+        return false;
     const boost::shared_ptr<Material> material = object.GetMaterial();
     if (material && material->blended) return false;
     // A body falling or fading still hides what lies behind it.

@@ -282,8 +282,8 @@ std::vector<Play> Plays() {
         Level2Play({"Level2_TheBossZodevBacksOffRoarsAndLeapsWithTheDodgePrompt",
          "level2",
          {},
-         {{2400, "boss_zodev_running"}, {2570, "boss_zodev_roar"}, {2610, "boss_zodev_leap"}, {2635, "boss_zodev_blow"}},
-         2636,
+         {{2400, "boss_zodev_running"}, {2610, "boss_zodev_roar"}, {2650, "boss_zodev_leap"}, {2672, "boss_zodev_blow"}},
+         2673,
          true,
          nullptr,
          nullptr}),
@@ -385,9 +385,8 @@ std::vector<Play> Plays() {
              EXPECT_TRUE(record.Get("score", score));
              EXPECT_EQ(difficulty, "cadet");
              EXPECT_EQ(rank, "D");
-             // Health 98 at the end, none of it lost to a blow from out of
-             // sight (a fireball seen coming struck).
-             EXPECT_EQ(score, 60600u);
+             // Health 99 at the end, none of it lost to a blow from out of sight.
+             EXPECT_EQ(score, 60700u);
 
              CheckpointSaveData saved;
              ASSERT_TRUE(testkit::ReadCheckpointIn(docs.Path(), saved));

@@ -56,6 +56,8 @@ TEST(Level5BotPlay, ReachesTheStatisticsScreenAliveWithoutAnErrorLine) {
     std::string lines;
     const testkit::BotReport watched = testkit::PlayBotPrinting(watching, lines);
     EXPECT_LT(watched.lowestHealth, 100);
+    // Whatever hurts him, he saw start.
+    testkit::ExpectNothingFromOutOfSight(watched);
 }
 
 // "Burn the Brood": the bot, put on the vault from the challenge list,

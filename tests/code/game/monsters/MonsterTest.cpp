@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MonsterKit.h"
+#include "code/game/player/PlayerObjects.h"
 
 using namespace monstertest;
 
@@ -360,6 +361,48 @@ TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {
     z->EnableDraw();
     game.withCamera = false;
     EXPECT_TRUE(z->SeenByPlayer());
+}
+
+// What stands between the player and a monster: another monster hides it
+// (no attack may begin), a pickup of the same size does not, nor one not
+// drawn.
+TEST_F(MonsterTest, AMonsterInFrontHidesAnotherAndAPickupDoesNot) {
+    RegisterPlayerObjects(game.objects.factory);
+    // A model as wide and tall as the zombie behind it.
+    class Block : public FakeModel {
+    public:
+        Block() : FakeModel(none, {{"idle", 1}}) {}
+        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
+            mins = Vector3(-40.0f, 0.0f, -40.0f);
+            maxs = Vector3(40.0f, 120.0f, 40.0f);
+            return true;
+        }
+        Properties none;
+    };
+    boost::shared_ptr<Model> block(new Block);
+    block->name = "block";
+    app.Resources().models.objects.Set("block", block);
+    struct Case {
+        const char *kind;
+        bool drawn;
+        bool hides;
+    } cases[] = {{"PlainMonster", true, true}, {"PickupItem", true, false}, {"PlainMonster", false, false}};
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z = MakeZombie("z", "{ speed = 0 }", Vector3(0.0f, 0.0f, 300.0f));
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.drawn ? " drawn" : " not drawn"));
+        boost::shared_ptr<GameObject> front = Spawn(c.kind, "front" + std::to_string(n++),
+                                                    At(Vector3(), Table("{ modelname = 'block', radius = 20 }")));
+        ASSERT_TRUE(front);
+        if (!c.drawn) front->DisableDraw();
+        EXPECT_EQ(z->ShowsFairly(), !c.hides);
+        if (!c.hides) {
+            EXPECT_EQ(z->SightPointsSeen(), Monster::kSightPoints);
+        }
+        // Out of the way of the next case.
+        front->DisableDraw();
+    }
 }
 
 // A dodge is offered only for a monster the player sees, once, and is
