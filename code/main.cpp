@@ -1,6 +1,8 @@
 #include <malloc.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -74,6 +76,13 @@ int RunWindow() {
         delegate.ReleaseServices();
     }
     shell.Close();
+    // A display that went away leaves its connections unusable, and the
+    // graphics library's own clean-up at the process's end would wait on one
+    // of them for good. The game has ended and saved as on a close: end here.
+    if (GfxWindowSdl::DisplayLost()) {
+        fflush(nullptr);
+        _exit(status);
+    }
     return status;
 }
 
@@ -88,6 +97,13 @@ int main(int argc, char **argv) {
     // under a live one is never returned: the process grew a step with each
     // load over a long session. A fixed threshold maps and unmaps them.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Fixing that threshold also fixes the one for giving the heap's free top
+    // back at the same 128 KB: the graphics driver's per-frame buffers then
+    // returned the heap's top to the system and took it again every frame.
+    // A few megabytes of slack keep the frame free of that (at 1920 x 1080
+    // too), while each heap keeps little it does not use; the big blocks are
+    // mapped on their own, so the heap still does not grow over a session.
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
     // Before SDL starts, so that its own handlers stay out of the way.
     InstallShellTerminationSignals();
     // Scripts stop at once when told to end, whatever they are doing.

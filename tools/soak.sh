@@ -2,8 +2,10 @@
 # Plays the game headless with random input (taps and drags anywhere, tilt,
 # shakes, focus loss and return, memory warnings) for SECONDS of real time,
 # printing the resident size every 30 s, so a long run can be watched for
-# growth and crashes. The optimised build, a throw-away documents folder and
-# no sound device; the game's own output goes to soak.log in that folder.
+# growth and crashes, and at the end the growth after the first five minutes
+# (the warm-up: every kind of level and menu has been seen). The optimised
+# build, a throw-away documents folder and no sound device; the game's own
+# output goes to soak.log in that folder.
 #   bash tools/soak.sh SECONDS [SEED]
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -33,7 +35,10 @@ while kill -0 "$pid" 2>/dev/null; do
   now=$(date +%s)
   if [ "$now" -ge "$next" ]; then
     mb=$(rss_mb "$pid")
-    [ -n "$mb" ] && printf 'soak: %6d s  resident %s MB\n' "$((now - start))" "$mb"
+    if [ -n "$mb" ]; then
+      printf 'soak: %6d s  resident %s MB\n' "$((now - start))" "$mb"
+      echo "$((now - start)) $mb" >>"$docs/resident.txt"
+    fi
     next=$((next + 30))
   fi
   sleep 1
@@ -46,3 +51,11 @@ if [ $status -ne 0 ]; then
   exit 1
 fi
 echo "soak: done after $(($(date +%s) - start)) s, no crash"
+[ -f "$docs/resident.txt" ] && awk '$1 >= 300 {
+    if (!n++) { first = $2; firstAt = $1; low = high = $2 }
+    if ($2 < low) low = $2
+    if ($2 > high) high = $2
+    last = $2; lastAt = $1
+  }
+  END { if (n) printf "soak: after the warm-up: %.1f MB at %d s, %.1f MB at %d s (%+.1f MB), between %.1f and %.1f MB\n",
+                      first, firstAt, last, lastAt, last - first, low, high }' "$docs/resident.txt"

@@ -22,6 +22,7 @@
 #include "code/game/level/OrthoPass.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/TolvaneApplication.h"
 #include "code/game/ui/CharacterPane.h"
@@ -231,6 +232,9 @@ void TolvaneGame::OnTick() {
 
 void TolvaneGame::TickPaused() {
     menus.GetPauseMenu().Tick();
+    // The calibration tutorial holds the game and asks for an aim: the aim
+    // follows the keys and the mouse meanwhile.
+    if (menus.GetPlayerUI().IsTutorialShown()) client.TickAim();
     // A fade that leads into a load runs on while the game is paused.
     if (levelLoadPending || checkpointLoadPending || challengeLoadPending) fader.Tick();
 }
@@ -266,15 +270,18 @@ void TolvaneGame::OnDraw() {
     DrawIfAlive(dialogueRoot, true);
     letterBox.DrawAfterDialog();
     DrawIfAlive(frameRateLabel, false);
-    // A cinematic shows neither the HUD nor the crosshair.
+    // A cinematic shows neither the HUD nor the crosshair. The player's HUD
+    // goes over the reticles, which lie over the flash.
     if (!letterBox.IsEnabled()) {
         static const std::string drawUI("DrawUIElements");
         static const std::string drawReticle("DrawReticle");
         SendEvent(drawUI);
         SendEvent(drawReticle);
+        if (boost::shared_ptr<Player> hud = boost::dynamic_pointer_cast<Player>(player.lock())) hud->DrawHud();
     }
     DrawIfAlive(centerPrintElements, true);
     menus.GetPlayerUI().Draw();
+    DrawTutorialCrosshair();
     menus.GetPauseMenu().Draw();
     menus.GetDebugMenu().Draw();
     fader.Draw();
@@ -282,12 +289,20 @@ void TolvaneGame::OnDraw() {
     OrthoEnd();
 }
 
+// Over the calibration tutorial, where the aim is: the panel asks for an aim.
+void TolvaneGame::DrawTutorialCrosshair() {
+    if (letterBox.IsEnabled() || !menus.GetPlayerUI().IsTutorialShown()) return;
+    boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
+    if (Weapon *weapon = current ? current->GetCurrentWeapon() : nullptr) weapon->DrawCrosshairAt(client.aimPoint);
+}
+
 bool TolvaneGame::IsStill() const {
     if (levelLoadPending || challengeLoadPending || checkpointLoadPending || challengeStartPending || fader.active ||
         loadScreen.enabled || playerDied)
         return false;
-    // Paused, the world and its widgets stand; only the pause menu answers input.
-    if (paused) return true;
+    // Paused, the world and its widgets stand; only the pause menu answers
+    // input, and the aim under the calibration tutorial moves.
+    if (paused) return !menus.GetPlayerUI().IsTutorialShown();
     return CoversScreen(dialogueRoot) && !Moves(dialogueRoot) && !Moves(centerPrintElements) && !Moves(frameRateLabel);
 }
 
@@ -407,6 +422,13 @@ HudKeyScene TolvaneGame::KeyScene() const {
 }
 
 void TolvaneGame::OnKey(int key, bool down) {
+    // In a cinematic the HUD takes no keys, but Escape still pauses: the
+    // caption holds under the window and goes on after Resume.
+    if (DesktopKey(key) == kKeyEscape && down && !paused && (cinematicRunning || letterBox.IsEnabled()) &&
+        levelName != "mainmenu") {
+        PauseUnderWindow();
+        return;
+    }
     // A key let go off the HUD is a tap there, as a finger's lift is.
     if (hudKeys.Key(DesktopKey(key), down, KeyScene())) {
         static const std::string tap("Tap");
@@ -415,11 +437,18 @@ void TolvaneGame::OnKey(int key, bool down) {
 }
 
 void TolvaneGame::OnLock() {
-    if (paused || levelName == "mainmenu" || cinematicRunning) return;
+    // A caption under way pauses too: it holds under the window rather than
+    // run on, unseen, while the player is away.
+    if (paused || levelName == "mainmenu") return;
     fader.ForceFinish();
+    PauseUnderWindow();
+}
+
+void TolvaneGame::PauseUnderWindow() {
     // Only play under the main HUD pauses; elsewhere the game keeps running.
+    // Without its window a pause would have nothing to resume from.
     boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
-    if (!current || current->GetUIName() != "PlayerMain") return;
+    if (!current || current->GetUIName() != "PlayerMain" || !menus.GetPauseMenu().pauseMenu.lock()) return;
     menus.GetPauseMenu().SetPauseMenuVisible(true);
     Pause(true);
 }

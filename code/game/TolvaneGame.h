@@ -244,6 +244,10 @@ public:
     void DoCheatForMultiTouchCount(int) {}
 
 private:
+    // Opens the pause window over play under the main HUD and pauses.
+    void PauseUnderWindow();
+    void DrawTutorialCrosshair();
+
     boost::shared_ptr<TolvaneGameLevel> level;
     std::string levelName;
     std::string skyName;

@@ -88,6 +88,8 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     levelEntry = LevelEntry{difficulty, carriedInventory, checkpoint};
     levelHasCheckpoint = false;
     levelOver = false;
+    // A caption left under the pause window (Save and Quit) ends with its level.
+    cinematicRunning = false;
     if (gSound) gSound->StopEverything();
     Pause(true);
     hudKeys.LetGo();

@@ -120,7 +120,7 @@ Cadet(7, "", {
 	MakeSubtitle = function(info) return string.format("Put down: %d", info.kills) end,
 })
 
-Cadet(8, "skydome_mars", {
+Cadet(8, "skydome_night", {
 	title = "Summit Sprint",
 	description = "Climb the Red Summit and bring down its master in 4:00 of play.",
 	targetTime = 240,

@@ -96,29 +96,32 @@ end
 
 -- The calibration tutorial: hidden until a level's script shows it, and
 -- answered by the HUD handler. The game shows it only while help texts are on.
+-- It stands at the top, clear of the crosshair's middle, which shows over
+-- the held game where the player aims; a line says when Calibrate took the aim.
 local function CalibrationTutorial()
 	-- Left-aligned, so that the text wraps inside the panel.
-	Text("TutorialCalibration_text", 16, 14, 248, 60, 0.6, "left", "TUTORIAL_CALIBRATION")
-	Text("calibration_wont_work", 16, 78, 248, 20, 0.6, "center", "TUTORIAL_CALIBRATION_WONT_WORK")
+	Text("TutorialCalibration_text", 16, 10, 248, 60, 0.6, "left", "TUTORIAL_CALIBRATION")
+	Text("calibration_wont_work", 16, 72, 248, 20, 0.6, "center", "TUTORIAL_CALIBRATION_WONT_WORK")
+	Text("calibration_done", 16, 72, 248, 20, 0.6, "center", "TUTORIAL_CALIBRATED")
 	Text("MainMenu_button_calibrate_01_text", 0, 6, 104, 22, 0.7, "center", "TUTORIAL_CALIBRATE")
 	Text("TutorialCalibration_continue_text", 0, 6, 104, 22, 0.7, "center", "TUTORIAL_CONTINUE")
 	game:CacheUI({ classname = "UIElement", name = "MainMenu_button_calibrate_01", material = "hud",
-	               x = 24, y = 104, w = 104, h = 32, u0 = 0, v0 = 0, u1 = 0.5, v1 = 0.25,
+	               x = 24, y = 96, w = 104, h = 32, u0 = 0, v0 = 0, u1 = 0.5, v1 = 0.25,
 	               event = "OnClickPlayerTutorial_Calibrate",
 	               children = Children({ "MainMenu_button_calibrate_01_text" }) })
 	game:CacheUI({ classname = "UIElement", name = "TutorialCalibration_continue", material = "hud",
-	               x = 152, y = 104, w = 104, h = 32, u0 = 0, v0 = 0, u1 = 0.5, v1 = 0.25,
+	               x = 152, y = 96, w = 104, h = 32, u0 = 0, v0 = 0, u1 = 0.5, v1 = 0.25,
 	               event = "OnClickPlayerTutorial_Continue",
 	               children = Children({ "TutorialCalibration_continue_text" }) })
 	-- An opaque plate under the panel's frame: nothing of the world shows
 	-- through behind the text and the buttons.
-	Picture("TutorialCalibration_frame", "panel", 0, 0, 280, 148, { r = 0, g = 0.55, b = 0.55 })
+	Picture("TutorialCalibration_frame", "panel", 0, 0, 280, 136, { r = 0, g = 0.55, b = 0.55 })
 	local block = Atlas.block
 	HudTutorial = game:CacheUI({ classname = "UIElement", name = "TutorialCalibration", material = "hud_solid",
-	               x = 100, y = 80, w = 280, h = 148, u0 = block[1] + 0.02, v0 = block[2] + 0.02,
+	               x = 100, y = 6, w = 280, h = 136, u0 = block[1] + 0.02, v0 = block[2] + 0.02,
 	               u1 = block[3] - 0.02, v1 = block[4] - 0.02, r = 0.02, g = 0.13, b = 0.14, visible = false,
 	               children = Children({ "TutorialCalibration_frame", "TutorialCalibration_text",
-	                                     "calibration_wont_work", "MainMenu_button_calibrate_01",
+	                                     "calibration_wont_work", "calibration_done", "MainMenu_button_calibrate_01",
 	                                     "TutorialCalibration_continue" }) })
 	game:CacheUI({ classname = "UIElement", name = "ToolTipRoot", x = 0, y = 0, w = 480, h = 320,
 	               children = Children({ "TutorialCalibration" }) })

@@ -39,11 +39,29 @@ local function OnRail(name, x, y, z, func)
 	Level_Trigger(name, x, y, z, 96, func)
 end
 
+-- Where what the player runs short of comes back while each landing's fight
+-- holds the ride: at the landing's far end with its other supplies, on its
+-- floor (y), at its z, bullets at x.bullets and shells at x.shells.
+local HoldSpots = {
+	stair_court = { 0, -2920, { bullets = -40, shells = -120 } },
+	stair_guard = { 192, -680, { bullets = -120, shells = -40 } },
+	stair_grab = { 384, 1590, { bullets = -40, shells = -120 } },
+	stair_guards = { 576, 3790, { bullets = -40, shells = -120 } },
+	stair_summit = { 768, 5700, { bullets = -40, shells = -120 } },
+}
+
 -- The camera holds until every monster named has fallen (each sends its
 -- own "Dying" once), then func runs.
 local function HoldFor(name, monsters, func)
 	game:SetCameraSpeed(0, 0.05)
-	local relay = { classname = "ScriptRelay", name = "r_" .. name .. "_clear", func = func, count = #monsters }
+	local y, z, x = unpack(HoldSpots[name])
+	Level_HoldSupplies(name, { bullets = { x.bullets, y, z }, shells = { x.shells, y, z } })
+	_G["Stair_Held_" .. name] = function()
+		Level_HoldSuppliesOver(name)
+		_G[func]()
+	end
+	local relay = { classname = "ScriptRelay", name = "r_" .. name .. "_clear", func = "Stair_Held_" .. name,
+	                count = #monsters }
 	for i, monster in ipairs(monsters) do
 		relay["object" .. i] = monster
 		relay["event" .. i] = "Dying"

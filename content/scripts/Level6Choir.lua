@@ -203,12 +203,17 @@ end
 
 function Choir_PairFell()
 	pairDown = pairDown + 1
-	if pairDown >= pairSize then game:SetCameraSpeed(0.1, 0.05) end
+	if pairDown < pairSize then return end
+	Level_HoldSuppliesOver("screen")
+	game:SetCameraSpeed(0.1, 0.05)
 end
 
 -- The camera waits before the arch; the pair comes at it from the choir.
+-- What the player runs short of comes back on either side of the nave, in
+-- front of the screen, until both are down.
 function Choir_ScreenFight()
 	game:SetCameraSpeed(0, 0.05)
+	Level_HoldSupplies("screen", { bullets = { -100, 0, -1090 }, shells = { 40, 0, -1065 } })
 	Caption("LEVEL6_SCREEN")
 	-- Three zombies come first, through the arch.
 	Zombie("zombie_arch_1", -64, -864)
@@ -254,6 +259,8 @@ end
 
 function Choir_ApseFight()
 	game:SetCameraSpeed(0, 0.05)
+	-- Beside the bullets that lie ahead of the halt.
+	Level_HoldSupplies("apse", { bullets = { 32, 0, 3840 }, shells = { -60, 0, 3840 } })
 	Caption("LEVEL6_APSE")
 	Vazireru("vazireru_apse_leader", "vazireru_apse_partner", true, -128, 4160, 44)
 	Vazireru("vazireru_apse_partner", "vazireru_apse_leader", false, 160, 4352, 44)
@@ -268,6 +275,7 @@ end
 function Choir_ApsePairFell()
 	pairDown = pairDown + 1
 	if pairDown < pairSize then return end
+	Level_HoldSuppliesOver("apse")
 	Level_StandDown({ "zombie_apse_1", "zombie_apse_2" })
 	game:SetCameraSpeed(0.04, 0.05)
 	Caption("LEVEL6_ALTAR")

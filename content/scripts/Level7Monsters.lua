@@ -40,17 +40,21 @@ local function Zodev(name, x, z, extra)
 	return Zodev_Demon("Zodev", name, x, 0, z, { health = 100, pain_chance = 0.35 }, extra)
 end
 
--- The two summoners: each its nodes, the stop where the ride waits for it
--- and what it has called up (for the stand-down once the ride is past).
+-- The two summoners: each its nodes, the stop where the ride waits for it,
+-- where the supplies lie while it waits (its fireballs wear a player down:
+-- first aid too, the casting floor's where its own lies), and what it has
+-- called up (for the stand-down once the ride is past).
 local Summoners = {
 	cast = { name = "zazuvera_cast", stop = -2500, health = 200, children = 3, fireball = 6,
 	         nodes = { { x = 160, z = -1700 }, { x = -160, z = -1900 }, { x = 112, z = -2150 } },
 	         ambush = { { x = -170, z = -2180 }, { x = 10, z = -2140 } },
+	         supplies = { bullets = { -20, 0, -2220 }, shells = { -150, 0, -2220 }, health = { -72, 0, -2200 } },
 	         summoned = 0, down = false, waiting = false },
 	press = { name = "zazuvera_press", stop = 3300, health = 300, children = 4, fireball = 8,
 	          nodes = { { x = 176, z = 3850 }, { x = -176, z = 4050 }, { x = 0, z = 4300 } },
 	          ambush = { { x = -200, z = 3620 }, { x = 10, z = 3600 }, { x = -120, z = 3700 },
 	                     { x = 40, z = 3760, grabby = true } },
+	          supplies = { bullets = { -40, 0, 3600 }, shells = { -160, 0, 3600 }, health = { -100, 0, 3680 } },
 	          summoned = 0, down = false, waiting = false },
 }
 
@@ -78,11 +82,13 @@ local function Summon(s)
 end
 
 -- The ride halts at the summoner's stop unless it is already down, and
--- zombies climb out of the floor a little ahead, in full view.
+-- zombies climb out of the floor a little ahead, in full view. What the
+-- player runs short of comes back in front of him until it falls.
 local function Halt(s)
 	if s.down then return end
 	s.waiting = true
 	game:SetCameraSpeed(0, 0.05)
+	Level_HoldSupplies(s.name, s.supplies)
 	for i, a in ipairs(s.ambush) do
 		Zombie(s.name .. "_ambush_" .. i, a.x, a.z, { speed = 2.0, is_grabby = a.grabby or false })
 	end
@@ -90,6 +96,7 @@ end
 
 local function Down(s)
 	s.down = true
+	Level_HoldSuppliesOver(s.name)
 	if s.waiting then game:SetCameraSpeed(0.1, 0.05) end
 	s.waiting = false
 end

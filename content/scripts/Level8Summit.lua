@@ -6,8 +6,8 @@
 --   the altar           the ride stops and the BossZodev rises far ahead,
 --                       its health on the boss meter; it swings, backs
 --                       off, roars and leaps (dodge!) until it falls.
---                       While it fights, ammunition (and every other time
---                       first aid) is left within reach of the camera.
+--                       While it fights, what the player runs short of
+--                       (ammunition, first aid) comes back within reach.
 --   its fall            the level script's Level8_BossDown
 
 -- A demon about 83 units tall standing on the summit.
@@ -23,34 +23,25 @@ end
 -- The boss stands by the altar stone; the ride waits for the fight. Its
 -- back-off and leap are "xanimnode_zodev_backup" and "xanimnode_zodev_leap"
 -- of the level's animations.
+-- The lens of the boss's entrance: about a quarter of the view's height
+-- for a demon as far off as the altar.
+local Level8BossFov = 16
+
 function Level8_BossAppear()
 	game:SetCameraSpeed(0, 0.05)
 	local boss = Demon("BossZodev", "l8_boss", 0, 3328, { health = 500, melee_damage = 4, speed = 5.12,
 	                                                     pain_chance = 0.25, use_boss_meter = true })
-	-- The campaign's last fight: the music ends with it.
-	Level_BossEntrance(boss)
+	-- The campaign's last fight: the music ends with it. The boss rises far
+	-- off by the altar: the view turns to it and closes in on it.
+	Level_BossEntrance(boss, nil, Level8BossFov)
 	game:Spawn({ classname = "ScriptRelay", name = "r_l8_boss_down", func = "Level8_BossFalls", count = 1,
 	             object1 = "l8_boss", event1 = "Dying" })
-	game:Spawn({ classname = "Alarm", name = "a_l8_resupply", func = "Level8_Resupply", secs = 9, count = 12 })
-end
-
-local resupplies = 0
-local bossFallen = false
-
--- Alternating sides, ammunition each time and first aid every other time.
-function Level8_Resupply()
-	if bossFallen then return end
-	resupplies = resupplies + 1
-	local side = resupplies % 2 == 0 and -1 or 1
-	local y = Level8Ground.summit + 9.6
-	Hud_Pickup("pickup_l8_boss_bullets_" .. resupplies, "bullets", 100, side * 72, y, 2176)
-	if resupplies % 2 == 0 then
-		Hud_Pickup("pickup_l8_boss_health_" .. resupplies, "health", nil, -side * 56, y, 2144)
-	end
+	local y = Level8Ground.summit
+	Level_HoldSupplies("l8_boss", { bullets = { 72, y, 2176 }, shells = { -72, y, 2176 }, health = { 0, y, 2144 } })
 end
 
 function Level8_BossFalls()
-	bossFallen = true
+	Level_HoldSuppliesOver("l8_boss")
 	Level_StandDown({ "l8_zodev_1", "l8_zodev_2" })
 	Level8_BossDown()
 end

@@ -70,7 +70,7 @@ function Level_CheckpointAt(number, x, z)
 end
 
 -- The skies a level may stand under, by their material's name.
-local SkyTextures = { skydome_mars = "sky.pvr", skydome_hell = "sky_hell.pvr" }
+local SkyTextures = { skydome_mars = "sky.pvr", skydome_hell = "sky_hell.pvr", skydome_night = "sky_night.pvr" }
 
 -- The walls, lit by a normal map, take the pause menu's brightness. The
 -- sky, where the level has one, is cached with them.
@@ -145,6 +145,55 @@ function Level_StandDown(names)
 	for _, name in ipairs(names) do
 		local m = game:Get(name)
 		if m:Exists() then m:Message("StandDown") end
+	end
+end
+
+-- While the ride waits for a fight to be won, what the player runs short of
+-- comes back in front of him, so that a player who misses can win it even
+-- from empty guns: boxes of bullets and of shells lie at spots.bullets and
+-- spots.shells whenever he holds fewer than half a belt of bullets and less
+-- than a load of shells (plenty for one gun is no shortage), and first aid
+-- at spots.health (where given) whenever he is badly hurt; each is laid
+-- again a moment after it is taken while he is short still, unless a box of
+-- its kind lies at its spot. A spot is
+-- { x, y, z }, y the floor's height; choose it in the held view, clear of
+-- the buttons and beyond where the monsters come from (a box stops the shots
+-- that meet it). The fight's end calls Level_HoldSuppliesOver(name); a box
+-- still lying stays.
+local HoldSupplyKinds = {
+	{ kind = "bullets", model = "pickup_ammo", amount = 100, below = 50, with = "shells" },
+	{ kind = "shells", model = "pickup_ammo", below = 8, with = "bullets" },
+	{ kind = "health", model = "pickup_health", below = 40 },
+}
+
+local function HoldSupplyName(name, kind)
+	return "resupply_" .. name .. "_" .. kind
+end
+
+local function HoldSupplyMark(kind)
+	for _, s in ipairs(HoldSupplyKinds) do
+		if s.kind == kind then return s.below end
+	end
+end
+
+function Level_HoldSupplies(name, spots)
+	for _, s in ipairs(HoldSupplyKinds) do
+		local at = spots[s.kind]
+		if at then
+			-- The other gun counts only where its ammunition is supplied too.
+			local with = s.with and spots[s.with] and s.with or nil
+			game:Spawn({ classname = "Resupply", name = HoldSupplyName(name, s.kind), type = s.kind,
+			             modelname = s.model, amount = s.amount, below = s.below, delay = 1.5,
+			             with = with, with_below = with and HoldSupplyMark(with) or nil,
+			             tx = at[1], ty = at[2] + 9.6, tz = at[3] })
+		end
+	end
+end
+
+function Level_HoldSuppliesOver(name)
+	for _, s in ipairs(HoldSupplyKinds) do
+		local supply = HoldSupplyName(name, s.kind)
+		if game:Get(supply):Exists() then game:Release(supply) end
 	end
 end
 

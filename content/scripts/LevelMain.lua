@@ -50,8 +50,10 @@ end
 
 -- Shows a caption (a string key) in the centre print, which fades on its
 -- own; setting its text alone would not bring it back once it has faded.
-function CenterPrint(text)
-	if CenterPrintWidget then CenterPrintWidget:Message("Print", { text = text }) end
+-- A fade above the box's own (2.5: the line stays whole for 1.5 seconds,
+-- then fades over one) keeps a line up longer.
+function CenterPrint(text, fade)
+	if CenterPrintWidget then CenterPrintWidget:Message("Print", { text = text, fade = fade }) end
 end
 
 function UnloadLevelSounds()

@@ -25,7 +25,8 @@ end
 -- and bars slide in for a few seconds, unless a cinematic (a caption) holds
 -- the screen already. The boss's fall brings back `music`, the track of the
 -- section the ride goes on into, or ends the music when the fight was the
--- level's last. One boss at a time.
+-- level's last. A boss that rises far off gives `farFov`: the view turns to
+-- it and closes in that much further for its entrance. One boss at a time.
 local BossZoomFov = 40
 local BossMaxTurnDeg = 1.5
 local BossTurnFrac = 0.08
@@ -34,17 +35,18 @@ local BossEntranceSeconds = 2.5
 local entrance = nil
 local musicAfterBoss = nil
 
-function Level_BossEntrance(boss, music)
+function Level_BossEntrance(boss, music, farFov)
 	local name = boss:GetName()
 	musicAfterBoss = music
 	game:SetBackgroundTrackVolume(0.3)
 	game:QueueBackgroundTrack("Music/Boss")
-	entrance = { bars = not game:CinematicIsEnabled() }
+	entrance = { bars = not game:CinematicIsEnabled(), look = farFov ~= nil }
 	if entrance.bars then
 		game:StartCinematic()
 		game:LetterBoxOn(1 / 10, false, false)
 	end
-	game:ZoomFov(BossZoomFov)
+	if entrance.look then game:Get("player1"):Message("LookAt", { target = name }) end
+	game:ZoomFov(farFov or BossZoomFov)
 	game:SetCameraMaxTurnDegPerFrame(BossMaxTurnDeg)
 	game:SetCameraTurnFracPerFrame(BossTurnFrac)
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_entrance_" .. name, func = "Level_BossEntranceOver",
@@ -60,6 +62,7 @@ function Level_BossEntranceOver()
 		game:LetterBoxOff(1 / 10)
 		game:StopCinematic()
 	end
+	if entrance.look then game:Get("player1"):Message("ClearLookAt") end
 	entrance = nil
 	Staging_RideView()
 end

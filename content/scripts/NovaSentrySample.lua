@@ -7,7 +7,8 @@
 --                     place (both go in the third slot). Hold fire to charge (up to
 --                     8 cells), release to throw a ball of light that hurts
 --                     everything it passes close to.
---   down the hall     a sentry robot hovers high over the way, glowing teal.
+--   down the hall     a sentry robot hovers high by the right wall, glowing
+--                     teal: the ride passes beside it, not under it.
 --                     A Nova ball (or a barrel going up) near it makes it
 --                     flinch and flash red; the centre print says so.
 
@@ -79,7 +80,10 @@ local LevelMainBeforeNova = LevelMain
 function LevelMain()
 	LevelMainBeforeNova()
 	NovaSentry_PlaceNova(64, 25.6, -1600)
-	NovaSentry_PlaceSentry(32, 144, -1024)
+	-- Off the ride's line and well over the eye, so that it leaves the view
+	-- by its upper corner as the ride passes, rather than sweep huge
+	-- through the top of it.
+	NovaSentry_PlaceSentry(-176, 208, -1024)
 	ListenToSentry()
 end
 

@@ -31,7 +31,7 @@ function Zguard_Cache()
 	-- Its own warning reticle, so its tint never reaches the player's.
 	game:CacheMaterial({ classname = "MaterialBlend", name = "zguard_reticle", diffusemap = "crosshair.pvr" })
 	game:CacheModel({ classname = "ModelSprite", name = "zguard_ch", material = "zguard_reticle", width = 32,
-	                  height = 1024 })
+	                  height = 32 })
 end
 
 -- A soldier about 78 units tall on the floor at height y, running 3.84 a

@@ -104,11 +104,13 @@ function Level2_SpeakerGone()
 end
 
 -- The ride waits while the BossZodev fights: its back-off and leap come at
--- the camera, never behind it. Its fall lets the ride go on.
+-- the camera, never behind it; what the player runs short of comes back
+-- ahead of him. Its fall lets the ride go on.
 local bossAppear = BossZodev_Appear
 function BossZodev_Appear()
 	bossAppear()
 	game:SetCameraSpeed(0, 0.05)
+	Level_HoldSupplies("boss_zodev", { bullets = { -150, 0, 2000 }, shells = { -40, 0, 2000 } })
 	-- The hall's music comes back for the last stretch once it falls.
 	Level_BossEntrance(game:Get("boss_zodev"), "Music/Hall")
 	game:Spawn({ classname = "ScriptRelay", name = "r_boss_zodev_down", func = "Level2_BossDown", count = 1,
@@ -116,6 +118,7 @@ function BossZodev_Appear()
 end
 
 function Level2_BossDown()
+	Level_HoldSuppliesOver("boss_zodev")
 	game:SetCameraSpeed(0.1, 0.05)
 end
 

@@ -39,26 +39,15 @@ function LevelMain()
 	end
 end
 
--- Every roar leaves a fresh ammunition box in front of the camera, so a
--- player whose shots were spent while it could not be hurt can still finish
--- it on any difficulty. Each in a place of its own: one left lying would
--- hide the next behind it.
-local RoarSpots = { { 48, 360 }, { -48, 360 }, { 0, 300 } }
-local resupplies = 0
-local bossStage = VuraZezuro_Stage
-function VuraZezuro_Stage()
-	bossStage()
-	resupplies = resupplies + 1
-	local spot = RoarSpots[(resupplies - 1) % #RoarSpots + 1]
-	Hud_Pickup("pickup_bullets_3_roar" .. resupplies, "bullets", 100, spot[1], 9.6, spot[2])
-end
-
 -- It rises at the arena's far end, beyond sight; its entrance comes once
 -- the ride has brought it into view. The arena's fight is the level's last:
--- its music ends with the boss.
+-- its music ends with the boss. Until it falls, what the player runs short
+-- of comes back in front of the camera: shots spent while it could not be
+-- hurt never leave him without a way to finish it.
 local bossRise = VuraZezuro_Rise
 function VuraZezuro_Rise()
 	bossRise()
+	Level_HoldSupplies("vurazezuro", { bullets = { 48, 0, 360 }, shells = { -48, 0, 360 } })
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_vurazezuro_in_view", func = "Level3_BossInView", count = 0,
 	             time = 4 })
 end
@@ -67,6 +56,7 @@ local bossDown = false
 local bossFalls = VuraZezuro_Down
 function VuraZezuro_Down()
 	bossDown = true
+	Level_HoldSuppliesOver("vurazezuro")
 	bossFalls()
 end
 

@@ -198,7 +198,9 @@ function Level5_Dressing()
 	             sx = 1, sy = 1, sz = 8 })
 
 	Trigger("t_vault_start", -6100, 192)
-	Trigger("t_bridge", -1750, 128)
+	-- On the planks: the bridge's deck begins at -1600, where the causeway
+	-- breaks off, so it gives way under the player, not before he is on it.
+	Trigger("t_bridge", -1350, 128)
 	Trigger("t_landing", 1750, 160)
 	Trigger("t_gate", 5880, 96)
 	game:Get("ObjectVisManager"):Message("AddObjects", { objects = {

@@ -17,7 +17,7 @@ require("Level8Summit")
 
 function LevelInit()
 	-- The rock has its own normal map.
-	Level_CacheWorld("level8", "skydome_mars", "level8_nm.pvr")
+	Level_CacheWorld("level8", "skydome_night", "level8_nm.pvr")
 	Level_CacheShared()
 	Monsters_Cache()
 	Maggot_Cache()
@@ -31,9 +31,10 @@ function LevelInit()
 	-- The opening and closing captions share one timed caption.
 	Level_CacheInterface({ "Level8Caption", "ChallengeInfo" }, function() Level_CacheCaption("Level8Caption") end)
 
-	-- Rose-grey dust hangs over the mountain; far off it hides the rock in
-	-- the pale sky's haze before the view's end.
-	game:SetFogParameters({ r = 0.66, g = 0.58, b = 0.64, a = 1, fogstart = 900, fogend = 2000 })
+	-- Night over the mountain: its red dust hangs as a dark violet haze that
+	-- hides the far rock before the view's end, the colour of the night
+	-- sky's low glow.
+	game:SetFogParameters({ r = 0.19, g = 0.08, b = 0.16, a = 1, fogstart = 800, fogend = 2000 })
 end
 
 function LevelMain()

@@ -109,8 +109,12 @@ local current = nil
 -- A dead player holds nothing: no checkpoint, no ride on, no results.
 local playerDead = false
 
+-- The cellar is dark: its lines stay whole for four seconds before they
+-- fade, so a player has them read before they turn grey on the dark.
+local kCaptionFade = 5
+
 local function Caption(text)
-	CenterPrint(text)
+	CenterPrint(text, kCaptionFade)
 end
 
 local function Supplies(vault)

@@ -6,35 +6,34 @@
 
 require("MenuWidgets")
 
--- The difficulty view: four difficulties and Back in one group, which the
--- question over an existing checkpoint replaces. Trooper, veteran and elite
--- sit on bars that dim while their difficulty is locked.
+-- The difficulty view: its title, four difficulties and Back in one group,
+-- which the question over an existing checkpoint replaces whole. Trooper,
+-- veteran and elite sit on bars that dim while their difficulty is locked.
 local function DifficultyView()
 	Text("MainMenu_difficulty_title", 0, 10, 272, 24, "MM_DIFFICULTY", 0.8)
-	Button("DCadet_button_01", 24, 0, 224, 26, "MM_CADET", "DifficultyCadet", { 0.6, 1, 0.6 })
-	Button("DTrooper_bar_01", 24, 32, 224, 26, "MM_TROOPER", "DifficultyTrooper", { 1, 1, 0.6 })
-	Button("DVeteran_bar_01", 24, 64, 224, 26, "MM_VETERAN", "DifficultyVeteran", { 1, 0.75, 0.45 })
-	Button("DElite_bar_01", 24, 96, 224, 26, "MM_ELITE", "DifficultyElite", { 1, 0.45, 0.4 })
-	Button("Dback_button_01", 72, 138, 128, 24, "MM_BACK", "Dback")
+	Button("DCadet_button_01", 24, 36, 224, 26, "MM_CADET", "DifficultyCadet", { 0.6, 1, 0.6 })
+	Button("DTrooper_bar_01", 24, 68, 224, 26, "MM_TROOPER", "DifficultyTrooper", { 1, 1, 0.6 })
+	Button("DVeteran_bar_01", 24, 100, 224, 26, "MM_VETERAN", "DifficultyVeteran", { 1, 0.75, 0.45 })
+	Button("DElite_bar_01", 24, 132, 224, 26, "MM_ELITE", "DifficultyElite", { 1, 0.45, 0.4 })
+	Button("Dback_button_01", 72, 174, 128, 24, "MM_BACK", "Dback")
 	game:CacheUI({ classname = "UIElement", name = "MainMenu_difficulty_selection_buttons",
-	               x = 0, y = 36, w = 272, h = 164,
-	               children = { { name = "DCadet_button_01" }, { name = "DTrooper_bar_01" },
-	                            { name = "DVeteran_bar_01" }, { name = "DElite_bar_01" },
-	                            { name = "Dback_button_01" } } })
+	               x = 0, y = 0, w = 272, h = 208,
+	               children = { { name = "MainMenu_difficulty_title" }, { name = "DCadet_button_01" },
+	                            { name = "DTrooper_bar_01" }, { name = "DVeteran_bar_01" },
+	                            { name = "DElite_bar_01" }, { name = "Dback_button_01" } } })
 
-	Text("ConfirmNewGame_text", 0, 24, 272, 24, "MM_CONFIRM_NEW_GAME")
-	Text("ConfirmNewGame_text2", 0, 48, 272, 24, "MM_CONFIRM_NEW_GAME_2")
-	Button("ConfirmNewGame_yes", 24, 96, 104, 28, "MM_YES", "OnClickMainMenu_ConfirmNewGameYes")
-	Button("ConfirmNewGame_no", 144, 96, 104, 28, "MM_NO", "OnClickMainMenu_ConfirmNewGameNo")
-	game:CacheUI({ classname = "UIElement", name = "ConfirmNewGame", x = 0, y = 36, w = 272, h = 164,
+	Text("ConfirmNewGame_text", 0, 60, 272, 24, "MM_CONFIRM_NEW_GAME")
+	Text("ConfirmNewGame_text2", 0, 84, 272, 24, "MM_CONFIRM_NEW_GAME_2")
+	Button("ConfirmNewGame_yes", 24, 132, 104, 28, "MM_YES", "OnClickMainMenu_ConfirmNewGameYes")
+	Button("ConfirmNewGame_no", 144, 132, 104, 28, "MM_NO", "OnClickMainMenu_ConfirmNewGameNo")
+	game:CacheUI({ classname = "UIElement", name = "ConfirmNewGame", x = 0, y = 0, w = 272, h = 208,
 	               visible = false,
 	               children = { { name = "ConfirmNewGame_text" }, { name = "ConfirmNewGame_text2" },
 	                            { name = "ConfirmNewGame_yes" }, { name = "ConfirmNewGame_no" } } })
 
 	game:CacheUI({ classname = "UIWindow", name = "MainMenu_difficulty_bg_01", x = 184, y = 84, w = 272, h = 208,
 	               material = "menu_window", bordersize = 8, visible = false,
-	               children = { { name = "MainMenu_difficulty_title" },
-	                            { name = "MainMenu_difficulty_selection_buttons" },
+	               children = { { name = "MainMenu_difficulty_selection_buttons" },
 	                            { name = "ConfirmNewGame" } } })
 end
 
@@ -118,10 +117,11 @@ local function AboutView()
 end
 
 -- A label and its value on one line of a record.
-local function RecordLine(label, name, x, y, w)
-	game:CacheUI({ classname = "UITextBox", name = name .. "_label", x = x, y = y, w = 64, h = 14,
+local function RecordLine(label, name, x, y, w, h)
+	h = h or 14
+	game:CacheUI({ classname = "UITextBox", name = name .. "_label", x = x, y = y, w = 64, h = h,
 	               font = "uifont", fontscale = 0.5, alignment = "left", text = label })
-	game:CacheUI({ classname = "UITextBox", name = name, x = x + 64, y = y, w = w - 64, h = 14,
+	game:CacheUI({ classname = "UITextBox", name = name, x = x + 64, y = y, w = w - 64, h = h,
 	               font = "uifont", fontscale = 0.5, alignment = "left", text = "" })
 	return { { name = name .. "_label" }, { name = name } }
 end
@@ -180,24 +180,22 @@ local function LevelSelectView()
 	               material = "menu_window", bordersize = 8, visible = false, children = children })
 end
 
--- One row of the bonus maps view: the map's picture, which chooses it, its
--- difficulty below and its title and best result beside it.
+-- One row of the bonus maps view: the map's picture, which chooses it, and
+-- beside it its title and best result, each value after its label.
 local function BonusMapRow(row, y, event)
 	local suffix = string.format("_%02d", row)
 	local children = {}
 	game:CacheUI({ classname = "UIElement", name = "thumb_Bonuslvl" .. suffix, x = 4, y = 2, w = 96, h = 48,
 	               material = "mmui_thumbnail_lvl_09", rp = 1, gp = 0.8, bp = 0.5, event = event })
-	game:CacheUI({ classname = "UITextBox", name = "TextDifficultyBMD" .. suffix, x = 4, y = 52, w = 96, h = 14,
-	               font = "uifont", fontscale = 0.5, alignment = "center", text = "" })
-	game:CacheUI({ classname = "UITextBox", name = "TextBLevelTitle" .. suffix, x = 108, y = 0, w = 148, h = 16,
+	game:CacheUI({ classname = "UITextBox", name = "TextBLevelTitle" .. suffix, x = 108, y = 0, w = 148, h = 14,
 	               font = "uifont", fontscale = 0.6, alignment = "left", text = "" })
 	children[#children + 1] = { name = "thumb_Bonuslvl" .. suffix }
-	children[#children + 1] = { name = "TextDifficultyBMD" .. suffix }
 	children[#children + 1] = { name = "TextBLevelTitle" .. suffix }
-	Append(children, RecordLine("LS_SCORE", "TextScoreBMS" .. suffix, 108, 16, 148))
-	Append(children, RecordLine("LS_RANK", "TextRankStatsBM" .. suffix, 108, 29, 148))
-	Append(children, RecordLine("LS_TIME", "TextParBMC" .. suffix, 108, 42, 148))
-	Append(children, RecordLine("LS_SECRETS", "TextSecretsBMS" .. suffix, 108, 55, 148))
+	Append(children, RecordLine("LS_SCORE", "TextScoreBMS" .. suffix, 108, 14, 148, 11))
+	Append(children, RecordLine("LS_RANK", "TextRankStatsBM" .. suffix, 108, 25, 148, 11))
+	Append(children, RecordLine("LS_DIFFICULTY", "TextDifficultyBMD" .. suffix, 108, 36, 148, 11))
+	Append(children, RecordLine("LS_TIME", "TextParBMC" .. suffix, 108, 47, 148, 11))
+	Append(children, RecordLine("LS_SECRETS", "TextSecretsBMS" .. suffix, 108, 58, 148, 11))
 	game:CacheUI({ classname = "UIElement", name = "MapsMenuRow" .. row, x = 8, y = y, w = 256, h = 70,
 	               children = children })
 end
@@ -293,6 +291,10 @@ function LevelInit()
 	-- Tapping the build's version counts towards the about menu's unlock.
 	game:CacheUI({ classname = "UITextBox", name = "BuildVersion", x = 4, y = 300, w = 300, h = 16,
 	               font = "uifont", fontscale = 0.6, text = "", event = "OnTapBuildVersion" })
+	-- What the unlock did, under the open view, until a view is opened again.
+	game:CacheUI({ classname = "UITextBox", name = "UnlockedNotice", x = 184, y = 298, w = 272, h = 18,
+	               font = "uifont", fontscale = 0.6, alignment = "center", text = "MM_UNLOCKED",
+	               r = 1, g = 0.85, b = 0.4, visible = false })
 
 	-- The root's own face, hidden while a sub-view is open.
 	game:CacheUI({ classname = "UIElement", name = "MainMenu_Logo", x = 256, y = 120, w = 128, h = 64,
@@ -308,7 +310,7 @@ function LevelInit()
 		{ "MainMenu_button_about_01", "MM_ABOUT", "OnClickMainMenu_About" },
 	}
 	local children = { { name = "MenuBackdrop" }, { name = "MenuTitle" }, { name = "BuildVersion" },
-	                   { name = "MainMenu_Logo" }, { name = "TextMainMenu" } }
+	                   { name = "UnlockedNotice" }, { name = "MainMenu_Logo" }, { name = "TextMainMenu" } }
 	for i, b in ipairs(buttons) do
 		Button(b[1], 24, 84 + (i - 1) * 34, 144, 28, b[2], b[3])
 		children[#children + 1] = { name = b[1] }

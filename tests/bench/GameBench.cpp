@@ -8,8 +8,10 @@
 // level (and of level8's boss fight), and the present that shows a frame in
 // the window: after each frame, drawn to an off-screen target of the
 // window's default size as the window draws it, timed apart; and the present
-// alone at three window sizes beside the read-back present it replaced (in
-// a real window too when there is a display). Run by tools/bench.sh.
+// alone at three window sizes beside the read-back present it replaced, and
+// in a real window when there is a display, split into the scaled draw and
+// the swap with the display's copy, through GLX and through SDL's EGL. Run
+// by tools/bench.sh.
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -32,6 +34,7 @@
 #include "Target/desktop/GfxSurfaceHeadless.h"
 #include "Target/desktop/GfxWindowSdl.h"
 #include "Target/desktop/GlExtensions.h"
+#include "Target/desktop/PortraitBlit.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "kit/ReadBackPresent.h"
@@ -410,6 +413,13 @@ public:
         glFinish();
         return true;
     }
+    // The scaled draw alone into the surface's own framebuffer, finished:
+    // what a present from the texture draws before it shows anything.
+    void DrawOnly(int width, int height) {
+        PortraitBlit::Draw(mFrame, mSurface.FrameTexture(), mSurface.FrameTextureSide(), mSurface.Width(),
+                           mSurface.Height(), -90, width, height);
+        glFinish();
+    }
     // One present, finished: from the texture, or as before by reading back.
     void Present(bool readBack, int width, int height, void (*show)(GfxSurface &)) {
         if (readBack) {
@@ -469,21 +479,38 @@ void BM_Present(benchmark::State &state) {
 
 void SwapWindow(GfxSurface &surface) { SDL_GL_SwapWindow(static_cast<GfxWindowSdl &>(surface).Window()); }
 
-// The same in a real window, the swap included, when there is a display.
+// How a window shows its frame (range 2): from the frame's texture with the
+// contexts through GLX (now), the same through SDL's EGL (the last round),
+// and read back through SDL's EGL (before that).
+enum WindowPresent { kFromTextureGlx = 0, kFromTextureEgl = 1, kReadBackEgl = 2 };
+
+// The same in a real window when there is a display, split into the scaled
+// draw (finished) and the swap with the display's copy of the frame (a
+// round trip to the display after it): each iteration draws once without
+// showing, then presents; the swap is the difference.
 void BM_PresentWindow(benchmark::State &state) {
     const int width = int(state.range(0)), height = int(state.range(1));
+    const WindowPresent how = WindowPresent(state.range(2));
     const char *display = getenv("DISPLAY");
     if (!display || !*display) {
         state.SkipWithError("no display");
         return;
     }
     setenv("SDL_VIDEODRIVER", "x11", 0);
+    // Held for the whole run: video taken down and brought up again between
+    // windows failed every other time ("x11 not available").
+    static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!video) {
+        state.SkipWithError("no video");
+        return;
+    }
     GfxWindowSdl window;
+    window.preferGlx = how == kFromTextureGlx;
     if (!window.Open("GameBench", width, height)) {
         state.SkipWithError("no window");
         return;
     }
-    double total = 0.0, cpu = 0.0;
+    double total = 0.0, cpu = 0.0, draw = 0.0;
     long presents = 0;
     {
         PresentedFrame frame(window);
@@ -491,27 +518,49 @@ void BM_PresentWindow(benchmark::State &state) {
             state.SkipWithError("no OpenGL ES window");
             return;
         }
+        if (window.ContextsThroughGlx() != (how == kFromTextureGlx)) {
+            state.SkipWithError("no GLX contexts on this display");
+            return;
+        }
         for (auto _ : state) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
             }
-            const Clock::time_point start = Clock::now();
+            Clock::time_point start = Clock::now();
+            if (how != kReadBackEgl) {
+                frame.DrawOnly(width, height);
+                draw += Ms(Clock::now() - start);
+                start = Clock::now();
+            }
             const double cpuBefore = ProcessCpuMs();
-            frame.Present(state.range(2) != 0, width, height, SwapWindow);
+            frame.Present(how == kReadBackEgl, width, height, SwapWindow);
+            window.WaitForDisplay();
             cpu += ProcessCpuMs() - cpuBefore;
             total += Ms(Clock::now() - start);
             ++presents;
         }
     }
     ReportPresent(state, total, cpu, presents);
+    if (how != kReadBackEgl) {
+        state.counters["draw_ms"] = draw / double(presents);
+        state.counters["swap_ms"] = std::max(0.0, total - draw) / double(presents);
+    }
+    static const char *const kLabels[] = {"from the texture, GLX (now)", "from the texture, EGL (last round)",
+                                          "read back, EGL (before)"};
+    state.SetLabel(kLabels[how]);
     window.Close();
 }
 
+const std::pair<int, int> kWindowSizes[] = {{960, 640}, {1280, 800}, {1920, 1080}};
 void WindowSizes(benchmark::internal::Benchmark *b) {
-    for (const auto &size : {std::make_pair(960, 640), std::make_pair(1280, 800), std::make_pair(1920, 1080)})
+    for (const auto &size : kWindowSizes)
         for (int readBack : {1, 0}) b->Args({size.first, size.second, readBack});
 }
+void WindowPresents(benchmark::internal::Benchmark *b) {
+    for (const auto &size : kWindowSizes)
+        for (int how : {kReadBackEgl, kFromTextureEgl, kFromTextureGlx}) b->Args({size.first, size.second, how});
+}
 BENCHMARK(BM_Present)->Apply(WindowSizes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_PresentWindow)->Apply(WindowSizes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PresentWindow)->Apply(WindowPresents)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

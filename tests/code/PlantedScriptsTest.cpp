@@ -218,3 +218,77 @@ TEST(PlantedScripts, WhatScriptsMakeThroughTheGamesCommandsIsCapped) {
     // Each kind says so once.
     EXPECT_EQ(LuaErrorLines(run.out, "game:Spawn: "), 1) << run.out;
 }
+
+namespace {
+
+// The usual strict mode of a script: reading a global it never declared is
+// an error, from the script and from the game alike.
+const char kStrict[] =
+    "setmetatable(_G, {__index = function(_, k) error('undeclared global ' .. tostring(k), 2) end})\n";
+
+}  // namespace
+
+TEST(PlantedScripts, StrictGlobalsInTheScriptsTheGameReadsNeverEndIt) {
+    PlantedGame game;
+    // The challenges' scoring and every value the menus' state is read for
+    // left undeclared, as a strict script leaves what it does not use.
+    game.Plant("Challenges.lua", std::string("ScoringConfig = nil\n") + kStrict);
+    game.Plant("TolvaneGame.lua", kStrict);
+    game.Plant("mainmenu.lua",
+               std::string("MaxAmmoCells, DamageMultiplierCadet, CameraOvershootScalePerFrame = nil, nil, nil\n") +
+                   kStrict);
+    const PlantedGame::Run run = game.Play(60, 300);
+    ASSERT_TRUE(run.ended) << run.out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << "\n" << run.out;
+    EXPECT_EQ(LuaErrorLines(run.out, "Challenges.lua: reading the global 'ScoringConfig': "), 1) << run.out;
+    EXPECT_GE(LuaErrorLines(run.out, "reading the global 'CameraOvershootScalePerFrame': "), 1) << run.out;
+}
+
+TEST(PlantedScripts, AStartUpScriptWhoseModuleCannotBeReadEndsTheGameSayingSo) {
+    PlantedGame game;
+    game.Plant("Startup.lua", std::string("StartModule = nil\n") + kStrict);
+    const PlantedGame::Run run = game.Play(60, 300);
+    ASSERT_TRUE(run.ended) << run.out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) != 0) << run.status << "\n" << run.out;
+    EXPECT_EQ(LuaErrorLines(run.out, "Startup.lua: reading the global 'StartModule': "), 1) << run.out;
+    EXPECT_NE(run.out.find("ERROR: failed to run Startup.lua\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ERROR: the game did not start"), std::string::npos) << run.out;
+}
+
+// Loops of the commands whose work is the game's: each call is charged the
+// commands' time, a checkpoint is saved at most once a tick, and a line the
+// loop makes again and again is printed once and then counted. One alarm
+// takes the four loops in turn, a tick each, and the game is told to end in
+// the third round.
+TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
+    PlantedGame game;
+    game.Plant("mainmenu.lua",
+               "PlantedTurn = 0\n"
+               "local loops = {\n"
+               "  function() while true do game:SaveCheckpoint(1) end end,\n"
+               "  function() while true do game:LoadSound('nope') end end,\n"
+               "  function() while true do game:Spawn({}) end end,\n"
+               "  function() while true do os.date(string.rep('%c', 4e6)) end end,\n"
+               "}\n"
+               "function PlantedLoop()\n"
+               "  PlantedTurn = PlantedTurn + 1\n"
+               "  if PlantedTurn == 9 then print('PLANTED third round') end\n"
+               "  loops[(PlantedTurn - 1) % 4 + 1]()\n"
+               "end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedLoop', secs = 0, count = 0 })\n");
+    const PlantedGame::Run run = game.Play(1000000, 300, "PLANTED third round");
+    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+    ASSERT_GE(run.afterSignal, 0.0) << run.out.substr(0, 4000);
+    // A bound for a hang only: the figures are in the closing note.
+    EXPECT_LT(run.afterSignal, 30.0);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    // Megabytes a second before.
+    EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
+    EXPECT_EQ(LuaErrorLines(run.out, "game:SaveCheckpoint: a checkpoint was saved in this tick already"), 1)
+        << run.out.substr(0, 4000);
+    EXPECT_NE(run.out.find("ERROR: Failed to get event 'nope'"), std::string::npos) << run.out.substr(0, 4000);
+    EXPECT_NE(run.out.find("ERROR: Script failed to spawn entity"), std::string::npos) << run.out.substr(0, 4000);
+    EXPECT_GE(LuaErrorLines(run.out, "script call ran too long"), 1) << run.out.substr(0, 4000);
+    EXPECT_GE(LuaErrorLines(run.out, "script calls ran past the tick's budget of 200 ms"), 2)
+        << run.out.substr(0, 4000);
+}

@@ -66,6 +66,7 @@ public:
         TolvaneGame *game = Game();
         mReport.passesRun = pass;
         if (!game) return;
+        if (mOptions.hands) mOptions.hands->See(*game, pass);
         CountKills(*game);
         if (pass == mOptions.passes - 1) Finish();
         if (mOptions.challenge >= 0 && pass == kChallengeStartPass) StartChallenge(*game);
@@ -103,7 +104,8 @@ public:
         if (mReport.firstPlayPass < 0 && game->GetLevelName() != "mainmenu") mReport.firstPlayPass = pass;
         if (mReport.firstHurtPass < 0 && player->GetHealth() < 100) mReport.firstHurtPass = pass;
         if (!mOptions.fight) return;
-        if (!player->constrictorName.empty()) Tap(pass, kKeyShake, mReport.shakes);
+        if (!player->constrictorName.empty() && (!mOptions.hands || mOptions.hands->Shakes(*player, pass)))
+            Tap(pass, kKeyShake, mReport.shakes);
         // A dodge lasts 20 ticks and saves only in its middle: it is taken
         // when the nearest fireball is a few ticks away, as a player who
         // watches it come would.
@@ -134,7 +136,10 @@ public:
                 Tap(pass, kKeyQ, mReport.weaponChanges);
             return;
         }
-        Aim(*game, *player, pass);
+        if (mOptions.hands)
+            AimWithHands(*game, *player, pass);
+        else
+            Aim(*game, *player, pass);
     }
 
     // What stays alive when the play ends.
@@ -284,6 +289,14 @@ private:
     // fire is held: a player busy shooting reaches for nothing else.
     void TakePickups(TolvaneGame &game, int pass) {
         if (pass < mNextPickupTap || mFiring) return;
+        if (mOptions.hands) {
+            Vector2 at;
+            if (!mOptions.hands->Reach(game, pass, at)) return;
+            testkit::Tap(mShell, pass, at.x, at.y);
+            mNextPickupTap = pass + kTapGap;
+            ++mReport.pickupTaps;
+            return;
+        }
         TolvaneCamera &camera = game.GetClient()->GetRailCamera();
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             const PickupItem *item = dynamic_cast<const PickupItem *>(entry.second.get());
@@ -335,12 +348,24 @@ private:
         const bool reticleOnTarget = player.crosshairTrace.object && player.crosshairTrace.object->HasHealth() &&
                                      player.crosshairTrace.object->GetHealth() > 0;
         const bool onTarget = reticleOnTarget || (std::fabs(dx) < kFireReach && std::fabs(dy) < kFireReach);
-        // A gun that fires once a press (the shotgun) is pressed again and again.
+        Fire(pass, player, onTarget);
+    }
+
+    void AimWithHands(TolvaneGame &game, const Player &player, int pass) {
+        Vector2 move(0.0f, 0.0f);
+        const bool fire = mOptions.hands->Aim(game, player, pass, move);
+        if (move.x != 0.0f || move.y != 0.0f) mShell.AddMouseAim(pass, move.x, move.y);
+        Fire(pass, player, fire);
+    }
+
+    // Fire held or let go; a gun that fires once a press (the shotgun) is
+    // pressed again and again.
+    void Fire(int pass, const Player &player, bool fire) {
         const Weapon *weapon = player.GetCurrentWeapon();
-        if (onTarget && mFiring && weapon && !weapon->continuousFire)
+        if (fire && mFiring && weapon && !weapon->continuousFire)
             Release(pass);
         else
-            Hold(pass, onTarget);
+            Hold(pass, fire);
     }
 
     // Every death the game announces, from the first pass the bot sees the game.
@@ -514,6 +539,8 @@ BotReport PlayBot(const BotOptions &options) {
     // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
         if (bot) bot->LookAtTheFrame(pass);
+        TolvaneGame *game = Game();
+        if (game && options.hands) options.hands->LookOnGameThread(*game, pass);
     };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         if (!bot) bot.reset(new Bot(options, report, shell));

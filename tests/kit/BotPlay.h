@@ -14,12 +14,38 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "Math/Vector2.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "kit/EndToEnd.h"
 
+class PickupItem;
+class Player;
+class TolvaneGame;
+
 namespace testkit {
+
+// Another player's hands on the same keys and mouse: how he aims, when he
+// fires, what he reaches for and how soon he shakes a grab off. The bot asks
+// them instead of its own sure hands, and goes on doing the rest itself
+// (the loading screen, reloads, weapon changes, dodges).
+class BotHands {
+public:
+    virtual ~BotHands() {}
+    // Every pass the bot sees the game, before it does anything.
+    virtual void See(TolvaneGame &game, int pass) {}
+    // A weapon in hand that can fire: the mouse's move this pass (screen
+    // points) and whether fire is held.
+    virtual bool Aim(TolvaneGame &game, const Player &player, int pass, Vector2 &move) = 0;
+    // The pickup to tap now and where; null for none. Not asked while fire is held.
+    virtual const PickupItem *Reach(TolvaneGame &game, int pass, Vector2 &tap) = 0;
+    // Whether a grab is shaken off now.
+    virtual bool Shakes(const Player &player, int pass) { return true; }
+    // On the game's thread before each pass, where a look may draw.
+    virtual void LookOnGameThread(TolvaneGame &game, int pass) {}
+};
 
 struct BotOptions {
     // The level started straight away (as Recording::startLevel), or empty
@@ -39,6 +65,8 @@ struct BotOptions {
     bool fight = true;
     // More recording (looks, captures) on the shell.
     std::function<void(ShellHeadless &)> more;
+    // Null: the bot's own hands.
+    std::shared_ptr<BotHands> hands;
 };
 
 struct BotReport {

@@ -12,6 +12,7 @@
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
+#include "kit/FrameScan.h"
 #include "kit/PlayRecord.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
@@ -154,6 +155,9 @@ std::vector<HeadlessFrame> PlayRecording(const Recording &recording) {
     if (recording.more) recording.more(shell);
     // The sound kit seeds the random numbers from the clock at start.
     shell.AddRandomSeed(1, 1234);
+    // Every frame drawn is looked over, not only the compared ones.
+    FrameScan scan;
+    scan.Watch(shell);
     int status;
     BeginPlayRecord();
     {
@@ -162,6 +166,7 @@ std::vector<HeadlessFrame> PlayRecording(const Recording &recording) {
         delegate.ReleaseServices();
     }
     KeepPlayRecord();
+    scan.ExpectClean();
     EXPECT_EQ(status, 0);
     UserDefaults::Standard().Open(std::string());
     AccelResetFilter();

@@ -13,6 +13,7 @@
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/challenge/ChallengeRecord.h"
+#include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/BreakableObject.h"
 #include "code/game/player/PickupItem.h"
@@ -24,6 +25,7 @@
 #include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
+#include "kit/FrameScan.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 
@@ -60,6 +62,8 @@ void PlayProbed(const std::string &level, int passes, const Probe &probe, const 
     shell.AddTouches(kStartLevelTapPass + 2, kShellTouchesEnded, tap);
     for (int pass = 0; pass < passes; ++pass) shell.AddTilt(pass, -0.15, 0.05, -0.98);
     shell.AddRandomSeed(1, 1234);
+    FrameScan scan;
+    scan.Watch(shell);
     int status;
     {
         TolvaneAppDelegate delegate(shell);
@@ -68,6 +72,7 @@ void PlayProbed(const std::string &level, int passes, const Probe &probe, const 
     }
     if (play.frames)
         for (const HeadlessFrame &frame : shell.Frames()) play.frames->push_back(Shrink(frame));
+    scan.ExpectClean();
     EXPECT_EQ(status, 0);
     UserDefaults::Standard().Open(std::string());
     AccelResetFilter();
@@ -141,14 +146,22 @@ BotReport PlayBotFromEmptyCheckpoint(const std::string &level, int checkpoint, c
     options.level = level;
     options.dodge = false;
     options.passes = passes;
+    return PlayBotFromEmptyCheckpoint(
+        options, checkpoint, [&](TolvaneCamera &camera) { camera.JumpToNearestPoint(at); }, lines);
+}
+
+BotReport PlayBotFromEmptyCheckpoint(BotOptions options, int checkpoint,
+                                     const std::function<void(TolvaneCamera &)> &place, std::string &lines) {
     // The level runs from a few passes after its loading screen's tap.
     const int save = kStartLevelTapPass + 10;
+    const std::function<void(ShellHeadless &)> more = options.more;
     options.more = [&](ShellHeadless &shell) {
+        if (more) more(shell);
         shell.AddCall(save, [&] {
             TolvaneGame *game = Game();
             Player *player = game ? ThePlayer(*game) : nullptr;
             if (!player) return;
-            game->GetClient()->GetRailCamera().JumpToNearestPoint(at);
+            place(game->GetClient()->GetRailCamera());
             game->SetLevelCheckpoint(float(checkpoint));
             for (AmmoType kind : {Shells, Bullets, Cells}) player->SetAmmoCountForType(kind, 0);
             for (unsigned int slot = 0; slot < 3; ++slot) player->SetWeaponMagazineCount(slot, 0);

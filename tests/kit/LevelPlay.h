@@ -16,6 +16,7 @@
 #include "kit/BotPlay.h"
 
 class Player;
+class TolvaneCamera;
 class TolvaneGame;
 struct CheckpointSaveData;
 
@@ -104,6 +105,9 @@ struct Takings {
 };
 Takings TakeEverything(TolvaneGame &game, Player &player);
 
+// The same for a ride of the given options, the camera set down by place.
+BotReport PlayBotFromEmptyCheckpoint(BotOptions options, int checkpoint,
+                                     const std::function<void(TolvaneCamera &)> &place, std::string &lines);
 // A checkpoint of a level by its number and the z of its trigger on the rail
 // (which runs along z at x 0); a test named by the number.
 struct EmptyCheckpoint {

@@ -30,6 +30,10 @@ public:
         // A capture inside another: the outer one hears it too.
         if (mPrevious) mPrevious->Write(channel, text);
     }
+    bool CountsRepeats() const override { return countRepeats; }
+    // Lines written again and again come once and are then counted, as the
+    // game's own output has them.
+    bool countRepeats = false;
     // Every channel, in the order written.
     std::string Text() {
         std::lock_guard<std::mutex> lock(mMutex);

@@ -5,8 +5,8 @@ level8_nm.png is the relief and level8.png the colours, in the eight-band
 layout every level uses (see content/levels.md). The first two bands are
 the mountain's own: layered cliff rock with cracks, and a path of packed
 dust and pebbles; the other six keep the shared relief, coloured in the
-mountain's ochre and rust. Run from the repository's root; seeded, so
-every run writes the same files."""
+mountain's ochre and rust, all graded to the night of the climb. Run from
+the repository's root; seeded, so every run writes the same files."""
 import math
 import sys
 
@@ -62,12 +62,18 @@ PALETTE = [
 ]
 
 
+# The climb is by night: every colour is darkened and cooled, as under the
+# moon, keeping the rock's red.
+NIGHT = (0.62, 0.56, 0.74)
+
+
 def main():
     bands = [wt.build_band(f) for f in BAND_FUNCS]
     nm, colour = [], []
     for band, relief, palette in zip(bands, RELIEF, PALETTE):
         nm.extend(wt.normal_rows(band, relief))
-        colour.extend(wt.colour_rows(band, palette))
+        colour.extend([[tuple(c * k for c, k in zip(texel, NIGHT)) + tuple(texel[3:]) for texel in row]
+                       for row in wt.colour_rows(band, palette)])
     wt.write_png("content/textures/level8_nm.png", S, S * wt.BANDS, nm)
     wt.write_png("content/textures/level8.png", S, S * wt.BANDS, colour)
 

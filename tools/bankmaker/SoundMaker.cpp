@@ -10,56 +10,17 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "Score.h"
+#include "Synth.h"
+
 namespace soundmake {
 
 namespace {
-
-const float kTau = 6.2831853f;
-
-int16_t Clamp(float v) { return int16_t(std::lround(std::fmax(-1.0f, std::fmin(1.0f, v)) * 32767.0f)); }
-
-// Seeded, so a sound is the same in every build.
-class Noise {
-public:
-    float operator()() {
-        mState = mState * 1664525u + 1013904223u;
-        return float(mState >> 8) / float(1u << 23) - 1.0f;
-    }
-
-private:
-    uint32_t mState = 12345;
-};
-
-// A one-pole low-pass at cutoff Hz.
-class LowPass {
-public:
-    explicit LowPass(float cutoff) : mA(1.0f - std::exp(-kTau * cutoff / float(kSynthRate))) {}
-    float operator()(float x) { return mY += mA * (x - mY); }
-
-private:
-    float mA;
-    float mY = 0.0f;
-};
 
 uint32_t Frames(float seconds) { return uint32_t(std::lround(seconds * float(kSynthRate))); }
 
 // A frequency with a whole number of cycles in `seconds`, so a loop joins.
 float WholeCycles(float hz, float seconds) { return std::fmax(1.0f, std::round(hz * seconds)) / seconds; }
-
-// Scales the loudest sample to `peak`; noise through a filter comes out
-// far quieter than it went in.
-void Normalize(std::vector<float> &v, float peak) {
-    float most = 0.0f;
-    for (float x : v) most = std::fmax(most, std::fabs(x));
-    if (most > 0.0f)
-        for (float &x : v) x *= peak / most;
-}
-
-// Ends a one-shot on silence, so no sound stops on a click.
-void FadeOut(std::vector<float> &v) {
-    const size_t n = std::min(v.size(), size_t(kSynthRate / 200));
-    for (size_t i = 0; i < n; ++i) v[v.size() - 1 - i] *= float(i) / float(n);
-}
 
 std::vector<float> Click(float pitch, float length, float decay) {
     std::vector<float> v;
@@ -181,12 +142,15 @@ bool HasPrefix(const std::string &word, const char *prefix, std::string &rest) {
     return true;
 }
 
-bool IsWavName(const std::string &word) {
-    if (word.size() < 4) return false;
-    std::string ext = word.substr(word.size() - 4);
+bool EndsWith(const std::string &word, const std::string &end) {
+    if (word.size() < end.size()) return false;
+    std::string ext = word.substr(word.size() - end.size());
     for (char &c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".wav";
+    return ext == end;
 }
+
+bool IsWavName(const std::string &word) { return EndsWith(word, ".wav"); }
+bool IsScoreName(const std::string &word) { return EndsWith(word, ".score"); }
 
 std::string Stem(const std::string &file) {
     const size_t slash = file.find_last_of('/');
@@ -195,13 +159,22 @@ std::string Stem(const std::string &file) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+std::string Mebibytes(size_t bytes) {
+    std::ostringstream text;
+    text.precision(3);
+    text << double(bytes) / double(1 << 20) << " MiB";
+    return text.str();
+}
+
 // What the game's reader refuses is refused here.
 const size_t kMaxName = 255;
 
 }  // namespace
 
-const char *const kGameBanks[6] = {"DoNotCompress.fsb", "Environment.fsb", "Monsters.fsb",
-                                   "Player.fsb",        "Sentry.fsb",      "Weapons.fsb"};
+const char *const kGameBanks[kGameBankCount] = {
+    "DoNotCompress.fsb", "Environment.fsb", "Monsters.fsb",   "Player.fsb",     "Sentry.fsb",
+    "Weapons.fsb",       "MusicLoop.fsb",   "MusicHall.fsb",  "MusicVault.fsb", "MusicStair.fsb",
+    "MusicEmbers.fsb",   "MusicWorks.fsb",  "MusicBoss.fsb",  "MusicSomber.fsb"};
 
 std::string SynthKinds() { return "click, shot, music, sweep, noise, wind, hum"; }
 
@@ -231,10 +204,7 @@ std::vector<int16_t> Synthesize(const std::string &kind, const SynthParams &p) {
     } else {
         throw std::runtime_error("unknown kind of sound '" + kind + "' (" + SynthKinds() + ")");
     }
-    std::vector<int16_t> pcm;
-    pcm.reserve(v.size());
-    for (float x : v) pcm.push_back(Clamp(x));
-    return pcm;
+    return ToPcm(v);
 }
 
 formats::BankSample LoadWav(const std::string &path) {
@@ -304,8 +274,8 @@ void SoundList::Category(const std::vector<std::string> &words) {
 void SoundList::SynthStatement(const std::vector<std::string> &words) {
     if (words.size() < 3) throw std::runtime_error("synth NAME KIND [pitch=HZ] [to=HZ] [length=SECONDS] [decay=PER_SECOND]");
     const std::string &name = words[1];
-    if (IsWavName(name) || name.size() > kMaxName)
-        throw std::runtime_error("a synthesised sound's name may not end in .wav or be longer than 255");
+    if (IsWavName(name) || IsScoreName(name) || name.size() > kMaxName)
+        throw std::runtime_error("a synthesised sound's name may not end in .wav or .score or be longer than 255");
     if (mSynths.count(name)) throw std::runtime_error("synth '" + name + "' given twice");
     Synth synth;
     synth.kind = words[2];
@@ -360,12 +330,11 @@ void SoundList::Event(const std::vector<std::string> &words) {
             throw std::runtime_error("unknown option '" + words[i] + "' (3d, loop, volume=, category=)");
         }
     }
-    const bool isWav = IsWavName(source);
-    if (!isWav && !mSynths.count(source))
-        throw std::runtime_error("'" + source + "' is neither a .wav file nor a synth given above");
-    const std::string name = isWav ? Stem(source) : source;
+    const bool isFile = IsWavName(source) || IsScoreName(source);
+    if (!isFile && !mSynths.count(source))
+        throw std::runtime_error("'" + source + "' is neither a .wav or .score file nor a synth given above");
+    const std::string name = isFile ? Stem(source) : source;
     if (name.empty() || name.size() > kMaxName) throw std::runtime_error("sample name empty or too long");
-    std::vector<formats::BankSample> &bank = mBanks[e.bank];
     const auto key = std::make_pair(e.bank, source);
     if (!mSampleOf.count(key)) {
         for (const auto &used : mSampleOf)
@@ -373,18 +342,33 @@ void SoundList::Event(const std::vector<std::string> &words) {
                 throw std::runtime_error("two samples named '" + name + "' in " + e.bank);
         if (mLoad) {
             formats::BankSample sample;
-            if (isWav) {
-                const std::string path = source[0] == '/' ? source : mFolder + "/" + source;
+            const std::string path = source[0] == '/' ? source : mFolder + "/" + source;
+            if (IsWavName(source)) {
                 sample = LoadWav(path);
                 mInputs.push_back(path);
             } else {
                 sample.rate = kSynthRate;
                 sample.channels = 1;
-                sample.pcm = mSynths[source].pcm;
+                if (isFile) {
+                    mInputs.push_back(path);
+                    sample.pcm = RenderScore(LoadScore(path));
+                } else {
+                    sample.pcm = mSynths[source].pcm;
+                }
             }
             sample.name = name;
+            std::vector<formats::BankSample> &bank = mBanks[e.bank];
             bank.push_back(std::move(sample));
+            const size_t bytes = formats::WriteSoundBank(bank).size();
+            if (bytes > kMaxBankBytes) {
+                bank.pop_back();
+                if (bank.empty()) mBanks.erase(e.bank);
+                throw std::runtime_error(e.bank + " would hold " + Mebibytes(bytes) + " with '" + name +
+                                         "', past the 2.5 MiB a bank may hold (give it a bank of its own, or shorten it)");
+            }
         }
+        // Named even when nothing is loaded: the banks an event fills are the outputs.
+        mBanks[e.bank];
         mSampleOf[key] = name;
     }
     e.sample = name;

@@ -2,6 +2,7 @@
 // Makes the game's event project and sound banks from statements of a sound
 // list; the bank maker and the content builder share it. Samples come from
 // WAV files or are synthesised from sines and seeded noise.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -35,15 +36,18 @@ std::vector<int16_t> Synthesize(const std::string &kind, const SynthParams &para
 // stereo when it has more channels. Throws std::runtime_error.
 formats::BankSample LoadWav(const std::string &path);
 
-// The banks the game hands over; events may name no other.
-extern const char *const kGameBanks[6];
+// The banks the game loads when it starts; events may name no other. Each
+// holds at most kMaxBankBytes (Score.h).
+constexpr size_t kGameBankCount = 14;
+extern const char *const kGameBanks[kGameBankCount];
 
 // The statements of a sound list, one at a time:
 //   category NAME [PARENT]
 //   synth NAME KIND [pitch=HZ] [to=HZ] [length=SECONDS] [decay=PER_SECOND]
 //   event PATH BANK SAMPLE [volume=V] [3d] [loop] [category=NAME]
 // SAMPLE is a WAV file (its name ends in ".wav", read from the list's
-// folder) or the NAME of a synth statement above.
+// folder), a score (".score", rendered; Score.h) or the NAME of a synth
+// statement above.
 class SoundList {
 public:
     // loadSamples false: only the statements are checked and the banks

@@ -1,5 +1,6 @@
 // bankmaker build LIST OUTDIR   writes the event project and its banks
 // bankmaker synth KIND OUT.wav  writes a synthesised sound
+// bankmaker render SCORE OUT.wav writes a score's loop
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Score.h"
 #include "SoundMaker.h"
 
 namespace {
@@ -60,8 +62,12 @@ int main(int argc, char **argv) {
             Build(argv[2], argv[3]);
         } else if (mode == "synth" && argc == 4) {
             WriteFile(argv[3], formats::WriteWav(soundmake::kSynthRate, 1, soundmake::Synthesize(argv[2])));
+        } else if (mode == "render" && argc == 4) {
+            WriteFile(argv[3], formats::WriteWav(soundmake::kSynthRate, 1,
+                                                 soundmake::RenderScore(soundmake::LoadScore(argv[2]))));
         } else {
-            fprintf(stderr, "usage: bankmaker build LIST OUTDIR | bankmaker synth KIND OUT.wav\n"
+            fprintf(stderr, "usage: bankmaker build LIST OUTDIR | bankmaker synth KIND OUT.wav | "
+                            "bankmaker render SCORE OUT.wav\n"
                             "kinds: %s\n", soundmake::SynthKinds().c_str());
             return 2;
         }

@@ -252,6 +252,20 @@ void Mesh::Append(const Mesh &more) {
     for (uint32_t t : more.triangles) triangles.push_back(base + t);
 }
 
+namespace {
+
+// A turn's sines round a hair off (a half turn leaves 2e-6 where 0 was
+// meant): two pieces laid edge to edge would meet on points a hair apart,
+// and the rasterizer shows the hair as a dashed seam. Placed points keep to
+// a grid far finer than anything drawn, so those meet exactly.
+const float kGrid = 1.0f / 1024.0f;
+
+Vec3 Snapped(const Vec3 &p) {
+    return {std::round(p.x / kGrid) * kGrid, std::round(p.y / kGrid) * kGrid, std::round(p.z / kGrid) * kGrid};
+}
+
+}  // namespace
+
 Piece ReadPiece(Cursor &cursor, const std::vector<std::string> &stopWords) {
     Piece piece;
     const std::string shape = cursor.Word("shape");
@@ -329,7 +343,7 @@ Piece ReadPiece(Cursor &cursor, const std::vector<std::string> &stopWords) {
         piece.inputs.push_back(objPath);
     }
     for (MeshVertex &v : m.vertices) {
-        v.p = at + turn.Apply(v.p * scale);
+        v.p = Snapped(at + turn.Apply(v.p * scale));
         for (int i = 0; i < 4; ++i) v.rgba[i] = colour[i];
         if (remap) {
             v.u = rect[0] + v.u * (rect[2] - rect[0]);

@@ -66,7 +66,14 @@ std::string WriteSoundBank(const std::vector<BankSample> &samples) {
     for (size_t i = 0; i < samples.size(); ++i) {
         if (out.size() & 1) out.push_back(0);
         Set32(out, dataAt[i], uint32_t(out.size()));
-        for (int16_t v : samples[i].pcm) Put16(out, uint16_t(v));
+        // Written in place: a track of music is a million samples.
+        const std::vector<int16_t> &pcm = samples[i].pcm;
+        size_t at = out.size();
+        out.resize(at + 2 * pcm.size());
+        for (int16_t v : pcm) {
+            out[at++] = char(uint16_t(v) & 0xFF);
+            out[at++] = char(uint16_t(v) >> 8);
+        }
     }
     Set32(out, 12, uint32_t(out.size()));
     return out;

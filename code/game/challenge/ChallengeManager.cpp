@@ -10,6 +10,7 @@
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
+#include "code/game/script/ScriptCommandUse.h"
 #include "code/game/script/TolvaneGameScript.h"
 
 namespace Challenge {
@@ -20,17 +21,29 @@ std::string ResultsPath() { return gFile ? gFile->GetBaseWritePath() + "challeng
 
 // A challenge function asked for a boolean; an error or any other answer
 // is reported and counts as false.
-bool CallFunc(const luabind::object &function, const luabind::object &argument) {
+bool CallFunc(const luabind::object &function, const luabind::object &argument, const char *what) {
     if (!function.is_valid() || !argument.is_valid()) return false;
-    try {
-        luabind::object answer = luabind::call_function<luabind::object>(function, argument);
-        if (luabind::type(answer) == LUA_TBOOLEAN) return luabind::object_cast<bool>(answer);
-    } catch (const luabind::error &) {
-        // The error handler has printed it.
-    } catch (const luabind::cast_failed &) {
-    }
+    luabind::object answer;
+    ScriptUtil::Call(function, argument, answer, what);
+    if (luabind::type(answer) == LUA_TBOOLEAN) return luabind::object_cast<bool>(answer);
     Log(kLogError, "ERROR: Unknown lua error in current challenge.\n");
     return false;
+}
+
+// The play info table is the challenge's to read and may carry a script's
+// metamethods: the game's writes to it are protected.
+const char kInfoTable[] = "the challenge's info table";
+
+void SetInfo(const luabind::object &info, const char *key, float value) {
+    ScriptUtil::WriteField(info, key, value, kInfoTable);
+}
+
+void SetInfo(const luabind::object &info, const char *key, bool value) {
+    ScriptUtil::WriteField(info, key, value, kInfoTable);
+}
+
+void SetInfo(const luabind::object &info, const char *key, const std::string &value) {
+    ScriptUtil::WriteField(info, key, value, kInfoTable);
 }
 
 }  // namespace
@@ -60,6 +73,7 @@ void Manager::ConfigureChallenges() {
     lua_State *L = luaVM->GetState();
     luabind::module(L)[luabind::class_<Manager>("__Challenge_Manager")
                            .def("AddChallenge", &Manager::LUA_AddChallenge)];
+    ScriptCommandUse::WatchClass(L, typeid(Manager));
     luabind::globals(L)["challenge"] = this;
     // Its errors are printed; whatever was added before one stays.
     luaVM->RunFile("Challenges");
@@ -93,19 +107,16 @@ void Manager::ActiveChallengeEnterLevel(LuaVM &levelScript) {
     UpdatePlayInfoTableAtEnterLevel();
     if (!activeChallenge) return;
     lua_State *L = levelScript.GetState();
-    luabind::object enter = luabind::globals(L)[activeChallenge->enterLevelFunction];
-    if (!ScriptUtil::IsFunction(enter)) {
+    const int top = lua_gettop(L);
+    LuaVM::GetField(L, LUA_GLOBALSINDEX, activeChallenge->enterLevelFunction.c_str());
+    if (lua_type(L, -1) != LUA_TFUNCTION) {
+        lua_settop(L, top);
         if (gPlatform)
             gPlatform->DebugError("\n\nCHALLENGE '%s' ERROR: %s is not a function.\n\n",
                                   activeChallenge->title.c_str(), activeChallenge->enterLevelFunction.c_str());
         return;
     }
-    const int top = lua_gettop(L);
-    lua_pushcfunction(L, &pcall_callback);
-    enter.push(L);
-    if (lua_pcall(L, 0, 0, top + 1) != 0)
-        Log(kLogError, "ERROR: %s\n",
-            ShownScriptMessage(lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<unknown runtime error>").c_str());
+    LuaVM::Call(L, 0, 0, activeChallenge->enterLevelFunction.c_str());
     lua_settop(L, top);
 }
 
@@ -123,42 +134,44 @@ bool Manager::IsActiveChallengeFailed() {
     // would fail and restart it for ever.
     if (!ScriptUtil::IsFunction(activeChallenge->isChallengeFailedFunction)) return false;
     UpdatePlayInfoTable();
-    return CallFunc(activeChallenge->isChallengeFailedFunction, playInfoTable);
+    return CallFunc(activeChallenge->isChallengeFailedFunction, playInfoTable, "IsChallengeFailed");
 }
 
 bool Manager::IsActiveChallengeWonAtEndOfLevel() {
     if (!challengeRunning || !playInfoTable.is_valid() || !activeChallenge) return false;
     if (!activeChallenge->isWonAtEndOfLevelFunction.is_valid()) return false;
-    return CallFunc(activeChallenge->isWonAtEndOfLevelFunction, playInfoTable);
+    return CallFunc(activeChallenge->isWonAtEndOfLevelFunction, playInfoTable, "IsWonAtEndOfLevel");
 }
 
 void Manager::UpdatePlayInfoTableAtEnterLevel() {
     if (!activeChallenge || !playInfoTable.is_valid()) return;
     const ChallengeTargets &t = activeChallenge->targets;
-    playInfoTable["difficulty"] = playData ? playData->Difficulty() : std::string();
-    playInfoTable["targetScore"] = float(t.targetScore);
-    playInfoTable["targetMultiplier"] = float(t.targetMultiplier);
-    playInfoTable["targetTime"] = float(t.targetTime);
-    playInfoTable["targetItemsTaken"] = float(t.targetItemsTaken);
-    playInfoTable["targetDamageTaken"] = float(t.targetDamageTaken);
-    playInfoTable["targetAccuracy"] = t.targetAccuracy;
-    playInfoTable["targetKills"] = float(t.targetKills);
-    playInfoTable["targetSecretsTaken"] = float(t.targetSecretsTaken);
+    const luabind::object &info = playInfoTable;
+    SetInfo(info, "difficulty", playData ? playData->Difficulty() : std::string());
+    SetInfo(info, "targetScore", float(t.targetScore));
+    SetInfo(info, "targetMultiplier", float(t.targetMultiplier));
+    SetInfo(info, "targetTime", float(t.targetTime));
+    SetInfo(info, "targetItemsTaken", float(t.targetItemsTaken));
+    SetInfo(info, "targetDamageTaken", float(t.targetDamageTaken));
+    SetInfo(info, "targetAccuracy", float(t.targetAccuracy));
+    SetInfo(info, "targetKills", float(t.targetKills));
+    SetInfo(info, "targetSecretsTaken", float(t.targetSecretsTaken));
 }
 
 void Manager::UpdatePlayInfoTable() {
     if (!activeChallenge || !playInfoTable.is_valid() || !playData) return;
-    playInfoTable["accuracy"] = playData->ShotAccuracy();
-    playInfoTable["headshots"] = float(playData->Headshots());
-    playInfoTable["kills"] = float(playData->MonstersKilled());
-    playInfoTable["health"] = float(playData->PlayerHealth());
-    playInfoTable["damageTaken"] = float(playData->DamageTaken());
-    playInfoTable["time"] = float(playData->MapTimeSec());
-    playInfoTable["itemsTaken"] = float(playData->ItemsTaken());
-    playInfoTable["score"] = float(scoring.GetScore());
-    playInfoTable["multiplier"] = float(scoring.GetMultiplier());
-    playInfoTable["secretsTaken"] = float(playData->SecretsTaken());
-    playInfoTable["isComplete"] = activeChallenge->IsComplete();
+    const luabind::object &info = playInfoTable;
+    SetInfo(info, "accuracy", float(playData->ShotAccuracy()));
+    SetInfo(info, "headshots", float(playData->Headshots()));
+    SetInfo(info, "kills", float(playData->MonstersKilled()));
+    SetInfo(info, "health", float(playData->PlayerHealth()));
+    SetInfo(info, "damageTaken", float(playData->DamageTaken()));
+    SetInfo(info, "time", float(playData->MapTimeSec()));
+    SetInfo(info, "itemsTaken", float(playData->ItemsTaken()));
+    SetInfo(info, "score", float(scoring.GetScore()));
+    SetInfo(info, "multiplier", float(scoring.GetMultiplier()));
+    SetInfo(info, "secretsTaken", float(playData->SecretsTaken()));
+    SetInfo(info, "isComplete", activeChallenge->IsComplete());
 }
 
 void Manager::UpdateActiveChallengeSubtitle() {
@@ -171,15 +184,11 @@ void Manager::UpdateActiveChallengeSubtitle() {
                   activeChallenge->title.c_str());
         return;
     }
-    try {
-        luabind::object text =
-            luabind::call_function<luabind::object>(activeChallenge->makeSubtitleFunction, playInfoTable);
-        if (luabind::type(text) == LUA_TSTRING) {
-            activeChallenge->subtitle = luabind::object_cast<std::string>(text);
-            return;
-        }
-    } catch (const luabind::error &) {
-    } catch (const luabind::cast_failed &) {
+    luabind::object text;
+    ScriptUtil::Call(activeChallenge->makeSubtitleFunction, playInfoTable, text, "MakeSubtitle");
+    if (luabind::type(text) == LUA_TSTRING) {
+        activeChallenge->subtitle = luabind::object_cast<std::string>(text);
+        return;
     }
     LogPrintf("ERROR: challenge '%s': MakeSubtitle gave no text; the previous result line is kept\n",
               activeChallenge->title.c_str());

@@ -23,7 +23,7 @@ Scoring::Scoring() : previousSnapshot(new ScoringSnapshot) {}
 Scoring::~Scoring() {}
 
 void Scoring::Configure(LuaVM &vm) {
-    luabind::object config = luabind::globals(vm.GetState())["ScoringConfig"];
+    const luabind::object config = ScriptUtil::ReadGlobal(vm.GetState(), "ScoringConfig");
     if (!ScriptUtil::IsTable(config)) return;
     Properties bag;
     ScriptUtil::PropertiesFromTable(bag, config);

@@ -13,6 +13,12 @@
 
 namespace {
 
+// The ride's eye is about 72 units over the floor: the death fall leaves it
+// about 20 over a flat one. Lower, the near plane cut into the floor (and
+// into a step where the floor rises) and into whatever stands on it, and the
+// fallen view looked up from under them or from inside them.
+const float kDeathFall = 52.0f;
+
 const float kTick = 1.0f / 30.0f;
 // Degrees the view sways toward the crosshair at the screen's edge.
 const float kSwayDeg = 3.0f;
@@ -178,7 +184,7 @@ void TolvaneCamera::AddDeathFall(Vector3 &posOff, Vector3 &upOff) {
     if (deadFrac == 0.0f) return;
     const float d = deadFrac;
     const Vector3 f = FwdNoOffset();
-    posOff.y += -70.0f * d;
+    posOff.y += -kDeathFall * d;
     // A sideways roll as the view sinks.
     upOff += Vector3(-3.0f * d * f.z, 0.0f, 3.0f * d * f.x);
     deadFrac = Clamp01(d + deadRate);

@@ -41,9 +41,13 @@ bool TolvaneClient::Initialize() {
     return true;
 }
 
-void TolvaneClient::Tick() {
+void TolvaneClient::TickAim() {
     aimPoint.x += (aimTarget.x - aimPoint.x) * 0.5f;
     aimPoint.y += (aimTarget.y - aimPoint.y) * 0.5f;
+}
+
+void TolvaneClient::Tick() {
+    TickAim();
     switch (inputState) {
         case InputNormal:
             camera.lookOverride = false;

@@ -34,6 +34,8 @@ public:
     // half the display as the look range.
     bool Initialize() override;
     void Tick() override;
+    // The aim point eases toward the aim asked for; the camera is not moved.
+    void TickAim();
     Camera *GetCamera() override { return &camera; }
     const Camera *GetCamera() const override { return &camera; }
     TolvaneCamera &GetRailCamera() { return camera; }

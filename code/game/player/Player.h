@@ -90,8 +90,11 @@ public:
     // Game events.
     void OnEnterLevel(Properties &payload);
     void OnDrawReticle(Properties &payload);
-    // The flash, then the HUD tree unless paused.
+    // The flash, under the reticles.
     void OnDrawUIElements(Properties &payload);
+    // The HUD tree unless paused. The game draws it after the reticles, so a
+    // crosshair never lies over a message, a prompt or a button.
+    void DrawHud();
 
     // The HUD.
     void UpdateHealthUI();
@@ -170,6 +173,8 @@ public:
     int GetIndexForWeapon(const std::string &name) const;
     bool DoesHaveWeapon(const std::string &name) const;
     int GetNumWeaponsCanUse() const;
+    // A weapon other than the one in hand has enough ammunition to fire.
+    bool CanChangeToAnotherWeapon() const;
     // A weapon ran dry: the next usable one, searching backward from it.
     void CycleToNextAvailableWeapon();
     int GetWeaponMagazineCount(unsigned int slot) const;

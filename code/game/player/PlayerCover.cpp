@@ -36,7 +36,8 @@ void Player::MSG_HideCover(Properties &) {
 
 void Player::OnEvade(SystemEventData &) {
     TolvaneCamera *camera = GetCamera();
-    if (!camera) return;
+    // Held by a grabber, the one way out is to break free.
+    if (!camera || !constrictorName.empty()) return;
     // Cover wins over a dodge; a Nova stays usable behind it.
     if (coverOfferCount > 0) {
         if (camera->IsInCover()) {
@@ -113,14 +114,16 @@ void Player::TickWarningSymbol() {
     boost::shared_ptr<UIElement> symbol = widgets[kWidgetWarning].lock();
     if (!symbol && widgets[kWidgetWarningText].expired()) return;
 
+    // A grab shuts every other answer until the player breaks free: its
+    // prompt is the one shown, beside its key's notice.
     int wanted = kWarningNone;
-    if (coverOfferCount > 0) {
+    if (!constrictorName.empty()) {
+        wanted = kWarningShake;
+    } else if (coverOfferCount > 0) {
         TolvaneCamera *camera = GetCamera();
         wanted = camera && camera->IsInCover() ? kWarningUncover : kWarningCover;
     } else if (dodgeOfferCount > 0) {
         wanted = kWarningDodge;
-    } else if (!constrictorName.empty()) {
-        wanted = kWarningShake;
     }
 
     if (symbol) {

@@ -45,6 +45,10 @@ void Player::UpdateWeaponUI() {
         SetElementVisible(widgets[kWidgetAmmo], false);
         return;
     }
+    // Lit whenever the press would change weapon: another weapon can fire,
+    // whatever the one in hand holds. Ammunition taken for another weapon
+    // changes this without touching the one in hand, so it is asked each time.
+    currentWeapon->SetSwitchWeaponButtonDim(!CanChangeToAnotherWeapon());
     if (!currentWeapon->ammoDisplayDirty) return;
     currentWeapon->ammoDisplayDirty = false;
     SetElementVisible(widgets[kWidgetAmmo], true);
@@ -69,7 +73,6 @@ void Player::UpdateWeaponUI() {
             currentWeapon->magazineCount < currentWeapon->ammoPerShot && currentWeapon->magazineSize != 0;
         SetPanelColor(*panel, cannotFire ? kRed : kTeal);
     }
-    currentWeapon->SetSwitchWeaponButtonDim(GetNumWeaponsCanUse() < 2);
 }
 
 void Player::DimFireButton(bool dim) {
@@ -82,9 +85,10 @@ void Player::DimEvadeButton(bool dim) {
     SetElementDim(widgets[kWidgetEvade2], dim);
 }
 
-void Player::OnDrawUIElements(Properties &) {
-    // The flash shows over a paused game too; the HUD does not.
-    flashFader.Draw();
+// The flash shows over a paused game too; the HUD does not.
+void Player::OnDrawUIElements(Properties &) { flashFader.Draw(); }
+
+void Player::DrawHud() {
     GameStateHooks *hooks = CurrentGameStateHooks();
     if (hooks && hooks->IsPaused()) return;
     if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock()) {
@@ -125,16 +129,19 @@ void Player::TickBossMeter() {
         if (objectHealth > 0) sum += objectHealth;
         ++it;
     }
-    if (bossMeterObjects.empty()) {
-        bossMeterTotalHealth = 0;
-        bossMeterShownHealth = 0;
-        SetElementVisible(widgets[kWidgetBossMeter], false);
-        return;
+    if (sum != bossMeterShownHealth && !bossMeterObjects.empty()) {
+        bossMeterShownHealth = sum;
+        if (bossMeterTotalHealth >= 1) {
+            Properties fill;
+            fill.Set("FillPercentage", float(sum) / float(bossMeterTotalHealth));
+            SetElementRecvMessage(widgets[kWidgetBossMeterFill], "UpdateFillPercentage", fill);
+        }
     }
-    if (sum == bossMeterShownHealth) return;
-    bossMeterShownHealth = sum;
-    if (bossMeterTotalHealth < 1) return;
-    Properties fill;
-    fill.Set("FillPercentage", float(sum) / float(bossMeterTotalHealth));
-    SetElementRecvMessage(widgets[kWidgetBossMeterFill], "UpdateFillPercentage", fill);
+    // Once every boss on it has fallen (or gone) the meter has nothing left
+    // to show: an empty bar is not left on the screen.
+    if (sum > 0) return;
+    bossMeterObjects.clear();
+    bossMeterTotalHealth = 0;
+    bossMeterShownHealth = 0;
+    SetElementVisible(widgets[kWidgetBossMeter], false);
 }

@@ -21,6 +21,8 @@ const uint32_t kDefaultAmmoCap = 100;
 const uint32_t kChallengeAmmoCap = 9999;
 // No list is longer than three slots, so four steps always come round.
 const int kCycleSteps = 4;
+// The one class a weapon is made of (a Nova is one with is_nova).
+const char kWeaponClass[] = "Weapon";
 }  // namespace
 
 AmmoType AmmoTypeFromName(const std::string &name) {
@@ -56,7 +58,14 @@ void Player::MSG_GiveWeapon(Properties &payload) {
         return;
     }
     if (!gGame) return;
-    // Anything else the bag makes stays with the object manager.
+    // Only a weapon is made: any other class would stay in the world.
+    std::string className;
+    payload.Get<std::string>("classname", className);
+    if (className != kWeaponClass) {
+        LogPrintf("ERROR: GiveWeapon: '%s' is not a weapon's class (\"%s\"); nothing is given\n", className.c_str(),
+                  kWeaponClass);
+        return;
+    }
     boost::shared_ptr<Weapon> weapon = boost::dynamic_pointer_cast<Weapon>(gGame->GetObjectManager().Instance(payload));
     if (!weapon) return;
 
@@ -158,6 +167,12 @@ int Player::GetNumWeaponsCanUse() const {
     return usable;
 }
 
+bool Player::CanChangeToAnotherWeapon() const {
+    for (const boost::shared_ptr<Weapon> &weapon : weapons)
+        if (weapon && weapon.get() != currentWeapon && weapon->HasEnoughAmmoToUse()) return true;
+    return false;
+}
+
 int Player::GetWeaponMagazineCount(unsigned int slot) const {
     if (slot >= weapons.size() || !weapons[slot]) return 0;
     return weapons[slot]->magazineCount;
@@ -238,7 +253,7 @@ void Player::SetWeaponsEnabled(bool enabled, bool exceptNova) {
     for (const boost::shared_ptr<Weapon> &weapon : weapons) {
         if (weapon && !(exceptNova && weapon->isNova)) weapon->shootingEnabled = false;
     }
-    if (currentWeapon && !(exceptNova && currentWeapon->isNova)) currentWeapon->OnCancelFire();
+    if (currentWeapon && !(exceptNova && currentWeapon->isNova)) currentWeapon->OnShootingDisabled();
 }
 
 void SaveInventory(PlayerInventory &inventory, const Player *player) {

@@ -194,10 +194,13 @@ void Weapon::PlaceModel() {
     position.y += -kSlashDrop * (1.0f - slash);
     if (state == Raise || state == Lower || state == LowerForReload) position += loweringOffset;
 
-    // Sway toward the crosshair's distance from the screen's centre.
+    // Sway toward the crosshair's distance from the screen's centre. The
+    // screen's points run down and the eye's space up: aimed low, the gun
+    // dips (by at most a unit) as it tips down with the aim, rather than rise
+    // and turn its back up into the middle of the view.
     const float cx = crosshair->GetPos().x - 240.0f;
     const float cy = crosshair->GetPos().y - 160.0f;
-    drawPosition = Vector3(position.x + cx / 240.0f, position.y + cy * 0.0125f, position.z);
+    drawPosition = Vector3(position.x + cx / 240.0f, position.y - cy * 0.00625f, position.z);
     drawAngles = Vector3(cy * 0.09375f, cx * -0.0625f, 0.0f);
 }
 
@@ -222,6 +225,11 @@ void Weapon::OnDraw() {
 void Weapon::OnDrawUI() {
     if (!active || !visible || GamePaused() || LetterBoxed()) return;
     if (interfaceWidget) interfaceWidget->Draw();
+}
+
+void Weapon::DrawCrosshairAt(const Vector2 &p) {
+    crosshair->SetPos(p);
+    crosshair->Draw();
 }
 
 void Weapon::OnDrawReticle(Properties &) {

@@ -48,6 +48,9 @@ public:
     // The player's touches on the weapon's own button.
     void HitTestUI(UIClickData &points);
     void SetSwitchWeaponButtonDim(bool dim);
+    // The crosshair at a screen point, whatever the game's state (the
+    // calibration tutorial shows it over a held game).
+    void DrawCrosshairAt(const Vector2 &p);
     void UpdateWeaponUI() { ammoDisplayDirty = true; }
 
     const Vector2 &GetCrosshairPos() const;
@@ -84,6 +87,9 @@ public:
     void OnStartFire();
     void OnStopFire();
     void OnCancelFire();
+    // Shooting taken away (cover, a grab, a script) ends a spell of fire at
+    // once and quietly: the player did nothing wrong by holding fire.
+    void OnShootingDisabled();
     void OnReload() { OnReloadInternal(true); }
     // Only a reload the player asked for sounds its refusal.
     void OnReloadInternal(bool userRequested);

@@ -124,6 +124,14 @@ void Weapon::OnCancelFire() {
     if (charging && state == Charging) SetState(Ready);
 }
 
+void Weapon::OnShootingDisabled() {
+    shootingEnabled = false;
+    OnCancelFire();
+    if (state != Firing) return;
+    SetState(Ready);
+    PlayIdleAnimation();
+}
+
 void Weapon::OnReloadInternal(bool userRequested) {
     const bool refused = state == LowerForReload || state == Reloading || state == Charging || !HasMagazine() ||
                          magazineCount >= magazineSize;

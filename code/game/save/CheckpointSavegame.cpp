@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +111,19 @@ std::string GetText(const CheckpointRecordBytes &b, size_t at) {
 
 // Where the i-th pickup taken lies: the expired names' room from its end.
 size_t TakenSlot(uint32_t i) { return kOffExpiredNames + 8 * (CheckpointSaveData::kMaxExpiredObjects - 1 - i); }
+// The record's numbers that are not whole: the first that is infinite or
+// NaN (a checkpoint holding one would put the ride nowhere), or null.
+const char *NonFiniteField(const CheckpointSaveData &data) {
+    const struct {
+        const char *name;
+        float value;
+    } fields[] = {{"play time", data.gameTimeSeconds},
+                  {"checkpoint number", data.checkpointNumber},
+                  {"rail position", data.railPosition}};
+    for (const auto &field : fields)
+        if (!std::isfinite(field.value)) return field.name;
+    return nullptr;
+}
 
 template <size_t N>
 void SetList(uint32_t &count, std::array<uint64_t, N> &list, const std::vector<uint64_t> &names) {
@@ -272,9 +286,14 @@ bool IsCheckpointPresent() {
 }
 
 bool WriteCheckpointToDisk(CheckpointSaveData &data) {
+    const std::string path = GetCheckpointFilename();
+    if (const char *field = NonFiniteField(data)) {
+        LogPrintf("ERROR: cannot save the checkpoint '%s' (its %s is not a finite number); the previous one is kept\n",
+                  path.c_str(), field);
+        return false;
+    }
     CheckpointRecordBytes bytes;
     EncodeCheckpointRecord(data, bytes);
-    const std::string path = GetCheckpointFilename();
     std::string reason = "no documents folder";
     if (path.empty() || !WriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) {
         LogPrintf("ERROR: cannot save the checkpoint '%s' (%s); the previous one is kept\n", path.c_str(),
@@ -302,7 +321,14 @@ bool ReadCheckpointFromDisk(CheckpointSaveData &data) {
                   kCheckpointRecordSize);
         return false;
     }
-    DecodeCheckpointRecord(bytes, data);
+    CheckpointSaveData read;
+    DecodeCheckpointRecord(bytes, read);
+    if (const char *field = NonFiniteField(read)) {
+        SetFileAsideAndSay(path, "the checkpoint", std::string("holds a ") + field + " that is not a finite number",
+                           "it is ignored");
+        return false;
+    }
+    data = read;
     return true;
 }
 

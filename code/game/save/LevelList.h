@@ -33,7 +33,7 @@ inline constexpr LevelInfo kLevelList[] = {
     {"level5", "level5", "skydome_hell", "thumbnail_lvl_05", false},
     {"level6", "level6", "skydome_hell", "thumbnail_lvl_06", false},
     {"level7", "level7", "", "thumbnail_lvl_07", false},
-    {"level8", "level8", "skydome_mars", "thumbnail_lvl_08", false},
+    {"level8", "level8", "skydome_night", "thumbnail_lvl_08", false},
     {"level9", "level9", "", "thumbnail_lvl_09", true},
 };
 

@@ -34,8 +34,6 @@ bool TableToBag(TolvaneGameScript &script, const luabind::object &table, const c
 // first, and marks it as used by this level.
 template <class T>
 void CacheTagged(ScriptHost &game, Properties &bag) {
-    // The game's own work, not the script's.
-    LuaVM::HostWork work;
     game.OnCreateResource();
     boost::shared_ptr<T> resource;
     game.GetGameResources().CreateResource(resource, bag);
@@ -57,8 +55,6 @@ ScriptObject *TolvaneGameScript::LUA_Spawn(const Table &table) {
     std::string name;
     bag.Get<std::string>("name", name);
     if (!AdmitName("Spawn", name.c_str())) return new ScriptObject();
-    // Making the object (and what it loads) is the game's own work.
-    LuaVM::HostWork work;
     ScriptHost *game = CommandGame();
     boost::shared_ptr<GameObject> object;
     if (game) object = game->GetObjectManager().Instance(bag);
@@ -100,7 +96,6 @@ void TolvaneGameScript::LUA_CacheModel(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
     if (!AdmitResource("CacheModel") || !TableToBag(*this, table, "CacheModel", bag) || !game) return;
-    LuaVM::HostWork work;
     game->OnCreateResource();
     boost::shared_ptr<Model> model;
     // A model made before keeps its tag and its animations.
@@ -123,7 +118,6 @@ ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
     ScriptHost *game = CommandGame();
     if (!AdmitResource("CacheUI") || !TableToBag(*this, table, "CacheUI", bag) || !game)
         return new ScriptUIElement(boost::shared_ptr<UIElement>());
-    LuaVM::HostWork work;
     std::string name;
     bag.Get<std::string>("name", name);
     const unsigned int tag = game->GetUnpausedTickCount();
@@ -159,10 +153,8 @@ ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
 void TolvaneGameScript::LUA_CacheEmitterDef(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (AdmitResource("CacheEmitterDef") && TableToBag(*this, table, "CacheEmitterDef", bag) && game) {
-        LuaVM::HostWork work;
+    if (AdmitResource("CacheEmitterDef") && TableToBag(*this, table, "CacheEmitterDef", bag) && game)
         game->CacheParticleEmitterDefinition(bag);
-    }
 }
 
 void RegisterResourceCommands(GameScriptClass &commands) {

@@ -35,10 +35,7 @@ bool Named(const char *name) { return gSound && name && *name; }
 // Sound.
 
 void TolvaneGameScript::LUA_LoadSound(const char *name) {
-    if (Named(name) && AdmitName("LoadSound", name)) {
-        LuaVM::HostWork work;
-        gSound->LoadSound(name);
-    }
+    if (Named(name) && AdmitName("LoadSound", name)) gSound->LoadSound(name);
 }
 
 void TolvaneGameScript::LUA_UnloadSound(const char *name) {
@@ -50,10 +47,8 @@ void TolvaneGameScript::LUA_StartSound(const std::string &name) {
 }
 
 void TolvaneGameScript::LUA_StartBackgroundTrack(const std::string &name) {
-    if (Named(name.c_str()) && AdmitSound("StartBackgroundTrack", name.c_str())) {
-        LuaVM::HostWork work;
+    if (Named(name.c_str()) && AdmitSound("StartBackgroundTrack", name.c_str()))
         gSound->StartBackgroundTrack(name, 0.025f);
-    }
 }
 
 void TolvaneGameScript::LUA_StopBackgroundTrack(bool immediate) {
@@ -61,10 +56,8 @@ void TolvaneGameScript::LUA_StopBackgroundTrack(bool immediate) {
 }
 
 void TolvaneGameScript::LUA_QueueBackgroundTrack(const std::string &name) {
-    if (Named(name.c_str()) && AdmitSound("QueueBackgroundTrack", name.c_str())) {
-        LuaVM::HostWork work;
+    if (Named(name.c_str()) && AdmitSound("QueueBackgroundTrack", name.c_str()))
         gSound->QueueBackgroundTrack(name, 0.025f);
-    }
 }
 
 void TolvaneGameScript::LUA_SetBackgroundTrackVolume(float volume) {
@@ -74,7 +67,12 @@ void TolvaneGameScript::LUA_SetBackgroundTrackVolume(float volume) {
 // Camera.
 
 void TolvaneGameScript::LUA_SetCameraSpeed(float speed, float ease) {
-    if (TolvaneCamera *camera = RailCamera()) camera->SetSpeed(speed, ease);
+    // Finite numbers only reach here; these bounds keep the ride's sum of
+    // speeds finite too: an ease past 1 overshoots the target by more each
+    // frame, and no ride runs a whole level in one frame.
+    const float kMaxSpeed = 10000.0f;
+    speed = std::min(kMaxSpeed, std::max(-kMaxSpeed, speed));
+    if (TolvaneCamera *camera = RailCamera()) camera->SetSpeed(speed, std::min(ease, 1.0f));
 }
 
 void TolvaneGameScript::LUA_SetCameraMaxTurnDegPerFrame(float degrees) {
@@ -266,11 +264,12 @@ float TolvaneGameScript::LUA_GetChallengeCheckpointEnd() {
 
 void TolvaneGameScript::LUA_CompleteActiveChallengeAndSave() {
     ScriptHost *game = CommandGame();
-    if (game) game->CompleteActiveChallenge();
+    if (game && AdmitChallengeSave("CompleteActiveChallengeAndSave")) game->CompleteActiveChallenge();
 }
 
 void TolvaneGameScript::LUA_FailActiveChallengeAndSave() {
-    if (ScriptHost *game = CommandGame()) game->RestartChallengeEarly();
+    ScriptHost *game = CommandGame();
+    if (game && AdmitChallengeSave("FailActiveChallengeAndSave")) game->RestartChallengeEarly();
 }
 
 void TolvaneGameScript::LUA_ActiveChallengeEnterLevel() {

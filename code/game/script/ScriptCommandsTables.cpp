@@ -127,11 +127,9 @@ void TolvaneGameScript::LUA_JumpCameraToNearestPoint(const std::string &name) {
 }
 
 void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
-    // Writing the file is the game's own work, not the script's.
-    LuaVM::HostWork work;
-    GetLuaVM().GarbageCollectFull();
     ScriptHost *game = CommandGame();
-    if (!game) return;
+    if (!game || !AdmitCheckpointSave("SaveCheckpoint")) return;
+    GetLuaVM().GarbageCollectFull();
     game->SetLevelCheckpoint(checkpoint);
     ::SaveCheckpoint();
     if (boost::shared_ptr<GameObject> player = game->GetPlayer().lock()) {
@@ -148,13 +146,14 @@ void TolvaneGameScript::LUA_UpdateResultsScreen(const Table &table) {
 }
 
 void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {
-    if (!IsTableArgument(*this, table, "GiveWeapon")) return;
+    if (!ScriptUtil::IsTable(table)) {
+        Log(kLogError, "ERROR: Ignored GiveWeapon call for non-table parameter\n");
+        return;
+    }
     ScriptHost *game = CommandGame();
     boost::shared_ptr<GameObject> player = game ? game->GetPlayer().lock() : boost::shared_ptr<GameObject>();
-    if (!player) return;
-    // The same bag is the message and the weapon's construction table; making
-    // the weapon is the game's own work.
-    LuaVM::HostWork work;
+    if (!player || !AdmitWeapon("GiveWeapon", table)) return;
+    // The same bag is the message and the weapon's construction table.
     Properties bag;
     ScriptUtil::PropertiesFromTable(bag, table);
     player->RecvMessage("GiveWeapon", bag);

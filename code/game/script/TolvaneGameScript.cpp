@@ -3,6 +3,7 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
+#include <cmath>
 #include <cstring>
 
 #include "Engine/GameInterface.h"
@@ -16,11 +17,16 @@
 
 namespace {
 
-// A script's trace line, ended as a line whether or not the script ended it.
-void LUA_Print(const char *text) {
-    if (!text) text = "";
-    const size_t length = strlen(text);
+// DebugPrint(text): a script's trace line, ended as a line whether or not
+// the script ended it. The text is scanned: that work is charged, and none
+// is done while the trace is off.
+int ScriptDebugPrint(lua_State *L) {
+    size_t length = 0;
+    const char *text = luaL_checklstring(L, 1, &length);
+    if (!LuaVM::ChargeWork(L, long(length))) LuaVM::StopIfSpent(L);
+    if (!IsLogTraceEnabled()) return 0;
     LogTrace(" -lua- %s%s", text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
+    return 0;
 }
 
 // Looks the global up and calls it; run inside the protected call, so a
@@ -33,34 +39,40 @@ int CallGlobal(lua_State *L) {
     return 0;
 }
 
-// Reads a global, with panics (a script's metamethods on the globals can
-// raise them) turned into a report. False when it was not of `type`.
+// Reads a global, protected: an error (a script's metamethods on the
+// globals) has printed its line and reads as missing. False when it was not
+// of `type`; a global missing without an error is reported here.
 template <class Read>
 bool ReadGlobal(lua_State *L, const std::string &name, int type, const char *typeName, Read read) {
     const int top = lua_gettop(L);
-    bool good = false;
-    try {
-        lua_getglobal(L, name.c_str());
-        good = lua_type(L, -1) == type;
-        if (good) read(L);
-    } catch (const luabind::error &) {
-        good = false;
-    }
+    const bool readable = LuaVM::GetField(L, LUA_GLOBALSINDEX, name.c_str());
+    const bool good = lua_type(L, -1) == type && read(L);
     lua_settop(L, top);
-    if (!good) LogPrintf("ERROR: script global '%s' is missing or not a %s\n", name.c_str(), typeName);
+    if (!good && readable) LogPrintf("ERROR: script global '%s' is missing or not a %s\n", name.c_str(), typeName);
     return good;
 }
 
 template <class Push>
 void WriteGlobal(lua_State *L, const std::string &name, Push push) {
     const int top = lua_gettop(L);
-    try {
+    {
+        LuaVM::HostPushing pushing(L);
         push(L);
-        lua_setglobal(L, name.c_str());
-    } catch (const luabind::error &) {
-        LogPrintf("ERROR: script global '%s' could not be set\n", name.c_str());
     }
+    LuaVM::SetField(L, LUA_GLOBALSINDEX, name.c_str());
     lua_settop(L, top);
+}
+
+// The registry key under which a state knows its host.
+char kHostKey;
+
+// An object's "Message" with a table: "GiveWeapon" makes a weapon, under
+// the caps of every command that makes things.
+void MessageWithTable(ScriptObject &object, const std::string &name, const luabind::object &table) {
+    TolvaneGameScript *host = TolvaneGameScript::Of(table.interpreter());
+    if (name == "GiveWeapon" && host && ScriptUtil::IsTable(table) && !host->AdmitWeapon("GiveWeapon", table))
+        return;
+    object.Message(name, table);
 }
 
 }  // namespace
@@ -74,15 +86,14 @@ TolvaneGameScript::TolvaneGameScript() {
     GameScriptClass commands("__GameScript");
     RegisterResourceCommands(commands);
     RegisterStateCommands(commands);
+    lua_register(L, "DebugPrint", &ScriptDebugPrint);
     luabind::module(L)[
-        luabind::def("DebugPrint", &LUA_Print),
         commands,
         luabind::class_<ScriptObject>("__ScriptObject")
             .def("Exists", &ScriptObject::Exists)
             .def("GetName", &ScriptObject::GetName)
             .def("Message", static_cast<void (ScriptObject::*)(const std::string &)>(&ScriptObject::Message))
-            .def("Message", static_cast<void (ScriptObject::*)(const std::string &, const luabind::object &)>(
-                                &ScriptObject::Message)),
+            .def("Message", &MessageWithTable),
         luabind::class_<ScriptUIElement>("__ScriptUIElement")
             .def("Exists", &ScriptUIElement::Exists)
             .def("Message", static_cast<void (ScriptUIElement::*)(const std::string &)>(&ScriptUIElement::Message))
@@ -90,6 +101,9 @@ TolvaneGameScript::TolvaneGameScript() {
                  static_cast<void (ScriptUIElement::*)(const std::string &, const luabind::object &)>(
                      &ScriptUIElement::Message))];
     ScriptCommandUse::Watch(L);
+    lua_pushlightuserdata(L, &kHostKey);
+    lua_pushlightuserdata(L, this);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     // The state refers to the host but does not own it.
     luabind::globals(L)["game"] = this;
     luabind::globals(L)["win32"] = false;
@@ -126,8 +140,13 @@ void TolvaneGameScript::SetGlobal(const std::string &name, const std::string &va
 }
 
 bool TolvaneGameScript::GetGlobal(const std::string &name, float &out) {
-    return ReadGlobal(mVM.GetState(), name, LUA_TNUMBER, "number",
-                      [&out](lua_State *L) { out = float(lua_tonumber(L, -1)); });
+    // Infinity or NaN would reach the world as a tuning number.
+    return ReadGlobal(mVM.GetState(), name, LUA_TNUMBER, "number", [&out](lua_State *L) {
+        const float value = float(lua_tonumber(L, -1));
+        if (!std::isfinite(value)) return false;
+        out = value;
+        return true;
+    });
 }
 
 bool TolvaneGameScript::GetGlobal(const std::string &name, std::string &out) {
@@ -135,11 +154,12 @@ bool TolvaneGameScript::GetGlobal(const std::string &name, std::string &out) {
         size_t length = 0;
         const char *text = lua_tolstring(L, -1, &length);
         out.assign(text, length);
+        return true;
     });
 }
 
 luabind::object TolvaneGameScript::GetGlobal(const std::string &name) {
-    return luabind::globals(mVM.GetState())[name];
+    return ScriptUtil::ReadGlobal(mVM.GetState(), name.c_str());
 }
 
 bool TolvaneGameScript::Refuse(CapKind kind, const char *command, const char *why) {
@@ -189,6 +209,39 @@ bool TolvaneGameScript::AdmitSound(const char *command, const char *name) {
     }
     if (++mSoundsThisTick > kMaxSoundsPerTick) return Refuse(kCapSounds, command, "32 sound commands in one tick");
     return true;
+}
+
+bool TolvaneGameScript::AdmitWeapon(const char *command, const luabind::object &table) {
+    return AdmitObject(command) && AdmitTable(command, table, true);
+}
+
+bool TolvaneGameScript::FirstThisTick(CapKind kind) {
+    // Outside the game's ticks (start-up) there is no allowance to keep.
+    if (!LuaVM::InTick()) return true;
+    // 0 is "never"; the serial after the tick's marks it.
+    const uint64_t mark = LuaVM::CurrentTick() + 1;
+    if (mLastTick[kind] == mark) return false;
+    mLastTick[kind] = mark;
+    return true;
+}
+
+bool TolvaneGameScript::AdmitCheckpointSave(const char *command) {
+    return FirstThisTick(kCapCheckpointSaves) ||
+           Refuse(kCapCheckpointSaves, command, "a checkpoint was saved in this tick already");
+}
+
+bool TolvaneGameScript::AdmitChallengeSave(const char *command) {
+    return FirstThisTick(kCapChallengeSaves) ||
+           Refuse(kCapChallengeSaves, command, "the challenge's result was saved in this tick already");
+}
+
+TolvaneGameScript *TolvaneGameScript::Of(lua_State *L) {
+    if (!L) return nullptr;
+    lua_pushlightuserdata(L, &kHostKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    TolvaneGameScript *host = static_cast<TolvaneGameScript *>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return host;
 }
 
 int TolvaneGameScript::LuaPanic(lua_State *L) {

@@ -140,11 +140,33 @@ public:
     bool AdmitResource(const char *command);
     bool AdmitName(const char *command, const char *name);
     bool AdmitSound(const char *command, const char *name);
+    // A weapon given to the player (GiveWeapon, or the player's "GiveWeapon"
+    // message) is an object made from a table, like Spawn's.
+    bool AdmitWeapon(const char *command, const luabind::object &table);
+    // Saves are costly (a collection, a write and a flush to the disk): a
+    // checkpoint at most once a tick, and a challenge's result at most once.
+    bool AdmitCheckpointSave(const char *command);
+    bool AdmitChallengeSave(const char *command);
+
+    // The host of a state this class made; null for any other state.
+    static TolvaneGameScript *Of(lua_State *L);
 
 private:
-    enum CapKind { kCapTable, kCapMadeBytes, kCapObjects, kCapResources, kCapName, kCapSounds, kCapKinds };
+    enum CapKind {
+        kCapTable,
+        kCapMadeBytes,
+        kCapObjects,
+        kCapResources,
+        kCapName,
+        kCapSounds,
+        kCapCheckpointSaves,
+        kCapChallengeSaves,
+        kCapKinds
+    };
     // Prints the kind's line the first time; answers false.
     bool Refuse(CapKind kind, const char *command, const char *why);
+    // True the first time in this tick for the kind.
+    bool FirstThisTick(CapKind kind);
 
     LuaVM mVM;
     size_t mMadeBytes = 0;
@@ -152,4 +174,5 @@ private:
     uint64_t mSoundTick = 0;
     int mSoundsThisTick = 0;
     bool mReported[kCapKinds] = {};
+    uint64_t mLastTick[kCapKinds] = {};
 };

@@ -111,6 +111,9 @@ void TolvaneAppDelegate::ApplyOrientation(int orientation) {
 
 void TolvaneAppDelegate::TolvaneMainThreadedWrapper() {
     NameThisThread("GameThread");
+    // A fault said again and again (a script's command failing in a loop)
+    // is printed once and then counted, so the log stays small.
+    SetLogRepeatsCounted(true);
     const std::string path = DesktopResourceFolder() + "/";
     const bool platformMade = SystemModulePlatform::Create();
     const bool fileMade = SystemModuleFile::Create();

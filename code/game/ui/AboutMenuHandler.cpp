@@ -84,6 +84,7 @@ AboutMenuHandler::~AboutMenuHandler() {
     creditsWindow.reset();
     for (auto &page : creditsPages) page.reset();
     otherGamesWindow.reset();
+    unlockedNotice.reset();
 }
 
 void AboutMenuHandler::Initialize() {
@@ -94,6 +95,7 @@ void AboutMenuHandler::Initialize() {
     creditsWindow = FindMenuWidget("CreditsWindow");
     for (int i = 0; i < 3; ++i) creditsPages[i] = FindMenuWidget(kCreditsPages[i]);
     otherGamesWindow = FindMenuWidget("OtherGamesWindow");
+    unlockedNotice = FindMenuWidget("UnlockedNotice");
     Reset();
 }
 
@@ -103,6 +105,7 @@ void AboutMenuHandler::Reset() {
     SetElementVisible(creditsWindow, false);
     SetElementVisible(helpWindow, false);
     SetElementVisible(otherGamesWindow, false);
+    SetElementVisible(unlockedNotice, false);
     helpPage = 0;
     creditsPage = 0;
     SetHelpSubWindowByIndex(0);
@@ -127,6 +130,7 @@ void AboutMenuHandler::OnClickAboutMenu_VersionNumber(SystemEventData &) {
     if (++versionTaps != kUnlockTaps) return;
     YouAreADirtyCheater();
     if (gSound) gSound->PlaySound("UI/SelectElite");
+    SetElementVisible(unlockedNotice, true);
 }
 
 void AboutMenuHandler::AskToLeave(int page) {

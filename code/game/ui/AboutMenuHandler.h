@@ -10,7 +10,8 @@ class UIElement;
 // The main menu's about view: a panel of buttons and the windows that take
 // its place (legal text, credits pages, help pages, and the question before
 // leaving the game for an outside web page). It also counts taps on the
-// front end's build-version label; the threshold tap unlocks everything.
+// front end's build-version label; the threshold tap unlocks everything and
+// says so beside the label until the view is opened again.
 class AboutMenuHandler : public EventClient<SystemEventData>, public MenuHandler {
 public:
     // The sixteen click events, in the order they are added and subscribed.
@@ -62,6 +63,7 @@ public:
     boost::weak_ptr<UIElement> creditsWindow;
     boost::weak_ptr<UIElement> creditsPages[3];
     boost::weak_ptr<UIElement> otherGamesWindow;
+    boost::weak_ptr<UIElement> unlockedNotice;
     int helpPage = 0;
     int creditsPage = 0;
     int pendingPage = OtherGamesPage;

@@ -28,6 +28,7 @@ public:
     explicit GameMenus(LetterBox &letterBox) : letterBox(letterBox) {}
 
     PlayerUIHandler &GetPlayerUI() { return playerUIHandler; }
+    const PlayerUIHandler &GetPlayerUI() const { return playerUIHandler; }
     LoadMenuHandler &GetLoadMenu() { return loadMenuHandler; }
     PauseMenuHandler &GetPauseMenu() { return pauseMenuHandler; }
     const PauseMenuHandler &GetPauseMenu() const { return pauseMenuHandler; }

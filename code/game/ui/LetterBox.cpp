@@ -9,6 +9,8 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleGfx.h"
+#include "code/game/hooks/GameHooks.h"
+#include "code/game/hooks/GameStateHooks.h"
 
 namespace {
 
@@ -117,6 +119,9 @@ void LetterBox::DrawAfterDialog() {
 
 void LetterBox::HitTestSkipButton(const std::vector<ClickData> &clicks) {
     if (!enabled) return;
+    // Paused over a caption, a touch belongs to the pause window.
+    const GameStateHooks *hooks = CurrentGameStateHooks();
+    if (hooks && hooks->IsPaused()) return;
     boost::shared_ptr<UIElement> button = skipButton.lock();
     if (!button || !button->visible) return;
     UIClickData points(clicks);

@@ -1,5 +1,6 @@
 #include "code/game/ui/LoadScreen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Engine/Material.h"
@@ -181,14 +182,25 @@ void LoadScreen::Tick() {
         return;
     }
     const double now = PlatformNowMs();
-    if (now - lastScanStepMs < kScanStepMs) {
+    // Paced by the time since the last frame was shown, not since it began:
+    // otherwise each resource of a load gets a frame once a frame costs
+    // more than the gap.
+    if (frameShown && now - lastFrameShownMs < kFrameGapMs) {
         drawDue = false;
         return;
     }
-    lastScanStepMs = now;
+    // The line moves at its own pace by the clock, whatever the frame rate.
+    const double behind = now - lastScanStepMs;
+    uint32_t steps = behind >= kScanStepMs ? uint32_t(std::min(behind / kScanStepMs, 1e6)) : 0;
+    if (steps > kMaxCatchUpSteps) {
+        steps = 1;
+        lastScanStepMs = now;
+    } else {
+        lastScanStepMs += steps * kScanStepMs;
+    }
     if (MaterialBlend *scan = dynamic_cast<MaterialBlend *>(scanMaterial.get())) {
         Properties none;
-        scan->OnFrameTick(none);
+        for (uint32_t i = 0; i < steps; ++i) scan->OnFrameTick(none);
     }
     drawDue = true;
 }
@@ -208,6 +220,9 @@ void LoadScreen::Draw() {
     DrawIf(scanLine);
     DrawIf(loadingText);
     gGfx->FrameEnd(true);
+    drawDue = false;
+    frameShown = true;
+    lastFrameShownMs = PlatformNowMs();
 }
 
 void LoadScreen::OnTap(Properties &) {

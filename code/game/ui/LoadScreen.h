@@ -31,9 +31,16 @@ public:
 // and a pulsing prompt until a tap starts the level.
 class LoadScreen : public EventClient<Properties> {
 public:
-    // The least time between two scan-line steps, and so between two frames
-    // presented during a load.
+    // The scan line takes one step per this much of the platform clock,
+    // however often a frame is shown.
     static constexpr double kScanStepMs = 33.333;
+    // The least time from the end of one frame shown during a load to the
+    // start of the next: a frame that costs long to show (a large window)
+    // cannot take over the load.
+    static constexpr double kFrameGapMs = 100.0;
+    // The most steps one frame catches up on (half a second); past that the
+    // line goes on from where it is (after a long stall or between loads).
+    static constexpr uint32_t kMaxCatchUpSteps = 15;
     // A tap is taken only after more ticks than this since the load ended,
     // so that the touch that may still be down from before does not count.
     static constexpr uint32_t kTapIgnoreTicks = 4;
@@ -60,6 +67,9 @@ public:
     bool drawDue = false;
     uint32_t ticksSinceLoaded = 0;
     double lastScanStepMs = 0.0;
+    // When the last frame of the screen's own was shown (after it was).
+    double lastFrameShownMs = 0.0;
+    bool frameShown = false;
     boost::shared_ptr<UIElement> background;
     boost::shared_ptr<UIElement> scanLine;
     boost::shared_ptr<UIElement> scanBack;

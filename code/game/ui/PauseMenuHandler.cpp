@@ -105,7 +105,11 @@ void PauseMenuHandler::SetPauseMenuVisible(bool visible) {
     SetElementVisible(pauseMenu, visible);
     // The re-challenge bar shows only while a challenge runs, open or not.
     MenuHost *game = MenuGame();
-    SetElementVisible(FindMenuWidget("PauseMenu_pframe_bar_09"), game && game->IsChallengeActive());
+    const bool challenge = game && game->IsChallengeActive();
+    SetElementVisible(FindMenuWidget("PauseMenu_pframe_bar_09"), challenge);
+    // The challenge's targets would show through the open window and across
+    // its frame: they step aside while it is open and come back with play.
+    SetElementVisible(FindMenuWidget("ChallengeInfo"), challenge && !visible);
 }
 
 void PauseMenuHandler::TogglePauseMenu() { SetPauseMenuVisible(!IsPauseMenuVisible()); }

@@ -43,6 +43,14 @@ void PlayerUIHandler::Initialize() {
     tutorialCalibration = FindMenuWidget("TutorialCalibration");
     calibrateButton = FindMenuWidget("MainMenu_button_calibrate_01");
     calibrationWontWork = FindMenuWidget("calibration_wont_work");
+    calibrationDone = FindMenuWidget("calibration_done");
+    SetElementVisible(calibrationDone, false);
+}
+
+bool PlayerUIHandler::IsTutorialShown() const {
+    if (!HelpTextShown()) return false;
+    boost::shared_ptr<UIElement> tutorial = tutorialCalibration.lock();
+    return tutorial && tutorial->visible;
 }
 
 void PlayerUIHandler::Tick() {
@@ -71,11 +79,16 @@ void PlayerUIHandler::OnClickStart(const EV_ClickStart &event) { HitTestToolTips
 void PlayerUIHandler::OnClickUpdate(const EV_ClickUpdate &event) { HitTestToolTips(event.clicks); }
 void PlayerUIHandler::OnClickEnd(const EV_ClickEnd &event) { HitTestToolTips(event.clicks); }
 
-void PlayerUIHandler::OnClickPlayerTutorial_Calibrate(SystemEventData &) { AccelCalibrate(); }
+void PlayerUIHandler::OnClickPlayerTutorial_Calibrate(SystemEventData &) {
+    // The crosshair comes back to the middle as the aim taken becomes it;
+    // the panel says so as well.
+    if (AccelCalibrate()) SetElementVisible(calibrationDone, true);
+}
 
 void PlayerUIHandler::OnClickPlayerTutorial_Continue(SystemEventData &) {
     if (MenuHost *game = MenuGame()) game->GetGameEvents().SendEvent("FinishedCalibrationTutorial");
     SetElementVisible(tutorialCalibration, false);
+    SetElementVisible(calibrationDone, false);
 }
 
 void PlayerUIHandler::OnClickPlayerMain_Pause(SystemEventData &) { SendMenuEvent("TogglePauseMenu"); }

@@ -11,7 +11,7 @@ class UIElement;
 // Turns the in-game HUD's button events into the game's own commands: fire,
 // reload and pause go on as further bus events, weapon change goes to the
 // player as "CycleWeapon", and the calibration tutorial's two buttons
-// recalibrate the tilt or let the level's script go on. Keeps the in-game
+// recalibrate the tilt (saying so) or let the level's script go on. Keeps the in-game
 // tool tips ticking, drawing and touchable while help texts are on. Holds no
 // game state; its widgets are the current level's, found anew at each load.
 class PlayerUIHandler : public EventClient<SystemEventData>, public InputEventHandler, public MenuHandler {
@@ -26,6 +26,10 @@ public:
     void Initialize() override;
     void Tick();
     void Draw();
+    // The calibration tutorial is up (and help texts are on): it asks for an
+    // aim, so the aim follows the keys and the mouse and the crosshair shows
+    // over it while the game is held.
+    bool IsTutorialShown() const;
 
     // Touches reach the tool tips on a copy of their own, so whatever the
     // tips use up stays available to every other handler.
@@ -45,6 +49,8 @@ public:
     boost::weak_ptr<UIElement> tutorialCalibration;
     boost::weak_ptr<UIElement> calibrateButton;
     boost::weak_ptr<UIElement> calibrationWontWork;
+    // Shown once Calibrate has taken the aim, until the tutorial goes.
+    boost::weak_ptr<UIElement> calibrationDone;
 
 private:
     void HitTestToolTips(const std::vector<ClickData> &clicks);

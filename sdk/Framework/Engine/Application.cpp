@@ -10,6 +10,7 @@
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
+#include "Util/Log.h"
 #include "lua.hpp"
 
 boost::shared_ptr<Application> gApplication;
@@ -38,9 +39,10 @@ void SkipPast(uint64_t &due, uint64_t interval, uint64_t now) {
 }
 
 // A script global as an int, when it is a number or a string that reads as
-// one; values outside int's range are refused rather than truncated.
+// one; values outside int's range are refused rather than truncated. The read
+// is protected: a script's metamethods on its globals make it missing.
 bool ReadIntGlobal(lua_State *L, const char *name, int &out) {
-    lua_getglobal(L, name);
+    LuaVM::GetField(L, LUA_GLOBALSINDEX, name);
     bool found = false;
     if (lua_isnumber(L, -1)) {
         double value = lua_tonumber(L, -1);
@@ -100,7 +102,12 @@ bool Application::Initialize() {
     }
 
     lua_State *L = script.GetState();
-    lua_getglobal(L, "StartModule");
+    // A module name that cannot be read is a start-up script that failed.
+    if (!LuaVM::GetField(L, LUA_GLOBALSINDEX, "StartModule")) {
+        lua_pop(L, 1);
+        if (gPlatform) gPlatform->DebugError("ERROR: failed to run Startup.lua\n");
+        return false;
+    }
     if (lua_isstring(L, -1)) {
         size_t length = 0;
         const char *text = lua_tolstring(L, -1, &length);
@@ -166,6 +173,8 @@ void Application::TickTime() { currentTime = ReadClock(); }
 
 void Application::TickModule() {
     if (nextTickTime > currentTime) return;
+    // A line printed again and again has its count said at most once a second.
+    LogSayRepeats(false);
 
     if (gSound) gSound->Tick();
     if (gPlatform) gPlatform->Tick();

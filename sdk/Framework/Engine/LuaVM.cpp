@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Engine/LuaPattern.h"
 #include "Engine/Properties.h"
@@ -24,6 +25,9 @@ constexpr int kHookMask = LUA_MASKCALL | LUA_MASKCOUNT;
 constexpr long kAllocChunk = 64 * 1024;
 // A full collection walks the state: a step for every few bytes it holds.
 constexpr size_t kCollectBytesPerStep = 4;
+// os.date's work: each byte of its format may be a conversion, which costs
+// about as much as a hundred instructions.
+constexpr double kDateStepsPerFormatByte = 64;
 
 const char kTooLong[] = "script call ran too long";
 const char kTickOver[] = "script calls ran past the tick's budget";
@@ -203,6 +207,33 @@ int ScanCharged(lua_State *L) {
     return Original(L)(L);
 }
 
+// os.date: the format is charged before strftime goes over it.
+int ScriptDate(lua_State *L) {
+    size_t length = 0;
+    luaL_optlstring(L, 1, "%c", &length);
+    ChargeOrFail(L, double(length) * kDateStepsPerFormatByte);
+    return Original(L)(L);
+}
+
+// print, through the log like every line the program prints (so its
+// repeats are counted rather than printed): the values as tostring gives
+// them, tab-separated, one line.
+int ScriptPrint(lua_State *L) {
+    const int n = lua_gettop(L);
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= n; ++i) {
+        lua_pushvalue(L, n + 1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        if (!lua_isstring(L, -1)) return luaL_error(L, LUA_QL("tostring") " must return a string to " LUA_QL("print"));
+        if (i < n) lua_pushliteral(L, "\t");
+    }
+    lua_pushliteral(L, "\n");
+    lua_concat(L, n > 0 ? 2 * n : 1);
+    LogWrite(kLogOut, lua_tostring(L, -1));
+    return 0;
+}
+
 // Table functions whose work grows with the table's length: concat
 // scans it, insert and remove shift it, sort compares n log n times.
 int LengthCharged(lua_State *L) {
@@ -305,6 +336,20 @@ int GuardedHandler(lua_State *L) {
     return 1;
 }
 
+// Whether the function a call hook reports is one of the engine's message
+// handlers, or is called by one (the traceback): a failing call still runs
+// them to say why it failed.
+bool InMessageHandler(lua_State *L) {
+    lua_Debug frame;
+    for (int level = 0; level < 2 && lua_getstack(L, level, &frame); ++level) {
+        if (!lua_getinfo(L, "f", &frame)) return false;
+        const lua_CFunction called = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+        if (called && (called == &pcall_callback || called == &GuardedHandler)) return true;
+    }
+    return false;
+}
+
 int ScriptXpcall(lua_State *L) {
     luaL_checkany(L, 2);
     lua_settop(L, 2);
@@ -399,7 +444,15 @@ void LuaVM::OpenLibraries() {
     // So does every library function's own work: what it scans is charged
     // here, what it makes through the allocator.
     for (const char *name : {"upper", "lower", "reverse", "format"}) Wrap(L, LUA_STRLIBNAME, name, ScanCharged);
+    lua_pushcfunction(L, ScriptPrint);
+    lua_setglobal(L, "print");
     for (const char *name : {"tonumber", "print"}) Wrap(L, nullptr, name, ScanCharged);
+    Wrap(L, LUA_OSLIBNAME, "date", ScriptDate);
+    // A dump is work no step counts, and its chunk is never loaded.
+    lua_getglobal(L, LUA_STRLIBNAME);
+    lua_pushnil(L);
+    lua_setfield(L, -2, "dump");
+    lua_pop(L, 1);
     for (const char *name : {"concat", "insert", "remove"}) Wrap(L, LUA_TABLIBNAME, name, LengthCharged);
     Wrap(L, LUA_TABLIBNAME, "sort", SortCharged);
     lua_getglobal(L, LUA_TABLIBNAME);
@@ -465,7 +518,7 @@ void *LuaVM::LuaAlloc(void *userData, void *block, size_t oldSize, size_t newSiz
             vm->Charge(bytes, nullptr, false);
         }
         // Only growth is refused: the interpreter counts on shrinking to work.
-        if (vm->mBytes - held + newSize > kMemoryCap) return nullptr;
+        if (vm->mBytes - held + newSize > kMemoryCap && vm->mHostPushing == 0) return nullptr;
     }
     void *moved = realloc(block, newSize);
     if (moved && vm) vm->mBytes = vm->mBytes - held + newSize;
@@ -597,7 +650,15 @@ void LuaVM::BudgetHook(lua_State *L, lua_Debug *ar) {
     vm->mCurrent = L;
     if (ar->event == LUA_HOOKCALL) {
         lua_Debug below;
-        if (L == vm->mState && !lua_getstack(L, 1, &below)) vm->StartCall(L);
+        if (L == vm->mState && !lua_getstack(L, 1, &below)) {
+            vm->StartCall(L);
+            return;
+        }
+        // Every call is a step, with a look at the clock: a library
+        // function's loop (foreach, gsub, sort) that calls a function for each
+        // entry stops there. A message handler is let through to say why.
+        if (!vm->mOverBudget) vm->Charge(1, L, true);
+        if (vm->mOverBudget && !InMessageHandler(L)) vm->Raise(L);
         return;
     }
     if (ar->event != LUA_HOOKCOUNT) return;
@@ -637,6 +698,8 @@ void LuaVM::BeginTick() {
 void LuaVM::EndTick() { tTick.open = false; }
 
 uint64_t LuaVM::CurrentTick() { return tTick.serial; }
+
+bool LuaVM::InTick() { return tTick.open; }
 
 void LuaVM::SetStopCheck(bool (*stopping)()) { gStopCheck = stopping; }
 
@@ -703,6 +766,135 @@ bool LuaVM::RunFile(const char *name) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The bodies of the protected reads and writes: 1 the table, 2 the key (3
+// the value).
+int GetFieldBody(lua_State *L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+int SetFieldBody(lua_State *L) {
+    lua_settable(L, 1);
+    return 0;
+}
+
+bool IsRunning(lua_State *L) {
+    lua_Debug running;
+    return lua_getstack(L, 0, &running) != 0;
+}
+
+int AbsoluteIndex(lua_State *L, int index) {
+    return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+}
+
+std::string Described(const char *doing, const char *key, const char *tableName) {
+    std::string what = doing;
+    what += tableName ? " '" : " the global '";
+    what += key ? key : "";
+    what += "'";
+    if (tableName) {
+        what += " of ";
+        what += tableName;
+    }
+    return what;
+}
+
+}  // namespace
+
+LuaVM::HostPushing::HostPushing(lua_State *L) : mVM(LuaVM::Of(L)) {
+    if (mVM) ++mVM->mHostPushing;
+}
+
+LuaVM::HostPushing::~HostPushing() {
+    if (mVM) --mVM->mHostPushing;
+}
+
+void LuaVM::Report(lua_State *L, bool nested, const std::string &what) {
+    LuaVM *vm = Of(L);
+    // A refused call has said so once already; a failed running call will.
+    const bool silent = vm && (vm->Refused() || (nested && vm->Failing()));
+    if (!silent) {
+        const char *message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+        LogPrintf("LUA ERROR: %s: %s: %s\n", vm && !vm->GetFileName().empty() ? vm->GetFileName().c_str() : "script",
+                  what.c_str(), ShownScriptMessage(message).c_str());
+    }
+    lua_pop(L, 1);
+}
+
+bool LuaVM::GetPushedKey(lua_State *L, int table, const std::string &what) {
+    const bool nested = IsRunning(L);
+    {
+        HostPushing pushing(L);
+        lua_pushcfunction(L, &GetFieldBody);
+        lua_pushvalue(L, table);
+        lua_pushvalue(L, -3);
+    }
+    lua_remove(L, -4);
+    if (lua_pcall(L, 2, 1, 0) == 0) return true;
+    Report(L, nested, what);
+    lua_pushnil(L);
+    return false;
+}
+
+bool LuaVM::GetField(lua_State *L, int table, const char *key, const char *tableName) {
+    table = AbsoluteIndex(L, table);
+    {
+        HostPushing pushing(L);
+        lua_pushstring(L, key ? key : "");
+    }
+    return GetPushedKey(L, table, Described("reading", key, tableName));
+}
+
+bool LuaVM::GetIndex(lua_State *L, int table, int index, const char *tableName) {
+    table = AbsoluteIndex(L, table);
+    lua_pushinteger(L, index);
+    return GetPushedKey(L, table,
+                       "reading entry " + std::to_string(index) + " of " + (tableName ? tableName : "a table"));
+}
+
+bool LuaVM::SetField(lua_State *L, int table, const char *key, const char *tableName) {
+    const bool nested = IsRunning(L);
+    table = AbsoluteIndex(L, table);
+    {
+        HostPushing pushing(L);
+        lua_pushcfunction(L, &SetFieldBody);
+        lua_pushvalue(L, table);
+        lua_pushstring(L, key ? key : "");
+        lua_pushvalue(L, -4);
+    }
+    lua_remove(L, -5);
+    if (lua_pcall(L, 3, 0, 0) == 0) return true;
+    Report(L, nested, Described("setting", key, tableName));
+    return false;
+}
+
+bool LuaVM::Call(lua_State *L, int nargs, int nresults, const char *what) {
+    const bool nested = IsRunning(L);
+    const int function = lua_gettop(L) - nargs;
+    {
+        HostPushing pushing(L);
+        lua_pushcfunction(L, &pcall_callback);
+    }
+    lua_insert(L, function);
+    const int status = lua_pcall(L, nargs, nresults, function);
+    lua_remove(L, function);
+    if (status == 0) return true;
+    // The handler has said why, except for a memory error, which skips it.
+    if (status == LUA_ERRMEM)
+        Report(L, nested, std::string("calling ") + (what ? what : "a function"));
+    else
+        lua_pop(L, 1);
+    for (int i = 0; i < nresults; ++i) lua_pushnil(L);
+    return false;
+}
+
+void LuaVM::StopIfSpent(lua_State *L) {
+    LuaVM *vm = Of(L);
+    if (vm && !vm->Charge(1, L, true)) vm->Raise(L);
 }
 
 int MyLoader(lua_State *L) {

@@ -6,8 +6,9 @@
 struct lua_State;
 struct lua_Debug;
 
-// One Lua interpreter state with the libraries a level needs (base, string,
-// table, math, coroutine, and of os only the clock and the date) and the
+// One Lua interpreter state with the libraries a level needs (base, with a
+// print that writes through the log; string but its dump; table, math,
+// coroutine, and of os only the clock and the date) and the
 // program's module loader as require's searcher. Scripts are files named
 // after the script with ".lua", read through the file module; nothing in the
 // state reaches files, programs or libraries outside the game: the trimmed
@@ -15,27 +16,27 @@ struct lua_Debug;
 //
 // Every call from the program into the state has a budget: past
 // kCallInstructions steps, or kCallMilliseconds of processor time, the call
-// fails with a "ran too long" error. A step
-// is a virtual-machine instruction (nested calls, coroutines and a script's
-// own message handlers included), a step of string pattern matching, or a
-// byte that the state's memory grows by or that a library function scans
-// (upper, lower, reverse, rep, format, concatenation, table.concat, sort,
-// insert, remove, tonumber, print, a full collection...). Past kMemorySoftCap
-// bytes held by the state a call fails with a memory error; the allocator
-// refuses outright past kMemoryCap. Budget and memory errors pass through a
-// script's xpcall handler without running it, and the engine's own message
-// handler uses the traceback the state was made with, whatever a script does
-// to debug.traceback.
+// fails with a "ran too long" error. A step is a virtual-machine instruction
+// (nested calls, coroutines and a script's own message handlers included), a
+// function called (so a library function's loop that calls one per entry
+// counts too), a step of string pattern matching, or a byte that the state's
+// memory grows by or that a library function scans (upper, lower, reverse,
+// rep, format, concatenation, table.concat, sort, insert, remove, tonumber,
+// print, os.date's format, a full collection...). Past kMemorySoftCap bytes
+// held by the state a call fails with a memory error; the allocator refuses
+// outright past kMemoryCap. Budget and memory errors pass through a script's
+// xpcall handler without running it, and the engine's own message handler
+// uses the traceback the state was made with, whatever a script does to
+// debug.traceback.
 //
 // Across all states, the script calls made during one game tick (between
 // BeginTick and EndTick) may take kTickMilliseconds of the thread's processor
-// time together, not counting the game's own work that a command does for
-// them (HostWork); the call that runs past it fails with one "LUA ERROR"
+// time together, the commands they call included (a level's own loading, a
+// HostWork, is not); the call that runs past it fails with one "LUA ERROR"
 // line and every later call of that tick is refused without one. A call that
-// the game's own work makes (while a HostWork lives: a level's loading) has
-// its call's budget only. Once the ticks have begun and the stop check
-// answers true (a termination signal), every call is stopped and refused,
-// silently.
+// the game's own work makes (while a HostWork lives) has its call's budget
+// only. Once the ticks have begun and the stop check answers true (a
+// termination signal), every call is stopped and refused, silently.
 class LuaVM {
 public:
     static constexpr long kCallInstructions = 50000000;
@@ -46,8 +47,8 @@ public:
     // slow machine or under a sanitizer, while a game whose scripts misbehave
     // still ticks about five times a second.
     static constexpr long kTickMilliseconds = 200;
-    // A call's processor time, the game's own work for it left out: a
-    // backstop for work that no step counts.
+    // A call's processor time, the commands it calls included: a backstop
+    // for work that no step counts.
     static constexpr long kCallMilliseconds = 5000;
 
     LuaVM();
@@ -94,20 +95,62 @@ public:
         return before;
     }
 
+    // The game's own reads, writes and calls of script values: the globals,
+    // the fields of tables handed over, the functions a script gave. What a
+    // script's metamethods or functions do runs in a protected call under
+    // the budget (the running call's, or a call of its own: L is then the
+    // state's main thread). An error prints one "LUA ERROR: <file>: <what>:
+    // <message>" line (none for a refused or stopped call, nor inside a call
+    // that has failed and says so itself); the value counts as missing and
+    // false is answered. The game's own bookkeeping for it (the values it
+    // pushes) may pass the memory cap by those few bytes.
+    //
+    // Pushes table[key] (table a stack index, or LUA_GLOBALSINDEX), nil after
+    // an error. tableName names the table in the line ("the global" without).
+    static bool GetField(lua_State *L, int table, const char *key, const char *tableName = nullptr);
+    // Pushes table[index], nil after an error.
+    static bool GetIndex(lua_State *L, int table, int index, const char *tableName);
+    // Pops a value and stores it as table[key].
+    static bool SetField(lua_State *L, int table, const char *key, const char *tableName = nullptr);
+    // Calls the function below nargs arguments with the engine's message
+    // handler (pcall_callback), leaving nresults results (nils after an
+    // error); what names the function for a memory error's line.
+    static bool Call(lua_State *L, int nargs, int nresults, const char *what);
+    // For the game's commands: raises the running call's error when its
+    // budget (or the tick's) is spent, so no command runs for a failed call.
+    static void StopIfSpent(lua_State *L);
+    // While one lives the game pushes values of its own onto L's state (to
+    // hand them to GetField, SetField or Call): the allocator takes them
+    // even past the memory cap, as an allocation failure outside a protected
+    // call would end the program.
+    class HostPushing {
+    public:
+        explicit HostPushing(lua_State *L);
+        ~HostPushing();
+        HostPushing(const HostPushing &) = delete;
+        HostPushing &operator=(const HostPushing &) = delete;
+
+    private:
+        LuaVM *mVM;
+    };
+
     // The game's ticks: the script calls between the two share one budget of
     // the clock. Outside a tick there is none (start-up, tests).
     static void BeginTick();
     static void EndTick();
     // A number that changes at every BeginTick.
     static uint64_t CurrentTick();
+    // True between BeginTick and EndTick.
+    static bool InTick();
     // Asked at every look at the budget once the first tick has begun: when
     // it answers true, script calls stop. Null (the default) never stops them.
     static void SetStopCheck(bool (*stopping)());
 
-    // While one lives, the clock's time is the game's own work (making a
-    // resource or an object a script asked for, loading a level) and not the
-    // script's: it does not count toward the tick's budget, and the calls it
-    // makes into scripts keep only their own budgets.
+    // While one lives, the game does its own work (loading a level), not a
+    // script's: the clock's time does not count toward the tick's budget nor
+    // a running call's, and the calls it makes into scripts keep only their
+    // own budgets. A command that a script calls is the script's work, and
+    // is charged to it.
     class HostWork {
     public:
         HostWork();
@@ -131,6 +174,11 @@ private:
     // Marks the call as failing with message and makes every instruction fail.
     void Fail(const char *message, lua_State *L);
     void Raise(lua_State *L);
+    // Prints the line for a failed GetField, SetField or Call, and drops the
+    // message; nested when a call was running.
+    static void Report(lua_State *L, bool nested, const std::string &what);
+    // Pops a key pushed with a HostPushing alive and pushes table[key].
+    static bool GetPushedKey(lua_State *L, int table, const std::string &what);
 
     std::string mFileName;
     lua_State *mState;
@@ -147,6 +195,7 @@ private:
     int64_t mCallHostStart = 0;
     int64_t mCallSpent = 0;
     bool mCallExempt = false;  // made inside the game's own work
+    int mHostPushing = 0;  // the game pushes values of its own: past the cap is allowed
     int64_t mLastLook = 0;  // the wall clock at the last look at the processor clock
 };
 

@@ -1,6 +1,14 @@
 #include "Engine/UICenterPrint.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "System/SystemModulePlatform.h"
+
+namespace {
+// The fade falls by 1/30 a tick: a minute.
+const float kLongestFade = 60.0f;
+}  // namespace
 
 UICenterPrint::UICenterPrint(Properties &props) : UITextBox(props) {
     alignment = kAlignCenter;
@@ -12,6 +20,10 @@ UICenterPrint::UICenterPrint(Properties &props) : UITextBox(props) {
 void UICenterPrint::MSG_Print(Properties &props) {
     visible = true;
     color[3] = fade;
+    // A print may ask to stay longer (or shorter) than the box's own fade:
+    // a line meant to be read; kept to a finite minute at most.
+    float own = fade;
+    if (props.Get<float>("fade", own) && std::isfinite(own)) color[3] = std::min(std::max(own, 0.0f), kLongestFade);
     std::string key;
     if (props.Get<std::string>("text", key)) SetText(GetLocalizedStringForKey(key));
 }

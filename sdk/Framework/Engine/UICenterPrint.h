@@ -2,8 +2,8 @@
 #include "Engine/UITextBox.h"
 
 // Widget kind: the centre print. A centred one-line text box that "Print"
-// shows at the alpha fade, which then falls by 1/30 per tick until the box
-// hides itself.
+// shows at the alpha fade (or the print's own "fade"), which then falls by
+// 1/30 per tick until the box hides itself.
 class UICenterPrint : public UITextBox {
 public:
     explicit UICenterPrint(Properties &props);

@@ -4,8 +4,11 @@
 #include <luabind/detail/class_registry.hpp>
 #include <luabind/luabind.hpp>
 
+#include <cmath>
+
 #include "Engine/LuaVM.h"
 #include "System/SystemModulePlatform.h"
+#include "Util/Log.h"
 
 namespace ScriptUtil {
 
@@ -103,8 +106,14 @@ void CopyToProperties(Properties &out, const std::string &key, const luabind::ob
         }
         case LUA_TNUMBER: {
             value.push(L);
-            out.Set<float>(key, float(lua_tonumber(L, -1)));
+            const float number = float(lua_tonumber(L, -1));
             lua_pop(L, 1);
+            // The commands refuse such numbers; a table a script changed
+            // after handing it over still never brings one into the world.
+            if (std::isfinite(number))
+                out.Set<float>(key, number);
+            else
+                LogPrintf("LUA ERROR: the value of '%s' is not a finite number; it is left out\n", key.c_str());
             break;
         }
         case LUA_TSTRING: {
@@ -171,6 +180,102 @@ void OpenBindings(lua_State *L) {
         }
     }
     lua_pop(L, 1);
+}
+
+namespace {
+
+// The state's main thread, where a call of the game's own starts.
+lua_State *MainThread(lua_State *L) {
+    LuaVM *vm = LuaVM::Of(L);
+    return vm ? vm->GetState() : L;
+}
+
+luabind::object TakeTop(lua_State *L) {
+    LuaVM::HostPushing pushing(L);
+    luabind::object value(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    return value;
+}
+
+// Pushes value, counted as the game's own.
+void PushValue(lua_State *L, float value) { lua_pushnumber(L, value); }
+void PushValue(lua_State *L, bool value) { lua_pushboolean(L, value); }
+void PushValue(lua_State *L, const std::string &value) { lua_pushlstring(L, value.data(), value.size()); }
+
+// What read pushes with the table on top of the stack, read protected.
+template <class Read>
+luabind::object ReadFrom(const luabind::object &table, Read read) {
+    lua_State *L = MainThread(table.interpreter());
+    if (!L) return luabind::object();
+    {
+        LuaVM::HostPushing pushing(L);
+        table.push(L);
+    }
+    read(L);
+    lua_remove(L, -2);
+    return TakeTop(L);
+}
+
+template <class T>
+bool WriteValue(const luabind::object &table, const char *key, const T &value, const char *tableName) {
+    lua_State *L = MainThread(table.interpreter());
+    if (!L) return false;
+    const int top = lua_gettop(L);
+    {
+        LuaVM::HostPushing pushing(L);
+        table.push(L);
+        PushValue(L, value);
+    }
+    const bool written = LuaVM::SetField(L, top + 1, key, tableName);
+    lua_settop(L, top);
+    return written;
+}
+
+}  // namespace
+
+luabind::object ReadGlobal(lua_State *L, const char *name) {
+    L = MainThread(L);
+    if (!L) return luabind::object();
+    LuaVM::GetField(L, LUA_GLOBALSINDEX, name);
+    return TakeTop(L);
+}
+
+luabind::object ReadField(const luabind::object &table, const char *key, const char *tableName) {
+    return ReadFrom(table, [&](lua_State *L) { LuaVM::GetField(L, -1, key, tableName); });
+}
+
+luabind::object ReadIndex(const luabind::object &table, int index, const char *tableName) {
+    return ReadFrom(table, [&](lua_State *L) { LuaVM::GetIndex(L, -1, index, tableName); });
+}
+
+bool WriteField(const luabind::object &table, const char *key, float value, const char *tableName) {
+    return WriteValue(table, key, value, tableName);
+}
+
+bool WriteField(const luabind::object &table, const char *key, bool value, const char *tableName) {
+    return WriteValue(table, key, value, tableName);
+}
+
+bool WriteField(const luabind::object &table, const char *key, const std::string &value, const char *tableName) {
+    return WriteValue(table, key, value, tableName);
+}
+
+bool Call(const luabind::object &function, const luabind::object &argument, luabind::object &answer,
+          const char *what) {
+    answer = luabind::object();
+    lua_State *L = MainThread(function.interpreter());
+    if (!L) return false;
+    {
+        LuaVM::HostPushing pushing(L);
+        function.push(L);
+        if (argument.interpreter())
+            argument.push(L);
+        else
+            lua_pushnil(L);
+    }
+    const bool called = LuaVM::Call(L, 1, 1, what);
+    answer = TakeTop(L);
+    return called;
 }
 
 size_t TableBytes(const luabind::object &table, size_t limit) {

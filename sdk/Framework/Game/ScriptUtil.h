@@ -33,6 +33,22 @@ void OpenBindings(lua_State *L);
 // so a huge table costs no more than limit to measure.
 size_t TableBytes(const luabind::object &table, size_t limit);
 
+// The game's own reads, writes and calls of script values (LuaVM::GetField,
+// SetField and Call), on the state's main thread: whatever a script's
+// metamethods or functions do runs protected and under the budget; an error
+// prints one "LUA ERROR" line and the value counts as missing (nil, false).
+// tableName names the table in that line.
+luabind::object ReadGlobal(lua_State *L, const char *name);
+luabind::object ReadField(const luabind::object &table, const char *key, const char *tableName);
+luabind::object ReadIndex(const luabind::object &table, int index, const char *tableName);
+bool WriteField(const luabind::object &table, const char *key, float value, const char *tableName);
+bool WriteField(const luabind::object &table, const char *key, bool value, const char *tableName);
+bool WriteField(const luabind::object &table, const char *key, const std::string &value, const char *tableName);
+// Calls function with argument; answer is its first result (nil after an
+// error). what names the function.
+bool Call(const luabind::object &function, const luabind::object &argument, luabind::object &answer,
+          const char *what);
+
 // "<nil>", "<table>", ... for messages; "<NOT DEFINED>" without a state.
 const char *DescribeType(const luabind::object &value);
 

@@ -1,7 +1,5 @@
 #include "System/SystemModuleSoundDesktop.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -10,7 +8,6 @@
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
 #include "Util/Log.h"
-#include "xo/xoFileSystem.h"
 
 using namespace audiokit;
 
@@ -32,8 +29,12 @@ void SoundPrint(const char *format, ...) {
         Log(kLogPrint, "%s", line);
 }
 
-const char *const kBanks[] = {"DoNotCompress.fsb", "Environment.fsb", "Monsters.fsb",
-                              "Player.fsb",        "Sentry.fsb",      "Weapons.fsb"};
+// The effects' banks, then the music's: a track of half a minute fills most
+// of a bank, so each has one of its own. The bank maker names the same.
+const char *const kBanks[] = {"DoNotCompress.fsb", "Environment.fsb", "Monsters.fsb",   "Player.fsb",
+                              "Sentry.fsb",        "Weapons.fsb",     "MusicLoop.fsb",  "MusicHall.fsb",
+                              "MusicVault.fsb",    "MusicStair.fsb",  "MusicEmbers.fsb", "MusicWorks.fsb",
+                              "MusicBoss.fsb",     "MusicSomber.fsb"};
 
 }  // namespace
 
@@ -42,11 +43,6 @@ bool SystemModuleSound::Create() {
     return bool(gSound);
 }
 
-SoundKit::~SoundKit() {
-    // The mixer stops before the memory it reads goes.
-    system.reset();
-    for (auto &m : mappings) munmap(m.first, m.second);
-}
 
 void SoundInstanceDesktop::Stop(bool immediate) {
     if (event) event.Stop(immediate);
@@ -95,7 +91,12 @@ Event SystemModuleSoundDesktop::GetEvent(const char *name) {
     Event event;
     Result result = Kit()->GetEvent(eventPath.c_str(), 0, event);
     if (result == kOk && event) return event;
-    SoundPrint("ERROR: Failed to get event '%s' with code %i\n", name, int(result));
+    // Every instance of the event already sounding is normal play (a burst
+    // of the same sound), not a fault: the trace alone says so.
+    if (result == kErrEventNoInstance)
+        SoundPrint("Event '%s' is at its instance limit (code %i); not started\n", name, int(result));
+    else
+        SoundPrint("ERROR: Failed to get event '%s' with code %i\n", name, int(result));
     // Whatever the code, the caller gets no event to start.
     return Event();
 }
@@ -214,9 +215,11 @@ void SystemModuleSoundDesktop::QueueBackgroundTrack(const std::string &name, flo
         TrackEvent().SetLooping(true);
         return;
     }
-    // The playing track ends on its own at the end of this pass.
+    // The playing track glides out, then the queued one starts: a track runs
+    // half a minute, too long to wait for the end of its pass.
     queuedTrack = name;
     TrackEvent().SetLooping(false);
+    TrackEvent().SetVolume(0.0f, kTrackGlideSeconds);
 }
 
 void SystemModuleSoundDesktop::StopBackgroundTrack(bool immediate) {
@@ -229,7 +232,8 @@ void SystemModuleSoundDesktop::StopBackgroundTrack(bool immediate) {
 }
 
 void SystemModuleSoundDesktop::SetBackgroundTrackVolume(float volume) {
-    if (!std::isfinite(volume)) return;
+    // A track gliding out for the queued one stays on its way out.
+    if (!std::isfinite(volume) || !queuedTrack.empty()) return;
     TrackEvent().SetVolume(std::max(0.0f, std::min(1.0f, volume)), kTrackGlideSeconds);
 }
 
@@ -239,7 +243,11 @@ Event SystemModuleSoundDesktop::TrackEvent() const {
 }
 
 void SystemModuleSoundDesktop::TickBackgroundTrack() {
-    if (queuedTrack.empty() || (backgroundTrack && !backgroundTrack->IsFinished())) return;
+    if (queuedTrack.empty()) return;
+    float volume = 1.0f;
+    if (backgroundTrack && !backgroundTrack->IsFinished() && TrackEvent().GetVolume(volume) == audiokit::kOk &&
+        volume > 0.0f)
+        return;
     std::string next;
     next.swap(queuedTrack);
     StartBackgroundTrack(next, 0.025f);
@@ -259,28 +267,10 @@ void SystemModuleSoundDesktop::LoadPersistentData() {
     if (!musicEnabled) MuteCategory("music");
 }
 
+// The bank is read into memory whole (banks are small): a mapping of the
+// file would end the game if the file were cut short while it plays.
 void SystemModuleSoundDesktop::MemoryMapSoundBank(const char *bankName) {
-    if (!Kit()) return;
-    // The same guard as every content file; the mapping is made on what it opened.
-    std::string folder = gFile ? gFile->GetBasePath() : std::string();
-    int length = 0;
-    FILE *file = vesk::OpenContentFile(folder.c_str(), bankName, "sound", &length);
-    if (!file) return;
-    void *memory = MAP_FAILED;
-    size_t size = size_t(length);
-    // Read only: the kit never writes to a bank.
-    if (size > 0) memory = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(file), 0);
-    fclose(file);
-    if (memory == MAP_FAILED) {
-        LogPrintf("ERROR: sound bank '%s' %s; its sounds are silent\n", bankName,
-                  size == 0 ? "is empty" : "cannot be mapped");
-        return;
-    }
-    madvise(memory, size, MADV_SEQUENTIAL);
-    if (Kit()->PreloadBank(bankName, memory, size) == kOk)
-        kit->mappings.push_back(std::make_pair(memory, size));
-    else
-        munmap(memory, size);
+    if (Kit()) Kit()->LoadBank(bankName);
 }
 
 void SystemModuleSoundDesktop::LoadSound(const char *name) {

@@ -9,12 +9,10 @@
 #include "System/SystemModuleSound.h"
 #include "Target/desktop/AudioKit.h"
 
-// The kit with the memory-mapped banks it reads; handles share it, so a
-// handle kept past the module still talks to a live kit.
+// The kit, which holds the banks it reads; handles share it, so a handle
+// kept past the module still talks to a live kit.
 struct SoundKit {
-    ~SoundKit();
     std::unique_ptr<audiokit::EventSystem> system;
-    std::vector<std::pair<void *, size_t>> mappings;
 };
 
 class SoundInstanceDesktop : public SoundInstance {

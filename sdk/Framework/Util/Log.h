@@ -14,9 +14,14 @@ class LogSink {
 public:
     virtual ~LogSink() {}
     virtual void Write(LogChannel channel, const char *text) = 0;
+    // Whether a line written again and again reaches this sink once and is
+    // then counted (see LogSayRepeats); a sink of a test gets every line
+    // unless it asks.
+    virtual bool CountsRepeats() const { return false; }
 };
 
-// Installs a sink (null restores the default) and returns the one before.
+// Installs a sink (null restores the default) and returns the one before;
+// the repeats counted so far are forgotten.
 LogSink *SetLogSink(LogSink *sink);
 // Off: every line is dropped unformatted (fuzzing).
 void SetLogEnabled(bool enabled);
@@ -29,6 +34,20 @@ void SetLogTraceEnabled(bool enabled);
 bool IsLogTraceEnabled();
 // True when text begins (after white space) as a fault's line does.
 bool LogLineReportsFault(const char *text);
+
+// Repeats: a whole line (one write ending its line) of standard output or
+// of the errors, or a fault's line of the trace, that is written again while
+// it was written less than a second before is printed once; its repeats are
+// counted and said as "<its first line> ... repeated N times", at most once
+// a second per line, at the next write, at LogSayRepeats or at exit. The
+// default output does so once the program asks (the game does, as it
+// starts: a script's command failing in a loop would fill the disk), a sink
+// when it says so.
+void SetLogRepeatsCounted(bool counted);
+void LogSayRepeats(bool all);
+// The clock the repeats are timed by, in milliseconds (null: the steady
+// clock); for tests.
+void SetLogClock(long long (*nowMs)());
 
 void LogWrite(LogChannel channel, const char *text);
 void LogV(LogChannel channel, const char *format, va_list args);

@@ -526,11 +526,10 @@ FILE *OpenContentFile(const char *folder, const char *relativePath, const char *
     // Something there that is no readable file is said, not passed over
     // (what is neither a file nor a folder has been said already).
     const char *why = fp || *refused || osPath.Length() == 0 ? nullptr : DescribeUnreadablePath(osPath.c_str());
-    if (why && strcmp(why, kNotRegular) != 0) {
+    if (why && strcmp(why, kNotRegular) != 0)
         LogPrintf("ERROR: %s: refused '%s': %s\n", caller, PrintableText(relativePath, strlen(relativePath)).c_str(),
                   why);
-        *refused = true;
-    }
+    if (why) *refused = true;
     return fp;
 }
 

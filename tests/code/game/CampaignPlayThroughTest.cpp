@@ -64,8 +64,8 @@ const CampaignLevel kCampaign[] = {
     // The first aid, the shells and the Nova; the secret box and the crate by the pillar.
     {"level1", kNewGame, "level2", 3, 2},
     {"level2", kNextLevel, "level3", 3, 0},
-    // Five boxes on the arena's floor, and one more at each of the boss's three roars.
-    {"level3", kNextLevel, "level4", 8, 0},
+    // Five boxes on the arena's floor; a player never short of ammunition is given no more.
+    {"level3", kNextLevel, "level4", 5, 0},
     // Bullets at the stair's foot and two left by each landing's fight but the summit's.
     {"level4", kNextLevel, "level5", 9, 1},
     {"level5", kNextLevel, "level6", 9, 1},
@@ -74,7 +74,7 @@ const CampaignLevel kCampaign[] = {
     {"level6", kNextLevel, "level7", 7, 7},
     {"level7", kNextLevel, "level8", 12, 1},
     // The last level removes the checkpoint and unlocks nothing further. The
-    // boss falls to the cheat before its first resupply.
+    // boss falls to the cheat before the player runs short of anything.
     {"level8", kNextLevel, nullptr, 12, 1},
     {"level9", kBonusMaps, nullptr, 7, 1},
 };
@@ -367,7 +367,7 @@ struct CommandUseEntry {
     CommandUse use;
 };
 
-// Every method of "game" and of the object and widget handles.
+// Every method of "game", of the object and widget handles and of "challenge".
 const CommandUseEntry kCommandUse[] = {
     {"Spawn", kInCampaign},
     {"Get", kInCampaign},
@@ -447,6 +447,7 @@ const CommandUseEntry kCommandUse[] = {
     {"Exists", kInCampaign},
     {"GetName", kInCampaign},  // a boss's entrance, for each of the three bosses
     {"Message", kInCampaign},
+    {"AddChallenge", kElsewhere},  // "challenge" of Challenges.lua, at start
 };
 
 // Lines with an error mark, one per line.

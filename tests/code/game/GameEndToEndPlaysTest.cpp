@@ -4,6 +4,7 @@
 // few checks of its own beyond the pictures: of the frames, of the printed
 // lines, of what the game saved.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Camera.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
@@ -98,13 +101,26 @@ NovaSeen &TheNovaSeen() {
     return seen;
 }
 
+// The aim is taken by the mouse onto the sentry while the Nova charges, a
+// step each pass, as a player would lead it there.
+const int kNovaAimFrom = 560, kNovaAimTo = 640;
+
 void WatchTheNova(ShellHeadless &shell) {
     TheNovaSeen() = NovaSeen();
-    shell.SetPassHook([](int pass) {
+    // The mouse's aim takes over from the start.
+    shell.AddKey(0, kKeyF, false);
+    shell.SetPassHook([&shell](int pass) {
         NovaSeen &seen = TheNovaSeen();
         TolvaneGame *game = testkit::Game();
         Player *player = game ? testkit::ThePlayer(*game) : nullptr;
         if (!player) return;
+        const boost::shared_ptr<GameObject> target = game->GetObjectManager().Get("sentry1");
+        Vector2 at;
+        if (target && pass >= kNovaAimFrom && pass < kNovaAimTo && game->GetViewCamera() &&
+            game->GetViewCamera()->Project(target->transform.position, at)) {
+            const Vector2 aim = game->GetAimPoint();
+            shell.AddMouseAim(pass + 1, (at.x - aim.x) * 0.3f, (at.y - aim.y) * 0.3f);
+        }
         const Weapon *weapon = player->GetCurrentWeapon();
         if (seen.held < 0 && weapon && weapon->name == "nova") seen.held = pass;
         const GameObject *sentry = nullptr;
@@ -140,7 +156,7 @@ int BossMeterFill(const HeadlessFrame &frame) {
 
 // "level2" opens with the calibration tutorial over a held game; a player
 // taps its Continue as it shows, which holds the level for kTutorialPasses.
-const testkit::Press kContinueTutorial = {74, 304, 200};
+const testkit::Press kContinueTutorial = {74, 304, 118};
 const int kTutorialPasses = 3;
 
 // A level2 play recorded without the tutorial: its Continue tapped, and
@@ -171,17 +187,18 @@ std::vector<Play> Plays() {
          nullptr},
         // The Nova is tapped up from the floor as it bobs past (pass 500), fire
         // is held from pass 542 until the full charge throws the ball 105
-        // passes later, as the swaying aim comes down to the sentry's height,
-        // and the ball flies past the sentry within the ball's reach. The
-        // sentry stays teal: it answers only a ball whose middle comes within
-        // 8 of its own. The Nova and the sentry ahead; the Nova held, its
-        // magazine charging down; the ball by the sentry; overhead.
+        // passes later, the mouse having taken the aim onto the sentry high
+        // by the right wall, and the ball flies past the sentry within the
+        // ball's reach. The sentry stays teal: it answers only a ball whose
+        // middle comes within 8 of its own. The Nova and the sentry ahead;
+        // the Nova held, its magazine charging down; the ball by the sentry;
+        // the sentry leaving the view by its corner as the ride passes.
         {"Level1_TheNovaIsTakenChargedAndThrownPastTheSentry",
          "",
          IntoLevel1And({{500, 275, 193}, {542, 432, 272, 140}}),
          {{480, "nova_480"}, {600, "nova_600"}, {660, "nova_660"}, {730, "nova_730"}},
          735,
-         false,
+         true,
          [](const Frames &) {
              const NovaSeen &seen = TheNovaSeen();
              // Taken before fire is held; one ball, thrown by the full charge
@@ -231,7 +248,7 @@ std::vector<Play> Plays() {
          {{280, "level2_maggot"},
           {372, "level2_wisp_close"},
           {400, "level2_wisp_down"},
-          {660, "level2_zguard_warning"},
+          {657, "level2_zguard_warning"},
           {702, "level2_zguard_firing"},
           {745, "level2_zguard_running"}},
          746,
@@ -411,6 +428,57 @@ std::vector<Play> Plays() {
              EXPECT_FALSE(IsHelpTextEnabled());
              UserDefaults::Standard().Open(std::string());
          }},
+        // The crosshair taken down to the bottom of the view with the aim
+        // key: the gun dips at the bottom of the view, tipped down with the
+        // aim, rather than rise into the middle with its back turned up.
+        {"Level1_AimedLowTheGunDipsAtTheBottomOfTheView",
+         "level1",
+         {},
+         {{290, "gun_aimed_low"}},
+         291,
+         true,
+         nullptr,
+         nullptr,
+         [](ShellHeadless &shell) {
+             shell.AddKey(0, kKeyF, false);
+             shell.AddKey(262, kKeyAimDown, true);
+             shell.AddKey(284, kKeyAimDown, false);
+         }},
+        // Struck down in the court at the stair's foot with zombies about:
+        // the view falls and rolls and comes to rest above the floor, the
+        // court and the zombies whole around it, neither seen from under
+        // the floor nor from inside a body or a crate.
+        {"Level4_TheViewFallsToRestAboveTheFloorOnADeath",
+         "level4",
+         {},
+         {{340, "level4_death_fallen"}},
+         341,
+         true,
+         nullptr,
+         nullptr,
+         [](ShellHeadless &shell) {
+             // A last light blow, whose red flash is gone in a few ticks.
+             shell.AddCall(300, [] {
+                 TolvaneGame *game = testkit::Game();
+                 Player *player = game ? testkit::ThePlayer(*game) : nullptr;
+                 ASSERT_TRUE(player && game->GetGameScript());
+                 ASSERT_EQ(luaL_dostring(game->GetGameScript()->GetState(), "game:SetPlayerHealth(1)"), 0);
+                 Properties hit;
+                 hit.Set("damage", 1.0f);
+                 player->RecvMessage("TakeDamage", hit);
+             });
+         }},
+        // A challenge ("Untouched", the list's third) from the front end:
+        // its targets stand at the top left while it runs, and step aside
+        // while the pause window is open rather than show through it.
+        {"Level1_AChallengesTargetsStepAsideForThePauseMenu",
+         "",
+         {{40, 96, 234}, {60, 320, 191}, {80, 388, 267}, {150, 240, 160}, {300, 456, 24}},
+         {{290, "challenge_running"}, {310, "challenge_paused"}},
+         311,
+         false,
+         nullptr,
+         nullptr},
     };
 }
 

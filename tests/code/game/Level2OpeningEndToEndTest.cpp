@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "Engine/UIElement.h"
+#include "Math/Vector2.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/save/SaveGameHelpers.h"
@@ -105,6 +107,63 @@ TEST(Level2OpeningEndToEnd, TheTutorialHoldsTheLevelUntilContinueThenTheSpeakerS
         EXPECT_LT(paneGone, paneFirst + 30 * 5);
         EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
     }
+}
+
+// The crosshair's middle on a quarter-size frame: the mean place of its
+// bright cyan, away from the tutorial's panel at the top; x -1 when none.
+Vector2 CrosshairAt(const HeadlessFrame &frame) {
+    float sx = 0.0f, sy = 0.0f;
+    int n = 0;
+    for (int y = frame.height * 37 / 80; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const uint8_t *p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+            if (p[0] < 100 && p[1] > 150 && p[2] > 150) {
+                sx += float(x);
+                sy += float(y);
+                ++n;
+            }
+        }
+    return n ? Vector2(sx / float(n), sy / float(n)) : Vector2(-1.0f, -1.0f);
+}
+
+// The tutorial asks for an aim, so it shows where the aim is: the crosshair
+// is drawn over the held game, clear of the panel, and follows the aim keys;
+// Calibrate says it took the aim, and the crosshair comes back to the
+// middle, the aim taken being the middle now.
+TEST(Level2OpeningEndToEnd, TheTutorialShowsTheCrosshairWhereTheAimIsAndCalibrateSaysItTookIt) {
+    testkit::TempDir docs;
+    UserDefaults::Standard().Open(docs.File("defaults.json"));
+    SetHelpTextEnabled(true);
+    UserDefaults::Standard().Open(std::string());
+    const int kShown = 90, kAimed = 104, kCalibrate = 106, kCalibrated = 125;
+    testkit::Recording rec = testkit::StillRecording("level2", kCalibrated + 1, testkit::kOnlyCaptures);
+    rec.documents = docs.Path();
+    rec.window = true;
+    rec.shots = {kShown, kAimed, kCalibrated};
+    rec.more = [](ShellHeadless &shell) {
+        shell.AddKey(kShown + 2, kKeyAimRight, true);
+        shell.AddKey(kAimed - 2, kKeyAimRight, false);
+    };
+    bool heldThroughout = true, doneBefore = true, doneAfter = false;
+    const std::vector<HeadlessFrame> frames = testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
+        TolvaneGame *game = testkit::Game();
+        if (!game || game->GetLevelName() != "level2" || game->GetLoadScreen().enabled || pass < kShown) return;
+        heldThroughout = heldThroughout && game->IsPaused() && Shown(*game, "TutorialCalibration");
+        if (pass == kCalibrate) {
+            doneBefore = Shown(*game, "calibration_done");
+            testkit::TapWidget(shell, *game, "MainMenu_button_calibrate_01", pass);
+        }
+        if (pass == kCalibrated) doneAfter = Shown(*game, "calibration_done");
+    });
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(heldThroughout);
+    const Vector2 shown = CrosshairAt(frames[0]), aimed = CrosshairAt(frames[1]), calibrated = CrosshairAt(frames[2]);
+    const float middle = frames[0].width * 0.5f;
+    EXPECT_NEAR(shown.x, middle, 2.0f) << "no crosshair over the tutorial";
+    EXPECT_GT(aimed.x, middle + 8.0f) << "the crosshair did not follow the aim";
+    EXPECT_NEAR(calibrated.x, middle, 2.0f);
+    EXPECT_FALSE(doneBefore);
+    EXPECT_TRUE(doneAfter);
 }
 
 }  // namespace

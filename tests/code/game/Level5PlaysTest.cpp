@@ -125,7 +125,7 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
     const testkit::Held stored{"shotgun", 31, 170};
     testkit::TempDir docs;
     std::string dressingBefore, dressingAfterDrop, dressingResumed;
-    float zBeforeDrop = 0, zAfterDrop = 0, zResumed = 0, checkpointResumed = -1;
+    float zBeforeDrop = 0, zAfterDrop = 0, zResumed = 0, checkpointResumed = -1, zCaption = 0;
     int dropPass = -1, savedPass = -1, resumedPass = -1;
     CheckpointSaveData atCheckpoint2, atCheckpoint3;
     bool saved2 = false;
@@ -152,7 +152,10 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
                     dressingAfterDrop = Dressing(game);
                 } else {
                     zBeforeDrop = z;
-                    if (z > -1900.0f && captionOnTheBridge.empty()) captionOnTheBridge = CenterPrintShown(game);
+                    if (captionOnTheBridge.empty()) {
+                        captionOnTheBridge = CenterPrintShown(game);
+                        zCaption = z;
+                    }
                 }
             }
             if (dropPass > 0 && savedPass < 0 &&
@@ -186,11 +189,14 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
     EXPECT_EQ(atCheckpoint2.mapName, "level5");
     EXPECT_EQ(atCheckpoint2.checkpointNumber, 2.0f);
 
-    // The ride stood on the causeway short of the pool, told why it drops,
-    // then stood on the landing.
+    // The ride went onto the bridge (its deck begins at -1600, where the
+    // causeway breaks off), was told why it drops once there and stood on
+    // the planks, then stood on the landing.
     EXPECT_EQ(captionOnTheBridge, "The bridge gives way!");
+    EXPECT_GT(zCaption, -1600.0f);
     ASSERT_GT(dropPass, 0);
-    EXPECT_LT(zBeforeDrop, -1500.0f);
+    EXPECT_GT(zBeforeDrop, -1600.0f);
+    EXPECT_LT(zBeforeDrop, -1000.0f);
     EXPECT_GT(zAfterDrop, 1500.0f);
     EXPECT_LT(zAfterDrop, 2000.0f);
     EXPECT_EQ(dressingAfterDrop, "lava_near_l=off lava_near_r=off bridge=- lava_far_l=on lava_far_r=on ");

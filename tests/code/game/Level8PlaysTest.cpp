@@ -5,6 +5,7 @@
 // of the summit's fight look as recorded.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -132,8 +133,21 @@ TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredIn
         game.GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 264.0f, 1280.0f));
     };
     reload.loadPass = 120;
+    // The boss as the entrance shows it: its height on the screen at most,
+    // and how far from the middle it stood then.
+    float bossTallest = 0.0f, bossOffCentre = 0.0f;
     reload.look = [&](int pass, TolvaneGame &game) {
         if (pass == 120) savedOne = ReadCheckpointFromDisk(saved);
+        const Camera *view = game.GetViewCamera();
+        const boost::shared_ptr<GameObject> boss = game.GetObjectManager().Get("l8_boss");
+        Vector2 foot, head;
+        if (view && boss && game.GetLetterBox().IsEnabled() &&
+            view->Project(boss->transform.position, foot) &&
+            view->Project(boss->transform.position + Vector3(0.0f, 83.0f, 0.0f), head) &&
+            foot.y - head.y > bossTallest) {
+            bossTallest = foot.y - head.y;
+            bossOffCentre = std::fabs((foot.x + head.x) * 0.5f - 240.0f);
+        }
         if (pass != 250) return;
         if (const Camera *camera = game.GetViewCamera()) cameraZ = camera->Position().z;
         pathArmed = testkit::Exists(game, "t_l8_path_zombies");
@@ -155,6 +169,10 @@ TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredIn
     testkit::ExpectLikeReference(summit[1], "level8_summit_boss");
     EXPECT_EQ(BossMeterFill(summit[0]), 0) << "the bars are in";
     EXPECT_GT(BossMeterFill(summit[1]), 0);
+    // Under the bars the view turned to the boss by the far altar and closed
+    // in on it: it stood a fifth of the screen's height or more, near the middle.
+    EXPECT_GT(bossTallest, 64.0f);
+    EXPECT_LT(bossOffCentre, 80.0f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // last one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -84,15 +85,29 @@ double GreenShare(const HeadlessFrame &frame) {
     return all ? double(green) / all : 0.0;
 }
 
-// The stair down from the door under the opening caption; the ride stopped
-// in the first vault as its alarm starts; the same vault with its three
-// rings' monsters loose and the first ones close.
+// The brightest white (its dimmest channel) in the centre print's band,
+// where the captions show, on a quarter-size frame.
+int CaptionWhite(const HeadlessFrame &frame) {
+    int best = 0;
+    for (int y = frame.height * 28 / 80; y < frame.height * 37 / 80; ++y)
+        for (int x = frame.width / 15; x < frame.width * 14 / 15; ++x) {
+            const uint8_t *p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+            best = std::max(best, int(std::min(p[0], std::min(p[1], p[2]))));
+        }
+    return best;
+}
+
+// The stair down from the door under the opening caption, still whole and
+// white three seconds on (a line to be read, in a dark place); the ride
+// stopped in the first vault as its alarm starts; the same vault with its
+// three rings' monsters loose and the first ones close.
 TEST(Level9EndToEnd, TheStairTheFirstVaultAndItsWaves) {
-    const std::vector<HeadlessFrame> frames = Frames({90, 530, 960});
+    const std::vector<HeadlessFrame> frames = Frames({140, 530, 960});
     ASSERT_EQ(frames.size(), 3u);
     testkit::ExpectLikeReference(frames[0], "level9_stair");
     testkit::ExpectLikeReference(frames[1], "level9_vault_alarm");
     testkit::ExpectLikeReference(frames[2], "level9_vault_waves");
+    EXPECT_GT(CaptionWhite(frames[0]), 200);
     // A green place, in the fog and on the walls.
     for (const HeadlessFrame &frame : frames) EXPECT_GT(GreenShare(frame), 0.5);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/LogCapture.h"
 #include "kit/RealGame.h"
+#include "kit/TextCount.h"
 
 namespace {
 
@@ -312,6 +315,37 @@ TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndALevelWithoutACheckpoint
 }
 
 }  // namespace
+
+// A level in the usual strict mode without its ammunition floors: the
+// game's reads of them as its set-up ends are each said once and count as
+// missing, and the set-up still ends.
+TEST_F(GameLevelsTest, AStrictLevelWithoutItsAmmunitionFloorsStillEndsItsSetUp) {
+    files.Add("LevelMain.lua",
+              std::string(kLevelMain) +
+                  "local main = LevelMain\n"
+                  "function LevelMain()\n"
+                  "  main()\n"
+                  "  game:Spawn({ classname = 'Player', name = 'player1' }) game:CachePlayerPointer()\n"
+                  "  game:PostSkipChunks()\n"
+                  "  after = true\n"
+                  "end\n"
+                  "setmetatable(_G, {__index = function(_, k) error('undeclared ' .. k, 2) end})\n");
+    game->LoadLevel("level1", "", 2.0f);
+    // What a checkpoint or the level before hands over.
+    PlayerInventory &carried = game->GetCarriedInventory();
+    carried.valid = true;
+    carried.shells = 3;
+    testkit::LogCapture log;
+    game->StartLevel();
+    EXPECT_FALSE(game->IsLevelSetupInProgress());
+    for (const char *floor : {"AmmoFloorShells", "AmmoFloorBullets", "AmmoFloorCells"})
+        EXPECT_EQ(testkit::CountOf(log.out, std::string("reading the global '") + floor + "': "), 1) << log.out;
+    lua_State *L = game->GetGameScript()->GetState();
+    lua_pushstring(L, "after");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    EXPECT_TRUE(lua_toboolean(L, -1)) << "LevelMain went on after the reads";
+    lua_pop(L, 1);
+}
 
 TEST_F(GameLevelsTest, ALevelScriptThatRunsAwayOrEatsMemoryIsStoppedAndTheLevelGoesOn) {
     files.Add("LevelMain.lua",

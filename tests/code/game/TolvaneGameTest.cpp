@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "Engine/Application.h"
+#include "Engine/FactoryCreators.h"
 #include "Engine/Material.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
 #include "System/SystemModulePlatform.h"
 #include "code/game/materials/GameMaterials.h"
+#include "code/game/player/Player.h"
 #include "kit/DebugCapture.h"
 #include "kit/GlKit.h"
 #include "kit/RealGame.h"
@@ -40,6 +42,13 @@ public:
     void OnDrawUI() override { sDrawLog.push_back("ui " + name); }
     void OnFrameTick() override {}
     boost::shared_ptr<Material> material;
+};
+
+// A widget that logs its draws.
+class DrawnWidget : public UIElement {
+public:
+    explicit DrawnWidget(Properties &props) : UIElement(props) {}
+    void Draw() override { sDrawLog.push_back("widget " + name); }
 };
 
 class EventLogger : public EventClient<Properties> {
@@ -337,6 +346,40 @@ TEST_F(TolvaneGameDrawTest, OpaqueObjectsDrawBeforeBlendedOnesThenFlashesThenThe
     EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "event DrawUIElements"), 0);
     EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "event DrawReticle"), 0);
     EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "event DrawMuzzleFlash"), 1);
+}
+
+// The player's HUD (its messages, prompts and buttons) goes over every
+// reticle, which goes over the player's flash: a crosshair never hides a
+// message. A cinematic shows none of them.
+TEST_F(TolvaneGameDrawTest, TheHudIsDrawnOverTheReticlesAndTheFlashUnderThem) {
+    EventLogger logger;
+    logger.Listen(*game, "DrawUIElements");
+    logger.Listen(*game, "DrawReticle");
+    game->resources.widgets.factory.Register("DrawnWidget", &NewUIElement<DrawnWidget>);
+    Properties root;
+    root.Set("classname", "DrawnWidget");
+    root.Set("name", "PlayerMain");
+    boost::shared_ptr<UIElement> hud;
+    ASSERT_TRUE(game->resources.CreateResource(hud, root));
+    Properties props;
+    props.Set("classname", "Player");
+    props.Set("name", "player1");
+    props.Set("ui", "PlayerMain");
+    ASSERT_TRUE(game->GetObjectManager().Instance(props));
+    game->CachePlayerPointer();
+    game->OnDraw();
+    std::vector<std::string> log = sDrawLog;
+    auto at = [&log](const std::string &line) {
+        return std::find(log.begin(), log.end(), line) - log.begin();
+    };
+    ASSERT_LT(at("widget PlayerMain"), long(log.size()));
+    EXPECT_LT(at("event DrawUIElements"), at("event DrawReticle"));
+    EXPECT_LT(at("event DrawReticle"), at("widget PlayerMain"));
+
+    game->GetLetterBox().Enable(true);
+    sDrawLog.clear();
+    game->OnDraw();
+    EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "widget PlayerMain"), 0);
 }
 
 // Under a first widget that is a plain, unblended quad over the whole screen

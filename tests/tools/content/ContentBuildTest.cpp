@@ -222,6 +222,40 @@ TEST_F(ContentBuild, ShapesWindOutwardOrInward) {
     }
 }
 
+// Two pieces laid edge to edge under a turn meet on exactly the same
+// points: the turn's rounding would otherwise leave a hair's gap along the
+// edge, which the rasterizer shows as a dashed seam of the background.
+TEST_F(ContentBuild, PiecesLaidEdgeToEdgeShareTheirEdgesExactly) {
+    const char *const pairs[] = {
+        // level9's ceiling slabs: two boards' lengths along the ride, turned square.
+        "piece box 640 3.2 1280 at 0 321.6 -960 turn 90 0 0\npiece box 640 3.2 1280 at 0 321.6 -320 turn 90 0 0\n",
+        "piece box 64 8 32 at 0 0 0 turn 180 0 0\npiece box 64 8 32 at 0 0 32 turn 180 0 0\n",
+        "piece box 32 32 32 at 0 0 0 turn 0 90 0\npiece box 32 32 32 at 0 32 0 turn 0 90 0\n",
+        "piece strip 64 64 2 2 0 1 at 0 100 0 turn 90 0 180\npiece strip 64 64 2 2 0 1 at 0 100 64 turn 90 0 180\n",
+    };
+    for (const char *pair : pairs) {
+        SCOPED_TRACE(pair);
+        const std::vector<uint8_t> map = Bytes(Build("e.level", std::string(pair) + "rail 1\npoint 0 0 0\n"));
+        MapSets m = ReadMap(map);
+        const unsigned char *v = map.data() + 32 + 4;
+        std::vector<Vector3> points;
+        for (uint32_t i = 0; i < m.vertices; ++i) {
+            float f[3];
+            memcpy(f, v + 24 * size_t(i), 12);
+            points.emplace_back(f[0], f[1], f[2]);
+        }
+        int shared = 0;
+        for (size_t a = 0; a < points.size(); ++a)
+            for (size_t b = a + 1; b < points.size(); ++b) {
+                const Vector3 d = points[a] - points[b];
+                if (d.Length() > 0.01f) continue;
+                EXPECT_EQ(d.Length(), 0.0f) << a << " " << b;
+                ++shared;
+            }
+        EXPECT_GT(shared, 0);
+    }
+}
+
 TEST_F(ContentBuild, ObjPiecesTurnTheirTextureRowsAndAreListedAsInputs) {
     src.Write("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
     const std::vector<uint8_t> map = Bytes(Build("o.level", "piece obj tri.obj scale 2 colour 1 2 3 4\nrail 1\npoint 0 0 0\n"));

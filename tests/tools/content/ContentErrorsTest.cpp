@@ -80,7 +80,7 @@ const BadSource kBadSources[] = {
     {"length.sounds", "synth c click length=61\n", 1, "length must be from 0.001 to 60"},
     {"number.sounds", "synth c click pitch=high\n", 1, "pitch needs a number, not 'high'"},
     {"bank.sounds", "synth c click\nevent UI/A Weapon.fsb c\n", 2, "the game loads no bank 'Weapon.fsb'"},
-    {"sample.sounds", "event UI/A Player.fsb nothing\n", 1, "'nothing' is neither a .wav file nor a synth"},
+    {"sample.sounds", "event UI/A Player.fsb nothing\n", 1, "'nothing' is neither a .wav or .score file nor a synth"},
     {"wav.sounds", "event UI/A Player.fsb gone.wav\n", 1, "cannot read"},
     {"notwav.sounds", "event UI/A Player.fsb garbage.wav\n", 1, "cannot read"},
     {"category.sounds", "synth c click\nevent UI/A Player.fsb c category=Game\n", 2, "unknown category 'Game'"},
@@ -90,6 +90,8 @@ const BadSource kBadSources[] = {
     {"volume.sounds", "synth c click\nevent UI/A Player.fsb c volume=17\n", 2, "volume must be from 0 to 16"},
     {"samples.sounds", "synth c click\nevent UI/A Player.fsb c\nevent UI/B Player.fsb c.wav\n", 3,
      "two samples named 'c' in Player.fsb"},
+    {"score.sounds", "category music\nevent Music/A MusicHall.fsb off.score loop\n", 2,
+     "/off.score:3:13: unknown note 'H4'"},
     {"unknown.txt", "", 0, "unknown kind of source"},
 };
 
@@ -100,6 +102,7 @@ protected:
         src.Write("garbage.png", "not a png at all");
         src.Write("garbage.wav", "not a wav at all");
         src.Write("c.wav", formats::WriteWav(22050, 1, std::vector<int16_t>(10, 1)));
+        src.Write("off.score", "instrument a flute\npart a\n| C4:2 D4 | H4 |\n");
         src.Write("built.anims", "anim a\n");
         src.Write("other.pack", "");
         mkdir(out.File("data").c_str(), 0755);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Builder.h"
+#include "SoundMaker.h"
 #include "System/SystemModuleSoundDesktop.h"
 #include "formats/SoundBankWriter.h"
 #include "kit/DebugCapture.h"
@@ -68,4 +69,20 @@ TEST(ContentSounds, ASourceBuildsAProjectTheSoundModulePlaysByName) {
     EXPECT_FALSE(tone->IsFinished());
     EXPECT_EQ(debug.Prints(), "");
     EXPECT_EQ(debug.Errors(), "");
+}
+
+TEST(ContentSounds, TheGameLoadsEveryBankTheBankMakerFillsWhenItStarts) {
+    // A bank named in no event is still handed over at the start, so none
+    // is read later while the mixer waits: a damaged one is reported then.
+    testkit::TempDir data;
+    testkit::DebugCapture debug;
+    for (const char *bank : soundmake::kGameBanks) data.Write(bank, "not a bank");
+    testkit::MemoryFiles files;
+    files.SetBasePath(data.Path() + "/");
+    SystemModuleSoundDesktop sound(audiokit::kOutputNone);
+    ASSERT_TRUE(sound.IsValid());
+    sound.LoadPersistentData();
+    const std::string printed = debug.All();
+    for (const char *bank : soundmake::kGameBanks)
+        EXPECT_NE(printed.find(std::string("'") + bank + "'"), std::string::npos) << bank;
 }

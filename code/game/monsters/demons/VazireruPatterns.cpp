@@ -30,7 +30,7 @@ void Vazireru::InitPatterns(Properties &props) {
     if (!ScriptUtil::IsTable(solo) || !ScriptUtil::IsTable(duo)) return;
     InitPatterns(solo, soloPatterns);
     // The leader keeps the first entry, its partner the second: paired by position.
-    luabind::object own = duo[isLeader ? 1 : 2];
+    const luabind::object own = ScriptUtil::ReadIndex(duo, isLeader ? 1 : 2, "the Vazireru's duo patterns");
     InitPatterns(own, duoPatterns);
 }
 

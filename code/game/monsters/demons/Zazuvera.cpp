@@ -30,7 +30,7 @@ Zazuvera::Zazuvera(Properties &props)
       maxSummons(kDefaultMaxSummons),
       fireballSpacing(1.35f),
       fireballSpeed(15.0f),
-      fireballAimDrop(72.0f) {
+      fireballAimDrop(kFireballAimDrop) {
     painChance = 0.05f;
     painDelay = 0.5f;
     hitRule.damageWhenMissing = 0.0f;

@@ -98,5 +98,9 @@ public:
     // eye it flies (its hit test is raised by as much).
     float fireballSpeed;
     float fireballAimDrop;
+    // Just under the eye: a ball flown at the player's feet would leave the
+    // bottom of his view before it reached him, and what he does not see
+    // hurts him not, so it would never land.
+    static constexpr float kFireballAimDrop = 8.0f;
     std::vector<boost::weak_ptr<GameObject> > children;
 };

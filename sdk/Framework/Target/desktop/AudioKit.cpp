@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Target/desktop/DesktopClock.h"
 #include "Util/Log.h"
@@ -25,16 +27,30 @@ uint64_t WallClockMs() {
 // Through the resource folder's guard: a name that leaves the folder, a
 // FIFO, a device, a link out of the folder and an oversized file are refused
 // without waiting, each with its printed line.
-bool ReadWholeFile(const std::string &folder, const std::string &name, std::vector<uint8_t> &out) {
+enum class FileRead { kRead, kMissing, kRefused, kFailed };
+
+// kRefused when the guard has said why in its own line; kFailed with error
+// saying why (a file past maxBytes, one cut short while read).
+FileRead ReadWholeFile(const std::string &folder, const std::string &name, size_t maxBytes,
+                       std::vector<uint8_t> &out, std::string &error) {
     out.clear();
     int length = 0;
-    FILE *file = vesk::OpenContentFile(folder.c_str(), name.c_str(), "sound", &length);
-    if (!file) return false;
+    bool refused = false;
+    FILE *file = vesk::OpenContentFile(folder.c_str(), name.c_str(), "sound", &length, &refused);
+    if (!file) return refused ? FileRead::kRefused : FileRead::kMissing;
+    if (size_t(length) > maxBytes) {
+        fclose(file);
+        error = "it is " + std::to_string(length) + " bytes, more than the " + std::to_string(maxBytes) +
+                " a file of its kind may hold";
+        return FileRead::kFailed;
+    }
     out.resize(size_t(length));
-    bool ok = fread(out.data(), 1, out.size(), file) == out.size();
+    const bool whole = fread(out.data(), 1, out.size(), file) == out.size();
     fclose(file);
-    if (!ok) out.clear();
-    return ok;
+    if (whole) return FileRead::kRead;
+    out.clear();
+    error = "it was cut short while being read";
+    return FileRead::kFailed;
 }
 
 }  // namespace
@@ -333,9 +349,12 @@ Result EventSystem::Load(const char *fileName, EventProject **project) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (!mInitialized) return kErrNotInitialized;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(mMediaPath, fileName, bytes)) return kErrFileNotFound;
-    ProjectDef def;
     std::string error;
+    const FileRead read = ReadWholeFile(mMediaPath, fileName, SIZE_MAX, bytes, error);
+    if (read == FileRead::kFailed)
+        Log(kLogPrint, "ERROR: event project '%s' cannot be read (%s)\n", fileName, error.c_str());
+    if (read != FileRead::kRead) return kErrFileNotFound;
+    ProjectDef def;
     if (!ParseEventProject(bytes.data(), bytes.size(), def, error)) {
         Log(kLogPrint, "ERROR: event project '%s' is damaged (%s)\n", fileName, error.c_str());
         return kErrBadFormat;
@@ -388,21 +407,48 @@ Result EventSystem::Load(const char *fileName, EventProject **project) {
     return kOk;
 }
 
+Result EventSystem::LoadBank(const char *name) {
+    if (!name || !*name) return kErrInvalidParam;
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mInitialized) return kErrNotInitialized;
+    Bank &bank = mBanks[name];
+    if (bank.state == Bank::kUnloaded) ReadBank(name, bank, false);
+    if (bank.state == Bank::kResident) return kOk;
+    return bank.state == Bank::kUnloaded ? kErrFileNotFound : kErrBankUnavailable;
+}
+
+void EventSystem::ReadBank(const std::string &name, Bank &bank, bool missingIsFailure) {
+    // Read whole into memory: the mixer never reads the file, so a bank
+    // changed or cut short under the running game does it no harm.
+    std::string error;
+    const FileRead read = ReadWholeFile(mMediaPath, name, kMaxSoundBankBytes, bank.owned, error);
+    if (read == FileRead::kMissing && !missingIsFailure) return;
+    bool said = read == FileRead::kRefused;
+    if (read == FileRead::kRead) {
+        if (bank.owned.empty()) {
+            LogPrintf("ERROR: sound bank '%s' is empty; its sounds are silent\n", name.c_str());
+        } else if (ParseSoundBank(bank.owned.data(), bank.owned.size(), bank.samples, error)) {
+            bank.state = Bank::kResident;
+            return;
+        } else {
+            Log(kLogPrint, "ERROR: sound bank '%s' is damaged (%s); its sounds are silent\n", name.c_str(),
+                error.c_str());
+        }
+        said = true;
+    } else if (read == FileRead::kMissing) {
+        error = "file missing";
+    }
+    if (!said)
+        Log(kLogPrint, "ERROR: sound bank '%s' cannot be read (%s); its sounds are silent\n", name.c_str(),
+            error.c_str());
+    bank.owned.clear();
+    bank.samples.clear();
+    bank.state = Bank::kFailed;
+}
+
 EventSystem::Bank *EventSystem::FindBank(const std::string &name) {
     Bank &bank = mBanks[name];
-    if (bank.state == Bank::kUnloaded) {
-        std::string error = "file missing";
-        if (ReadWholeFile(mMediaPath, name, bank.owned) &&
-            ParseSoundBank(bank.owned.data(), bank.owned.size(), bank.samples, error)) {
-            bank.state = Bank::kResident;
-        } else {
-            Log(kLogPrint, "ERROR: sound bank '%s' cannot be read (%s); its sounds are silent\n", name.c_str(),
-                error.c_str());
-            bank.owned.clear();
-            bank.samples.clear();
-            bank.state = Bank::kFailed;
-        }
-    }
+    if (bank.state == Bank::kUnloaded) ReadBank(name, bank, true);
     return bank.state == Bank::kResident ? &bank : nullptr;
 }
 

@@ -171,6 +171,11 @@ public:
     // Hands over a bank's bytes; they are read in place and must outlive the
     // system. A damaged bank is refused with a printed line.
     Result PreloadBank(const char *name, const void *data, size_t size);
+    // Reads the named bank from the media folder into memory now, rather
+    // than at its first use. A missing bank is left for that use, which
+    // reports it; any other that cannot be used is reported in one line
+    // naming it and saying why, and its sounds stay silent.
+    Result LoadBank(const char *name);
     // Reads a project from the media folder.
     Result Load(const char *fileName, EventProject **project);
     // path = project name '/' event path. Makes the event's data resident
@@ -241,6 +246,8 @@ private:
     Instance *Lookup(const Event &event);
     Result EnsureData(uint32_t def);
     Bank *FindBank(const std::string &name);
+    // Reads an unloaded bank; a missing file is a failure only when asked.
+    void ReadBank(const std::string &name, Bank &bank, bool missingIsFailure);
     void FreeData(uint32_t def);
     bool CategoryPaused(int category) const;
     bool CategoryMuted(int category) const;

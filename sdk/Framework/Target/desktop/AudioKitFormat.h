@@ -18,6 +18,9 @@ struct BankSampleView {
     const uint8_t *pcm;
 };
 
+// The largest bank the game reads: each is held in memory whole.
+constexpr size_t kMaxSoundBankBytes = size_t(5) << 19;  // 2.5 MiB
+
 // False with a reason when the bytes are not a whole, sound bank.
 bool ParseSoundBank(const uint8_t *data, size_t size, std::vector<BankSampleView> &samples, std::string &error);
 

@@ -87,6 +87,13 @@ bool GfxWindowSdl::Open(const char *title, int width, int height) {
 void GfxWindowSdl::Close() {
     if (!mWindow) return;
     const bool gone = DisplayGone();
+    if (mGlx.Made()) {
+        if (!gone && mGlx.MakeCurrent(true)) ReleaseFrameTexture();
+        if (gone)
+            mGlx.Abandon();
+        else
+            mGlx.Destroy();
+    }
     if ((mDraw || mMain) && !gone) SDL_GL_MakeCurrent(mWindow, mDraw ? mDraw : mMain);
     if (!gone) ReleaseFrameTexture();
     SDL_GL_MakeCurrent(mWindow, nullptr);
@@ -107,7 +114,16 @@ void GfxWindowSdl::Close() {
 }
 
 bool GfxWindowSdl::CreateMainContext() {
-    if (!mWindow || mMain) return false;
+    if (!mWindow || mMain || mGlx.Made()) return false;
+    if (preferGlx && mDisplay) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        XWindowAttributes attributes;
+        if (SDL_GetWindowWMInfo(mWindow, &info) && info.subsystem == SDL_SYSWM_X11 &&
+            XGetWindowAttributes(mDisplay, info.info.x11.window, &attributes) &&
+            mGlx.Create(DisplayString(mDisplay), info.info.x11.window, XVisualIDFromVisual(attributes.visual)))
+            return true;
+    }
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     mMain = SDL_GL_CreateContext(mWindow);
     if (!mMain) {
@@ -125,12 +141,13 @@ bool GfxWindowSdl::CreateMainContext() {
 
 void GfxWindowSdl::MainContextDone() {
     // A window can be current on one thread only: let the drawing thread have it.
-    if (mWindow) SDL_GL_MakeCurrent(mWindow, nullptr);
+    ReleaseCurrent();
 }
 
 bool GfxWindowSdl::CreateDrawContext() { return MakeDrawContextCurrent(); }
 
 bool GfxWindowSdl::MakeDrawContextCurrent() {
+    if (mGlx.Made()) return mWindow && mGlx.MakeCurrent(true);
     if (!mWindow || !mDraw) return false;
     if (SDL_GL_GetCurrentContext() == mDraw) return true;
     return SDL_GL_MakeCurrent(mWindow, mDraw) == 0;
@@ -138,21 +155,36 @@ bool GfxWindowSdl::MakeDrawContextCurrent() {
 
 bool GfxWindowSdl::MakeMainContextCurrent() {
     // A window on a display that has gone has nothing left to draw on.
-    if (!mWindow || !mMain || DisplayGone()) return false;
+    if (!mWindow || DisplayGone()) return false;
+    if (mGlx.Made()) return mGlx.MakeCurrent(false);
+    if (!mMain) return false;
     return SDL_GL_MakeCurrent(mWindow, mMain) == 0;
 }
 
 void GfxWindowSdl::ReleaseCurrent() {
-    if (mWindow) SDL_GL_MakeCurrent(mWindow, nullptr);
+    if (!mWindow) return;
+    if (mGlx.Made())
+        mGlx.ReleaseCurrent();
+    else
+        SDL_GL_MakeCurrent(mWindow, nullptr);
 }
 
 int GfxWindowSdl::DisplayFd() const { return mDisplay ? ConnectionNumber(mDisplay) : -1; }
 
 bool GfxWindowSdl::DisplayGone() const {
-    if (DisplayLost()) return true;
+    if (DisplayLost() || mGlx.Broken()) return true;
     if (!mDisplay) return false;
     xcb_connection_t *connection = XGetXCBConnection(mDisplay);
     return !connection || xcb_connection_has_error(connection);
+}
+
+void GfxWindowSdl::WaitForDisplay() {
+    if (mGlx.Made()) {
+        mGlx.WaitForDisplay();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mDisplayMutex);
+    if (mDisplay && !DisplayGone()) XSync(mDisplay, False);
 }
 
 void GfxWindowSdl::Present(unsigned int frameBuffer, int rotationDegrees) {
@@ -162,6 +194,12 @@ void GfxWindowSdl::Present(unsigned int frameBuffer, int rotationDegrees) {
     // Drawn to the window's own framebuffer, then shown.
     PortraitBlit::Draw(frameBuffer, mFrameTexture, mFrameTextureSide, mWidth, mHeight, rotationDegrees, ww, wh);
     glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+    if (mGlx.Made()) {
+        // A connection of its own: the event pump never reads it.
+        mGlx.Swap();
+        glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, frameBuffer);
+        return;
+    }
     // The driver's swap loops for good on a connection that broke before it
     // began. The shell's event pump keeps off the display meanwhile, so it
     // can only break during the swap, which then ends; once broken, never

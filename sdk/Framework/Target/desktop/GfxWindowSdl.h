@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "Target/desktop/GfxSurface.h"
+#include "Target/desktop/GlxContextsSdl.h"
 #include "Target/desktop/PortraitBlit.h"
 
 struct SDL_Window;
@@ -44,6 +45,15 @@ public:
     bool FrameInTexture() const override { return true; }
     void Present(unsigned int frameBuffer, int rotationDegrees) override;
 
+    // On X11 the contexts come through GLX when the display offers it (see
+    // GlxContextsSdl), otherwise through SDL; false before the contexts are
+    // made keeps SDL's way (the benchmark compares the two).
+    bool preferGlx = true;
+    bool ContextsThroughGlx() const { return mGlx.Made(); }
+    // Waits until the display has done everything asked of it, the copy of
+    // the last frame shown included (a benchmark's round trip).
+    void WaitForDisplay();
+
 private:
     // Whether the window's X connection is broken, so it must not be used.
     bool DisplayGone() const;
@@ -53,4 +63,5 @@ private:
     std::mutex mDisplayMutex;
     void *mMain = nullptr;
     void *mDraw = nullptr;
+    GlxContextsSdl mGlx;
 };

@@ -324,8 +324,9 @@ void ShellHeadless::CapturingSurface::Present(unsigned int frameBuffer, int rota
         ++mOwner.mPresents;
         pass = mOwner.mCurrentPass;
     }
-    if (pass < 0 || std::find(mOwner.mCaptures.begin(), mOwner.mCaptures.end(), pass) == mOwner.mCaptures.end())
-        return;
+    if (pass < 0) return;
+    const bool captured = std::find(mOwner.mCaptures.begin(), mOwner.mCaptures.end(), pass) != mOwner.mCaptures.end();
+    if (!captured && !mOwner.mFrameHook) return;
     const int w = Width(), h = Height();
     std::vector<uint8_t> portrait(size_t(w) * size_t(h) * 4);
     glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, frameBuffer);
@@ -357,6 +358,8 @@ void ShellHeadless::CapturingSurface::Present(unsigned int frameBuffer, int rota
             std::copy(src, src + 4, &frame.rgba[(size_t(row) * frame.width + lx) * 4]);
         }
     }
+    if (mOwner.mFrameHook) mOwner.mFrameHook(frame);
+    if (!captured) return;
     std::lock_guard<std::mutex> lock(mOwner.mMutex);
     mOwner.mFrames.push_back(std::move(frame));
 }

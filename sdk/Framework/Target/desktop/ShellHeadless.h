@@ -75,6 +75,9 @@ public:
     // Called with the pass's number before each pass's inputs, on the
     // thread that runs the shell, while the game thread waits at the gate.
     void SetPassHook(std::function<void(int pass)> hook) { mPassHook = std::move(hook); }
+    // Called with every frame drawn for a pass of the recording, captured or
+    // not, on the thread that draws it (to look the picture over as it goes).
+    void SetFrameHook(std::function<void(const HeadlessFrame &)> hook) { mFrameHook = std::move(hook); }
 
     GfxSurface *Surface() override { return &mSurface; }
     void SetAccelerometerDelegate(ShellDelegate *delegate, double intervalSeconds) override;
@@ -141,6 +144,7 @@ private:
     int mDrawEvery = 1;
     double mTimeLimitSeconds = 0.0;
     std::function<void(int)> mPassHook;
+    std::function<void(const HeadlessFrame &)> mFrameHook;
 
     // The random player: off unless seeded.
     struct RandomPlayer {

@@ -30,6 +30,9 @@ public:
     GfxSurface *Surface() override { return &mWindow; }
     void SetAccelerometerDelegate(ShellDelegate *delegate, double intervalSeconds) override;
     bool FixedLandscape() const override { return true; }
+    // The launch pause holds a phone's launch picture; a desktop window has
+    // none to hold, and the pause only kept the player from the game.
+    bool SkipLaunchPause() const override { return true; }
     bool SkipsStillFrames() const override { return true; }
     bool TakeRedrawRequest() override { return mRedrawRequested.exchange(false); }
     int Run(ShellDelegate &delegate) override;

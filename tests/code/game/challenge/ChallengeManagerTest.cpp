@@ -9,6 +9,7 @@
 #include "kit/DebugCapture.h"
 #include "kit/LogCapture.h"
 #include "kit/LuaReach.h"
+#include "kit/TextCount.h"
 
 namespace {
 
@@ -318,4 +319,55 @@ TEST_F(ChallengeManagerTest, FunctionsAddedFromACoroutineOutliveIt) {
     EXPECT_TRUE(manager->IsActiveChallengeWonAtEndOfLevel());
     manager->CompleteActiveChallengeAndSave();
     EXPECT_EQ(manager->challenges[0]->GetSubtitle(), "made late");
+}
+
+// From the attacker's side: a script's metamethods on what the challenges
+// read and write (its globals, the info table it is handed, the level's
+// globals) never end the program. Each fault is said in one line, the value
+// counts as missing, and the challenge plays on.
+TEST_F(ChallengeManagerTest, AScriptsMetamethodsOnWhatTheChallengesUseNeverEndTheGame) {
+    const char *const strict =
+        "setmetatable(_G, {__index = function(_, k) error('undeclared global ' .. tostring(k), 2) end})\n";
+    files.Add("Challenges.lua",
+              std::string(kChallenges) +
+                  // The usual strict mode, with the scoring never declared.
+                  "ScoringConfig = nil\n" + strict +
+                  "challenge:AddChallenge({ title = 'Taker', level = 'level1', difficulty = 'cadet',\n"
+                  "  EnterLevel = 'Undeclared',\n"
+                  "  IsChallengeFailed = function(info)\n"
+                  "    rawset(info, 'score', nil)\n"
+                  "    setmetatable(info, {__newindex = function() error('the info is mine') end})\n"
+                  "    return false\n"
+                  "  end,\n"
+                  "  MakeSubtitle = function(info) return 'kept ' .. tostring(info.kills) end })\n");
+    testkit::LogCapture log;
+    manager->ConfigureChallenges();
+    ASSERT_EQ(manager->GetNumTotal(), 4);
+    EXPECT_EQ(manager->scoring.pointsForMonstersKilled, 0);
+    EXPECT_EQ(testkit::CountOf(log.out, "reading the global 'ScoringConfig': "), 1) << log.out;
+
+    // The level's script is strict too: its enter function is looked up.
+    ASSERT_EQ(level.RunString(strict), 0);
+    log.Clear();
+    manager->SetActiveChallengeIndex(3);
+    manager->ActiveChallengeEnterLevel(level);
+    EXPECT_EQ(testkit::CountOf(log.out, "reading the global 'Undeclared': "), 1) << log.out;
+    EXPECT_NE(debug.Errors().find("CHALLENGE 'Taker' ERROR: Undeclared is not a function."), std::string::npos);
+
+    // The info table taken over: every tick's write of the score fails, said
+    // once with the repeats counted (no second passes meanwhile); the other
+    // values are still written.
+    log.Clear();
+    SetLogClock([]() -> long long { return 0; });
+    log.countRepeats = true;
+    for (int tick = 0; tick < 100; ++tick) {
+        EXPECT_FALSE(manager->IsActiveChallengeFailed());
+        Kill();
+        manager->Tick();
+    }
+    SetLogClock(nullptr);
+    EXPECT_EQ(testkit::CountOf(log.out, "setting 'score' of the challenge's info table: "), 1) << log.out;
+    EXPECT_NE(log.out.find("the info is mine"), std::string::npos) << log.out;
+    manager->CompleteActiveChallengeAndSave();
+    EXPECT_EQ(manager->challenges[3]->GetSubtitle(), "kept 100");
 }

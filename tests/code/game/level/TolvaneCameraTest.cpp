@@ -179,7 +179,8 @@ TEST(TolvaneCamera, DeathFallSinksWithoutViewBob) {
     camera.deadFrac = 1.0f;
     camera.Tick();
     camera.Tick();
-    EXPECT_NEAR(camera.Position().y, -70.0f, 1e-4);
+    // Down to about 20 over the floor from the ride's eye height of about 72.
+    EXPECT_NEAR(camera.Position().y, -52.0f, 1e-4);
     EXPECT_EQ(camera.Position().x, camera.PositionNoOffset().x);
     EXPECT_EQ(camera.Position().z, camera.PositionNoOffset().z);
 }

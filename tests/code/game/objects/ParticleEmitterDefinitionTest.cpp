@@ -54,7 +54,9 @@ TEST_F(EmitterDefinition, NumbersConvertToTheirIntegerFieldsWithinRange) {
         {"-1", -1, 0},         {"-1.5", -1, 0},  {"2.7", 2, 2},   {"0", 0, 0},
         {"-3", -3, 0},         {"5.9", 5, 5},    {"7", 7, 7},     {"0.5", 0, 0},
         {"1e30", 2147483647, 0xffffffffu},       {"-1e30", -2147483647 - 1, 0},
-        {"0/0", 0, 0},         {"1/0", 2147483647, 0xffffffffu},
+        // Infinity and NaN never reach a definition: the bridge leaves them
+        // out, so the fields keep their defaults.
+        {"0/0", 0, 0},         {"1/0", 0, 0},
     };
     for (const Case &c : cases) {
         const std::string v = c.value;
@@ -70,7 +72,8 @@ TEST_F(EmitterDefinition, SpawnCountsBecomeAWholeCountWithinTheIndexLimit) {
     struct Case {
         const char *count;
         uint32_t particles;
-    } cases[] = {{"3", 3}, {"1.5", 2}, {"0.2", 1}, {"0", 0}, {"-4", 0}, {"0/0", 0}, {"1e9", 16384}, {"1/0", 16384}};
+    // Infinity and NaN are left out by the bridge: the default count of 1.
+    } cases[] = {{"3", 3}, {"1.5", 2}, {"0.2", 1}, {"0", 0}, {"-4", 0}, {"0/0", 1}, {"1e9", 16384}, {"1/0", 1}};
     for (const Case &c : cases) EXPECT_EQ(Parse(std::string("{ SpawnCount = ") + c.count + " }").ParticleCount(), c.particles) << c.count;
 }
 

@@ -127,6 +127,39 @@ TEST_F(PlayerDamageTest, ThePromptNamesTheOpenActionCoverFirst) {
                                 "SetText:WARNING_SHAKE", "SetText:"}));
 }
 
+// Held by a grabber, breaking free is the one open answer: its prompt is
+// the one shown whatever else is offered, the evade button is dimmed and
+// does nothing, and the offers come back once the player is free.
+TEST_F(PlayerDamageTest, AGrabShutsTheOtherOffersUntilThePlayerBreaksFree) {
+    boost::shared_ptr<MessageLogWidget> text = MakeLogWidget("Text_dodge_cover_warning_01");
+    boost::shared_ptr<UIElement> evade = MakeWidget("pui_button_evade_01");
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    SpawnSink("zombie1");
+    Properties none;
+    for (const char *offer : {"ShowDodge", "ShowCover"}) {
+        SCOPED_TRACE(offer);
+        text->log.clear();
+        Properties grab;
+        grab.Set("constrictor", "zombie1");
+        player->RecvMessage("Constricted", grab);
+        player->RecvMessage(offer, none);
+        game->Tick();
+        EXPECT_EQ(text->log, Lines{"SetText:WARNING_SHAKE"});
+        EXPECT_TRUE(evade->dimmed);
+        SendSystemEvent("Evade");
+        EXPECT_FALSE(Camera().IsInCover());
+        EXPECT_EQ(Camera().GetDodgeEffectFrac(), 1.0f);
+
+        gApplication->OSEvent(EV_Shake());
+        game->Tick();
+        EXPECT_EQ(text->log.back(), std::string("SetText:") +
+                                        (std::string(offer) == "ShowDodge" ? "WARNING_DODGE" : "WARNING_COVER"));
+        EXPECT_FALSE(evade->dimmed);
+        player->RecvMessage(std::string(offer) == "ShowDodge" ? "HideDodge" : "HideCover", none);
+        game->Tick();
+    }
+}
+
 TEST_F(PlayerDamageTest, EvadeTakesCoverBeforeADodgeAndKeepsTheNovaUsable) {
     boost::shared_ptr<Player> player = SpawnPlayer();
     boost::shared_ptr<Weapon> gun = Give(*player, WeaponBag("machinegun"));

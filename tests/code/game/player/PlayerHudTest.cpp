@@ -174,6 +174,59 @@ TEST_F(PlayerHudTest, AmmunitionTextsAndPanel) {
     ExpectColor(*panel, 0, 0.55f, 0.55f);
 }
 
+// The change-weapon button is lit exactly when a press would change weapon:
+// another weapon holds enough to fire, whatever the one in hand holds. It
+// follows ammunition taken for the other weapon at once.
+TEST_F(PlayerHudTest, TheChangeButtonIsLitWheneverAnotherWeaponCanFire) {
+    boost::shared_ptr<UIElement> button = MakeWidget("switch_button");
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    auto gun = [&](const char *name, AmmoType kind) {
+        Properties bag = WeaponBag(name);
+        bag.Set("interface", "switch_button");
+        bag.Set<float>("magazine_size", 10.0f);
+        bag.Set<float>("per_shot_ammo_reduction", 1.0f);
+        bag.Set("ammo_type", kind == Bullets ? "bullets" : "shells");
+        return Give(*player, bag);
+    };
+    boost::shared_ptr<Weapon> minigun = gun("machinegun", Bullets);
+    boost::shared_ptr<Weapon> shotgun = gun("shotgun", Shells);
+    ASSERT_TRUE(minigun && shotgun);
+    struct Case {
+        const char *what;
+        int minigunLoaded, bullets, shotgunLoaded, shells;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"the minigun in hand empty, the shotgun loaded", 0, 0, 0, 28, true},
+        {"both can fire", 5, 0, 2, 0, true},
+        {"only the minigun in hand can fire", 5, 40, 0, 0, false},
+        {"neither can fire", 0, 0, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        player->SetCurrentWeapon(minigun.get());
+        minigun->magazineCount = c.minigunLoaded;
+        shotgun->magazineCount = c.shotgunLoaded;
+        player->SetAmmoCountForType(Bullets, c.bullets);
+        player->SetAmmoCountForType(Shells, c.shells);
+        player->UpdateWeaponUI();
+        EXPECT_EQ(!button->dimmed, c.lit);
+    }
+    // Shells taken while the empty minigun is in hand light it without a
+    // change to the minigun's own display.
+    player->SetCurrentWeapon(minigun.get());
+    minigun->magazineCount = 0;
+    player->SetAmmoCountForType(Bullets, 0);
+    shotgun->magazineCount = 0;
+    player->SetAmmoCountForType(Shells, 0);
+    player->UpdateWeaponUI();
+    ASSERT_TRUE(button->dimmed);
+    minigun->ammoDisplayDirty = false;
+    player->AddAmmo(Shells, 28);
+    player->UpdateWeaponUI();
+    EXPECT_FALSE(button->dimmed);
+}
+
 TEST_F(PlayerHudTest, BossMeterFollowsTheRegisteredHealth) {
     boost::shared_ptr<UIElement> meter = MakeWidget("boss_meter_01");
     boost::shared_ptr<RecordingWidget> fill = MakeRecorder("boss_meter_fill_01");
@@ -193,11 +246,19 @@ TEST_F(PlayerHudTest, BossMeterFollowsTheRegisteredHealth) {
     EXPECT_FLOAT_EQ(fill->fills.back(), 0.5f);
     player->TickBossMeter();
     EXPECT_EQ(fill->fills.size(), 2u);  // no change, no message
+    // Fallen, and still lying there: the bar runs out and the meter goes.
     boss->health = -20;
     player->TickBossMeter();
     EXPECT_FLOAT_EQ(fill->fills.back(), 0.0f);
-    EXPECT_TRUE(meter->visible);
+    EXPECT_FALSE(meter->visible);
+    EXPECT_TRUE(player->bossMeterObjects.empty());
+    EXPECT_EQ(player->bossMeterTotalHealth, 0);
+    EXPECT_EQ(player->bossMeterShownHealth, 0);
 
+    // One taken away before it falls takes the meter with it.
+    boss->health = 100;
+    player->RecvMessage("SetupBossMeter", p);
+    EXPECT_TRUE(meter->visible);
     game->objects.Release(boss);
     boss.reset();
     player->TickBossMeter();
@@ -263,6 +324,7 @@ TEST_F(PlayerHudTest, WhilePausedTheFlashDrawsAndTheHudDoesNot) {
         gGfx->FrameBegin();
         OrthoBegin();
         SendGameEvent("DrawUIElements", none);
+        player->DrawHud();
         OrthoEnd();
         // The red flash covers the screen either way.
         EXPECT_GT((FramePixel(160, 240) >> 24) & 0xff, 100u);

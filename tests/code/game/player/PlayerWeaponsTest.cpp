@@ -219,6 +219,47 @@ TEST_F(PlayerWeaponsTest, AHeldFireButtonResumesWhenWeaponsReturn) {
     EXPECT_EQ(machinegun->shotsRemaining, 0);
 }
 
+// Fire held while shooting is taken away (cover takes it from the guns, a grab
+// from every weapon) is a normal thing to do: the spell ends at once and
+// quietly, whatever the weapon, and no warning is printed then or after.
+TEST_F(PlayerWeaponsTest, FireHeldIntoCoverOrAGrabEndsTheSpellWithoutAWarning) {
+    struct Case {
+        const char *what;
+        bool continuous;
+        bool exceptNova;  // cover keeps the Nova; a grab takes everything
+    };
+    const Case cases[] = {
+        {"the minigun into cover", true, true},
+        {"the minigun into a grab", true, false},
+        {"a burst weapon into cover", false, true},
+        {"a burst weapon into a grab", false, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Properties bag = WeaponBag("gun" + std::to_string(n++));
+        bag.Set("is_continuous_firing", c.continuous);
+        bag.Set<float>("burst_count", 5.0f);
+        bag.Set<float>("shot_delay", 3.0f);
+        boost::shared_ptr<Weapon> gun = Give(*player, bag);
+        ASSERT_TRUE(gun);
+        SendSystemEvent("FireWeaponStart");
+        game->Tick();
+        ASSERT_EQ(gun->state, Weapon::Firing);
+        capture->Clear();
+        player->SetWeaponsEnabled(false, c.exceptNova);
+        EXPECT_EQ(gun->state, Weapon::Ready);
+        for (int tick = 0; tick < 20; ++tick) game->Tick();
+        EXPECT_EQ(gun->state, Weapon::Ready);
+        EXPECT_EQ(Printed().find("WARNING"), std::string::npos) << Printed();
+        // Given back with fire still held, it fires on.
+        player->SetWeaponsEnabled(true, false);
+        EXPECT_EQ(gun->state, Weapon::Firing);
+        SendSystemEvent("FireWeaponEnd");
+        for (int tick = 0; tick < 20; ++tick) game->Tick();
+    }
+}
+
 // A release and a new press within one shot's delay: the press comes while
 // the spell is still running out, and the held trigger still fires on.
 TEST_F(PlayerWeaponsTest, AQuickReleaseAndPressKeepsAContinuousWeaponFiring) {
@@ -315,13 +356,20 @@ TEST_F(PlayerWeaponsTest, GivingUpEverythingReleasesTheWeapons) {
     EXPECT_FALSE(game->objects.Get("shotgun"));
 }
 
-TEST_F(PlayerWeaponsTest, AGiftThatIsNoWeaponStaysWithTheManager) {
-    Properties bag;
-    bag.Set("classname", "Dummy");
-    bag.Set("name", "shotgun");
-    player->RecvMessage("GiveWeapon", bag);
-    EXPECT_TRUE(player->weapons.empty());
-    EXPECT_TRUE(game->objects.Get("shotgun"));
+// A gift of another class is not made at all: it would stay in the world,
+// outside every count of what scripts make.
+TEST_F(PlayerWeaponsTest, AGiftThatIsNoWeaponIsNotMade) {
+    for (const char *className : {"Dummy", "Player", ""}) {
+        Properties bag;
+        bag.Set("classname", className);
+        bag.Set("name", "shotgun");
+        player->RecvMessage("GiveWeapon", bag);
+        EXPECT_TRUE(player->weapons.empty()) << className;
+        EXPECT_FALSE(game->objects.Get("shotgun")) << className;
+        EXPECT_NE(Printed().find(std::string("ERROR: GiveWeapon: '") + className + "' is not a weapon's class"),
+                  std::string::npos)
+            << className;
+    }
 
     Properties nameless;
     nameless.Set("classname", "Weapon");

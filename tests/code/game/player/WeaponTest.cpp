@@ -104,6 +104,8 @@ TEST_F(WeaponTest, TheFlashIsNamedAfterItsModel) {
     EXPECT_EQ(model, "shotgun_flash");
 }
 
+// Aimed low (the screen's points run down) the gun dips as it tips down;
+// aimed high it rises as it tips up; a unit each way at most.
 TEST_F(WeaponTest, TheModelSwaysWithTheAimPointAndDipsUnderAKick) {
     Properties p;
     p.Set<float>("x", 1.0f);
@@ -119,8 +121,8 @@ TEST_F(WeaponTest, TheModelSwaysWithTheAimPointAndDipsUnderAKick) {
         float yaw;
     } cases[] = {
         {{240, 160}, 1.0f, {1, -2, 3}, 0, 0},
-        {{480, 320}, 1.0f, {2, 0, 3}, 15, -15},
-        {{600, -50}, 1.0f, {2, -4, 3}, -15, -15},
+        {{480, 320}, 1.0f, {2, -3, 3}, 15, -15},
+        {{600, -50}, 1.0f, {2, -1, 3}, -15, -15},
         {{240, 160}, 0.0f, {1, -12, 3}, 0, 0},
         {{240, 160}, 0.5f, {1, -7, 3}, 0, 0},
     };

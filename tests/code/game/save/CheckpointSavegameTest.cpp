@@ -6,7 +6,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "code/game/save/SavesKit.h"
@@ -592,4 +594,53 @@ TEST_F(CheckpointTest, AtStartTheTemporariesOfAKilledSaveAreRemoved) {
     for (const std::string &name : kept) EXPECT_EQ(lstat(docs.File(name).c_str(), &info), 0) << name;
     for (const char *name : {"checkpoint.tmpFRESH1", "checkpoint.tmpFOLDER", "checkpoint.tmpLINKED"})
         EXPECT_EQ(lstat(docs.File(name).c_str(), &info), 0) << name;
+}
+
+// A checkpoint whose numbers are not finite would resume a level whose walls
+// are not drawn and whose ride never moves: none is ever written, and one
+// found on disk is set aside like any damaged checkpoint.
+TEST_F(CheckpointTest, ANumberThatIsNotFiniteIsNeverSavedAndSetAsideWhenRead) {
+    const CheckpointSaveData whole = FullRecord();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float CheckpointSaveData::*field;
+        float value;
+        const char *name;
+    } cases[] = {
+        {&CheckpointSaveData::railPosition, nan, "rail position"},
+        {&CheckpointSaveData::railPosition, -inf, "rail position"},
+        {&CheckpointSaveData::gameTimeSeconds, inf, "play time"},
+        {&CheckpointSaveData::checkpointNumber, nan, "checkpoint number"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckpointSaveData good = whole;
+        ASSERT_TRUE(WriteCheckpointToDisk(good));
+        const std::string before = testkit::ReadWholeFile(CheckpointPath());
+        CheckpointSaveData bad = whole;
+        bad.*c.field = c.value;
+        {
+            LogCapture log;
+            EXPECT_FALSE(WriteCheckpointToDisk(bad));
+            EXPECT_EQ(log.out, "ERROR: cannot save the checkpoint '" + CheckpointPath() + "' (its " + c.name +
+                                   " is not a finite number); the previous one is kept\n");
+        }
+        EXPECT_EQ(testkit::ReadWholeFile(CheckpointPath()), before);
+
+        // The same number written into the file by anything else.
+        CheckpointRecordBytes bytes;
+        EncodeCheckpointRecord(bad, bytes);
+        docs.Write("checkpoint", std::string(bytes.begin(), bytes.end()));
+        LogCapture log;
+        CheckpointSaveData read;
+        read.mapName = "untouched";
+        EXPECT_FALSE(ReadCheckpointFromDisk(read));
+        EXPECT_EQ(read.mapName, "untouched");
+        const std::string lead = "ERROR: the checkpoint '" + CheckpointPath() + "' holds a " + c.name +
+                                 " that is not a finite number; kept as '";
+        EXPECT_EQ(log.out.rfind(lead, 0), 0u) << log.out;
+        EXPECT_NE(log.out.find("it is ignored\n"), std::string::npos) << log.out;
+        EXPECT_EQ(std::count(log.out.begin(), log.out.end(), '\n'), 1) << log.out;
+        EXPECT_FALSE(IsCheckpointPresent());
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <boost/pointer_cast.hpp>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,15 @@
 #include "Engine/UIElement.h"
 #include "System/SystemModulePlatform.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/player/Player.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/LogCapture.h"
 #include "kit/RealGame.h"
+#include "kit/TextCount.h"
 
 namespace {
+
+using testkit::CountOf;
 
 std::vector<std::string> sAnimations;
 
@@ -193,7 +198,19 @@ TEST_F(CacheCommandsTest, WidgetTreesAreBuiltLeavesFirstAndNeverHoldThemselves) 
 
 }  // namespace
 
+namespace {
+
+// Gives the player a weapon of that class and name, by the command (route
+// 0) or by a message to the player (route 1), with a pad of bytes.
+std::string Give(int route, const std::string &className, const std::string &name, const std::string &pad = "''") {
+    const std::string table = "{classname = '" + className + "', name = '" + name + "', pad = " + pad + "}";
+    return route == 0 ? "game:GiveWeapon(" + table + ")\n" : "game:Get('player1'):Message('GiveWeapon', " + table + ")\n";
+}
+
+}  // namespace
+
 TEST_F(CacheCommandsTest, WhatScriptsMakeThroughTheCommandsIsCappedInCountAndBytes) {
+    ASSERT_TRUE(Run("game:Spawn({classname = 'Player', name = 'player1'}) game:CachePlayerPointer()"));
     testkit::LogCapture log;
     GameObjectManager &objects = game->GetObjectManager();
     const size_t before = objects.objects.pairs.size();
@@ -204,6 +221,14 @@ TEST_F(CacheCommandsTest, WhatScriptsMakeThroughTheCommandsIsCappedInCountAndByt
                        "further ones like it, silently)\n");
     ASSERT_TRUE(Run("game:Spawn({classname = 'Dummy', name = 'one more'})"));
     EXPECT_FALSE(objects.Get("one more"));
+    // Nor through giving weapons, by either way: the same cap, said once.
+    ASSERT_TRUE(Run("for i = 1, 100 do\n" + Give(0, "Weapon", "a' .. i .. '") + Give(1, "Weapon", "b' .. i .. '") +
+                    "end"));
+    EXPECT_EQ(objects.objects.pairs.size(), TolvaneGameScript::kMaxObjects);
+    boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->weapons.empty());
+    EXPECT_EQ(CountOf(log.out, "LUA ERROR"), 1) << log.out;
     // Released objects make room again.
     ASSERT_TRUE(Run("for i = 1, 10 do game:Release('planted' .. i) end game:Spawn({classname = 'Dummy', name = 'room'})"));
     EXPECT_TRUE(objects.Get("room"));
@@ -240,4 +265,46 @@ TEST_F(CacheCommandsTest, WhatScriptsMakeThroughTheCommandsIsCappedInCountAndByt
     EXPECT_EQ(log.out, "LUA ERROR: game:CacheMaterial: the level's scripts have handed the game 8 MB of tables to make "
                        "things from; refused (and further ones like it, silently)\n");
 
+}
+
+// Only a weapon is given: another class named in the table is not made at
+// all, by either way of giving one.
+TEST_F(CacheCommandsTest, GivingAWeaponMakesOnlyAWeapon) {
+    ASSERT_TRUE(Run("game:Spawn({classname = 'Player', name = 'player1'}) game:CachePlayerPointer()"));
+    GameObjectManager &objects = game->GetObjectManager();
+    const size_t before = objects.objects.pairs.size();
+    testkit::LogCapture log;
+    ASSERT_TRUE(Run(Give(0, "Dummy", "d1") + Give(1, "Alarm", "d2") + Give(0, "Player", "d3")));
+    EXPECT_EQ(objects.objects.pairs.size(), before);
+    EXPECT_EQ(log.out,
+              "ERROR: GiveWeapon: 'Dummy' is not a weapon's class (\"Weapon\"); nothing is given\n"
+              "ERROR: GiveWeapon: 'Alarm' is not a weapon's class (\"Weapon\"); nothing is given\n"
+              "ERROR: GiveWeapon: 'Player' is not a weapon's class (\"Weapon\"); nothing is given\n");
+    ASSERT_TRUE(Run(Give(1, "Weapon", "shotgun")));
+    boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->DoesHaveWeapon("shotgun"));
+}
+
+// A flood of weapons, by both ways, stops at the bytes one state's scripts
+// may hand the game to make things from, with one line.
+TEST_F(CacheCommandsTest, GivingWeaponsStopsAtTheCapOnTablesToMakeThingsFrom) {
+    ASSERT_TRUE(Run("game:Spawn({classname = 'Player', name = 'player1'}) game:CachePlayerPointer()"));
+    testkit::LogCapture log;
+    // Call after call, as each call has a budget of its own.
+    for (int call = 0; call < 10; ++call) {
+        std::string chunk = "local pad = string.rep('p', 60000)\n";
+        for (int i = 0; i < 20; ++i)
+            chunk += Give(i % 2, "Weapon", "w" + std::to_string(call) + "_" + std::to_string(i), "pad");
+        ASSERT_TRUE(Run(chunk));
+    }
+    // Each weapon given replaces the one before in its slot.
+    const int given = CountOf(log.prints, "released since it was overridden") + 1;
+    EXPECT_GT(given, 120);
+    EXPECT_LT(given, 140);
+    EXPECT_EQ(CountOf(log.out, "LUA ERROR"), 1) << log.out;
+    EXPECT_NE(log.out.find("LUA ERROR: game:GiveWeapon: the level's scripts have handed the game 8 MB of tables to "
+                           "make things from; refused"),
+              std::string::npos)
+        << log.out;
 }

@@ -592,3 +592,96 @@ TEST_F(ScriptCommandsTest, ACaptionStartedFromTheScriptResumesItWhenItsDisplayEn
     EXPECT_EQ(log.prints.find("resumed"), std::string::npos);
     EXPECT_FALSE(caption->visible);
 }
+
+// No infinite or NaN number reaches the world or a save through a command:
+// a command given one, directly or inside its tables, does nothing and says
+// so in one line; the script's call goes on.
+TEST_F(ScriptCommandsTest, ACommandGivenANumberThatIsNotFiniteDoesNothing) {
+    ASSERT_TRUE(Run("game:Spawn({ classname = 'Player', name = 'player1' }) game:CachePlayerPointer()"));
+    boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
+    ASSERT_TRUE(player);
+    AddWidget("Caption");
+    ClearColourGfx *gfx = new ClearColourGfx;
+    gGfx.reset(gfx);
+    // What every one of the commands below would change.
+    auto state = [&] {
+        const ScreenFader &f = game->GetFader();
+        std::string s;
+        for (float v : {Camera().targetSpeed, Camera().speedEase, f.rate, f.direction, f.red, f.green,
+                        f.blue, gfx->clear[0], float(player->health), float(game->GetLevelCheckpoint())})
+            s += std::to_string(v) + " ";
+        for (AmmoType kind : {Shells, Bullets, Cells}) s += std::to_string(player->GetAmmoCountForType(kind)) + " ";
+        s += std::to_string(f.active) + std::to_string(game->IsPaused()) + std::to_string(game->IsLetterBoxed());
+        s += " objects " + std::to_string(game->GetObjectManager().objects.pairs.size());
+        s += " sounds " + std::to_string(sound->calls.size());
+        s += " weapons " + std::to_string(player->DoesHaveWeapon("n"));
+        s += " saved " + std::to_string(IsCheckpointPresent());
+        return s;
+    };
+    const char *const commands[] = {
+        "game:SetCameraSpeed(%s, 0.5)",
+        "game:SetCameraSpeed(1, %s)",
+        "game:SetCameraMaxTurnDegPerFrame(%s)",
+        "game:SetCameraTurnFracPerFrame(%s)",
+        "game:StartFadeIn(%s)",
+        "game:StartFadeOut(%s)",
+        "game:SetFadeColor(0, %s, 0)",
+        "game:EnableFade(%s)",
+        "game:LetterBoxOn(%s, true, true)",
+        "game:LetterBoxOff(%s)",
+        "game:EnableLetterBox(%s)",
+        "game:SetBackgroundTrackVolume(%s)",
+        "game:ZoomFov(%s)",
+        "game:Pause(%s)",
+        "game:SaveCheckpoint(%s)",
+        "game:StartActionCinematic('Caption', 'T', 1, %s, 1, false)",
+        "game:SetAmmo(0, %s)",
+        "game:SetAmmo(%s, 5)",
+        "game:SetPlayerHealth(%s)",
+        "game:SetClearColor(0, 0, %s)",
+        // Inside the tables of the commands that take them, and of messages.
+        "game:Spawn({ classname = 'Dummy', name = 'planted', tx = %s })",
+        "game:SetFogParameters({ r = 0, g = 0, b = 0, a = 1, fogstart = %s })",
+        "game:GiveWeapon({ classname = 'Weapon', name = 'n', nova_projectile_definition = { speed = %s } })",
+        "game:Get('player1'):Message('GiveWeapon', { classname = 'Weapon', name = 'n', { { %s } } })",
+        "game:CacheEmitterDef({ name = 'e', ColorKeys = { [0] = { r = %s } } })",
+    };
+    RemoveCheckpoint();
+    const std::string before = state();
+    for (const char *value : {"0/0", "1/0", "-1/0"}) {
+        for (const char *command : commands) {
+            char line[256];
+            snprintf(line, sizeof line, command, value);
+            SCOPED_TRACE(line);
+            testkit::LogCapture log;
+            ASSERT_TRUE(Run(std::string("went_on = false ") + line + " went_on = true"));
+            EXPECT_EQ(Global("went_on"), "true");
+            EXPECT_EQ(state(), before);
+            // One line, naming the command and its argument.
+            EXPECT_EQ(log.out.find("LUA ERROR: "), log.out.rfind("LUA ERROR: ")) << log.out;
+            EXPECT_NE(log.out.find(": argument "), std::string::npos) << log.out;
+            EXPECT_NE(log.out.find("; the command does nothing\n"), std::string::npos) << log.out;
+        }
+    }
+    // The same commands with a finite number act as ever.
+    ASSERT_TRUE(Run("game:SetCameraSpeed(2, 0.5) game:SetPlayerHealth(40) game:SaveCheckpoint(2)"));
+    EXPECT_EQ(Camera().targetSpeed, 2.0f);
+    EXPECT_EQ(player->health, 40);
+    EXPECT_TRUE(IsCheckpointPresent());
+}
+
+// The ride's speed and ease are finite, and stay so as the ride goes: an
+// ease past 1 would overshoot further each frame, and a speed of the
+// largest numbers would run the rail's position past them.
+TEST_F(ScriptCommandsTest, TheRideStaysFiniteWhateverFiniteSpeedAScriptSets) {
+    for (const char *script :
+         {"game:SetCameraSpeed(1, 3)", "game:SetCameraSpeed(-3e38, 1)", "game:SetCameraSpeed(3e38, 1)"}) {
+        SCOPED_TRACE(script);
+        ASSERT_TRUE(Run(script));
+        for (int i = 0; i < 200; ++i) Camera().Tick();
+        EXPECT_TRUE(std::isfinite(Camera().speed));
+        EXPECT_TRUE(std::isfinite(Camera().railPosition));
+        Camera().railPosition = 0.0f;
+        Camera().speed = 0.0f;
+    }
+}

@@ -12,6 +12,7 @@
 #include "kit/LogCapture.h"
 #include "kit/LuaReach.h"
 #include "kit/MemoryFiles.h"
+#include "kit/TextCount.h"
 
 using testkit::LogCapture;
 
@@ -135,9 +136,23 @@ TEST_F(GameScriptTest, GlobalsAreSetAndReadStrictly) {
     EXPECT_NO_THROW(EXPECT_FALSE(script.GetGlobal("Unset", number)));
     EXPECT_NO_THROW(script.SetGlobal("Unset", 1.0f));
     EXPECT_EQ(number, -1.0f);
-    EXPECT_NE(log.prints.find("LuaVM::LuaPanic!"), std::string::npos);
+    // One line each, saying what the game did and what the script said; the
+    // last resort (a panic) is never reached.
+    for (const char *doing : {"reading", "setting"})
+        EXPECT_NE(log.out.find(std::string("LUA ERROR: script: ") + doing + " the global 'Unset': [string "),
+                  std::string::npos)
+            << log.out;
+    EXPECT_EQ(testkit::CountOf(log.out, "]:1: no\n"), 2) << log.out;
+    EXPECT_EQ(log.out.find("is missing or not a number"), std::string::npos) << log.out;
+    EXPECT_EQ(log.prints.find("LuaVM::LuaPanic!"), std::string::npos);
     EXPECT_FALSE(script.CallFunction("Unset"));
     EXPECT_EQ(lua_gettop(script.GetState()), 0);
+    // Infinity and NaN are no numbers for the game.
+    for (const char *value : {"1/0", "-1/0", "0/0"}) {
+        ASSERT_TRUE(Run(script, std::string("rawset(_G, 'Odd', ") + value + ")"));
+        EXPECT_FALSE(script.GetGlobal("Odd", number)) << value;
+        EXPECT_EQ(number, -1.0f);
+    }
 }
 
 TEST_F(GameScriptTest, ScriptBudgetsHoldInTheGameStateToo) {

@@ -113,13 +113,21 @@ TEST_F(ShellTest, ASampledRunDrawsOnlyItsShotsAndSamplesAndPlaysTheSame) {
     std::vector<std::string> lines[2];
     std::vector<HeadlessFrame> frames[2];
     int draws[2];
+    // Every frame drawn is handed to the frame hook, captured or not.
+    std::vector<int> hooked;
     for (int run = 0; run < 2; ++run) {
         AccelResetFilter();
         log.Clear();
         ShellTestModule::sDraws = 0;
         ShellHeadless shell;
         Record(shell);
-        if (run == 1) shell.SetDrawSample(8);
+        if (run == 1) {
+            shell.SetDrawSample(8);
+            shell.SetFrameHook([&](const HeadlessFrame &frame) {
+                EXPECT_EQ(frame.width, 480);
+                hooked.push_back(frame.pass);
+            });
+        }
         EXPECT_EQ(RunShell(shell), 0);
         EXPECT_EQ(shell.PassesRun(), 40);
         lines[run] = log.Lines();
@@ -129,6 +137,7 @@ TEST_F(ShellTest, ASampledRunDrawsOnlyItsShotsAndSamplesAndPlaysTheSame) {
     EXPECT_EQ(lines[0], lines[1]);
     // Passes 0, 8, 16, 24 and 32, and the shots at 10 and 39; none after the recording.
     EXPECT_EQ(draws[1], 7);
+    EXPECT_EQ(hooked, (std::vector<int>{0, 8, 10, 16, 24, 32, 39}));
     EXPECT_GE(draws[0], 40);
     ASSERT_EQ(frames[1].size(), 2u);
     ASSERT_EQ(frames[0].size(), 2u);

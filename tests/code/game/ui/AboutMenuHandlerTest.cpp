@@ -238,9 +238,12 @@ TEST_F(AboutMenuTest, TheThresholdTapUnlocksOnceWithItsSound) {
     EXPECT_FALSE(EliteUnlocked());
     EXPECT_FALSE(UserDefaults::Standard().HasKey("UnlockDataForlevel8"));
     EXPECT_EQ(sound->Count("UI/SelectElite"), 0);
+    EXPECT_FALSE(Shows("MM_UNLOCKED"));
 
     Touch("BuildVersion");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 1);
+    // Seen as well as heard: the notice under the view says what happened.
+    EXPECT_TRUE(Shows("MM_UNLOCKED"));
     EXPECT_TRUE(UserDefaults::Standard().GetBool("DifficultyveteranUnlocked"));
     EXPECT_TRUE(EliteUnlocked());
     EXPECT_TRUE(UserDefaults::Standard().HasKey("UnlockDataForlevel8"));
@@ -251,9 +254,10 @@ TEST_F(AboutMenuTest, TheThresholdTapUnlocksOnceWithItsSound) {
     EXPECT_EQ(sound->Count("UI/SelectElite"), 1);
     EXPECT_FALSE(EliteUnlocked());
 
-    // Reopening the view counts from nothing again.
+    // Reopening the view counts from nothing again, and takes the notice away.
     Send("ABack");
     OpenAbout();
+    EXPECT_FALSE(Shows("MM_UNLOCKED"));
     for (int i = 0; i < threshold; ++i) Touch("BuildVersion");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 2);
     EXPECT_TRUE(EliteUnlocked());

@@ -40,9 +40,13 @@ TEST_F(FrontEndTest, OverACheckpointTheChoiceIsConfirmedNoReturnsToTheRootAndYes
     // The difficulty comes first; the question only once one is chosen.
     Touch("MainMenu_button_new_game_01");
     EXPECT_TRUE(Choosing());
+    EXPECT_TRUE(Shows("MM_DIFFICULTY"));
     Touch("DElite_bar_01");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 1);  // heard before the question
     EXPECT_TRUE(Confirming());
+    // The question stands alone: the choice's title has gone with its buttons.
+    EXPECT_TRUE(Shows("MM_CONFIRM_NEW_GAME"));
+    EXPECT_FALSE(Shows("MM_DIFFICULTY"));
     EXPECT_FALSE(game->IsLevelLoadPending());
     Touch("ConfirmNewGame_no");
     EXPECT_TRUE(AtRoot());

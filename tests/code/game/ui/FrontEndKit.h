@@ -12,6 +12,7 @@
 #include "Engine/InputEvent.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
+#include "Engine/UITextBox.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/save/CheckpointSavegame.h"
@@ -119,6 +120,22 @@ protected:
         boost::shared_ptr<UIElement> widget = Widget(name);
         return widget && widget->visible;
     }
+    // A text box drawn now: its own flag and every one above it set.
+    struct ShownText {
+        std::string name, text;
+        Vector2 min, max;
+    };
+    // Every text box drawn in the front end now, with something to say.
+    std::vector<ShownText> ShownTexts() {
+        std::vector<ShownText> shown;
+        AddShownTexts(Widget("DialogueRoot"), shown);
+        return shown;
+    }
+    bool Shows(const std::string &text) {
+        for (const ShownText &t : ShownTexts())
+            if (t.text == text) return true;
+        return false;
+    }
     bool Dimmed(const std::string &name) {
         boost::shared_ptr<UIElement> widget = Widget(name);
         return widget && widget->dimmed;
@@ -171,6 +188,13 @@ protected:
     TolvaneGame *game = nullptr;
 
 private:
+    void AddShownTexts(const boost::shared_ptr<UIElement> &widget, std::vector<ShownText> &shown) {
+        if (!widget || !widget->visible) return;
+        if (const UITextBox *box = dynamic_cast<const UITextBox *>(widget.get()))
+            if (!box->GetText().empty()) shown.push_back({box->name, box->GetText(), box->boundsMin, box->boundsMax});
+        for (const boost::shared_ptr<UIElement> &child : widget->children) AddShownTexts(child, shown);
+    }
+
     boost::shared_ptr<SystemModuleSound> mSavedSound;
 };
 

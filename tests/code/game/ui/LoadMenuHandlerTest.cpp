@@ -91,7 +91,7 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
         int index;
         const char *sky;
     };
-    const Case cases[] = {{4, "skydome_hell"}, {2, ""}, {7, "skydome_mars"}};
+    const Case cases[] = {{4, "skydome_hell"}, {2, ""}, {7, "skydome_night"}};
     // A record at veteran for level4 unlocks level5 and shows its texts.
     SaveRecord("level4", "veteran", 1234);
     YouAreADirtyCheater();
@@ -147,6 +147,16 @@ TEST_F(LevelListsTest, TheBonusMapsShowOneMapOnOnePageAndChooseLevel9OnTheBonusF
     EXPECT_EQ(Text("TextScoreBMS_01"), "0");
     for (const char *name : {"TextParBMC_01", "TextSecretsBMS_01", "TextRankStatsBM_01", "TextDifficultyBMD_01"})
         EXPECT_EQ(Text(name), "NO_SCORE") << name;
+    // Every value shown follows its label, close on its line: none stands alone.
+    const std::vector<ShownText> shown = ShownTexts();
+    for (const ShownText &value : shown) {
+        if (value.text != "NO_SCORE") continue;
+        const bool labelled = std::any_of(shown.begin(), shown.end(), [&](const ShownText &label) {
+            return label.text != "NO_SCORE" && label.max.x <= value.min.x && value.min.x - label.max.x <= 8.0f &&
+                   label.min.y < value.max.y && value.min.y < label.max.y;
+        });
+        EXPECT_TRUE(labelled) << value.name << " shows its value alone";
+    }
     Send("OnClickMaps_PageDown");
     Send("OnClickMaps_PageUp");
     EXPECT_EQ(maps.page, 0);

@@ -51,6 +51,8 @@ public:
     void FrameEnd(bool present) override {
         if (present) ++presents;
         real->FrameEnd(present);
+        // What showing the frame costs on the platform clock (a large window).
+        if (present && clock && presentCostMs > 0) clock->StepMs(presentCostMs);
     }
     int GetDisplayWidth() override { return real->GetDisplayWidth(); }
     int GetDisplayHeight() override { return real->GetDisplayHeight(); }
@@ -66,6 +68,8 @@ public:
     boost::shared_ptr<SystemModuleGfx> real;
     int begins = 0;
     int presents = 0;
+    SteppedClock *clock = nullptr;
+    double presentCostMs = 0;
 };
 
 // Landscape screen points, y downward, as the game module's 2-D passes see
@@ -309,7 +313,7 @@ TEST_F(LoadScreenTest, MainMenuLoadShowsLoadingFramesAndNeverThePrompt) {
     Init();
     screen->Enable(true);
     host->OnCreateResource();  // before the new level is built
-    clock.StepMs(40);
+    clock.StepMs(120);  // past the least gap between two loading frames
     host->OnCreateResource();  // a resource the level script caches
     EXPECT_EQ(2, counting->presents);
     // "mainmenu" starts at once: the start switches the screen off.
@@ -323,35 +327,69 @@ TEST_F(LoadScreenTest, MainMenuLoadShowsLoadingFramesAndNeverThePrompt) {
     EXPECT_EQ(0.0, screen->tapPrompt->voobTime);
 }
 
-TEST_F(LoadScreenTest, ScanStepsArePacedByThePlatformClock) {
+TEST_F(LoadScreenTest, FramesArePacedFromTheEndOfTheLastFrameShown) {
     Init();
     screen->Enable(true);
-    // At start-up the first hook draws at once: the last step was at 0.
+    // At start-up the first hook draws at once.
     host->OnCreateResource();
-    EXPECT_EQ(1u, ScanSteps());
     EXPECT_EQ(1, counting->begins);
     EXPECT_EQ(1, counting->presents);
 
     struct Case {
         double stepMs;
-        bool steps;
+        bool frame;
     };
-    // Steps and frames only once 33.333 ms have passed since the last step.
-    const Case cases[] = {{10, false}, {20, false}, {3.4, true}, {33.3, false}, {0.04, true}, {500, true}, {0, false}};
-    uint32_t steps = 1;
+    // A frame only once 100 ms have passed since the last one was shown.
+    const Case cases[] = {{10, false}, {50, false}, {39.9, false}, {0.2, true}, {99.9, false},
+                          {0.2, true}, {500, true}, {0, false}};
     int frames = 1;
     for (const Case &c : cases) {
         clock.StepMs(c.stepMs);
         host->OnCreateResource();
-        if (c.steps) ++steps, ++frames;
-        EXPECT_EQ(c.steps, screen->drawDue) << "after " << c.stepMs << " ms";
-        EXPECT_EQ(steps, ScanSteps()) << "after " << c.stepMs << " ms";
+        if (c.frame) ++frames;
         EXPECT_EQ(frames, counting->presents) << "after " << c.stepMs << " ms";
         EXPECT_EQ(frames, counting->begins);
+        // Shown, or not due: either way no second frame for the same step.
+        EXPECT_FALSE(screen->drawDue) << "after " << c.stepMs << " ms";
     }
-    // A draw with no step due presents nothing.
     screen->Draw();
     EXPECT_EQ(frames, counting->presents);
+}
+
+TEST_F(LoadScreenTest, AFrameThatIsSlowToShowDoesNotTakeOverTheLoad) {
+    Init();
+    counting->clock = &clock;
+    counting->presentCostMs = 150;  // a frame costs more than the gap to show
+    screen->Enable(true);
+    // A load of 200 resources, one every 5 ms of the load's own work.
+    for (int i = 0; i < 200; ++i) {
+        host->OnCreateResource();
+        clock.StepMs(5);
+    }
+    // Each frame shown costs its 150 ms, and the next comes 100 ms of work
+    // after it: one frame per 20 resources, where every resource got one
+    // when the pace was taken from the start of the last frame.
+    EXPECT_EQ(10, counting->presents);
+}
+
+TEST_F(LoadScreenTest, TheScanLineMovesByTheClockWhateverTheFrameRate) {
+    Init();
+    screen->Enable(true);
+    host->OnCreateResource();
+    EXPECT_EQ(1u, ScanSteps());
+
+    struct Case {
+        double stepMs;
+        uint32_t steps;  // the line's steps in all, one per 33.333 ms
+    };
+    // Frames come at most ten a second; the line catches up the steps it
+    // missed between them. A stall of more than a second starts it afresh.
+    const Case cases[] = {{50, 1}, {60, 4}, {100, 7}, {150, 11}, {5000, 12}, {120, 15}};
+    for (const Case &c : cases) {
+        clock.StepMs(c.stepMs);
+        host->OnCreateResource();
+        EXPECT_EQ(c.steps, ScanSteps()) << "after " << c.stepMs << " ms";
+    }
 }
 
 TEST_F(LoadScreenTest, BetweenLoadsTheFirstLateTickSteps) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Engine/UIActionCinematic.h"
 #include "Engine/UICheckBox.h"
 #include "Engine/UITextBox.h"
 #include "FrontEndKit.h"
@@ -10,6 +11,8 @@
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
+#include "kit/LogCapture.h"
+#include "kit/TextCount.h"
 
 namespace {
 
@@ -22,6 +25,7 @@ const char *const kPausedLevel =
     "  game:CacheMaterial({ classname = 'MaterialBlank', name = 'skydome_mars' })\n"
     "  Pause_CacheWidgets()\n"
     "  game:CacheUI({ classname = 'UIElement', name = 'PlayerMain', x = 0, y = 0, w = 480, h = 320 })\n"
+    "  game:CacheUI({ classname = 'UIElement', name = 'ChallengeInfo', x = 8, y = 48, w = 220, h = 120 })\n"
     "  CacheCommonWidgets({})\n"
     "end\n"
     "function LevelMain()\n"
@@ -152,6 +156,40 @@ TEST_F(PauseMenuTest, ToggleResumeAndCalibrateInvertTheMenuAndThePause) {
     Send("TogglePauseMenu");
     EXPECT_TRUE(Visible("PauseMenu"));
     EXPECT_FALSE(game->IsPaused());
+}
+
+// A running challenge's targets stand at the top left, where the open
+// window would show them through itself and across its frame: they step
+// aside while it is open and come back with play.
+TEST_F(PauseMenuTest, AChallengesTargetsStepAsideWhileTheWindowIsOpen) {
+    files.Add("Challenges.lua",
+              "challenge:AddChallenge({ title = 'C', description = 'D', thumbnailmat = 'mmui_thumbnail_lvl_01',\n"
+              "  level = 'level1', skylevel = 'skydome_mars', difficulty = 'cadet', checkpointA = 2, EnterLevel = 'E',\n"
+              "  IsChallengeFailed = function() return false end, IsWonAtEndOfLevel = function() return true end,\n"
+              "  MakeSubtitle = function() return 'ok' end })\n");
+    Restart();
+    LoadFrontEnd();
+    if (!Visible("ChallengesMenu")) Touch("MainMenu_button_challenge_01");
+    Touch("bar_CH_01");
+    Send("OnChallengeDetailsPlay");
+    for (int i = 0; i < 300 && game->IsChallengeLoadPending(); ++i) game->Tick();
+    ASSERT_TRUE(game->IsChallengeActive());
+    ASSERT_EQ(game->GetLevelName(), "level1");
+    game->StartLevel();
+    EXPECT_TRUE(Visible("ChallengeInfo"));
+    Send("TogglePauseMenu");
+    ASSERT_TRUE(Visible("PauseMenu"));
+    EXPECT_FALSE(Visible("ChallengeInfo"));
+    Send("OnClickPause_Resume");
+    EXPECT_TRUE(Visible("ChallengeInfo"));
+
+    // Without a challenge they stay hidden either way.
+    Play();
+    EXPECT_FALSE(game->IsChallengeActive());
+    EXPECT_FALSE(Visible("ChallengeInfo"));
+    Send("TogglePauseMenu");
+    Send("OnClickPause_Resume");
+    EXPECT_FALSE(Visible("ChallengeInfo"));
 }
 
 TEST_F(PauseMenuTest, WhilePausedOnlyTheMenuAndTheFadeTick) {
@@ -329,10 +367,70 @@ TEST_F(PauseMenuTest, LosingFocusDuringPlayOpensTheMenuAndPauses) {
     EXPECT_FALSE(Visible("PauseMenu"));
     EXPECT_FALSE(game->IsPaused());
 
-    // During a cinematic focus changes pause nothing.
+    // During a cinematic too: its caption holds under the window.
     game->SetCinematicRunning(true);
     game->OnLock();
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(Visible("PauseMenu"));
+    EXPECT_TRUE(game->IsCinematicRunning());
+}
+
+// A caption in the letterbox (the level's opening or closing line) is held
+// by a pause, from Escape or from leaving the window, and goes on from
+// where it was after Resume: pausing never ends it, nor does a touch on
+// the window meanwhile reach the letterbox's skip button.
+TEST_F(PauseMenuTest, PausingDuringACaptionHoldsItAndResumeGoesOn) {
+    // The caption in the dialogue layer, which ticks it.
+    std::string level = kPausedLevel;
+    const std::string common = "CacheCommonWidgets({})";
+    level.replace(level.find(common), common.size(),
+                  "game:CacheUI({ classname = 'UIActionCinematic', name = 'Caption', x = 0, y = 0, w = 480, h = 320 })\n"
+                  "  CacheCommonWidgets({ 'Caption' })");
+    files.Add("level1.lua", level +
+                                "function Caption()\n"
+                                "  game:StartCinematic()\n"
+                                "  game:LetterBoxOn(1 / 15, false, true)\n"
+                                "  game:StartActionCinematic('Caption', 'A line to be read', 3, 30, 1, false)\n"
+                                "end\n");
+    const struct {
+        const char *how;
+        bool byKey;
+    } ways[] = {{"Escape", true}, {"leaving the window", false}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        // A level load ends a cinematic the last level left running.
+        Play();
+        EXPECT_FALSE(game->IsCinematicRunning());
+        game->CallScriptFunction("Caption");
+        boost::shared_ptr<UIActionCinematic> caption =
+            boost::dynamic_pointer_cast<UIActionCinematic>(Widget("Caption"));
+        ASSERT_TRUE(caption && caption->started);
+        Ticks(30);
+        if (way.byKey) {
+            game->OnKey(kKeyEscape, true);
+            game->OnKey(kKeyEscape, false);
+        } else {
+            game->OnLock();
+        }
+        ASSERT_TRUE(game->IsPaused());
+        EXPECT_TRUE(Visible("PauseMenu"));
+        // Ten seconds paused: the three-second line is still up.
+        Ticks(300);
+        EXPECT_TRUE(caption->started);
+        EXPECT_TRUE(game->GetLetterBox().IsEnabled());
+        if (way.byKey) {
+            game->OnKey(kKeyEscape, true);
+            game->OnKey(kKeyEscape, false);
+        } else {
+            Send("OnClickPause_Resume");
+        }
+        EXPECT_FALSE(game->IsPaused());
+        Ticks(30);
+        EXPECT_TRUE(caption->started);
+        // It runs out in play time.
+        Ticks(60);
+        EXPECT_FALSE(caption->started);
+    }
 }
 
 TEST_F(PauseMenuTest, TouchesPressTheWindowOnlyWhileItShows) {
@@ -389,6 +487,24 @@ TEST_F(PauseMenuTest, ToggleControlSwapTellsTheLevelsHudScript) {
     EXPECT_EQ(global("SwapCalls"), 2.0f);
     EXPECT_FALSE(Visible("ControlSwap_x_01"));
     EXPECT_FALSE(Ticked("PauseMenu_pframe_bar_04"));
+    EXPECT_FALSE(IsControlToggleEnabled());
+}
+
+// A level in the usual strict mode without the function: looking it up is
+// said once and the toggle still takes.
+TEST_F(PauseMenuTest, AStrictLevelWithoutTheHudFunctionStillTogglesTheSwap) {
+    files.Add("level1.lua", std::string(kPausedLevel) +
+                                "setmetatable(_G, {__index = function(_, k) error('undeclared ' .. k, 2) end})\n");
+    SetControlToggle(false);
+    Play();
+    testkit::LogCapture log;
+    Send("TogglePauseMenu");
+    TapRow("PauseMenu_pframe_bar_04");
+    EXPECT_TRUE(IsControlToggleEnabled());
+    EXPECT_TRUE(Visible("ControlSwap_x_01"));
+    EXPECT_EQ(testkit::CountOf(log.out, "LUA ERROR"), 1) << log.out;
+    EXPECT_NE(log.out.find("reading the global 'ApplyControlSwap': "), std::string::npos) << log.out;
+    TapRow("PauseMenu_pframe_bar_04");
     EXPECT_FALSE(IsControlToggleEnabled());
 }
 

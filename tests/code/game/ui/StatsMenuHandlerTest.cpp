@@ -176,7 +176,7 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
     };
     const Case cases[] = {{"level3", "veteran", "level4", ""},
                           {"level1", "cadet", "level2", "skydome_mars"},
-                          {"level7", "elite", "level8", "skydome_mars"},
+                          {"level7", "elite", "level8", "skydome_night"},
                           {"level9", "trooper", "mainmenu", ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.level);

@@ -108,6 +108,10 @@ TEST_F(ApplicationTest, FailingStartupLeavesTheApplicationInvalid) {
     const char *scripts[] = {
         "StartModule = ",                                  // syntax error
         "StartModule = \"TestModule\"\nerror('boom')\n",  // run-time error
+        // The usual strict mode, with the module never declared: the read fails.
+        "setmetatable(_G, {__index = function(_, k) error('undeclared global ' .. k, 2) end})\n",
+        // A read that never ends runs out of its call's budget.
+        "setmetatable(_G, {__index = function() while true do end end})\n",
     };
     for (const char *script : scripts) {
         SCOPED_TRACE(script);
@@ -119,6 +123,9 @@ TEST_F(ApplicationTest, FailingStartupLeavesTheApplicationInvalid) {
         EXPECT_EQ(app.GetActiveModule(), nullptr);
         EXPECT_NE(capture.Errors().find("ERROR: failed to run Startup.lua\n"), std::string::npos);
         EXPECT_TRUE(std::find(log.begin(), log.end(), "init") == log.end());
+        // A script's error is said once.
+        const std::string out = capture.Out();
+        EXPECT_EQ(out.find("LUA ERROR"), out.rfind("LUA ERROR")) << out;
     }
 }
 

@@ -218,6 +218,8 @@ TEST_F(LuaVMTest, ScriptsGetTheLibrariesALevelNeedsAndNothingThatReachesOutside)
         {"os.tmpname", "nil"},          {"os.setlocale", "nil"},      {"package.loadlib", "nil"},
         {"debug.sethook", "nil"},       {"debug.getregistry", "nil"}, {"debug.setmetatable", "nil"},
         {"debug.setupvalue", "nil"},    {"newproxy", "nil"},
+        // Its work is counted nowhere, and its chunks are never loaded.
+        {"string.dump", "nil"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expression);
@@ -251,13 +253,12 @@ TEST_F(LuaVMTest, ScriptFilesAreReadThroughTheFileModuleAsSourceOnly) {
         {"return select(2, loadfile('../up.lua'))", "cannot read '../up.lua': outside the game's content"},
         {"return select(2, pcall(dofile, '/etc/passwd'))", "cannot read '/etc/passwd': outside the game's content"},
         {"return select(2, loadfile('compiled.lua'))", "@compiled.lua: precompiled chunks are not loaded"},
-        {"return select(2, loadstring(string.dump(function() end), 'dumped'))",
-         "dumped: precompiled chunks are not loaded"},
+        {"return select(2, loadstring('\\027Lua\\081', 'dumped'))", "dumped: precompiled chunks are not loaded"},
         {"local parts = { 'return ', '4', '0 + 2' } local i = 0\n"
          "return load(function() i = i + 1 return parts[i] end)()",
          "42"},
         {"local sent = false\n"
-         "return select(2, load(function() if sent then return nil end sent = true return string.dump(function() end) end))",
+         "return select(2, load(function() if sent then return nil end sent = true return '\\027Lua\\081' end))",
          "=(load): precompiled chunks are not loaded"},
         {"return select(2, pcall(load, function() return {} end))", "reader function must return a string"},
         {"return loadstring('return 1 + 1')()", "2"},

@@ -15,8 +15,11 @@
 #include "kit/DebugCapture.h"
 #include "kit/LuaReach.h"
 #include "kit/MemoryFiles.h"
+#include "kit/TextCount.h"
 
 namespace {
+
+using testkit::CountOf;
 
 using Clock = std::chrono::steady_clock;
 
@@ -35,11 +38,6 @@ std::string CallGlobal(LuaVM &vm, const char *name) {
     return message;
 }
 
-int CountOf(const std::string &text, const std::string &part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 class LuaVMUntrustedTest : public luavmtest::LuaVMFixture {
 protected:
@@ -201,6 +199,29 @@ TEST_F(LuaVMUntrustedTest, WorkDoneInsideLibraryFunctionsIsChargedToTheCallsBudg
         const std::string report = RunPlanted(c.script);
         EXPECT_NE(report.find("script call ran too long"), std::string::npos) << report;
     }
+}
+
+// strftime goes over the whole format inside one library call: 4 million
+// conversions took 6 s, past every budget before anything could look. The
+// format is charged first, so such a call fails before it starts.
+TEST_F(LuaVMUntrustedTest, ADateOfAHugeFormatFailsBeforeItIsMade) {
+    const std::string report =
+        RunPlanted("function Run() made = 0 local f = string.rep('%c', 4e6) os.date(f) made = 1 end\n"
+                   "function Small() return #os.date('%Y-%m-%d') end",
+                   [](LuaVM &vm, const std::string &message) {
+                       lua_State *L = vm.GetState();
+                       lua_getglobal(L, "made");
+                       std::string out = message + "\nmade: " + std::to_string(lua_tointeger(L, -1));
+                       lua_settop(L, 0);
+                       // A date of a usual format is made as before.
+                       lua_getglobal(L, "Small");
+                       lua_pcall(L, 0, 1, 0);
+                       out += "\nsmall: " + std::to_string(lua_tointeger(L, -1));
+                       lua_settop(L, 0);
+                       return out;
+                   });
+    EXPECT_NE(report.find("script call ran too long"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nmade: 0\nsmall: 10"), std::string::npos) << report;
 }
 
 TEST_F(LuaVMUntrustedTest, ScriptCallsOfOneTickShareOneBudgetOfTheClock) {

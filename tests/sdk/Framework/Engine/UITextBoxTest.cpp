@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/shared_ptr.hpp>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -372,6 +373,19 @@ TEST_F(TextBoxTest, CentrePrintShowsAndHidesItself) {
         EXPECT_TRUE(cp.visible);
         EXPECT_EQ(cp.color[3], c.fade);
         EXPECT_EQ(cp.GetText(), "abcd");
+        // A print's own fade holds for that print only: a line to be read
+        // stays longer; what no fade can be is left at the box's.
+        const struct {
+            float asked, shown;
+        } own[] = {{5.0f, 5.0f}, {-1.0f, 0.0f}, {1e9f, 60.0f}, {std::nanf(""), c.fade}, {INFINITY, c.fade}};
+        for (const auto &o : own) {
+            Properties longer;
+            longer.Set<float>("fade", o.asked);
+            cp.RecvMessage("Print", longer);
+            EXPECT_EQ(cp.color[3], o.shown) << o.asked;
+        }
+        cp.RecvMessage("Print");
+        EXPECT_EQ(cp.color[3], c.fade);
     }
     EXPECT_EQ(tapCounter.taps, 0);
 }

@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "System/SystemModuleSoundDesktop.h"
 #include "kit/DebugCapture.h"
@@ -12,6 +14,7 @@
 #include "kit/MemoryFiles.h"
 #include "kit/SoundFiles.h"
 #include "kit/TempDir.h"
+#include "Util/Log.h"
 
 using namespace audiokit;
 
@@ -86,6 +89,23 @@ TEST_F(SoundModuleTest, NamesArePlayedBelowTheProject) {
     EXPECT_EQ("", debug.Prints());
 }
 
+TEST_F(SoundModuleTest, AnEventAtItsInstanceLimitIsNoFault) {
+    Make();
+    // Every instance of the shot sounding: one more is a burst of play, not
+    // a fault, so only the trace hears of it.
+    for (uint32_t i = 0; i < EventSystem::kInstancesPerEvent; ++i)
+        EXPECT_FALSE(sound->PlaySoundEx("Weapons/Shot", Vector3())->IsFinished()) << "shot " << i;
+    EXPECT_EQ("", debug.Prints());
+    EXPECT_TRUE(sound->PlaySoundEx("Weapons/Shot", Vector3())->IsFinished());
+    const std::string line = debug.Prints();
+    EXPECT_EQ("Event 'Weapons/Shot' is at its instance limit (code 83); not started\n", line);
+    // A trace line, so with the trace off (as a player runs) it is not printed.
+    EXPECT_FALSE(LogLineReportsFault(line.c_str()));
+    // Once one has finished the event starts again.
+    Render(4410 + 100);
+    EXPECT_FALSE(sound->PlaySoundEx("Weapons/Shot", Vector3())->IsFinished());
+}
+
 TEST_F(SoundModuleTest, BeforeTheProjectIsLoadedNothingIsFound) {
     Make(false);
     EXPECT_TRUE(sound->PlaySoundEx("UI/Click")->IsFinished());
@@ -151,9 +171,10 @@ TEST_F(SoundModuleTest, ASecondBackgroundTrackReplacesTheFirst) {
     EXPECT_TRUE(second->IsFinished());
 }
 
-// A queued track follows the playing one once that has played its pass
-// out (at once when none plays); Start and Stop forget the queue.
-TEST_F(SoundModuleTest, AQueuedTrackFollowsThePassOfThePlayingOne) {
+// A queued track follows the playing one once that has glided out over a
+// second, or has ended its pass, whichever comes first (at once when none
+// plays); Start and Stop forget the queue.
+TEST_F(SoundModuleTest, AQueuedTrackFollowsOnceThePlayingOneHasGlidedOut) {
     Make();
     sound->QueueBackgroundTrack("Music/Theme", 0.025f);
     boost::shared_ptr<SoundInstance> theme = sound->BackgroundTrack();
@@ -165,16 +186,33 @@ TEST_F(SoundModuleTest, AQueuedTrackFollowsThePassOfThePlayingOne) {
     sound->QueueBackgroundTrack("Music/Sting", 0.025f);
     EXPECT_EQ("Music/Sting", sound->QueuedTrack());
     sound->Tick();
-    EXPECT_EQ(theme, sound->BackgroundTrack()) << "the theme plays its pass to the end";
+    EXPECT_EQ(theme, sound->BackgroundTrack()) << "the theme plays on while it glides out";
     Render(1205);
     EXPECT_FALSE(theme->IsFinished());
     Render(1);
-    EXPECT_TRUE(theme->IsFinished());
+    EXPECT_TRUE(theme->IsFinished()) << "a pass shorter than the glide ends the theme";
     sound->Tick();
     boost::shared_ptr<SoundInstance> sting = sound->BackgroundTrack();
     ASSERT_TRUE(sting);
     EXPECT_NE(theme, sting);
     EXPECT_FALSE(sting->IsFinished());
+    EXPECT_EQ("", sound->QueuedTrack());
+
+    // A long track (the theme held on its loop for the test) glides out in a
+    // second and no later; a volume set meanwhile does not hold it back.
+    sound->StartBackgroundTrack("Music/Theme", 0.025f);
+    theme = sound->BackgroundTrack();
+    Render(5000);
+    sound->QueueBackgroundTrack("Music/Sting", 0.025f);
+    static_cast<SoundInstanceDesktop &>(*theme).event.SetLooping(true);
+    sound->SetBackgroundTrackVolume(1.0f);
+    Render(22050 - 50);
+    sound->Tick();
+    EXPECT_EQ(theme, sound->BackgroundTrack()) << "still gliding out";
+    EXPECT_FALSE(theme->IsFinished());
+    Render(100);
+    sound->Tick();
+    EXPECT_NE(theme, sound->BackgroundTrack()) << "the queued sting starts once the theme is silent";
     EXPECT_EQ("", sound->QueuedTrack());
 
     // Queueing the playing track keeps it going, and drops what was queued.
@@ -330,6 +368,82 @@ TEST_F(SoundModuleTest, BanksThatAreFoldersLoopsOrEmptyAreEachSaid) {
     EXPECT_FALSE(sound->PlaySoundEx("UI/Click")->IsFinished());
 }
 
+// Each way a bank can be unusable is said in one line that names the bank
+// and the true reason, however often its sounds are asked for; the other
+// banks play.
+TEST_F(SoundModuleTest, EachDamagedBankIsSaidOnceWithItsReason) {
+    const std::string bank = dir.Path() + "/Monsters.fsb";
+    const std::string whole = testkit::SoundBankBytes()["Monsters.fsb"];
+    // What is put in the bank's place, or done to the bank.
+    auto replace = [&](std::function<void()> make) {
+        return [&bank, make] {
+            ASSERT_EQ(std::remove(bank.c_str()), 0);
+            make();
+        };
+    };
+    const struct {
+        const char *what;
+        std::function<void()> make;
+        std::string line;
+    } cases[] = {
+        {"a folder", replace([&] { ASSERT_EQ(mkdir(bank.c_str(), 0755), 0); }),
+         "ERROR: sound: refused 'Monsters.fsb': it is a folder\n"},
+        {"a FIFO", replace([&] { ASSERT_EQ(mkfifo(bank.c_str(), 0644), 0); }),
+         "ERROR: " + bank + " is not a regular file"},
+        {"a link in a loop", replace([&] { ASSERT_EQ(symlink(bank.c_str(), bank.c_str()), 0); }),
+         "ERROR: sound: refused 'Monsters.fsb': it is a link in a loop\n"},
+        {"a link to nothing", replace([&] { ASSERT_EQ(symlink((bank + ".gone").c_str(), bank.c_str()), 0); }),
+         "ERROR: sound: refused 'Monsters.fsb': it is a link that leads nowhere\n"},
+        {"larger than any content file", [&] { ASSERT_EQ(truncate(bank.c_str(), off_t(300) << 20), 0); },
+         "Monsters.fsb"},
+        {"larger than any bank", [&] { ASSERT_EQ(truncate(bank.c_str(), off_t(kMaxSoundBankBytes) + 1), 0); },
+         "ERROR: sound bank 'Monsters.fsb' cannot be read (it is 2621441 bytes, more than the 2621440 a file of "
+         "its kind may hold); its sounds are silent\n"},
+        {"empty", [&] { ASSERT_EQ(truncate(bank.c_str(), 0), 0); },
+         "ERROR: sound bank 'Monsters.fsb' is empty; its sounds are silent\n"},
+        {"cut short", [&] { ASSERT_EQ(truncate(bank.c_str(), off_t(whole.size() / 2)), 0); },
+         "ERROR: sound bank 'Monsters.fsb' is damaged (file size does not match); its sounds are silent\n"},
+        {"not a bank", [&] { std::ofstream(bank, std::ios::binary | std::ios::trunc) << std::string(4096, 'x'); },
+         "ERROR: sound bank 'Monsters.fsb' is damaged (not a file of this kind); its sounds are silent\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::WriteSoundFiles(dir.Path() + "/");
+        c.make();
+        testkit::LogCapture log;
+        Make();
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(sound->PlaySoundEx("Monsters/Growl")->IsFinished());
+        EXPECT_FALSE(sound->PlaySoundEx("UI/Click")->IsFinished());
+        const std::string text = log.Text();
+        int lines = 0;
+        for (size_t at = text.find("Monsters.fsb"); at != std::string::npos; at = text.find("Monsters.fsb", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1) << text;
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        EXPECT_EQ(text.find("file missing"), std::string::npos) << text;
+        sound.reset();
+        if (std::remove(bank.c_str()) != 0) rmdir(bank.c_str());
+    }
+}
+
+// The banks are read whole into memory: a bank cut short or replaced under
+// the running game (as copying over it does) leaves what plays untouched.
+TEST_F(SoundModuleTest, ABankCutShortWhileItPlaysDoesNotStopTheGame) {
+    Make();
+    boost::shared_ptr<SoundInstance> hum = sound->PlaySoundEx("Weapons/Hum");
+    ASSERT_FALSE(hum->IsFinished());
+    Render(1000);
+    ASSERT_EQ(truncate((dir.Path() + "/Weapons.fsb").c_str(), 0), 0);
+    std::ofstream(dir.Path() + "/DoNotCompress.fsb", std::ios::binary | std::ios::trunc) << "x";
+    std::vector<int16_t> out(2 * 22050);
+    sound->Kit()->Render(out.data(), 22050);
+    EXPECT_FALSE(hum->IsFinished());
+    EXPECT_NE(std::count(out.begin(), out.end(), int16_t(0)), long(out.size())) << "the looping hum still sounds";
+    EXPECT_FALSE(sound->PlaySoundEx("Weapons/Shot")->IsFinished());
+    EXPECT_FALSE(sound->PlaySoundEx("Music/Theme")->IsFinished());
+    sound->Kit()->Render(out.data(), 22050);
+}
+
 TEST_F(SoundModuleTest, AMissingProjectIsSilentAndLookupsFail) {
     std::remove((dir.Path() + "/tolvane.fev").c_str());
     Make();
@@ -365,12 +479,12 @@ TEST_F(SoundModuleTest, BanksThatAreNotFilesOrLinkOutAreRefusedWithoutWaiting) {
     EXPECT_NE(std::string::npos, log.Text().find("ERROR: sound: refused 'Player.fsb': it links outside the "
                                                  "resource folder"))
         << log.Text();
-    // Asked for again when played, and refused again.
+    // Not asked for again when played: what was said holds.
     log.Clear();
     EXPECT_TRUE(sound->PlaySoundEx("UI/Click")->IsFinished());
     EXPECT_TRUE(sound->PlaySoundEx("Player/Pain")->IsFinished());
-    EXPECT_NE(std::string::npos, log.Text().find("DoNotCompress.fsb is not a regular file")) << log.Text();
-    EXPECT_NE(std::string::npos, log.Text().find("refused 'Player.fsb'")) << log.Text();
+    EXPECT_EQ(std::string::npos, log.Text().find("DoNotCompress.fsb")) << log.Text();
+    EXPECT_EQ(std::string::npos, log.Text().find("Player.fsb")) << log.Text();
     EXPECT_FALSE(sound->PlaySoundEx("Monsters/Growl")->IsFinished());
 }
 

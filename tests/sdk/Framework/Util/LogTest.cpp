@@ -18,7 +18,9 @@ public:
     void Write(LogChannel channel, const char *text) override {
         (channel == kLogOut ? out : channel == kLogError ? errors : trace) += text;
     }
+    bool CountsRepeats() const override { return counts; }
     std::string out, errors, trace;
+    bool counts = false;
 
 private:
     LogSink *mPrevious;
@@ -88,4 +90,82 @@ TEST(Log, ALineInPiecesIsKeptOrDroppedWhole) {
     EXPECT_EQ(printed.trace,
               "ERROR: level1.lua:4: unexpected symbol\n"
               "ERROR: Failed to get event 'x' with code 86\n");
+}
+
+namespace {
+
+long long gNowMs = 0;
+long long FakeNowMs() { return gNowMs; }
+
+// A clock of the test's own for the repeats, while it lives.
+class FakeLogClock {
+public:
+    FakeLogClock() {
+        gNowMs = 1000000;
+        SetLogClock(&FakeNowMs);
+    }
+    ~FakeLogClock() { SetLogClock(nullptr); }
+};
+
+}  // namespace
+
+// A flood of one line (a script's command failing in a loop) prints the
+// line once and then a count at most once a second, whatever the channel;
+// other lines go through, and a line that comes back after a quiet second
+// prints again.
+TEST(Log, ALineWrittenAgainAndAgainIsPrintedOnceThenCountedOnceASecond) {
+    Printed printed;
+    printed.counts = true;
+    FakeLogClock clock;
+    SetLogTraceEnabled(false);
+    for (int i = 0; i < 100000; ++i) {
+        if (i % 1000 == 0) gNowMs += 25;  // 2.5 s in all
+        LogPrintf("ERROR: Failed to get event '%s' with code %d\n", "nope", 86);
+        Log(kLogError, "WARNING: Empty ScriptObject constructed\n");
+        Log(kLogPrint, "ERROR: Script failed to spawn entity\n");
+        Log(kLogPrint, "a trace line no one asked for\n");
+    }
+    LogPrintf("LUA ERROR: something else\n");
+    LogSayRepeats(true);
+    EXPECT_EQ(printed.out,
+              "ERROR: Failed to get event 'nope' with code 86\n"
+              "ERROR: Failed to get event 'nope' with code 86 ... repeated 39999 times\n"
+              "ERROR: Failed to get event 'nope' with code 86 ... repeated 40000 times\n"
+              "LUA ERROR: something else\n"
+              "ERROR: Failed to get event 'nope' with code 86 ... repeated 20000 times\n");
+    EXPECT_EQ(printed.errors,
+              "WARNING: Empty ScriptObject constructed\n"
+              "WARNING: Empty ScriptObject constructed ... repeated 39999 times\n"
+              "WARNING: Empty ScriptObject constructed ... repeated 40000 times\n"
+              "WARNING: Empty ScriptObject constructed ... repeated 20000 times\n");
+    EXPECT_EQ(printed.trace,
+              "ERROR: Script failed to spawn entity\n"
+              "ERROR: Script failed to spawn entity ... repeated 39999 times\n"
+              "ERROR: Script failed to spawn entity ... repeated 40000 times\n"
+              "ERROR: Script failed to spawn entity ... repeated 20000 times\n");
+
+    printed.out.clear();
+    gNowMs += 1500;
+    LogPrintf("ERROR: Failed to get event '%s' with code %d\n", "nope", 86);
+    LogPrintf("ERROR: Failed to get event '%s' with code %d\n", "nope", 86);
+    gNowMs += 1000;
+    LogSayRepeats(false);
+    // A line in pieces and a multi-line message are watched as written.
+    LogPrintf("LUA ERROR: a.lua:1: boom\nstack traceback:\n\t[C]: ?\n");
+    LogPrintf("LUA ERROR: a.lua:1: boom\nstack traceback:\n\t[C]: ?\n");
+    LogPrintf("part ");
+    LogPrintf("part ");
+    LogPrintf("end\n");
+    LogSayRepeats(true);
+    EXPECT_EQ(printed.out,
+              "ERROR: Failed to get event 'nope' with code 86\n"
+              "ERROR: Failed to get event 'nope' with code 86 ... repeated 1 times\n"
+              "LUA ERROR: a.lua:1: boom\nstack traceback:\n\t[C]: ?\n"
+              "part part end\n"
+              "LUA ERROR: a.lua:1: boom ... repeated 1 times\n");
+
+    // A sink that does not ask gets every line.
+    Printed every;
+    for (int i = 0; i < 3; ++i) LogPrintf("ERROR: again\n");
+    EXPECT_EQ(every.out, "ERROR: again\nERROR: again\nERROR: again\n");
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../MonsterKit.h"
+#include "Engine/FactoryCreators.h"
+#include "code/game/monsters/Fireball.h"
 #include "code/game/monsters/demons/Zazuvera.h"
 
 using namespace monstertest;
@@ -276,9 +279,9 @@ TEST_F(ZazuveraTest, ASummonThatReportsNoChildEndsInACast) {
     EXPECT_EQ(game.scriptCalls.size(), 1u);
 }
 
-TEST_F(ZazuveraTest, ItsFireballIsAimedBelowThePlayerAndStraightAtAnythingElse) {
+TEST_F(ZazuveraTest, ItsFireballIsAimedJustUnderThePlayersEyeAndStraightAtAnythingElse) {
     player->transform.position = Vector3(0.0f, 100.0f, 0.0f);
-    boost::shared_ptr<Zazuvera> z = Make("z", "{ fireball_damage = 9 }", Vector3(0.0f, 28.0f, 100.0f));
+    boost::shared_ptr<Zazuvera> z = Make("z", "{ fireball_damage = 9 }", Vector3(0.0f, 92.0f, 100.0f));
     z->ShootFireball();
     ASSERT_EQ(gShots.size(), 1u);
     const Properties &bag = gShots[0].bag;
@@ -294,9 +297,9 @@ TEST_F(ZazuveraTest, ItsFireballIsAimedBelowThePlayerAndStraightAtAnythingElse) 
     EXPECT_TRUE(bag.Get<float>("damage", number) && number == 9.0f);
     EXPECT_TRUE(bag.Get<bool>("lob", flag) && !flag);
     EXPECT_TRUE(bag.Get<bool>("spin", flag) && !flag);
-    EXPECT_TRUE(bag.Get<float>("collisionOffsetY", number) && number == 72.0f);
-    EXPECT_TRUE(bag.Get<float>("ty", number) && number == 28.0f);
-    // Toward (0, 100 - 72, 0) from (0, 28, 100): straight back along z, at 15 a tick.
+    EXPECT_TRUE(bag.Get<float>("collisionOffsetY", number) && number == 8.0f);
+    EXPECT_TRUE(bag.Get<float>("ty", number) && number == 92.0f);
+    // Toward (0, 100 - 8, 0) from (0, 92, 100): straight back along z, at 15 a tick.
     float vx = 1.0f, vy = 1.0f, vz = 0.0f;
     bag.Get<float>("vx", vx);
     bag.Get<float>("vy", vy);
@@ -307,7 +310,7 @@ TEST_F(ZazuveraTest, ItsFireballIsAimedBelowThePlayerAndStraightAtAnythingElse) 
     EXPECT_TRUE(z->muzzleFlash.IsLit());
 
     // At a marker: its own position, no collision offset; the counter goes on.
-    Marker("post", Vector3(30.0f, 28.0f, 60.0f));
+    Marker("post", Vector3(30.0f, 92.0f, 60.0f));
     Send(*z, "SetTarget", "name", "post");
     z->ShootFireball();
     ASSERT_EQ(gShots.size(), 2u);
@@ -324,6 +327,55 @@ TEST_F(ZazuveraTest, ItsFireballIsAimedBelowThePlayerAndStraightAtAnythingElse) 
     Send(*z, "AddWaypoint", "name", "nobody");
     EXPECT_NE(lines.Errors().find("ERROR: zazuvera 'z': Can't find target 'nobody'\n"), std::string::npos);
     EXPECT_NE(lines.Errors().find("ERROR: zazuvera 'z': Can't find waypoint 'nobody'\n"), std::string::npos);
+}
+
+// The player as the real fireball meets him: touched within a sphere's reach
+// of his eye, as the game's player is.
+class Eye : public PlayerDouble {
+public:
+    explicit Eye(Properties &props) : PlayerDouble(props) {}
+    static boost::shared_ptr<GameObject> Create(Properties &p) { return boost::shared_ptr<GameObject>(new Eye(p)); }
+    bool IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &) const override {
+        return radius * radius > transform.position.DistanceSquaredFrom(centre);
+    }
+};
+
+// Cast from the floor at a player standing 72 above it and looking along
+// the floor toward it, the fireball stays in his view all the way and hurts
+// him: one that flew at his feet would leave the bottom of the screen before
+// it arrived, and one out of his sight hurts nobody.
+TEST_F(ZazuveraTest, ItsFireballReachesThePlayerInFullView) {
+    game.objects.factory.creators.Set("Fireball", &NewFromProperties<GameObject, Fireball>);
+    game.objects.factory.Register("Eye", &Eye::Create);
+    const Vector3 eye(0.0f, 72.0f, 0.0f);
+    player->ReleaseFromManager();
+    game.Tick();
+    boost::shared_ptr<Eye> seer = boost::dynamic_pointer_cast<Eye>(Spawn("Eye", "player1", At(eye)));
+    ASSERT_TRUE(seer);
+    game.player = seer;
+    game.camera.SetAspect(1.5f);
+    LookFrom(eye, Vector3(0.0f, 72.0f, 600.0f));
+    for (float distance : {200.0f, 600.0f}) {
+        SCOPED_TRACE(distance);
+        boost::shared_ptr<Zazuvera> z = Make("z" + std::to_string(int(distance)), "{ fireball_damage = 5 }",
+                                             Vector3(0.0f, 0.0f, distance));
+        z->ShootFireball();
+        const std::string ball = "z" + std::to_string(int(distance)) + "_fireball_";
+        boost::shared_ptr<GameObject> fireball;
+        for (const auto &entry : game.objects.objects.pairs)
+            if (entry.second && entry.second->name.compare(0, ball.size(), ball) == 0) fireball = entry.second;
+        ASSERT_TRUE(fireball);
+        const std::string name = fireball->name;
+        bool alwaysSeen = true;
+        ASSERT_TRUE(TickUntil([&] {
+            alwaysSeen = alwaysSeen && game.camera.SphereInView(fireball->transform.position, 8.0f);
+            return !Alive(name);
+        }, 100));
+        EXPECT_TRUE(alwaysSeen);
+        // The caster goes on casting meanwhile: this ball's own blow, once.
+        EXPECT_EQ(std::count(seer->attackers.begin(), seer->attackers.end(), name), 1);
+        z->ReleaseFromManager();
+    }
 }
 
 TEST_F(ZazuveraTest, ACastAtAVanishedTargetIsSkippedAndTheWalkGoesOn) {

@@ -329,7 +329,7 @@ TEST_F(AudioKitTest, MissingAndDamagedBanksAreReportedAndTolerated) {
     EXPECT_EQ(kErrBankUnavailable, kit.GetEvent("tolvane/Monsters/Growl", 0, e));
     EXPECT_EQ(kErrBankUnavailable, kit.GetEvent("tolvane/Player/Pain", 0, e));
     EXPECT_EQ("ERROR: sound bank 'Player.fsb' cannot be read (file missing); its sounds are silent\n"
-              "ERROR: sound bank 'Monsters.fsb' cannot be read (not a file of this kind); its sounds are silent\n",
+              "ERROR: sound bank 'Monsters.fsb' is damaged (not a file of this kind); its sounds are silent\n",
               log.Text());
     // The other banks play.
     EXPECT_FALSE(Finished(Play("tolvane/UI/Click")));
@@ -349,7 +349,9 @@ TEST_F(AudioKitTest, ABankThatIsNotAFileIsNotRead) {
     testkit::LogCapture log;
     Event e;
     EXPECT_EQ(kErrBankUnavailable, kit.GetEvent("tolvane/Player/Pain", 0, e));
-    EXPECT_NE(std::string::npos, log.Text().find("sound bank 'Player.fsb' cannot be read"));
+    EXPECT_EQ(kErrBankUnavailable, kit.GetEvent("tolvane/Player/Pain", 0, e));
+    // Said once, by the guard that refused it, with the reason.
+    EXPECT_EQ("ERROR: sound: refused 'Player.fsb': it is a folder\n", log.Text());
 }
 
 TEST_F(AudioKitTest, BanksHandedOverAreReadInPlace) {

@@ -1,6 +1,31 @@
 #include "Target/desktop/GfxWindowSdl.h"
 
+#include <GLES/gl.h>
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Target/desktop/GlExtensions.h"
+#include "kit/ScopedEnv.h"
+
+// Last: its macros would clash with names above.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+const GLfloat kRed[3] = {1, 0, 0};
+const GLfloat kGreen[3] = {0, 1, 0};
+
+// A colour as a 24-bit display's pixel holds it.
+unsigned long PackedRgb(const GLfloat *c) {
+    return (static_cast<unsigned long>(c[0] * 255) << 16) | (static_cast<unsigned long>(c[1] * 255) << 8) |
+           static_cast<unsigned long>(c[2] * 255);
+}
+
+}  // namespace
 
 // Without a display SDL falls back to drivers that show nothing; the window
 // refuses them unless they were asked for by name (as the tests do).
@@ -17,4 +42,74 @@ TEST(GfxWindowSdl, DriversThatShowNothingAreRefusedUnlessAskedFor) {
     for (const auto &c : cases)
         EXPECT_EQ(GfxWindowSdl::DriverShowsNothing(c.driver, c.asked), c.refused)
             << (c.driver ? c.driver : "(none)") << " asked " << (c.asked ? c.asked : "(unset)");
+}
+
+namespace {
+
+// The colour the display holds at the middle of the window, read back from
+// the display's side (the root window, which a window on top covers).
+unsigned long DisplayedMiddle(SDL_Window *window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    Window child;
+    XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), w / 2, h / 2, &x, &y, &child);
+    XImage *image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long pixel = image ? XGetPixel(image, 0, 0) : 0;
+    if (image) XDestroyImage(image);
+    XCloseDisplay(display);
+    return pixel;
+}
+
+}  // namespace
+
+// Needs an X display (the test command runs the suites under Xvfb). The
+// window's contexts come through GLX where the display offers it, through SDL
+// otherwise, and either way a presented frame is what the display shows.
+TEST(GfxWindowSdl, APresentedFrameReachesTheDisplayThroughEitherKindOfContext) {
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    testkit::ScopedEnv env;
+    env.Set("SDL_VIDEODRIVER", "x11");
+    // The window's going unloads the software GL driver; held open here, the
+    // driver's own leaks stay attributable (and suppressed).
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL);
+    for (bool glx : {true, false}) {
+        SCOPED_TRACE(glx ? "GLX" : "SDL");
+        GfxWindowSdl window;
+        window.preferGlx = glx;
+        ASSERT_TRUE(window.Open("test", 480, 320));
+        // Clear of the middle of the screen, where the window test of the
+        // shell opens its window on the same display.
+        SDL_SetWindowPosition(window.Window(), 0, 0);
+        ASSERT_TRUE(window.CreateMainContext());
+        EXPECT_EQ(glx, window.ContextsThroughGlx());
+        window.MainContextDone();
+        ASSERT_TRUE(window.CreateDrawContext());
+        ASSERT_TRUE(glext::Load());
+        GLuint frame = 0;
+        glext::GenFramebuffersOES(1, &frame);
+        glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, frame);
+        ASSERT_TRUE(window.AttachFrameTexture());
+        // Shown a few times: the window must be up on the display first.
+        for (const GLfloat *colour : {kRed, kGreen}) {
+            glClearColor(colour[0], colour[1], colour[2], 1);
+            unsigned long shown = 0;
+            for (int i = 0; i < 100 && shown != PackedRgb(colour); ++i) {
+                SDL_RaiseWindow(window.Window());
+                SDL_PumpEvents();
+                glClear(GL_COLOR_BUFFER_BIT);
+                window.Present(frame, -90);
+                window.WaitForDisplay();
+                shown = DisplayedMiddle(window.Window());
+            }
+            EXPECT_EQ(PackedRgb(colour), shown) << std::hex << shown;
+        }
+        glext::DeleteFramebuffersOES(1, &frame);
+        window.Close();
+    }
 }

@@ -1,0 +1,131 @@
+// A newcomer (kit/NewcomerBot.h) plays every level on Cadet, from its start
+// and from each of its checkpoints saved with empty guns: he aims slowly,
+// reacts late, misses half his shots and more and sprays the walls, and
+// takes only the pickups he has seen clear of the HUD for a moment. Each ride
+// reaches the statistics screen, every stretch of it (to the next checkpoint
+// or the end) and the whole ride within twice the level's par time, deaths
+// and all: no fight the ride waits for leaves him without a way to win it.
+// Nothing reaches him from out of his sight either.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneCamera.h"
+#include "code/game/level/TolvaneClient.h"
+#include "kit/BotPlay.h"
+#include "kit/LevelPlay.h"
+#include "kit/NewcomerBot.h"
+
+namespace {
+
+const int kPassesPerSecond = 30;
+
+struct NewcomerRide {
+    const char *level;
+    // 0: from the level's start; else the checkpoint, saved with empty guns
+    // where the ride stands when the level saves it (a place on the rail).
+    int checkpoint;
+    float rail;
+    int parSeconds;
+};
+
+std::string RideName(const ::testing::TestParamInfo<NewcomerRide> &info) {
+    return info.param.checkpoint == 0 ? "FromTheStart" : "FromCheckpoint" + std::to_string(info.param.checkpoint);
+}
+
+class NewcomerPlays : public ::testing::TestWithParam<NewcomerRide> {};
+
+TEST_P(NewcomerPlays, FinishesTheLevelWithinTwiceItsParTime) {
+    const NewcomerRide &ride = GetParam();
+    auto hands = std::make_shared<testkit::NewcomerHands>(7u);
+    testkit::BotOptions options;
+    options.level = ride.level;
+    options.dodge = false;
+    options.hands = hands;
+    // Twice the par time, and the loading screens of a few deaths.
+    options.passes = 2 * ride.parSeconds * kPassesPerSecond + 30 * 30;
+    std::string lines;
+    testkit::BotReport report;
+    if (ride.checkpoint == 0)
+        report = testkit::PlayBotPrinting(options, lines);
+    else
+        report = testkit::PlayBotFromEmptyCheckpoint(
+            options, ride.checkpoint, [&](TolvaneCamera &camera) { camera.LoadCheckpoint(ride.rail); }, lines);
+    const testkit::NewcomerFigures &f = hands->Figures();
+    const testkit::NewcomerLimits &limits = hands->Limits();
+
+    EXPECT_EQ(testkit::FaultLines(lines, {"code 83"}), "");
+    testkit::ExpectNothingFromOutOfSight(report);
+    EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; deaths "
+                                   << report.deaths << ", left alive: " << report.aliveAtEnd;
+    // Every stretch from where the ride began, and the whole ride, deaths
+    // and all; the passes before (a level's start set down at a checkpoint)
+    // are not his.
+    std::string stretches;
+    bool begun = false;
+    int ridden = 0;
+    for (const testkit::NewcomerFigures::Section &s : f.sections) {
+        begun = begun || s.from == ride.checkpoint;
+        if (!begun) continue;
+        const int seconds = (s.lastPass - s.firstPass) / kPassesPerSecond;
+        ridden += s.lastPass - s.firstPass;
+        stretches += " " + std::to_string(s.from) + ":" + std::to_string(seconds) + "s";
+        EXPECT_TRUE(s.finished) << "the stretch from " << s.from << " never ended";
+        EXPECT_LE(seconds, 2 * ride.parSeconds) << "the stretch from " << s.from;
+    }
+    EXPECT_TRUE(begun) << "the ride never began at " << ride.checkpoint;
+    EXPECT_LE(ridden / kPassesPerSecond, 2 * ride.parSeconds);
+
+    // He played as a newcomer does (past level2's last checkpoint nothing is left to shoot).
+    EXPECT_LE(f.shotsHit, f.shotsFired * limits.hitShare);
+    EXPECT_GE(f.wallShots, f.shotsFired * limits.wallShare);
+    EXPECT_LE(f.fastestAim, limits.aimPointsPerSecond);
+    if (f.quickestReaction >= 0) EXPECT_GE(f.quickestReaction, limits.reactionPasses);
+    if (f.shortestSeenBeforeTap >= 0) EXPECT_GE(f.shortestSeenBeforeTap, limits.pickupSeenPasses);
+
+    std::printf("newcomer %s from %s: %s in %ds (par %ds); deaths %d, lowest health %d; stretches%s; %d of %d shots "
+                "hit, %d at the walls; aim at most %.0f points a second; %d pickup taps, items %d / %d\n",
+                ride.level, ride.checkpoint == 0 ? "the start" : ("checkpoint " + std::to_string(ride.checkpoint)).c_str(),
+                report.statsPass >= 0 ? "finished" : "not finished", ridden / kPassesPerSecond, ride.parSeconds,
+                report.deaths, report.lowestHealth, stretches.c_str(), f.shotsHit, f.shotsFired, f.wallShots, double(f.fastestAim), f.pickupTaps,
+                report.itemsTaken, report.itemsTotal);
+    std::fflush(stdout);
+}
+
+// Each ride a suite of its own, so that they run side by side.
+#define NEWCOMER_RIDE(name, level, checkpoint, rail, par) \
+    INSTANTIATE_TEST_SUITE_P(name, NewcomerPlays, ::testing::Values(NewcomerRide{level, checkpoint, rail, par}), RideName)
+
+NEWCOMER_RIDE(Level1, "level1", 0, 0.0f, 90);
+NEWCOMER_RIDE(Level1At2, "level1", 2, 14.6f, 90);
+NEWCOMER_RIDE(Level1At3, "level1", 3, 109.2f, 90);
+NEWCOMER_RIDE(Level2, "level2", 0, 0.0f, 120);
+NEWCOMER_RIDE(Level2At2, "level2", 2, 197.1f, 120);
+NEWCOMER_RIDE(Level2At3, "level2", 3, 226.5f, 120);
+NEWCOMER_RIDE(Level3, "level3", 0, 0.0f, 120);
+NEWCOMER_RIDE(Level3At2, "level3", 2, 13.06f, 120);
+NEWCOMER_RIDE(Level3At3, "level3", 3, 60.0f, 120);
+NEWCOMER_RIDE(Level4, "level4", 0, 0.0f, 150);
+NEWCOMER_RIDE(Level4At2, "level4", 2, 98.08f, 150);
+NEWCOMER_RIDE(Level4At3, "level4", 3, 260.7f, 150);
+NEWCOMER_RIDE(Level5, "level5", 0, 0.0f, 150);
+NEWCOMER_RIDE(Level5At2, "level5", 2, 136.8f, 150);
+NEWCOMER_RIDE(Level5At3, "level5", 3, 272.46f, 150);
+NEWCOMER_RIDE(Level6, "level6", 0, 0.0f, 180);
+NEWCOMER_RIDE(Level6At2, "level6", 2, 102.0f, 180);
+NEWCOMER_RIDE(Level6At3, "level6", 3, 236.75f, 180);
+NEWCOMER_RIDE(Level7, "level7", 0, 0.0f, 150);
+NEWCOMER_RIDE(Level7At2, "level7", 2, 138.7f, 150);
+NEWCOMER_RIDE(Level7At3, "level7", 3, 246.1f, 150);
+NEWCOMER_RIDE(Level8, "level8", 0, 0.0f, 150);
+NEWCOMER_RIDE(Level8At2, "level8", 2, 128.1f, 150);
+NEWCOMER_RIDE(Level8At3, "level8", 3, 250.7f, 150);
+NEWCOMER_RIDE(Level9, "level9", 0, 0.0f, 180);
+NEWCOMER_RIDE(Level9At2, "level9", 2, 47.64f, 180);
+NEWCOMER_RIDE(Level9At3, "level9", 3, 123.36f, 180);
+
+}  // namespace
+
