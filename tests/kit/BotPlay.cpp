@@ -480,7 +480,10 @@ public:
             }
             case Look::kDodge:
                 ++mReport.dodgeOffersMeasured;
-                mReport.smallestDodgeShare = std::min(mReport.smallestDodgeShare, share.share);
+                if (share.share < mReport.smallestDodgeShare) {
+                    mReport.smallestDodgeShare = share.share;
+                    mReport.smallestDodgeWhat = level + ": " + line;
+                }
                 if (!fair) {
                     ++mReport.unseenDodgeOffers;
                     NoteUnseen(std::string("a dodge offered as ") + line);

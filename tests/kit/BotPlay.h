@@ -97,7 +97,7 @@ struct BotReport {
     int attackStarts = 0, dodgeOffersMeasured = 0;
     // The smallest shares seen (1 when nothing was measured), and where.
     float smallestAttackShare = 1.0f, smallestDodgeShare = 1.0f;
-    std::string smallestAttackWhat;
+    std::string smallestAttackWhat, smallestDodgeWhat;
     std::map<std::string, float> smallestAttackShareByLevel;
     // Attacks begun with less than a quarter of the attacker showing (or none
     // of it); blows the player took from a monster none of which showed, or

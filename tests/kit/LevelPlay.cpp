@@ -206,7 +206,10 @@ Takings TakeEverything(TolvaneGame &game, Player &player) {
         if (PickupItem *item = dynamic_cast<PickupItem *>(object.get())) {
             bool fromCrate = false;
             item->properties.Get<bool>(BreakableObject::kItemFromBreakableKey, fromCrate);
-            if (!fromCrate) (item->isSecret ? takings.secrets : takings.items).push_back(item->name);
+            if (!PickupItem::Counted(*item))
+                takings.supplies.push_back(item->name);
+            else if (!fromCrate)
+                (item->isSecret ? takings.secrets : takings.items).push_back(item->name);
             pickups.push_back(object);
         } else if (dynamic_cast<BreakableObject *>(object.get()) && object->GetHealth() > 0) {
             Properties::const_iterator where;
@@ -237,10 +240,9 @@ void ExpectTheBotFinishesFromEmptyCheckpoint(const std::string &level, const Emp
     EXPECT_EQ(report.itemsTotal, items);
     EXPECT_EQ(report.secretsTotal, secrets);
     ExpectNothingFromOutOfSight(report);
-    std::printf("%s from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps; %d attacks "
-                "begun, the least of an attacker on screen %.2f (%s)\n",
+    std::printf("%s from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps; %s\n",
                 level.c_str(), checkpoint.number, report.statsPass, report.kills, report.pickupTaps,
-                report.attackStarts, double(report.smallestAttackShare), report.smallestAttackWhat.c_str());
+                SightFigures(report).c_str());
 }
 
 std::string EmptyCheckpointName(const ::testing::TestParamInfo<EmptyCheckpoint> &info) {
@@ -265,6 +267,16 @@ void ExpectStatisticsReachedAlive(const BotReport &report) {
     EXPECT_EQ(report.deaths, 0);
 }
 
+std::string SightFigures(const BotReport &report) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%d attacks begun, the least of an attacker on screen %.2f", report.attackStarts,
+                  double(report.smallestAttackShare));
+    std::string figures = line + (" (" + report.smallestAttackWhat + ")");
+    std::snprintf(line, sizeof line, "; %d dodges offered, the least of their source on screen %.2f",
+                  report.dodgeOffersMeasured, double(report.smallestDodgeShare));
+    return figures + line + (" (" + report.smallestDodgeWhat + ")");
+}
+
 void ExpectNothingFromOutOfSight(const BotReport &report) {
     EXPECT_EQ(report.unfairAttacks, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenBlows, 0) << report.unseenWhat;
@@ -274,12 +286,11 @@ void ExpectNothingFromOutOfSight(const BotReport &report) {
 void PrintRide(const BotOptions &options, const BotReport &report) {
     std::printf("%s on %s: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, %d kills, "
                 "%d reloads, %d changes, %d shakes, %d dodges, %d pickup taps, items %d / %d, secrets %d / %d; "
-                "%d attacks begun, the least of an attacker on screen %.2f (%s)\n",
+                "%s\n",
                 options.level.c_str(), options.difficulty.c_str(), report.statsPass, report.lowestHealth,
                 report.shotsHit, report.shotsFired, report.damageDelivered, report.kills, report.reloads,
                 report.weaponChanges, report.shakes, report.dodges, report.pickupTaps, report.itemsTaken,
-                report.itemsTotal, report.secretsTaken, report.secretsTotal, report.attackStarts,
-                double(report.smallestAttackShare), report.smallestAttackWhat.c_str());
+                report.itemsTotal, report.secretsTaken, report.secretsTotal, SightFigures(report).c_str());
     std::fflush(stdout);
 }
 
@@ -323,9 +334,7 @@ void ExpectPassedAndSaved(const ChallengeRun &run, const std::string &title, con
     EXPECT_EQ(report.challengeFailures, 0);
     EXPECT_TRUE(run.saved) << title << " is not saved as passed";
     ExpectNothingFromOutOfSight(report);
-    std::printf("%s: passed at pass %d; %d attacks begun, the least of an attacker on screen %.2f (%s)\n",
-                title.c_str(), report.challengePassPass, report.attackStarts, double(report.smallestAttackShare),
-                report.smallestAttackWhat.c_str());
+    std::printf("%s: passed at pass %d; %s\n", title.c_str(), report.challengePassPass, SightFigures(report).c_str());
 }
 
 std::string FaultLines(const std::string &lines, const std::vector<std::string> &allowed) {

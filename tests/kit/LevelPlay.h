@@ -99,9 +99,10 @@ Player *RideToPlay(ShellHeadless &shell, const std::string &level, bool resumed,
 
 // Takes every pickup there is, as a tap on it would, and breaks every crate
 // that holds one. What was there, by name: the loose items and secrets
-// taken (a crate's content counts with its crate), and the crates broken.
+// taken (a crate's content counts with its crate), the crates broken, and
+// the boxes a supply laid for a player short (no items of the level).
 struct Takings {
-    std::vector<std::string> items, secrets, crates;
+    std::vector<std::string> items, secrets, crates, supplies;
 };
 Takings TakeEverything(TolvaneGame &game, Player &player);
 
@@ -128,6 +129,9 @@ void ExpectStatisticsReachedAlive(const BotReport &report);
 // Every attack began, and every dodge was offered, with a fair share of its
 // source on the screen; no blow came from a monster not on it or a fireball
 // never seen.
+// The ride's attacks begun and dodges offered, each with the least share
+// of its source the player saw on screen, and what that was: a line's end.
+std::string SightFigures(const BotReport &report);
 void ExpectNothingFromOutOfSight(const BotReport &report);
 // One line of how the ride went, for the log.
 void PrintRide(const BotOptions &options, const BotReport &report);

@@ -36,11 +36,9 @@ TEST_P(ChallengePlays, TheBotPassesTheChallengeAndItIsSavedAsPassed) {
                                            << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.challengeFailures, 0);
     testkit::ExpectNothingFromOutOfSight(report);
-    std::printf("challenge %d: passed at %d, failures %d, lowest health %d, dodges %d; %d attacks begun, the least "
-                "of an attacker on screen %.2f (%s)\n",
-                options.challenge, report.challengePassPass, report.challengeFailures, report.lowestHealth,
-                report.dodges, report.attackStarts, double(report.smallestAttackShare),
-                report.smallestAttackWhat.c_str());
+    std::printf("challenge %d: passed at %d, failures %d, lowest health %d, dodges %d; %s\n", options.challenge,
+                report.challengePassPass, report.challengeFailures, report.lowestHealth, report.dodges,
+                testkit::SightFigures(report).c_str());
 
     // The results file says so.
     EXPECT_TRUE(testkit::SavedAsPassed(docs.Path(), report)) << report.challengeTitle;

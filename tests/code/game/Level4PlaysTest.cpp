@@ -128,11 +128,11 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     std::printf("level4 on cadet: statistics at pass %d, lowest health %d, %d of %d shots hit, "
                 "%d cover/dodge taps, %d shakes, %d pickup taps, items %d / %d, secrets %d / %d; cover at %d, grab at %d; "
-                "%d attacks begun, the least of an attacker on screen %.2f (%s)\n",
+                "%s\n",
                 report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
                 report.dodges, report.shakes, report.pickupTaps, report.itemsTaken, report.itemsTotal,
-                report.secretsTaken, report.secretsTotal, climb.coverPass, climb.grabPass, report.attackStarts,
-                double(report.smallestAttackShare), report.smallestAttackWhat.c_str());
+                report.secretsTaken, report.secretsTotal, climb.coverPass, climb.grabPass,
+                testkit::SightFigures(report).c_str());
     EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; lowest health "
                                    << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.deaths, 0);

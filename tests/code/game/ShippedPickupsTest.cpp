@@ -11,9 +11,13 @@
 // with Swap Buttons on alike. A resumed ride answers only for the pickups
 // ahead of it (in front, within the screen's breadth); a pickup that came in
 // the last four seconds of a ride (a boss's last gift as it falls) has no
-// two seconds to show.
+// two seconds to show. A fight that lays supplies for a player short is held
+// instead, the player short of everything, until each supply's box has shown
+// for two seconds in both layouts (or a while has passed): those boxes must
+// show and be clickable as well.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -27,6 +31,8 @@
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/player/Player.h"
+#include "code/game/player/Resupply.h"
+#include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"
@@ -48,6 +54,8 @@ const int kShownTicks = 60;
 const int kLookEvery = 10;
 // Most of a pickup shows.
 const float kMostShown = 0.5f;
+// The longest a fight with supplies is held for their boxes to show.
+const int kSupplyHoldPasses = 30 * 15;
 // A pickup's box is 25.6 high (the figure's case), its middle this far
 // above the pickup's place.
 const float kBoxMiddle = 12.8f;
@@ -73,7 +81,24 @@ struct Ride {
     std::vector<CheckpointSaveData> saved;
     // Each crate's passes in a row within a shot.
     std::map<std::string, int> crateAim;
+    // Each supply met: the pass it came, and the boxes it laid.
+    struct Supply {
+        int firstPass = -1, laid = 0;
+    };
+    std::map<std::string, Supply> supplies;
 };
+
+// A box has shown long enough in both layouts.
+bool ShownLongEnough(const Seen &seen) { return seen.shipped >= kShownTicks && seen.swapped >= kShownTicks; }
+
+// The player holds nothing to fight with and little health: every supply
+// finds him short.
+void MakeShort(Player &player) {
+    for (AmmoType kind : {Shells, Bullets, Cells}) player.SetAmmoCountForType(kind, 0);
+    for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
+        if (weapon) weapon->SetMagazineCount(0);
+    player.health = std::min(player.health, 20);
+}
 
 // A pickup a finger could take now: drawn, near enough, and the first thing
 // under a finger at its middle.
@@ -142,7 +167,21 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
             return;
         }
         player->godMode = true;
-        game->KillEnemiesCheat();
+        // A fight with supplies waits for their boxes to show.
+        bool holding = false;
+        for (const auto &entry : game->GetObjectManager().objects.pairs) {
+            const Resupply *supply = dynamic_cast<const Resupply *>(entry.second.get());
+            if (!supply) continue;
+            Ride::Supply &met = ride.supplies[supply->name];
+            if (met.firstPass < 0) met.firstPass = pass;
+            met.laid = supply->laid;
+            const bool shown = supply->laid > 0 && ShownLongEnough(ride.pickups[supply->box]);
+            holding = holding || (!shown && pass - met.firstPass < kSupplyHoldPasses);
+        }
+        if (holding)
+            MakeShort(*player);
+        else
+            game->KillEnemiesCheat();
         TolvaneCamera &camera = game->GetClient()->GetRailCamera();
         const Vector3 eye = camera.Position();
         const bool first = !started;
@@ -186,6 +225,17 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
     return ride;
 }
 
+// The supplies met that laid no box; each supply is printed with its boxes.
+std::string SuppliesWithoutABox(const Ride &ride, const std::string &title) {
+    std::ostringstream all, none;
+    for (const auto &entry : ride.supplies) {
+        all << entry.first << " (" << entry.second.laid << ") ";
+        if (entry.second.laid == 0) none << entry.first << " ";
+    }
+    std::printf("%s supplies: %s\n", title.c_str(), all.str().c_str());
+    return none.str();
+}
+
 // The pickups the ride answers for that showed for less than two seconds,
 // in either layout; each pickup's ticks are printed.
 std::string ShortOnes(const Ride &ride, const std::string &title) {
@@ -211,11 +261,13 @@ TEST_P(ShippedPickups, EachShowsClearOfTheHudForTwoSecondsAsTheRidePasses) {
     EXPECT_FALSE(ride.pickups.empty());
     EXPECT_FALSE(ride.saved.empty()) << "no checkpoint saved";
     EXPECT_EQ(ShortOnes(ride, level), "") << "pickups showing for less than two seconds";
+    EXPECT_EQ(SuppliesWithoutABox(ride, level), "") << "supplies that laid no box for a player short";
     for (const CheckpointSaveData &checkpoint : ride.saved) {
         const std::string title = level + " from checkpoint " + std::to_string(int(checkpoint.checkpointNumber));
         const Ride resumed = RideLooking(level, &checkpoint);
         ASSERT_TRUE(resumed.ended) << title << ": no statistics screen in " << resumed.passes << " passes";
         EXPECT_EQ(ShortOnes(resumed, title), "") << title << ": pickups showing for less than two seconds";
+        EXPECT_EQ(SuppliesWithoutABox(resumed, title), "") << title << ": supplies that laid no box";
     }
 }
 
