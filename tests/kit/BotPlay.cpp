@@ -426,7 +426,9 @@ public:
                 unsigned int &begun = mAttacksBegun[monster->name];
                 // A level loaded again makes its monsters anew.
                 if (monster->attacksBegun < begun) begun = 0;
-                if (monster->attacksBegun > begun) looks.push_back(Look{object, Look::kAttack});
+                // One put down in the tick it began reaches no one.
+                if (monster->attacksBegun > begun && monster->GetHealth() > 0)
+                    looks.push_back(Look{object, Look::kAttack});
                 begun = monster->attacksBegun;
                 bool &shown = mDodgeShown[monster->name];
                 if (monster->dodgeShown && !shown) looks.push_back(Look{object, Look::kDodge});
@@ -461,33 +463,46 @@ public:
             std::snprintf(line, sizeof line, "pass %d: %s '%s' showed %d of %d pixels (%.2f)", pass,
                           object.className.c_str(), object.name.c_str(), share.visiblePixels, share.unoccludedPixels,
                           double(share.share));
+            std::string what = line;
+            // Nothing of it drawn at all: where it stood against the eye.
+            const Camera *camera = game->GetViewCamera();
+            if (share.unoccludedPixels == 0 && camera) {
+                const Vector3 d = object.transform.position - camera->Position();
+                const Monster *monster = dynamic_cast<const Monster *>(&object);
+                std::snprintf(line, sizeof line, ", nothing drawn: %.0f away, %.0f ahead, drawn %d, state %d, '%s'",
+                              double(d.Length()), double(d.x * camera->Fwd().x + d.y * camera->Fwd().y + d.z * camera->Fwd().z),
+                              int(object.drawEnabled), monster ? monster->state : -1,
+                              object.modelController.GetAnimationName().c_str());
+                what += line;
+            }
+            std::snprintf(line, sizeof line, "%s", what.c_str());
             const bool fair = share.visiblePixels > 0 && share.share >= kFairShare;
             if (dynamic_cast<const Fireball *>(&object) && share.visiblePixels > 0) mFireballsSeen.insert(object.name);
-            switch (looks[i].why) {
-            case Look::kAttack: {
-                ++mReport.attackStarts;
-                float &smallest = mReport.smallestAttackShareByLevel.emplace(level, 1.0f).first->second;
-                smallest = std::min(smallest, share.share);
-                if (share.share < mReport.smallestAttackShare) {
-                    mReport.smallestAttackShare = share.share;
-                    mReport.smallestAttackWhat = level + ": " + line;
+            // A measure of an attack's or an offer's source: counted, the
+            // smallest kept with what it was, and one under the fair share
+            // named.
+            const auto Judge = [&](int &count, float &smallest, std::string &what, int &unfair, const char *as) {
+                ++count;
+                if (share.share < smallest || what.empty()) {
+                    smallest = share.share;
+                    what = level + ": " + line;
                 }
                 if (!fair) {
-                    ++mReport.unfairAttacks;
-                    NoteUnseen(std::string("an attack begun as ") + line);
+                    ++unfair;
+                    NoteUnseen(std::string(as) + line);
                 }
+            };
+            switch (looks[i].why) {
+            case Look::kAttack: {
+                float &smallest = mReport.smallestAttackShareByLevel.emplace(level, 1.0f).first->second;
+                smallest = std::min(smallest, share.share);
+                Judge(mReport.attackStarts, mReport.smallestAttackShare, mReport.smallestAttackWhat,
+                      mReport.unfairAttacks, "an attack begun as ");
                 break;
             }
             case Look::kDodge:
-                ++mReport.dodgeOffersMeasured;
-                if (share.share < mReport.smallestDodgeShare) {
-                    mReport.smallestDodgeShare = share.share;
-                    mReport.smallestDodgeWhat = level + ": " + line;
-                }
-                if (!fair) {
-                    ++mReport.unseenDodgeOffers;
-                    NoteUnseen(std::string("a dodge offered as ") + line);
-                }
+                Judge(mReport.dodgeOffersMeasured, mReport.smallestDodgeShare, mReport.smallestDodgeWhat,
+                      mReport.unseenDodgeOffers, "a dodge offered as ");
                 break;
             case Look::kBlow:
                 if (share.visiblePixels == 0) {

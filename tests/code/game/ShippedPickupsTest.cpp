@@ -81,9 +81,12 @@ struct Ride {
     std::vector<CheckpointSaveData> saved;
     // Each crate's passes in a row within a shot.
     std::map<std::string, int> crateAim;
-    // Each supply met: the pass it came, and the boxes it laid.
+    // Each supply met: the pass it came, the boxes it laid, and whether a
+    // box of its kind lay at its spot while the player was short (its own,
+    // or one the level left there, judged like any pickup).
     struct Supply {
         int firstPass = -1, laid = 0;
+        bool supplied = false;
     };
     std::map<std::string, Supply> supplies;
 };
@@ -124,7 +127,8 @@ void SwapButtons(TolvaneGame &game, bool swapped) {
 Ride RideLooking(const std::string &level, const CheckpointSaveData *from = nullptr) {
     Ride ride;
     testkit::TempDir docs;
-    testkit::Recording rec = testkit::LevelRide(level, 30 * 60 * 5, docs.Path(), from);
+    // Five minutes, and a while for each fight held for its supplies.
+    testkit::Recording rec = testkit::LevelRide(level, 30 * 60 * 8, docs.Path(), from);
     float checkpoint = from ? from->checkpointNumber : 1.0f;
     bool started = false;
     int nextTap = 0;
@@ -175,7 +179,9 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
             Ride::Supply &met = ride.supplies[supply->name];
             if (met.firstPass < 0) met.firstPass = pass;
             met.laid = supply->laid;
-            const bool shown = supply->laid > 0 && ShownLongEnough(ride.pickups[supply->box]);
+            met.supplied = met.supplied || supply->BoxLies();
+            const bool shown =
+                met.supplied && (supply->laid == 0 || ShownLongEnough(ride.pickups[supply->box]));
             holding = holding || (!shown && pass - met.firstPass < kSupplyHoldPasses);
         }
         if (holding)
@@ -229,8 +235,8 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
 std::string SuppliesWithoutABox(const Ride &ride, const std::string &title) {
     std::ostringstream all, none;
     for (const auto &entry : ride.supplies) {
-        all << entry.first << " (" << entry.second.laid << ") ";
-        if (entry.second.laid == 0) none << entry.first << " ";
+        all << entry.first << " (" << entry.second.laid << (entry.second.supplied ? ")" : ", none lay)") << " ";
+        if (!entry.second.supplied) none << entry.first << " ";
     }
     std::printf("%s supplies: %s\n", title.c_str(), all.str().c_str());
     return none.str();
@@ -257,17 +263,17 @@ class ShippedPickups : public ::testing::TestWithParam<const char *> {};
 TEST_P(ShippedPickups, EachShowsClearOfTheHudForTwoSecondsAsTheRidePasses) {
     const std::string level = GetParam();
     const Ride ride = RideLooking(level);
+    EXPECT_EQ(SuppliesWithoutABox(ride, level), "") << "supplies with no box at their spot for a player short";
     ASSERT_TRUE(ride.ended) << "the ride did not reach the statistics screen in " << ride.passes << " passes";
     EXPECT_FALSE(ride.pickups.empty());
     EXPECT_FALSE(ride.saved.empty()) << "no checkpoint saved";
     EXPECT_EQ(ShortOnes(ride, level), "") << "pickups showing for less than two seconds";
-    EXPECT_EQ(SuppliesWithoutABox(ride, level), "") << "supplies that laid no box for a player short";
     for (const CheckpointSaveData &checkpoint : ride.saved) {
         const std::string title = level + " from checkpoint " + std::to_string(int(checkpoint.checkpointNumber));
         const Ride resumed = RideLooking(level, &checkpoint);
+        EXPECT_EQ(SuppliesWithoutABox(resumed, title), "") << title << ": supplies with no box at their spot";
         ASSERT_TRUE(resumed.ended) << title << ": no statistics screen in " << resumed.passes << " passes";
         EXPECT_EQ(ShortOnes(resumed, title), "") << title << ": pickups showing for less than two seconds";
-        EXPECT_EQ(SuppliesWithoutABox(resumed, title), "") << title << ": supplies that laid no box";
     }
 }
 
