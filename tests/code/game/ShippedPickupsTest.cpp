@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "Target/desktop/ShellPlatform.h"
 #include "Target/desktop/ShellSignals.h"
 #include "Engine/Camera.h"
 #include "code/game/TolvaneGame.h"
@@ -77,6 +78,8 @@ struct Ride {
     std::map<std::string, Seen> pickups;
     bool ended = false;
     int passes = 0;
+    // Where the ride last stood, and how: for a ride that never ends.
+    std::string last;
     // The checkpoints the ride saved, in order.
     std::vector<CheckpointSaveData> saved;
     // Each crate's passes in a row within a shot.
@@ -94,14 +97,38 @@ struct Ride {
 // A box has shown long enough in both layouts.
 bool ShownLongEnough(const Seen &seen) { return seen.shipped >= kShownTicks && seen.swapped >= kShownTicks; }
 
-// The player holds nothing to fight with and little health: every supply
-// finds him short.
-void MakeShort(Player &player) {
-    for (AmmoType kind : {Shells, Bullets, Cells}) player.SetAmmoCountForType(kind, 0);
-    for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
-        if (weapon) weapon->SetMagazineCount(0);
-    player.health = std::min(player.health, 20);
-}
+// What the player holds, to be made short of while a fight is held for its
+// supplies (nothing to fight with and little health: every supply finds him
+// short) and given back after.
+struct Holdings {
+    bool kept = false;
+    int health = 0;
+    unsigned int ammo[3] = {0, 0, 0};
+    std::vector<int> loaded;
+
+    void MakeShort(Player &player) {
+        if (!kept) {
+            kept = true;
+            health = player.health;
+            for (AmmoType kind : {Shells, Bullets, Cells}) ammo[kind] = player.GetAmmoCountForType(kind);
+            loaded.clear();
+            for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
+                loaded.push_back(weapon ? weapon->magazineCount : 0);
+        }
+        for (AmmoType kind : {Shells, Bullets, Cells}) player.SetAmmoCountForType(kind, 0);
+        for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
+            if (weapon) weapon->SetMagazineCount(0);
+        player.health = std::min(player.health, 20);
+    }
+    void GiveBack(Player &player) {
+        if (!kept) return;
+        kept = false;
+        player.health = std::max(player.health, health);
+        for (AmmoType kind : {Shells, Bullets, Cells}) player.SetAmmoCountForType(kind, ammo[kind]);
+        for (size_t i = 0; i < player.weapons.size() && i < loaded.size(); ++i)
+            if (player.weapons[i]) player.weapons[i]->SetMagazineCount(loaded[i]);
+    }
+};
 
 // A pickup a finger could take now: drawn, near enough, and the first thing
 // under a finger at its middle.
@@ -132,6 +159,7 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
     float checkpoint = from ? from->checkpointNumber : 1.0f;
     bool started = false;
     int nextTap = 0;
+    Holdings holdings;
     // Every few passes, on the game's own thread: the pickups the player
     // could click now, measured as they show in both layouts.
     rec.onGameThread = [&](int pass) {
@@ -159,6 +187,14 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
         if (!player) return;
         TolvaneGame *game = testkit::Game();
         ride.passes = pass;
+        {
+            const Vector3 at = game->GetClient()->GetRailCamera().Position();
+            char where[200];
+            std::snprintf(where, sizeof where, "z %.0f, checkpoint %.0f, health %d, grabbed by '%s', ui '%s'",
+                          double(at.z), double(game->GetLevelCheckpoint()), player->health,
+                          player->constrictorName.c_str(), player->GetUIName().c_str());
+            ride.last = where;
+        }
         if (game->GetLevelCheckpoint() > checkpoint) {
             checkpoint = game->GetLevelCheckpoint();
             CheckpointSaveData data;
@@ -184,10 +220,17 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
                 met.supplied && (supply->laid == 0 || ShownLongEnough(ride.pickups[supply->box]));
             holding = holding || (!shown && pass - met.firstPass < kSupplyHoldPasses);
         }
-        if (holding)
-            MakeShort(*player);
-        else
+        // A grab met while the fight is held is shaken off, as a player would.
+        if (!player->constrictorName.empty() && pass % 4 == 0) {
+            shell.AddKey(pass, kKeyShake, true);
+            shell.AddKey(pass + 1, kKeyShake, false);
+        }
+        if (holding) {
+            holdings.MakeShort(*player);
+        } else {
+            holdings.GiveBack(*player);
             game->KillEnemiesCheat();
+        }
         TolvaneCamera &camera = game->GetClient()->GetRailCamera();
         const Vector3 eye = camera.Position();
         const bool first = !started;
@@ -264,7 +307,8 @@ TEST_P(ShippedPickups, EachShowsClearOfTheHudForTwoSecondsAsTheRidePasses) {
     const std::string level = GetParam();
     const Ride ride = RideLooking(level);
     EXPECT_EQ(SuppliesWithoutABox(ride, level), "") << "supplies with no box at their spot for a player short";
-    ASSERT_TRUE(ride.ended) << "the ride did not reach the statistics screen in " << ride.passes << " passes";
+    ASSERT_TRUE(ride.ended) << "the ride did not reach the statistics screen in " << ride.passes << " passes; "
+                            << ride.last;
     EXPECT_FALSE(ride.pickups.empty());
     EXPECT_FALSE(ride.saved.empty()) << "no checkpoint saved";
     EXPECT_EQ(ShortOnes(ride, level), "") << "pickups showing for less than two seconds";
