@@ -321,9 +321,19 @@ TEST_P(ShippedPickups, EachShowsClearOfTheHudForTwoSecondsAsTheRidePasses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedPickups,
-                         ::testing::Values("level1", "level2", "level3", "level4", "level5", "level6", "level7",
-                                           "level8", "level9"),
-                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+// Each level a suite of its own, so that they run side by side.
+#define PICKUP_RIDE(name, level)                                                                     \
+    INSTANTIATE_TEST_SUITE_P(name, ShippedPickups, ::testing::Values(level),                          \
+                             [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); })
+
+PICKUP_RIDE(Level1, "level1");
+PICKUP_RIDE(Level2, "level2");
+PICKUP_RIDE(Level3, "level3");
+PICKUP_RIDE(Level4, "level4");
+PICKUP_RIDE(Level5, "level5");
+PICKUP_RIDE(Level6, "level6");
+PICKUP_RIDE(Level7, "level7");
+PICKUP_RIDE(Level8, "level8");
+PICKUP_RIDE(Level9, "level9");
 
 }  // namespace
