@@ -155,7 +155,15 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
 
 void TolvaneGame::StartLevel() {
     LuaVM::HostWork starting;
-    if (script) script->CallFunction("LevelMain");
+    if (script) {
+        // The weapons the player carries in, for the level's start to give
+        // (the inventory then restores their magazines and the one in hand).
+        std::string carried;
+        if (carriedInventory.valid)
+            for (const std::string &name : carriedInventory.weaponsHeld) carried += (carried.empty() ? "" : " ") + name;
+        script->SetGlobal("CARRIED_WEAPONS", carried);
+        script->CallFunction("LevelMain");
+    }
     stats.OnLevelBuilt();
     {
         Properties payload;

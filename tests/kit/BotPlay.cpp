@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "kit/ActionKeys.h"
+#include "kit/ScreenShare.h"
 
 namespace testkit {
 
@@ -45,10 +47,11 @@ const float kDodgeTicks = 7.0f;
 const int kPickupTries = 3;
 // The main menu stands, and the challenge starts, from this pass.
 const int kChallengeStartPass = 30;
-// A fireball's ball as the player sees it (about 16 across).
-const float kFireballBallRadius = 8.0f;
 // Lines kept of what reached the player from out of his sight.
 const int kUnseenLines = 8;
+// At least this share of an attacker, or of what a dodge is offered for,
+// shows as it comes.
+const float kFairShare = 0.25f;
 
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
 
@@ -378,76 +381,146 @@ private:
     }
     void OnMonsterDied(Properties &) { ++mReport.kills; }
 
-    // Whether the player sees the monster or fireball: its body in the view as
-    // drawn; a line of what it is and where when he does not.
-    static bool InView(TolvaneGame &game, const GameObject &object, std::string &what) {
-        const Camera *camera = game.GetViewCamera();
-        if (!camera) return true;
-        Vector3 centre = object.transform.position;
-        float radius = kFireballBallRadius;
-        bool head = false;
-        if (const Monster *monster = dynamic_cast<const Monster *>(&object)) {
-            centre = monster->BodyCentre();
-            radius = monster->bodySphere.radius;
-            // Up close only its head shows.
-            head = monster->headSphere.radius > 0.0f &&
-                   camera->SphereInView(monster->HeadCentre(), monster->headSphere.radius);
-        }
-        if (object.drawEnabled && (head || camera->SphereInView(centre, radius))) return true;
-        const Vector3 eye = camera->Position(), ahead = camera->Fwd();
-        char line[200];
-        std::snprintf(line, sizeof line, "%s '%s' at (%.0f, %.0f, %.0f)%s, camera at (%.0f, %.0f, %.0f) looking (%.2f, %.2f, %.2f)",
-                      object.className.c_str(), object.name.c_str(), centre.x, centre.y, centre.z,
-                      object.drawEnabled ? "" : " undrawn", eye.x, eye.y, eye.z, ahead.x, ahead.y, ahead.z);
-        what = line;
-        return false;
-    }
-
     void NoteUnseen(const std::string &line) {
         if (mUnseenLines++ < kUnseenLines) mReport.unseenWhat += mReport.lastLevel + ": " + line + "\n";
     }
 
-    // A blow names what struck it; a fireball still flies as it hits.
+    // A blow names what struck it; it is looked at once the tick is over.
     void OnPlayerTookDamage(Properties &payload) {
-        TolvaneGame *game = Game();
-        std::string attacker, what;
-        if (!game || !payload.Get<std::string>("attacker", attacker)) return;
-        boost::shared_ptr<GameObject> object = game->GetObjectManager().Get(attacker);
-        if (!object) {
-            ++mReport.unseenBlows;
-            NoteUnseen("a blow from '" + attacker + "', who is not in the level");
-        } else if (!InView(*game, *object, what)) {
-            ++mReport.unseenBlows;
-            NoteUnseen("a blow from " + what);
-        }
+        std::string attacker;
+        if (payload.Get<std::string>("attacker", attacker)) mBlows.push_back(attacker);
     }
 
-    // Each dodge offered has something on its way that the player sees: a
-    // fireball, or a monster's own big attack.
+    // Each dodge offered has something on its way: a fireball, or a
+    // monster's own big attack; as many offers as things.
     void WatchDodgeOffers(TolvaneGame &game, const Player &player, int pass) {
         if (player.dodgeOfferCount <= 0 || player.dead != 0) return;
         int sources = 0;
-        bool unseen = false;
-        std::string what;
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             const GameObject *object = entry.second.get();
             const Fireball *fireball = dynamic_cast<const Fireball *>(object);
             const Monster *monster = dynamic_cast<const Monster *>(object);
-            if (!(fireball && fireball->targetIsPlayer && fireball->dodgeOffered) && !(monster && monster->dodgeShown))
-                continue;
-            ++sources;
-            if (!InView(game, *object, what)) {
-                unseen = true;
-                NoteUnseen("pass " + std::to_string(pass) + ": a dodge offered for " + what);
+            sources += (fireball && fireball->targetIsPlayer && fireball->dodgeOffered) || (monster && monster->dodgeShown);
+        }
+        if (sources == player.dodgeOfferCount) return;
+        ++mReport.unseenDodgeOffers;
+        NoteUnseen("pass " + std::to_string(pass) + ": " + std::to_string(player.dodgeOfferCount) +
+                   " dodge offers for " + std::to_string(sources) + " things on their way");
+    }
+
+public:
+    // On the game's thread after each pass's tick: every attack begun, dodge
+    // offered and blow taken in it, with what of its source the player saw.
+    void LookAtTheFrame(int pass) {
+        TolvaneGame *game = Game();
+        if (!game || game->GetLoadScreen().enabled || game->IsLevelSetupInProgress()) {
+            mBlows.clear();
+            return;
+        }
+        struct Look {
+            GameObject *object;
+            enum { kAttack, kDodge, kBlow } why;
+        };
+        std::vector<Look> looks;
+        for (const auto &entry : game->GetObjectManager().objects.pairs) {
+            GameObject *object = entry.second.get();
+            if (Monster *monster = dynamic_cast<Monster *>(object)) {
+                unsigned int &begun = mAttacksBegun[monster->name];
+                // A level loaded again makes its monsters anew.
+                if (monster->attacksBegun < begun) begun = 0;
+                // One put down in the tick it began reaches no one.
+                if (monster->attacksBegun > begun && monster->GetHealth() > 0)
+                    looks.push_back(Look{object, Look::kAttack});
+                begun = monster->attacksBegun;
+                bool &shown = mDodgeShown[monster->name];
+                if (monster->dodgeShown && !shown) looks.push_back(Look{object, Look::kDodge});
+                shown = monster->dodgeShown;
+            } else if (Fireball *fireball = dynamic_cast<Fireball *>(object)) {
+                bool &offered = mDodgeShown[fireball->name];
+                if (fireball->targetIsPlayer && fireball->dodgeOffered && !offered)
+                    looks.push_back(Look{object, Look::kDodge});
+                offered = fireball->dodgeOffered;
             }
         }
-        if (sources != player.dodgeOfferCount) {
-            unseen = true;
-            NoteUnseen("pass " + std::to_string(pass) + ": " + std::to_string(player.dodgeOfferCount) +
-                       " dodge offers for " + std::to_string(sources) + " things on their way");
+        for (const std::string &attacker : mBlows) {
+            boost::shared_ptr<GameObject> object = game->GetObjectManager().Get(attacker);
+            if (dynamic_cast<Monster *>(object.get())) {
+                looks.push_back(Look{object.get(), Look::kBlow});
+            } else if (!mFireballsSeen.count(attacker)) {
+                ++mReport.unseenBlows;
+                NoteUnseen("pass " + std::to_string(pass) + ": a blow from '" + attacker +
+                           (object ? "', never seen" : "', who is not in the level"));
+            }
         }
-        if (unseen) ++mReport.unseenDodgeOffers;
+        mBlows.clear();
+        if (looks.empty()) return;
+        std::vector<GameObject *> objects;
+        for (const Look &look : looks) objects.push_back(look.object);
+        const std::vector<ScreenShare> shares = Measure(*game, objects);
+        const std::string level = game->GetLevelName();
+        for (size_t i = 0; i < looks.size(); ++i) {
+            const GameObject &object = *looks[i].object;
+            const ScreenShare &share = shares[i];
+            char line[240];
+            std::snprintf(line, sizeof line, "pass %d: %s '%s' showed %d of %d pixels (%.2f)", pass,
+                          object.className.c_str(), object.name.c_str(), share.visiblePixels, share.unoccludedPixels,
+                          double(share.share));
+            std::string what = line;
+            // Nothing of it drawn at all: where it stood against the eye.
+            const Camera *camera = game->GetViewCamera();
+            if (share.unoccludedPixels == 0 && camera) {
+                const Vector3 d = object.transform.position - camera->Position();
+                const Monster *monster = dynamic_cast<const Monster *>(&object);
+                std::snprintf(line, sizeof line, ", nothing drawn: %.0f away, %.0f ahead, drawn %d, state %d, '%s'",
+                              double(d.Length()), double(d.x * camera->Fwd().x + d.y * camera->Fwd().y + d.z * camera->Fwd().z),
+                              int(object.drawEnabled), monster ? monster->state : -1,
+                              object.modelController.GetAnimationName().c_str());
+                what += line;
+            }
+            std::snprintf(line, sizeof line, "%s", what.c_str());
+            const bool fair = share.visiblePixels > 0 && share.share >= kFairShare;
+            if (dynamic_cast<const Fireball *>(&object) && share.visiblePixels > 0) mFireballsSeen.insert(object.name);
+            // A measure of an attack's or an offer's source: counted, the
+            // smallest kept with what it was, and one under the fair share
+            // named.
+            const auto Judge = [&](int &count, float &smallest, std::string &what, int &unfair, const char *as) {
+                ++count;
+                if (share.share < smallest || what.empty()) {
+                    smallest = share.share;
+                    what = level + ": " + line;
+                }
+                if (!fair) {
+                    ++unfair;
+                    NoteUnseen(std::string(as) + line);
+                }
+            };
+            switch (looks[i].why) {
+            case Look::kAttack: {
+                float &smallest = mReport.smallestAttackShareByLevel.emplace(level, 1.0f).first->second;
+                smallest = std::min(smallest, share.share);
+                Judge(mReport.attackStarts, mReport.smallestAttackShare, mReport.smallestAttackWhat,
+                      mReport.unfairAttacks, "an attack begun as ");
+                break;
+            }
+            case Look::kDodge:
+                Judge(mReport.dodgeOffersMeasured, mReport.smallestDodgeShare, mReport.smallestDodgeWhat,
+                      mReport.unseenDodgeOffers, "a dodge offered as ");
+                break;
+            case Look::kBlow:
+                if (share.visiblePixels == 0) {
+                    ++mReport.unseenBlows;
+                    NoteUnseen(std::string("a blow as ") + line);
+                }
+                break;
+            }
+        }
     }
+
+private:
+    std::vector<std::string> mBlows;
+    std::map<std::string, unsigned int> mAttacksBegun;
+    std::map<std::string, bool> mDodgeShown;
+    std::set<std::string> mFireballsSeen;
     int mUnseenLines = 0;
 
     const BotOptions &mOptions;
@@ -479,8 +552,13 @@ BotReport PlayBot(const BotOptions &options) {
         ActionKey(shell, 0, kFireAction, false);
         if (options.more) options.more(shell);
     };
+    // A game just started writes the campaign's checkpoint file, whatever
+    // an earlier challenge in this process chose.
+    SetCheckpointFileId(0);
     std::unique_ptr<Bot> bot;
+    // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
+        if (bot) bot->LookAtTheFrame(pass);
         TolvaneGame *game = Game();
         if (game && options.hands) options.hands->LookOnGameThread(*game, pass);
     };

@@ -5,10 +5,15 @@
 // is on it, reloads an empty weapon, changes an exhausted one, taps the
 // pickups it sees, dodges when
 // the HUD offers a dodge, shakes a grab off and taps the loading screen
-// away. It looks at the game between passes, while the game thread waits.
+// away. It looks at the game between passes, while the game thread waits;
+// on the game's own thread after each pass it measures, in drawn pixels
+// (kit/ScreenShare.h), what the player saw of each attacker as its attack
+// began, of each thing a dodge was offered for, and of each monster whose
+// blow landed.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -85,11 +90,21 @@ struct BotReport {
     int shotsFired = 0, shotsHit = 0;
     // Monsters left alive and their health when the play ended (for a report of what failed).
     std::string aliveAtEnd;
-    // Blows the player took from a monster (neither its body nor its head in
-    // view) or a fireball outside his view, and
-    // passes on which a dodge was offered for something outside it (or for
-    // nothing), each with a line that says what and where.
-    int unseenBlows = 0, unseenDodgeOffers = 0;
+    // What the player saw, counted in the drawn frame's pixels clear of the
+    // HUD and the gun as a share of what the thing would cover unoccluded
+    // (kit/ScreenShare.h): of each attacker as its attack began, and of each
+    // fireball or monster a dodge was offered for as the offer came.
+    int attackStarts = 0, dodgeOffersMeasured = 0;
+    // The smallest shares seen (1 when nothing was measured), and where.
+    float smallestAttackShare = 1.0f, smallestDodgeShare = 1.0f;
+    std::string smallestAttackWhat, smallestDodgeWhat;
+    std::map<std::string, float> smallestAttackShareByLevel;
+    // Attacks begun with less than a quarter of the attacker showing (or none
+    // of it); blows the player took from a monster none of which showed, or
+    // from a fireball never seen; passes on which a dodge was offered for
+    // something less than a quarter of which showed (or for nothing). Each
+    // with a line that says what and where.
+    int unfairAttacks = 0, unseenBlows = 0, unseenDodgeOffers = 0;
     std::string unseenWhat;
     // The player's items and secrets as the statistics counted them when the
     // play ended: taken and in the level.

@@ -15,9 +15,12 @@
 #include "code/game/challenge/ChallengeRecord.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
+#include "code/game/objects/BreakableObject.h"
+#include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
+#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/DebugCapture.h"
@@ -169,6 +172,64 @@ BotReport PlayBotFromEmptyCheckpoint(BotOptions options, int checkpoint,
     return PlayBotPrinting(options, lines);
 }
 
+Recording LevelRide(const std::string &level, int passes, const std::string &documents,
+                    const CheckpointSaveData *from) {
+    Recording rec = StillRecording(from ? std::string() : level, passes, kOnlyCaptures);
+    rec.documents = documents;
+    rec.window = true;
+    if (from) WriteCheckpointIn(documents, *from);
+    return rec;
+}
+
+Player *RideToPlay(ShellHeadless &shell, const std::string &level, bool resumed, int pass, int &nextTap) {
+    TolvaneGame *game = Game();
+    if (pass == 1) SetHelpTextEnabled(false);
+    if (!game) return nullptr;
+    // Resume, as the main menu's.
+    if (resumed && pass == 30) game->DeferLoadCheckpoint(false);
+    if (game->GetLoadScreen().enabled) {
+        if (game->GetLoadScreen().levelLoaded && pass >= nextTap) {
+            Tap(shell, pass, 240.0f, 160.0f);
+            nextTap = pass + 20;
+        }
+        return nullptr;
+    }
+    if (game->GetLevelName() != level || game->IsLevelSetupInProgress()) return nullptr;
+    return ThePlayer(*game);
+}
+
+Takings TakeEverything(TolvaneGame &game, Player &player) {
+    Takings takings;
+    std::vector<boost::shared_ptr<GameObject> > pickups, crates;
+    for (const auto &entry : game.GetObjectManager().objects.pairs) {
+        const boost::shared_ptr<GameObject> &object = entry.second;
+        if (PickupItem *item = dynamic_cast<PickupItem *>(object.get())) {
+            bool fromCrate = false;
+            item->properties.Get<bool>(BreakableObject::kItemFromBreakableKey, fromCrate);
+            if (!PickupItem::Counted(*item))
+                takings.supplies.push_back(item->name);
+            else if (!fromCrate)
+                (item->isSecret ? takings.secrets : takings.items).push_back(item->name);
+            pickups.push_back(object);
+        } else if (dynamic_cast<BreakableObject *>(object.get()) && object->GetHealth() > 0) {
+            Properties::const_iterator where;
+            if (!object->properties.Find(Hash("spawn_item"), where)) continue;
+            takings.crates.push_back(object->name);
+            crates.push_back(object);
+        }
+    }
+    for (const boost::shared_ptr<GameObject> &item : pickups) {
+        player.TakePickup(*item, &game.GetStats());
+        game.GetObjectManager().Release(item);
+    }
+    for (const boost::shared_ptr<GameObject> &crate : crates) {
+        Properties damage;
+        damage.Set("damage", 100000.0f);
+        crate->RecvMessage("TakeDamage", damage);
+    }
+    return takings;
+}
+
 void ExpectTheBotFinishesFromEmptyCheckpoint(const std::string &level, const EmptyCheckpoint &checkpoint, int items,
                                              int secrets, const std::vector<std::string> &allowed) {
     std::string lines;
@@ -178,8 +239,10 @@ void ExpectTheBotFinishesFromEmptyCheckpoint(const std::string &level, const Emp
     ExpectStatisticsReachedAlive(report);
     EXPECT_EQ(report.itemsTotal, items);
     EXPECT_EQ(report.secretsTotal, secrets);
-    std::printf("%s from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps\n",
-                level.c_str(), checkpoint.number, report.statsPass, report.kills, report.pickupTaps);
+    ExpectNothingFromOutOfSight(report);
+    std::printf("%s from checkpoint %d with empty guns: statistics at pass %d, %d kills, %d pickup taps; %s\n",
+                level.c_str(), checkpoint.number, report.statsPass, report.kills, report.pickupTaps,
+                SightFigures(report).c_str());
 }
 
 std::string EmptyCheckpointName(const ::testing::TestParamInfo<EmptyCheckpoint> &info) {
@@ -204,18 +267,30 @@ void ExpectStatisticsReachedAlive(const BotReport &report) {
     EXPECT_EQ(report.deaths, 0);
 }
 
+std::string SightFigures(const BotReport &report) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%d attacks begun, the least of an attacker on screen %.2f", report.attackStarts,
+                  double(report.smallestAttackShare));
+    std::string figures = line + (" (" + report.smallestAttackWhat + ")");
+    std::snprintf(line, sizeof line, "; %d dodges offered, the least of their source on screen %.2f",
+                  report.dodgeOffersMeasured, double(report.smallestDodgeShare));
+    return figures + line + (" (" + report.smallestDodgeWhat + ")");
+}
+
 void ExpectNothingFromOutOfSight(const BotReport &report) {
+    EXPECT_EQ(report.unfairAttacks, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenBlows, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenDodgeOffers, 0) << report.unseenWhat;
 }
 
 void PrintRide(const BotOptions &options, const BotReport &report) {
     std::printf("%s on %s: statistics at pass %d, lowest health %d, %d of %d shots hit for %.0f damage, %d kills, "
-                "%d reloads, %d changes, %d shakes, %d dodges, %d pickup taps, items %d / %d, secrets %d / %d\n",
+                "%d reloads, %d changes, %d shakes, %d dodges, %d pickup taps, items %d / %d, secrets %d / %d; "
+                "%s\n",
                 options.level.c_str(), options.difficulty.c_str(), report.statsPass, report.lowestHealth,
                 report.shotsHit, report.shotsFired, report.damageDelivered, report.kills, report.reloads,
                 report.weaponChanges, report.shakes, report.dodges, report.pickupTaps, report.itemsTaken,
-                report.itemsTotal, report.secretsTaken, report.secretsTotal);
+                report.itemsTotal, report.secretsTaken, report.secretsTotal, SightFigures(report).c_str());
     std::fflush(stdout);
 }
 
@@ -259,6 +334,7 @@ void ExpectPassedAndSaved(const ChallengeRun &run, const std::string &title, con
     EXPECT_EQ(report.challengeFailures, 0);
     EXPECT_TRUE(run.saved) << title << " is not saved as passed";
     ExpectNothingFromOutOfSight(report);
+    std::printf("%s: passed at pass %d; %s\n", title.c_str(), report.challengePassPass, SightFigures(report).c_str());
 }
 
 std::string FaultLines(const std::string &lines, const std::vector<std::string> &allowed) {

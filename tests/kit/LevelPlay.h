@@ -84,6 +84,28 @@ BotOptions RideOptions(const std::string &level, const Ride &ride, int passes);
 // from it for at most that many passes.
 BotReport PlayBotFromEmptyCheckpoint(const std::string &level, int checkpoint, const Vector3 &at, int passes,
                                      std::string &lines);
+// A ride of a level in the window's landscape, undrawn, that many passes
+// long, with its documents folder: from the level's start, or (given a
+// checkpoint) from the main menu resumed at that checkpoint, which the
+// folder then holds, as a player's earlier run would have left it.
+Recording LevelRide(const std::string &level, int passes, const std::string &documents,
+                    const CheckpointSaveData *from = nullptr);
+// What a player does at each pass of such a ride until the level plays:
+// help texts off (a calibration tutorial would hold the ride), Resume at pass
+// 30 when resumed, a tap on the loading screen once the level is in. Its
+// player once the level plays (loaded, set up, the loading screen gone);
+// null before. nextTap keeps the taps apart.
+Player *RideToPlay(ShellHeadless &shell, const std::string &level, bool resumed, int pass, int &nextTap);
+
+// Takes every pickup there is, as a tap on it would, and breaks every crate
+// that holds one. What was there, by name: the loose items and secrets
+// taken (a crate's content counts with its crate), the crates broken, and
+// the boxes a supply laid for a player short (no items of the level).
+struct Takings {
+    std::vector<std::string> items, secrets, crates, supplies;
+};
+Takings TakeEverything(TolvaneGame &game, Player &player);
+
 // The same for a ride of the given options, the camera set down by place.
 BotReport PlayBotFromEmptyCheckpoint(BotOptions options, int checkpoint,
                                      const std::function<void(TolvaneCamera &)> &place, std::string &lines);
@@ -104,7 +126,12 @@ void ExpectTheBotFinishesFromEmptyCheckpoint(const std::string &level, const Emp
 // The ride reached the statistics screen and the player never died; what
 // went wrong is said otherwise.
 void ExpectStatisticsReachedAlive(const BotReport &report);
-// Nothing outside the player's view hurt him or had a dodge offered for it.
+// Every attack began, and every dodge was offered, with a fair share of its
+// source on the screen; no blow came from a monster not on it or a fireball
+// never seen.
+// The ride's attacks begun and dodges offered, each with the least share
+// of its source the player saw on screen, and what that was: a line's end.
+std::string SightFigures(const BotReport &report);
 void ExpectNothingFromOutOfSight(const BotReport &report);
 // One line of how the ride went, for the log.
 void PrintRide(const BotOptions &options, const BotReport &report);

@@ -1,9 +1,12 @@
 // How much of a world object a player sees, counted in drawn pixels rather
 // than asked of the game's own rules.
 //
-// Measure draws, with the game's own drawing, the frame the game shows now,
-// then the object again over that frame's depth alone: the pixels it still
-// covers are those where nothing in the world stands in front of it. Of
+// Measure draws, with the game's own drawing, the world the game shows now
+// (the level and every object it draws opaque: what is drawn blended, such
+// as fire, trails and sparks, hides nothing), then the object again over
+// that depth alone: the pixels it still covers are those where nothing in
+// the world stands in front of it. A monster's muzzle flash counts as part
+// of it. Of
 // those it keeps the ones no HUD element and no gun model covers: the HUD's
 // pictures (its panels, counters and buttons, and the change button of the
 // weapon in hand) cover their whole rectangles, clear middles too, and
@@ -16,10 +19,14 @@
 // Call it on the game's thread, where its GL context is current, between two
 // passes (kit/EndToEnd.h's Recording::onGameThread, kit/LevelPlay.h's probe):
 // it draws into the game's frame buffer, which the next drawn pass clears.
-// It changes nothing in the game. Each call draws the frame once, whatever
-// the number of objects; each object costs a few draws of itself.
+// It changes nothing in the game. Each call draws the world once, whatever
+// the number of objects; each object costs a draw of itself alone, another
+// over the world's depth, and a third zoomed out only when it reaches the
+// screen's edge; what is read back beyond the first is only the part of the
+// screen the objects cover.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class GameObject;
@@ -40,6 +47,11 @@ struct ScreenShare {
 ScreenShare Measure(TolvaneGame &game, GameObject &object);
 // The same for several objects, the frame drawn once for all of them.
 std::vector<ScreenShare> Measure(TolvaneGame &game, const std::vector<GameObject *> &objects);
+// The same in several layouts of the HUD: each callback (empty: none) sets
+// its layout up before what the HUD covers is drawn; one row of shares a
+// layout. The world is drawn once for all of them.
+std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const std::vector<GameObject *> &objects,
+                                                       const std::vector<std::function<void()>> &layouts);
 
 // The HUD's share of the screen that covers, in the layout shown now: for
 // a check of the mask itself.

@@ -70,7 +70,10 @@ bool TolvaneScene::LoadMap(const std::string &name) {
     if (!ReadMapFile(file.data, size_t(file.size), VertexCount(), fileName, map)) return false;
 
     cameraPath = map.path;
-    if (!map.vertices.empty()) nearestPlane = NearestPlaneDistance(map.vertices, map.sets);
+    if (!map.vertices.empty()) {
+        nearestPlane = NearestPlaneDistance(map.vertices, map.sets);
+        occluders.Build(map.vertices, map.sets);
+    }
     // A new load replaces the earlier one's buffers rather than leaking them.
     indexSets.clear();
     indexSets.reserve(map.sets.size());
@@ -119,6 +122,10 @@ void TolvaneScene::DrawDepth(float frame) {
     if (indexSets.empty() || !(frame < float(indexSets.size()))) return;
     const size_t set = frame > 0.0f ? size_t(frame) : 0;
     DrawMeshDepth(mesh, indexSets[set]);
+}
+
+bool TolvaneScene::Blocks(const Vector3 &from, const Vector3 &to) const {
+    return occluders.Blocks(from, to, mesh.material && mesh.material->twoSided);
 }
 
 void TolvaneScene::ApplyFog() const {

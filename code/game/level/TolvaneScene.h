@@ -7,6 +7,7 @@
 #include "Engine/Mesh.h"
 #include "Engine/MeshIndices.h"
 #include "Engine/VertexFormats.h"
+#include "code/game/level/SceneOccluders.h"
 
 class Camera;
 class XAnimGroup;
@@ -58,9 +59,15 @@ public:
     float fogColor[4];
     float fogStart;
     float fogEnd;
+    // Whether a face of the scene that is drawn as seen from `from` stands
+    // between it and `to`.
+    bool Blocks(const Vector3 &from, const Vector3 &to) const;
+
     // The distance from the scene's origin to the nearest plane of its
     // triangles, as the map last loaded had them (0 before any).
     float nearestPlane = 0.0f;
+    // Every face of the map last loaded, for Blocks.
+    SceneOccluders occluders;
 };
 
 // The sky dome: a scene that can be hidden in its fog without removing it.

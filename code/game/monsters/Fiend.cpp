@@ -95,10 +95,18 @@ void Fiend::AttackRangedWait() {
 }
 
 void Fiend::AttackRanged() {
+    // Out of the player's fair sight it gives its turn up to the next
+    // thrower and waits.
+    if (!MayBeginAttack()) {
+        GiveUpFireballTurn();
+        HoldAttack(kAttackRangedWait);
+        return;
+    }
     if (!TakeFireballTurn(fireballSpacing)) {
         AttackRangedWait();
         return;
     }
+    BeginAttack();
     state = kAttackRanged;
     modelController.PlayAnimation("range", false, 1.0f);
     lastSeenFrame = -1;
@@ -107,6 +115,11 @@ void Fiend::AttackRanged() {
 }
 
 void Fiend::AttackMelee() {
+    // Out of the player's fair sight it stands and tries again from its approach.
+    if (!BeginAttack()) {
+        HoldAttackInView(kApproach);
+        return;
+    }
     if (state != kAttackMelee) {
         meleeSwingCount = RandomInt(1, 3);
         meleeSwingsDone = 0;
@@ -155,7 +168,7 @@ void Fiend::TickApproach() {
 }
 
 void Fiend::TickAttackRangedWait() {
-    if (IsFireballQueueHead()) AttackRanged();
+    if (!IsInFireballQueue() || IsFireballQueueHead()) AttackRanged();
 }
 
 void Fiend::TickAttackRanged() {

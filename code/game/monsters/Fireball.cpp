@@ -18,6 +18,7 @@
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "code/game/objects/AmbientModel.h"
+#include "code/game/monsters/PlayerSight.h"
 #include "code/game/objects/ParticleEmitter.h"
 
 namespace {
@@ -87,7 +88,6 @@ Fireball::Fireball(Properties &props)
     // Without a target there is nobody to warn and nothing to arc toward;
     // the first miss test removes the fireball.
     if (aimedAt) {
-        UpdateDodgeOffer();
         throwDistance = start.DistanceFrom(aimedAt->transform.position);
         if (lob) {
             aimPoint = aimedAt->transform.position;
@@ -118,12 +118,26 @@ void Fireball::SendToTarget(const char *message, Properties &payload) {
 }
 
 bool Fireball::SeenByTarget() const {
+    if (!targetIsPlayer || !gGame || !gGame->GetViewCamera()) return true;
+    const PlayerSight sight(this);
+    const Vector3 right = sight.Right() * (0.6f * kBallRadius), up(0.0f, 0.6f * kBallRadius, 0.0f);
+    const Vector3 &c = transform.position;
+    return sight.CountShown({c, c - right, c + right, c - up, c + up}) >= 3;
+}
+
+bool Fireball::MayHitTarget() const {
     const Camera *camera = targetIsPlayer && gGame ? gGame->GetViewCamera() : nullptr;
-    return !camera || camera->SphereInView(transform.position, kBallRadius);
+    return !camera || (seenLongEnough && camera->SphereInView(transform.position, kBallRadius));
 }
 
 void Fireball::UpdateDodgeOffer() {
-    const bool offer = SeenByTarget();
+    const bool seen = SeenByTarget();
+    seenTicks = seen ? seenTicks + 1 : 0;
+    unseenTicks = seen ? 0 : unseenTicks + 1;
+    if (seenTicks >= kSeenTicksBeforeOffer) seenLongEnough = true;
+    // Lost from sight for as long, the offer goes: a ball that flickers
+    // behind something for a tick or two keeps it.
+    const bool offer = dodgeOffered ? unseenTicks < kSeenTicksBeforeOffer : seenTicks >= kSeenTicksBeforeOffer;
     if (offer == dodgeOffered) return;
     dodgeOffered = offer;
     Properties none;
@@ -181,7 +195,7 @@ bool Fireball::TickHit() {
     bool touching = false;
     for (const GameObjectManager::GetObjectsTouchingSphereInfo::Result &result : query.results)
         touching = touching || result.object == aimedAt;
-    if (!touching || !SeenByTarget()) return false;
+    if (!touching || !MayHitTarget()) return false;
 
     StopFlightSound();
     Log(kLogPrint, "Fireball hit '%s'\n", aimedAt->name.c_str());

@@ -14,8 +14,10 @@ class SoundInstance;
 // has flown past it. Shots pass through it. Its target hears "ShowDodge" as
 // it is thrown and "HideDodge" when it hits or misses, so the player can be
 // offered a dodge while it is on its way. Aimed at the player, it offers the
-// dodge only while he sees it, and it hurts him only while he sees it: what
-// comes from out of his sight passes him by.
+// dodge only once he has seen it for a moment and until he has lost it for
+// as long,
+// and it hurts him only once he has seen it for that moment and while he
+// faces it: what comes from out of his sight passes him by.
 class Fireball : public GameObject {
 public:
     explicit Fireball(Properties &props);
@@ -31,9 +33,15 @@ public:
     // A target that is gone counts as missed.
     bool MissedTarget(boost::shared_ptr<GameObject> target) const;
     void StopFlightSound();
-    // The player sees it: its ball lies in the view as drawn (always true
-    // without a view camera). Another target has no view to be out of.
+    // The player sees it: most of a few points over its ball show on his
+    // screen (PlayerSight; always true without a view camera). Another target
+    // has no view to be out of.
     bool SeenByTarget() const;
+    // Ticks in a row the player has seen it before its dodge is offered.
+    static constexpr int kSeenTicksBeforeOffer = 5;
+    // It may hurt the player once he has seen it that long, while he faces
+    // it (its ball in his view, however near); another target always.
+    bool MayHitTarget() const;
     // The arc's height over the straight path now: 0 at both ends, the lob
     // height halfway, below the path beyond the aim point.
     float GetLobHeight() const;
@@ -61,11 +69,16 @@ public:
     bool targetIsPlayer;
     // Between its target's "ShowDodge" and "HideDodge".
     bool dodgeOffered;
+    // The ticks in a row its target has seen it; once long enough it may hit.
+    int seenTicks = 0, unseenTicks = 0;
+    bool seenLongEnough = false;
 
 private:
     void SendToTarget(const char *message, Properties &payload);
     void FaceAcrossPath(const Vector3 &targetPosition);
-    // Offers the dodge while its target sees it, and withdraws it otherwise.
+    // Counts the ticks its target has seen it; offers the dodge once they
+    // reach kSeenTicksBeforeOffer, and withdraws it once he has not seen it
+    // for as many.
     void UpdateDodgeOffer();
     // Plays its hit sound, tells its target the danger has passed and goes.
     void End();

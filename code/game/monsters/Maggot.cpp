@@ -56,6 +56,10 @@ void Maggot::Approach() {
 }
 
 void Maggot::Melee() {
+    if (!BeginAttack()) {
+        HoldAttackInView(kApproach);
+        return;
+    }
     if (state != kMelee) {
         meleeSwingsDone = 0;
         meleeSwingCount = RandomInt(1, 3);

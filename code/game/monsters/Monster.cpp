@@ -99,14 +99,6 @@ void Monster::PlayOwnSound(const std::string &sound) const {
     if (gSound) gSound->PlaySound(sound.c_str(), transform.position);
 }
 
-bool Monster::SeenByPlayer() const {
-    if (!drawEnabled || hidden) return false;
-    const Camera *camera = gGame ? gGame->GetViewCamera() : nullptr;
-    // Up close a monster shows only its head at the bottom of the screen.
-    return !camera || camera->SphereInView(BodyCentre(), bodySphere.radius) ||
-           (headSphere.radius > 0.0f && camera->SphereInView(HeadCentre(), headSphere.radius));
-}
-
 bool Monster::MayAttack(const boost::shared_ptr<GameObject> &target) const {
     return !target || target != Player() || MayAttack();
 }

@@ -48,6 +48,8 @@ public:
         void Add(const Monster *m, float delay);
         // The head's departure starts the spacing with its own delay.
         void Remove(const Monster *m);
+        // Leaves without having thrown: the next one's turn comes at once.
+        void Withdraw(const Monster *m);
         void Reset();
         void Print() const {}
         size_t Size() const { return entries.size(); }
@@ -61,6 +63,8 @@ public:
     bool IsFireballQueueHead() const { return sFireballQueue.IsHead(this); }
     void AddToFireballQueue(float delay) { sFireballQueue.Add(this, delay); }
     void RemoveFromFireballQueue() { sFireballQueue.Remove(this); }
+    // Out of the player's fair sight a thrower gives its place up unused.
+    void GiveUpFireballTurn() { sFireballQueue.Withdraw(this); }
     bool IsInFireballQueue() const { return sFireballQueue.Contains(this); }
     // Joins the queue with this spacing unless already in it; true once the
     // turn to throw is this monster's.
@@ -185,9 +189,19 @@ public:
     static boost::shared_ptr<GameObject> Player();
     // One of the monster's sounds where it stands now; it does not follow.
     void PlayOwnSound(const std::string &sound) const;
-    // The player sees the monster: it is drawn and its body or its head lies
-    // in the view as drawn. Without a view camera nothing is out of his sight.
-    bool SeenByPlayer() const;
+    // What of the monster the player sees: of points along its body from
+    // its feet to its head and beside its middle, how many lie on the
+    // screen, clear of his HUD, with nothing of the level in front of them
+    // (PlayerSight); none while it is not drawn. Without a view camera every
+    // point shows.
+    static constexpr int kSightPoints = 7;
+    int SightPointsSeen() const;
+    // The player sees the monster: some of it shows.
+    bool SeenByPlayer() const { return SightPointsSeen() > 0; }
+    // A fair part of it shows (at least three of its seven points): enough
+    // for the player to see an attack coming.
+    bool ShowsFairly() const { return SightPointsSeen() >= kFairSightPoints; }
+    static constexpr int kFairSightPoints = 3;
     // Whether an attack of the monster may reach the player now: he sees it
     // and it has not stood down.
     bool MayAttack() const { return !stoodDown && SeenByPlayer(); }
@@ -197,6 +211,26 @@ public:
     // attack (a swing from out of his sight misses); a light one also kicks
     // his view. Nothing is sent without a player.
     void HurtPlayer(float damage, bool kickLight = false) const;
+    // Every attack on the player (a swing, a bite, a grab, a throw, a burst,
+    // a leap) begins here: only while a fair part of the monster shows and
+    // it has not stood down. True, and counted in attacksBegun, when it
+    // begins; false when the kind must hold it (and ask again later).
+    bool BeginAttack();
+    // Whether an attack could begin now, without beginning it (for a kind
+    // that must first take its turn to throw).
+    bool MayBeginAttack() const { return !stoodDown && ShowsFairly(); }
+    // An attack that may not begin waits: the monster stands idle in the
+    // kind's waiting state (a state whose step asks again).
+    void HoldAttack(int waitState);
+    // The same for a monster that walks to the player: it also steps toward
+    // where he sees it, straight ahead of his view, standing off further
+    // each time it gets there unseen, and faces him. Its reach grows to
+    // where it stands, so that its approach holds there.
+    void HoldAttackInView(int waitState);
+    // How far from the player it stands off while it holds in view.
+    float standOff = 0.0f;
+    // Holds since its last attack began.
+    unsigned int heldTicks = 0;
     // The player's dodge prompt for the monster's own attack (a leap, a big
     // swing): offered only while the monster may attack, withdrawn when it
     // leaves his sight, stands down or goes; one offer at a time.
@@ -283,6 +317,8 @@ public:
     bool standDownAsked;
     bool stoodDown;
     bool dodgeShown;
+    // The attacks begun on the player.
+    unsigned int attacksBegun = 0;
 
 protected:
     // "SetTarget", "AddWaypoint" and "ClearWaypoints"; kind names the monster

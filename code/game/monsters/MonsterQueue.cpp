@@ -27,6 +27,8 @@ void Monster::Queue::Remove(const Monster *m) {
     entries.remove(Entry{m, 0.0f});
 }
 
+void Monster::Queue::Withdraw(const Monster *m) { entries.remove(Entry{m, 0.0f}); }
+
 void Monster::Queue::Reset() {
     spacing.ForceExpire();
     entries.clear();

@@ -75,6 +75,12 @@ void Wisp::PlayXanim() {
 }
 
 void Wisp::Melee() {
+    // Out of the player's fair sight it drifts into his view and tries again.
+    biting = BeginAttack();
+    if (!biting) {
+        HoldAttackInView(kMelee);
+        return;
+    }
     state = kMelee;
     PlayAttackMeleeAnim();
     PlayAttackMeleeSound();
@@ -127,7 +133,12 @@ void Wisp::TickPlayXanim() {
 }
 
 // Each bite hurts when its animation ends; once biting, it never flies again.
+// A bite held back (out of the player's fair sight) hurts nobody.
 void Wisp::TickMelee() {
+    if (!biting) {
+        Melee();
+        return;
+    }
     if (!modelController.IsAnimationFinished()) return;
     muzzleFlash.Start(0.2f, 0.0f);
     HurtPlayer(meleeDamage, true);

@@ -50,6 +50,8 @@ public:
 
     boost::shared_ptr<SoundInstance> idleSound;
     bool idleSoundStarted;
+    // The bite under way was begun (not held back).
+    bool biting = false;
     Vector3 lastPosition;
 
 protected:

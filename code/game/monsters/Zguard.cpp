@@ -17,6 +17,10 @@ const char *const DEFAULT_SIGHT_SOUNDBANK = "Monsters/Zguard/Sight";
 const char *const DEFAULT_DEATH_SOUNDBANK = "Monsters/Zguard/Death";
 const char *const DEFAULT_FIRE_SOUNDBANK = "Monsters/Zguard/Machinegun/Fire";
 
+// Ticks it holds its fire at an open node the player does not see fairly
+// before it tries one again.
+const unsigned int kNodeHoldTicks = 30;
+
 // One shot lights the flash for a tick.
 const float kShotFlashSeconds = 0.033333335f;
 
@@ -168,6 +172,13 @@ void Zguard::GotoNode(CoverState kind) {
 }
 
 void Zguard::RaiseGun() {
+    // Out of the player's fair sight it stands at its node and tries
+    // again; after a second it runs to an open node (another, by chance).
+    if (!BeginAttack()) {
+        HoldAttack(kGotoNode);
+        if (heldTicks % kNodeHoldTicks == 0) GotoNode(kOpen);
+        return;
+    }
     shotsLeft = RandomInt(minShots, maxShots);
     state = kRaiseGun;
     modelController.PlayAnimation("raise_gun", false, 1.0f);

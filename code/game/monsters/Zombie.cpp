@@ -87,6 +87,11 @@ void Zombie::Attack() {
         StartGrab();
         return;
     }
+    // Out of the player's fair sight it stands where it is and tries again.
+    if (!BeginAttack()) {
+        HoldAttackInView(kApproach);
+        return;
+    }
     if (state != kAttack) {
         meleeSwingsDone = 0;
         meleeSwingCount = RandomInt(0, 3);
@@ -117,6 +122,10 @@ void Zombie::Idle() {
 }
 
 void Zombie::StartGrab() {
+    if (!BeginAttack()) {
+        HoldAttackInView(kApproach);
+        return;
+    }
     state = kStartGrab;
     modelController.PlayAnimation("grab", false, 1.0f);
 }
@@ -151,6 +160,8 @@ void Zombie::TickAttack() {
             Roar();
         } else if (isGrabby) {
             StartGrab();
+        } else if (!BeginAttack()) {
+            HoldAttackInView(kApproach);
         } else {
             PlayAttackAnim();
             PlayAttackSound();

@@ -11,6 +11,14 @@
 #include "code/game/save/StatsTracker.h"
 #include "xo/xoSphere.h"
 
+const char *const PickupItem::kUncountedKey = "isResupply";
+
+bool PickupItem::Counted(const GameObject &pickup) {
+    bool uncounted = false;
+    pickup.properties.Get<bool>(kUncountedKey, uncounted);
+    return !uncounted;
+}
+
 PickupItem::PickupItem(Properties &props)
     : GameObject(props), basePos(transform.position), radius(36.0f), spinAngle(0.0f), isSecret(false) {
     // Without the model the pickup draws nothing but can still be taken.
@@ -23,6 +31,7 @@ PickupItem::PickupItem(Properties &props)
     bool fromBreakable = false;
     properties.Get<bool>(BreakableObject::kItemFromBreakableKey, fromBreakable);
     ShotHooks *hooks = CurrentShotHooks();
+    if (!Counted(*this)) return;
     if (!isSecret && hooks)
         ++hooks->GetStats().itemsTotal;
     else if (isSecret && !fromBreakable && Game())

@@ -18,6 +18,13 @@ public:
     bool IsTouchingLine(CollisionInfo &info, const Vector3 &start, const Vector3 &dir, float &t,
                         float &t2) const override;
 
+    // Set in the bag of a pickup that is no find of the level (a supply laid
+    // again while the player is short): it counts neither among the items
+    // nor among those taken.
+    static const char *const kUncountedKey;
+    // Whether the pickup counts in the level's statistics.
+    static bool Counted(const GameObject &pickup);
+
     Vector3 basePos;
     float radius;
     float spinAngle;

@@ -14,6 +14,7 @@
 #include "Util/WholeNumber.h"
 #include "code/game/hooks/GameStateHooks.h"
 #include "code/game/hooks/ShotHooks.h"
+#include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/StatsTracker.h"
@@ -153,7 +154,7 @@ void Player::TakePickup(GameObject &pickup, StatsTracker *stats) {
     if (pickup.properties.Get<std::string>("type", type)) {
         bool secret = false;
         pickup.properties.Get<bool>("IsSecret", secret);
-        if (stats) stats->OnPickupTaken(pickup.name.empty() ? 0 : Hash(pickup.name), secret);
+        if (stats && PickupItem::Counted(pickup)) stats->OnPickupTaken(pickup.name.empty() ? 0 : Hash(pickup.name), secret);
         if (secret) PrintToWidget("CheckpointMessage", "PICKUP_SECRET");
         if (type == "health") {
             FlashForPickup();

@@ -265,6 +265,9 @@ void SaveInventory(PlayerInventory &inventory, const Player *player) {
     inventory.health = player->GetHealth();
     const Weapon *current = player->GetCurrentWeapon();
     inventory.weaponName = current ? current->name : std::string();
+    inventory.weaponsHeld.clear();
+    for (const boost::shared_ptr<Weapon> &weapon : player->weapons)
+        if (weapon) inventory.weaponsHeld.push_back(weapon->name);
     for (size_t slot = 0; slot < std::size(inventory.magazines); ++slot)
         inventory.magazines[slot] = player->GetWeaponMagazineCount(unsigned(slot));
 }

@@ -92,6 +92,8 @@ void Resupply::LayBox() {
     bag.Set("name", box);
     if (!modelName.empty()) bag.Set("modelname", modelName);
     bag.Set("type", kind);
+    // A way out of a held fight, not a find.
+    bag.Set<bool>(PickupItem::kUncountedKey, true);
     if (hasAmount) bag.Set<float>("amount", amount);
     bag.Set<float>("tx", transform.position.x);
     bag.Set<float>("ty", transform.position.y);

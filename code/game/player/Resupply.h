@@ -28,6 +28,8 @@ public:
     static unsigned int Holding(const Player &player, const std::string &kind);
 
     bool Short(const Player &player) const;
+    // A box of its kind lies at its spot: its own, or one the level left.
+    bool BoxLies() const;
 
     std::string kind;
     std::string otherKind;
@@ -44,6 +46,5 @@ public:
     std::string box;
 
 private:
-    bool BoxLies() const;
     void LayBox();
 };

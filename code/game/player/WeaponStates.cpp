@@ -76,11 +76,14 @@ void Weapon::SetActive(bool activate) {
     ammoDisplayDirty = true;
     if (loading) {
         SetState(Ready);
-        return;
+    } else {
+        loweringOffset.y = kLoweredDepth;
+        SetState(Raise);
+        PlayOnce(raiseSound);
     }
-    loweringOffset.y = kLoweredDepth;
-    SetState(Raise);
-    PlayOnce(raiseSound);
+    // In its place from the first frame, before its first tick: a model
+    // left at the eye fills the screen.
+    PlaceModel();
 }
 
 void Weapon::OnStartFire() {

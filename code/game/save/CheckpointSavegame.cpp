@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -31,6 +32,9 @@ enum : size_t {
     kOffMapName = 1,
     kOffSkyName = 129,
     kOffDifficulty = 257,
+    // A byte of the padding after the difficulty: how many pickups taken
+    // the record keeps (at the far end of the expired names' room).
+    kOffTakenCount = 385,
     kOffShotsFired = 388,
     kOffShotsHit = 392,
     kOffHeadshots = 396,
@@ -105,6 +109,8 @@ std::string GetText(const CheckpointRecordBytes &b, size_t at) {
     return std::string(start, n);
 }
 
+// Where the i-th pickup taken lies: the expired names' room from its end.
+size_t TakenSlot(uint32_t i) { return kOffExpiredNames + 8 * (CheckpointSaveData::kMaxExpiredObjects - 1 - i); }
 // The record's numbers that are not whole: the first that is infinite or
 // NaN (a checkpoint holding one would put the ride nowhere), or null.
 const char *NonFiniteField(const CheckpointSaveData &data) {
@@ -201,6 +207,13 @@ void EncodeCheckpointRecord(const CheckpointSaveData &data, CheckpointRecordByte
     const uint32_t enabled = std::min(data.enabledObjectCount, CheckpointSaveData::kMaxEnabledObjects);
     PutU32(b, kOffExpiredCount, expired);
     for (uint32_t i = 0; i < expired; ++i) PutU64(b, kOffExpiredNames + 8 * i, data.expiredObjectNames[i]);
+    // The pickups counted as taken, from the last slot of the expired names'
+    // room backward, as many as the expired names leave free: a resumed
+    // level counts each of them once, however often it is taken again.
+    const uint32_t taken = std::min({uint32_t(s.pickupsTaken.size()), CheckpointSaveData::kMaxExpiredObjects - expired,
+                                     uint32_t(UINT8_MAX)});
+    b[kOffTakenCount] = uint8_t(taken);
+    for (uint32_t i = 0; i < taken; ++i) PutU64(b, TakenSlot(i), s.pickupsTaken[i]);
     PutU32(b, kOffEnabledCount, enabled);
     for (uint32_t i = 0; i < enabled; ++i) PutU64(b, kOffEnabledNames + 8 * i, data.enabledObjectNames[i]);
 }
@@ -226,6 +239,14 @@ void DecodeCheckpointRecord(const CheckpointRecordBytes &b, CheckpointSaveData &
     data.enabledObjectCount = std::min(GetU32(b, kOffEnabledCount), CheckpointSaveData::kMaxEnabledObjects);
     for (uint32_t i = 0; i < CheckpointSaveData::kMaxEnabledObjects; ++i)
         data.enabledObjectNames[i] = GetU64(b, kOffEnabledNames + 8 * i);
+    // A record written before the pickups were kept has none (its byte is 0).
+    const uint32_t taken =
+        std::min(uint32_t(b[kOffTakenCount]), CheckpointSaveData::kMaxExpiredObjects - data.expiredObjectCount);
+    s.pickupsTaken.clear();
+    for (uint32_t i = 0; i < taken; ++i) {
+        s.pickupsTaken.push_back(GetU64(b, TakenSlot(i)));
+        data.expiredObjectNames[CheckpointSaveData::kMaxExpiredObjects - 1 - i] = 0;
+    }
 }
 
 void FillEndOfLevelCheckpoint(CheckpointSaveData &data, const Properties &nextLevel) {

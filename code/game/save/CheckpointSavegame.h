@@ -17,7 +17,9 @@ typedef int CheckpointFileId;
 
 // What a checkpoint holds to put the player back at the last checkpoint of
 // a level. The visibility lists hold name hashes; only the first
-// expiredObjectCount and enabledObjectCount entries are in use.
+// expiredObjectCount and enabledObjectCount entries are in use. The file
+// keeps the statistics' pickups taken in the expired list's unused room,
+// from its far end, their number in the byte after the difficulty.
 struct CheckpointSaveData {
     static constexpr uint32_t kMaxExpiredObjects = 256;
     static constexpr uint32_t kMaxEnabledObjects = 32;

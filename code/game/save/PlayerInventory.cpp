@@ -31,8 +31,16 @@ void PlayerInventory::Encode(unsigned char *out) const {
     ByteReader::StoreU32(out + kOffBullets, bullets);
     for (int slot = 0; slot < kSlots; ++slot)
         ByteReader::StoreU32(out + kOffMagazines + 4 * slot, uint32_t(magazines[slot]));
-    // The field always keeps its terminating NUL.
-    std::memcpy(out + kOffWeaponName, weaponName.data(), std::min(weaponName.size(), kNameField - 1));
+    // The field always keeps its terminating NUL; the weapons held follow
+    // the name, each with its own, as long as they fit whole.
+    size_t used = std::min(weaponName.size(), kNameField - 1);
+    std::memcpy(out + kOffWeaponName, weaponName.data(), used);
+    ++used;
+    for (const std::string &held : weaponsHeld) {
+        if (held.empty() || used + held.size() + 1 > kNameField - 1) break;
+        std::memcpy(out + kOffWeaponName + used, held.data(), held.size());
+        used += held.size() + 1;
+    }
     ByteReader::StoreU32(out + kOffHealth, uint32_t(health));
     out[kOffValid] = valid ? 1 : 0;
 }
@@ -57,6 +65,15 @@ bool PlayerInventory::Decode(const unsigned char *in) {
     const char *name = reinterpret_cast<const char *>(in + kOffWeaponName);
     const void *nul = std::memchr(name, 0, kNameField - 1);
     weaponName.assign(name, nul ? size_t(static_cast<const char *>(nul) - name) : kNameField - 1);
+    // After it the weapons held, up to an empty name or the field's last byte.
+    for (size_t at = weaponName.size() + 1; at < kNameField - 1;) {
+        const void *end = std::memchr(name + at, 0, kNameField - 1 - at);
+        if (!end) break;
+        const size_t length = size_t(static_cast<const char *>(end) - (name + at));
+        if (length == 0) break;
+        weaponsHeld.emplace_back(name + at, length);
+        at += length + 1;
+    }
     health = int32_t(ByteReader::LoadU32(in + kOffHealth));
     return true;
 }

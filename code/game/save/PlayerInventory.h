@@ -2,10 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the player carries between levels and into checkpoints: ammunition
-// by kind, the magazines of the three weapon slots, the current weapon and
-// the health. Its 160-byte form lies unchanged inside the checkpoint file.
+// by kind, the magazines of the three weapon slots, the current weapon, the
+// weapons held and the health. Its 160-byte form lies unchanged inside the
+// checkpoint file: the weapons held follow the current weapon's name in its
+// field, each ended by a zero byte (a record without them reads as none).
 class PlayerInventory {
 public:
     static constexpr size_t kRecordSize = 160;
@@ -29,6 +32,9 @@ public:
     uint32_t cells = 0;
     int32_t magazines[3] = {0, 0, 0};
     std::string weaponName;
+    // Every weapon held, by name, in slot order; as many as fit in the name
+    // field after the current weapon's name (empty: not known).
+    std::vector<std::string> weaponsHeld;
     int32_t health = 0;
     // Set once saved from a player (SaveInventory).
     bool valid = false;

@@ -54,8 +54,9 @@ public:
     uint64_t lastTick = 0;
     // Play time in platform clock ticks.
     uint64_t elapsedTicks = 0;
-    // The pickups counted as taken, by name hash. The checkpoint file does
-    // not keep them: the game module carries them over a checkpoint reload.
+    // The pickups counted as taken, by name hash. The checkpoint file keeps
+    // as many as the room its expired names leave (up to 255); the game
+    // module also carries them over a checkpoint reload.
     std::vector<uint64_t> pickupsTaken;
 
 private:

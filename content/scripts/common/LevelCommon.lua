@@ -25,12 +25,14 @@ function Level_CacheShared()
 	for _, m in ipairs(CinematicMaterials) do game:CacheMaterial(m) end
 	for _, w in ipairs(CinematicWidgets) do game:CacheUI(w) end
 	game:CacheTexture("weapons.pvr")
+	game:CacheTexture("nova.pvr")
 	-- The skins of the crates and the pickups.
 	game:CacheTexture("crate.pvr")
 	game:CacheTexture("pickups.pvr")
 	game:CacheTexture("crosshair.pvr")
 	for _, m in ipairs(PlayerMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(PlayerModels) do game:CacheModel(m) end
+	for _, d in ipairs(PlayerEmitters) do game:CacheEmitterDef(d) end
 end
 
 -- The relay that calls the named function the first time the player

@@ -5,16 +5,18 @@
 -- NovaSentry_Hit answers a hit on the sentry ("level1" listens for it with
 -- NovaSentry_ListenToSentry; a level may wrap either).
 
+-- The gun itself is the player's (Player), in every level.
+require("Player")
+
 NovaSentryMaterials = {
-	{ classname = "MaterialDiffuse", name = "nova_skin", diffusemap = "nova.pvr" },
 	{ classname = "MaterialDiffuse", name = "sentry_skin", diffusemap = "sentry.pvr" },
 	-- The sentry robot puts this into its model's second slot itself.
 	{ classname = "MaterialSentry", name = "sentry_glow", diffusemap = "sentry_glow.pvr" },
 }
 
+-- The gun in hand, its skin and its ball's trail are cached with the
+-- player's (LevelCommon).
 NovaSentryModels = {
-	{ classname = "ModelMdl", name = "nova", filename = "nova.mdl", material = "nova_skin",
-	  anims = { idle = "nova_idle.anm", startfire = "nova_startfire.anm", fire = "nova_fire.anm" } },
 	-- The gun as it lies in the hall, at the world's scale.
 	{ classname = "ModelMdl", name = "nova_pickup", filename = "nova_pickup.mdl", material = "nova_skin",
 	  anims = { idle = "nova_pickup_idle.anm" } },
@@ -22,33 +24,7 @@ NovaSentryModels = {
 	  anims = { idle = "sentry_idle.anm", shake = "sentry_shake.anm" } },
 }
 
--- The ball's look: an endless blue-white trail that rides with the ball
--- and goes when it does.
-NovaSentryEmitters = {
-	{
-		name = "nova_ball_01", material = "particle_glow",
-		SpawnCount = 16, ParticleLife = 0.3, SpawnDuration = 0.3, SpawnTimeEven = true,
-		SpawnNumLoops = -1, SpawnShape = 3, Gravity = 0,
-		RandomOffsetX = 19.2, RandomOffsetY = 19.2, RandomOffsetZ = 19.2, RandomRotation = true,
-		ColorKeys = { [0] = { r = 0.85, g = 1.0, b = 1.0 }, [1] = { r = 0.1, g = 0.4, b = 1.0 } },
-		AlphaKeys = { [0] = 1, [1] = 0 },
-		ScaleKeys = { [0] = 80, [1] = 25.6 },
-	},
-}
-
--- Charged with cells; the ball flies 48 a tick for 3840 and hurts within 64.
-NovaWeapon = {
-	classname = "Weapon", name = "nova", modelname = "nova", crosshair = "machinegun_ch",
-	is_nova = true, ammo_type = "cells", starting_ammo = 40,
-	magazine_size = 16, shot_damage = 60, pain_multiplier = 2, low_ammo = 3,
-	x = 2.2, y = -2.2, z = 5.5,
-	fire_soundbank = "Weapons/Shotgun/Fire", reload_soundbank = "Weapons/Minigun/Reload",
-	raise_soundbank = "Weapons/Raise", lower_soundbank = "Weapons/Lower",
-	nova_projectile_definition = {
-		classname = "NovaProjectile", speed = 48, radius = 64, max_distance = 3840,
-		effect_name = "nova_ball_01",
-	},
-}
+NovaWeapon = PlayerWeapons.nova
 
 local function Caption(text)
 	CenterPrint(text)
@@ -65,12 +41,10 @@ end
 
 -- The Nova's and the sentry's skins, models and sparks.
 function NovaSentry_Cache()
-	game:CacheTexture("nova.pvr")
 	game:CacheTexture("sentry.pvr")
 	game:CacheTexture("sentry_glow.pvr")
 	for _, m in ipairs(NovaSentryMaterials) do game:CacheMaterial(m) end
 	for _, m in ipairs(NovaSentryModels) do game:CacheModel(m) end
-	for _, d in ipairs(NovaSentryEmitters) do game:CacheEmitterDef(d) end
 end
 
 -- The Nova lying at (x, y, z), watched until it is taken.

@@ -18,6 +18,7 @@ DamageMultiplierElite = 2.0
 
 PlayerMaterials = {
 	{ classname = "MaterialDiffuse", name = "weapons", diffusemap = "weapons.pvr" },
+	{ classname = "MaterialDiffuse", name = "nova_skin", diffusemap = "nova.pvr" },
 	{ classname = "MaterialBlend", name = "crosshair", diffusemap = "crosshair.pvr",
 	  srcblend = "SRC_ALPHA", dstblend = "ONE_MINUS_SRC_ALPHA" },
 }
@@ -28,6 +29,9 @@ PlayerModels = {
 	-- No "reload": the shotgun takes its shells one by one.
 	{ classname = "ModelMdl", name = "shotgun", filename = "shotgun.mdl", material = "weapons",
 	  anims = { idle = "shotgun_idle.anm", fire = "shotgun_fire.anm" } },
+	-- The Nova in hand: every level has it, for a player who carries it in.
+	{ classname = "ModelMdl", name = "nova", filename = "nova.mdl", material = "nova_skin",
+	  anims = { idle = "nova_idle.anm", startfire = "nova_startfire.anm", fire = "nova_fire.anm" } },
 	-- The reticle, 32 points across on the 480 x 320 screen.
 	{ classname = "ModelSprite", name = "machinegun_ch", material = "crosshair", width = 32, height = 32 },
 }
@@ -57,10 +61,50 @@ PlayerWeapons.shotgun = {
 	raise_soundbank = "Weapons/Raise", lower_soundbank = "Weapons/Lower",
 }
 
+-- The Nova: charged with cells; the ball flies 48 a tick for 3840 and hurts
+-- within 64. Found in some levels (NovaSentry.lua); it takes the minigun's
+-- place (both go in the third slot).
+PlayerWeapons.nova = {
+	classname = "Weapon", name = "nova", modelname = "nova", crosshair = "machinegun_ch",
+	is_nova = true, ammo_type = "cells", starting_ammo = 40,
+	magazine_size = 16, shot_damage = 60, pain_multiplier = 2, low_ammo = 3,
+	x = 2.2, y = -2.2, z = 5.5,
+	fire_soundbank = "Weapons/Shotgun/Fire", reload_soundbank = "Weapons/Minigun/Reload",
+	raise_soundbank = "Weapons/Raise", lower_soundbank = "Weapons/Lower",
+	nova_projectile_definition = {
+		classname = "NovaProjectile", speed = 48, radius = 64, max_distance = 3840,
+		effect_name = "nova_ball_01",
+	},
+}
+
+-- The Nova ball's look: an endless blue-white trail that rides with the
+-- ball and goes when it does.
+PlayerEmitters = {
+	{
+		name = "nova_ball_01", material = "particle_glow",
+		SpawnCount = 16, ParticleLife = 0.3, SpawnDuration = 0.3, SpawnTimeEven = true,
+		SpawnNumLoops = -1, SpawnShape = 3, Gravity = 0,
+		RandomOffsetX = 19.2, RandomOffsetY = 19.2, RandomOffsetZ = 19.2, RandomRotation = true,
+		ColorKeys = { [0] = { r = 0.85, g = 1.0, b = 1.0 }, [1] = { r = 0.1, g = 0.4, b = 1.0 } },
+		AlphaKeys = { [0] = 1, [1] = 0 },
+		ScaleKeys = { [0] = 80, [1] = 25.6 },
+	},
+}
+
+-- The game names the weapons carried in from the last level or checkpoint
+-- in CARRIED_WEAPONS; each the level does not give is given too, in its
+-- slot (the Nova in the minigun's).
 function Player_Start()
 	game:Spawn({ classname = "Player", name = "player1", ui = "PlayerMain" })
 	game:CachePlayerPointer()
 	game:GiveWeapon(PlayerWeapons.shotgun)
-	-- The last weapon given is the one in hand.
+	-- The last weapon given is the one in hand (the game then puts the
+	-- carried one in hand).
 	game:GiveWeapon(PlayerWeapons.minigun)
+	for name in string.gmatch(CARRIED_WEAPONS or "", "%S+") do
+		local weapon = PlayerWeapons[name]
+		if weapon and weapon ~= PlayerWeapons.shotgun and weapon ~= PlayerWeapons.minigun then
+			game:GiveWeapon(weapon)
+		end
+	end
 end

@@ -154,10 +154,12 @@ end
 
 -- The quick one lunges out of the dark just ahead and is hard to stop in
 -- time; the player has to shake it off, then finish it where it stands in
--- front of him.
+-- front of him. It seizes him from a long arm's length, where he sees it
+-- whole above the ammunition panel (nearer, the view looking up the next
+-- flight shows only its head).
 function Stair_Grab()
 	Zombie("zombie_grabber", 30, 384, 800,
-	       { speed = 2.6, health = 100, pain_chance = 0, is_grabby = true })
+	       { speed = 2.6, health = 100, pain_chance = 0, is_grabby = true, melee_range = 110 })
 	Zombie("zombie_grab_1", -200, 384, 1350, { do_sight = true })
 	Zombie("zombie_grab_2", 100, 384, 1450)
 	Zombie("zombie_grab_3", -40, 384, 1560)

@@ -37,10 +37,13 @@ function LevelMain()
 	Fiends_Start()
 	Zodev_Start()
 	-- Pickups: first aid and shells on the way, and a secret box of bullets
-	-- toward the right wall halfway down the hall, where it shows clear of the buttons.
+	-- right of the way halfway down the hall, beyond the barrels and the
+	-- crate by them and in front of the third checkpoint (behind those it
+	-- would hardly show; past the checkpoint, a resumed ride would be on it
+	-- at once), clear of the buttons.
 	Hud_Pickup("pickup_health_1", "health", nil, 48, 9.6, -2048)
 	Hud_Pickup("pickup_shells_1", "shells", nil, -80, 9.6, -1792)
-	Hud_Pickup("pickup_secret_1", "bullets", 50, 224, 9.6, 320, true)
+	Hud_Pickup("pickup_secret_1", "bullets", 50, 120, 9.6, 300, true)
 	Story_Start()
 	Level_EndAt(2800, "Level1_End")
 	-- The second checkpoint: the far end, before its zombies come.

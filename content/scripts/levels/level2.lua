@@ -43,7 +43,8 @@ function LevelMain()
 	Zazuvera_Start()
 	Hud_Pickup("pickup_health_2", "health", nil, -64, 9.6, -4320)
 	Hud_Pickup("pickup_shells_2", "shells", nil, 80, 9.6, -640)
-	Hud_Pickup("pickup_bullets_2", "bullets", 100, -80, 9.6, 1760)
+	-- Far enough past the second checkpoint to show a while after a resume.
+	Hud_Pickup("pickup_bullets_2", "bullets", 100, -80, 9.6, 2040)
 	BossZodev_Start()
 	Level_EndAt(4720, "Level2_End")
 	-- Checkpoints once the Vazireru pair is behind, and once the BossZodev is;

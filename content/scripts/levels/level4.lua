@@ -63,12 +63,13 @@ function LevelMain()
 	Level_Begin(0.15)
 	game:StartBackgroundTrack("Music/Stair")
 	Braziers()
-	-- Bullets at the foot of the stair, and a secret box of shells tucked
-	-- behind a brazier's column on the third landing, against the right
-	-- wall. The landings' supplies come with each fight's end
-	-- (Level4Waves.lua).
-	Hud_Pickup("pickup_bullets_4", "bullets", 100, 64, 9.6, -4100)
-	Hud_Pickup("pickup_secret_4", "shells", nil, 330, 393.6, 1330, true)
+	-- Bullets at the foot of the stair, ahead in the middle of the court
+	-- (at the ride's start they would lie over the gun), and a secret box of
+	-- shells at the foot of a brazier's column on the third landing, by the
+	-- right wall (behind the column it would hardly show). The landings'
+	-- supplies come with each fight's end (Level4Waves.lua).
+	Hud_Pickup("pickup_bullets_4", "bullets", 100, 0, 9.6, -3560)
+	Hud_Pickup("pickup_secret_4", "shells", nil, 240, 393.6, 1220, true)
 	Stair_Start()
 	-- The climb's end, at the summit.
 	Level_EndAt(5480, "Level4_End", 840)

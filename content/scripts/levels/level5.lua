@@ -79,13 +79,15 @@ local function Lava(name, model, scale, x, z, y)
 end
 
 -- The vault's fiends: as tall as the hall's, quicker to throw and harder
--- to stop; a melee one runs at the player and claws.
+-- to stop; a melee one runs at the player and claws from a long arm's
+-- length, where he sees it whole (nearer, only its claws show at the foot
+-- of the screen).
 local function Fiend(name, x, z, extra)
 	return Fiends_Fiend(name, x, 0, z, { health = 36, fireball_spacing_seconds = 2.5 }, extra)
 end
 
 local function MeleeFiend(name, x, z)
-	return Fiend(name, x, z, { is_melee = true, do_sight = true, speed = 2.4, melee_damage = 4 })
+	return Fiend(name, x, z, { is_melee = true, do_sight = true, speed = 2.4, melee_damage = 4, melee_range = 110 })
 end
 
 -- Quicker and tougher than the hall's maggot. It rears up and snaps from
@@ -142,7 +144,7 @@ function LevelMain()
 	-- In front of the ride's wait before the gate.
 	Hud_Pickup("pickup_health_5d", "health", nil, 48, 9.6, 3650)
 	Hud_Pickup("pickup_bullets_5c", "bullets", 100, -48, 9.6, 3700)
-	Hud_Pickup("pickup_secret_5", "bullets", 50, 320, 9.6, 2560, true)
+	Hud_Pickup("pickup_secret_5", "bullets", 50, 200, 9.6, 2560, true)
 
 	if LEVEL_CHECKPOINT < 2 then
 		Level_Trigger("maggot_5_1", 0, 72, -5800, 192, "Level5_CausewayWakes")

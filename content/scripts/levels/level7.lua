@@ -56,7 +56,7 @@ function LevelMain()
 	Hud_Pickup("pickup_health_7c", "health", nil, 80, 9.6, -200)
 	Hud_Pickup("pickup_shells_7b", "shells", nil, -64, 9.6, 600)
 	Hud_Pickup("pickup_bullets_7c", "bullets", 150, 48, 9.6, 1300)
-	Hud_Pickup("pickup_secret_7", "health", nil, -320, 9.6, 240, true)
+	Hud_Pickup("pickup_secret_7", "health", nil, -200, 9.6, 240, true)
 	Hud_Pickup("pickup_health_7d", "health", nil, -48, 9.6, 2000)
 	-- Within reach of the press hall's halt, for the long fight.
 	Hud_Pickup("pickup_bullets_7d", "bullets", 150, -80, 9.6, 3600)

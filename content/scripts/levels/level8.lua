@@ -55,8 +55,8 @@ function LevelMain()
 		Hud_Pickup("pickup_l8_bullets_2", "bullets", 100, 72, ledge, -640)
 		Hud_Pickup("pickup_l8_shells_2", "shells", nil, -40, ledge, 160)
 		Hud_Pickup("pickup_l8_health_4", "health", nil, 64, ledge, 400)
-		-- Tucked behind the crates on the left.
-		Hud_Pickup("pickup_l8_secret", "bullets", 100, -272, ledge, 48, true)
+		-- Beside the crates on the left, past them as the ride comes.
+		Hud_Pickup("pickup_l8_secret", "bullets", 100, -110, ledge, 60, true)
 	end
 	Hud_Pickup("pickup_l8_health_5", "health", nil, -72, summit, 1680)
 	Hud_Pickup("pickup_l8_bullets_3", "bullets", 150, 72, summit, 1760)

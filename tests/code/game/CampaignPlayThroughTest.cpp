@@ -242,33 +242,12 @@ public:
     bool Ended(int pass) const { return mEndPass >= 0 && pass >= mEndPass; }
 
 private:
-    // Takes every pickup there is, as a tap on it would, and breaks every
-    // crate with something inside; notes each by name.
+    // Takes everything there is (kit/LevelPlay.h); notes each by name.
     void TakeEverything(TolvaneGame &game, Player &player, Seen &seen) {
-        std::vector<boost::shared_ptr<GameObject> > pickups, crates;
-        for (const auto &entry : game.GetObjectManager().objects.pairs) {
-            const boost::shared_ptr<GameObject> &object = entry.second;
-            if (PickupItem *item = dynamic_cast<PickupItem *>(object.get())) {
-                bool fromCrate = false;
-                item->properties.Get<bool>(BreakableObject::kItemFromBreakableKey, fromCrate);
-                if (!fromCrate) (item->isSecret ? seen.secrets : seen.items).insert(item->name);
-                pickups.push_back(object);
-            } else if (dynamic_cast<BreakableObject *>(object.get()) && object->GetHealth() > 0) {
-                Properties::const_iterator where;
-                if (!object->properties.Find(Hash("spawn_item"), where)) continue;
-                seen.crates.insert(object->name);
-                crates.push_back(object);
-            }
-        }
-        for (const boost::shared_ptr<GameObject> &item : pickups) {
-            player.TakePickup(*item, &game.GetStats());
-            game.GetObjectManager().Release(item);
-        }
-        for (const boost::shared_ptr<GameObject> &crate : crates) {
-            Properties damage;
-            damage.Set("damage", 100000.0f);
-            crate->RecvMessage("TakeDamage", damage);
-        }
+        const testkit::Takings takings = testkit::TakeEverything(game, player);
+        seen.items.insert(takings.items.begin(), takings.items.end());
+        seen.secrets.insert(takings.secrets.begin(), takings.secrets.end());
+        seen.crates.insert(takings.crates.begin(), takings.crates.end());
     }
 
     // The level has ended: what it counted, its ride's time and record; then

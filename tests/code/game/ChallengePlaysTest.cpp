@@ -36,8 +36,9 @@ TEST_P(ChallengePlays, TheBotPassesTheChallengeAndItIsSavedAsPassed) {
                                            << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.challengeFailures, 0);
     testkit::ExpectNothingFromOutOfSight(report);
-    std::printf("challenge %d: passed at %d, failures %d, lowest health %d, dodges %d\n", options.challenge,
-                report.challengePassPass, report.challengeFailures, report.lowestHealth, report.dodges);
+    std::printf("challenge %d: passed at %d, failures %d, lowest health %d, dodges %d; %s\n", options.challenge,
+                report.challengePassPass, report.challengeFailures, report.lowestHealth, report.dodges,
+                testkit::SightFigures(report).c_str());
 
     // The results file says so.
     EXPECT_TRUE(testkit::SavedAsPassed(docs.Path(), report)) << report.challengeTitle;
@@ -60,7 +61,10 @@ TEST(UntouchedChallenge, GivesThePlayerTimeToActBeforeTheFirstHit) {
     options.passes = 30 * 30;
     const testkit::BotReport report = testkit::PlayBot(options);
     ASSERT_GE(report.firstPlayPass, 0);
-    if (report.firstHurtPass >= 0) EXPECT_GE(report.firstHurtPass - report.firstPlayPass, 30 * 4);
+    if (report.firstHurtPass >= 0) {
+        EXPECT_GE(report.firstHurtPass - report.firstPlayPass, 30 * 4);
+    }
+    testkit::ExpectNothingFromOutOfSight(report);
 }
 
 }  // namespace

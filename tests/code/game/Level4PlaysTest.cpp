@@ -87,11 +87,11 @@ void Watch(ShellHeadless &shell, Climb &climb, const testkit::TempDir &docs, con
     }
     if (climb.coverOffered && inCover) climb.tookCover = true;
     if (climb.coverOffered && player->coverOfferCount == 0 && !inCover) climb.coverWithdrawn = true;
-    // The quick zombie at arm's length, about to seize the player.
+    // The quick zombie at its long arm's length, about to seize the player.
     if (climb.grabberNearPass < 0)
         if (const Monster *grabber = dynamic_cast<const Monster *>(game->GetObjectManager().Get("zombie_grabber").get())) {
             const Vector3 d = grabber->BodyCentre() - game->GetClient()->GetRailCamera().Position();
-            if (std::sqrt(d.x * d.x + d.z * d.z) < 80.0f) {
+            if (std::sqrt(d.x * d.x + d.z * d.z) < 120.0f) {
                 climb.grabberNearPass = pass;
                 capture(pass + 1, "level4_grab");
             }
@@ -127,10 +127,12 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
     std::string lines;
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     std::printf("level4 on cadet: statistics at pass %d, lowest health %d, %d of %d shots hit, "
-                "%d cover/dodge taps, %d shakes, %d pickup taps, items %d / %d, secrets %d / %d; cover at %d, grab at %d\n",
+                "%d cover/dodge taps, %d shakes, %d pickup taps, items %d / %d, secrets %d / %d; cover at %d, grab at %d; "
+                "%s\n",
                 report.statsPass, report.lowestHealth, report.shotsHit, report.shotsFired,
                 report.dodges, report.shakes, report.pickupTaps, report.itemsTaken, report.itemsTotal,
-                report.secretsTaken, report.secretsTotal, climb.coverPass, climb.grabPass);
+                report.secretsTaken, report.secretsTotal, climb.coverPass, climb.grabPass,
+                testkit::SightFigures(report).c_str());
     EXPECT_GE(report.statsPass, 0) << "no statistics screen in " << report.passesRun << " passes; lowest health "
                                    << report.lowestHealth << ", left alive: " << report.aliveAtEnd;
     EXPECT_EQ(report.deaths, 0);

@@ -56,6 +56,8 @@ TEST(Level5BotPlay, ReachesTheStatisticsScreenAliveWithoutAnErrorLine) {
     std::string lines;
     const testkit::BotReport watched = testkit::PlayBotPrinting(watching, lines);
     EXPECT_LT(watched.lowestHealth, 100);
+    // Whatever hurts him, he saw start.
+    testkit::ExpectNothingFromOutOfSight(watched);
 }
 
 // "Burn the Brood": the bot, put on the vault from the challenge list,
@@ -301,7 +303,7 @@ double RedShare(const HeadlessFrame &frame) {
 // stand still in the picture but the lava flows on.
 TEST(Level5EndToEnd, LooksAsRecorded) {
     testkit::Recording rec = testkit::StillRecording("level5", 1431);
-    rec.shots = {75, 800, 808, 1420, 1430};
+    rec.shots = {75, 800, 808, 1410, 1418};
     const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), rec.shots.size());
     testkit::ExpectLikeReference(frames[0], "level5_start");

@@ -1,8 +1,8 @@
 // "level1" ridden headless on Cadet, watched pass by pass: the camera stays
-// inside the hall through dodges and hits, a hit turns the view no further
-// than the level's kick allows, the statistics screen comes when the rail
-// ends (also after a checkpoint reload, which resumes the ride where the
-// checkpoint was).
+// inside the hall through dodges and hits (blows the ride gives now and
+// then), a hit turns the view no further than the level's kick allows, the
+// statistics screen comes when the rail ends (also after a checkpoint
+// reload, which resumes the ride where the checkpoint was).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +96,19 @@ float DegreesBetween(Vector3 a, Vector3 b) {
     return std::acos(c) * TOLVANE_M_RAD2DEG;
 }
 
+// Passes between two blows the ride gives the player.
+const int kBlowEvery = 300;
+
+// A blow on the player as a monster's lands, kicking his view.
+void HitThePlayer() {
+    boost::shared_ptr<GameObject> player = gGame ? gGame->GetPlayer().lock() : nullptr;
+    if (!player) return;
+    Properties blow;
+    blow.Set<float>("damage", 5.0f);
+    blow.Set("attacker", std::string("the ride"));
+    player->RecvMessage("TakeDamage", blow);
+}
+
 // What a player who never aims does to get through: taps (the hall's door
 // waits for one), shakes a grabber off and dodges whatever is offered.
 void KeepTheRideGoing(ShellHeadless &shell, int from, int to) {
@@ -160,6 +173,9 @@ const Ride &PlayedRide() {
             ride.largestKickTurn = std::max(ride.largestKickTurn, DegreesBetween(camera->Fwd(), camera->FwdNoOffset()));
         }
         if (int(ride.positions.size()) % 60 == 0) RunLua(kTopUpHealth);
+        // A blow now and then, wherever the ride is: the monsters strike only
+        // from where the player sees them, and this one never aims at them.
+        if (int(ride.positions.size()) % kBlowEvery == kBlowEvery / 2) HitThePlayer();
         if (LuaNumber("RIDE_ENDED") == 1.0f) {
             ride.endedPass = int(ride.positions.size());
             ride.railAtEnd = camera->railPosition;

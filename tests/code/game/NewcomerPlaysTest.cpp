@@ -87,11 +87,11 @@ TEST_P(NewcomerPlays, FinishesTheLevelWithinTwiceItsParTime) {
     if (f.shortestSeenBeforeTap >= 0) EXPECT_GE(f.shortestSeenBeforeTap, limits.pickupSeenPasses);
 
     std::printf("newcomer %s from %s: %s in %ds (par %ds); deaths %d, lowest health %d; stretches%s; %d of %d shots "
-                "hit, %d at the walls; aim at most %.0f points a second; %d pickup taps, items %d / %d\n",
+                "hit, %d at the walls; aim at most %.0f points a second; %d pickup taps, items %d / %d; %s\n",
                 ride.level, ride.checkpoint == 0 ? "the start" : ("checkpoint " + std::to_string(ride.checkpoint)).c_str(),
                 report.statsPass >= 0 ? "finished" : "not finished", ridden / kPassesPerSecond, ride.parSeconds,
                 report.deaths, report.lowestHealth, stretches.c_str(), f.shotsHit, f.shotsFired, f.wallShots, double(f.fastestAim), f.pickupTaps,
-                report.itemsTaken, report.itemsTotal);
+                report.itemsTaken, report.itemsTotal, testkit::SightFigures(report).c_str());
     std::fflush(stdout);
 }
 

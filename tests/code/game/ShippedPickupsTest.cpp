@@ -1,16 +1,20 @@
-// Every pickup of the shipped levels can be clicked as the ride passes it.
-// Each level is ridden headless and undrawn with every monster put down the
+// Every pickup of the shipped levels shows, and can be clicked, as the ride
+// passes it. Each level is ridden headless with every monster put down the
 // moment it comes (so that each fight the ride waits for ends at once and
 // what it leaves behind comes) and every crate broken once it is near and in
 // view, as a player's shot would; then again from each checkpoint that ride
-// saved, as Resume brings a player back there. Before each pass every pickup's
-// box on the screen is looked at: for at least a second it must be clickable,
-// whole on the screen, near enough, the first thing under the finger while the
-// player takes touches, and clear of every HUD button, in the layout as shipped
-// and with Swap Buttons on alike. A resumed ride answers only for the pickups
+// saved, as Resume brings a player back there. Every few passes each pickup
+// near enough and first under the finger at its middle (while the player
+// takes touches) is measured in the drawn frame's pixels (kit/ScreenShare.h):
+// for at least two seconds most of it must show, in front of the world and
+// clear of every HUD element and of the gun, in the layout as shipped and
+// with Swap Buttons on alike. A resumed ride answers only for the pickups
 // ahead of it (in front, within the screen's breadth); a pickup that came in
-// the last two seconds of a ride (a boss's last gift as it falls) has no
-// second to show.
+// the last four seconds of a ride (a boss's last gift as it falls) has no
+// two seconds to show. A fight that lays supplies for a player short is held
+// instead, the player short of everything, until each supply's box has shown
+// for two seconds in both layouts (or a while has passed): those boxes must
+// show and be clickable as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,19 +25,22 @@
 #include <string>
 #include <vector>
 
-#include "Engine/UIElement.h"
+#include "Target/desktop/ShellPlatform.h"
 #include "Target/desktop/ShellSignals.h"
+#include "Engine/Camera.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/player/Player.h"
+#include "code/game/player/Resupply.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
+#include "kit/ScreenShare.h"
 #include "kit/TempDir.h"
 
 namespace {
@@ -44,49 +51,24 @@ const float kReach = 1024.0f;
 // A crate is shot once it has been this near and in view for half a second.
 const float kCrateRange = 1200.0f;
 const int kCrateAimTicks = 15;
-// A second of ticks.
-const int kClickableTicks = 30;
-
-// A pickup's box is 51.2 wide and 25.6 high (the figure's case), its middle
-// this far above the pickup's place.
-const float kBoxHalfWidth = 25.6f, kBoxMiddle = 12.8f;
-
-struct Rect {
-    Vector2 min, max;
-    bool Meets(const Rect &o) const {
-        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
-    }
-};
-
-// Every button of the HUD and of the player's weapons, shown or not: any of
-// them may be up when the pickup passes.
-void CollectButtons(const UIElement &element, std::vector<Rect> &out) {
-    if (!element.event.empty() || !element.pressEvent.empty()) out.push_back(Rect{element.boundsMin, element.boundsMax});
-    for (const boost::shared_ptr<UIElement> &child : element.children)
-        if (child) CollectButtons(*child, out);
-}
-
-std::vector<Rect> HudButtons(const Player &player) {
-    std::vector<Rect> buttons;
-    if (boost::shared_ptr<UIElement> root = player.widgets[Player::kWidgetRoot].lock()) CollectButtons(*root, buttons);
-    for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
-        if (weapon && weapon->interfaceWidget) CollectButtons(*weapon->interfaceWidget, buttons);
-    return buttons;
-}
-
-bool ClearOf(const std::vector<Rect> &buttons, const Rect &box) {
-    for (const Rect &button : buttons)
-        if (button.Meets(box)) return false;
-    return true;
-}
+// Two seconds of ticks, and the passes between two looks at the pickups.
+const int kShownTicks = 60;
+const int kLookEvery = 10;
+// Most of a pickup shows.
+const float kMostShown = 0.5f;
+// The longest a fight with supplies is held for their boxes to show.
+const int kSupplyHoldPasses = 30 * 15;
+// A pickup's box is 25.6 high (the figure's case), its middle this far
+// above the pickup's place.
+const float kBoxMiddle = 12.8f;
 
 float Distance(const Vector3 &a, const Vector3 &b) {
     const Vector3 d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-// The ticks each pickup was clickable, with the buttons as shipped and
-// swapped; when it came; whether the ride answers for it.
+// The ticks each pickup showed mostly and could be clicked, with the buttons
+// as shipped and swapped; when it came; whether the ride answers for it.
 struct Seen {
     int shipped = 0, swapped = 0;
     int firstPass = -1;
@@ -97,11 +79,71 @@ struct Ride {
     std::map<std::string, Seen> pickups;
     bool ended = false;
     int passes = 0;
+    // Where the ride last stood, and how: for a ride that never ends.
+    std::string last;
     // The checkpoints the ride saved, in order.
     std::vector<CheckpointSaveData> saved;
     // Each crate's passes in a row within a shot.
     std::map<std::string, int> crateAim;
+    // Each supply met: the pass it came, the boxes it laid, and whether a
+    // box of its kind lay at its spot while the player was short (its own,
+    // or one the level left there, judged like any pickup).
+    struct Supply {
+        int firstPass = -1, laid = 0;
+        bool supplied = false;
+    };
+    std::map<std::string, Supply> supplies;
 };
+
+// A box has shown long enough in both layouts.
+bool ShownLongEnough(const Seen &seen) { return seen.shipped >= kShownTicks && seen.swapped >= kShownTicks; }
+
+// What the player holds, to be made short of while a fight is held for its
+// supplies (nothing to fight with and little health: every supply finds him
+// short) and given back after.
+struct Holdings {
+    bool kept = false;
+    int health = 0;
+    unsigned int ammo[3] = {0, 0, 0};
+    std::vector<int> loaded;
+
+    void MakeShort(Player &player) {
+        if (!kept) {
+            kept = true;
+            health = player.health;
+            for (AmmoType kind : {Shells, Bullets, Cells}) ammo[kind] = player.GetAmmoCountForType(kind);
+            loaded.clear();
+            for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
+                loaded.push_back(weapon ? weapon->magazineCount : 0);
+        }
+        for (AmmoType kind : {Shells, Bullets, Cells}) player.SetAmmoCountForType(kind, 0);
+        for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
+            if (weapon) weapon->SetMagazineCount(0);
+        player.health = std::min(player.health, 20);
+    }
+    void GiveBack(Player &player) {
+        if (!kept) return;
+        kept = false;
+        player.health = std::max(player.health, health);
+        for (AmmoType kind : {Shells, Bullets, Cells}) player.SetAmmoCountForType(kind, ammo[kind]);
+        for (size_t i = 0; i < player.weapons.size() && i < loaded.size(); ++i)
+            if (player.weapons[i]) player.weapons[i]->SetMagazineCount(loaded[i]);
+    }
+};
+
+// A pickup a finger could take now: drawn, near enough, and the first thing
+// under a finger at its middle.
+bool Clickable(TolvaneGame &game, GameObject &object) {
+    if (object.className != "PickupItem" || !object.drawEnabled) return false;
+    const Camera *camera = game.GetViewCamera();
+    if (!camera || Distance(object.transform.position, camera->Position()) > kReach) return false;
+    Vector2 middle;
+    if (!camera->Project(object.transform.position + Vector3(0.0f, kBoxMiddle, 0.0f), middle) || middle.x < 0 ||
+        middle.x > kScreenW || middle.y < 0 || middle.y > kScreenH)
+        return false;
+    GameObjectManager::GetFirstObjectTouchingLineInfo line;
+    return game.DoTraceLineFromScreenPoint(middle, line) && line.object.get() == &object;
+}
 
 // Sets Swap Buttons and has the level's HUD follow, as the pause menu does.
 void SwapButtons(TolvaneGame &game, bool swapped) {
@@ -112,31 +154,48 @@ void SwapButtons(TolvaneGame &game, bool swapped) {
 // The level ridden from its start, or from the checkpoint given.
 Ride RideLooking(const std::string &level, const CheckpointSaveData *from = nullptr) {
     Ride ride;
-    std::vector<Rect> shipped, swapped;
     testkit::TempDir docs;
-    testkit::Recording rec = testkit::StillRecording(from ? std::string() : level, 30 * 60 * 5, testkit::kOnlyCaptures);
-    rec.documents = docs.Path();
-    rec.window = true;
-    if (from) testkit::WriteCheckpointIn(docs.Path(), *from);
+    // Five minutes, and a while for each fight held for its supplies.
+    testkit::Recording rec = testkit::LevelRide(level, 30 * 60 * 8, docs.Path(), from);
     float checkpoint = from ? from->checkpointNumber : 1.0f;
     bool started = false;
     int nextTap = 0;
-    testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
+    Holdings holdings;
+    // Every few passes, on the game's own thread: the pickups the player
+    // could click now, measured as they show in both layouts.
+    rec.onGameThread = [&](int pass) {
         TolvaneGame *game = testkit::Game();
-        // The calibration tutorial would hold the ride until its Continue.
-        if (pass == 1) SetHelpTextEnabled(false);
-        if (!game) return;
-        // Resume, as the main menu's.
-        if (from && pass == 30) game->DeferLoadCheckpoint(false);
-        if (from && game->GetLoadScreen().enabled && game->GetLoadScreen().levelLoaded && pass >= nextTap) {
-            testkit::Tap(shell, pass, 240.0f, 160.0f);
-            nextTap = pass + 20;
-        }
-        if (game->GetLevelName() != level || game->GetLoadScreen().enabled || game->IsLevelSetupInProgress())
+        if (pass % kLookEvery != 0 || !game || game->GetLevelName() != level || game->GetLoadScreen().enabled ||
+            game->IsLevelSetupInProgress())
             return;
         Player *player = testkit::ThePlayer(*game);
+        if (!player || !player->ShouldTestInput() || player->GetUIName() == "StatsScreen") return;
+        std::vector<GameObject *> clickable;
+        for (const auto &entry : game->GetObjectManager().objects.pairs)
+            if (entry.second && Clickable(*game, *entry.second)) clickable.push_back(entry.second.get());
+        if (clickable.empty()) return;
+        const std::vector<std::vector<testkit::ScreenShare>> shares = testkit::MeasureInLayouts(
+            *game, clickable, {[&] { SwapButtons(*game, false); }, [&] { SwapButtons(*game, true); }});
+        SwapButtons(*game, false);
+        for (size_t i = 0; i < clickable.size(); ++i) {
+            Seen &seen = ride.pickups[clickable[i]->name];
+            if (shares[0][i].share > kMostShown) seen.shipped += kLookEvery;
+            if (shares[1][i].share > kMostShown) seen.swapped += kLookEvery;
+        }
+    };
+    testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
+        Player *player = testkit::RideToPlay(shell, level, from != nullptr, pass, nextTap);
         if (!player) return;
+        TolvaneGame *game = testkit::Game();
         ride.passes = pass;
+        {
+            const Vector3 at = game->GetClient()->GetRailCamera().Position();
+            char where[200];
+            std::snprintf(where, sizeof where, "z %.0f, checkpoint %.0f, health %d, grabbed by '%s', ui '%s'",
+                          double(at.z), double(game->GetLevelCheckpoint()), player->health,
+                          player->constrictorName.c_str(), player->GetUIName().c_str());
+            ride.last = where;
+        }
         if (game->GetLevelCheckpoint() > checkpoint) {
             checkpoint = game->GetLevelCheckpoint();
             CheckpointSaveData data;
@@ -148,14 +207,31 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
             RequestShellTermination(true);
             return;
         }
-        if (shipped.empty()) {
-            shipped = HudButtons(*player);
-            SwapButtons(*game, true);
-            swapped = HudButtons(*player);
-            SwapButtons(*game, false);
-        }
         player->godMode = true;
-        game->KillEnemiesCheat();
+        // A fight with supplies waits for their boxes to show.
+        bool holding = false;
+        for (const auto &entry : game->GetObjectManager().objects.pairs) {
+            const Resupply *supply = dynamic_cast<const Resupply *>(entry.second.get());
+            if (!supply) continue;
+            Ride::Supply &met = ride.supplies[supply->name];
+            if (met.firstPass < 0) met.firstPass = pass;
+            met.laid = supply->laid;
+            met.supplied = met.supplied || supply->BoxLies();
+            const bool shown =
+                met.supplied && (supply->laid == 0 || ShownLongEnough(ride.pickups[supply->box]));
+            holding = holding || (!shown && pass - met.firstPass < kSupplyHoldPasses);
+        }
+        // A grab met while the fight is held is shaken off, as a player would.
+        if (!player->constrictorName.empty() && pass % 4 == 0) {
+            shell.AddKey(pass, kKeyShake, true);
+            shell.AddKey(pass + 1, kKeyShake, false);
+        }
+        if (holding) {
+            holdings.MakeShort(*player);
+        } else {
+            holdings.GiveBack(*player);
+            game->KillEnemiesCheat();
+        }
         TolvaneCamera &camera = game->GetClient()->GetRailCamera();
         const Vector3 eye = camera.Position();
         const bool first = !started;
@@ -189,22 +265,6 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
                 if (from && first)
                     seen.checked = camera.Project(object->transform.position, at) && at.x >= 0 && at.x <= kScreenW;
             }
-            if (!inView || Distance(object->transform.position, eye) > kReach || !player->ShouldTestInput())
-                continue;
-            // The box as it shows: its middle under the finger, the first
-            // thing there, and the whole box on the screen and off the buttons.
-            const Vector3 middle = object->transform.position + Vector3(0.0f, kBoxMiddle, 0.0f);
-            Vector2 centre, top;
-            if (!camera.Project(middle, centre) ||
-                !camera.Project(middle + Vector3(0.0f, kBoxHalfWidth, 0.0f), top))
-                continue;
-            const float half = std::fabs(top.y - centre.y);
-            const Rect box{Vector2(centre.x - half, centre.y - half / 2), Vector2(centre.x + half, centre.y + half / 2)};
-            if (box.min.x < 0 || box.max.x > kScreenW || box.min.y < 0 || box.max.y > kScreenH) continue;
-            GameObjectManager::GetFirstObjectTouchingLineInfo line;
-            if (!game->DoTraceLineFromScreenPoint(centre, line) || line.object != object) continue;
-            if (ClearOf(shipped, box)) ++seen.shipped;
-            if (ClearOf(swapped, box)) ++seen.swapped;
         }
         for (const boost::shared_ptr<GameObject> &crate : crates) {
             Properties shot;
@@ -215,17 +275,28 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
     return ride;
 }
 
-// The pickups the ride answers for that were clickable for less than a
-// second, in either layout; each pickup's ticks are printed.
+// The supplies met that laid no box; each supply is printed with its boxes.
+std::string SuppliesWithoutABox(const Ride &ride, const std::string &title) {
+    std::ostringstream all, none;
+    for (const auto &entry : ride.supplies) {
+        all << entry.first << " (" << entry.second.laid << (entry.second.supplied ? ")" : ", none lay)") << " ";
+        if (!entry.second.supplied) none << entry.first << " ";
+    }
+    std::printf("%s supplies: %s\n", title.c_str(), all.str().c_str());
+    return none.str();
+}
+
+// The pickups the ride answers for that showed for less than two seconds,
+// in either layout; each pickup's ticks are printed.
 std::string ShortOnes(const Ride &ride, const std::string &title) {
     std::ostringstream all, short_;
     for (const auto &entry : ride.pickups) {
         const Seen &seen = entry.second;
-        if (!seen.checked || seen.firstPass > ride.passes - 2 * kClickableTicks) continue;
+        if (!seen.checked || seen.firstPass > ride.passes - 2 * kShownTicks) continue;
         std::ostringstream one;
         one << entry.first << " (" << seen.shipped << " ticks, swapped " << seen.swapped << ") ";
         all << one.str();
-        if (seen.shipped < kClickableTicks || seen.swapped < kClickableTicks) short_ << one.str();
+        if (seen.shipped < kShownTicks || seen.swapped < kShownTicks) short_ << one.str();
     }
     std::printf("%s: %s\n", title.c_str(), all.str().c_str());
     return short_.str();
@@ -233,27 +304,42 @@ std::string ShortOnes(const Ride &ride, const std::string &title) {
 
 class ShippedPickups : public ::testing::TestWithParam<const char *> {};
 
-TEST_P(ShippedPickups, EachCanBeClickedForASecondAsTheRidePasses) {
+TEST_P(ShippedPickups, EachShowsClearOfTheHudForTwoSecondsAsTheRidePasses) {
     const std::string level = GetParam();
     const Ride ride = RideLooking(level);
-    ASSERT_TRUE(ride.ended) << "the ride did not reach the statistics screen in " << ride.passes << " passes";
+    EXPECT_EQ(SuppliesWithoutABox(ride, level), "") << "supplies with no box at their spot for a player short";
+    ASSERT_TRUE(ride.ended) << "the ride did not reach the statistics screen in " << ride.passes << " passes; "
+                            << ride.last;
     EXPECT_FALSE(ride.pickups.empty());
     EXPECT_FALSE(ride.saved.empty()) << "no checkpoint saved";
-    EXPECT_EQ(ShortOnes(ride, level), "") << "pickups clickable for less than a second";
+    EXPECT_EQ(ShortOnes(ride, level), "") << "pickups showing for less than two seconds";
     for (const CheckpointSaveData &checkpoint : ride.saved) {
         const std::string title = level + " from checkpoint " + std::to_string(int(checkpoint.checkpointNumber));
         const Ride resumed = RideLooking(level, &checkpoint);
+        EXPECT_EQ(SuppliesWithoutABox(resumed, title), "") << title << ": supplies with no box at their spot";
         ASSERT_TRUE(resumed.ended) << title << ": no statistics screen in " << resumed.passes << " passes";
-        EXPECT_EQ(ShortOnes(resumed, title), "") << title << ": pickups clickable for less than a second";
+        EXPECT_EQ(ShortOnes(resumed, title), "") << title << ": pickups showing for less than two seconds";
     }
 }
 
-// Each level is its own test, so the names are known before the table is read.
+// Each level a suite of its own, so that they run side by side.
+#define PICKUP_RIDE(name, level)                                                                     \
+    INSTANTIATE_TEST_SUITE_P(name, ShippedPickups, ::testing::Values(level),                          \
+                             [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); })
+
+PICKUP_RIDE(Level1, "level1");
+PICKUP_RIDE(Level2, "level2");
+PICKUP_RIDE(Level3, "level3");
+PICKUP_RIDE(Level4, "level4");
+PICKUP_RIDE(Level5, "level5");
+PICKUP_RIDE(Level6, "level6");
+PICKUP_RIDE(Level7, "level7");
+PICKUP_RIDE(Level8, "level8");
+PICKUP_RIDE(Level9, "level9");
+
+// The levels ridden above, for the guard below.
 const char *const kRidden[] = {"level1", "level2", "level3", "level4", "level5",
                                "level6", "level7", "level8", "level9"};
-
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedPickups, ::testing::ValuesIn(kRidden),
-                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 // A level added to the table needs its ride above.
 TEST(ShippedPickupsList, EveryListedLevelIsRidden) {

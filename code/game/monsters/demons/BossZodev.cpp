@@ -55,6 +55,10 @@ void BossZodev::Melee() {
         BackOff();
         return;
     }
+    if (!BeginAttack()) {
+        HoldAttackInView(kApproach);
+        return;
+    }
     SetState(kMelee);
     PlayAttackMeleeAnim();
     PlayAttackMeleeSound();
@@ -88,6 +92,11 @@ void BossZodev::TickBigAttackWarn() {
 }
 
 void BossZodev::BigAttack() {
+    // Out of the player's fair sight the leap waits for the next round.
+    if (!BeginAttack()) {
+        HoldAttack(kApproach);
+        return;
+    }
     SetState(kBigAttack);
     PlayAttackMeleeSound();
     PlayAnim("leap", nullptr, false);

@@ -135,8 +135,7 @@ void Vazireru::StartPattern() {
         shotTimer.ForceExpire();
         return;
     }
-    PlayShootAnim();
-    ShootFireball();
+    Shot();
     shotTimer.StartCountdownSec((*currentPattern)[0]);
 }
 
@@ -145,10 +144,17 @@ bool Vazireru::TickPattern() {
     if (!shotTimer.IsExpired()) return true;
     if (!currentPattern || currentDelay + 1 >= currentPattern->size()) return false;
     ++currentDelay;
-    PlayShootAnim();
-    ShootFireball();
+    Shot();
     shotTimer.StartCountdownSec((*currentPattern)[currentDelay]);
     return true;
+}
+
+// A shot of the pattern; out of the player's fair sight it is skipped and
+// the pattern keeps its time.
+void Vazireru::Shot() {
+    if (!BeginAttack()) return;
+    PlayShootAnim();
+    ShootFireball();
 }
 
 void Vazireru::ShootSolo() {
@@ -282,6 +288,10 @@ void Vazireru::TickApproach() {
 
 void Vazireru::Melee() {
     Trace("Melee");
+    if (!BeginAttack()) {
+        HoldAttackInView(kApproach);
+        return;
+    }
     state = kMelee;
     PlayAttackMeleeAnim();
     PlayAttackMeleeSound();

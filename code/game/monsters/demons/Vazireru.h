@@ -78,6 +78,7 @@ public:
     void TickSeek() override;
 
     void PlayShootAnim();
+    void Shot();
     void ShootFireball();
     void PlayAttackMeleeAnim();
     void PlaySightSound() { PlayOwnSound("Monsters/Vazireru/Sight"); }

@@ -155,6 +155,11 @@ void VuraZezuro::TickSpecialAnim() {
 }
 
 void VuraZezuro::Shoot() {
+    // Out of the player's fair sight it stands at its node and tries again.
+    if (!BeginAttack()) {
+        HoldAttack(kGotoAttackNode);
+        return;
+    }
     justMeleed = false;
     SetState(kShoot);
     PlayAnim("range_attack", &shootEvents, false);
@@ -175,6 +180,10 @@ void VuraZezuro::TickApproachMelee() {
 }
 
 void VuraZezuro::Melee() {
+    if (!BeginAttack()) {
+        HoldAttackInView(kApproachMelee);
+        return;
+    }
     SetState(kMelee);
     PlayAttackMeleeAnim();
     justMeleed = true;

@@ -95,10 +95,18 @@ void Zazuvera::GotoAttackNode() {
 }
 
 void Zazuvera::Shoot() {
+    // Out of the player's fair sight it gives its turn up to the next
+    // thrower and waits.
+    if (!MayBeginAttack()) {
+        GiveUpFireballTurn();
+        HoldAttack(kShootWait);
+        return;
+    }
     if (!TakeFireballTurn(fireballSpacing)) {
         ShootWait();
         return;
     }
+    BeginAttack();
     state = kShoot;
     PlayAttackSound();
     PlayAnim("range_attack", &shootEvents, false);
@@ -170,7 +178,7 @@ void Zazuvera::TickShoot() {
 }
 
 void Zazuvera::TickShootWait() {
-    if (IsFireballQueueHead()) Shoot();
+    if (!IsInFireballQueue() || IsFireballQueueHead()) Shoot();
 }
 
 void Zazuvera::TickSpawn() {

@@ -32,6 +32,10 @@ void Zodev::MonsterTick() {
 }
 
 void Zodev::Melee() {
+    if (!BeginAttack()) {
+        HoldAttackInView(kApproach);
+        return;
+    }
     if (state != kMelee) {
         meleeCount = 0;
         meleeLimit = RandomInt(1, 3);

@@ -105,7 +105,8 @@ TEST_F(FireballTest, AHitDamagesTheTargetOnceAndEndsTheOffer) {
     boost::shared_ptr<Fireball> ball = Throw("f", Vector3(0.0f, 0.0f, 200.0f), "hero", Vector3(0.0f, 0.0f, -10.0f),
                                              "{ damage = 7, modelname = 'none_such', effectname = 'trail' }");
     ASSERT_TRUE(ball);
-    Expect({"ShowDodge"});
+    // Offered once it has been seen for a moment.
+    Expect({});
     EXPECT_TRUE(ball->targetIsPlayer);
     EXPECT_EQ(ball->owner.lock(), player);
     EXPECT_FALSE(ball->modelController.GetModel());
@@ -117,6 +118,10 @@ TEST_F(FireballTest, AHitDamagesTheTargetOnceAndEndsTheOffer) {
     EXPECT_EQ(following->followed.lock(), game.objects.Get("f"));
     ASSERT_EQ(game.effects.size(), 1u);
     EXPECT_EQ(game.effects[0].name, "trail");
+    game.Tick(Fireball::kSeenTicksBeforeOffer - 2);
+    Expect({});
+    game.Tick();
+    Expect({"ShowDodge"});
 
     ASSERT_TRUE(TickUntil([&] { return !Alive("f"); }, 40));
     Expect({"ShowDodge", "TakeDamage", "HideDodge"});
@@ -130,9 +135,10 @@ TEST_F(FireballTest, AHitDamagesTheTargetOnceAndEndsTheOffer) {
     Expect({"ShowDodge", "TakeDamage", "HideDodge"});
 }
 
-// Aimed at the player, a fireball offers its dodge only while he sees it,
-// and one he cannot see as it reaches him passes him by. Removed in flight,
-// it takes its offer back.
+// Aimed at the player, a fireball offers its dodge only once he has seen it
+// for a moment and while he sees it, and one he cannot see as it reaches
+// him, or has not seen for that moment, passes him by. Removed in flight, it
+// takes its offer back.
 TEST_F(FireballTest, TheDodgeAndTheHitComeOnlyInThePlayersSight) {
     // The eye 300 behind the player at the origin, looking along +z.
     const Vector3 eye(0.0f, 0.0f, -300.0f);
@@ -143,30 +149,43 @@ TEST_F(FireballTest, TheDodgeAndTheHitComeOnlyInThePlayersSight) {
     Expect({});
     game.Tick(10);
     Expect({});
-    ASSERT_TRUE(TickUntil([&] { return !dodger->heard.empty(); }, 10));
-    EXPECT_GT(side->transform.position.x, 150.0f);
+    ASSERT_TRUE(TickUntil([&] { return !dodger->heard.empty(); }, 15));
+    // In view from about x = 170, then seen for the moment.
+    EXPECT_LE(side->transform.position.x, 170.0f - 10.0f * (Fireball::kSeenTicksBeforeOffer - 1));
+    EXPECT_GT(side->transform.position.x, 60.0f);
     side.reset();
     ASSERT_TRUE(TickUntil([&] { return !Alive("side"); }, 40));
     Expect({"ShowDodge", "TakeDamage", "HideDodge"});
 
-    // Seen as it is thrown, then the player looks away: the offer goes and
-    // the fireball flies past him.
+    // Seen as it is thrown, then the player looks away: the offer stays a
+    // moment (a ball lost for a tick keeps it), then goes, and the fireball
+    // flies past him.
     dodger->heard.clear();
-    Throw("ahead", Vector3(0.0f, 0.0f, 200.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    Throw("ahead", Vector3(0.0f, 0.0f, 600.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    game.Tick(Fireball::kSeenTicksBeforeOffer);
     Expect({"ShowDodge"});
-    game.Tick(5);
     LookFrom(eye, Vector3(-600.0f, 0.0f, -300.0f));
+    game.Tick(Fireball::kSeenTicksBeforeOffer - 1);
+    Expect({"ShowDodge"});
     game.Tick();
     Expect({"ShowDodge", "HideDodge"});
-    ASSERT_TRUE(TickUntil([&] { return !Alive("ahead"); }, 40));
+    ASSERT_TRUE(TickUntil([&] { return !Alive("ahead"); }, 80));
     EXPECT_EQ(dodger->damages, std::vector<float>{5.0f});
     Expect({"ShowDodge", "HideDodge"});
     EXPECT_NE(lines.Prints().find("Fireball missed"), std::string::npos);
 
+    // Thrown from close by, it reaches him before he has seen it for the
+    // moment: no offer, and it passes him by.
     dodger->heard.clear();
     LookFrom(eye, Vector3());
+    Throw("close", Vector3(0.0f, 0.0f, 30.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    ASSERT_TRUE(TickUntil([&] { return !Alive("close"); }, 40));
+    Expect({});
+    EXPECT_EQ(dodger->damages, std::vector<float>{5.0f});
+
     boost::shared_ptr<Fireball> gone =
         Throw("gone", Vector3(0.0f, 0.0f, 200.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    game.Tick(Fireball::kSeenTicksBeforeOffer);
     gone->ReleaseFromManager();
     gone.reset();
     Expect({"ShowDodge", "HideDodge"});

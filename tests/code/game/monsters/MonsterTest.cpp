@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MonsterKit.h"
+#include "code/game/player/PlayerObjects.h"
 
 using namespace monstertest;
 
@@ -306,37 +307,102 @@ const Vector3 kEye(0.0f, 72.0f, -200.0f);
 }  // namespace
 
 // Nothing reaches the player from out of his sight: a zombie within reach
-// but beside his view swings at nothing; once he turns to it its blows land,
-// each naming it. Its head alone in view is enough.
-TEST_F(MonsterTest, BlowsLandOnlyWhileThePlayerSeesTheMonster) {
+// but beside his view begins no attack and stands; once he turns to it, it
+// swings and its blows land, each naming it.
+TEST_F(MonsterTest, AttacksBeginAndBlowsLandOnlyWhileThePlayerSeesTheMonster) {
     LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
     boost::shared_ptr<Zombie> z =
         MakeZombie("z", "{ melee_range = 1000, speed = 0, melee_damage = 3 }", Vector3(400.0f, 0.0f, 0.0f));
     EXPECT_FALSE(z->SeenByPlayer());
-    ASSERT_TRUE(TickUntil([&] { return z->state == Zombie::kAttack; }));
     game.Tick(120);
+    EXPECT_EQ(z->attacksBegun, 0u);
+    EXPECT_NE(z->state, Zombie::kAttack);
     EXPECT_TRUE(player->hits.empty());
 
     LookFrom(kEye, z->BodyCentre());
-    EXPECT_TRUE(z->SeenByPlayer());
+    EXPECT_TRUE(z->ShowsFairly());
     ASSERT_TRUE(TickUntil([&] { return !player->hits.empty(); }));
+    EXPECT_GE(z->attacksBegun, 1u);
     EXPECT_EQ(player->hits[0], 3.0f);
     EXPECT_EQ(player->attackers[0], "z");
+}
 
-    // Only its head at the bottom of the view: still in sight (a head held
-    // high over a small body, the view tipped up 34 degrees).
-    boost::shared_ptr<Zombie> tall =
-        MakeZombie("tall", "{ radius = 10, headoffsety = 150, speed = 0 }", Vector3(400.0f, 0.0f, 0.0f));
+// A fair part of a monster must show for its attack to begin: its head
+// alone at the bottom of the view is seen (its blows land), but no attack
+// begins until more of it shows.
+TEST_F(MonsterTest, AnAttackBeginsOnlyWithAFairPartOfTheMonsterInView) {
+    // A head held high over a small body, the view tipped up 34 degrees.
+    boost::shared_ptr<Zombie> tall = MakeZombie(
+        "tall", "{ radius = 10, headoffsety = 150, melee_range = 1000, speed = 0 }", Vector3(400.0f, 0.0f, 0.0f));
     LookFrom(kEye, Vector3(400.0f, 373.0f, 0.0f));
     EXPECT_FALSE(game.camera.SphereInView(tall->BodyCentre(), tall->bodySphere.radius));
     EXPECT_TRUE(game.camera.SphereInView(tall->HeadCentre(), tall->headSphere.radius));
     EXPECT_TRUE(tall->SeenByPlayer());
+    EXPECT_LT(tall->SightPointsSeen(), Monster::kFairSightPoints);
+    EXPECT_FALSE(tall->ShowsFairly());
+    game.Tick(60);
+    EXPECT_EQ(tall->attacksBegun, 0u);
+    // The view lowered onto its body: it swings.
+    LookFrom(kEye, tall->BodyCentre() + Vector3(0.0f, 60.0f, 0.0f));
+    EXPECT_TRUE(tall->ShowsFairly());
+    ASSERT_TRUE(TickUntil([&] { return tall->attacksBegun > 0; }));
+    EXPECT_EQ(tall->state, Zombie::kAttack);
+}
+
+// A monster in the middle of the view shows whole; hidden it does not show,
+// and without a view camera it always does.
+TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z = MakeZombie("z", "{ speed = 0 }", Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(z->SightPointsSeen(), Monster::kSightPoints);
     // Hidden, or without a view at all.
     z->DisableDraw();
     EXPECT_FALSE(z->SeenByPlayer());
     z->EnableDraw();
     game.withCamera = false;
     EXPECT_TRUE(z->SeenByPlayer());
+}
+
+// What stands between the player and a monster: another monster hides it
+// (no attack may begin), a pickup of the same size does not, nor one not
+// drawn.
+TEST_F(MonsterTest, AMonsterInFrontHidesAnotherAndAPickupDoesNot) {
+    RegisterPlayerObjects(game.objects.factory);
+    // A model as wide and tall as the zombie behind it.
+    class Block : public FakeModel {
+    public:
+        Block() : FakeModel(none, {{"idle", 1}}) {}
+        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
+            mins = Vector3(-40.0f, 0.0f, -40.0f);
+            maxs = Vector3(40.0f, 120.0f, 40.0f);
+            return true;
+        }
+        Properties none;
+    };
+    boost::shared_ptr<Model> block(new Block);
+    block->name = "block";
+    app.Resources().models.objects.Set("block", block);
+    struct Case {
+        const char *kind;
+        bool drawn;
+        bool hides;
+    } cases[] = {{"PlainMonster", true, true}, {"PickupItem", true, false}, {"PlainMonster", false, false}};
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z = MakeZombie("z", "{ speed = 0 }", Vector3(0.0f, 0.0f, 300.0f));
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.drawn ? " drawn" : " not drawn"));
+        boost::shared_ptr<GameObject> front = Spawn(c.kind, "front" + std::to_string(n++),
+                                                    At(Vector3(), Table("{ modelname = 'block', radius = 20 }")));
+        ASSERT_TRUE(front);
+        if (!c.drawn) front->DisableDraw();
+        EXPECT_EQ(z->ShowsFairly(), !c.hides);
+        if (!c.hides) {
+            EXPECT_EQ(z->SightPointsSeen(), Monster::kSightPoints);
+        }
+        // Out of the way of the next case.
+        front->DisableDraw();
+    }
 }
 
 // A dodge is offered only for a monster the player sees, once, and is

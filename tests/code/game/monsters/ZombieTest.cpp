@@ -233,13 +233,22 @@ TEST_F(ZombieTest, AGrabHurtsOncePerShakeUntilTheZombieIsHit) {
     EXPECT_NEAR(z->seekMover.GetMinSpeed(), 1.2f, 1e-5f);
 }
 
-// A grab from out of the player's sight closes on nothing; in his sight it holds.
-TEST_F(ZombieTest, AGrabTakesHoldOnlyWhileThePlayerSeesTheZombie) {
+// Out of the player's sight no grab begins: the zombie walks into his view,
+// straight ahead of him, and grabs from there. One he turns away from before
+// it closes closes on nothing; one he watches holds.
+TEST_F(ZombieTest, AGrabBeginsAndTakesHoldOnlyWhileThePlayerSeesTheZombie) {
     const Vector3 eye(0.0f, 72.0f, -200.0f);
-    LookFrom(eye, Vector3(-600.0f, 72.0f, -200.0f));
+    const Vector3 away(-600.0f, 72.0f, -200.0f);
+    LookFrom(eye, away);
     boost::shared_ptr<Zombie> z = CloseZombie("z", "{ is_grabby = true, speed = 4 }");
-    ASSERT_TRUE(TickUntil([&] { return z->state == Zombie::kStartGrab; }));
-    game.Tick(60);
+    EXPECT_FALSE(z->SeenByPlayer());
+    ASSERT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 300));
+    EXPECT_EQ(z->state, Zombie::kStartGrab);
+    EXPECT_TRUE(z->ShowsFairly());
+    // Ahead of the eye, which looks along -x.
+    EXPECT_LT(z->transform.position.x, -40.0f);
+    LookFrom(eye, eye + Vector3(0.0f, 0.0f, -600.0f));
+    ASSERT_TRUE(TickUntil([&] { return z->state != Zombie::kStartGrab; }));
     EXPECT_TRUE(player->constrictors.empty());
     EXPECT_TRUE(player->hits.empty());
     EXPECT_NE(z->state, Zombie::kLoopGrab);

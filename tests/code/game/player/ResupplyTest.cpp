@@ -212,6 +212,39 @@ TEST_F(ResupplyTest, ABoxOfItsKindLeftAtTheSpotIsTheSupply) {
     EXPECT_TRUE(game->objects.Get("resupply_box_1"));
 }
 
+// A box laid for a player short of something is a way out of the fight,
+// not a find: the statistics count only the level's own pickups, in the
+// total and among those taken.
+TEST_F(ResupplyTest, ItsBoxesAreNoItemsOfTheLevel) {
+    Properties p;
+    p.Set("classname", "PickupItem");
+    p.Set("name", "level_bullets");
+    p.Set("type", "bullets");
+    p.Set<float>("tx", 200.0f);
+    p.Set<float>("ty", 9.6f);
+    p.Set<float>("tz", 300.0f);
+    boost::shared_ptr<GameObject> found = game->objects.Instance(p);
+    ASSERT_TRUE(found);
+    const StatsTracker &stats = game->GetStats();
+    EXPECT_EQ(stats.itemsTotal, 1u);
+
+    Supply("resupply", "bullets", 50.0f, 100.0f);
+    for (int laid = 1; laid <= 3; ++laid) {
+        SCOPED_TRACE("box " + std::to_string(laid));
+        Hold(0, 0, 0, 0);
+        game->Tick(kDelayTicks + 1);
+        boost::shared_ptr<GameObject> box = game->objects.Get("resupply_box_" + std::to_string(laid));
+        ASSERT_TRUE(box);
+        player->TakePickup(*box, &game->GetStats());
+        game->objects.Release(box);
+        EXPECT_EQ(stats.itemsTotal, 1u);
+        EXPECT_EQ(stats.itemsTaken, 0u);
+        EXPECT_EQ(stats.secretsTotal + stats.secretsTaken, 0u);
+    }
+    player->TakePickup(*found, &game->GetStats());
+    EXPECT_EQ(stats.itemsTaken, 1u);
+}
+
 // A table without its kind is reported and lays nothing.
 TEST_F(ResupplyTest, WithoutAKindItSaysSoAndLaysNothing) {
     Properties p;

@@ -388,6 +388,45 @@ TEST_F(CheckpointTest, LongVisibilityListsKeepTheirFirstEntries) {
     EXPECT_EQ(d.enabledObjectNames[1], 0u);
 }
 
+// The pickups counted as taken lie at the far end of the expired names'
+// room, their number in the byte after the difficulty: a level resumed from
+// the file counts each of them once. As many as the expired names leave room
+// for (at most 255); a record without them (written before) reads as none.
+TEST_F(CheckpointTest, ThePickupsTakenLieInTheExpiredNamesRoomLeft) {
+    const struct {
+        const char *what;
+        uint32_t expired, taken, kept;
+    } rows[] = {{"a few", 5, 3, 3}, {"none", 5, 0, 0}, {"as many as there is room for", 250, 9, 6},
+                {"at most 255", 0, 300, 255}, {"no room", 256, 4, 0}};
+    for (const auto &row : rows) {
+        CheckpointSaveData d = FullRecord();
+        std::vector<uint64_t> expired;
+        for (uint64_t i = 0; i < row.expired; ++i) expired.push_back(100 + i);
+        d.SetExpiredObjects(expired);
+        for (uint64_t i = 0; i < row.taken; ++i) d.stats.pickupsTaken.push_back(0xAB00000000000000ull + i);
+        ASSERT_TRUE(WriteCheckpointToDisk(d)) << row.what;
+        const std::string b = testkit::ReadWholeFile(CheckpointPath());
+        EXPECT_EQ(uint8_t(b[385]), row.kept) << row.what;
+        if (row.kept > 0) EXPECT_EQ(U64At(b, 608 + 8 * 255), 0xAB00000000000000ull) << row.what;
+        CheckpointSaveData r;
+        ASSERT_TRUE(ReadCheckpointFromDisk(r)) << row.what;
+        ASSERT_EQ(r.stats.pickupsTaken.size(), row.kept) << row.what;
+        for (uint32_t i = 0; i < row.kept; ++i) EXPECT_EQ(r.stats.pickupsTaken[i], 0xAB00000000000000ull + i);
+        EXPECT_EQ(r.expiredObjectCount, row.expired) << row.what;
+        EXPECT_EQ(r.expiredObjectNames, d.expiredObjectNames) << row.what;
+        // Written again, the same bytes.
+        ASSERT_TRUE(WriteCheckpointToDisk(r));
+        EXPECT_EQ(testkit::ReadWholeFile(CheckpointPath()), b) << row.what;
+    }
+    // An earlier record: nothing in the byte, whatever lies in the room.
+    std::string b = RecordFile(7);
+    for (size_t i = 608 + 8 * 200; i < 2656; ++i) b[i] = char(0x5A);
+    docs.Write("checkpoint", b);
+    CheckpointSaveData r;
+    ASSERT_TRUE(ReadCheckpointFromDisk(r));
+    EXPECT_TRUE(r.stats.pickupsTaken.empty());
+}
+
 TEST_F(CheckpointTest, ADeathBringsOnlyTheSavedPlayTimeUpToDate) {
     CheckpointSaveData d = FullRecord();
     ASSERT_TRUE(WriteCheckpointToDisk(d));

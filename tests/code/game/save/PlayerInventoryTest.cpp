@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "Util/ByteReader.h"
 #include "code/game/save/PlayerInventory.h"
@@ -86,12 +87,49 @@ TEST(PlayerInventoryRecord, DamagedBytesAreReadSafely) {
         }
     }
 
-    // A name without its NUL stops at the field's end.
+    // A name without its NUL stops at the field's end, with no weapons held after it.
     bytes[156] = 1;
     for (size_t i = 24; i < 152; ++i) bytes[i] = 'n';
     ASSERT_TRUE(read.Decode(bytes.data()));
     EXPECT_EQ(read.weaponName, std::string(127, 'n'));
+    EXPECT_TRUE(read.weaponsHeld.empty());
     EXPECT_EQ(read.health, 57);
+    // A held name without its NUL at the field's end is not read.
+    Example().Encode(bytes.data());
+    for (size_t i = 24 + 8; i < 152; ++i) bytes[i] = 'h';
+    ASSERT_TRUE(read.Decode(bytes.data()));
+    EXPECT_EQ(read.weaponName, "shotgun");
+    EXPECT_TRUE(read.weaponsHeld.empty());
+}
+
+// The weapons held follow the name in hand in its field, each ended by its
+// NUL; an earlier record (zeros after the name) holds none; those that do
+// not fit whole are left out.
+TEST(PlayerInventoryRecord, TheWeaponsHeldFollowTheNameInHand) {
+    const struct {
+        const char *what;
+        std::string inHand;
+        std::vector<std::string> held, read;
+    } rows[] = {
+        {"three", "nova", {"shotgun", "nova", "minigun"}, {"shotgun", "nova", "minigun"}},
+        {"none", "minigun", {}, {}},
+        {"an empty name ends the list", "minigun", {"shotgun", "", "nova"}, {"shotgun"}},
+        {"only whole names", std::string(110, 'w'), {"shotgun", "nova", "minigun"}, {"shotgun", "nova"}},
+        {"no room after a full name", std::string(127, 'w'), {"shotgun"}, {}},
+    };
+    for (const auto &row : rows) {
+        PlayerInventory inv = Example();
+        inv.weaponName = row.inHand;
+        inv.weaponsHeld = row.held;
+        Record bytes;
+        inv.Encode(bytes.data());
+        EXPECT_EQ(bytes[151], 0) << row.what << ": the field's last byte stays 0";
+        PlayerInventory read;
+        ASSERT_TRUE(read.Decode(bytes.data())) << row.what;
+        EXPECT_EQ(read.weaponName, row.inHand.substr(0, 127)) << row.what;
+        EXPECT_EQ(read.weaponsHeld, row.read) << row.what;
+        EXPECT_EQ(read.health, 57) << row.what;
+    }
 }
 
 }  // namespace

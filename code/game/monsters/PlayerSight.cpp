@@ -1,0 +1,121 @@
+#include "code/game/monsters/PlayerSight.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <algorithm>
+
+#include "Engine/Camera.h"
+#include "Engine/GameInterface.h"
+#include "Engine/Material.h"
+#include "Engine/UIElement.h"
+#include "Math/Matrix.h"
+#include "Math/Util.h"
+#include "Game/GameObjectManager.h"
+#include "code/game/monsters/Monster.h"
+#include "code/game/hooks/GameStateHooks.h"
+#include "code/game/hooks/ScriptHost.h"
+#include "code/game/level/TolvaneScene.h"
+#include "code/game/player/PickupItem.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
+#include "code/game/player/WeaponFlash.h"
+
+namespace {
+
+// The drawn elements of a shown widget tree: each with a picture of its
+// own; a bare container (the HUD's root, the size of the screen) draws
+// nothing and covers nothing.
+void AddDrawn(const UIElement &element, std::vector<PlayerSight::Rect> &out) {
+    if (!element.visible) return;
+    if (element.material) out.push_back(PlayerSight::Rect{element.boundsMin, element.boundsMax});
+    for (const boost::shared_ptr<UIElement> &child : element.children)
+        if (child) AddDrawn(*child, out);
+}
+
+// What hides what lies behind it: a drawn object with a model of its own
+// that it draws opaque in the world (a monster, dying too, a crate, a
+// statue; no fireball, flame or trail, no gun, no pickup), other than the
+// one looked at.
+bool Hides(GameObject &object, const GameObject *looked) {
+    if (&object == looked || !object.drawEnabled || !object.modelController.GetModel()) return false;
+    // The gun is drawn at the eye, wherever its object stands; a pickup on
+    // the floor is too small to stand for cover.
+    if (dynamic_cast<Weapon *>(&object) || dynamic_cast<WeaponFlash *>(&object) || dynamic_cast<PickupItem *>(&object))
+        return false;
+    const boost::shared_ptr<Material> material = object.GetMaterial();
+    if (material && material->blended) return false;
+    // A body falling or fading still hides what lies behind it.
+    if (Monster *monster = dynamic_cast<Monster *>(&object)) return !monster->IsHidden();
+    return true;
+}
+
+// The box of the frame the object shows, turned and placed as it is drawn
+// and boxed again upright.
+bool WorldBox(GameObject &object, PlayerSight::Box &box) {
+    Vector3 mins, maxs;
+    if (!object.modelController.GetBounds(mins, maxs)) return false;
+    // The rotation goes to GL as it lies (MultiplyObjectTransform): its
+    // rows are GL's columns.
+    Matrix rotation;
+    QuatToMatrix(object.transform.rotation, rotation);
+    const float *m = rotation.m;
+    const Vector3 &s = object.transform.scale, &p = object.transform.position;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 c((corner & 1 ? maxs.x : mins.x) * s.x, (corner & 2 ? maxs.y : mins.y) * s.y,
+                        (corner & 4 ? maxs.z : mins.z) * s.z);
+        const Vector3 w = p + Vector3(m[0] * c.x + m[4] * c.y + m[8] * c.z, m[1] * c.x + m[5] * c.y + m[9] * c.z,
+                                      m[2] * c.x + m[6] * c.y + m[10] * c.z);
+        if (corner == 0) box = PlayerSight::Box{w, w};
+        box.min = Vector3(std::min(box.min.x, w.x), std::min(box.min.y, w.y), std::min(box.min.z, w.z));
+        box.max = Vector3(std::max(box.max.x, w.x), std::max(box.max.y, w.y), std::max(box.max.z, w.z));
+    }
+    return true;
+}
+
+}  // namespace
+
+PlayerSight::PlayerSight(const GameObject *looked) {
+    if (!gGame) return;
+    camera = gGame->GetViewCamera();
+    if (!camera) return;
+    eye = camera->Position();
+    for (const auto &entry : gGame->GetObjectManager().objects.pairs) {
+        Box box;
+        if (entry.second && Hides(*entry.second, looked) && WorldBox(*entry.second, box)) bodies.push_back(box);
+    }
+    if (ScriptHost *host = dynamic_cast<ScriptHost *>(gGame)) {
+        TolvaneScene *world = nullptr;
+        if (host->GetScene(world)) scene = world;
+    }
+    // The game draws no HUD in a cinematic or while paused.
+    const GameStateHooks *state = CurrentGameStateHooks();
+    if (state && (state->IsLetterBoxed() || state->IsPaused())) return;
+    const Player *player = dynamic_cast<const Player *>(gGame->GetPlayer().lock().get());
+    if (!player) return;
+    if (boost::shared_ptr<UIElement> root = player->widgets[Player::kWidgetRoot].lock()) AddDrawn(*root, hud);
+    const Weapon *weapon = player->GetCurrentWeapon();
+    if (weapon && weapon->visible && weapon->interfaceWidget) AddDrawn(*weapon->interfaceWidget, hud);
+}
+
+bool PlayerSight::Shows(const Vector3 &point) const {
+    if (!camera) return true;
+    // In the view volume: on the screen, between the near and the far plane.
+    if (!camera->SphereInView(point, 0.0f)) return false;
+    Vector2 screen;
+    if (!hud.empty() && camera->Project(point, screen))
+        for (const Rect &r : hud)
+            if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y)
+                return false;
+    if (scene && scene->Blocks(eye, point)) return false;
+    for (const Box &box : bodies)
+        if (SegmentMeetsBox(eye, point - eye, box.min, box.max)) return false;
+    return true;
+}
+
+int PlayerSight::CountShown(const std::vector<Vector3> &points) const {
+    int shown = 0;
+    for (const Vector3 &point : points) shown += Shows(point);
+    return shown;
+}
+
+Vector3 PlayerSight::Right() const { return camera ? camera->Right() : Vector3(1.0f, 0.0f, 0.0f); }

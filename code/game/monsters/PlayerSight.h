@@ -1,0 +1,44 @@
+#pragma once
+#include <vector>
+
+#include "Math/Vector2.h"
+#include "Math/Vector3.h"
+
+class Camera;
+class GameObject;
+class TolvaneScene;
+
+// What the player sees now, asked point by point: a point shows when it lies
+// on the screen, outside every drawn element of his HUD (its panels,
+// counters and buttons, and the change button of the weapon in hand), with
+// no drawn face of the level between it and his eye and no other drawn
+// object either (the box of the frame it shows, for any object drawn opaque
+// with a model of its own: a monster, a crate, a statue). Taken once per
+// question (the view, the HUD's rectangles, the level and the objects), then
+// asked of any points.
+class PlayerSight {
+public:
+    // looked: the object whose points are asked, which hides none of them.
+    explicit PlayerSight(const GameObject *looked = nullptr);
+    // Without a view camera (no level) every point shows.
+    bool Shows(const Vector3 &point) const;
+    // How many of the points show.
+    int CountShown(const std::vector<Vector3> &points) const;
+    // The view's right, for points beside a body as the player sees it.
+    Vector3 Right() const;
+
+    struct Rect {
+        Vector2 min, max;
+    };
+    struct Box {
+        Vector3 min, max;
+    };
+
+private:
+    const Camera *camera = nullptr;
+    const TolvaneScene *scene = nullptr;
+    Vector3 eye;
+    std::vector<Rect> hud;
+    // The boxes of the other objects' frames as drawn, upright in the world.
+    std::vector<Box> bodies;
+};

@@ -1,0 +1,106 @@
+#include "code/game/level/SceneOccluders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+VertexPosClrTex V(float x, float y, float z) {
+    VertexPosClrTex v{};
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    return v;
+}
+
+// A wall across z = 100, from x -50 to 50 and y 0 to 100, facing -z (drawn
+// as seen from z < 100): two triangles wound counter-clockwise from there.
+void AddWall(std::vector<VertexPosClrTex> &vertices, std::vector<unsigned short> &set, float z) {
+    const unsigned short base = static_cast<unsigned short>(vertices.size());
+    vertices.push_back(V(-50.0f, 0.0f, z));
+    vertices.push_back(V(50.0f, 0.0f, z));
+    vertices.push_back(V(50.0f, 100.0f, z));
+    vertices.push_back(V(-50.0f, 100.0f, z));
+    for (unsigned short i : {0, 2, 1, 0, 3, 2}) set.push_back(static_cast<unsigned short>(base + i));
+}
+
+struct Segment {
+    const char *what;
+    Vector3 from, to;
+    bool blockedOneSided, blockedTwoSided;
+};
+
+TEST(SceneOccluders, AWallHidesWhatLiesBehindItFromTheSideItIsDrawnFrom) {
+    std::vector<VertexPosClrTex> vertices;
+    std::vector<unsigned short> set;
+    AddWall(vertices, set, 100.0f);
+    SceneOccluders occluders;
+    // The same triangles in three sets, one of them started at another corner.
+    std::vector<unsigned short> turned = {set[1], set[2], set[0], set[3], set[4], set[5]};
+    occluders.Build(vertices, {set, set, turned});
+    EXPECT_EQ(occluders.TriangleCount(), 2u);
+
+    const Segment segments[] = {
+        {"through its front", Vector3(0, 50, 0), Vector3(0, 50, 200), true, true},
+        {"through its back", Vector3(0, 50, 200), Vector3(0, 50, 0), false, true},
+        {"short of it", Vector3(0, 50, 0), Vector3(0, 50, 90), false, false},
+        {"ending on it", Vector3(0, 50, 0), Vector3(0, 50, 100), false, false},
+        {"past its edge", Vector3(0, 50, 0), Vector3(120, 50, 200), false, false},
+        {"over its top", Vector3(0, 150, 0), Vector3(0, 150, 200), false, false},
+        {"slanting through its corner", Vector3(-40, 10, 0), Vector3(-60, -10, 200), true, true},
+        {"along it", Vector3(-60, 50, 100), Vector3(60, 50, 100), false, false},
+    };
+    for (const Segment &s : segments) {
+        EXPECT_EQ(occluders.Blocks(s.from, s.to, false), s.blockedOneSided) << s.what;
+        EXPECT_EQ(occluders.Blocks(s.from, s.to, true), s.blockedTwoSided) << s.what;
+    }
+
+    occluders.Clear();
+    EXPECT_FALSE(occluders.Blocks(Vector3(0, 50, 0), Vector3(0, 50, 200), true));
+    // An index past the vertices names no triangle.
+    occluders.Build(vertices, {{0, 2, 99}});
+    EXPECT_EQ(occluders.TriangleCount(), 0u);
+}
+
+// Many walls in the tree answer as every face tried one by one does.
+TEST(SceneOccluders, TheTreeAnswersAsEveryFaceTriedInTurn) {
+    std::vector<VertexPosClrTex> vertices;
+    std::vector<unsigned short> set;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-2000.0f, 2000.0f);
+    std::vector<Vector3> offsets;
+    for (int i = 0; i < 300; ++i) {
+        const Vector3 at(place(random), place(random) * 0.1f, place(random));
+        offsets.push_back(at);
+        const unsigned short base = static_cast<unsigned short>(vertices.size());
+        AddWall(vertices, set, 0.0f);
+        for (size_t v = base; v < vertices.size(); ++v) {
+            vertices[v].x += at.x;
+            vertices[v].y += at.y;
+            vertices[v].z += at.z;
+        }
+    }
+    SceneOccluders tree;
+    tree.Build(vertices, {set});
+    ASSERT_EQ(tree.TriangleCount(), 600u);
+    std::vector<SceneOccluders> walls(offsets.size());
+    for (size_t w = 0; w < walls.size(); ++w)
+        walls[w].Build(vertices, {std::vector<unsigned short>(set.begin() + long(6 * w), set.begin() + long(6 * w + 6))});
+    int blocked = 0;
+    for (int i = 0; i < 500; ++i) {
+        const Vector3 from(place(random), place(random) * 0.1f, place(random));
+        const Vector3 to(place(random), place(random) * 0.1f, place(random));
+        bool any = false;
+        for (const SceneOccluders &wall : walls) any = any || wall.Blocks(from, to, false);
+        EXPECT_EQ(tree.Blocks(from, to, false), any) << "segment " << i;
+        blocked += any;
+    }
+    // Some of them, not all.
+    EXPECT_GT(blocked, 10);
+    EXPECT_LT(blocked, 490);
+}
+
+}  // namespace
