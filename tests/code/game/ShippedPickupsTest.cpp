@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "Target/desktop/DesktopControls.h"
 #include "Target/desktop/ShellPlatform.h"
 #include "Target/desktop/ShellSignals.h"
 #include "Engine/Camera.h"
@@ -223,8 +224,8 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
         }
         // A grab met while the fight is held is shaken off, as a player would.
         if (!player->constrictorName.empty() && pass % 4 == 0) {
-            shell.AddKey(pass, kKeyShake, true);
-            shell.AddKey(pass + 1, kKeyShake, false);
+            shell.AddKey(pass, DesktopControls::kShakeKey, true);
+            shell.AddKey(pass + 1, DesktopControls::kShakeKey, false);
         }
         if (holding) {
             holdings.MakeShort(*player);
