@@ -37,7 +37,7 @@ vesk::xoVec3 Xo(const Vector3 &v) { return vesk::xoVec3(v.x, v.y, v.z); }
 
 }  // namespace
 
-Monster::Monster(Properties &props, const LifeStates &states)
+Monster::Monster(Properties &props, const MonsterKindFacts &kindFacts, const LifeStates &states)
     : GameObject(props),
       reticle(props),
       deathEffectActive(false),
@@ -58,8 +58,8 @@ Monster::Monster(Properties &props, const LifeStates &states)
       meleeRange(0.0f),
       meleeDamage(1.0f),
       fireballDamage(5.0f),
-      painChance(0.0f),
-      painDelay(0.0f),
+      painChance(kindFacts.painChance),
+      painDelay(kindFacts.painDelay),
       gibEnabled(true),
       gibThreshold(-20),
       state(states.sight),
@@ -70,7 +70,9 @@ Monster::Monster(Properties &props, const LifeStates &states)
       stoodDown(false),
       dodgeShown(false),
       lifeStates(states),
+      facts(kindFacts),
       steeringKind("monster") {
+    hitRule = kindFacts.hitRule;
     AddEvent("Dying");
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Monster::MSG_TakeDamage));
     HandleMessage("StandDown", fastdelegate::MakeDelegate(this, &Monster::MSG_StandDown));
@@ -201,11 +203,11 @@ void Monster::ReadPainKeys(Properties &props) {
     props.Get<float>("pain_delay", painDelay);
 }
 
-void Monster::DefaultZeros(float zeroSpeed, float zeroEye, float zeroHeight, float zeroRadius) {
-    if (speed == 0.0f) speed = zeroSpeed;
-    if (eyeOffset.y == 0.0f) eyeOffset.y = zeroEye;
-    if (height == 0.0f) height = zeroHeight;
-    if (bodySphere.radius == 0.0f) bodySphere.radius = zeroRadius;
+void Monster::DefaultZeros() {
+    if (speed == 0.0f) speed = facts.whenZero.speed;
+    if (eyeOffset.y == 0.0f) eyeOffset.y = facts.whenZero.eye;
+    if (height == 0.0f) height = facts.whenZero.height;
+    if (bodySphere.radius == 0.0f) bodySphere.radius = facts.whenZero.radius;
 }
 
 void Monster::InitSeek(Properties &props) {

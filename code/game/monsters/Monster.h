@@ -11,6 +11,7 @@
 #include "Game/SeekMover.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
+#include "code/game/monsters/MonsterKinds.h"
 #include "code/game/monsters/MonsterMuzzleFlash.h"
 #include "code/game/player/Crosshair.h"
 #include "xo/xoSphere.h"
@@ -80,7 +81,7 @@ public:
         int dead;
     };
 
-    Monster(Properties &props, const LifeStates &lifeStates);
+    Monster(Properties &props, const MonsterKindFacts &kind, const LifeStates &lifeStates);
     ~Monster() override;
 
     SeekMover *GetSeekMover() override { return &seekMover; }
@@ -259,17 +260,7 @@ public:
     };
     Hit ReadHit(const Properties &payload) const;
 
-    // How a kind takes its hits. The order of the pain draw is part of a
-    // kind's play, since every draw moves the shared random sequence on.
-    struct HitRule {
-        float damageWhenMissing = 1.0f;
-        bool damageRequired = true;
-        // The pain chance is drawn on every hit that takes health, or only
-        // when the state and the pain timer would let a pain follow.
-        bool drawsPainOnEveryHit = false;
-        // In its sight animation only an explosion kills it.
-        bool sparedInSight = false;
-    };
+    typedef MonsterHitRule HitRule;
     HitRule hitRule;
 
     // Health minus a hit, the hit truncated to whole points, kept in range.
@@ -339,13 +330,14 @@ protected:
     // winning pain draw is painDrawn. By default: the pain, while it lives.
     virtual void OnHurt(int healthBefore, bool painDrawn);
     // A speed, eye height, body height or body radius that is exactly 0
-    // takes the kind's value; a 0 given here leaves it.
-    void DefaultZeros(float zeroSpeed, float zeroEye, float zeroHeight, float zeroRadius);
+    // takes the kind's value; a 0 in the kind's row leaves it.
+    void DefaultZeros();
     // A script's "pain_chance" and "pain_delay" over the kind's own.
     void ReadPainKeys(Properties &props);
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
 
     LifeStates lifeStates;
+    const MonsterKindFacts &facts;
 
 private:
     const char *steeringKind;
