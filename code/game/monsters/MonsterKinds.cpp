@@ -219,7 +219,7 @@ MonsterKindFacts MakeVazireru() {
 // About 80 units tall, gliding 1.9 a tick; it calls up two at a time.
 MonsterKindFacts MakeZazuvera() {
     MonsterKindFacts kind = Row<Zazuvera, ZazuveraKind>("Zazuvera");
-    kind.painChance = 0.05f;
+    kind.painChance = 0.1f;
     kind.painDelay = 0.5f;
     kind.hitRule.damageWhenMissing = 0.0f;
     kind.hitRule.drawsPainOnEveryHit = true;
@@ -243,7 +243,6 @@ MonsterKindFacts MakeZazuvera() {
     Number(kind, "fireball_damage", 3);
     Number(kind, "spawn_time", 1.2);
     Number(kind, "max_children", 2);
-    Number(kind, "pain_chance", 0.1);
     return kind;
 }
 
@@ -285,7 +284,7 @@ MonsterKindFacts MakeVuraZezuro() {
 template <class Kind, const MonsterKindFacts &(*Facts)()>
 MonsterKindFacts Demon(const char *className) {
     MonsterKindFacts kind = Row<Kind, Facts>(className);
-    kind.painChance = 0.5f;
+    kind.painChance = 0.4f;
     kind.hitRule.damageWhenMissing = 0.0f;
     kind.hitRule.drawsPainOnEveryHit = true;
     kind.sounds.sight = "Monsters/Zodev/Sight";
@@ -304,7 +303,6 @@ MonsterKindFacts Demon(const char *className) {
     Number(kind, "radius", 24);
     Head(kind, 9.6, 0, 73.6, 11.2);
     Number(kind, "eyeoffsety", 70.4);
-    Number(kind, "pain_chance", 0.4);
     Flag(kind, "do_gib", true);
     Number(kind, "gib_threshold", -15);
     return kind;

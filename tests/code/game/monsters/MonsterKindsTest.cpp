@@ -413,7 +413,8 @@ TEST_F(MonsterKindDefaultsTest, MissingKeysGetTheKindsRowAndGivenKeysAreKept) {
 
 // The keys each kind's spawn helper wrote out before the kinds table held
 // them, as a script gave them: a spawn of only what differs gets the very
-// same bag.
+// same bag. The demons' and the Zazuvera's helpers also gave a pain chance
+// over the class's own; that chance is now the kind's own.
 TEST_F(MonsterKindDefaultsTest, TheRowGivesTheBagTheSpawnHelpersBuilt) {
     const char *const place = "classname = '%s', name = 'm', tx = 1, ty = 2, tz = 3";
     struct Case {
@@ -438,16 +439,15 @@ TEST_F(MonsterKindDefaultsTest, TheRowGivesTheBagTheSpawnHelpersBuilt) {
                    "num_shots_max = 4, cover_time_min = 2, cover_time_max = 4"},
         {"Zodev", "modelname = 'zodev', auto_face_player = true, do_sight = true, speed = 3.84, health = 40,"
                   "melee_damage = 6, height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0,"
-                  "headoffsety = 73.6, headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.4, do_gib = true,"
-                  "gib_threshold = -15"},
+                  "headoffsety = 73.6, headoffsetz = 11.2, eyeoffsety = 70.4, do_gib = true, gib_threshold = -15"},
         {"BossZodev", "modelname = 'zodev', auto_face_player = true, do_sight = true, speed = 3.84, health = 40,"
                       "melee_damage = 6, height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0,"
-                      "headoffsety = 73.6, headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.4,"
-                      "do_gib = true, gib_threshold = -15"},
+                      "headoffsety = 73.6, headoffsetz = 11.2, eyeoffsety = 70.4, do_gib = true,"
+                      "gib_threshold = -15"},
         {"Zazuvera", "modelname = 'zazuvera', auto_face_player = true, health = 60, speed = 1.92, height = 44.8,"
                      "radius = 19.2, melee_range = 48, headradius = 8, headoffsetx = 0, headoffsety = 73.6,"
                      "headoffsetz = 1.92, eyeoffsety = 67.2, fireball_damage = 3, spawn_time = 1.2,"
-                     "max_children = 2, pain_chance = 0.1"},
+                     "max_children = 2"},
         {"Vazireru", "modelname = 'vazireru', auto_face_player = true, speed = 1.28, health = 30, melee_damage = 1,"
                      "fireball_damage = 2, melee_range = 48, height = 38.4, radius = 16, headradius = 7.04,"
                      "headoffsetx = 0, headoffsety = 67.2, headoffsetz = 1.92, eyeoffsety = 60.8, pause_sec = 2.5"},
@@ -471,4 +471,7 @@ TEST_F(MonsterKindDefaultsTest, TheRowGivesTheBagTheSpawnHelpersBuilt) {
         EXPECT_TRUE(SameBag(WithKindDefaults(after, *kind), before));
     }
     EXPECT_EQ(covered.size(), MonsterKinds().size());
+    EXPECT_EQ(ZodevKind().painChance, float(0.4));
+    EXPECT_EQ(BossZodevKind().painChance, float(0.4));
+    EXPECT_EQ(ZazuveraKind().painChance, float(0.1));
 }
