@@ -80,3 +80,6 @@ public:
     float fireballSpeed;
     float fireballHeight;
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &FiendKind();

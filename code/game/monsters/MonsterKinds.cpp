@@ -1,5 +1,6 @@
 #include "code/game/monsters/MonsterKinds.h"
 
+#include "Engine/FactoryCreators.h"
 #include "code/game/monsters/Fiend.h"
 #include "code/game/monsters/Maggot.h"
 #include "code/game/monsters/Wisp.h"
@@ -44,6 +45,7 @@ MonsterKindFacts Row(const char *className) {
     MonsterKindFacts kind;
     kind.className = className;
     kind.create = &NewOfKind<Kind, Facts>;
+    kind.build = &NewFromProperties<GameObject, Kind>;
     return kind;
 }
 

@@ -49,6 +49,8 @@ struct MonsterKindFacts {
     std::string className;
     // Makes a spawn of the kind, its defaults first put in the bag.
     boost::shared_ptr<GameObject> (*create)(Properties &) = nullptr;
+    // Makes one from the bag as it stands.
+    boost::shared_ptr<GameObject> (*build)(Properties &) = nullptr;
     // How likely a hit of multiplier 1 hurts it into its pain state, and for
     // how long (seconds); a spawn's "pain_chance" and "pain_delay" win.
     float painChance = 0.0f;
@@ -61,18 +63,8 @@ struct MonsterKindFacts {
     std::vector<std::pair<std::string, boost::any> > spawnDefaults;
 };
 
-const MonsterKindFacts &ZombieKind();
-const MonsterKindFacts &MaggotKind();
-const MonsterKindFacts &WispKind();
-const MonsterKindFacts &ZguardKind();
-const MonsterKindFacts &FiendKind();
-const MonsterKindFacts &VazireruKind();
-const MonsterKindFacts &ZazuveraKind();
-const MonsterKindFacts &VuraZezuroKind();
-const MonsterKindFacts &ZodevKind();
-const MonsterKindFacts &BossZodevKind();
-
-// Every kind, in the order they are registered.
+// Every kind, in the order they are registered. Each kind's header names
+// its own row (ZombieKind(), ...).
 const std::vector<const MonsterKindFacts *> &MonsterKinds();
 // The kind of that class, or null.
 const MonsterKindFacts *FindMonsterKind(const std::string &className);

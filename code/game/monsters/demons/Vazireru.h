@@ -141,3 +141,6 @@ private:
     void EndSolo();
     void EnterOpeningAttack();
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &VazireruKind();

@@ -121,3 +121,6 @@ protected:
 private:
     void StartEarthquake(float seconds);
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &VuraZezuroKind();

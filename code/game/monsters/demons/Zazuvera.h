@@ -104,3 +104,6 @@ public:
     static constexpr float kFireballAimDrop = 8.0f;
     std::vector<boost::weak_ptr<GameObject> > children;
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &ZazuveraKind();

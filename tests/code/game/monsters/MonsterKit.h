@@ -9,19 +9,10 @@
 #include "Engine/Event.h"
 #include "Game/GameObject.h"
 #include "Engine/FactoryCreators.h"
-#include "code/game/monsters/Fiend.h"
 #include "code/game/monsters/Fireball.h"
 #include "code/game/monsters/Gib.h"
-#include "code/game/monsters/Maggot.h"
 #include "code/game/monsters/Monster.h"
-#include "code/game/monsters/Wisp.h"
-#include "code/game/monsters/Zguard.h"
 #include "code/game/monsters/Zombie.h"
-#include "code/game/monsters/demons/BossZodev.h"
-#include "code/game/monsters/demons/Vazireru.h"
-#include "code/game/monsters/demons/VuraZezuro.h"
-#include "code/game/monsters/demons/Zazuvera.h"
-#include "code/game/monsters/demons/Zodev.h"
 #include "kit/SilentSound.h"
 
 namespace monstertest {
@@ -71,16 +62,7 @@ public:
 // the keys a test gives alone: the kinds' suites pin behaviour to the keys
 // they name, and the defaults a spawn gets are the kinds table's own test.
 inline void RegisterKindsAsGiven(GameObject::Manager::ObjectFactory &factory) {
-    factory.Register("Zombie", &NewFromProperties<GameObject, Zombie>);
-    factory.Register("Maggot", &NewFromProperties<GameObject, Maggot>);
-    factory.Register("Wisp", &NewFromProperties<GameObject, Wisp>);
-    factory.Register("Zguard", &NewFromProperties<GameObject, Zguard>);
-    factory.Register("Fiend", &NewFromProperties<GameObject, Fiend>);
-    factory.Register("Vazireru", &NewFromProperties<GameObject, Vazireru>);
-    factory.Register("Zazuvera", &NewFromProperties<GameObject, Zazuvera>);
-    factory.Register("VuraZezuro", &NewFromProperties<GameObject, VuraZezuro>);
-    factory.Register("Zodev", &NewFromProperties<GameObject, Zodev>);
-    factory.Register("BossZodev", &NewFromProperties<GameObject, BossZodev>);
+    for (const MonsterKindFacts *kind : MonsterKinds()) factory.Register(kind->className, kind->build);
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
     factory.Register("Fireball", &NewFromProperties<GameObject, Fireball>);
 }
