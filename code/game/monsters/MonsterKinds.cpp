@@ -26,6 +26,16 @@ void Text(MonsterKindFacts &kind, const char *key, const char *value) {
     kind.spawnDefaults.emplace_back(key, boost::any(std::string(value)));
 }
 
+// What a 0 becomes for most kinds.
+MonsterKindFacts::WhenZero CommonZeros() {
+    MonsterKindFacts::WhenZero zeros;
+    zeros.speed = 8.0f;
+    zeros.eye = 96.0f;
+    zeros.height = 56.0f;
+    zeros.radius = 40.0f;
+    return zeros;
+}
+
 // Its head sphere's radius and place on the model.
 void Head(MonsterKindFacts &kind, double radius, double x, double y, double z) {
     Number(kind, "headradius", radius);
@@ -80,10 +90,7 @@ MonsterKindFacts MakeMaggot() {
     kind.painChance = 0.95f;
     kind.painDelay = 0.5f;
     kind.hitRule.drawsPainOnEveryHit = true;
-    kind.whenZero.speed = 8.0f;
-    kind.whenZero.eye = 96.0f;
-    kind.whenZero.height = 56.0f;
-    kind.whenZero.radius = 40.0f;
+    kind.whenZero = CommonZeros();
     kind.sounds.sight = "Monsters/Maggot/Sight";
     kind.sounds.pain = "Monsters/Maggot/Pain";
     kind.sounds.death = "Monsters/Maggot/Death";
@@ -131,10 +138,8 @@ MonsterKindFacts MakeZguard() {
     kind.painDelay = 0.1f;
     kind.hitRule.damageWhenMissing = 0.0f;
     kind.hitRule.drawsPainOnEveryHit = true;
+    kind.whenZero = CommonZeros();
     kind.whenZero.speed = 16.0f;
-    kind.whenZero.eye = 96.0f;
-    kind.whenZero.height = 56.0f;
-    kind.whenZero.radius = 40.0f;
     kind.sounds.sight = "Monsters/Zguard/Sight";
     kind.sounds.pain = "Monsters/Zguard/Pain";
     kind.sounds.death = "Monsters/Zguard/Death";
@@ -164,10 +169,7 @@ MonsterKindFacts MakeFiend() {
     kind.painDelay = 2.0f;
     kind.hitRule.damageWhenMissing = 0.0f;
     kind.hitRule.sparedInSight = true;
-    kind.whenZero.speed = 8.0f;
-    kind.whenZero.eye = 96.0f;
-    kind.whenZero.height = 56.0f;
-    kind.whenZero.radius = 40.0f;
+    kind.whenZero = CommonZeros();
     kind.sounds.sight = "Monsters/Fiend/Sight";
     kind.sounds.pain = "Monsters/Fiend/Pain";
     kind.sounds.death = "Monsters/Fiend/Death";
@@ -195,10 +197,7 @@ MonsterKindFacts MakeVazireru() {
     // Drawn as every demon draws its pain chance; a pain flinch would be
     // replaced by the wait's idle in the same hit, so none is played.
     kind.hitRule.drawsPainOnEveryHit = true;
-    kind.whenZero.speed = 8.0f;
-    kind.whenZero.eye = 96.0f;
-    kind.whenZero.height = 56.0f;
-    kind.whenZero.radius = 40.0f;
+    kind.whenZero = CommonZeros();
     kind.sounds.sight = "Monsters/Vazireru/Sight";
     kind.sounds.death = "Monsters/Vazireru/Death";
     kind.sounds.attack = "Monsters/Vazireru/Melee";
@@ -225,10 +224,7 @@ MonsterKindFacts MakeZazuvera() {
     kind.painDelay = 0.5f;
     kind.hitRule.damageWhenMissing = 0.0f;
     kind.hitRule.drawsPainOnEveryHit = true;
-    kind.whenZero.speed = 8.0f;
-    kind.whenZero.eye = 96.0f;
-    kind.whenZero.height = 56.0f;
-    kind.whenZero.radius = 40.0f;
+    kind.whenZero = CommonZeros();
     kind.sounds.sight = "Monsters/Zazuvera/Sight";
     kind.sounds.pain = "Monsters/Zazuvera/Pain";
     kind.sounds.death = "Monsters/Zazuvera/Death";
@@ -255,10 +251,7 @@ MonsterKindFacts MakeVuraZezuro() {
     kind.painDelay = 0.5f;
     kind.hitRule.damageWhenMissing = 0.0f;
     kind.hitRule.drawsPainOnEveryHit = true;
-    kind.whenZero.speed = 8.0f;
-    kind.whenZero.eye = 96.0f;
-    kind.whenZero.height = 56.0f;
-    kind.whenZero.radius = 40.0f;
+    kind.whenZero = CommonZeros();
     kind.sounds.sight = "Monsters/VuraZezuro/Sight";
     kind.sounds.pain = "Monsters/VuraZezuro/Pain";
     kind.sounds.attack = "Monsters/VuraZezuro/Melee";
@@ -313,10 +306,7 @@ MonsterKindFacts Demon(const char *className) {
 MonsterKindFacts MakeZodev() {
     MonsterKindFacts kind = Demon<Zodev, ZodevKind>("Zodev");
     kind.painDelay = 0.5f;
-    kind.whenZero.speed = 8.0f;
-    kind.whenZero.eye = 96.0f;
-    kind.whenZero.height = 56.0f;
-    kind.whenZero.radius = 40.0f;
+    kind.whenZero = CommonZeros();
     return kind;
 }
 
