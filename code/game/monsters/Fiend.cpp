@@ -27,7 +27,7 @@ const float kFlashSeconds = 0.5f;
 int Fiend::sFireballCounter = 0;
 
 Fiend::Fiend(Properties &props)
-    : Monster(props, LifeStates{kSight, kDying, kDead}),
+    : Monster(props, FiendKind(), LifeStates{kSight, kDying, kDead}),
       painSpeedScale(0.33f),
       isMelee(false),
       fireballSpacing(2.0f),
@@ -37,10 +37,6 @@ Fiend::Fiend(Properties &props)
       hitFrames(nullptr),
       fireballSpeed(10.0f),
       fireballHeight(64.0f) {
-    painChance = 0.9f;
-    painDelay = 2.0f;
-    hitRule.damageWhenMissing = 0.0f;
-    hitRule.sparedInSight = true;
     HandleSteeringMessages("fiend");
     deathAnim = "death1";
     InitScriptVars(properties);
@@ -55,7 +51,7 @@ void Fiend::InitScriptVars(Properties &props) {
     ReadPainKeys(props);
     props.Get<bool>("is_melee", isMelee);
     props.Get<float>("fireball_spacing_seconds", fireballSpacing);
-    DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
+    DefaultZeros();
 }
 
 void Fiend::MonsterTick() {

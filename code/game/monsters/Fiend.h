@@ -62,10 +62,10 @@ public:
     bool ShouldMove() const override;
     bool IsPainAllowedInCurrentState() const override;
 
-    void PlaySightSound() { PlayOwnSound("Monsters/Fiend/Sight"); }
-    void PlayAttackMeleeSound() { PlayOwnSound("Monsters/Fiend/Sight"); }
-    void PlayPainSound() { PlayOwnSound("Monsters/Fiend/Pain"); }
-    void PlayDeathSound() override { PlayOwnSound("Monsters/Fiend/Death"); }
+    void PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
+    void PlayAttackMeleeSound() { PlayOwnSound(facts.sounds.attack); }
+    void PlayPainSound() { PlayOwnSound(facts.sounds.pain); }
+    void PlayDeathSound() override { PlayOwnSound(facts.sounds.death); }
 
     void InitScriptVars(Properties &props);
 
@@ -80,3 +80,6 @@ public:
     float fireballSpeed;
     float fireballHeight;
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &FiendKind();

@@ -5,13 +5,10 @@
 #include "Math/Util.h"
 
 Maggot::Maggot(Properties &props)
-    : Monster(props, LifeStates{kSight, kDying, kDead}),
+    : Monster(props, MaggotKind(), LifeStates{kSight, kDying, kDead}),
       hitFrame(-1),
       meleeSwingsDone(0),
       meleeSwingCount(2) {
-    painChance = 0.95f;
-    painDelay = 0.5f;
-    hitRule.drawsPainOnEveryHit = true;
     HandleSteeringMessages("maggot");
     InitScriptVars(properties);
     InitSeek(properties);
@@ -21,13 +18,13 @@ Maggot::Maggot(Properties &props)
 
 void Maggot::InitScriptVars(Properties &props) {
     ReadPainKeys(props);
-    DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
+    DefaultZeros();
 }
 
-void Maggot::PlaySightSound() { PlayOwnSound("Monsters/Maggot/Sight"); }
-void Maggot::PlayAttackMeleeSound() { PlayOwnSound("Monsters/Maggot/Melee"); }
-void Maggot::PlayPainSound() { PlayOwnSound("Monsters/Maggot/Pain"); }
-void Maggot::PlayDeathSound() { PlayOwnSound("Monsters/Maggot/Death"); }
+void Maggot::PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
+void Maggot::PlayAttackMeleeSound() { PlayOwnSound(facts.sounds.attack); }
+void Maggot::PlayPainSound() { PlayOwnSound(facts.sounds.pain); }
+void Maggot::PlayDeathSound() { PlayOwnSound(facts.sounds.death); }
 
 // Its pain lasts its delay, however long the animation runs.
 void Maggot::MonsterTick() {

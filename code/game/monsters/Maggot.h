@@ -52,3 +52,6 @@ public:
     int meleeSwingsDone;
     int meleeSwingCount;
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &MaggotKind();

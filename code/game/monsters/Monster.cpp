@@ -37,13 +37,11 @@ vesk::xoVec3 Xo(const Vector3 &v) { return vesk::xoVec3(v.x, v.y, v.z); }
 
 }  // namespace
 
-Monster::Monster(Properties &props, const LifeStates &states)
+Monster::Monster(Properties &props, const MonsterKindFacts &kindFacts, const LifeStates &states)
     : GameObject(props),
       reticle(props),
       deathEffectActive(false),
       deathEffectFrames(0),
-      hitEffect1("blood_splatter_01"),
-      hitEffect2("blood_splatter_02"),
       hidden(false),
       bodySphere(vesk::xoVec3(0.0f, 0.0f, 0.0f), 0.0f),
       headSphere(vesk::xoVec3(0.0f, 0.0f, 0.0f), 0.0f),
@@ -51,25 +49,20 @@ Monster::Monster(Properties &props, const LifeStates &states)
       facingDir(0.0f, 0.0f, 1.0f),
       height(56.0f),
       health(100),
-      headOffset(0.0f, 80.0f, 0.0f),
       speed(0.0f),
-      playerDied(false),
       sightAnim("sight"),
       meleeRange(0.0f),
       meleeDamage(1.0f),
-      fireballDamage(5.0f),
-      painChance(0.0f),
-      painDelay(0.0f),
-      gibEnabled(true),
+      painChance(kindFacts.painChance),
+      painDelay(kindFacts.painDelay),
       gibThreshold(-20),
       state(states.sight),
       currentEvents(nullptr),
-      deathAnim("death"),
       hasDied(false),
-      standDownAsked(false),
       stoodDown(false),
       dodgeShown(false),
       lifeStates(states),
+      facts(kindFacts),
       steeringKind("monster") {
     AddEvent("Dying");
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Monster::MSG_TakeDamage));
@@ -201,11 +194,11 @@ void Monster::ReadPainKeys(Properties &props) {
     props.Get<float>("pain_delay", painDelay);
 }
 
-void Monster::DefaultZeros(float zeroSpeed, float zeroEye, float zeroHeight, float zeroRadius) {
-    if (speed == 0.0f) speed = zeroSpeed;
-    if (eyeOffset.y == 0.0f) eyeOffset.y = zeroEye;
-    if (height == 0.0f) height = zeroHeight;
-    if (bodySphere.radius == 0.0f) bodySphere.radius = zeroRadius;
+void Monster::DefaultZeros() {
+    if (speed == 0.0f) speed = facts.whenZero.speed;
+    if (eyeOffset.y == 0.0f) eyeOffset.y = facts.whenZero.eye;
+    if (height == 0.0f) height = facts.whenZero.height;
+    if (bodySphere.radius == 0.0f) bodySphere.radius = facts.whenZero.radius;
 }
 
 void Monster::InitSeek(Properties &props) {
@@ -320,8 +313,8 @@ void Monster::UpdateHeadPosition() {
 }
 
 Monster::Hit Monster::ReadHit(const Properties &payload) const {
-    Hit hit{hitRule.damageWhenMissing, 1.0f};
-    if (hitRule.damageRequired)
+    Hit hit{facts.hitRule.damageWhenMissing, 1.0f};
+    if (facts.hitRule.damageRequired)
         payload.GetRequired<float>("damage", hit.damage);
     else
         payload.Get<float>("damage", hit.damage);
@@ -336,7 +329,7 @@ void Monster::MSG_TakeDamage(Properties &payload) {
     if (health > 0) {
         const int before = health;
         LoseHealth(hit.damage);
-        if (hitRule.sparedInSight && state == lifeStates.sight) {
+        if (facts.hitRule.sparedInSight && state == lifeStates.sight) {
             bool fromExplosion = false;
             payload.Get<bool>("isFromExplosion", fromExplosion);
             if (!fromExplosion && health < 1) health = 1;
@@ -348,7 +341,7 @@ void Monster::MSG_TakeDamage(Properties &payload) {
 
 bool Monster::DrawPain(const Hit &hit) {
     const bool mayFollow = IsPainAllowedInCurrentState() && (!PainWaitsForTimer() || painTimer.IsExpired());
-    if (!mayFollow && !hitRule.drawsPainOnEveryHit) return false;
+    if (!mayFollow && !facts.hitRule.drawsPainOnEveryHit) return false;
     const float roll = RandomFloat(0.0f, 1.0f);
     return mayFollow && roll <= painChance * hit.painMultiplier;
 }

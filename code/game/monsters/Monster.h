@@ -11,6 +11,7 @@
 #include "Game/SeekMover.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
+#include "code/game/monsters/MonsterKinds.h"
 #include "code/game/monsters/MonsterMuzzleFlash.h"
 #include "code/game/player/Crosshair.h"
 #include "xo/xoSphere.h"
@@ -63,15 +64,7 @@ public:
     bool IsFireballQueueHead() const { return sFireballQueue.IsHead(this); }
     void AddToFireballQueue(float delay) { sFireballQueue.Add(this, delay); }
     void RemoveFromFireballQueue() { sFireballQueue.Remove(this); }
-    // Out of the player's fair sight a thrower gives its place up unused.
-    void GiveUpFireballTurn() { sFireballQueue.Withdraw(this); }
     bool IsInFireballQueue() const { return sFireballQueue.Contains(this); }
-    // Joins the queue with this spacing unless already in it; true once the
-    // turn to throw is this monster's.
-    bool TakeFireballTurn(float spacing) {
-        if (!IsInFireballQueue()) AddToFireballQueue(spacing);
-        return IsFireballQueueHead();
-    }
 
     // The states of the shared life cycle, in each kind's own numbering.
     struct LifeStates {
@@ -80,7 +73,7 @@ public:
         int dead;
     };
 
-    Monster(Properties &props, const LifeStates &lifeStates);
+    Monster(Properties &props, const MonsterKindFacts &kind, const LifeStates &lifeStates);
     ~Monster() override;
 
     SeekMover *GetSeekMover() override { return &seekMover; }
@@ -101,31 +94,13 @@ public:
     virtual bool GetWarningShotReticleParams(float &scale, Vector4 &colour) { return false; }
     virtual void OnPlayerDied() = 0;
     virtual void MonsterTick() = 0;
-    virtual bool CanBeDamaged() const { return true; }
-    // Pain: the states that allow it, whether a running pain timer holds it
-    // off, and the pain itself.
-    virtual bool IsPainAllowedInCurrentState() const { return false; }
-    virtual bool PainWaitsForTimer() const { return false; }
+    // The pain itself.
     virtual void Pain() {}
 
-    // The life cycle. Construction: the mover set on the player with the
-    // monster's reach and size; the opening state ("do_sight" rises first,
-    // otherwise the kind's approach).
-    void InitSeek(Properties &props);
-    virtual void InitState(Properties &props);
+    // The life cycle. The opening state: "do_sight" rises first, otherwise
+    // the kind's approach.
     virtual void Sight();
     virtual void Approach() {}
-    // Risen once the sight animation has ended.
-    virtual void TickSight();
-    // Out of pain: the death a hit left it to, or back to the approach.
-    void LeavePain();
-    // Pain steps: over once its animation has played, or once its timer has run out.
-    void TickPainAnimation() {
-        if (AnimationFinished()) LeavePain();
-    }
-    void TickPainTimer() {
-        if (painTimer.IsExpired()) LeavePain();
-    }
     // One state's per-tick step, a row of a kind's table.
     template <class Kind>
     struct StateStep {
@@ -138,30 +113,13 @@ public:
         for (const StateStep<Kind> &step : steps)
             if (step.state == kind.state) return (kind.*step.tick)();
     }
-    // Steering: moves while the kind wants to, otherwise faces the target.
-    virtual void TickSeek();
     virtual bool ShouldMove() const { return false; }
-    // One step of the mover at this pace, facing the way it goes.
-    void SeekStep(float pace);
-    void FaceTarget();
     // An empty name changes nothing; the events (may be null) follow the animation.
     void PlayAnim(const std::string &anim, FrameEvents *events, bool loop);
-    void TickFrameEvents();
-    // True once a hit has left no health and the death has not begun yet.
-    bool IsNewlyDead() const;
-    // "MonsterDied" to the game, out of the throwers' queue, the dying state
-    // and "Dying" to the level: once in the monster's life.
-    void AnnounceDeath();
     // The announced death, its animation, then gibs or the death sound.
     virtual void Dying();
-    void TickDying();
     void Dead();
-    virtual void PlayDeathSound() {}
 
-    // The script's steering of the mover, for the kinds that let it.
-    void MSG_SetTarget(Properties &payload);
-    void MSG_AddWaypoint(Properties &payload);
-    void MSG_ClearWaypoints(Properties &payload) { seekMover.ClearWaypoints(); }
 
     void OnPlayerDiedEV(Properties &payload);
     void OnDrawMuzzleFlash(Properties &payload);
@@ -170,15 +128,11 @@ public:
     // the old one.
     void SetIdealDir(Vector3 dir);
     void SetIdealDir(boost::shared_ptr<GameObject> target);
-    void UpdateHeadPosition();
-    void DrawWarningShotReticle();
 
     // Death: gibs when killed hard enough, otherwise a dissolve.
     bool ShouldGib() const { return gibEnabled && health <= gibThreshold; }
     void DoGibEffect();
     void DoDeathEffect();
-    void StartDeathEffect(const std::string &key);
-    void TickDeathEffect();
     // The monster waits for these before it lets itself go.
     void AddToReleaseWaitList(boost::shared_ptr<GameObject> object);
     bool IsHidden() const { return hidden; }
@@ -187,8 +141,6 @@ public:
     Vector3 HeadCentre() const { return Vector3(headSphere.origin.x, headSphere.origin.y, headSphere.origin.z); }
     // The player as the game holds him; empty while there is none.
     static boost::shared_ptr<GameObject> Player();
-    // One of the monster's sounds where it stands now; it does not follow.
-    void PlayOwnSound(const std::string &sound) const;
     // What of the monster the player sees: of points along its body from
     // its feet to its head and beside its middle, how many lie on the
     // screen, clear of his HUD, with nothing of the level in front of them
@@ -207,41 +159,11 @@ public:
     bool MayAttack() const { return !stoodDown && SeenByPlayer(); }
     // The same for an attack on a target: only the player needs to see it.
     bool MayAttack(const boost::shared_ptr<GameObject> &target) const;
-    // A hit of this size on the player, landed only while the monster may
-    // attack (a swing from out of his sight misses); a light one also kicks
-    // his view. Nothing is sent without a player.
-    void HurtPlayer(float damage, bool kickLight = false) const;
-    // Every attack on the player (a swing, a bite, a grab, a throw, a burst,
-    // a leap) begins here: only while a fair part of the monster shows and
-    // it has not stood down. True, and counted in attacksBegun, when it
-    // begins; false when the kind must hold it (and ask again later).
-    bool BeginAttack();
-    // Whether an attack could begin now, without beginning it (for a kind
-    // that must first take its turn to throw).
-    bool MayBeginAttack() const { return !stoodDown && ShowsFairly(); }
-    // An attack that may not begin waits: the monster stands idle in the
-    // kind's waiting state (a state whose step asks again).
-    void HoldAttack(int waitState);
-    // The same for a monster that walks to the player: it also steps toward
-    // where he sees it, straight ahead of his view, standing off further
-    // each time it gets there unseen, and faces him. Its reach grows to
-    // where it stands, so that its approach holds there.
-    void HoldAttackInView(int waitState);
-    // How far from the player it stands off while it holds in view.
-    float standOff = 0.0f;
-    // Holds since its last attack began.
-    unsigned int heldTicks = 0;
     // The player's dodge prompt for the monster's own attack (a leap, a big
     // swing): offered only while the monster may attack, withdrawn when it
     // leaves his sight, stands down or goes; one offer at a time.
     void ShowDodge();
     void HideDodge();
-    // "StandDown": the ride has left the monster behind. As soon as the
-    // player does not see it (at once when he does not), it withdraws its
-    // dodge offer, gives up its turn to throw, and stops and hides for good;
-    // one still in his sight fights on until it leaves it. A dying monster
-    // dies on.
-    void MSG_StandDown(Properties &payload);
 
     // "TakeDamage", the one rule of every kind: "damage" and "painMultiplier"
     // are read; a living monster loses the hit's whole points, the pain
@@ -250,40 +172,13 @@ public:
     // its own way.
     void MSG_TakeDamage(Properties &payload);
 
-    // What a "TakeDamage" brings: "damage" (when it is missing the kind's
-    // value stands, after an error line where the kind requires it) and
-    // "painMultiplier", 1 unless given.
-    struct Hit {
-        float damage;
-        float painMultiplier;
-    };
-    Hit ReadHit(const Properties &payload) const;
 
-    // How a kind takes its hits. The order of the pain draw is part of a
-    // kind's play, since every draw moves the shared random sequence on.
-    struct HitRule {
-        float damageWhenMissing = 1.0f;
-        bool damageRequired = true;
-        // The pain chance is drawn on every hit that takes health, or only
-        // when the state and the pain timer would let a pain follow.
-        bool drawsPainOnEveryHit = false;
-        // In its sight animation only an explosion kills it.
-        bool sparedInSight = false;
-    };
-    HitRule hitRule;
 
-    // Health minus a hit, the hit truncated to whole points, kept in range.
-    void LoseHealth(float damage);
-    // The live object a script message names by "name"; when it is missing,
-    // an error line that names the kind, this monster and what was sought.
-    boost::shared_ptr<GameObject> FindNamed(Properties &payload, const char *kind, const char *what);
 
     Crosshair reticle;
     MonsterMuzzleFlash muzzleFlash;
     bool deathEffectActive;
     unsigned int deathEffectFrames;
-    std::string hitEffect1;
-    std::string hitEffect2;
     std::vector<boost::weak_ptr<GameObject> > releaseWaitList;
     bool hidden;
     vesk::xoSphere bodySphere;
@@ -292,29 +187,23 @@ public:
     Vector3 facingDir;
     float height;
     int health;
-    Vector3 headOffset;
     float speed;
-    bool playerDied;
     std::string sightAnim;
     float meleeRange;
     float meleeDamage;
-    float fireballDamage;
     // How likely a hit of multiplier 1 hurts the monster into its pain state,
     // and for how long (seconds); each kind sets its own.
     float painChance;
     float painDelay;
-    bool gibEnabled;
     int gibThreshold;
     int state;
     SeekMover seekMover;
     // Started by a pain; a new one counts as run out.
     GameTimer painTimer;
     FrameEvents *currentEvents;
-    std::string deathAnim;
     // Set on the first death: a dead monster hit while it plays a scripted
     // animation must not die (and announce it) a second time.
     bool hasDied;
-    bool standDownAsked;
     bool stoodDown;
     bool dodgeShown;
     // The attacks begun on the player.
@@ -339,16 +228,121 @@ protected:
     // winning pain draw is painDrawn. By default: the pain, while it lives.
     virtual void OnHurt(int healthBefore, bool painDrawn);
     // A speed, eye height, body height or body radius that is exactly 0
-    // takes the kind's value; a 0 given here leaves it.
-    void DefaultZeros(float zeroSpeed, float zeroEye, float zeroHeight, float zeroRadius);
+    // takes the kind's value; a 0 in the kind's row leaves it.
+    void DefaultZeros();
     // A script's "pain_chance" and "pain_delay" over the kind's own.
     void ReadPainKeys(Properties &props);
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
 
     LifeStates lifeStates;
+    const MonsterKindFacts &facts;
+
+    // Out of the player's fair sight a thrower gives its place up unused.
+    void GiveUpFireballTurn() { sFireballQueue.Withdraw(this); }
+    // Joins the queue with this spacing unless already in it; true once the
+    // turn to throw is this monster's.
+    bool TakeFireballTurn(float spacing) {
+        if (!IsInFireballQueue()) AddToFireballQueue(spacing);
+        return IsFireballQueueHead();
+    }
+    virtual bool CanBeDamaged() const { return true; }
+    // Pain: the states that allow it, and whether a running pain timer holds
+    // it off.
+    virtual bool IsPainAllowedInCurrentState() const { return false; }
+    virtual bool PainWaitsForTimer() const { return false; }
+
+    // Construction: the mover set on the player with the monster's reach
+    // and size, then the opening state.
+    void InitSeek(Properties &props);
+    virtual void InitState(Properties &props);
+    // Risen once the sight animation has ended.
+    virtual void TickSight();
+    // Out of pain: the death a hit left it to, or back to the approach.
+    void LeavePain();
+    // Pain steps: over once its animation has played, or once its timer has run out.
+    void TickPainAnimation() {
+        if (AnimationFinished()) LeavePain();
+    }
+    void TickPainTimer() {
+        if (painTimer.IsExpired()) LeavePain();
+    }
+    // Steering: moves while the kind wants to, otherwise faces the target.
+    virtual void TickSeek();
+    // One step of the mover at this pace, facing the way it goes.
+    void SeekStep(float pace);
+    void FaceTarget();
+    void TickFrameEvents();
+    // True once a hit has left no health and the death has not begun yet.
+    bool IsNewlyDead() const;
+    // "MonsterDied" to the game, out of the throwers' queue, the dying state
+    // and "Dying" to the level: once in the monster's life.
+    void AnnounceDeath();
+    void TickDying();
+    virtual void PlayDeathSound() {}
+    // The script's steering of the mover, for the kinds that let it.
+    void MSG_SetTarget(Properties &payload);
+    void MSG_AddWaypoint(Properties &payload);
+    void MSG_ClearWaypoints(Properties &payload) { seekMover.ClearWaypoints(); }
+    void UpdateHeadPosition();
+    void DrawWarningShotReticle();
+    void StartDeathEffect(const std::string &key);
+    void TickDeathEffect();
+    // One of the monster's sounds where it stands now; it does not follow.
+    void PlayOwnSound(const std::string &sound) const;
+    // A hit of this size on the player, landed only while the monster may
+    // attack (a swing from out of his sight misses); a light one also kicks
+    // his view. Nothing is sent without a player.
+    void HurtPlayer(float damage, bool kickLight = false) const;
+    // Every attack on the player (a swing, a bite, a grab, a throw, a burst,
+    // a leap) begins here: only while a fair part of the monster shows and
+    // it has not stood down. True, and counted in attacksBegun, when it
+    // begins; false when the kind must hold it (and ask again later).
+    bool BeginAttack();
+    // Whether an attack could begin now, without beginning it (for a kind
+    // that must first take its turn to throw).
+    bool MayBeginAttack() const { return !stoodDown && ShowsFairly(); }
+    // An attack that may not begin waits: the monster stands idle in the
+    // kind's waiting state (a state whose step asks again).
+    void HoldAttack(int waitState);
+    // The same for a monster that walks to the player: it also steps toward
+    // where he sees it, straight ahead of his view, standing off further
+    // each time it gets there unseen, and faces him. Its reach grows to
+    // where it stands, so that its approach holds there.
+    void HoldAttackInView(int waitState);
+    // Holds since its last attack began.
+    unsigned int heldTicks = 0;
+    // "StandDown": the ride has left the monster behind. As soon as the
+    // player does not see it (at once when he does not), it withdraws its
+    // dodge offer, gives up its turn to throw, and stops and hides for good;
+    // one still in his sight fights on until it leaves it. A dying monster
+    // dies on.
+    void MSG_StandDown(Properties &payload);
+    // What a "TakeDamage" brings: "damage" (when it is missing the kind's
+    // value stands, after an error line where the kind requires it) and
+    // "painMultiplier", 1 unless given.
+    struct Hit {
+        float damage;
+        float painMultiplier;
+    };
+    Hit ReadHit(const Properties &payload) const;
+    // Health minus a hit, the hit truncated to whole points, kept in range.
+    void LoseHealth(float damage);
+    // The live object a script message names by "name"; when it is missing,
+    // an error line that names the kind, this monster and what was sought.
+    boost::shared_ptr<GameObject> FindNamed(Properties &payload, const char *kind, const char *what);
+    float fireballDamage = 5.0f;
+    std::string deathAnim = "death";
 
 private:
     const char *steeringKind;
+    // How far from the player it stands off while it holds in view.
+    float standOff = 0.0f;
+    std::string hitEffect1 = "blood_splatter_01";
+    std::string hitEffect2 = "blood_splatter_02";
+    Vector3 headOffset = Vector3(0.0f, 80.0f, 0.0f);
+    bool playerDied = false;
+    bool gibEnabled = true;
+    bool standDownAsked = false;
 
     void ReadKeys();
     void FaceAtStart();

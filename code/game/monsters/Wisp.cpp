@@ -11,9 +11,7 @@
 #include "Util/Log.h"
 
 // It never rises: it starts idle until its path begins.
-Wisp::Wisp(Properties &props) : Monster(props, LifeStates{kIdle, kDying, kDead}), idleSoundStarted(false) {
-    // A hit without a damage is one point, silently; it knows no pain.
-    hitRule.damageRequired = false;
+Wisp::Wisp(Properties &props) : Monster(props, WispKind(), LifeStates{kIdle, kDying, kDead}), idleSoundStarted(false) {
     InitScriptVars(properties);
     InitState(properties);
     muzzleFlash.LinkModelMaterial(modelController);
@@ -22,19 +20,19 @@ Wisp::Wisp(Properties &props) : Monster(props, LifeStates{kIdle, kDying, kDead})
 
 void Wisp::InitScriptVars(Properties &props) {
     // The melee range was already taken from the keys; this does not change it.
-    DefaultZeros(0.0f, 0.0f, 0.0f, 16.0f);
+    DefaultZeros();
 }
 
-void Wisp::PlaySightSound() { PlayOwnSound("Monsters/Wisp/Sight"); }
-void Wisp::PlayAttackMeleeSound() { PlayOwnSound("Monsters/Wisp/Attack"); }
-void Wisp::PlayDeathSound() { PlayOwnSound("Monsters/Wisp/Death"); }
+void Wisp::PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
+void Wisp::PlayAttackMeleeSound() { PlayOwnSound(facts.sounds.attack); }
+void Wisp::PlayDeathSound() { PlayOwnSound(facts.sounds.death); }
 
 void Wisp::StartIdleSound() {
     if (idleSound || !gSound) return;
     boost::weak_ptr<GameObject> self;
     if (gGame) self = gGame->GetObjectManager().Get(name);
     if (self.expired()) return;
-    idleSound = gSound->PlaySoundEx("Monsters/Wisp/Idle", self);
+    idleSound = gSound->PlaySoundEx(facts.sounds.idle.c_str(), self);
 }
 
 void Wisp::StopIdleSound() {

@@ -58,3 +58,6 @@ protected:
     // Shot down in flight, it stops where it was hit, and its idle sound ends.
     void OnDeathAnimStarted() override;
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &WispKind();

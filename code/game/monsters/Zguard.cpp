@@ -12,10 +12,6 @@
 
 namespace {
 
-const char *const DEFAULT_PAIN_SOUNDBANK = "Monsters/Zguard/Pain";
-const char *const DEFAULT_SIGHT_SOUNDBANK = "Monsters/Zguard/Sight";
-const char *const DEFAULT_DEATH_SOUNDBANK = "Monsters/Zguard/Death";
-const char *const DEFAULT_FIRE_SOUNDBANK = "Monsters/Zguard/Machinegun/Fire";
 
 // Ticks it holds its fire at an open node the player does not see fairly
 // before it tries one again.
@@ -32,11 +28,11 @@ void ReadShotCount(const Properties &props, const char *key, int &count) {
 }  // namespace
 
 Zguard::Zguard(Properties &props)
-    : Monster(props, LifeStates{kSight, kDying, kDead}),
-      painSoundbank(DEFAULT_PAIN_SOUNDBANK),
-      sightSoundbank(DEFAULT_SIGHT_SOUNDBANK),
-      deathSoundbank(DEFAULT_DEATH_SOUNDBANK),
-      fireSoundbank(DEFAULT_FIRE_SOUNDBANK),
+    : Monster(props, ZguardKind(), LifeStates{kSight, kDying, kDead}),
+      painSoundbank(facts.sounds.pain),
+      sightSoundbank(facts.sounds.sight),
+      deathSoundbank(facts.sounds.death),
+      fireSoundbank(facts.sounds.shoot),
       shotsLeft(0),
       minShots(5),
       maxShots(7),
@@ -47,10 +43,6 @@ Zguard::Zguard(Properties &props)
       coverTimeMin(1.0f),
       coverTimeMax(3.0f),
       nodeKind(kCover) {
-    painChance = 0.1f;
-    painDelay = 0.1f;
-    hitRule.damageWhenMissing = 0.0f;
-    hitRule.drawsPainOnEveryHit = true;
     HandleSteeringMessages("zguard");
     HandleMessage("AddNodes", fastdelegate::MakeDelegate(this, &Zguard::MSG_AddNodes));
     properties.Get<std::string>("fire_soundbank", fireSoundbank);
@@ -74,7 +66,7 @@ void Zguard::InitScriptVars(Properties &props) {
     props.Get<float>("cover_time_max", coverTimeMax);
     ReadShotCount(props, "num_shots_min", minShots);
     ReadShotCount(props, "num_shots_max", maxShots);
-    DefaultZeros(16.0f, 96.0f, 56.0f, 40.0f);
+    DefaultZeros();
     AddNodes(props, "cover", coverList);
     AddNodes(props, "open", openList);
 }

@@ -107,3 +107,6 @@ public:
     GameTimer warningTimer;
     GameTimer stateTimer;
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &ZguardKind();

@@ -11,11 +11,6 @@
 
 namespace {
 
-const char *const DEFAULT_ATTACK_SOUNDBANK = "Monsters/Zombie/Fat/Attack";
-const char *const DEFAULT_PAIN_SOUNDBANK = "Monsters/Zombie/Fat/Pain";
-const char *const DEFAULT_DEATH_SOUNDBANK = "Monsters/Zombie/Fat/Death";
-const char *const DEFAULT_SIGHT_SOUNDBANK = "Monsters/Zombie/Fat/Sight";
-
 // The frames at which each swing lands, one row per swing animation; -1 is
 // an empty entry.
 const int kHitFramesZombie[4][2] = {{5, -1}, {14, -1}, {7, -1}, {6, 19}};
@@ -28,22 +23,19 @@ const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 }  // namespace
 
 Zombie::Zombie(Properties &props)
-    : Monster(props, LifeStates{kSight, kDying, kDead}),
+    : Monster(props, ZombieKind(), LifeStates{kSight, kDying, kDead}),
       painSpeedScale(0.33f),
       releaseCount(0),
       isGrabby(false),
-      attackSoundbank(DEFAULT_ATTACK_SOUNDBANK),
-      painSoundbank(DEFAULT_PAIN_SOUNDBANK),
-      deathSoundbank(DEFAULT_DEATH_SOUNDBANK),
-      sightSoundbank(DEFAULT_SIGHT_SOUNDBANK),
+      attackSoundbank(facts.sounds.attack),
+      painSoundbank(facts.sounds.pain),
+      deathSoundbank(facts.sounds.death),
+      sightSoundbank(facts.sounds.sight),
       releaseRepeats(0),
       meleeSwingsDone(0),
       meleeSwingCount(2),
       lastSeenFrame(0),
       hitFrames(nullptr) {
-    painChance = 0.9f;
-    painDelay = 0.33f;
-    hitRule.sparedInSight = true;
     HandleSteeringMessages("zombie");
     properties.Get<std::string>("attack_soundbank", attackSoundbank);
     properties.Get<std::string>("pain_soundbank", painSoundbank);
@@ -59,7 +51,7 @@ void Zombie::InitScriptVars(Properties &props) {
     props.Get<float>("speed_pain_scale", painSpeedScale);
     ReadPainKeys(props);
     props.Get<bool>("is_grabby", isGrabby);
-    DefaultZeros(0.0f, 64.0f, 48.0f, 24.0f);
+    DefaultZeros();
 }
 
 void Zombie::MonsterTick() {

@@ -82,3 +82,6 @@ public:
     int lastSeenFrame;
     const int *hitFrames;
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &ZombieKind();

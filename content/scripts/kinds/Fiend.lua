@@ -27,18 +27,11 @@ FiendModels = {
 	  anims = { fire = "imp_fireball_fire.anm" } },
 }
 
--- A ranged fiend about 67 units tall; its throw flies 10 units a tick, so
--- there is time to dodge. The three
--- leave one another three seconds between throws, and a fireball's sting
--- is light: a player who never dodges still reaches the end of the hall.
--- It stands on the floor at height y; the tables after the place set or
--- override keys.
+-- A ranged fiend on the floor at height y; its throw flies 10 units a
+-- tick, so there is time to dodge, and a fireball's sting is light (the
+-- kind's own numbers). The tables after the place set or override keys.
 function Fiends_Fiend(name, x, y, z, ...)
-	return Level_Spawn({ classname = "Fiend", name = name, modelname = "fiend", tx = x, ty = y, tz = z,
-	                     auto_face_player = true, speed = 1.92, health = 30, melee_range = 48, melee_damage = 5,
-	                     height = 35.2, radius = 16, headradius = 7.04,
-	                     headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,
-	                     fireball_damage = 3, fireball_spacing_seconds = 3 }, ...)
+	return Level_Spawn({ classname = "Fiend", name = name, tx = x, ty = y, tz = z }, ...)
 end
 
 function Fiends_Cache()

@@ -29,14 +29,11 @@ for i = 1, 6 do
 	                              anims = { idle = gib .. "_idle.anm" } })
 end
 
--- A zombie about 60 units tall (32 to a metre), walking 1.6 a tick, on
--- the floor at height y. Its head sphere sits where the model's head is.
--- Each table after the place sets or overrides keys, the later ones last.
+-- A zombie on the floor at height y; its sizes, speed and health are the
+-- kind's own. Each table after the place sets or overrides keys, the later
+-- ones last.
 function Monsters_Zombie(name, x, y, z, ...)
-	return Level_Spawn({ classname = "Zombie", name = name, modelname = "zombie", tx = x, ty = y, tz = z,
-	                     auto_face_player = true, speed = 1.6, health = 24, melee_damage = 5,
-	                     height = 36.8, radius = 17.6, headradius = 8,
-	                     headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2 }, ...)
+	return Level_Spawn({ classname = "Zombie", name = name, tx = x, ty = y, tz = z }, ...)
 end
 
 function Monsters_Cache()

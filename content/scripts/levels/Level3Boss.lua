@@ -35,16 +35,10 @@ function VuraZezuro_Start()
 	Level_Trigger("vurazezuro", 0, 72, -1024, 192, "VuraZezuro_Rise", "r_vurazezuro_rise")
 end
 
--- About 141 units tall, running 3.8 a tick, throwing fireballs that fly 15
--- a tick.
+-- The boss with its kind's own numbers (its meter shown), throwing
+-- fireballs that fly 15 a tick.
 function VuraZezuro_Rise()
-	local boss = game:Spawn({ classname = "VuraZezuro", name = "vurazezuro", modelname = "vurazezuro",
-	                          tx = 0, ty = 0, tz = 1600, auto_face_player = true, use_boss_meter = true,
-	                          health = 600, speed = 3.84, melee_damage = 12, fireball_damage = 8,
-	                          height = 76.8, radius = 41.6, headradius = 17.6,
-	                          headoffsetx = 0, headoffsety = 128, headoffsetz = 9.6, eyeoffsety = 121.6,
-	                          attack_melee_chance = 0.3, next_stage_wait_sec = 1.5,
-	                          death_effect1 = "explosion_smoke_01" })
+	local boss = game:Spawn({ classname = "VuraZezuro", name = "vurazezuro", tx = 0, ty = 0, tz = 1600 })
 	local nodes = {}
 	for i, n in ipairs(Nodes) do nodes["node" .. (i - 1)] = n.name end
 	boss:Message("SetNodes", nodes)

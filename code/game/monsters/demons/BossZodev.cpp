@@ -13,7 +13,7 @@ const float kLeapDamageScale = 5.0f;
 
 const float BossZodev::kMeleeWindow = 1.0f;
 
-BossZodev::BossZodev(Properties &props) : DemonFrame(props, "boss zodev", kBossStates, 0.1f), spawnHealth(0.0f) {
+BossZodev::BossZodev(Properties &props) : DemonFrame(props, BossZodevKind(), "boss zodev", kBossStates), spawnHealth(0.0f) {
     InitFrameEvents();
     InitScriptVars(props);
     InitSeek(props);
@@ -22,7 +22,7 @@ BossZodev::BossZodev(Properties &props) : DemonFrame(props, "boss zodev", kBossS
 }
 
 void BossZodev::InitScriptVars(Properties &props) {
-    ReadPainAndZeroRule(props, 8.0f, 32.0f, 32.0f, 64.0f);
+    ReadPainAndZeroRule(props);
     spawnHealth = float(health);
 }
 

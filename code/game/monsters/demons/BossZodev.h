@@ -55,3 +55,6 @@ protected:
     // A boss that dies on its paths stops on the spot.
     void OnDeathAnimStarted() override { StopXanim(); }
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &BossZodevKind();

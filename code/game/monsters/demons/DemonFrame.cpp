@@ -17,14 +17,11 @@ const float kStepQuakeSeconds = 0.2f;
 
 }  // namespace
 
-DemonFrame::DemonFrame(Properties &props, const char *kindWord, const StateNumbers &numbers, float defaultPainDelay)
-    : Monster(props, LifeStates{numbers.sight, numbers.dying, numbers.dead}),
+DemonFrame::DemonFrame(Properties &props, const MonsterKindFacts &kindFacts, const char *kindWord,
+                       const StateNumbers &numbers)
+    : Monster(props, kindFacts, LifeStates{numbers.sight, numbers.dying, numbers.dead}),
       kind(kindWord),
       states(numbers) {
-    painChance = 0.5f;
-    painDelay = defaultPainDelay;
-    hitRule.damageWhenMissing = 0.0f;
-    hitRule.drawsPainOnEveryHit = true;
     HandleSteeringMessages(kindWord);
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_PlayAnim));
     HandleMessage("Continue", fastdelegate::MakeDelegate(this, &DemonFrame::MSG_Continue));
@@ -39,13 +36,12 @@ void DemonFrame::InitFrameEvents() {
     walkEvents.AddEvent(9, fastdelegate::MakeDelegate(this, &DemonFrame::FeFootstepHand));
 }
 
-void DemonFrame::ReadPainAndZeroRule(Properties &props, float zeroSpeed, float zeroEye, float zeroHeight,
-                                     float zeroRadius) {
+void DemonFrame::ReadPainAndZeroRule(Properties &props) {
     ReadPainKeys(props);
     // The monster base puts 56 in place of a missing height: left out counts as 0 here.
     Properties::const_iterator given;
     if (!props.Find(Hash("height"), given)) height = 0.0f;
-    DefaultZeros(zeroSpeed, zeroEye, zeroHeight, zeroRadius);
+    DefaultZeros();
 }
 
 // --- Movement ---
@@ -98,10 +94,10 @@ void DemonFrame::Pain() {
 
 void DemonFrame::PlayAttackMeleeAnim() { PlayAnim(kMeleeAnims[rand() % 2], nullptr, false); }
 
-void DemonFrame::FeFootstepFoot() { PlayOwnSound("Monsters/Zodev/Step/Metal"); }
+void DemonFrame::FeFootstepFoot() { PlayOwnSound(facts.sounds.step); }
 
 void DemonFrame::FeFootstepHand() {
-    PlayOwnSound("Monsters/Zodev/Step/Flesh");
+    PlayOwnSound(facts.sounds.stepOnFlesh);
     WorldHooks *world = WorldOf(*this);
     if (TolvaneClient *client = world ? world->GetClient() : nullptr)
         client->GetRailCamera().StartEarthquakeEffect(kStepQuakeSeconds);

@@ -26,7 +26,7 @@ public:
     };
 
     // kind: the word of the lookup error lines ("zodev").
-    DemonFrame(Properties &props, const char *kind, const StateNumbers &numbers, float defaultPainDelay);
+    DemonFrame(Properties &props, const MonsterKindFacts &kindFacts, const char *kind, const StateNumbers &numbers);
 
     // Construction steps; the classes call them in this order, with their own
     // InitScriptVars between the frame events and the seek.
@@ -43,10 +43,10 @@ public:
     void Pain() override;
     void TickIdle() {}
 
-    void PlaySightSound() { PlayOwnSound("Monsters/Zodev/Sight"); }
-    void PlayPainSound() { PlayOwnSound("Monsters/Zodev/Pain"); }
-    void PlayDeathSound() override { PlayOwnSound("Monsters/Zodev/Death"); }
-    void PlayAttackMeleeSound() { PlayOwnSound("Monsters/Zodev/Melee"); }
+    void PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
+    void PlayPainSound() { PlayOwnSound(facts.sounds.pain); }
+    void PlayDeathSound() override { PlayOwnSound(facts.sounds.death); }
+    void PlayAttackMeleeSound() { PlayOwnSound(facts.sounds.attack); }
     void PlayAttackMeleeAnim();
     void FeFootstepHand();
     void FeFootstepFoot();
@@ -58,8 +58,8 @@ public:
 
 protected:
     // Reads "pain_chance" and "pain_delay" and gives every one of speed, eye
-    // height, body height and body radius that is exactly 0 the class's value.
-    void ReadPainAndZeroRule(Properties &props, float zeroSpeed, float zeroEye, float zeroHeight, float zeroRadius);
+    // height, body height and body radius that is exactly 0 the kind's value.
+    void ReadPainAndZeroRule(Properties &props);
     // Every state change goes through here, so a dodge offer never outlives
     // the attack that made it, however that attack ends.
     void SetState(int next) override;

@@ -24,7 +24,7 @@ const float kFireballFlightTicks = 60.0f;
 }  // namespace
 
 Vazireru::Vazireru(Properties &props)
-    : Monster(props, LifeStates{kSight, kDying, kDead}),
+    : Monster(props, VazireruKind(), LifeStates{kSight, kDying, kDead}),
       meleeHitFrame(-1),
       currentDelay(0),
       currentPattern(nullptr),
@@ -37,11 +37,6 @@ Vazireru::Vazireru(Properties &props)
       mirrorShotOffset(true),
       shotOffsetX(kShotOffsetX),
       shotOffsetY(kShotOffsetY) {
-    painChance = 0.95f;
-    painDelay = 0.5f;
-    // Drawn as every demon draws its pain chance; a pain flinch would be
-    // replaced by the wait's idle in the same hit, so none is played.
-    hitRule.drawsPainOnEveryHit = true;
     HandleSteeringMessages("vazireru");
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &Vazireru::MSG_PlayAnim));
     HandleMessage("Continue", fastdelegate::MakeDelegate(this, &Vazireru::MSG_Continue));
@@ -60,7 +55,7 @@ Vazireru::Vazireru(Properties &props)
 
 void Vazireru::InitScriptVars(Properties &props) {
     ReadPainKeys(props);
-    DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
+    DefaultZeros();
 }
 
 void Vazireru::Trace(const char *word) const { Log(kLogPrint, ">>>>>>>>>>>>>> %s: %s\n", Tag(), word); }
@@ -326,7 +321,6 @@ void Vazireru::TickDying() {
 // --- Messages ---
 
 bool Vazireru::OnHit() {
-    Trace("MSG_TakeDamage");
     approachMoving = false;
     return false;
 }

@@ -81,10 +81,10 @@ public:
     void Shot();
     void ShootFireball();
     void PlayAttackMeleeAnim();
-    void PlaySightSound() { PlayOwnSound("Monsters/Vazireru/Sight"); }
-    void PlayDeathSound() override { PlayOwnSound("Monsters/Vazireru/Death"); }
-    void PlayAttackMeleeSound() { PlayOwnSound("Monsters/Vazireru/Melee"); }
-    void PlayShootSound() { PlayOwnSound("Monsters/Vazireru/Shoot"); }
+    void PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
+    void PlayDeathSound() override { PlayOwnSound(facts.sounds.death); }
+    void PlayAttackMeleeSound() { PlayOwnSound(facts.sounds.attack); }
+    void PlayShootSound() { PlayOwnSound(facts.sounds.shoot); }
     bool ShouldMove() const override { return seekMover.HasWaypoints() || !seekMover.IsAtTarget(); }
 
     void ResolvePartner();
@@ -141,3 +141,6 @@ private:
     void EndSolo();
     void EnterOpeningAttack();
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &VazireruKind();

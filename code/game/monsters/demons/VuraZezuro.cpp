@@ -20,7 +20,7 @@ const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 }  // namespace
 
 VuraZezuro::VuraZezuro(Properties &props)
-    : Monster(props, LifeStates{kSight, kDying, kDead}),
+    : Monster(props, VuraZezuroKind(), LifeStates{kSight, kDying, kDead}),
       nodes(kMaxNodes),
       takeDamageDisabled(true),
       firstNodePending(false),
@@ -31,10 +31,6 @@ VuraZezuro::VuraZezuro(Properties &props)
       justMeleed(false),
       fireballLaunchHeight(64.0f),
       fireballSpeed(15.0f) {
-    painChance = 0.1f;
-    painDelay = 0.5f;
-    hitRule.damageWhenMissing = 0.0f;
-    hitRule.drawsPainOnEveryHit = true;
     stateTimer.ForceExpire();
     HandleSteeringMessages("vurazezuro");
     HandleMessage("AddWaypoint", fastdelegate::MakeDelegate(this, &VuraZezuro::MSG_AddWaypoint));
@@ -68,7 +64,7 @@ void VuraZezuro::InitScriptVars(Properties &props) {
     props.Get<float>("attack_melee_chance", attackMeleeChance);
     props.Get<float>("next_stage_wait_sec", nextStageWaitSec);
     props.Get<float>("stage_speed_scale", stageSpeedScale);
-    DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
+    DefaultZeros();
 }
 
 // --- Small helpers ---
@@ -93,7 +89,7 @@ void VuraZezuro::PlayAttackMeleeAnim() {
         PlayAnim("melee1", &melee1Events, false);
     else
         PlayAnim("melee2", &melee2Events, false);
-    PlayOwnSound("Monsters/VuraZezuro/Melee");
+    PlayOwnSound(facts.sounds.attack);
 }
 
 bool VuraZezuro::ShouldMove() const {
@@ -163,7 +159,7 @@ void VuraZezuro::Shoot() {
     justMeleed = false;
     SetState(kShoot);
     PlayAnim("range_attack", &shootEvents, false);
-    PlayOwnSound("Monsters/VuraZezuro/Shoot");
+    PlayOwnSound(facts.sounds.shoot);
 }
 
 void VuraZezuro::TickShoot() {
@@ -241,7 +237,7 @@ void VuraZezuro::OnPlayerDied() { Win(); }
 
 void VuraZezuro::FeFootstep() {
     StartEarthquake(0.5f);
-    PlayOwnSound("Monsters/VuraZezuro/Step");
+    PlayOwnSound(facts.sounds.step);
 }
 
 void VuraZezuro::FeMeleeSwing() {

@@ -76,8 +76,8 @@ public:
     void FeMeleeSwing();
     void FeShoot() { ShootFireball(); }
 
-    void PlaySightSound() { PlayOwnSound("Monsters/VuraZezuro/Sight"); }
-    void PlayPainSound() { PlayOwnSound("Monsters/VuraZezuro/Pain"); }
+    void PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
+    void PlayPainSound() { PlayOwnSound(facts.sounds.pain); }
 
     // A waypoint is walked however near it is, and takes the boss off its
     // nodes until it gets there.
@@ -121,3 +121,6 @@ protected:
 private:
     void StartEarthquake(float seconds);
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &VuraZezuroKind();

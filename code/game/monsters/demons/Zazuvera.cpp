@@ -21,7 +21,7 @@ int sFireballCounter = 0;
 }  // namespace
 
 Zazuvera::Zazuvera(Properties &props)
-    : Monster(props, LifeStates{kSight, kDying, kDead}),
+    : Monster(props, ZazuveraKind(), LifeStates{kSight, kDying, kDead}),
       nodes(kMaxNodes),
       spawnTime(1.0f),
       spawnChance(0.5f),
@@ -31,10 +31,6 @@ Zazuvera::Zazuvera(Properties &props)
       fireballSpacing(1.35f),
       fireballSpeed(15.0f),
       fireballAimDrop(kFireballAimDrop) {
-    painChance = 0.05f;
-    painDelay = 0.5f;
-    hitRule.damageWhenMissing = 0.0f;
-    hitRule.drawsPainOnEveryHit = true;
     HandleSteeringMessages("zazuvera");
     HandleMessage("SetNodes", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_SetNodes));
     HandleMessage("PlayAnim", fastdelegate::MakeDelegate(this, &Zazuvera::MSG_PlayAnim));
@@ -60,7 +56,7 @@ void Zazuvera::InitScriptVars(Properties &props) {
     ReadPainKeys(props);
     props.Get<float>("fireball_spacing_seconds", fireballSpacing);
 
-    DefaultZeros(8.0f, 96.0f, 56.0f, 40.0f);
+    DefaultZeros();
 
     // A slot count is never negative; none at all still lets it summon.
     if (maxChildren < 0) {

@@ -70,10 +70,10 @@ public:
     bool IsPainAllowedInCurrentState() const override { return state != kPain && state != kDying && state != kDead; }
     int CountValidChildren() const;
 
-    void PlaySightSound() { PlayOwnSound("Monsters/Zazuvera/Sight"); }
-    void PlayPainSound() { PlayOwnSound("Monsters/Zazuvera/Pain"); }
-    void PlayDeathSound() override { PlayOwnSound("Monsters/Zazuvera/Death"); }
-    void PlayAttackSound() { PlayOwnSound("Monsters/Zazuvera/Attack"); }
+    void PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
+    void PlayPainSound() { PlayOwnSound(facts.sounds.pain); }
+    void PlayDeathSound() override { PlayOwnSound(facts.sounds.death); }
+    void PlayAttackSound() { PlayOwnSound(facts.sounds.attack); }
 
     void FeShoot() { ShootFireball(); }
     void ShootFireball();
@@ -104,3 +104,6 @@ public:
     static constexpr float kFireballAimDrop = 8.0f;
     std::vector<boost::weak_ptr<GameObject> > children;
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &ZazuveraKind();

@@ -10,7 +10,7 @@ const DemonFrame::StateNumbers kZodevStates = {Zodev::kSight, Zodev::kSpecialAni
 
 }  // namespace
 
-Zodev::Zodev(Properties &props) : DemonFrame(props, "zodev", kZodevStates, 0.5f), meleeCount(0), meleeLimit(0) {
+Zodev::Zodev(Properties &props) : DemonFrame(props, ZodevKind(), "zodev", kZodevStates), meleeCount(0), meleeLimit(0) {
     InitFrameEvents();
     InitScriptVars(props);
     InitSeek(props);
@@ -18,7 +18,7 @@ Zodev::Zodev(Properties &props) : DemonFrame(props, "zodev", kZodevStates, 0.5f)
     PlaySightSound();
 }
 
-void Zodev::InitScriptVars(Properties &props) { ReadPainAndZeroRule(props, 8.0f, 96.0f, 56.0f, 40.0f); }
+void Zodev::InitScriptVars(Properties &props) { ReadPainAndZeroRule(props); }
 
 void Zodev::MonsterTick() {
     static const StateStep<Zodev> kSteps[] = {

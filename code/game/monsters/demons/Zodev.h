@@ -37,3 +37,6 @@ public:
 protected:
     void StartMelee() override { Melee(); }
 };
+
+// The kind's row in the kinds table.
+const MonsterKindFacts &ZodevKind();

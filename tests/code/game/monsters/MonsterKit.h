@@ -8,6 +8,8 @@
 #include "../objects/VisKit.h"
 #include "Engine/Event.h"
 #include "Game/GameObject.h"
+#include "Engine/FactoryCreators.h"
+#include "code/game/monsters/Fireball.h"
 #include "code/game/monsters/Gib.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/monsters/Zombie.h"
@@ -56,10 +58,24 @@ public:
     int dodgeOffers = 0;
 };
 
-// The base alone: counts its behaviour's ticks and its news of the player's death.
+// The monsters as the game registers them, except that a kind is built from
+// the keys a test gives alone: the kinds' suites pin behaviour to the keys
+// they name, and the defaults a spawn gets are the kinds table's own test.
+inline void RegisterKindsAsGiven(GameObject::Manager::ObjectFactory &factory) {
+    for (const MonsterKindFacts *kind : MonsterKinds()) factory.Register(kind->className, kind->build);
+    factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
+    factory.Register("Fireball", &NewFromProperties<GameObject, Fireball>);
+}
+
+// The base alone, of a kind with no numbers and no defaults: counts its
+// behaviour's ticks and its news of the player's death.
+inline const MonsterKindFacts &PlainKind() {
+    static const MonsterKindFacts kind;
+    return kind;
+}
 class PlainMonster : public Monster {
 public:
-    explicit PlainMonster(Properties &props) : Monster(props, LifeStates{0, 1, 2}) {}
+    explicit PlainMonster(Properties &props) : Monster(props, PlainKind(), LifeStates{0, 1, 2}) {}
     static boost::shared_ptr<GameObject> Create(Properties &p) {
         return boost::shared_ptr<GameObject>(new PlainMonster(p));
     }
@@ -84,9 +100,14 @@ public:
 // the player at the origin, and cached models with short animations.
 class MonsterTest : public VisTest {
 protected:
-    MonsterTest() : savedSound(gSound), sound(new RecordingSound) {
+    // kindsAsGiven: the kinds built from the test's keys alone; otherwise
+    // as the game registers them, their defaults first.
+    explicit MonsterTest(bool kindsAsGiven = true) : savedSound(gSound), sound(new RecordingSound) {
         gSound = sound;
-        RegisterMonsterObjects(game.objects.factory);
+        if (kindsAsGiven)
+            RegisterKindsAsGiven(game.objects.factory);
+        else
+            RegisterMonsterObjects(game.objects.factory);
         game.objects.factory.Register("PlayerDouble", &PlayerDouble::Create);
         game.objects.factory.Register("PlainMonster", &PlainMonster::Create);
     }

@@ -167,7 +167,7 @@ class MonsterDrawTest : public testkit::ModuleGfxFixture {
 protected:
     void SetUp() override {
         ModuleGfxFixture::SetUp();
-        RegisterMonsterObjects(game.objects.factory);
+        RegisterKindsAsGiven(game.objects.factory);
         game.objects.factory.Register("Warner", &Warner::Create);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
