@@ -232,8 +232,8 @@ void Fiend::TickHitFrame() {
 
 void Fiend::ShootFireball() {
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
-    if (!target || !gGame || !MayAttack(target)) return;
-    GameObjectManager &objects = gGame->GetObjectManager();
+    if (!target || !Game() || !MayAttack(target)) return;
+    GameObjectManager &objects = Game()->GetObjectManager();
 
     char number[32];
     snprintf(number, sizeof number, "%i", sFireballCounter++);

@@ -79,9 +79,9 @@ Fireball::Fireball(Properties &props)
     properties.Get<float>("collisionOffsetZ", collisionOffset.z);
 
     boost::shared_ptr<GameObject> aimedAt;
-    if (gGame && !targetName.empty()) {
-        aimedAt = gGame->GetObjectManager().Get(targetName);
-        targetIsPlayer = aimedAt && aimedAt == gGame->GetPlayer().lock();
+    if (Game() && !targetName.empty()) {
+        aimedAt = Game()->GetObjectManager().Get(targetName);
+        targetIsPlayer = aimedAt && aimedAt == Game()->GetPlayer().lock();
     }
     target = aimedAt;
 
@@ -102,7 +102,7 @@ Fireball::Fireball(Properties &props)
 
 Fireball::~Fireball() {
     // Removed in flight: the player must not keep a prompt nobody takes back.
-    if (dodgeOffered && gGame) {
+    if (dodgeOffered && Game()) {
         Properties none;
         SendToTarget("HideDodge", none);
     }
@@ -118,7 +118,7 @@ void Fireball::SendToTarget(const char *message, Properties &payload) {
 }
 
 bool Fireball::SeenByTarget() const {
-    if (!targetIsPlayer || !gGame || !gGame->GetViewCamera()) return true;
+    if (!targetIsPlayer || !Game() || !Game()->GetViewCamera()) return true;
     const PlayerSight sight(this);
     const Vector3 right = sight.Right() * (0.6f * kBallRadius), up(0.0f, 0.6f * kBallRadius, 0.0f);
     const Vector3 &c = transform.position;
@@ -126,7 +126,7 @@ bool Fireball::SeenByTarget() const {
 }
 
 bool Fireball::MayHitTarget() const {
-    const Camera *camera = targetIsPlayer && gGame ? gGame->GetViewCamera() : nullptr;
+    const Camera *camera = targetIsPlayer && Game() ? Game()->GetViewCamera() : nullptr;
     return !camera || (seenLongEnough && camera->SphereInView(transform.position, kBallRadius));
 }
 
@@ -149,13 +149,13 @@ float Fireball::GetLobHeight() const { return std::sin(progress * TOLVANE_PI) * 
 void Fireball::OnFrameTick() {
     // Only now does the manager hold the fireball for the sound to follow.
     if (!flightSoundStarted) {
-        if (gSound && gGame)
-            flightSound = gSound->PlaySoundEx("Monsters/Fireball/Fly", gGame->GetObjectManager().Get(name));
+        if (gSound && Game())
+            flightSound = gSound->PlaySoundEx("Monsters/Fireball/Fly", StoredSelf());
         flightSoundStarted = true;
     }
     if (!trailSpawned) {
-        if (!effectName.empty() && gGame) {
-            boost::shared_ptr<GameObject> trail = gGame->SpawnParticleEmitter(effectName, transform.position);
+        if (!effectName.empty() && Game()) {
+            boost::shared_ptr<GameObject> trail = Game()->SpawnParticleEmitter(effectName, transform.position);
             if (ParticleEmitter *emitter = dynamic_cast<ParticleEmitter *>(trail.get())) emitter->SetParentName(name);
         }
         trailSpawned = true;
@@ -185,11 +185,11 @@ void Fireball::TickMove() {
 }
 
 bool Fireball::TickHit() {
-    if (!gGame) return false;
+    if (!Game()) return false;
     GameObjectManager::GetObjectsTouchingSphereInfo query;
     query.centre = transform.position + collisionOffset;
     query.radius = collisionRadius;
-    if (!gGame->GetObjectManager().GetObjectsTouchingSphere(query)) return false;
+    if (!Game()->GetObjectManager().GetObjectsTouchingSphere(query)) return false;
     boost::shared_ptr<GameObject> aimedAt = target.lock();
     if (!aimedAt) return false;
     bool touching = false;

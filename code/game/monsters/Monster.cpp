@@ -67,11 +67,11 @@ Monster::Monster(Properties &props, const MonsterKindFacts &kindFacts, const Lif
     AddEvent("Dying");
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Monster::MSG_TakeDamage));
     HandleMessage("StandDown", fastdelegate::MakeDelegate(this, &Monster::MSG_StandDown));
-    if (gGame) {
+    if (Game()) {
         // Without a player now, the monster never hears of his death.
-        if (boost::shared_ptr<GameObject> player = gGame->GetPlayer().lock())
+        if (boost::shared_ptr<GameObject> player = Game()->GetPlayer().lock())
             Subscribe(player.get(), "Died", fastdelegate::MakeDelegate(this, &Monster::OnPlayerDiedEV));
-        Subscribe(gGame, "DrawMonsterMuzzleFlash", fastdelegate::MakeDelegate(this, &Monster::OnDrawMuzzleFlash));
+        Subscribe(Game(), "DrawMonsterMuzzleFlash", fastdelegate::MakeDelegate(this, &Monster::OnDrawMuzzleFlash));
     }
     ReadKeys();
     muzzleFlash.SetFlashModel(properties);
@@ -81,11 +81,11 @@ Monster::Monster(Properties &props, const MonsterKindFacts &kindFacts, const Lif
 Monster::~Monster() {
     RemoveFromFireballQueue();
     // Gone mid-attack: the player must not keep a prompt nobody takes back.
-    if (gGame) HideDodge();
+    if (Game()) HideDodge();
 }
 
 boost::shared_ptr<GameObject> Monster::Player() {
-    return gGame ? gGame->GetPlayer().lock() : boost::shared_ptr<GameObject>();
+    return Game() ? Game()->GetPlayer().lock() : boost::shared_ptr<GameObject>();
 }
 
 void Monster::PlayOwnSound(const std::string &sound) const {
@@ -174,7 +174,7 @@ void Monster::FaceAtStart() {
     bool facePlayer = false;
     properties.Get<bool>("auto_face_player", facePlayer);
     boost::shared_ptr<GameObject> player;
-    if (facePlayer && gGame) player = gGame->GetPlayer().lock();
+    if (facePlayer && Game()) player = Game()->GetPlayer().lock();
     if (player) {
         facingDir = player->transform.position - transform.position;
         facingDir.y = 0.0f;
@@ -205,7 +205,7 @@ void Monster::InitSeek(Properties &props) {
     seekMover.targetRadius = meleeRange;
     seekMover.SetBoundsRadius(bodySphere.radius);
     seekMover.SetPos(transform.position);
-    if (gGame) seekMover.SetTarget(gGame->GetPlayer());
+    if (Game()) seekMover.SetTarget(Game()->GetPlayer());
 }
 
 void Monster::InitState(Properties &props) {
@@ -264,7 +264,7 @@ void Monster::FaceTarget() {
 }
 
 void Monster::OnFrameTick() {
-    if (playerDied || (gGame && gGame->IsLevelOver())) {
+    if (playerDied || (Game() && Game()->IsLevelOver())) {
         muzzleFlash.Tick();
         return;
     }
@@ -360,7 +360,7 @@ void Monster::LoseHealth(float damage) {
 boost::shared_ptr<GameObject> Monster::FindNamed(Properties &payload, const char *kind, const char *what) {
     std::string sought;
     if (!payload.GetRequired<std::string>("name", sought)) return boost::shared_ptr<GameObject>();
-    boost::shared_ptr<GameObject> found = gGame ? gGame->GetObjectManager().Get(sought) : nullptr;
+    boost::shared_ptr<GameObject> found = Game() ? Game()->GetObjectManager().Get(sought) : nullptr;
     if (!found) Log(kLogError, "ERROR: %s '%s': Can't find %s '%s'\n", kind, name.c_str(), what, sought.c_str());
     return found;
 }
@@ -407,9 +407,9 @@ bool Monster::IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &poi
 }
 
 void Monster::PlayHitEffect(const Vector3 &point, bool headShot) {
-    if (health < 1 || !gGame) return;
-    gGame->SpawnParticleEmitter(headShot ? "blood_head_shot_01" : hitEffect1, point);
-    gGame->SpawnParticleEmitter(headShot ? "blood_head_shot_02" : hitEffect2, point);
+    if (health < 1 || !Game()) return;
+    Game()->SpawnParticleEmitter(headShot ? "blood_head_shot_01" : hitEffect1, point);
+    Game()->SpawnParticleEmitter(headShot ? "blood_head_shot_02" : hitEffect2, point);
 }
 
 void Monster::OnDraw() {
@@ -453,7 +453,7 @@ void Monster::DrawWarningShotReticle() {
     if (!GetWarningShotReticleParams(scale, colour)) return;
     boost::shared_ptr<Model> model = reticle.controller.GetModel();
     if (!model || !model->IsValid()) return;
-    const Camera *camera = gGame ? gGame->GetViewCamera() : nullptr;
+    const Camera *camera = Game() ? Game()->GetViewCamera() : nullptr;
     Vector2 screen;
     if (!camera || !camera->Project(transform.position + eyeOffset, screen)) return;
     reticle.color = colour;

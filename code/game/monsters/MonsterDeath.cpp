@@ -33,7 +33,7 @@ bool Monster::IsNewlyDead() const {
 
 void Monster::AnnounceDeath() {
     hasDied = true;
-    if (gGame) gGame->SendEvent("MonsterDied");
+    if (Game()) Game()->SendEvent("MonsterDied");
     // A dead thrower must not hold the others' turns.
     RemoveFromFireballQueue();
     SetState(lifeStates.dying);
@@ -78,10 +78,10 @@ void Monster::DoGibEffect() {
         bag.Set<float>("StartPosZ", start.z);
         bag.Set("name", std::to_string(gibIndex) + "_gib_" + name);
         ++gibIndex;
-        if (gGame) AddToReleaseWaitList(gGame->GetObjectManager().Instance(bag));
+        if (Game()) AddToReleaseWaitList(Game()->GetObjectManager().Instance(bag));
     }
     PlayAt("Monsters/Shared/Gib", transform.position);
-    if (gGame) gGame->SpawnParticleEmitter("blood_gib_01", centre);
+    if (Game()) Game()->SpawnParticleEmitter("blood_gib_01", centre);
     hidden = true;
 }
 
@@ -97,7 +97,7 @@ void Monster::DoDeathEffect() {
 void Monster::StartDeathEffect(const std::string &key) {
     if (key.empty()) return;
     std::string effect;
-    if (properties.Get<std::string>(key, effect) && gGame) gGame->SpawnParticleEmitter(effect, transform.position);
+    if (properties.Get<std::string>(key, effect) && Game()) Game()->SpawnParticleEmitter(effect, transform.position);
 }
 
 void Monster::TickDeathEffect() {

@@ -46,7 +46,7 @@ void Monster::HoldAttack(int waitState) {
 
 void Monster::HoldAttackInView(int waitState) {
     HoldAttack(waitState);
-    const Camera *camera = gGame ? gGame->GetViewCamera() : nullptr;
+    const Camera *camera = Game() ? Game()->GetViewCamera() : nullptr;
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
     if (!target) target = Player();
     if (!camera || !target) return;

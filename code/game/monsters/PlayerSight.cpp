@@ -75,22 +75,23 @@ bool WorldBox(GameObject &object, PlayerSight::Box &box) {
 }  // namespace
 
 PlayerSight::PlayerSight(const GameObject *looked) {
-    if (!gGame) return;
-    camera = gGame->GetViewCamera();
+    GameInterface *game = looked ? looked->Game() : nullptr;
+    if (!game) return;
+    camera = game->GetViewCamera();
     if (!camera) return;
     eye = camera->Position();
-    for (const auto &entry : gGame->GetObjectManager().objects.pairs) {
+    for (const auto &entry : game->GetObjectManager().objects.pairs) {
         Box box;
         if (entry.second && Hides(*entry.second, looked) && WorldBox(*entry.second, box)) bodies.push_back(box);
     }
-    if (ScriptHost *host = dynamic_cast<ScriptHost *>(gGame)) {
+    if (ScriptHost *host = dynamic_cast<ScriptHost *>(game)) {
         TolvaneScene *world = nullptr;
         if (host->GetScene(world)) scene = world;
     }
     // The game draws no HUD in a cinematic or while paused.
     const GameStateHooks *state = CurrentGameStateHooks();
     if (state && (state->IsLetterBoxed() || state->IsPaused())) return;
-    const Player *player = dynamic_cast<const Player *>(gGame->GetPlayer().lock().get());
+    const Player *player = dynamic_cast<const Player *>(game->GetPlayer().lock().get());
     if (!player) return;
     if (boost::shared_ptr<UIElement> root = player->widgets[Player::kWidgetRoot].lock()) AddDrawn(*root, hud);
     const Weapon *weapon = player->GetCurrentWeapon();

@@ -30,7 +30,7 @@ void Wisp::PlayDeathSound() { PlayOwnSound(facts.sounds.death); }
 void Wisp::StartIdleSound() {
     if (idleSound || !gSound) return;
     boost::weak_ptr<GameObject> self;
-    if (gGame) self = gGame->GetObjectManager().Get(name);
+    self = StoredSelf();
     if (self.expired()) return;
     idleSound = gSound->PlaySoundEx(facts.sounds.idle.c_str(), self);
 }

@@ -97,7 +97,7 @@ void Zguard::AddNodes(Properties &props, const char *prefix, NodeList &list) {
 }
 
 void Zguard::AddNodeByName(NodeList &list, const std::string &nodeName) {
-    boost::shared_ptr<GameObject> node = gGame ? gGame->GetObjectManager().Get(nodeName) : nullptr;
+    boost::shared_ptr<GameObject> node = Game() ? Game()->GetObjectManager().Get(nodeName) : nullptr;
     if (!node) {
         Log(kLogError, "ZGUARD ERROR: AddNodeByName failed to find '%s'\n", nodeName.c_str());
         return;

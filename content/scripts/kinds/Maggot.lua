@@ -23,12 +23,8 @@ function Maggot_Cache()
 	Kinds_Cache({ "maggot.pvr", "zombie_nm.pvr" }, MaggotMaterials, MaggotModels)
 end
 
--- A grub about 29 units tall, crawling 1.9 a tick, on the floor at height
--- y; its head sphere sits on the model's head. The tables after the place
--- set or override keys.
+-- A grub on the floor at height y, with the kind's own numbers. The tables
+-- after the place set or override keys.
 function Maggot_Spawn(name, x, y, z, ...)
-	return Level_Spawn({ classname = "Maggot", name = name, modelname = "maggot", tx = x, ty = y, tz = z,
-	                     auto_face_player = true, do_sight = true, speed = 1.92, health = 20, melee_damage = 1,
-	                     height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0, headoffsety = 19.84,
-	                     headoffsetz = 25.6, eyeoffsety = 22.4 }, ...)
+	return Level_Spawn({ classname = "Maggot", name = name, tx = x, ty = y, tz = z }, ...)
 end

@@ -41,17 +41,12 @@ local VazireruDuo = {
 	{ { 0.7, 0.7, 0.7, 1.2 }, { 0.5, 0.5, 1.2 } },
 }
 
--- A Vazireru about 74 units tall with its horns, walking 1.3 a tick; its
--- fireballs leave from beside its shoulder. It stands on the floor at
--- height y; the tables after the place set or override keys.
+-- A Vazireru with its kind's own numbers; its fireballs leave from beside
+-- its shoulder. It stands on the floor at height y; the tables after the
+-- place set or override keys.
 function Vazireru_Spawn(name, partner, leader, x, y, z, ...)
-	return Level_Spawn({ classname = "Vazireru", name = name, modelname = "vazireru", tx = x, ty = y, tz = z,
-	                     auto_face_player = true, speed = 1.28, health = 30, melee_damage = 1,
-	                     fireball_damage = 2, melee_range = 48, height = 38.4, radius = 16,
-	                     headradius = 7.04, headoffsetx = 0, headoffsety = 67.2, headoffsetz = 1.92,
-	                     eyeoffsety = 60.8,
-	                     is_leader = leader, partner = partner, solo = VazireruSolo, duo = VazireruDuo,
-	                     pause_sec = 2.5 }, ...)
+	return Level_Spawn({ classname = "Vazireru", name = name, tx = x, ty = y, tz = z,
+	                     is_leader = leader, partner = partner, solo = VazireruSolo, duo = VazireruDuo }, ...)
 end
 
 function Vazireru_Cache()

@@ -25,9 +25,7 @@ end
 -- (x, y, z) it flies `path`, one of the level's animations. The tables
 -- after the place set or override keys.
 function Wisp_Spawn(name, path, x, y, z, ...)
-	local wisp = Level_Spawn({ classname = "Wisp", name = name, modelname = "wisp", tx = x, ty = y, tz = z,
-	                           health = 4, radius = 19.2, melee_range = 80, melee_damage = 1,
-	                           height = 0, headradius = 6.4, headoffsety = 0, eyeoffsety = 0 }, ...)
+	local wisp = Level_Spawn({ classname = "Wisp", name = name, tx = x, ty = y, tz = z }, ...)
 	wisp:Message("PlayXAnim", { anim = path })
 	return wisp
 end

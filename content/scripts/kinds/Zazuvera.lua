@@ -28,8 +28,8 @@ function Zazuvera_Cache()
 	Kinds_Cache({ "zazuvera.pvr", "zazuvera_nm.pvr" }, ZazuveraMaterials, ZazuveraModels)
 end
 
--- About 80 units tall, gliding 1.9 a tick; its fireball flies 15 a tick
--- toward a point below the camera. It stands on the floor at height y and
+-- With its kind's own numbers; its fireball flies 15 a tick toward a point
+-- below the camera. It stands on the floor at height y and
 -- glides between its attack nodes on that floor, placed before it: a list
 -- of { name = , x = , z = } (a node without a name is called after the
 -- Zazuvera and its number). It calls up zombies through the function
@@ -42,12 +42,7 @@ function Zazuvera_Spawn(name, x, y, z, nodes, ...)
 		game:Spawn({ classname = "Dummy", name = node, tx = n.x, ty = y, tz = n.z })
 		known["node" .. (i - 1)] = node
 	end
-	local zazuvera = Level_Spawn({ classname = "Zazuvera", name = name, modelname = "zazuvera",
-	                               tx = x, ty = y, tz = z, auto_face_player = true,
-	                               health = 60, speed = 1.92, height = 44.8, radius = 19.2, melee_range = 48,
-	                               headradius = 8, headoffsetx = 0, headoffsety = 73.6, headoffsetz = 1.92,
-	                               eyeoffsety = 67.2, fireball_damage = 3, spawn_time = 1.2, max_children = 2,
-	                               pain_chance = 0.1 }, ...)
+	local zazuvera = Level_Spawn({ classname = "Zazuvera", name = name, tx = x, ty = y, tz = z }, ...)
 	zazuvera:Message("SetNodes", known)
 	return zazuvera
 end

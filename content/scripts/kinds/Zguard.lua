@@ -31,16 +31,12 @@ function Zguard_Cache()
 	                height = 32 } })
 end
 
--- A soldier about 78 units tall on the floor at height y, running 3.84 a
--- tick, with the places he runs between: his open ground and his cover,
+-- A soldier of the kind's own numbers on the floor at height y, with the
+-- places he runs between: his open ground and his cover,
 -- each a list of { name, x, z } on his floor, placed before him. The
 -- tables after the places set or override keys.
 function Zguard_Spawn(name, x, y, z, open, cover, ...)
-	local t = { classname = "Zguard", name = name, modelname = "zguard", tx = x, ty = y, tz = z,
-	            auto_face_player = true, speed = 3.84, health = 30, height = 32, radius = 14.4,
-	            headradius = 6.4, headoffsetx = 0, headoffsety = 72, headoffsetz = 0, eyeoffsety = 72,
-	            crosshair = "zguard_ch", damage_per_shot = 1, num_shots_min = 2, num_shots_max = 4,
-	            cover_time_min = 2, cover_time_max = 4 }
+	local t = { classname = "Zguard", name = name, tx = x, ty = y, tz = z }
 	-- Each place is a node he knows as open0, open1, ... or cover0, ...
 	local function Place(nodes, key)
 		for i, n in ipairs(nodes) do

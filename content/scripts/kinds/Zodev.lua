@@ -24,14 +24,10 @@ function Zodev_Cache()
 	Kinds_Cache({ "zodev.pvr", "zombie_nm.pvr" }, ZodevMaterials, ZodevModels)
 end
 
--- A demon about 83 units tall, its head sphere on the model's
--- head, on the floor at height y. It rises and roars when it appears. The
--- tables after the place set or override keys.
+-- A demon on the floor at height y, with its kind's own numbers. It rises
+-- and roars when it appears. The tables after the place set or override
+-- keys.
 function Zodev_Demon(classname, name, x, y, z, ...)
-	return Level_Spawn({ classname = classname, name = name, modelname = "zodev", tx = x, ty = y, tz = z,
-	                     auto_face_player = true, do_sight = true, speed = 3.84, health = 40, melee_damage = 6,
-	                     height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0, headoffsety = 73.6,
-	                     headoffsetz = 11.2, eyeoffsety = 70.4, pain_chance = 0.4, do_gib = true,
-	                     gib_threshold = -15 }, ...)
+	return Level_Spawn({ classname = classname, name = name, tx = x, ty = y, tz = z }, ...)
 end
 

@@ -5,12 +5,13 @@
 #include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 
-void AttackNodes::Set(const Properties &payload) {
+void AttackNodes::Set(const Properties &payload, const GameObject &owner) {
     nodes.clear();
+    GameInterface *game = owner.Game();
     for (int i = 0; i < maxNodes; ++i) {
         std::string nodeName;
         if (!payload.Get<std::string>("node" + std::to_string(i), nodeName)) break;
-        boost::shared_ptr<GameObject> node = gGame ? gGame->GetObjectManager().Get(nodeName) : nullptr;
+        boost::shared_ptr<GameObject> node = game ? game->GetObjectManager().Get(nodeName) : nullptr;
         if (node) nodes.push_back(node);
     }
     cursor = 0;

@@ -14,8 +14,9 @@ class AttackNodes {
 public:
     explicit AttackNodes(int maxNodes) : maxNodes(maxNodes), cursor(0) {}
 
-    // A new list from the payload, walked from its first node.
-    void Set(const Properties &payload);
+    // A new list from the payload, walked from its first node; the names are
+    // looked up in the store of the owner's game.
+    void Set(const Properties &payload, const GameObject &owner);
     // False (the mover untouched) when there are no nodes; otherwise the
     // mover's waypoints are only the next node in turn.
     bool SendToNext(SeekMover &mover);

@@ -63,8 +63,8 @@ void Vazireru::Trace(const char *word) const { Log(kLogPrint, ">>>>>>>>>>>>>> %s
 void Vazireru::ResolvePartner() {
     if (partner.lock()) return;
     partner.reset();
-    if (!gGame) return;
-    if (boost::shared_ptr<GameObject> found = gGame->GetObjectManager().Get(partnerName)) partner = found;
+    if (!Game()) return;
+    if (boost::shared_ptr<GameObject> found = Game()->GetObjectManager().Get(partnerName)) partner = found;
 }
 
 void Vazireru::MonsterTick() {
@@ -228,7 +228,7 @@ void Vazireru::PlayShootAnim() {
 void Vazireru::ShootFireball() {
     // A target that has gone gives nothing to aim at: the shot is skipped.
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
-    if (!target || !gGame || !MayAttack(target)) return;
+    if (!target || !Game() || !MayAttack(target)) return;
     PlayShootSound();
 
     float pitch = 0.0f, yaw = 0.0f;
@@ -240,7 +240,7 @@ void Vazireru::ShootFireball() {
     const Vector3 start = transform.position + offset;
     const Vector3 step = (target->transform.position - start) * (1.0f / kFireballFlightTicks);
 
-    GameObjectManager &objects = gGame->GetObjectManager();
+    GameObjectManager &objects = Game()->GetObjectManager();
     char fireballName[256];
     snprintf(fireballName, sizeof(fireballName), "%s_fireball_%i", name.c_str(), sFireballCounter++);
     Properties bag;

@@ -247,9 +247,9 @@ void VuraZezuro::FeMeleeSwing() {
 void VuraZezuro::ShootFireball() {
     // The target may have gone since the throw began: then nothing is thrown.
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
-    if (!target || !gGame || !MayAttack(target)) return;
+    if (!target || !Game() || !MayAttack(target)) return;
     Properties bag = NextFireballBag(*target);
-    AddToReleaseWaitList(gGame->GetObjectManager().Instance(bag));
+    AddToReleaseWaitList(Game()->GetObjectManager().Instance(bag));
     muzzleFlash.Start(0.5f, 0.0f);
 }
 
@@ -258,7 +258,7 @@ Properties VuraZezuro::NextFireballBag(const GameObject &target) {
     Vector3 velocity = target.transform.position - launch;
     velocity.Normalize();
     velocity = velocity * fireballSpeed;
-    boost::shared_ptr<GameObject> self = gGame ? gGame->GetObjectManager().Get(name) : nullptr;
+    boost::shared_ptr<GameObject> self = StoredSelf();
 
     Properties bag;
     bag.Set("classname", "Fireball");
@@ -310,7 +310,7 @@ void VuraZezuro::MSG_AddWaypoint(Properties &payload) {
     PlayAnim("run", &walkEvents, true);
 }
 
-void VuraZezuro::MSG_SetNodes(Properties &payload) { nodes.Set(payload); }
+void VuraZezuro::MSG_SetNodes(Properties &payload) { nodes.Set(payload, *this); }
 
 void VuraZezuro::MSG_PlayAnim(Properties &payload) {
     std::string anim;

@@ -179,14 +179,15 @@ void Zazuvera::TickShootWait() {
 
 void Zazuvera::TickSpawn() {
     if (!stateTimer.IsExpired()) return;
-    if (spawnFuncName.empty() || !gGame) {
+    GameInterface *game = Game();
+    if (spawnFuncName.empty() || !game) {
         GotoAttackNode();
         return;
     }
     // The script may hurt, steer or even remove this Zazuvera while it runs.
-    boost::shared_ptr<GameObject> self = gGame->GetObjectManager().Get(name);
+    boost::shared_ptr<GameObject> self = StoredSelf();
     const int before = CountValidChildren();
-    gGame->CallScriptFunction(spawnFuncName);
+    game->CallScriptFunction(spawnFuncName);
     if (state != kSpawn) return;
     if (CountValidChildren() > before)
         GotoAttackNode();
@@ -205,7 +206,7 @@ int Zazuvera::CountValidChildren() const {
 }
 
 void Zazuvera::ShootFireball() {
-    if (!gGame) return;
+    if (!Game()) return;
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
     // Its target has gone: the cast plays on without a fireball.
     if (!target) {
@@ -229,7 +230,7 @@ void Zazuvera::ShootFireball() {
     bag.Set("name", fireballName);
     bag.Set("modelname", "zazuvera_fireball");
     bag.Set("effectname", "zazuvera_attack_01");
-    bag.Set<boost::weak_ptr<GameObject> >("owner", gGame->GetObjectManager().Get(name));
+    bag.Set<boost::weak_ptr<GameObject> >("owner", StoredSelf());
     bag.Set<float>("damage", fireballDamage);
     bag.Set<bool>("lob", false);
     bag.Set<bool>("spin", false);
@@ -241,13 +242,13 @@ void Zazuvera::ShootFireball() {
     bag.Set<float>("vx", velocity.x);
     bag.Set<float>("vy", velocity.y);
     bag.Set<float>("vz", velocity.z);
-    AddToReleaseWaitList(gGame->GetObjectManager().Instance(bag));
+    AddToReleaseWaitList(Game()->GetObjectManager().Instance(bag));
     muzzleFlash.Start(0.5f, 0.0f);
 }
 
 // --- Messages ---
 
-void Zazuvera::MSG_SetNodes(Properties &payload) { nodes.Set(payload); }
+void Zazuvera::MSG_SetNodes(Properties &payload) { nodes.Set(payload, *this); }
 
 void Zazuvera::MSG_PlayAnim(Properties &payload) {
     std::string anim;
@@ -263,7 +264,7 @@ void Zazuvera::MSG_PlayAnim(Properties &payload) {
 void Zazuvera::MSG_AddChild(Properties &payload) {
     std::string childName;
     payload.GetRequired<std::string>("name", childName);
-    boost::shared_ptr<GameObject> child = gGame ? gGame->GetObjectManager().Get(childName) : nullptr;
+    boost::shared_ptr<GameObject> child = Game() ? Game()->GetObjectManager().Get(childName) : nullptr;
     if (!child) return;
     if (summoned < maxSummons) ++summoned;
     for (boost::weak_ptr<GameObject> &slot : children)
