@@ -102,9 +102,9 @@ TEST(ShippedNames, EveryTextKeyTheCodeAndScriptsShowIsInTheBuiltStringTable) {
     Collect(sources, std::regex(R"re(\btext\s*=\s*["']([^"']+)["'])re"), shown);
     Collect(sources, std::regex(R"re(Set\("text",\s*"([^"]+)"\))re"), shown);
     Collect(sources, std::regex(R"re(GetLocalizedStringForKey\("([^"]+)"\))re"), shown);
-    // Capitals that are no text: blend factors, environment variables and a
-    // script global.
-    const std::regex notText("(SRC|DST|ONE_MINUS)_.*|TOLVANE_.*|LEVEL_CHECKPOINT");
+    // Capitals that are no text: blend factors, environment variables and
+    // the globals the game hands a level's script.
+    const std::regex notText("(SRC|DST|ONE_MINUS)_.*|TOLVANE_.*|LEVEL_CHECKPOINT|CARRIED_WEAPONS");
     for (const char *known : {"PLAYER_OUT_OF_AMMO", "WARNING_DODGE", "Cursor Speed", "level1"})
         EXPECT_EQ(shown.count(known), 1u) << known;
 
