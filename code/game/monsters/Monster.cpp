@@ -84,7 +84,7 @@ Monster::~Monster() {
     if (Game()) HideDodge();
 }
 
-boost::shared_ptr<GameObject> Monster::Player() {
+boost::shared_ptr<GameObject> Monster::Player() const {
     return Game() ? Game()->GetPlayer().lock() : boost::shared_ptr<GameObject>();
 }
 

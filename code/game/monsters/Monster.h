@@ -140,7 +140,7 @@ public:
     Vector3 BodyCentre() const { return Vector3(bodySphere.origin.x, bodySphere.origin.y, bodySphere.origin.z); }
     Vector3 HeadCentre() const { return Vector3(headSphere.origin.x, headSphere.origin.y, headSphere.origin.z); }
     // The player as the game holds him; empty while there is none.
-    static boost::shared_ptr<GameObject> Player();
+    boost::shared_ptr<GameObject> Player() const;
     // What of the monster the player sees: of points along its body from
     // its feet to its head and beside its middle, how many lie on the
     // screen, clear of his HUD, with nothing of the level in front of them
