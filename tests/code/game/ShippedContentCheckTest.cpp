@@ -67,7 +67,9 @@ Uses Literals(const std::map<std::string, std::string> &scripts) {
 std::set<std::string> RegisteredNamesInTheCode() {
     const std::string tests = getenv("TOLVANE_TEST_SOURCE_DIR");
     const std::string root = tests.substr(0, tests.rfind('/'));
-    const std::regex call(R"re(\bRegister\("([A-Za-z0-9_]+)")re");
+    // A class registered by name, or a row of the monster kinds' table
+    // (registered from the table).
+    const std::regex call(R"re(\b(?:Register|Row<[^>]*>|Demon<[^>]*>)\("([A-Za-z0-9_]+)")re");
     std::set<std::string> names;
     for (const char *folder : {"/code", "/sdk"}) {
         for (const auto &entry : std::filesystem::recursive_directory_iterator(root + folder)) {
