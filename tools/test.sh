@@ -17,8 +17,11 @@ tsan=$top/build/tsan
 cmake -S "$top" -B "$tsan" "${flags[@]}" -DTOLVANE_TSAN=ON >/dev/null
 cmake --build "$tsan" -j "$jobs" --target test_tsan
 
+# -noreset: by default the server resets whenever its last client leaves and
+# drops a connection made meanwhile, which a window suite starting just as
+# another one ends would meet as "no display".
 display=()
-if command -v xvfb-run >/dev/null; then display=(xvfb-run -a -s "-screen 0 1024x768x24"); fi
+if command -v xvfb-run >/dev/null; then display=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset"); fi
 status=0
 (cd "$build" && "${display[@]}" ctest --output-on-failure -j "$jobs" "$@") || status=1
 (cd "$tsan" && ctest --output-on-failure -j "$jobs" "$@") || status=1

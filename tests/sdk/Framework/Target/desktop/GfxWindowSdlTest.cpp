@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "Target/desktop/GlExtensions.h"
 #include "kit/ScopedEnv.h"
@@ -48,12 +49,10 @@ namespace {
 
 // The colour the display holds at the middle of the window, read back from
 // the display's side (the root window, which a window on top covers).
-unsigned long DisplayedMiddle(SDL_Window *window) {
+unsigned long DisplayedMiddle(Display *display, SDL_Window *window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    Display *display = XOpenDisplay(nullptr);
-    if (!display) return 0;
     int w = 0, h = 0, x = 0, y = 0;
     SDL_GetWindowSize(window, &w, &h);
     Window child;
@@ -61,7 +60,6 @@ unsigned long DisplayedMiddle(SDL_Window *window) {
     XImage *image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
     const unsigned long pixel = image ? XGetPixel(image, 0, 0) : 0;
     if (image) XDestroyImage(image);
-    XCloseDisplay(display);
     return pixel;
 }
 
@@ -78,6 +76,11 @@ TEST(GfxWindowSdl, APresentedFrameReachesTheDisplayThroughEitherKindOfContext) {
     // The window's going unloads the software GL driver; held open here, the
     // driver's own leaks stay attributable (and suppressed).
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL);
+    // Held from before the first window to after the last: an X server whose
+    // last client leaves resets itself, dropping any connection made
+    // meanwhile, and the second window would then find no display.
+    std::unique_ptr<Display, int (*)(Display *)> reader(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(reader) << "no connection to " << display;
     for (bool glx : {true, false}) {
         SCOPED_TRACE(glx ? "GLX" : "SDL");
         GfxWindowSdl window;
@@ -105,7 +108,7 @@ TEST(GfxWindowSdl, APresentedFrameReachesTheDisplayThroughEitherKindOfContext) {
                 glClear(GL_COLOR_BUFFER_BIT);
                 window.Present(frame, -90);
                 window.WaitForDisplay();
-                shown = DisplayedMiddle(window.Window());
+                shown = DisplayedMiddle(reader.get(), window.Window());
             }
             EXPECT_EQ(PackedRgb(colour), shown) << std::hex << shown;
         }
