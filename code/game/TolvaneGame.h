@@ -2,7 +2,6 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 #include <string>
-#include <vector>
 
 #include "Engine/ApplicationModule.h"
 #include "Engine/Event.h"
@@ -225,7 +224,6 @@ public:
     void OnSkipCinematic(SystemEventData &);
     void OnStartFastMode(SystemEventData &);
     void OnStopFastMode(SystemEventData &);
-    void DoCheatForMultiTouchCount(int) {}
 
     // WorldHooks
     TolvaneClient *GetClient() override { return &client; }
