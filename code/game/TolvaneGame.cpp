@@ -100,7 +100,7 @@ TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame"), client(0) {
 
 TolvaneGame::~TolvaneGame() {
     // World objects go while this module still answers for gGame, silently.
-    levelSetupInProgress = true;
+    state.levelSetupInProgress = true;
     ReleaseWorldObjects();
     // A pointer to a module that is gone would only invite use after free.
     if (gGame == this) gGame = nullptr;
@@ -133,7 +133,7 @@ bool TolvaneGame::OnInitialize() {
 }
 
 void TolvaneGame::OnShutdown() {
-    levelSetupInProgress = true;
+    state.levelSetupInProgress = true;
     emitters.ClearDefinitions();
     if (gSound) {
         gSound->PauseBackgroundTrack(true);
@@ -174,7 +174,7 @@ void TolvaneGame::CallScriptFunction(const std::string &name) {
 void TolvaneGame::OnTick() {
     if (sIsRunningTick) return;
     sIsRunningTick = true;
-    if (PerformAnyDeferredLevelLoad()) {
+    if (loader.PerformAnyDeferredLevelLoad()) {
         sIsRunningTick = false;
         return;
     }
@@ -197,7 +197,7 @@ void TolvaneGame::TickPaused() {
     // follows the keys and the mouse meanwhile.
     if (menus.GetPlayerUI().IsTutorialShown()) client.TickAim();
     // A fade that leads into a load runs on while the game is paused.
-    if (levelLoadPending || checkpointLoadPending || challengeLoadPending) fader.Tick();
+    if (loader.IsAnyLoadPending()) fader.Tick();
 }
 
 void TolvaneGame::TickUnpaused() {
@@ -223,7 +223,7 @@ void TolvaneGame::OnDraw() {
     // the world, its objects and the bars would be drawn to no effect.
     const bool covered = CoversScreen(dialogueRoot);
     if (!covered) {
-        if (IsLevelLoaded()) level->Draw(client, worldVisible);
+        if (IsLevelLoaded()) level->Draw(client, state.worldVisible);
         DrawObjects();
     }
     OrthoBegin();
@@ -258,8 +258,7 @@ void TolvaneGame::DrawTutorialCrosshair() {
 }
 
 bool TolvaneGame::IsStill() const {
-    if (levelLoadPending || challengeLoadPending || checkpointLoadPending || challengeStartPending || fader.active ||
-        loadScreen.enabled || playerDied)
+    if (loader.IsAnyLoadPending() || state.challengeStartPending || fader.active || loadScreen.enabled || playerDied)
         return false;
     // Paused, the world and its widgets stand; only the pause menu answers
     // input, and the aim under the calibration tutorial moves.
@@ -385,8 +384,8 @@ HudKeyScene TolvaneGame::KeyScene() const {
 void TolvaneGame::OnKey(DesktopKey key, bool down) {
     // In a cinematic the HUD takes no keys, but Escape still pauses: the
     // caption holds under the window and goes on after Resume.
-    if (hudKeys.Pauses(key) && down && !paused && (cinematicRunning || letterBox.IsEnabled()) &&
-        levelName != "mainmenu") {
+    if (hudKeys.Pauses(key) && down && !paused && (state.cinematicRunning || letterBox.IsEnabled()) &&
+        state.levelName != "mainmenu") {
         PauseUnderWindow();
         return;
     }
@@ -400,7 +399,7 @@ void TolvaneGame::OnKey(DesktopKey key, bool down) {
 void TolvaneGame::OnLock() {
     // A caption under way pauses too: it holds under the window rather than
     // run on, unseen, while the player is away.
-    if (paused || levelName == "mainmenu") return;
+    if (paused || state.levelName == "mainmenu") return;
     fader.ForceFinish();
     PauseUnderWindow();
 }
@@ -417,14 +416,14 @@ void TolvaneGame::PauseUnderWindow() {
 void TolvaneGame::OnUnlock() {
     // Back under a running or covering fade, play resumes by itself;
     // otherwise the player resumes from the menu.
-    if (levelName == "mainmenu" || !fader.active || !menus.GetPauseMenu().IsPauseMenuVisible()) return;
+    if (state.levelName == "mainmenu" || !fader.active || !menus.GetPauseMenu().IsPauseMenuVisible()) return;
     menus.GetPauseMenu().SetPauseMenuVisible(false);
     Pause(false);
 }
 
 void TolvaneGame::OnSkipCinematic(SystemEventData &) {
     if (!CanSkipCinematic()) return;
-    cinematicRunning = false;
+    state.cinematicRunning = false;
     static const std::string tap("Tap");
     SendEvent(tap);
 }
@@ -435,6 +434,53 @@ void TolvaneGame::OnStartFastMode(SystemEventData &) {
 
 void TolvaneGame::OnStopFastMode(SystemEventData &) {
     if (gApplication) gApplication->fastMode = false;
+}
+
+void TolvaneGame::OnPlayerDied() {
+    UpdateCheckpointTime(stats);
+    playerDied = true;
+}
+
+void TolvaneGame::TickDeath() {
+    // Only a player object can present its death; without one there is
+    // nothing to wait for and nothing to reload.
+    Player *dying = dynamic_cast<Player *>(player.lock().get());
+    if (!dying) {
+        playerDied = false;
+        return;
+    }
+    if (!dying->deathComplete) return;
+    // The fade runs on while paused; the reload follows once it covers the
+    // screen (and an unreadable checkpoint leads back to the menu).
+    Pause(true);
+    // A challenge plays again from its start; otherwise the last checkpoint.
+    if (IsChallengeActive())
+        DeferLevelLoadChallenge(challengeManager->GetActiveChallenge());
+    else
+        DeferLoadCheckpoint(true);
+    playerDied = false;
+}
+
+void TolvaneGame::TickChallenge() {
+    challengeManager->Tick();
+    // A restart under way is not failed again.
+    if (!state.challengeStartPending && challengeManager->IsActiveChallengeFailed()) AutoRestartChallengeDueToFailure();
+}
+
+void TolvaneGame::AutoRestartChallengeDueToFailure() {
+    state.challengeStartPending = true;
+    CenterPrint("Challenge Failed");
+    Player *failing = dynamic_cast<Player *>(player.lock().get());
+    if (!failing) return;
+    // The player's death leads, through the death sequence, to the restart.
+    failing->FailChallenge();
+    challengeManager->FailActiveChallengeAndSave();
+}
+
+void TolvaneGame::FindLevelWidgets() {
+    resources.GetResource("DialogueRoot", dialogueRoot);
+    resources.GetResource("CenterPrintElements", centerPrintElements);
+    resources.GetResource("CenterPrint", centerPrint);
 }
 
 void TolvaneGame::CenterPrint(const std::string &text) {

@@ -2,7 +2,6 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 #include <string>
-#include <vector>
 
 #include "Engine/ApplicationModule.h"
 #include "Engine/Event.h"
@@ -14,6 +13,7 @@
 #include "Game/GameObjectManager.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
+#include "code/game/LevelLoader.h"
 #include "code/game/TolvaneGameObjectManager.h"
 #include "code/game/challenge/ChallengeHost.h"
 #include "code/game/challenge/ChallengeManager.h"
@@ -85,7 +85,7 @@ public:
 
     void TickPaused();
     void TickUnpaused();
-    bool ShouldAdvanceGameTime() const { return !paused && !cinematicRunning && !waitingForTap; }
+    bool ShouldAdvanceGameTime() const { return !paused && !state.cinematicRunning && !waitingForTap; }
     void Pause(bool pause) override;
 
     // Accessors.
@@ -121,30 +121,22 @@ public:
 
     // The level, where it was entered and how hard it plays.
     const boost::shared_ptr<TolvaneGameLevel> &GetLevel() const { return level; }
-    const std::string &GetSkyName() const { return skyName; }
-    float GetLevelCheckpoint() const { return levelCheckpoint; }
-    void SetLevelCheckpoint(float checkpoint) override { levelCheckpoint = checkpoint; }
-    const std::string &GetDifficulty() const override { return difficulty; }
-    void SetDifficulty(const std::string &name) { difficulty = name; }
-    PlayerInventory &GetCarriedInventory() { return carriedInventory; }
+    const std::string &GetSkyName() const { return state.skyName; }
+    float GetLevelCheckpoint() const { return state.levelCheckpoint; }
+    void SetLevelCheckpoint(float checkpoint) override { state.levelCheckpoint = checkpoint; }
+    const std::string &GetDifficulty() const override { return state.difficulty; }
+    void SetDifficulty(const std::string &name) { state.difficulty = name; }
+    PlayerInventory &GetCarriedInventory() { return state.carriedInventory; }
     ResourceManager &GetGameResources() override { return resources; }
 
-    // Load requests waiting for the fade.
-    bool IsLevelLoadPending() const { return levelLoadPending; }
-    bool IsChallengeLoadPending() const { return challengeLoadPending; }
-    bool IsCheckpointLoadPending() const { return checkpointLoadPending; }
-    bool IsChallengeStartPending() const { return challengeStartPending; }
-    const std::string &GetDeferredMapName() const { return deferredMapName; }
-    const std::string &GetDeferredSkyName() const { return deferredSkyName; }
-
     // Play state.
-    bool IsCinematicRunning() const override { return cinematicRunning; }
-    void SetCinematicRunning(bool running) override { cinematicRunning = running; }
+    bool IsCinematicRunning() const override { return state.cinematicRunning; }
+    void SetCinematicRunning(bool running) override { state.cinematicRunning = running; }
     bool IsWaitingForTap() const { return waitingForTap; }
     bool HasPlayerDied() const { return playerDied; }
-    bool IsWorldVisible() const { return worldVisible; }
-    void SetWorldVisible(bool visible) override { worldVisible = visible; }
-    bool IsLevelSetupInProgress() const { return levelSetupInProgress; }
+    bool IsWorldVisible() const { return state.worldVisible; }
+    void SetWorldVisible(bool visible) override { state.worldVisible = visible; }
+    bool IsLevelSetupInProgress() const { return state.levelSetupInProgress; }
     // The play time a checkpoint keeps.
     Timer &GetGameClock() { return gameClock; }
 
@@ -154,19 +146,17 @@ public:
     void FindLevelWidgets();
     void SetFrameRateLabel(const boost::weak_ptr<UIElement> &label) { frameRateLabel = label; }
 
-    // Level loading: the load runs whole in one call; requests wait for a
-    // black fade to cover the screen and run at the start of a tick.
-    void LoadLevel(const std::string &name, const std::string &sky, float checkpoint);
-    void StartLevel() override;
-    void DeferLevelLoad(const Properties &props) override;
-    void DeferLoadCheckpoint(bool fast) override;
-    // Starts the challenge anew at its level, sky, difficulty and starting
-    // checkpoint; nothing for a null challenge.
-    void DeferLevelLoadChallenge(const Challenge::Challenge *challenge) override;
-    bool PerformAnyDeferredLevelLoad();
-    bool PerformNormalDeferredLevelLoad();
-    bool PerformChallengeDeferredLevelLoad();
-    bool PerformCheckpointDeferredLevelLoad();
+    // Level loading, load requests and checkpoints: the loader's.
+    LevelLoader &GetLoader() { return loader; }
+    void LoadLevel(const std::string &name, const std::string &sky, float checkpoint) {
+        loader.LoadLevel(name, sky, checkpoint);
+    }
+    void StartLevel() override { loader.StartLevel(); }
+    void DeferLevelLoad(const Properties &props) override { loader.DeferLevelLoad(props); }
+    void DeferLoadCheckpoint(bool fast) override { loader.DeferLoadCheckpoint(fast); }
+    void DeferLevelLoadChallenge(const Challenge::Challenge *challenge) override {
+        loader.DeferLevelLoadChallenge(challenge);
+    }
 
     // Death, checkpoints and the end of a level.
     void OnPlayerDied() override;
@@ -175,14 +165,10 @@ public:
     void TickChallenge();
     void AutoRestartChallengeDueToFailure();
     void RestartChallengeEarly() override { AutoRestartChallengeDueToFailure(); }
-    void SaveCheckpoint(CheckpointSaveData &data) override;
-    void LoadCheckpoint(CheckpointSaveData &data) override;
-    void PostSkipChunks() override;
-    // The level's end: its script's results (with "partime") go to the
-    // statistics screen, and the next level's checkpoint is written.
-    void UpdateStatsScreen(Properties &bag) override;
-    // Whether the content has the level: its script or its map.
-    static bool LevelExists(const std::string &name);
+    void SaveCheckpoint(CheckpointSaveData &data) override { loader.SaveCheckpoint(data); }
+    void LoadCheckpoint(CheckpointSaveData &data) override { loader.LoadCheckpoint(data); }
+    void PostSkipChunks() override { loader.PostSkipChunks(); }
+    void UpdateStatsScreen(Properties &bag) override { loader.UpdateStatsScreen(bag); }
     // Releases every world object of the level.
     void ReleaseWorldObjects();
 
@@ -214,7 +200,7 @@ public:
     void OnUnlock() override;
     bool IsPaused() const override { return paused; }
     bool IsLetterBoxed() const override { return letterBox.IsEnabled(); }
-    std::string GetLevelName() const override { return levelName; }
+    std::string GetLevelName() const override { return state.levelName; }
     void OnKey(DesktopKey key, bool down) override;
     float LookReach() const override { return client.TiltLimit(); }
 
@@ -224,12 +210,12 @@ public:
     boost::weak_ptr<GameObject> GetPlayer() const override { return player; }
     const Camera *GetViewCamera() const override { return client.GetCamera(); }
     GameObjectManager &GetObjectManager() override { return objectManager; }
-    bool IsTearingDownLevel() const override { return levelSetupInProgress; }
+    bool IsTearingDownLevel() const override { return state.levelSetupInProgress; }
     const XAnimData *GetLevelXanim(const std::string &name) override;
     Vector2 GetAimPoint() const override { return client.aimPoint; }
-    bool IsLevelLoading() const override { return levelSetupInProgress; }
+    bool IsLevelLoading() const override { return state.levelSetupInProgress; }
     void AddSecretToLevelTotal() override { ++stats.secretsTotal; }
-    bool IsLevelOver() const override { return levelOver; }
+    bool IsLevelOver() const override { return state.levelOver; }
     bool GetLevelFogEnd(float &distance) const override;
     void CallScriptFunction(const std::string &name) override;
     // A script relay waiting for "Tap" stops play time until the tap.
@@ -238,7 +224,6 @@ public:
     void OnSkipCinematic(SystemEventData &);
     void OnStartFastMode(SystemEventData &);
     void OnStopFastMode(SystemEventData &);
-    void DoCheatForMultiTouchCount(int) {}
 
     // WorldHooks
     TolvaneClient *GetClient() override { return &client; }
@@ -250,18 +235,11 @@ private:
     void DrawTutorialCrosshair();
 
     boost::shared_ptr<TolvaneGameLevel> level;
-    std::string levelName;
-    std::string skyName;
-    bool challengeLoadPending = false;
-    bool levelLoadPending = false;
-    std::string deferredMapName;
-    std::string deferredSkyName;
-    std::string difficulty;
+    LevelState state;
     // Built before the client and the letterbox: the handler made last hears
     // a touch first, so the letterbox, the client, the debug menu, the pause
     // menu and the HUD answer in that order.
     GameMenus menus{letterBox};
-    PlayerInventory carriedInventory;
     LoadScreen loadScreen;
     boost::weak_ptr<UIElement> dialogueRoot;
     boost::weak_ptr<UIElement> centerPrintElements;
@@ -271,42 +249,13 @@ private:
     HudKeys hudKeys;
     // Where the keys press now.
     HudKeyScene KeyScene() const;
-    bool cinematicRunning = false;
     bool waitingForTap = false;
     bool playerDied = false;
-    float levelCheckpoint = 1.0f;
-    bool checkpointLoadPending = false;
-    bool levelSetupInProgress = false;
-    bool savingNextLevelCheckpoint = false;
-    // Set when the level's results show: the world behind the screen stands
-    // still until the next load.
-    bool levelOver = false;
-    // How the level in play (levelName, skyName) was entered: a death before
-    // it saved a checkpoint of its own starts it again from there, never from
-    // a file another level or an earlier run left behind.
-    struct LevelEntry {
-        std::string difficulty;
-        PlayerInventory inventory;
-        float checkpoint = 1.0f;
-    } levelEntry;
-    bool levelHasCheckpoint = false;
-    // The pickups counted as taken when the level in play last saved its
-    // checkpoint (the file keeps only the counts): a reload of that
-    // checkpoint counts each of them once, however often it is taken again.
-    struct CheckpointPickups {
-        std::string map;
-        float checkpoint = 0.0f;
-        std::vector<uint64_t> taken;
-    } checkpointPickups;
-    // Starts the level in play again as it was entered.
-    void RestartLevelFromEntry();
     // Milliseconds of the platform clock, which counts from boot: a float
     // would lose whole milliseconds after a few hours.
     double lastFrameTime = 0.0;
     boost::weak_ptr<UIElement> frameRateLabel;
     boost::weak_ptr<GameObject> player;
-    bool worldVisible = true;
-    bool challengeStartPending = false;
     std::unique_ptr<Challenge::Manager> challengeManager;
     Timer gameClock;
     boost::shared_ptr<TolvaneGameScript> script;
@@ -318,4 +267,5 @@ private:
     // After the client: the bars hear a touch before it.
     LetterBox letterBox;
     StatsTracker stats;
+    LevelLoader loader{*this, state, LevelLoader::Held{level, script, hudKeys, centerPrint}};
 };

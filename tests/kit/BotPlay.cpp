@@ -171,7 +171,7 @@ private:
         boost::shared_ptr<Player> player = ThePlayer(game);
         std::ostringstream now;
         now << game.GetLevelName() << " load=" << game.GetLoadScreen().enabled << " paused=" << game.IsPaused()
-            << " cine=" << game.IsCinematicRunning() << " pending=" << game.IsChallengeStartPending()
+            << " cine=" << game.IsCinematicRunning() << " pending=" << game.GetLoader().IsChallengeStartPending()
             << " health=" << (player ? player->GetHealth() : -1)
             << " dodge=" << (player ? player->dodgeOfferCount : -1) << " dead=" << (player ? player->dead : -1)
             << " complete=" << (player ? player->deathComplete : false)
@@ -222,9 +222,9 @@ private:
             mEndAt = pass + 30;  // the result is saved; the way back to the menu begins
         }
         // A failure restarts the challenge: a start pending again while its level ran.
-        if (game.IsChallengeStartPending() && !mWasPending && mLevelRan) ++mReport.challengeFailures;
-        if (!game.IsChallengeStartPending() && game.GetLevelName() != "mainmenu") mLevelRan = true;
-        mWasPending = game.IsChallengeStartPending();
+        if (game.GetLoader().IsChallengeStartPending() && !mWasPending && mLevelRan) ++mReport.challengeFailures;
+        if (!game.GetLoader().IsChallengeStartPending() && game.GetLevelName() != "mainmenu") mLevelRan = true;
+        mWasPending = game.GetLoader().IsChallengeStartPending();
         if (mEndAt >= 0 && pass >= mEndAt) End(game);
     }
 

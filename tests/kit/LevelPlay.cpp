@@ -85,8 +85,8 @@ Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPla
 bool Exists(TolvaneGame &game, const std::string &name) { return bool(game.GetObjectManager().Get(name)); }
 
 void StartWhenLoaded(TolvaneGame &game, const std::string &level) {
-    if (game.GetLevelName() == level && game.IsPaused() && game.GetLoadScreen().enabled && !game.IsLevelLoadPending() &&
-        !game.IsCheckpointLoadPending())
+    if (game.GetLevelName() == level && game.IsPaused() && game.GetLoadScreen().enabled &&
+        !game.GetLoader().IsLevelLoadPending() && !game.GetLoader().IsCheckpointLoadPending())
         game.StartLevel();
 }
 

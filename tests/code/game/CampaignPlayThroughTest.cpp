@@ -298,7 +298,7 @@ private:
             fault << "the screen went away: in \"" << game.GetLevelName() << "\" under \"" << player.GetUIName() << "\"";
         else if (player.dead != 0 || player.GetHealth() != seen.health)
             fault << "the player was hurt: health " << seen.health << " -> " << player.GetHealth();
-        else if (game.IsCheckpointLoadPending() || game.IsLevelLoadPending())
+        else if (game.GetLoader().IsCheckpointLoadPending() || game.GetLoader().IsLevelLoadPending())
             fault << "a load began";
         else if (game.GetStats().GetElapsedTime() != seen.rideTime)
             fault << "the play time ran on: " << seen.rideTime << " -> " << game.GetStats().GetElapsedTime();

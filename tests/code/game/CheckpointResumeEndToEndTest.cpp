@@ -79,7 +79,7 @@ TEST(CheckpointResumeEndToEnd, Level1FastForwardsToItsCheckpointThenHandsOverThe
             TolvaneGame *game = testkit::Game();
             if (!game || pass < 30) return;
             if (game->GetLevelName() == "mainmenu") {
-                if (game->IsLevelLoadPending() || pass < nextTap) return;
+                if (game->GetLoader().IsLevelLoadPending() || pass < nextTap) return;
                 if (testkit::TapWidget(shell, *game, "MainMenu_button_resume_game_01", pass)) {
                     seen.resumeTapped = true;
                     nextTap = pass + 20;

@@ -487,8 +487,8 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
             };
             auto resume = [&]() {
                 boost::shared_ptr<UIElement> button;
-                if (game->GetLevelName() != "mainmenu" || game->IsLevelLoadPending() ||
-                    game->IsCheckpointLoadPending() ||
+                if (game->GetLevelName() != "mainmenu" || game->GetLoader().IsLevelLoadPending() ||
+                    game->GetLoader().IsCheckpointLoadPending() ||
                     !game->resources.GetResource("MainMenu_button_resume_game_01", button))
                     return;
                 click(Vector2(0.5f * (button->boundsMin.x + button->boundsMax.x),
@@ -502,7 +502,7 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
             case kMenu:
                 // Clicked again until it takes (the menu may still be fading in).
                 resume();
-                if (game->IsCheckpointLoadPending()) step = kFirstLoad;
+                if (game->GetLoader().IsCheckpointLoadPending()) step = kFirstLoad;
                 break;
             case kFirstLoad:
                 if (waitsForTap) click(Vector2(240.0f, 160.0f));
@@ -547,7 +547,7 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
                 break;
             case kMenuAgain:
                 resume();
-                if (game->IsCheckpointLoadPending()) {
+                if (game->GetLoader().IsCheckpointLoadPending()) {
                     seen.resumedFromMenuAgain = true;
                     step = kLoadAgain;
                 }

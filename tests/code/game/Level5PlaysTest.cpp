@@ -167,7 +167,7 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
             }
             if (savedPass > 0 && resumedPass < 0) testkit::StartWhenLoaded(game, "level5");
             if (savedPass > 0 && resumedPass < 0 && !game.IsPaused() && !game.IsLevelSetupInProgress() &&
-                testkit::ThePlayer(game) && !game.IsCheckpointLoadPending()) {
+                testkit::ThePlayer(game) && !game.GetLoader().IsCheckpointLoadPending()) {
                 resumedPass = pass;
             }
             // A few passes on, once the manager has applied the stored state.
@@ -234,7 +234,7 @@ TEST(Level5Checkpoints, AResumeBeforeThePoolShowsTheCausewaysLavaAndTheBridge) {
         }
         if (savedPass > 0 && resumedPass < 0) testkit::StartWhenLoaded(game, "level5");
         if (savedPass > 0 && resumedPass < 0 && !game.IsPaused() && !game.IsLevelSetupInProgress() &&
-            testkit::ThePlayer(game) && !game.IsCheckpointLoadPending())
+            testkit::ThePlayer(game) && !game.GetLoader().IsCheckpointLoadPending())
             resumedPass = pass;
         if (resumedPass > 0 && pass == resumedPass + 5) {
             zResumed = CameraZ(game);

@@ -115,7 +115,8 @@ TEST(ShippedLevelsTest, ACheckpointReloadRestoresTheStoredInventory) {
         }
         if (pass == 55) Equip(game, Held{{"minigun", 2, 7}, 1});
         if (pass == 60) game.DeferLoadCheckpoint(true);
-        if (pass > 60 && game.IsCheckpointLoadPending() == false && game.IsPaused()) StartWhenLoaded(game, "level1");
+        if (pass > 60 && game.GetLoader().IsCheckpointLoadPending() == false && game.IsPaused())
+            StartWhenLoaded(game, "level1");
         if (pass == 145) {
             reloadedLevel = game.GetLevelName() == "level1" && !game.IsLevelSetupInProgress();
             reloaded = Holding(game);

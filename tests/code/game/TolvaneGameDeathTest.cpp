@@ -120,19 +120,19 @@ TEST_F(GameDeathTest, TheGameWaitsForTheFallAndTheCryThenReloadsTheCheckpoint) {
     real.Ticks(60);
     EXPECT_TRUE(game->HasPlayerDied());
     EXPECT_FALSE(game->IsPaused());
-    EXPECT_FALSE(game->IsCheckpointLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
     sound->cry->Stop(true);
     real.Ticks(1);  // the player sees its death complete
     real.Ticks(1);  // and the game hands over
     EXPECT_FALSE(game->HasPlayerDied());
     EXPECT_TRUE(game->IsPaused());
-    EXPECT_TRUE(game->IsCheckpointLoadPending());
+    EXPECT_TRUE(game->GetLoader().IsCheckpointLoadPending());
     EXPECT_EQ(game->GetFader().rate, 1.0f / 15.0f);
 
     // The fade runs on while paused; then the checkpoint's level comes back
     // with what the player carried when it was saved.
     real.Ticks(16);
-    EXPECT_FALSE(game->IsCheckpointLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
     EXPECT_EQ(game->GetLevelName(), "level1");
     EXPECT_TRUE(game->GetCarriedInventory().valid);
     EXPECT_EQ(game->GetCarriedInventory().shells, 33u);
@@ -261,7 +261,7 @@ TEST_F(GameDeathTest, AnEndedLevelHurtsNobodyAndWaitsForTheNextLevel) {
     EXPECT_EQ(player->health, 100);
     EXPECT_TRUE(player->constrictorName.empty());
     EXPECT_FALSE(game->HasPlayerDied());
-    EXPECT_FALSE(game->IsCheckpointLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
     EXPECT_EQ(game->GetLevelName(), "level1");
 
     Play("level2");
@@ -332,7 +332,7 @@ TEST_F(GameDeathTest, ADeathWithoutAPlayerObjectEndsAtOnce) {
     real.Ticks(1);
     EXPECT_FALSE(game->HasPlayerDied());
     EXPECT_FALSE(game->IsPaused());
-    EXPECT_FALSE(game->IsCheckpointLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
 }
 
 TEST_F(GameDeathTest, TheInventoryTravelsBetweenLevelsButNotThroughTheMenu) {

@@ -299,7 +299,7 @@ TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndALevelWithoutACheckpoint
     testkit::LogCapture log;
     Properties nothing;
     game->DeferLevelLoad(nothing);
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
     EXPECT_FALSE(game->GetFader().active);
     EXPECT_NE(log.out.find("ERROR: a level change that names no level is refused\n"), std::string::npos);
 

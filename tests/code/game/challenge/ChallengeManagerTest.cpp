@@ -218,8 +218,8 @@ protected:
     Manager &manager() { return *game->GetChallengeManager(); }
     // Ticks until the pending challenge load has happened.
     void LoadPending() {
-        for (int i = 0; i < 100 && game->IsChallengeLoadPending(); ++i) game->Tick();
-        ASSERT_FALSE(game->IsChallengeLoadPending());
+        for (int i = 0; i < 100 && game->GetLoader().IsChallengeLoadPending(); ++i) game->Tick();
+        ASSERT_FALSE(game->GetLoader().IsChallengeLoadPending());
     }
 };
 
@@ -267,12 +267,12 @@ TEST_F(ShippedChallengesTest, AChallengeLoadsItsLevelShowsItsTargetsAndFailsOnTh
     ASSERT_TRUE(game->GetEvent("PlayerTookDamage", event));
     event->Send(hit);
     game->Tick();
-    EXPECT_TRUE(game->IsChallengeStartPending());
+    EXPECT_TRUE(game->GetLoader().IsChallengeStartPending());
 
     // Without a player the restart never comes: the next load takes the
     // pending start, and any other level after it ends the challenge.
     game->LoadLevel("mainmenu", "", 1.0f);
-    ASSERT_FALSE(game->IsChallengeStartPending());
+    ASSERT_FALSE(game->GetLoader().IsChallengeStartPending());
     game->LoadLevel("mainmenu", "", 1.0f);
     EXPECT_FALSE(manager().IsActive());
     EXPECT_FALSE(Visible("ChallengeInfo"));

@@ -307,7 +307,7 @@ TEST_F(ScriptCommandsTest, EachCommandActsOnItsOwner) {
          }},
         {"game:LoadCheckpoint()",
          [&] {
-             EXPECT_TRUE(game->IsCheckpointLoadPending());
+             EXPECT_TRUE(game->GetLoader().IsCheckpointLoadPending());
              EXPECT_FLOAT_EQ(game->GetFader().rate, 1.0f / 60.0f);
          }},
         {"game:SetIsWorldVisible(false)", [&] { EXPECT_FALSE(game->IsWorldVisible()); }},
@@ -560,8 +560,8 @@ TEST_F(ScriptCommandsTest, SaveCheckpointSavesAndShowsTheMessageOnlyWithAPlayer)
 
 TEST_F(ScriptCommandsTest, ReturnToMainMenuTwiceRequestsOnceAndStopsTheTrackTwice) {
     ASSERT_TRUE(Run("game:ReturnToMainMenu() game:ReturnToMainMenu()"));
-    EXPECT_TRUE(game->IsLevelLoadPending());
-    EXPECT_EQ(game->GetDeferredMapName(), "mainmenu");
+    EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
+    EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "mainmenu");
     EXPECT_EQ(sound->calls, (Lines{"Stop", "Stop"}));
     EXPECT_EQ(game->GetFader().direction, 1.0f);
 }

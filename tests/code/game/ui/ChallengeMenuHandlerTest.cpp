@@ -131,8 +131,8 @@ TEST_F(ChallengeMenuTest, ARowOpensItsDetailsWhosePlayStartsTheChallenge) {
     EXPECT_FALSE(Visible("ChallengeDetailsMenu"));
     ASSERT_TRUE(game->IsChallengeActive());
     EXPECT_EQ(game->GetChallengeManager()->GetActiveChallenge()->GetTitle(), "C5");
-    EXPECT_TRUE(game->IsChallengeLoadPending());
-    EXPECT_EQ(game->GetDeferredMapName(), "level1");
+    EXPECT_TRUE(game->GetLoader().IsChallengeLoadPending());
+    EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level1");
     EXPECT_EQ(game->GetDifficulty(), "elite");
 }
 

@@ -37,7 +37,7 @@ TEST_F(DebugMenuTest, ALevelLoadHidesTheWindowAndItStaysOutOfTheWay) {
 
     Send("ToggleDebugMenu");
     EXPECT_FALSE(Visible("DebugMenu"));
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
 
     // Its touches are not hit-tested while hidden.
     EV_ClickEnd lift;
@@ -45,7 +45,7 @@ TEST_F(DebugMenuTest, ALevelLoadHidesTheWindowAndItStaysOutOfTheWay) {
     game->GetMenus().GetDebugMenu().OnClickStart(EV_ClickStart{lift.clicks});
     lift.clicks[0].phase = kTouchPhaseEnded;
     game->GetMenus().GetDebugMenu().OnClickEnd(lift);
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
 
     // The main menu still answers its own.
     Touch("MainMenu_button_new_game_01");
@@ -71,14 +71,14 @@ TEST_F(DebugMenuTest, LevelCommandsRequestTheirLevelSkyAndDifficulty) {
         leftover.Set("skyname", std::string("skydome"));
         game->DeferLevelLoad(leftover);
         RunPendingLoad();
-        ASSERT_EQ(game->GetDeferredSkyName(), "skydome");
+        ASSERT_EQ(game->GetLoader().GetDeferredSkyName(), "skydome");
         game->SetDifficulty("elite");
         // Shown by hand: the command hides it.
         Widget("DebugMenu")->SetVisible(true);
         Send(c.event);
-        EXPECT_TRUE(game->IsLevelLoadPending());
-        EXPECT_EQ(game->GetDeferredMapName(), c.map);
-        EXPECT_EQ(game->GetDeferredSkyName(), c.sky);
+        EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
+        EXPECT_EQ(game->GetLoader().GetDeferredMapName(), c.map);
+        EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), c.sky);
         EXPECT_EQ(game->GetDifficulty(), c.difficulty);
         EXPECT_FALSE(Visible("DebugMenu"));
         EXPECT_TRUE(game->GetFader().active);
@@ -94,9 +94,9 @@ TEST_F(DebugMenuTest, EveryCampaignLevelHasItsCommand) {
         RunPendingLoad();
         game->SetDifficulty("elite");
         Send(DebugMenuHandler::GetLevelEventName(i).c_str());
-        EXPECT_TRUE(game->IsLevelLoadPending());
-        EXPECT_EQ(game->GetDeferredMapName(), level.name);
-        EXPECT_EQ(game->GetDeferredSkyName(), level.sky);
+        EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
+        EXPECT_EQ(game->GetLoader().GetDeferredMapName(), level.name);
+        EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), level.sky);
         EXPECT_EQ(game->GetDifficulty(), "trooper");
     }
 }
@@ -106,8 +106,8 @@ TEST_F(DebugMenuTest, ACommandWithoutTheWindowStillRequestsItsLoad) {
     ASSERT_FALSE(Widget("DebugMenu"));
     game->GetMenus().GetDebugMenu().Draw();
     Send("DebugLoadLevel3");
-    EXPECT_TRUE(game->IsLevelLoadPending());
-    EXPECT_EQ(game->GetDeferredMapName(), "level3");
+    EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
+    EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level3");
     EXPECT_EQ(game->GetDifficulty(), "trooper");
 }
 
@@ -123,7 +123,7 @@ TEST_F(DebugMenuTest, TheProgressCommandsUnlockAndRelockTheCampaign) {
         EXPECT_TRUE(store.HasKey(std::string("UnlockDataFor") + level)) << level;
     Send("WhyDoYouHateYourselfSoMuch");
     EXPECT_FALSE(store.GetBool("DifficultyeliteUnlocked"));
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ TEST_F(FrontEndTest, EachDifficultyAsksForLevel1AtItsOwnTagAndOnlyEliteHasASound
         sound->played.clear();
         Touch("MainMenu_button_new_game_01");
         Touch(c.widget);
-        EXPECT_TRUE(game->IsLevelLoadPending());
+        EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
         EXPECT_EQ(game->GetDifficulty(), c.tag);
-        EXPECT_EQ(game->GetDeferredMapName(), "level1");
-        EXPECT_EQ(game->GetDeferredSkyName(), "skydome_mars");
+        EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level1");
+        EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), "skydome_mars");
         EXPECT_EQ(sound->Count("UI/SelectElite"), c.eliteSounds);
         Ticks(24);
         ASSERT_EQ(game->GetLevelName(), "level1");
@@ -47,10 +47,10 @@ TEST_F(FrontEndTest, OverACheckpointTheChoiceIsConfirmedNoReturnsToTheRootAndYes
     // The question stands alone: the choice's title has gone with its buttons.
     EXPECT_TRUE(Shows("MM_CONFIRM_NEW_GAME"));
     EXPECT_FALSE(Shows("MM_DIFFICULTY"));
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
     Touch("ConfirmNewGame_no");
     EXPECT_TRUE(AtRoot());
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
     EXPECT_TRUE(sound->trackStops.empty());
 
     // The question left open is gone when the view opens again.
@@ -66,10 +66,10 @@ TEST_F(FrontEndTest, OverACheckpointTheChoiceIsConfirmedNoReturnsToTheRootAndYes
     EXPECT_TRUE(Choosing());
     EXPECT_EQ(sound->trackStops, std::vector<bool>{false});
     EXPECT_TRUE(Dimmed("MainMenu_button_new_game_01"));
-    EXPECT_TRUE(game->IsLevelLoadPending());
+    EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
     EXPECT_EQ(game->GetDifficulty(), "veteran");
-    EXPECT_EQ(game->GetDeferredMapName(), "level1");
-    EXPECT_EQ(game->GetDeferredSkyName(), "skydome_mars");
+    EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level1");
+    EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), "skydome_mars");
     // The confirmation removes nothing: the new game only starts loading.
     EXPECT_TRUE(IsCheckpointPresent());
 
@@ -87,7 +87,7 @@ TEST_F(FrontEndTest, AYesWithoutAKeptRequestOnlyClosesTheQuestion) {
     SetElementVisible(game->GetMenus().GetDifficultyMenu().selectionButtons, false);
     Send("OnClickMainMenu_ConfirmNewGameYes");
     EXPECT_TRUE(Choosing());
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
     EXPECT_TRUE(sound->trackStops.empty());
 }
 
@@ -138,14 +138,14 @@ TEST_F(FrontEndTest, BackAndNoReturnToTheViewThatOpenedTheDifficultyAndKeepItsCh
                   c.bonus ? DifficultyMenuHandler::FromMaps : DifficultyMenuHandler::FromFreeplay);
         // The file stays selected after leaving the view.
         EXPECT_TRUE(IsCheckpointPresent());
-        EXPECT_FALSE(game->IsLevelLoadPending());
+        EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
 
         // Chosen again from the same view, the request names that level.
         openFromView();
         Touch("DCadet_button_01");
         Touch("ConfirmNewGame_yes");
-        EXPECT_EQ(game->GetDeferredMapName(), c.map);
-        EXPECT_EQ(game->GetDeferredSkyName(), c.sky);
+        EXPECT_EQ(game->GetLoader().GetDeferredMapName(), c.map);
+        EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), c.sky);
         EXPECT_EQ(game->GetDifficulty(), "cadet");
         Ticks(24);
         ASSERT_EQ(game->GetLevelName(), c.map);
@@ -166,7 +166,7 @@ TEST_F(FrontEndTest, TheFrontEndDropsTheBonusCheckpointSoABonusMapStartsWithoutA
 
     // File 1 is still selected and empty: resume finds nothing.
     Send("OnClickMainMenu_Resume");
-    EXPECT_FALSE(game->IsCheckpointLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
 
     // Opening the view from the main menu restores the new game on file 0.
     Send("OnClickMainMenu_NewGame");
@@ -181,8 +181,8 @@ TEST_F(FrontEndTest, TheFrontEndDropsTheBonusCheckpointSoABonusMapStartsWithoutA
     menu.SetStartingMapFromMaps("level9", "");
     Touch("DTrooper_bar_01");
     EXPECT_FALSE(Confirming());
-    EXPECT_TRUE(game->IsLevelLoadPending());
-    EXPECT_EQ(game->GetDeferredMapName(), "level9");
+    EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
+    EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level9");
 }
 
 TEST_F(FrontEndTest, LockedDifficultiesAreDimmedAndRefused) {
@@ -197,7 +197,7 @@ TEST_F(FrontEndTest, LockedDifficultiesAreDimmedAndRefused) {
     Touch("DElite_bar_01");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 0);
     EXPECT_EQ(sound->Count("UI/PressDisabled"), 1);
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
     // The main menu's opening of the view undims what is unlocked again.
     Send("OnClickMainMenu_NewGame");
     Send("OnClickMainMenu_NewGame");

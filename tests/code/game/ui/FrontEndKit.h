@@ -97,8 +97,8 @@ protected:
     }
     // Ticks until the level load the game waits for has run.
     void RunPendingLoad() {
-        for (int i = 0; i < 300 && game->IsLevelLoadPending(); ++i) game->Tick();
-        ASSERT_FALSE(game->IsLevelLoadPending());
+        for (int i = 0; i < 300 && game->GetLoader().IsLevelLoadPending(); ++i) game->Tick();
+        ASSERT_FALSE(game->GetLoader().IsLevelLoadPending());
     }
     // The event a widget's release raises, as a button sends it.
     void Send(const char *event) { gSystemEvents->SendEvent(event); }

@@ -113,8 +113,8 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
         Touch("DCadet_button_01");
         EXPECT_TRUE(Confirming());  // file 0 was selected
         Touch("ConfirmNewGame_yes");
-        EXPECT_EQ(game->GetDeferredMapName(), "level" + std::to_string(c.index + 1));
-        EXPECT_EQ(game->GetDeferredSkyName(), c.sky);
+        EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level" + std::to_string(c.index + 1));
+        EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), c.sky);
         // These tests lack the level: the game comes back to the front end.
         Ticks(24);
         EXPECT_EQ(game->GetLevelName(), "mainmenu");
@@ -243,7 +243,7 @@ TEST_F(LevelListsTest, WithoutACampaignTheViewsChooseNothing) {
     ASSERT_TRUE(DifficultyShown());
     Touch("DTrooper_bar_01");
     EXPECT_FALSE(Confirming());
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
 }
 
 }  // namespace

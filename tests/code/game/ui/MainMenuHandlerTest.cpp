@@ -24,7 +24,7 @@ TEST_F(FrontEndTest, TheNewGameButtonOpensTheDifficultyViewAndASecondPressReturn
     Touch("MainMenu_button_new_game_01");
     Touch("Dback_button_01");
     EXPECT_TRUE(AtRoot());
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
 }
 
 TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTheRoot) {
@@ -44,7 +44,7 @@ TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTh
         EXPECT_TRUE(AtRoot());
         EXPECT_FALSE(Visible(b.second));
     }
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
     // The front end's own fade-in may still run; no fade-out was started.
     EXPECT_FALSE(game->GetFader().active && game->GetFader().direction > 0);
 }
@@ -95,10 +95,10 @@ TEST_F(FrontEndTest, ANewGameWithoutACheckpointDimsTheButtonsFadesAndLoadsLevel1
     Touch("DTrooper_bar_01");
     for (const char *button : MainMenuHandler::kButtons) EXPECT_TRUE(Dimmed(button)) << button;
     EXPECT_TRUE(AtRoot());
-    EXPECT_TRUE(game->IsLevelLoadPending());
+    EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
     EXPECT_TRUE(game->GetFader().active);
-    EXPECT_EQ(game->GetDeferredMapName(), "level1");
-    EXPECT_EQ(game->GetDeferredSkyName(), "skydome_mars");
+    EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level1");
+    EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), "skydome_mars");
     EXPECT_EQ(game->GetDifficulty(), "trooper");
     EXPECT_TRUE(sound->trackStops.empty());
 
@@ -131,7 +131,7 @@ TEST_F(FrontEndTest, ResumeWaitsForTheSlowFadeThenLoadsTheCheckpoint) {
     EXPECT_TRUE(AtRoot());
     for (const char *button : MainMenuHandler::kButtons) EXPECT_TRUE(Dimmed(button)) << button;
     EXPECT_EQ(sound->trackStops, std::vector<bool>{false});
-    EXPECT_TRUE(game->IsCheckpointLoadPending());
+    EXPECT_TRUE(game->GetLoader().IsCheckpointLoadPending());
 
     // 1/60 a tick: the sixtieth step ends just short of black.
     Ticks(60);
@@ -152,7 +152,7 @@ TEST_F(FrontEndTest, ResumeWithoutACheckpointDoesNothing) {
     Send("OnClickMainMenu_Resume");
     EXPECT_TRUE(DifficultyShown());
     EXPECT_FALSE(Dimmed("MainMenu_button_new_game_01"));
-    EXPECT_FALSE(game->IsCheckpointLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
     // The front end's own fade-in may still run; no fade-out was started.
     EXPECT_FALSE(game->GetFader().active && game->GetFader().direction > 0);
     EXPECT_TRUE(sound->trackStops.empty());
@@ -168,7 +168,7 @@ TEST_F(FrontEndTest, AFrontEndWithoutTheMenusWidgetsIgnoresEveryEvent) {
     for (const char *event : {"DifficultyCadet", "DifficultyElite", "OnClickMainMenu_ConfirmNewGameYes",
                               "OnClickMainMenu_ConfirmNewGameNo", "Dback"})
         Send(event);
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
     EXPECT_EQ(sound->Count("UI/SelectElite"), 1);  // the choice is still checked and heard
     EXPECT_EQ(log.Text(), "");
 }
@@ -181,8 +181,8 @@ TEST_F(FrontEndTest, OutsideTheFrontEndTheMenusStayIdle) {
     Send("OnClickMainMenu_NewGame");
     Send("DifficultyCadet");
     Send("OnClickMainMenu_Maps");
-    EXPECT_FALSE(game->IsLevelLoadPending());
-    EXPECT_FALSE(game->IsCheckpointLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST_F(PauseMenuTest, AChallengesTargetsStepAsideWhileTheWindowIsOpen) {
     if (!Visible("ChallengesMenu")) Touch("MainMenu_button_challenge_01");
     Touch("bar_CH_01");
     Send("OnChallengeDetailsPlay");
-    for (int i = 0; i < 300 && game->IsChallengeLoadPending(); ++i) game->Tick();
+    for (int i = 0; i < 300 && game->GetLoader().IsChallengeLoadPending(); ++i) game->Tick();
     ASSERT_TRUE(game->IsChallengeActive());
     ASSERT_EQ(game->GetLevelName(), "level1");
     game->StartLevel();
@@ -327,8 +327,8 @@ TEST_F(PauseMenuTest, SaveAndQuitAsksOnceForTheFrontEndAndStopsTheMusic) {
     Play();
     Send("TogglePauseMenu");
     Send("OnClickPause_SaveAndQuit");
-    EXPECT_TRUE(game->IsLevelLoadPending());
-    EXPECT_EQ(game->GetDeferredMapName(), "mainmenu");
+    EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
+    EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "mainmenu");
     ASSERT_EQ(sound->trackStops.size(), 1u);
     EXPECT_FALSE(sound->trackStops[0]);
     // The menu stays up and the game paused until the load replaces the level.
@@ -340,7 +340,7 @@ TEST_F(PauseMenuTest, SaveAndQuitAsksOnceForTheFrontEndAndStopsTheMusic) {
     other.Set("mapname", std::string("level1"));
     game->DeferLevelLoad(other);
     Send("OnClickPause_SaveAndQuit");
-    EXPECT_EQ(game->GetDeferredMapName(), "mainmenu");
+    EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "mainmenu");
 
     // The paused tick runs the fade, and the load comes after it.
     for (int i = 0; i < 200 && game->GetLevelName() != "mainmenu"; ++i) game->Tick();

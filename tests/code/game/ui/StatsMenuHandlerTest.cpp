@@ -199,9 +199,9 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
         EXPECT_FALSE(Screen().IsRevealing());
         EXPECT_TRUE(Visible("TextRankStats"));
         EXPECT_EQ(statsSound->trackStops, std::vector<bool>{false});
-        EXPECT_TRUE(game->IsLevelLoadPending());
-        EXPECT_EQ(game->GetDeferredMapName(), c.next);
-        EXPECT_EQ(game->GetDeferredSkyName(), c.sky);
+        EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
+        EXPECT_EQ(game->GetLoader().GetDeferredMapName(), c.next);
+        EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), c.sky);
         EXPECT_EQ(game->GetDifficulty(), c.difficulty);
         RunPendingLoad();
     }
@@ -210,7 +210,7 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
     EXPECT_FALSE(IsCheckpointPresent());
     EXPECT_EQ(Text("StatsScreen_next_text"), GetLocalizedStringForKey("ST_MAIN_MENU"));
     Send("NextLevel");
-    EXPECT_EQ(game->GetDeferredMapName(), "mainmenu");
+    EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "mainmenu");
 }
 
 // Each level of the list leads to the next campaign level with its sky; the
@@ -242,7 +242,7 @@ TEST_F(StatsScreenTest, NextLevelBeforeAnyScoreOnlyStopsTheTrack) {
     LoadFrontEnd();
     Send("NextLevel");
     EXPECT_EQ(statsSound->trackStops, std::vector<bool>{false});
-    EXPECT_FALSE(game->IsLevelLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
 }
 
 TEST_F(StatsScreenTest, TheRecordIsKeptOnlyWhenBeaten) {
@@ -287,7 +287,7 @@ TEST_F(StatsScreenTest, ALevelTheContentLacksLeadsBackToTheFrontEndWithAnError) 
     Send("OnClickMainMenu_Resume");
     Ticks(70);
     EXPECT_EQ(game->GetLevelName(), "mainmenu");
-    EXPECT_FALSE(game->IsCheckpointLoadPending());
+    EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
     EXPECT_FALSE(Dimmed("MainMenu_button_new_game_01"));
 }
 

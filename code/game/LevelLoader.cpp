@@ -1,4 +1,6 @@
-// Level loading, deferred loads, death, checkpoints and the end of a level.
+// Level loading, deferred loads, checkpoints and the end of a level.
+#include "code/game/LevelLoader.h"
+
 #include <string>
 
 #include "Engine/Application.h"
@@ -58,11 +60,11 @@ void RaiseAmmoToFloors(TolvaneGameScript &script, Player &player) {
 
 }  // namespace
 
-bool TolvaneGame::LevelExists(const std::string &name) {
+bool LevelLoader::LevelExists(const std::string &name) {
     return LoadedFile(name + ".lua").Found() || LoadedFile(name + ".map").Found();
 }
 
-void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, float checkpoint) {
+void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, float checkpoint) {
     // The game's own work: the level's script calls keep their own budgets.
     LuaVM::HostWork loading;
     if (name != "mainmenu" && !LevelExists(name)) {
@@ -73,7 +75,7 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
         // Left from the front end itself, its widgets were kept as the
         // request dimmed them.
         for (const char *button : MainMenuHandler::kButtons) SetElementDim(button, false);
-        menus.GetMainMenu().Reset();
+        game.GetMenus().GetMainMenu().Reset();
         return;
     }
     if (name == "mainmenu") {
@@ -84,46 +86,52 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
     }
     // What the middle of the screen said ("Challenge Failed" as a challenge
     // starts again) goes with the level it was said in.
-    SetElementVisible(centerPrint, false);
-    levelEntry = LevelEntry{difficulty, carriedInventory, checkpoint};
+    SetElementVisible(held.centerPrint, false);
+    levelEntry = LevelEntry{state.difficulty, state.carriedInventory, checkpoint};
     levelHasCheckpoint = false;
-    levelOver = false;
+    state.levelOver = false;
     // A caption left under the pause window (Save and Quit) ends with its level.
-    cinematicRunning = false;
+    state.cinematicRunning = false;
     if (gSound) gSound->StopEverything();
-    Pause(true);
-    hudKeys.LetGo();
-    levelSetupInProgress = true;
-    worldVisible = true;
+    game.Pause(true);
+    held.hudKeys.LetGo();
+    state.levelSetupInProgress = true;
+    state.worldVisible = true;
 
-    const bool changed = name != levelName;
+    const bool changed = name != state.levelName;
     // Before the first level the script state is the game script's, which
     // has no level sounds to unload.
-    const bool hadLevel = !levelName.empty();
+    const bool hadLevel = !state.levelName.empty();
     if (!changed) Log(kLogPrint, "Reloading the level, skipping garbage collection\n");
-    levelName = name;
-    skyName = sky;
-    levelCheckpoint = checkpoint;
+    state.levelName = name;
+    state.skyName = sky;
+    state.levelCheckpoint = checkpoint;
 
-    emitters.ClearDefinitions();
-    ReleaseWorldObjects();
+    game.GetEmitters().ClearDefinitions();
+    game.ReleaseWorldObjects();
     // No turn or pending spacing of the old level's throwers carries over.
     Monster::sFireballQueue.Reset();
+    boost::shared_ptr<TolvaneGameScript> &script = held.script;
     if (changed && hadLevel && script) script->CallFunction("UnloadLevelSounds");
 
-    if (!challengeStartPending) challengeManager->ClearActiveChallenge();
+    Challenge::Manager &challenges = *game.GetChallengeManager();
+    if (!state.challengeStartPending) challenges.ClearActiveChallenge();
     script.reset(new TolvaneGameScript());
-    stats.Reset();
+    game.GetStats().Reset();
+    GameMenus &menus = game.GetMenus();
     for (MenuHandler *handler : menus.LevelHandlers()) handler->Shutdown();
-    if (changed) resources.GarbageCollect(unpausedTickCount);
+    ResourceManager &resources = game.GetGameResources();
+    if (changed) resources.GarbageCollect(game.GetUnpausedTickCount());
 
     script->SetGlobal("LEVELNAME", name);
     script->SetGlobal("LEVEL_CHECKPOINT", checkpoint);
 
+    boost::shared_ptr<TolvaneGameLevel> &level = held.level;
     if (changed || !level) {
-        OnCreateResource();
+        game.OnCreateResource();
         level.reset(new TolvaneGameLevel(name, sky));
     }
+    TolvaneClient &client = *game.GetClient();
     client.GetRailCamera().Reset();
     client.GetRailCamera().SetAnim(&level->GetScene().cameraPath);
 
@@ -133,27 +141,29 @@ void TolvaneGame::LoadLevel(const std::string &name, const std::string &sky, flo
 
     boost::shared_ptr<UIElement> challengeInfo;
     resources.GetResource("ChallengeInfo", challengeInfo);
-    challengeManager->ConfigureHud(challengeInfo);
-    if (challengeInfo) challengeInfo->SetVisible(challengeStartPending);
-    challengeStartPending = false;
+    challenges.ConfigureHud(challengeInfo);
+    if (challengeInfo) challengeInfo->SetVisible(state.challengeStartPending);
+    state.challengeStartPending = false;
 
     for (MenuHandler *handler : menus.LevelHandlers()) handler->Initialize();
 
     boost::shared_ptr<Material> defaultMaterial;
-    if (resources.GetResource("default", defaultMaterial)) defaultMaterial->levelTag = unpausedTickCount;
+    if (resources.GetResource("default", defaultMaterial)) defaultMaterial->levelTag = game.GetUnpausedTickCount();
 
-    FindLevelWidgets();
+    game.FindLevelWidgets();
 
-    if (levelName == "mainmenu") {
+    if (state.levelName == "mainmenu") {
         menus.GetMainMenu().Reset();
-        StartLevel();
-        levelSetupInProgress = false;
+        game.StartLevel();
+        state.levelSetupInProgress = false;
     } else {
-        loadScreen.SetIsLevelLoaded(true);
+        game.GetLoadScreen().SetIsLevelLoaded(true);
     }
 }
 
-void TolvaneGame::StartLevel() {
+void LevelLoader::StartLevel() {
+    const boost::shared_ptr<TolvaneGameScript> &script = held.script;
+    StatsTracker &stats = game.GetStats();
     LuaVM::HostWork starting;
     if (script) {
         // The weapons the player carries in, for the level's start to give
@@ -167,17 +177,17 @@ void TolvaneGame::StartLevel() {
     stats.OnLevelBuilt();
     {
         Properties payload;
-        payload.Set("difficulty", difficulty);
-        SendWithPayload(*this, "EnterLevel", payload);
+        payload.Set("difficulty", state.difficulty);
+        SendWithPayload(game.GetGameEvents(), "EnterLevel", payload);
     }
-    loadScreen.Enable(false);
-    Pause(false);
-    letterBox.Enable(false);
+    game.GetLoadScreen().Enable(false);
+    game.Pause(false);
+    game.GetLetterBox().Enable(false);
     stats.OnLevelStart();
-    if (levelName != "mainmenu") AccelCalibrate();
+    if (state.levelName != "mainmenu") AccelCalibrate();
 
     boost::weak_ptr<UIElement> version;
-    if (levelName == "mainmenu" && resources.GetResource("BuildVersion", version)) {
+    if (state.levelName == "mainmenu" && game.GetGameResources().GetResource("BuildVersion", version)) {
         Properties payload;
         payload.Set("text", std::string("Version 1.1 (Build ") + versionNumber + ")  ");
         SetElementRecvMessage(version, "SetText", payload);
@@ -185,7 +195,7 @@ void TolvaneGame::StartLevel() {
     if (gApplication) gApplication->RestartTickCounters();
 }
 
-void TolvaneGame::DeferLevelLoad(const Properties &props) {
+void LevelLoader::DeferLevelLoad(const Properties &props) {
     if (levelLoadPending) return;
     std::string mapName = deferredMapName;
     props.Get<std::string>("mapname", mapName);
@@ -195,67 +205,70 @@ void TolvaneGame::DeferLevelLoad(const Properties &props) {
         return;
     }
     levelLoadPending = true;
+    ScreenFader &fader = game.GetFader();
     fader.red = fader.green = fader.blue = 0.0f;
     fader.StartFadeOut(kLevelFadeRate);
     deferredMapName = mapName;
-    props.Get<std::string>("difficulty", difficulty);
+    props.Get<std::string>("difficulty", state.difficulty);
     if (!props.Get<std::string>("skyname", deferredSkyName)) deferredSkyName.clear();
     // The menu starts every game afresh; otherwise the player carries on.
-    if (levelName == "mainmenu" || deferredMapName == "mainmenu")
-        carriedInventory.Reset();
+    if (state.levelName == "mainmenu" || deferredMapName == "mainmenu")
+        state.carriedInventory.Reset();
     else
-        SaveInventory(carriedInventory, CachedPlayer(player));
+        SaveInventory(state.carriedInventory, CachedPlayer(game.GetPlayer()));
 }
 
-void TolvaneGame::DeferLevelLoadChallenge(const Challenge::Challenge *challenge) {
+void LevelLoader::DeferLevelLoadChallenge(const Challenge::Challenge *challenge) {
     if (!challenge) return;
     challengeLoadPending = true;
-    challengeStartPending = true;
+    state.challengeStartPending = true;
+    ScreenFader &fader = game.GetFader();
     fader.red = fader.green = fader.blue = 0.0f;
     fader.StartFadeOut(kLevelFadeRate);
     deferredMapName = challenge->GetLevel();
     deferredSkyName = challenge->GetSkyLevel();
-    difficulty = challenge->GetDifficulty();
-    carriedInventory.Reset();
+    state.difficulty = challenge->GetDifficulty();
+    state.carriedInventory.Reset();
 }
 
-void TolvaneGame::DeferLoadCheckpoint(bool fast) {
+void LevelLoader::DeferLoadCheckpoint(bool fast) {
+    ScreenFader &fader = game.GetFader();
     fader.red = fader.green = fader.blue = 0.0f;
     fader.StartFadeOut(fast ? kFastCheckpointFadeRate : kSlowCheckpointFadeRate);
     checkpointLoadPending = true;
 }
 
-bool TolvaneGame::PerformAnyDeferredLevelLoad() {
+bool LevelLoader::PerformAnyDeferredLevelLoad() {
     if (levelLoadPending) return PerformNormalDeferredLevelLoad();
     if (challengeLoadPending) return PerformChallengeDeferredLevelLoad();
     if (checkpointLoadPending) return PerformCheckpointDeferredLevelLoad();
     return false;
 }
 
-bool TolvaneGame::PerformNormalDeferredLevelLoad() {
-    if (fader.fraction < 1.0f) return false;
-    loadScreen.Enable(true);
+bool LevelLoader::PerformNormalDeferredLevelLoad() {
+    if (game.GetFader().fraction < 1.0f) return false;
+    game.GetLoadScreen().Enable(true);
     levelLoadPending = false;
     if (!deferredMapName.empty()) LoadLevel(deferredMapName, deferredSkyName, 1.0f);
     return true;
 }
 
-bool TolvaneGame::PerformChallengeDeferredLevelLoad() {
-    if (fader.fraction < 1.0f) return false;
-    loadScreen.Enable(true);
+bool LevelLoader::PerformChallengeDeferredLevelLoad() {
+    if (game.GetFader().fraction < 1.0f) return false;
+    game.GetLoadScreen().Enable(true);
     challengeLoadPending = false;
     // The active challenge says where it starts; a request that outlived
     // its challenge starts nothing.
-    const Challenge::Challenge *active = challengeManager->GetActiveChallenge();
+    const Challenge::Challenge *active = game.GetChallengeManager()->GetActiveChallenge();
     if (active) LoadLevel(deferredMapName, deferredSkyName, float(active->GetCheckpointStart()));
     return true;
 }
 
-bool TolvaneGame::PerformCheckpointDeferredLevelLoad() {
-    if (fader.fraction < 1.0f) return false;
-    loadScreen.Enable(true);
+bool LevelLoader::PerformCheckpointDeferredLevelLoad() {
+    if (game.GetFader().fraction < 1.0f) return false;
+    game.GetLoadScreen().Enable(true);
     checkpointLoadPending = false;
-    const bool inLevel = !levelName.empty() && levelName != "mainmenu";
+    const bool inLevel = !state.levelName.empty() && state.levelName != "mainmenu";
     if (inLevel && !levelHasCheckpoint) {
         RestartLevelFromEntry();
         return true;
@@ -275,119 +288,74 @@ bool TolvaneGame::PerformCheckpointDeferredLevelLoad() {
     }
     // A file of another level (its save failed, or another run wrote it)
     // is not where this player stood.
-    if (inLevel && data.mapName != levelName) {
+    if (inLevel && data.mapName != state.levelName) {
         RestartLevelFromEntry();
         return true;
     }
-    LoadCheckpoint(data);
+    game.LoadCheckpoint(data);
     return true;
 }
 
-void TolvaneGame::RestartLevelFromEntry() {
+void LevelLoader::RestartLevelFromEntry() {
     // The time played up to the death stays counted, as after a checkpoint.
     StatsTracker played;
-    played.OnUpdateTotalTime(stats);
+    played.OnUpdateTotalTime(game.GetStats());
     const LevelEntry entry = levelEntry;
-    const std::string map = levelName, sky = skyName;
-    difficulty = entry.difficulty;
-    carriedInventory = entry.inventory;
+    const std::string map = state.levelName, sky = state.skyName;
+    state.difficulty = entry.difficulty;
+    state.carriedInventory = entry.inventory;
     LoadLevel(map, sky, entry.checkpoint);
-    if (levelName == map) stats.OnUpdateTotalTime(played);
+    if (state.levelName == map) game.GetStats().OnUpdateTotalTime(played);
 }
 
-void TolvaneGame::OnPlayerDied() {
-    UpdateCheckpointTime(stats);
-    playerDied = true;
-}
-
-void TolvaneGame::TickDeath() {
-    // Only a player object can present its death; without one there is
-    // nothing to wait for and nothing to reload.
-    Player *dying = CachedPlayer(player);
-    if (!dying) {
-        playerDied = false;
-        return;
-    }
-    if (!dying->deathComplete) return;
-    // The fade runs on while paused; the reload follows once it covers the
-    // screen (and an unreadable checkpoint leads back to the menu).
-    Pause(true);
-    // A challenge plays again from its start; otherwise the last checkpoint.
-    if (IsChallengeActive())
-        DeferLevelLoadChallenge(challengeManager->GetActiveChallenge());
-    else
-        DeferLoadCheckpoint(true);
-    playerDied = false;
-}
-
-void TolvaneGame::TickChallenge() {
-    challengeManager->Tick();
-    // A restart under way is not failed again.
-    if (!challengeStartPending && challengeManager->IsActiveChallengeFailed()) AutoRestartChallengeDueToFailure();
-}
-
-void TolvaneGame::AutoRestartChallengeDueToFailure() {
-    challengeStartPending = true;
-    CenterPrint("Challenge Failed");
-    Player *failing = CachedPlayer(player);
-    if (!failing) return;
-    // The player's death leads, through the death sequence, to the restart.
-    failing->FailChallenge();
-    challengeManager->FailActiveChallengeAndSave();
-}
-
-void TolvaneGame::FindLevelWidgets() {
-    resources.GetResource("DialogueRoot", dialogueRoot);
-    resources.GetResource("CenterPrintElements", centerPrintElements);
-    resources.GetResource("CenterPrint", centerPrint);
-}
-
-void TolvaneGame::SaveCheckpoint(CheckpointSaveData &data) {
-    data.difficulty = difficulty;
+void LevelLoader::SaveCheckpoint(CheckpointSaveData &data) {
+    data.difficulty = state.difficulty;
     // Without a player the record keeps a cleared inventory.
-    SaveInventory(data.inventory, CachedPlayer(player));
+    SaveInventory(data.inventory, CachedPlayer(game.GetPlayer()));
     if (savingNextLevelCheckpoint) {
         Properties next;
-        StatsMenuHandler::GetPropertiesForNextLevel(levelName, next);
+        StatsMenuHandler::GetPropertiesForNextLevel(state.levelName, next);
         FillEndOfLevelCheckpoint(data, next);
         return;
     }
     levelHasCheckpoint = true;
-    data.mapName = levelName;
-    data.skyName = skyName;
+    data.mapName = state.levelName;
+    data.skyName = state.skyName;
+    const StatsTracker &stats = game.GetStats();
     data.stats = stats;
-    checkpointPickups = CheckpointPickups{levelName, levelCheckpoint, stats.pickupsTaken};
-    data.gameTimeSeconds = float(gameClock.totalMsec * 0.001);
-    data.checkpointNumber = levelCheckpoint;
-    SaveVisibilityState(objectManager, data);
-    client.GetRailCamera().SaveCheckpoint(data.railPosition);
+    checkpointPickups = CheckpointPickups{state.levelName, state.levelCheckpoint, stats.pickupsTaken};
+    data.gameTimeSeconds = float(game.GetGameClock().totalMsec * 0.001);
+    data.checkpointNumber = state.levelCheckpoint;
+    SaveVisibilityState(game.GetObjectManager(), data);
+    game.GetClient()->GetRailCamera().SaveCheckpoint(data.railPosition);
 }
 
-void TolvaneGame::LoadCheckpoint(CheckpointSaveData &data) {
-    difficulty = data.difficulty;
-    gameClock.totalMsec = double(data.gameTimeSeconds) * 1000.0;
+void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
+    state.difficulty = data.difficulty;
+    game.GetGameClock().totalMsec = double(data.gameTimeSeconds) * 1000.0;
     LoadLevel(data.mapName, data.skyName, data.checkpointNumber);
     // A missing level led back to the front end, where nothing is restored.
-    if (levelName != data.mapName) return;
+    if (state.levelName != data.mapName) return;
+    StatsTracker &stats = game.GetStats();
     stats.OnCheckpointLoaded(data.stats);
     if (checkpointPickups.map == data.mapName && checkpointPickups.checkpoint == data.checkpointNumber)
         stats.pickupsTaken = checkpointPickups.taken;
-    carriedInventory = data.inventory;
+    state.carriedInventory = data.inventory;
     levelHasCheckpoint = true;
     levelEntry.inventory = data.inventory;
-    RestoreVisibilityState(objectManager, data);
-    client.GetRailCamera().LoadCheckpoint(data.railPosition);
+    RestoreVisibilityState(game.GetObjectManager(), data);
+    game.GetClient()->GetRailCamera().LoadCheckpoint(data.railPosition);
 }
 
-void TolvaneGame::UpdateStatsScreen(Properties &bag) {
+void LevelLoader::UpdateStatsScreen(Properties &bag) {
     // From here the level is won: it waits behind its results for the
     // player's Next level, however long that takes.
-    levelOver = true;
-    bag.Set("difficulty", difficulty);
-    bag.Set("mapname", levelName);
-    menus.GetStatsMenu().UpdateStats(bag);
+    state.levelOver = true;
+    bag.Set("difficulty", state.difficulty);
+    bag.Set("mapname", state.levelName);
+    game.GetMenus().GetStatsMenu().UpdateStats(bag);
     // The campaign is over: nothing is left to resume.
-    if (IsLastCampaignLevel(levelName)) {
+    if (IsLastCampaignLevel(state.levelName)) {
         RemoveCheckpoint();
         return;
     }
@@ -396,9 +364,9 @@ void TolvaneGame::UpdateStatsScreen(Properties &bag) {
     savingNextLevelCheckpoint = false;
 }
 
-void TolvaneGame::PostSkipChunks() {
-    Player *current = CachedPlayer(player);
-    RestoreInventory(carriedInventory, current);
-    if (current && carriedInventory.valid && script) RaiseAmmoToFloors(*script, *current);
-    levelSetupInProgress = false;
+void LevelLoader::PostSkipChunks() {
+    Player *current = CachedPlayer(game.GetPlayer());
+    RestoreInventory(state.carriedInventory, current);
+    if (current && state.carriedInventory.valid && held.script) RaiseAmmoToFloors(*held.script, *current);
+    state.levelSetupInProgress = false;
 }

@@ -1,0 +1,113 @@
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "code/game/save/PlayerInventory.h"
+
+class HudKeys;
+class Properties;
+class TolvaneGame;
+class TolvaneGameLevel;
+class TolvaneGameScript;
+class UIElement;
+struct CheckpointSaveData;
+namespace Challenge {
+class Challenge;
+}
+
+// The level in play and how it plays: the game module's, kept up by its loader.
+struct LevelState {
+    std::string levelName;
+    std::string skyName;
+    std::string difficulty;
+    float levelCheckpoint = 1.0f;
+    PlayerInventory carriedInventory;
+    bool cinematicRunning = false;
+    bool worldVisible = true;
+    bool levelSetupInProgress = false;
+    // Set when the level's results show: the world behind the screen stands
+    // still until the next load.
+    bool levelOver = false;
+    bool challengeStartPending = false;
+};
+
+// Loads the game module's levels: whole in one call, or on request once a
+// black fade covers the screen, at the start of a tick. It also saves and
+// restores checkpoints and ends a level behind its results.
+class LevelLoader {
+public:
+    // What the module holds that a load replaces or touches.
+    struct Held {
+        boost::shared_ptr<TolvaneGameLevel> &level;
+        boost::shared_ptr<TolvaneGameScript> &script;
+        HudKeys &hudKeys;
+        const boost::weak_ptr<UIElement> &centerPrint;
+    };
+    LevelLoader(TolvaneGame &game, LevelState &state, const Held &held) : game(game), state(state), held(held) {}
+
+    // Whether the content has the level: its script or its map.
+    static bool LevelExists(const std::string &name);
+    void LoadLevel(const std::string &name, const std::string &sky, float checkpoint);
+    void StartLevel();
+
+    void DeferLevelLoad(const Properties &props);
+    void DeferLoadCheckpoint(bool fast);
+    // Starts the challenge anew at its level, sky, difficulty and starting
+    // checkpoint; nothing for a null challenge.
+    void DeferLevelLoadChallenge(const Challenge::Challenge *challenge);
+    // Runs the waiting request once its fade covers the screen; true when it ran.
+    bool PerformAnyDeferredLevelLoad();
+
+    // Load requests waiting for the fade.
+    bool IsLevelLoadPending() const { return levelLoadPending; }
+    bool IsChallengeLoadPending() const { return challengeLoadPending; }
+    bool IsCheckpointLoadPending() const { return checkpointLoadPending; }
+    bool IsChallengeStartPending() const { return state.challengeStartPending; }
+    bool IsAnyLoadPending() const { return levelLoadPending || checkpointLoadPending || challengeLoadPending; }
+    const std::string &GetDeferredMapName() const { return deferredMapName; }
+    const std::string &GetDeferredSkyName() const { return deferredSkyName; }
+
+    void SaveCheckpoint(CheckpointSaveData &data);
+    void LoadCheckpoint(CheckpointSaveData &data);
+    void PostSkipChunks();
+    // The level's end: its script's results (with "partime") go to the
+    // statistics screen, and the next level's checkpoint is written.
+    void UpdateStatsScreen(Properties &bag);
+
+private:
+    bool PerformNormalDeferredLevelLoad();
+    bool PerformChallengeDeferredLevelLoad();
+    bool PerformCheckpointDeferredLevelLoad();
+    // Starts the level in play again as it was entered.
+    void RestartLevelFromEntry();
+
+    TolvaneGame &game;
+    LevelState &state;
+    Held held;
+    bool challengeLoadPending = false;
+    bool levelLoadPending = false;
+    bool checkpointLoadPending = false;
+    std::string deferredMapName;
+    std::string deferredSkyName;
+    bool savingNextLevelCheckpoint = false;
+    // How the level in play (levelName, skyName) was entered: a death before
+    // it saved a checkpoint of its own starts it again from there, never from
+    // a file another level or an earlier run left behind.
+    struct LevelEntry {
+        std::string difficulty;
+        PlayerInventory inventory;
+        float checkpoint = 1.0f;
+    } levelEntry;
+    bool levelHasCheckpoint = false;
+    // The pickups counted as taken when the level in play last saved its
+    // checkpoint (the file keeps only the counts): a reload of that
+    // checkpoint counts each of them once, however often it is taken again.
+    struct CheckpointPickups {
+        std::string map;
+        float checkpoint = 0.0f;
+        std::vector<uint64_t> taken;
+    } checkpointPickups;
+};
