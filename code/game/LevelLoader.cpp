@@ -169,6 +169,7 @@ void LevelLoader::StartLevel() {
         // The weapons the player carries in, for the level's start to give
         // (the inventory then restores their magazines and the one in hand).
         std::string carried;
+        const PlayerInventory &carriedInventory = state.carriedInventory;
         if (carriedInventory.valid)
             for (const std::string &name : carriedInventory.weaponsHeld) carried += (carried.empty() ? "" : " ") + name;
         script->SetGlobal("CARRIED_WEAPONS", carried);
