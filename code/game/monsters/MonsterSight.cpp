@@ -15,8 +15,8 @@ const float kMostStandOffRadii = 12.0f;
 const float kLeastHoldPace = 2.0f;
 // The share of its pace by which the distance it stands off grows each tick.
 const float kStandOffGrowth = 0.5f;
-// Spots beside the one straight ahead, this many body radii apart, so many
-// on each side.
+// Spots beside the one straight ahead, this many body radii apart, tried
+// on each side in turn.
 const float kSpotSpacingRadii = 2.5f;
 const int kSpotsEachSide = 3;
 // A spot to wait at shows it well, with a margin over the fair part an
@@ -88,21 +88,16 @@ void Monster::HoldAttackInView(int waitState) {
 
 Vector3 Monster::HoldSpot(const Vector3 &ahead) const {
     // Straight ahead may lie behind another monster (one fighting up close,
-    // or another waiting there): of the spots along the line across his
-    // view, the nearest to it where it would show well, else straight
-    // ahead. Nearest, so that two waiting do not keep trading places.
+    // or another waiting there): the spot straight ahead when it would show
+    // well there, else the first beside it, one side and the other in turn,
+    // else straight ahead all the same.
     const PlayerSight sight(this);
     const Vector3 across = sight.Right() * (kSpotSpacingRadii * std::max(bodySphere.radius, 1.0f));
-    Vector3 best = ahead;
-    float bestDistance = -1.0f;
-    for (int side = -kSpotsEachSide; side <= kSpotsEachSide; ++side) {
-        Vector3 spot = ahead + across * float(side);
+    for (int step = 0; step <= 2 * kSpotsEachSide; ++step) {
+        const float side = step % 2 ? float((step + 1) / 2) : -float(step / 2);
+        Vector3 spot = ahead + across * side;
         spot.y = transform.position.y;
-        const float distance = (spot - transform.position).Length();
-        if ((bestDistance < 0.0f || distance < bestDistance) && SightPointsSeenAt(sight, spot) >= kWellSeenPoints) {
-            best = spot;
-            bestDistance = distance;
-        }
+        if (SightPointsSeenAt(sight, spot) >= kWellSeenPoints) return spot;
     }
-    return best;
+    return ahead;
 }
