@@ -342,7 +342,7 @@ private:
     // How far from the player it stands off while it holds in view.
     float standOff = 0.0f;
     // Where it waits in view: near the spot straight ahead of the player at
-    // its stand-off, on the line across his view, where it would show fairly.
+    // its stand-off, on the line across his view, where it would show well.
     Vector3 HoldSpot(const Vector3 &ahead) const;
     std::string hitEffect1 = "blood_splatter_01";
     std::string hitEffect2 = "blood_splatter_02";
