@@ -26,6 +26,8 @@
 // has died, or the level has ended, a monster freezes where it is. Nothing it
 // does reaches the player from out of his sight: a blow, a grab, a throw or a
 // dodge offer comes only while the player sees the monster.
+class PlayerSight;
+
 class Monster : public GameObject {
 public:
     // The dissolve's length in ticks, and its step per tick.
@@ -148,6 +150,8 @@ public:
     // point shows.
     static constexpr int kSightPoints = 7;
     int SightPointsSeen() const;
+    // The same with the monster standing at another spot.
+    int SightPointsSeenAt(const PlayerSight &sight, const Vector3 &at) const;
     // The player sees the monster: some of it shows.
     bool SeenByPlayer() const { return SightPointsSeen() > 0; }
     // A fair part of it shows (at least three of its seven points): enough
@@ -337,6 +341,9 @@ private:
     const char *steeringKind;
     // How far from the player it stands off while it holds in view.
     float standOff = 0.0f;
+    // Where it waits in view: near the spot straight ahead of the player at
+    // its stand-off, on the line across his view, where it would show well.
+    Vector3 HoldSpot(const Vector3 &ahead) const;
     std::string hitEffect1 = "blood_splatter_01";
     std::string hitEffect2 = "blood_splatter_02";
     Vector3 headOffset = Vector3(0.0f, 80.0f, 0.0f);
