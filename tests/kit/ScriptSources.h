@@ -16,14 +16,18 @@ inline std::string ScriptsFolder() {
     return tests ? std::string(tests) + "/../content/scripts" : std::string();
 }
 
-// The text of a file of the source tree ("content/strings/strings.tbl"), or "".
-inline std::string SourceTreeText(const std::string &relative) {
-    const char *tests = std::getenv("TOLVANE_TEST_SOURCE_DIR");
-    if (!tests) return std::string();
-    std::ifstream in(std::string(tests) + "/../" + relative);
+// The whole text of a file, or "" where it cannot be read.
+inline std::string FileText(const std::string &path) {
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The text of a file of the source tree ("content/strings/strings.tbl"), or "".
+inline std::string SourceTreeText(const std::string &relative) {
+    const char *tests = std::getenv("TOLVANE_TEST_SOURCE_DIR");
+    return tests ? FileText(std::string(tests) + "/../" + relative) : std::string();
 }
 
 // The source file of a module ("Hud" is screens/Hud.lua), or "" where no room holds it.
@@ -40,11 +44,7 @@ inline std::string ScriptSourcePath(const std::string &module) {
 // The text of a module's source, or "" where there is none.
 inline std::string ScriptSourceText(const std::string &module) {
     const std::string path = ScriptSourcePath(module);
-    if (path.empty()) return std::string();
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return path.empty() ? std::string() : FileText(path);
 }
 
 // A search path over every room, for a bare Lua state's require to find the
