@@ -208,6 +208,10 @@ TEST_F(PlantedLevelsTest, ATableThatCannotBeReadLeavesTheListEmpty) {
         {"a syntax error", "Levels = { {\n"},
         {"an error after the table", "Levels = {}\nerror('planted')\n"},
         {"a global look-up that fails", "setmetatable(_G, { __index = function() error('planted') end })\n"},
+        {"a loop that never ends", "Levels = {}\nwhile true do end\n"},
+        {"a reach for the debug library", "Levels = {}\nrequire('debug').sethook()\n"},
+        {"a reach through the loaded modules", "Levels = {}\npackage.loaded.os.exit(3)\n"},
+        {"memory without end", "Levels = {}\nlocal t = {}\nwhile true do t[#t + 1] = string.rep('x', 65536) .. #t end\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
