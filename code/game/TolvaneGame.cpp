@@ -228,18 +228,21 @@ void TolvaneGame::OnDraw() {
     }
     OrthoBegin();
     if (!covered) letterBox.Draw();
-    DrawIfAlive(dialogueRoot, true);
-    letterBox.DrawAfterDialog();
-    DrawIfAlive(frameRateLabel, false);
-    // A cinematic shows neither the HUD nor the crosshair. The player's HUD
-    // goes over the reticles, which lie over the flash.
-    if (!letterBox.IsEnabled()) {
+    // A cinematic shows neither the HUD nor the crosshair. The reticles lie
+    // over the flash and under every text and button: the prompts of the
+    // dialogue layer and the player's HUD, so a crosshair never hides one.
+    const bool hud = !letterBox.IsEnabled();
+    if (hud) {
         static const std::string drawUI("DrawUIElements");
         static const std::string drawReticle("DrawReticle");
         SendEvent(drawUI);
         SendEvent(drawReticle);
-        if (boost::shared_ptr<Player> hud = boost::dynamic_pointer_cast<Player>(player.lock())) hud->DrawHud();
     }
+    DrawIfAlive(dialogueRoot, true);
+    letterBox.DrawAfterDialog();
+    DrawIfAlive(frameRateLabel, false);
+    if (boost::shared_ptr<Player> drawn = hud ? boost::dynamic_pointer_cast<Player>(player.lock()) : nullptr)
+        drawn->DrawHud();
     DrawIfAlive(centerPrintElements, true);
     menus.GetPlayerUI().Draw();
     DrawTutorialCrosshair();

@@ -480,8 +480,9 @@ void BM_Present(benchmark::State &state) {
 void SwapWindow(GfxSurface &surface) { SDL_GL_SwapWindow(static_cast<GfxWindowSdl &>(surface).Window()); }
 
 // How a window shows its frame (range 2): from the frame's texture with the
-// contexts through GLX (now), the same through SDL's EGL (the last round),
-// and read back through SDL's EGL (before that).
+// contexts through GLX (where the display offers it), the same through SDL's
+// EGL (where it does not), and read back through SDL's EGL (as it was done
+// before either).
 enum WindowPresent { kFromTextureGlx = 0, kFromTextureEgl = 1, kReadBackEgl = 2 };
 
 // The same in a real window when there is a display, split into the scaled
@@ -545,8 +546,8 @@ void BM_PresentWindow(benchmark::State &state) {
         state.counters["draw_ms"] = draw / double(presents);
         state.counters["swap_ms"] = std::max(0.0, total - draw) / double(presents);
     }
-    static const char *const kLabels[] = {"from the texture, GLX (now)", "from the texture, EGL (last round)",
-                                          "read back, EGL (before)"};
+    static const char *const kLabels[] = {"from the texture, GLX", "from the texture, EGL",
+                                          "read back, EGL (the old way)"};
     state.SetLabel(kLabels[how]);
     window.Close();
 }

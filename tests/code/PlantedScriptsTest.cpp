@@ -291,7 +291,7 @@ TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
     const PlantedGame::Run run = game.Play(1000000, 300, "PLANTED third round");
     ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
     ASSERT_GE(run.afterSignal, 0.0) << run.out.substr(0, 4000);
-    // A bound for a hang only: the figures are in the closing note.
+    // A bound for a hang only: how long it takes is a benchmark's to measure.
     EXPECT_LT(run.afterSignal, 30.0);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
     // Megabytes a second before.

@@ -44,24 +44,17 @@ void Head(MonsterKindFacts &kind, double radius, double x, double y, double z) {
     Number(kind, "headoffsetz", z);
 }
 
-// A spawn of the kind: its defaults enter the bag before anything reads it.
-template <class Kind, const MonsterKindFacts &(*Facts)()>
-boost::shared_ptr<GameObject> NewOfKind(Properties &props) {
-    return boost::shared_ptr<GameObject>(new Kind(WithKindDefaults(props, Facts())));
-}
-
-template <class Kind, const MonsterKindFacts &(*Facts)()>
+template <class Kind>
 MonsterKindFacts Row(const char *className) {
     MonsterKindFacts kind;
     kind.className = className;
-    kind.create = &NewOfKind<Kind, Facts>;
     kind.build = &NewFromProperties<GameObject, Kind>;
     return kind;
 }
 
 // About 60 units tall (32 to a metre), walking 1.6 a tick.
 MonsterKindFacts MakeZombie() {
-    MonsterKindFacts kind = Row<Zombie, ZombieKind>("Zombie");
+    MonsterKindFacts kind = Row<Zombie>("Zombie");
     kind.painChance = 0.9f;
     kind.painDelay = 0.33f;
     kind.hitRule.sparedInSight = true;
@@ -86,7 +79,7 @@ MonsterKindFacts MakeZombie() {
 
 // A grub about 29 units tall, crawling 1.9 a tick.
 MonsterKindFacts MakeMaggot() {
-    MonsterKindFacts kind = Row<Maggot, MaggotKind>("Maggot");
+    MonsterKindFacts kind = Row<Maggot>("Maggot");
     kind.painChance = 0.95f;
     kind.painDelay = 0.5f;
     kind.hitRule.drawsPainOnEveryHit = true;
@@ -110,7 +103,7 @@ MonsterKindFacts MakeMaggot() {
 
 // Small and quick to kill (one good hit); it bites within 80 units.
 MonsterKindFacts MakeWisp() {
-    MonsterKindFacts kind = Row<Wisp, WispKind>("Wisp");
+    MonsterKindFacts kind = Row<Wisp>("Wisp");
     // A hit without a damage is one point, silently; it knows no pain.
     kind.hitRule.damageRequired = false;
     kind.whenZero.radius = 16.0f;
@@ -133,7 +126,7 @@ MonsterKindFacts MakeWisp() {
 // A soldier about 78 units tall, running 3.84 a tick between open ground
 // and cover, firing bursts of two to four shots.
 MonsterKindFacts MakeZguard() {
-    MonsterKindFacts kind = Row<Zguard, ZguardKind>("Zguard");
+    MonsterKindFacts kind = Row<Zguard>("Zguard");
     kind.painChance = 0.1f;
     kind.painDelay = 0.1f;
     kind.hitRule.damageWhenMissing = 0.0f;
@@ -164,7 +157,7 @@ MonsterKindFacts MakeZguard() {
 // A ranged fiend about 67 units tall; its throw flies 10 units a tick, and
 // fiends leave one another three seconds between throws.
 MonsterKindFacts MakeFiend() {
-    MonsterKindFacts kind = Row<Fiend, FiendKind>("Fiend");
+    MonsterKindFacts kind = Row<Fiend>("Fiend");
     kind.painChance = 0.9f;
     kind.painDelay = 2.0f;
     kind.hitRule.damageWhenMissing = 0.0f;
@@ -191,7 +184,7 @@ MonsterKindFacts MakeFiend() {
 
 // About 74 units tall with its horns, walking 1.3 a tick.
 MonsterKindFacts MakeVazireru() {
-    MonsterKindFacts kind = Row<Vazireru, VazireruKind>("Vazireru");
+    MonsterKindFacts kind = Row<Vazireru>("Vazireru");
     kind.painChance = 0.95f;
     kind.painDelay = 0.5f;
     // Drawn as every demon draws its pain chance; a pain flinch would be
@@ -219,8 +212,8 @@ MonsterKindFacts MakeVazireru() {
 
 // About 80 units tall, gliding 1.9 a tick; it calls up two at a time.
 MonsterKindFacts MakeZazuvera() {
-    MonsterKindFacts kind = Row<Zazuvera, ZazuveraKind>("Zazuvera");
-    kind.painChance = 0.1f;
+    MonsterKindFacts kind = Row<Zazuvera>("Zazuvera");
+    kind.painChance = 0.05f;
     kind.painDelay = 0.5f;
     kind.hitRule.damageWhenMissing = 0.0f;
     kind.hitRule.drawsPainOnEveryHit = true;
@@ -241,12 +234,14 @@ MonsterKindFacts MakeZazuvera() {
     Number(kind, "fireball_damage", 3);
     Number(kind, "spawn_time", 1.2);
     Number(kind, "max_children", 2);
+    // The levels' Zazuveras flinch at more hits than the class alone.
+    Number(kind, "pain_chance", 0.1);
     return kind;
 }
 
 // The boss of the pit, about 150 units tall, with the boss meter.
 MonsterKindFacts MakeVuraZezuro() {
-    MonsterKindFacts kind = Row<VuraZezuro, VuraZezuroKind>("VuraZezuro");
+    MonsterKindFacts kind = Row<VuraZezuro>("VuraZezuro");
     kind.painChance = 0.1f;
     kind.painDelay = 0.5f;
     kind.hitRule.damageWhenMissing = 0.0f;
@@ -276,10 +271,10 @@ MonsterKindFacts MakeVuraZezuro() {
 
 // What the demon and its boss share: about 83 units tall, rising and
 // roaring when it appears, gibbed by a hard enough kill.
-template <class Kind, const MonsterKindFacts &(*Facts)()>
+template <class Kind>
 MonsterKindFacts Demon(const char *className) {
-    MonsterKindFacts kind = Row<Kind, Facts>(className);
-    kind.painChance = 0.4f;
+    MonsterKindFacts kind = Row<Kind>(className);
+    kind.painChance = 0.5f;
     kind.hitRule.damageWhenMissing = 0.0f;
     kind.hitRule.drawsPainOnEveryHit = true;
     kind.sounds.sight = "Monsters/Zodev/Sight";
@@ -298,20 +293,22 @@ MonsterKindFacts Demon(const char *className) {
     Number(kind, "radius", 24);
     Head(kind, 9.6, 0, 73.6, 11.2);
     Number(kind, "eyeoffsety", 70.4);
+    // The levels' demons flinch at fewer hits than the class alone.
+    Number(kind, "pain_chance", 0.4);
     Flag(kind, "do_gib", true);
     Number(kind, "gib_threshold", -15);
     return kind;
 }
 
 MonsterKindFacts MakeZodev() {
-    MonsterKindFacts kind = Demon<Zodev, ZodevKind>("Zodev");
+    MonsterKindFacts kind = Demon<Zodev>("Zodev");
     kind.painDelay = 0.5f;
     kind.whenZero = CommonZeros();
     return kind;
 }
 
 MonsterKindFacts MakeBossZodev() {
-    MonsterKindFacts kind = Demon<BossZodev, BossZodevKind>("BossZodev");
+    MonsterKindFacts kind = Demon<BossZodev>("BossZodev");
     kind.painDelay = 0.1f;
     kind.whenZero.speed = 8.0f;
     kind.whenZero.eye = 32.0f;
@@ -375,12 +372,4 @@ const MonsterKindFacts *FindMonsterKind(const std::string &className) {
     for (const MonsterKindFacts *kind : MonsterKinds())
         if (kind->className == className) return kind;
     return nullptr;
-}
-
-Properties &WithKindDefaults(Properties &bag, const MonsterKindFacts &kind) {
-    for (const std::pair<std::string, boost::any> &key : kind.spawnDefaults) {
-        Properties::iterator given;
-        if (!bag.Find(Hash(key.first), given)) bag.UtilMap<std::string, boost::any>::Set(key.first, key.second);
-    }
-    return bag;
 }

@@ -21,9 +21,9 @@ struct MonsterHitRule {
     bool sparedInSight = false;
 };
 
-// Everything a monster kind is by itself, in one row: the numbers its class
-// starts from and the keys every spawn of it gets unless the spawn gives
-// its own.
+// Everything a monster kind is, in one row: what its class is built with
+// whatever a spawn gives (its pain chance and delay, how it takes a hit, its
+// zero rule and its sounds), and the numbers the content spawns it with.
 struct MonsterKindFacts {
     // A speed, eye height, body height or body radius that is exactly 0
     // after the keys are read takes these instead.
@@ -47,19 +47,21 @@ struct MonsterKindFacts {
 
     // The class a spawn table names.
     std::string className;
-    // Makes a spawn of the kind, its defaults first put in the bag.
-    boost::shared_ptr<GameObject> (*create)(Properties &) = nullptr;
-    // Makes one from the bag as it stands.
+    // Makes one from the bag as it stands, as the object factory does for
+    // every class: nothing of the row below is added to it.
     boost::shared_ptr<GameObject> (*build)(Properties &) = nullptr;
     // How likely a hit of multiplier 1 hurts it into its pain state, and for
-    // how long (seconds); a spawn's "pain_chance" and "pain_delay" win.
+    // how long (seconds), when a spawn gives no "pain_chance" and
+    // "pain_delay".
     float painChance = 0.0f;
     float painDelay = 0.0f;
     MonsterHitRule hitRule;
     WhenZero whenZero;
     Sounds sounds;
-    // The keys a spawn table of the kind is given where it has none, with
-    // the types a script's values arrive as (numbers as float).
+    // The content's numbers for the kind (model, sizes, speed, health,
+    // damage, ...): the keys the levels' spawn helpers hand every spawn of
+    // it (the script command "MonsterKind"), the spawn's own keys over them;
+    // with the types a script's values arrive as (numbers as float).
     std::vector<std::pair<std::string, boost::any> > spawnDefaults;
 };
 
@@ -68,7 +70,3 @@ struct MonsterKindFacts {
 const std::vector<const MonsterKindFacts *> &MonsterKinds();
 // The kind of that class, or null.
 const MonsterKindFacts *FindMonsterKind(const std::string &className);
-
-// Gives the bag every default of the kind that it lacks; the keys it has
-// stay as they are. Returns the bag.
-Properties &WithKindDefaults(Properties &bag, const MonsterKindFacts &kind);

@@ -4,7 +4,7 @@
 #include "code/game/monsters/Monster.h"
 
 void RegisterMonsterObjects(GameObject::Manager::ObjectFactory &factory) {
-    for (const MonsterKindFacts *kind : MonsterKinds()) factory.Register(kind->className, kind->create);
+    for (const MonsterKindFacts *kind : MonsterKinds()) factory.Register(kind->className, kind->build);
     factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
     factory.Register("Fireball", &NewFromProperties<GameObject, Fireball>);
 }

@@ -129,19 +129,18 @@ void Player::TickBossMeter() {
         if (objectHealth > 0) sum += objectHealth;
         ++it;
     }
-    if (sum != bossMeterShownHealth && !bossMeterObjects.empty()) {
-        bossMeterShownHealth = sum;
-        if (bossMeterTotalHealth >= 1) {
-            Properties fill;
-            fill.Set("FillPercentage", float(sum) / float(bossMeterTotalHealth));
-            SetElementRecvMessage(widgets[kWidgetBossMeterFill], "UpdateFillPercentage", fill);
-        }
+    // A fallen boss still lying there keeps its place with nothing left:
+    // the meter goes only once every one on it is gone.
+    if (bossMeterObjects.empty()) {
+        bossMeterTotalHealth = 0;
+        bossMeterShownHealth = 0;
+        SetElementVisible(widgets[kWidgetBossMeter], false);
+        return;
     }
-    // Once every boss on it has fallen (or gone) the meter has nothing left
-    // to show: an empty bar is not left on the screen.
-    if (sum > 0) return;
-    bossMeterObjects.clear();
-    bossMeterTotalHealth = 0;
-    bossMeterShownHealth = 0;
-    SetElementVisible(widgets[kWidgetBossMeter], false);
+    if (sum == bossMeterShownHealth) return;
+    bossMeterShownHealth = sum;
+    if (bossMeterTotalHealth < 1) return;
+    Properties fill;
+    fill.Set("FillPercentage", float(sum) / float(bossMeterTotalHealth));
+    SetElementRecvMessage(widgets[kWidgetBossMeterFill], "UpdateFillPercentage", fill);
 }

@@ -14,6 +14,7 @@
 #include "Game/ScriptUIElement.h"
 #include "Game/ScriptUtil.h"
 #include "Util/Log.h"
+#include "code/game/monsters/MonsterKinds.h"
 #include "code/game/script/ScriptCommands.h"
 
 namespace {
@@ -60,6 +61,27 @@ ScriptObject *TolvaneGameScript::LUA_Spawn(const Table &table) {
     if (game) object = game->GetObjectManager().Instance(bag);
     if (!object) Log(kLogError, "ERROR: Script failed to spawn entity\n");
     return new ScriptObject(object);
+}
+
+luabind::object TolvaneGameScript::LUA_MonsterKind(const std::string &className) {
+    // A fresh table every call: what a script does with it stays its own,
+    // and the row itself is never written.
+    luabind::object row = luabind::newtable(GetState());
+    if (!AdmitName("MonsterKind", className.c_str())) return row;
+    const MonsterKindFacts *kind = FindMonsterKind(className);
+    if (!kind) {
+        Log(kLogError, "ERROR: game:MonsterKind: '%s' is no monster kind\n", className.c_str());
+        return row;
+    }
+    for (const std::pair<std::string, boost::any> &key : kind->spawnDefaults) {
+        if (const float *number = boost::any_cast<float>(&key.second))
+            row[key.first] = *number;
+        else if (const bool *flag = boost::any_cast<bool>(&key.second))
+            row[key.first] = *flag;
+        else if (const std::string *text = boost::any_cast<std::string>(&key.second))
+            row[key.first] = *text;
+    }
+    return row;
 }
 
 ScriptObject *TolvaneGameScript::LUA_Get(const std::string &name) {
@@ -160,6 +182,7 @@ void TolvaneGameScript::LUA_CacheEmitterDef(const Table &table) {
 void RegisterResourceCommands(GameScriptClass &commands) {
     commands.def("Spawn", &TolvaneGameScript::LUA_Spawn, luabind::adopt(luabind::result))
         .def("Get", &TolvaneGameScript::LUA_Get, luabind::adopt(luabind::result))
+        .def("MonsterKind", &TolvaneGameScript::LUA_MonsterKind)
         .def("CacheModel", &TolvaneGameScript::LUA_CacheModel)
         .def("CacheMaterial", &TolvaneGameScript::LUA_CacheMaterial)
         .def("CacheTexture", &TolvaneGameScript::LUA_CacheTexture)

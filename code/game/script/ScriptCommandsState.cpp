@@ -67,12 +67,16 @@ void TolvaneGameScript::LUA_SetBackgroundTrackVolume(float volume) {
 // Camera.
 
 void TolvaneGameScript::LUA_SetCameraSpeed(float speed, float ease) {
-    // Finite numbers only reach here; these bounds keep the ride's sum of
-    // speeds finite too: an ease past 1 overshoots the target by more each
-    // frame, and no ride runs a whole level in one frame.
+    // Finite numbers only reach here; these bounds keep the ride's speed
+    // finite too. Each advancing tick multiplies the gap to the target speed
+    // by 1 - ease: an ease up to 2 never widens it (below 1 it closes from
+    // one side, from 1 it swings across the target, ever less), one past 2
+    // widens it every tick without end. And no ride runs a whole level in
+    // one frame.
     const float kMaxSpeed = 10000.0f;
+    const float kMaxEase = 2.0f;
     speed = std::min(kMaxSpeed, std::max(-kMaxSpeed, speed));
-    if (TolvaneCamera *camera = RailCamera()) camera->SetSpeed(speed, std::min(ease, 1.0f));
+    if (TolvaneCamera *camera = RailCamera()) camera->SetSpeed(speed, std::min(ease, kMaxEase));
 }
 
 void TolvaneGameScript::LUA_SetCameraMaxTurnDegPerFrame(float degrees) {

@@ -45,6 +45,10 @@ public:
     // Spawning, lookup and resource caching.
     ScriptObject *LUA_Spawn(const Table &table);
     ScriptObject *LUA_Get(const std::string &name);
+    // A new table of the content's numbers for the monster kind of that
+    // class (the keys its spawn helpers hand every spawn of it); empty, with
+    // an error line, for a name that is no kind.
+    luabind::object LUA_MonsterKind(const std::string &className);
     void LUA_CacheModel(const Table &table);
     void LUA_CacheMaterial(const Table &table);
     void LUA_CacheTexture(const std::string &name);

@@ -6,3 +6,10 @@ function Kinds_Cache(textures, materials, models)
 	for _, m in ipairs(materials or {}) do game:CacheMaterial(m) end
 	for _, m in ipairs(models or {}) do game:CacheModel(m) end
 end
+
+-- A monster of the kind that t.classname names, with the content's numbers
+-- for that kind (game:MonsterKind: model, sizes, speed, health, damage, ...),
+-- then the keys of t and of the tables after it, the later ones last.
+function Kinds_Spawn(t, ...)
+	return Level_Spawn(game:MonsterKind(t.classname), t, ...)
+end

@@ -31,7 +31,7 @@ FiendModels = {
 -- tick, so there is time to dodge, and a fireball's sting is light (the
 -- kind's own numbers). The tables after the place set or override keys.
 function Fiends_Fiend(name, x, y, z, ...)
-	return Level_Spawn({ classname = "Fiend", name = name, tx = x, ty = y, tz = z }, ...)
+	return Kinds_Spawn({ classname = "Fiend", name = name, tx = x, ty = y, tz = z }, ...)
 end
 
 function Fiends_Cache()

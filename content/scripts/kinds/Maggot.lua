@@ -26,5 +26,5 @@ end
 -- A grub on the floor at height y, with the kind's own numbers. The tables
 -- after the place set or override keys.
 function Maggot_Spawn(name, x, y, z, ...)
-	return Level_Spawn({ classname = "Maggot", name = name, tx = x, ty = y, tz = z }, ...)
+	return Kinds_Spawn({ classname = "Maggot", name = name, tx = x, ty = y, tz = z }, ...)
 end

@@ -45,7 +45,7 @@ local VazireruDuo = {
 -- its shoulder. It stands on the floor at height y; the tables after the
 -- place set or override keys.
 function Vazireru_Spawn(name, partner, leader, x, y, z, ...)
-	return Level_Spawn({ classname = "Vazireru", name = name, tx = x, ty = y, tz = z,
+	return Kinds_Spawn({ classname = "Vazireru", name = name, tx = x, ty = y, tz = z,
 	                     is_leader = leader, partner = partner, solo = VazireruSolo, duo = VazireruDuo }, ...)
 end
 

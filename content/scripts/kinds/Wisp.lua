@@ -25,7 +25,7 @@ end
 -- (x, y, z) it flies `path`, one of the level's animations. The tables
 -- after the place set or override keys.
 function Wisp_Spawn(name, path, x, y, z, ...)
-	local wisp = Level_Spawn({ classname = "Wisp", name = name, tx = x, ty = y, tz = z }, ...)
+	local wisp = Kinds_Spawn({ classname = "Wisp", name = name, tx = x, ty = y, tz = z }, ...)
 	wisp:Message("PlayXAnim", { anim = path })
 	return wisp
 end

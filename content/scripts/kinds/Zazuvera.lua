@@ -42,7 +42,7 @@ function Zazuvera_Spawn(name, x, y, z, nodes, ...)
 		game:Spawn({ classname = "Dummy", name = node, tx = n.x, ty = y, tz = n.z })
 		known["node" .. (i - 1)] = node
 	end
-	local zazuvera = Level_Spawn({ classname = "Zazuvera", name = name, tx = x, ty = y, tz = z }, ...)
+	local zazuvera = Kinds_Spawn({ classname = "Zazuvera", name = name, tx = x, ty = y, tz = z }, ...)
 	zazuvera:Message("SetNodes", known)
 	return zazuvera
 end

@@ -46,5 +46,5 @@ function Zguard_Spawn(name, x, y, z, open, cover, ...)
 	end
 	Place(open, "open")
 	Place(cover, "cover")
-	return Level_Spawn(t, ...)
+	return Kinds_Spawn(t, ...)
 end

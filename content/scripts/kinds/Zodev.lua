@@ -28,6 +28,6 @@ end
 -- and roars when it appears. The tables after the place set or override
 -- keys.
 function Zodev_Demon(classname, name, x, y, z, ...)
-	return Level_Spawn({ classname = classname, name = name, tx = x, ty = y, tz = z }, ...)
+	return Kinds_Spawn({ classname = classname, name = name, tx = x, ty = y, tz = z }, ...)
 end
 

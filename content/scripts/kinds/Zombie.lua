@@ -33,7 +33,7 @@ end
 -- kind's own. Each table after the place sets or overrides keys, the later
 -- ones last.
 function Monsters_Zombie(name, x, y, z, ...)
-	return Level_Spawn({ classname = "Zombie", name = name, tx = x, ty = y, tz = z }, ...)
+	return Kinds_Spawn({ classname = "Zombie", name = name, tx = x, ty = y, tz = z }, ...)
 end
 
 function Monsters_Cache()

@@ -38,7 +38,7 @@ end
 -- The boss with its kind's own numbers (its meter shown), throwing
 -- fireballs that fly 15 a tick.
 function VuraZezuro_Rise()
-	local boss = game:Spawn({ classname = "VuraZezuro", name = "vurazezuro", tx = 0, ty = 0, tz = 1600 })
+	local boss = Kinds_Spawn({ classname = "VuraZezuro", name = "vurazezuro", tx = 0, ty = 0, tz = 1600 })
 	local nodes = {}
 	for i, n in ipairs(Nodes) do nodes["node" .. (i - 1)] = n.name end
 	boss:Message("SetNodes", nodes)

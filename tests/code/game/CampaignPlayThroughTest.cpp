@@ -382,6 +382,7 @@ struct CommandUseEntry {
 const CommandUseEntry kCommandUse[] = {
     {"Spawn", kInCampaign},
     {"Get", kInCampaign},
+    {"MonsterKind", kInCampaign},  // the kinds' spawn helpers
     {"CacheModel", kInCampaign},
     {"CacheMaterial", kInCampaign},
     {"CacheTexture", kInCampaign},

@@ -348,10 +348,11 @@ TEST_F(TolvaneGameDrawTest, OpaqueObjectsDrawBeforeBlendedOnesThenFlashesThenThe
     EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "event DrawMuzzleFlash"), 1);
 }
 
-// The player's HUD (its messages, prompts and buttons) goes over every
-// reticle, which goes over the player's flash: a crosshair never hides a
-// message. A cinematic shows none of them.
-TEST_F(TolvaneGameDrawTest, TheHudIsDrawnOverTheReticlesAndTheFlashUnderThem) {
+// Every text and button goes over every reticle, which goes over the
+// player's flash: the prompts of the dialogue layer ("Take cover!", "Press
+// Space to break free", "Dodge!") and the player's HUD alike, so a
+// crosshair never hides one. A cinematic shows neither HUD nor reticle.
+TEST_F(TolvaneGameDrawTest, ThePromptsAndTheHudAreDrawnOverTheReticlesAndTheFlashUnderThem) {
     EventLogger logger;
     logger.Listen(*game, "DrawUIElements");
     logger.Listen(*game, "DrawReticle");
@@ -361,6 +362,12 @@ TEST_F(TolvaneGameDrawTest, TheHudIsDrawnOverTheReticlesAndTheFlashUnderThem) {
     root.Set("name", "PlayerMain");
     boost::shared_ptr<UIElement> hud;
     ASSERT_TRUE(game->resources.CreateResource(hud, root));
+    Properties layer;
+    layer.Set("classname", "DrawnWidget");
+    layer.Set("name", "DialogueRoot");
+    boost::shared_ptr<UIElement> dialogue;
+    ASSERT_TRUE(game->resources.CreateResource(dialogue, layer));
+    game->FindLevelWidgets();
     Properties props;
     props.Set("classname", "Player");
     props.Set("name", "player1");
@@ -374,6 +381,8 @@ TEST_F(TolvaneGameDrawTest, TheHudIsDrawnOverTheReticlesAndTheFlashUnderThem) {
     };
     ASSERT_LT(at("widget PlayerMain"), long(log.size()));
     EXPECT_LT(at("event DrawUIElements"), at("event DrawReticle"));
+    ASSERT_LT(at("widget DialogueRoot"), long(log.size()));
+    EXPECT_LT(at("event DrawReticle"), at("widget DialogueRoot"));
     EXPECT_LT(at("event DrawReticle"), at("widget PlayerMain"));
 
     game->GetLetterBox().Enable(true);

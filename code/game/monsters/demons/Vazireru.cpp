@@ -321,6 +321,7 @@ void Vazireru::TickDying() {
 // --- Messages ---
 
 bool Vazireru::OnHit() {
+    Trace("MSG_TakeDamage");
     approachMoving = false;
     return false;
 }

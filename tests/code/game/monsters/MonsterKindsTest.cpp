@@ -1,9 +1,9 @@
-// What every monster kind shares with the others: hits in whole points, one
-// death however often it is killed, the dissolve or the gibs after it, its
-// sizes and mover read from its table, and its opening state.
+// What every monster kind shares with the others: built from its table
+// alone, hits in whole points, one death however often it is killed, the
+// dissolve or the gibs after it, its sizes and mover read from its table,
+// and its opening state.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,53 +27,72 @@ namespace {
 
 enum Opening { kRisesWhenAsked, kAlwaysRises, kNeverRises };
 
-// What sets one kind apart in the shared cases, beyond its row in the kinds
-// table: its class, its death animation (none where the level script ends
-// it with "Die"), how it opens and in which state, the state of a scripted
-// animation (-1: none), whether it has a mover, whether it starts shrugging
-// hits off, and the height a table without one gives.
+// The speed, eye height, body height and body radius a 0 in the table gives.
+struct Sizes {
+    float speed, eye, height, radius;
+};
+
+// What sets one kind's class apart in the shared cases, as the class is
+// built whatever the content gives it: its class, its death animation and
+// sound (none where the level script ends it with "Die"), how it opens and
+// in which state, the state of a scripted animation (-1: none), whether it
+// has a mover, whether it starts shrugging hits off, the sizes a 0 in its
+// table gives and the height a table without one gives, what a hit whose
+// payload lacks "damage" costs and whether the lack is reported, and its
+// pain chance and delay when its table gives none.
 struct Traits {
     const char *className;
     const char *deathAnim;
+    const char *deathSound;
     Opening opening;
     int openingState;
     int scriptedState;
     bool hasMover;
     bool damageStartsOff;
+    Sizes zeros;
     float missingHeight;
+    int missingDamage;
+    bool damageRequired;
+    float painChance, painDelay;
 };
 
 template <class T>
 struct KindOf {
     static const Traits kRow;
-    static const MonsterKindFacts &Facts() { return *FindMonsterKind(kRow.className); }
 };
 
 template <>
-const Traits KindOf<Zombie>::kRow = {"Zombie", "death", kRisesWhenAsked, Zombie::kSight, -1, true, false, 56};
+const Traits KindOf<Zombie>::kRow = {"Zombie", "death", "Monsters/Zombie/Fat/Death", kRisesWhenAsked, Zombie::kSight,
+                                     -1, true, false, {0, 64, 48, 24}, 56, 1, true, 0.9f, 0.33f};
 template <>
-const Traits KindOf<Fiend>::kRow = {"Fiend", "death1", kRisesWhenAsked, Fiend::kSight, -1, true, false, 56};
+const Traits KindOf<Fiend>::kRow = {"Fiend", "death1", "Monsters/Fiend/Death", kRisesWhenAsked, Fiend::kSight, -1, true,
+                                    false, {8, 96, 56, 40}, 56, 0, true, 0.9f, 2};
 template <>
-const Traits KindOf<Maggot>::kRow = {"Maggot", "death", kRisesWhenAsked, Maggot::kSight, -1, true, false, 56};
+const Traits KindOf<Maggot>::kRow = {"Maggot", "death", "Monsters/Maggot/Death", kRisesWhenAsked, Maggot::kSight, -1,
+                                     true, false, {8, 96, 56, 40}, 56, 1, true, 0.95f, 0.5f};
 template <>
-const Traits KindOf<Zguard>::kRow = {"Zguard", "death", kRisesWhenAsked, Zguard::kSight, -1, true, false, 56};
+const Traits KindOf<Zguard>::kRow = {"Zguard", "death", "Monsters/Zguard/Death", kRisesWhenAsked, Zguard::kSight, -1,
+                                     true, false, {16, 96, 56, 40}, 56, 0, true, 0.1f, 0.1f};
 template <>
-const Traits KindOf<Wisp>::kRow = {"Wisp", "death", kNeverRises, Wisp::kIdle, -1, false, false, 56};
+const Traits KindOf<Wisp>::kRow = {"Wisp", "death", "Monsters/Wisp/Death", kNeverRises, Wisp::kIdle, -1, false, false,
+                                   {0, 0, 0, 16}, 56, 1, false, 0, 0};
 template <>
-const Traits KindOf<Zodev>::kRow = {"Zodev", "death", kRisesWhenAsked, Zodev::kSight, Zodev::kSpecialAnim,
-                                    true, false, 56};
+const Traits KindOf<Zodev>::kRow = {"Zodev", "death", "Monsters/Zodev/Death", kRisesWhenAsked, Zodev::kSight,
+                                    Zodev::kSpecialAnim, true, false, {8, 96, 56, 40}, 56, 0, true, 0.5f, 0.5f};
 template <>
-const Traits KindOf<BossZodev>::kRow = {"BossZodev", "death", kRisesWhenAsked, BossZodev::kSight,
-                                        BossZodev::kSpecialAnim, true, false, 32};
+const Traits KindOf<BossZodev>::kRow = {"BossZodev", "death", "Monsters/Zodev/Death", kRisesWhenAsked,
+                                        BossZodev::kSight, BossZodev::kSpecialAnim, true, false, {8, 32, 32, 64}, 32, 0,
+                                        true, 0.5f, 0.1f};
 template <>
-const Traits KindOf<Zazuvera>::kRow = {"Zazuvera", "death", kAlwaysRises, Zazuvera::kSight,
-                                       Zazuvera::kSpecialAnim, true, false, 56};
+const Traits KindOf<Zazuvera>::kRow = {"Zazuvera", "death", "Monsters/Zazuvera/Death", kAlwaysRises, Zazuvera::kSight,
+                                       Zazuvera::kSpecialAnim, true, false, {8, 96, 56, 40}, 56, 0, true, 0.05f, 0.5f};
 template <>
-const Traits KindOf<VuraZezuro>::kRow = {"VuraZezuro", nullptr, kAlwaysRises, VuraZezuro::kSight,
-                                         VuraZezuro::kSpecialAnim, true, true, 56};
+const Traits KindOf<VuraZezuro>::kRow = {"VuraZezuro", nullptr, nullptr, kAlwaysRises, VuraZezuro::kSight,
+                                         VuraZezuro::kSpecialAnim, true, true, {8, 96, 56, 40}, 56, 0, true, 0.1f,
+                                         0.5f};
 template <>
-const Traits KindOf<Vazireru>::kRow = {"Vazireru", "death", kAlwaysRises, Vazireru::kSight, Vazireru::kSpecialAnim,
-                                       true, false, 56};
+const Traits KindOf<Vazireru>::kRow = {"Vazireru", "death", "Monsters/Vazireru/Death", kAlwaysRises, Vazireru::kSight,
+                                       Vazireru::kSpecialAnim, true, false, {8, 96, 56, 40}, 56, 1, true, 0.95f, 0.5f};
 
 // The game's "MonsterDied" and the monsters' "Dying", in the order heard.
 struct DeathLog {
@@ -162,12 +181,41 @@ TYPED_TEST(MonsterKindTest, HitsAreTakenInWholePoints) {
     }
 }
 
-TYPED_TEST(MonsterKindTest, ItsPainChanceAndDelayAreTheKindsUnlessItsTableGivesThem) {
+TYPED_TEST(MonsterKindTest, ItsPainChanceAndDelayAreTheClasssUnlessItsTableGivesThem) {
     typedef KindOf<TypeParam> Kind;
     boost::shared_ptr<TypeParam> m = this->Make("m", "{}", true);
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->painChance, Kind::Facts().painChance);
-    EXPECT_EQ(m->painDelay, Kind::Facts().painDelay);
+    EXPECT_EQ(m->painChance, Kind::kRow.painChance);
+    EXPECT_EQ(m->painDelay, Kind::kRow.painDelay);
+    // A kind that knows no pain reads no pain keys.
+    if (Kind::kRow.painDelay == 0.0f) return;
+    boost::shared_ptr<TypeParam> given = this->Make("given", "{ pain_chance = 0.25, pain_delay = 3 }", true);
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->painChance, 0.25f);
+    EXPECT_EQ(given->painDelay, 3.0f);
+}
+
+// The object factory builds a monster from the table as given, as it does
+// every class: a table that names only the class, the name and the place
+// gets none of the numbers the content spawns the kind with, but the class's
+// own (the monster base's health, the zero rule's sizes, the class's pain
+// chance) and a melee range of 0, derived from a radius left out.
+TYPED_TEST(MonsterKindTest, ABareTableBuildsTheClassAsItIsWithoutTheContentsNumbers) {
+    typedef KindOf<TypeParam> Kind;
+    Properties bare = this->At(Vector3(0.0f, 0.0f, 100.0f));
+    bare.Set("spawn_func_name", "Summon");
+    boost::shared_ptr<TypeParam> m = this->template SpawnAs<TypeParam>(Kind::kRow.className, "bare", bare);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->health, 100);
+    EXPECT_EQ(m->speed, Kind::kRow.zeros.speed);
+    EXPECT_EQ(m->eyeOffset.y, Kind::kRow.zeros.eye);
+    EXPECT_EQ(m->height, Kind::kRow.missingHeight);
+    EXPECT_EQ(m->bodySphere.radius, Kind::kRow.zeros.radius);
+    EXPECT_EQ(m->meleeRange, 0.0f);
+    EXPECT_EQ(m->painChance, Kind::kRow.painChance);
+    EXPECT_EQ(m->painDelay, Kind::kRow.painDelay);
+    std::string model;
+    EXPECT_FALSE(m->properties.template Get<std::string>("modelname", model));
 }
 
 TYPED_TEST(MonsterKindTest, AHitWithoutItsDamageCostsTheKindsOwnAmount) {
@@ -177,9 +225,9 @@ TYPED_TEST(MonsterKindTest, AHitWithoutItsDamageCostsTheKindsOwnAmount) {
     Properties payload;
     payload.Set<float>("painMultiplier", 1.0f);
     m->RecvMessage("TakeDamage", payload);
-    EXPECT_EQ(m->health, 100 - int(Kind::Facts().hitRule.damageWhenMissing));
+    EXPECT_EQ(m->health, 100 - Kind::kRow.missingDamage);
     const bool reported = this->lines.Errors().find("Missing required property 'damage'") != std::string::npos;
-    EXPECT_EQ(reported, Kind::Facts().hitRule.damageRequired);
+    EXPECT_EQ(reported, Kind::kRow.damageRequired);
 }
 
 TYPED_TEST(MonsterKindTest, TwoKillingHitsAnnounceOneDeathThenItDissolvesAndGoes) {
@@ -194,7 +242,7 @@ TYPED_TEST(MonsterKindTest, TwoKillingHitsAnnounceOneDeathThenItDissolvesAndGoes
     EXPECT_FALSE(m->IsInFireballQueue());
     if (Kind::kRow.deathAnim) {
         EXPECT_EQ(m->modelController.GetAnimationName(), Kind::kRow.deathAnim);
-        EXPECT_EQ(this->sound->names.back(), Kind::Facts().sounds.death);
+        EXPECT_EQ(this->sound->names.back(), Kind::kRow.deathSound);
     }
 
     ASSERT_TRUE(this->ToDead(*m));
@@ -222,7 +270,7 @@ TYPED_TEST(MonsterKindTest, KilledHardEnoughItBurstsInsteadOfDyingAloud) {
     EXPECT_EQ(this->deaths.Count("MonsterDied"), 1);
     EXPECT_TRUE(m->IsHidden());
     EXPECT_EQ(this->sound->Count("Monsters/Shared/Gib"), 1);
-    EXPECT_EQ(this->sound->Count(Kind::Facts().sounds.death), 0);
+    EXPECT_EQ(this->sound->Count(Kind::kRow.deathSound), 0);
     this->game.Tick(20);
     EXPECT_FALSE(m->deathEffectActive);
 }
@@ -255,15 +303,11 @@ TYPED_TEST(MonsterKindTest, ADeadMonsterHitDuringAScriptedAnimationDiesOnce) {
 
 TYPED_TEST(MonsterKindTest, SizesLeftAtZeroTakeTheKindsAndTheMoverStartsOnThePlayer) {
     typedef KindOf<TypeParam> Kind;
-    MonsterKindFacts::WhenZero given;
-    given.speed = 3.0f;
-    given.eye = 30.0f;
-    given.height = 20.0f;
-    given.radius = 12.0f;
+    const Sizes given = {3, 30, 20, 12};
     struct Case {
         const char *keys;
-        MonsterKindFacts::WhenZero sizes;
-    } cases[] = {{"{ speed = 0, eyeoffsety = 0, height = 0, radius = 0, melee_range = 30 }", Kind::Facts().whenZero},
+        Sizes sizes;
+    } cases[] = {{"{ speed = 0, eyeoffsety = 0, height = 0, radius = 0, melee_range = 30 }", Kind::kRow.zeros},
                  {"{ speed = 3, eyeoffsety = 30, height = 20, radius = 12, melee_range = 30 }", given}};
     int i = 0;
     for (const Case &c : cases) {
@@ -314,160 +358,23 @@ TYPED_TEST(MonsterKindTest, ItRisesWhenItsKindAndTableSaySo) {
 
 namespace {
 
-// The kinds as the game registers them: every spawn gets its kind's defaults.
-class MonsterKindDefaultsTest : public MonsterTest {
+class MonsterKindRowsTest : public MonsterTest {
 protected:
-    MonsterKindDefaultsTest() : MonsterTest(false) { game.AddEvent("MonsterDied"); }
-    void SetUp() override {
-        MonsterTest::SetUp();
-        for (const MonsterKindFacts *kind : MonsterKinds()) {
-            std::string model;
-            if (Default(*kind, "modelname", model))
-                CacheModel(model, {{"sight", 4}, {"idle", 4}, {"walk", 4}, {"run", 4}, {"death", 4}});
-        }
-    }
-    ~MonsterKindDefaultsTest() override { Monster::sFireballQueue.Reset(); }
-
-    template <class T>
-    static bool Default(const MonsterKindFacts &kind, const std::string &key, T &out) {
-        for (const std::pair<std::string, boost::any> &entry : kind.spawnDefaults) {
-            if (entry.first != key) continue;
-            if (const T *value = boost::any_cast<T>(&entry.second)) out = *value;
-            return true;
-        }
-        return false;
-    }
-    boost::shared_ptr<Monster> SpawnOf(const MonsterKindFacts &kind, const std::string &name,
-                                       const std::string &keys) {
-        Properties p = At(Vector3(0.0f, 0.0f, 100.0f), Table(keys));
-        p.Set("spawn_func_name", "Summon");
-        return boost::dynamic_pointer_cast<Monster>(Spawn(kind.className, name, p));
-    }
+    MonsterKindRowsTest() { game.AddEvent("MonsterDied"); }
+    ~MonsterKindRowsTest() override { Monster::sFireballQueue.Reset(); }
 };
-
-// Two bags hold the same keys with values of the same type and value.
-::testing::AssertionResult SameBag(const Properties &a, const Properties &b) {
-    if (a.Size() != b.Size()) return ::testing::AssertionFailure() << a.Size() << " keys against " << b.Size();
-    for (Properties::const_iterator x = a.Begin(), y = b.Begin(); x != a.End(); ++x, ++y) {
-        if (x->first != y->first) return ::testing::AssertionFailure() << "the keys differ";
-        if (x->second.type() != y->second.type()) return ::testing::AssertionFailure() << "a value's type differs";
-        const float *fx = boost::any_cast<float>(&x->second), *fy = boost::any_cast<float>(&y->second);
-        const bool *bx = boost::any_cast<bool>(&x->second), *by = boost::any_cast<bool>(&y->second);
-        const std::string *sx = boost::any_cast<std::string>(&x->second), *sy = boost::any_cast<std::string>(&y->second);
-        if ((fx && *fx != *fy) || (bx && *bx != *by) || (sx && *sx != *sy))
-            return ::testing::AssertionFailure() << "a value differs" << (fx ? " (" + std::to_string(*fx) + ")" : "");
-    }
-    return ::testing::AssertionSuccess();
-}
 
 }  // namespace
 
-TEST_F(MonsterKindDefaultsTest, EveryKindHasOneRowAndIsRegisteredFromIt) {
+TEST_F(MonsterKindRowsTest, EveryKindHasOneRowAndIsRegisteredFromIt) {
     std::set<std::string> names;
     for (const MonsterKindFacts *kind : MonsterKinds()) {
         SCOPED_TRACE(kind->className);
         EXPECT_TRUE(names.insert(kind->className).second);
         EXPECT_EQ(FindMonsterKind(kind->className), kind);
-        EXPECT_TRUE(SpawnOf(*kind, "k_" + kind->className, "{}"));
+        Properties p = At(Vector3(0.0f, 0.0f, 100.0f));
+        p.Set("spawn_func_name", "Summon");
+        EXPECT_TRUE(boost::dynamic_pointer_cast<Monster>(Spawn(kind->className, "k_" + kind->className, p)));
     }
     EXPECT_EQ(FindMonsterKind("Gib"), nullptr);
-}
-
-// A bare spawn (a planted script's, say) gets the whole row; a spawn that
-// gives a key keeps its own.
-TEST_F(MonsterKindDefaultsTest, MissingKeysGetTheKindsRowAndGivenKeysAreKept) {
-    for (const MonsterKindFacts *kind : MonsterKinds()) {
-        SCOPED_TRACE(kind->className);
-        boost::shared_ptr<Monster> bare = SpawnOf(*kind, "bare_" + kind->className, "{}");
-        ASSERT_TRUE(bare);
-        for (const std::pair<std::string, boost::any> &entry : kind->spawnDefaults) {
-            SCOPED_TRACE(entry.first);
-            typedef UtilMap<std::string, boost::any> Map;
-            Properties expected, got;
-            static_cast<Map &>(expected).Set(entry.first, entry.second);
-            boost::any value;
-            const bool present = static_cast<const Map &>(bare->properties).Get(entry.first, value);
-            ASSERT_TRUE(present);
-            static_cast<Map &>(got).Set(entry.first, value);
-            EXPECT_TRUE(SameBag(got, expected));
-        }
-        float health = 0.0f, speed = 0.0f;
-        ASSERT_TRUE(Default(*kind, "health", health));
-        EXPECT_EQ(bare->health, int(health));
-        if (Default(*kind, "speed", speed)) {
-            EXPECT_EQ(bare->speed, speed);
-        }
-        EXPECT_EQ(bare->painChance, kind->painChance);
-
-        boost::shared_ptr<Monster> given =
-            SpawnOf(*kind, "given_" + kind->className, "{ health = 7, speed = 2.5, modelname = 'kind' }");
-        ASSERT_TRUE(given);
-        EXPECT_EQ(given->health, 7);
-        EXPECT_EQ(given->speed, 2.5f);
-        std::string model;
-        EXPECT_TRUE(given->properties.Get<std::string>("modelname", model));
-        EXPECT_EQ(model, "kind");
-    }
-}
-
-// The keys each kind's spawn helper wrote out before the kinds table held
-// them, as a script gave them: a spawn of only what differs gets the very
-// same bag. The demons' and the Zazuvera's helpers also gave a pain chance
-// over the class's own; that chance is now the kind's own.
-TEST_F(MonsterKindDefaultsTest, TheRowGivesTheBagTheSpawnHelpersBuilt) {
-    const char *const place = "classname = '%s', name = 'm', tx = 1, ty = 2, tz = 3";
-    struct Case {
-        const char *className;
-        const char *helperKeys;
-    } cases[] = {
-        {"Zombie", "modelname = 'zombie', auto_face_player = true, speed = 1.6, health = 24, melee_damage = 5,"
-                   "height = 36.8, radius = 17.6, headradius = 8,"
-                   "headoffsetx = 0, headoffsety = 59.2, headoffsetz = 6.4, eyeoffsety = 51.2"},
-        {"Fiend", "modelname = 'fiend', auto_face_player = true, speed = 1.92, health = 30, melee_range = 48,"
-                  "melee_damage = 5, height = 35.2, radius = 16, headradius = 7.04,"
-                  "headoffsetx = 0, headoffsety = 60.16, headoffsetz = 1.92, eyeoffsety = 72,"
-                  "fireball_damage = 3, fireball_spacing_seconds = 3"},
-        {"Maggot", "modelname = 'maggot', auto_face_player = true, do_sight = true, speed = 1.92, health = 20,"
-                   "melee_damage = 1, height = 14.4, radius = 19.2, headradius = 9.6, headoffsetx = 0,"
-                   "headoffsety = 19.84, headoffsetz = 25.6, eyeoffsety = 22.4"},
-        {"Wisp", "modelname = 'wisp', health = 4, radius = 19.2, melee_range = 80, melee_damage = 1,"
-                 "height = 0, headradius = 6.4, headoffsety = 0, eyeoffsety = 0"},
-        {"Zguard", "modelname = 'zguard', auto_face_player = true, speed = 3.84, health = 30, height = 32,"
-                   "radius = 14.4, headradius = 6.4, headoffsetx = 0, headoffsety = 72, headoffsetz = 0,"
-                   "eyeoffsety = 72, crosshair = 'zguard_ch', damage_per_shot = 1, num_shots_min = 2,"
-                   "num_shots_max = 4, cover_time_min = 2, cover_time_max = 4"},
-        {"Zodev", "modelname = 'zodev', auto_face_player = true, do_sight = true, speed = 3.84, health = 40,"
-                  "melee_damage = 6, height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0,"
-                  "headoffsety = 73.6, headoffsetz = 11.2, eyeoffsety = 70.4, do_gib = true, gib_threshold = -15"},
-        {"BossZodev", "modelname = 'zodev', auto_face_player = true, do_sight = true, speed = 3.84, health = 40,"
-                      "melee_damage = 6, height = 44.8, radius = 24, headradius = 9.6, headoffsetx = 0,"
-                      "headoffsety = 73.6, headoffsetz = 11.2, eyeoffsety = 70.4, do_gib = true,"
-                      "gib_threshold = -15"},
-        {"Zazuvera", "modelname = 'zazuvera', auto_face_player = true, health = 60, speed = 1.92, height = 44.8,"
-                     "radius = 19.2, melee_range = 48, headradius = 8, headoffsetx = 0, headoffsety = 73.6,"
-                     "headoffsetz = 1.92, eyeoffsety = 67.2, fireball_damage = 3, spawn_time = 1.2,"
-                     "max_children = 2"},
-        {"Vazireru", "modelname = 'vazireru', auto_face_player = true, speed = 1.28, health = 30, melee_damage = 1,"
-                     "fireball_damage = 2, melee_range = 48, height = 38.4, radius = 16, headradius = 7.04,"
-                     "headoffsetx = 0, headoffsety = 67.2, headoffsetz = 1.92, eyeoffsety = 60.8, pause_sec = 2.5"},
-        {"VuraZezuro", "modelname = 'vurazezuro', auto_face_player = true, use_boss_meter = true, health = 600,"
-                       "speed = 3.84, melee_damage = 12, fireball_damage = 8, height = 76.8, radius = 41.6,"
-                       "headradius = 17.6, headoffsetx = 0, headoffsety = 128, headoffsetz = 9.6,"
-                       "eyeoffsety = 121.6, attack_melee_chance = 0.3, next_stage_wait_sec = 1.5,"
-                       "death_effect1 = 'explosion_smoke_01'"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.className);
-        const MonsterKindFacts *kind = FindMonsterKind(c.className);
-        ASSERT_TRUE(kind);
-        char buffer[64];
-        snprintf(buffer, sizeof buffer, place, c.className);
-        const std::string placed = buffer;
-        Properties before = Table("{ " + placed + ", " + c.helperKeys + " }");
-        Properties after = Table("{ " + placed + " }");
-        EXPECT_TRUE(SameBag(WithKindDefaults(after, *kind), before));
-    }
-    EXPECT_EQ(ZodevKind().painChance, float(0.4));
-    EXPECT_EQ(BossZodevKind().painChance, float(0.4));
-    EXPECT_EQ(ZazuveraKind().painChance, float(0.1));
 }

@@ -58,15 +58,6 @@ public:
     int dodgeOffers = 0;
 };
 
-// The monsters as the game registers them, except that a kind is built from
-// the keys a test gives alone: the kinds' suites pin behaviour to the keys
-// they name, and the defaults a spawn gets are the kinds table's own test.
-inline void RegisterKindsAsGiven(GameObject::Manager::ObjectFactory &factory) {
-    for (const MonsterKindFacts *kind : MonsterKinds()) factory.Register(kind->className, kind->build);
-    factory.Register("Gib", &NewFromProperties<GameObject, Gib>);
-    factory.Register("Fireball", &NewFromProperties<GameObject, Fireball>);
-}
-
 // The base alone, of a kind with no numbers and no defaults: counts its
 // behaviour's ticks and its news of the player's death.
 inline const MonsterKindFacts &PlainKind() {
@@ -100,14 +91,9 @@ public:
 // the player at the origin, and cached models with short animations.
 class MonsterTest : public VisTest {
 protected:
-    // kindsAsGiven: the kinds built from the test's keys alone; otherwise
-    // as the game registers them, their defaults first.
-    explicit MonsterTest(bool kindsAsGiven = true) : savedSound(gSound), sound(new RecordingSound) {
+    MonsterTest() : savedSound(gSound), sound(new RecordingSound) {
         gSound = sound;
-        if (kindsAsGiven)
-            RegisterKindsAsGiven(game.objects.factory);
-        else
-            RegisterMonsterObjects(game.objects.factory);
+        RegisterMonsterObjects(game.objects.factory);
         game.objects.factory.Register("PlayerDouble", &PlayerDouble::Create);
         game.objects.factory.Register("PlainMonster", &PlainMonster::Create);
     }

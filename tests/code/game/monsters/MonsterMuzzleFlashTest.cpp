@@ -167,7 +167,7 @@ class MonsterDrawTest : public testkit::ModuleGfxFixture {
 protected:
     void SetUp() override {
         ModuleGfxFixture::SetUp();
-        RegisterKindsAsGiven(game.objects.factory);
+        RegisterMonsterObjects(game.objects.factory);
         game.objects.factory.Register("Warner", &Warner::Create);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();

@@ -246,19 +246,17 @@ TEST_F(PlayerHudTest, BossMeterFollowsTheRegisteredHealth) {
     EXPECT_FLOAT_EQ(fill->fills.back(), 0.5f);
     player->TickBossMeter();
     EXPECT_EQ(fill->fills.size(), 2u);  // no change, no message
-    // Fallen, and still lying there: the bar runs out and the meter goes.
+    // Fallen, and still lying there: the bar runs out and the meter stays
+    // until the boss is gone.
     boss->health = -20;
     player->TickBossMeter();
     EXPECT_FLOAT_EQ(fill->fills.back(), 0.0f);
-    EXPECT_FALSE(meter->visible);
-    EXPECT_TRUE(player->bossMeterObjects.empty());
-    EXPECT_EQ(player->bossMeterTotalHealth, 0);
-    EXPECT_EQ(player->bossMeterShownHealth, 0);
-
-    // One taken away before it falls takes the meter with it.
-    boss->health = 100;
-    player->RecvMessage("SetupBossMeter", p);
     EXPECT_TRUE(meter->visible);
+    EXPECT_EQ(player->bossMeterObjects.size(), 1u);
+    player->TickBossMeter();
+    EXPECT_EQ(fill->fills.size(), 3u);
+    EXPECT_TRUE(meter->visible);
+
     game->objects.Release(boss);
     boss.reset();
     player->TickBossMeter();

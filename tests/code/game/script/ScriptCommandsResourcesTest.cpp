@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+#include <luabind/luabind.hpp>
+
 #include <boost/pointer_cast.hpp>
 #include <string>
 #include <vector>
@@ -11,11 +14,15 @@
 #include "Engine/Texture.h"
 #include "Engine/UIElement.h"
 #include "System/SystemModulePlatform.h"
+#include "Game/ScriptUtil.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/monsters/MonsterKinds.h"
+#include "code/game/monsters/demons/Zodev.h"
 #include "code/game/player/Player.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/LogCapture.h"
 #include "kit/RealGame.h"
+#include "kit/ScriptSources.h"
 #include "kit/TextCount.h"
 
 namespace {
@@ -307,4 +314,102 @@ TEST_F(CacheCommandsTest, GivingWeaponsStopsAtTheCapOnTablesToMakeThingsFrom) {
                            "make things from; refused"),
               std::string::npos)
         << log.out;
+}
+
+namespace {
+
+// A number, flag or text of a bag as the row holds it: the same type and value.
+bool SameValue(const Properties &bag, const std::string &key, const boost::any &row) {
+    typedef UtilMap<std::string, boost::any> Map;
+    boost::any value;
+    if (!static_cast<const Map &>(bag).Get(key, value) || value.type() != row.type()) return false;
+    if (const float *n = boost::any_cast<float>(&row)) return boost::any_cast<float>(value) == *n;
+    if (const bool *b = boost::any_cast<bool>(&row)) return boost::any_cast<bool>(value) == *b;
+    return boost::any_cast<std::string>(value) == boost::any_cast<std::string>(row);
+}
+
+// The row's value of a number key of the kind.
+float RowNumber(const MonsterKindFacts &kind, const std::string &key) {
+    for (const std::pair<std::string, boost::any> &entry : kind.spawnDefaults)
+        if (entry.first == key) return boost::any_cast<float>(entry.second);
+    ADD_FAILURE() << "no " << key << " in the row";
+    return 0.0f;
+}
+
+}  // namespace
+
+// What a script gets of a monster kind's row: every key with its value, in
+// a table of its own each call, so a script that writes into one changes
+// nothing else. A name that is no kind gets an empty table and a line, a
+// name past the cap on names is refused, and anything but a name is the
+// script's own error.
+TEST_F(CacheCommandsTest, MonsterKindHandsAScriptACopyOfTheKindsRow) {
+    testkit::LogCapture log;
+    ASSERT_TRUE(Run("local first = game:MonsterKind('Zodev')\n"
+                    "first.speed = 99\n"
+                    "first.health = nil\n"
+                    "again = game:MonsterKind('Zodev')\n"
+                    "none = next(game:MonsterKind('Nobody')) == nil\n"
+                    "long = next(game:MonsterKind(string.rep('a', 300))) == nil\n"));
+    lua_State *L = game->GetGameScript()->GetState();
+    Properties again;
+    ScriptUtil::PropertiesFromTable(again, luabind::globals(L)["again"]);
+    const MonsterKindFacts &zodev = ZodevKind();
+    EXPECT_EQ(again.Size(), zodev.spawnDefaults.size());
+    for (const std::pair<std::string, boost::any> &entry : zodev.spawnDefaults)
+        EXPECT_TRUE(SameValue(again, entry.first, entry.second)) << entry.first;
+    EXPECT_EQ(luabind::object_cast<bool>(luabind::globals(L)["none"]), true);
+    EXPECT_EQ(luabind::object_cast<bool>(luabind::globals(L)["long"]), true);
+    EXPECT_EQ(CountOf(log.errors, "ERROR: game:MonsterKind: 'Nobody' is no monster kind\n"), 1) << log.errors;
+    EXPECT_NE(log.out.find("LUA ERROR: game:MonsterKind: the name is longer than 256 bytes"), std::string::npos)
+        << log.out;
+    for (const char *wrong : {"game:MonsterKind({})", "game:MonsterKind()", "game:MonsterKind(nil)"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_FALSE(Run(wrong));
+    }
+}
+
+// A table that names only the class builds the class as it is: the object
+// factory adds nothing of the content's numbers for the kind.
+TEST_F(CacheCommandsTest, SpawnBuildsAMonsterFromItsTableAlone) {
+    ASSERT_TRUE(Run("game:Spawn({ classname = 'Zodev', name = 'z', tz = 300 })\n"));
+    boost::shared_ptr<Zodev> z = boost::dynamic_pointer_cast<Zodev>(game->GetObjectManager().Get("z"));
+    ASSERT_TRUE(z);
+    EXPECT_EQ(z->speed, 8.0f);
+    EXPECT_EQ(z->bodySphere.radius, 40.0f);
+    EXPECT_EQ(z->height, 56.0f);
+    EXPECT_EQ(z->eyeOffset.y, 96.0f);
+    EXPECT_EQ(z->meleeRange, 0.0f);
+    EXPECT_EQ(z->health, 100);
+    EXPECT_EQ(z->painChance, 0.5f);
+    EXPECT_EQ(z->painDelay, 0.5f);
+}
+
+// The levels' spawn helper for a monster (shipped, with the levels' own
+// Level_Spawn beside it): the kind's row first, then the keys of the table
+// and of the tables after it, a missing one skipped, the later ones last.
+TEST_F(CacheCommandsTest, TheKindsSpawnHelperGivesTheKindsRowUnderTheTablesOwnKeys) {
+    const std::string common = testkit::ScriptSourceText("LevelCommon");
+    const size_t from = common.find("function Level_Spawn(");
+    ASSERT_NE(from, std::string::npos);
+    const size_t to = common.find("\nend\n", from);
+    ASSERT_NE(to, std::string::npos);
+    files.Add("LevelSpawn.lua", common.substr(from, to + 5 - from));
+    files.Add("Kinds.lua", testkit::ScriptSourceText("Kinds"));
+    ASSERT_TRUE(Run("require('Kinds')\n"
+                    "require('LevelSpawn')\n"
+                    "Kinds_Spawn({ classname = 'Zodev', name = 'z', tz = 300 }, { health = 7 }, nil, { speed = 2 })\n"));
+    boost::shared_ptr<Zodev> z = boost::dynamic_pointer_cast<Zodev>(game->GetObjectManager().Get("z"));
+    ASSERT_TRUE(z);
+    const MonsterKindFacts &zodev = ZodevKind();
+    EXPECT_EQ(z->health, 7);
+    EXPECT_EQ(z->speed, 2.0f);
+    EXPECT_EQ(z->transform.position.z, 300.0f);
+    EXPECT_EQ(z->bodySphere.radius, RowNumber(zodev, "radius"));
+    EXPECT_EQ(z->eyeOffset.y, RowNumber(zodev, "eyeoffsety"));
+    EXPECT_EQ(z->painChance, RowNumber(zodev, "pain_chance"));
+    for (const std::pair<std::string, boost::any> &entry : zodev.spawnDefaults) {
+        if (entry.first == "health" || entry.first == "speed") continue;
+        EXPECT_TRUE(SameValue(z->properties, entry.first, entry.second)) << entry.first;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <boost/pointer_cast.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -670,8 +671,38 @@ TEST_F(ScriptCommandsTest, ACommandGivenANumberThatIsNotFiniteDoesNothing) {
     EXPECT_TRUE(IsCheckpointPresent());
 }
 
+// Each advancing tick multiplies the gap to the target speed by 1 - ease: an
+// ease up to 2 is the script's own (from 1 the speed swings across the
+// target, ever closer), and only one past 2, which would widen the gap every
+// tick, is held at 2, where the gap never grows.
+TEST_F(ScriptCommandsTest, AnEaseIsKeptUnlessItWouldDriveTheSpeedAway) {
+    const struct Case {
+        const char *script;
+        float ease;
+    } cases[] = {{"game:SetCameraSpeed(4, 0.5)", 0.5f}, {"game:SetCameraSpeed(4, 1)", 1.0f},
+                 {"game:SetCameraSpeed(4, 1.5)", 1.5f}, {"game:SetCameraSpeed(4, 1.99)", 1.99f},
+                 {"game:SetCameraSpeed(4, 2)", 2.0f},   {"game:SetCameraSpeed(4, 2.5)", 2.0f},
+                 {"game:SetCameraSpeed(4, 1e30)", 2.0f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        Camera().speed = 0.0f;
+        ASSERT_TRUE(Run(c.script));
+        EXPECT_EQ(Camera().speedEase, c.ease);
+        float widest = 0.0f;
+        for (int i = 0; i < 2000; ++i) {
+            Camera().railPosition = 0.0f;
+            Camera().Tick();
+            widest = std::max(widest, std::fabs(Camera().speed - 4.0f));
+        }
+        EXPECT_LE(widest, 4.0f);
+        if (c.ease < 2.0f) {
+            EXPECT_NEAR(Camera().speed, 4.0f, 1e-3f);
+        }
+    }
+}
+
 // The ride's speed and ease are finite, and stay so as the ride goes: an
-// ease past 1 would overshoot further each frame, and a speed of the
+// ease past 2 would overshoot further each frame, and a speed of the
 // largest numbers would run the rail's position past them.
 TEST_F(ScriptCommandsTest, TheRideStaysFiniteWhateverFiniteSpeedAScriptSets) {
     for (const char *script :

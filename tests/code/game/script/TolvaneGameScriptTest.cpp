@@ -244,7 +244,7 @@ TEST_F(GameScriptTest, EveryCommandCalledIsNotedByName) {
     TolvaneGameScript script;
     ScriptCommandUse::ClearCalls();
     const std::vector<std::string> offered = ScriptCommandUse::Offered();
-    EXPECT_EQ(66u, offered.size());
+    EXPECT_EQ(67u, offered.size());
     for (const char *name : {"Spawn", "SetClearColor", "GetName", "Exists", "Message"})
         EXPECT_NE(std::find(offered.begin(), offered.end(), name), offered.end()) << name;
     for (const std::string &name : offered) EXPECT_NE(name.compare(0, 2, "__"), 0) << name;

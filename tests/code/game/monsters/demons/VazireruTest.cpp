@@ -60,7 +60,7 @@ protected:
         gSound = sound;
         FireballDouble::sLog = &shots;
         game.objects.factory.Register("Fireball", &FireballDouble::Create);
-        RegisterKindsAsGiven(game.objects.factory);
+        RegisterMonsterObjects(game.objects.factory);
         game.objects.factory.Register("PlayerDouble", &PlayerDouble::Create);
         game.AddEvent("MonsterDied");
     }
@@ -440,7 +440,7 @@ TEST_F(VazireruTest, AHitStopsItsWalkAndAHitWithoutADamageCountsAsOnePoint) {
     v->RecvMessage("TakeDamage", none);
     EXPECT_EQ(v->health, 7);
     EXPECT_NE(lines.Errors().find("Missing required property 'damage'"), std::string::npos);
-    EXPECT_EQ(lines.Prints().find("MSG_TakeDamage"), std::string::npos);
+    EXPECT_NE(lines.Prints().find(">>>>>>>>>>>>>> : MSG_TakeDamage\n"), std::string::npos);
 
     // Dead, it answers its partner's messages no more.
     Damage(*v, 20.0f);
