@@ -24,15 +24,15 @@ uint64_t WallClockMs() {
                         .count());
 }
 
+}  // namespace
+
 // Through the resource folder's guard: a name that leaves the folder, a
 // FIFO, a device, a link out of the folder and an oversized file are refused
-// without waiting, each with its printed line.
-enum class FileRead { kRead, kMissing, kRefused, kFailed };
-
-// kRefused when the guard has said why in its own line; kFailed with error
-// saying why (a file past maxBytes, one cut short while read).
-FileRead ReadWholeFile(const std::string &folder, const std::string &name, size_t maxBytes,
-                       std::vector<uint8_t> &out, std::string &error) {
+// without waiting, each with its printed line. kRefused when the guard has
+// said why in its own line; kFailed with error saying why (a file past
+// maxBytes, one cut short while read).
+EventSystem::FileRead EventSystem::ReadWholeFile(const std::string &folder, const std::string &name,
+                                                 size_t maxBytes, std::vector<uint8_t> &out, std::string &error) {
     out.clear();
     int length = 0;
     bool refused = false;
@@ -52,8 +52,6 @@ FileRead ReadWholeFile(const std::string &folder, const std::string &name, size_
     error = "it was cut short while being read";
     return FileRead::kFailed;
 }
-
-}  // namespace
 
 // --- handles -----------------------------------------------------------------
 
@@ -440,8 +438,15 @@ void EventSystem::ReadBank(const std::string &name, Bank &bank, bool missingIsFa
     // Read whole into memory: the mixer never reads the file, so a bank
     // changed or cut short under the running game does it no harm.
     std::string error;
-    const FileRead read = ReadWholeFile(mMediaPath, name, kMaxSoundBankBytes, bank.owned, error);
+    std::vector<uint8_t> bytes;
+    const FileRead read = ReadWholeFile(mMediaPath, name, kMaxSoundBankBytes, bytes, error);
+    InstallBank(name, bank, read, bytes, error, missingIsFailure);
+}
+
+void EventSystem::InstallBank(const std::string &name, Bank &bank, FileRead read, std::vector<uint8_t> &bytes,
+                              std::string &error, bool missingIsFailure) {
     if (read == FileRead::kMissing && !missingIsFailure) return;
+    bank.owned.swap(bytes);
     bool said = read == FileRead::kRefused;
     if (read == FileRead::kRead) {
         if (bank.owned.empty()) {
@@ -520,7 +525,7 @@ std::vector<std::string> EventSystem::ResidentBanks() {
 Result EventSystem::GetEvent(const char *path, unsigned mode, Event &event) {
     event = Event();
     if (!path) return kErrInvalidParam;
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::unique_lock<std::mutex> lock(mMutex);
     if (!mInitialized) return kErrNotInitialized;
     std::string full(path);
     size_t slash = full.find('/');
@@ -531,6 +536,22 @@ Result EventSystem::GetEvent(const char *path, unsigned mode, Event &event) {
     if (slash == std::string::npos) return kErrNotFound;
     auto it = project->mEvents.find(full.substr(slash + 1));
     if (it == project->mEvents.end()) return kErrNotFound;
+    const std::string bankName = mDefs[it->second].bank;
+    if (!mDefs[it->second].sample && mBanks[bankName].state == Bank::kUnloaded) {
+        // A track's bank is read as the track starts: the mixer plays on
+        // while the file is read, and waits only for the bank to be put in.
+        const std::string folder = mMediaPath;
+        lock.unlock();
+        std::vector<uint8_t> bytes;
+        std::string error;
+        const FileRead read = ReadWholeFile(folder, bankName, kMaxSoundBankBytes, bytes, error);
+        lock.lock();
+        Bank &bank = mBanks[bankName];
+        if (bank.state == Bank::kUnloaded) {
+            InstallBank(bankName, bank, read, bytes, error, true);
+            bank.onDemand = true;
+        }
+    }
     Result r = EnsureData(it->second);
     if (r != kOk) return r;
     // The idle instance handed out longest ago.

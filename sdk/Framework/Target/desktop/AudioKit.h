@@ -273,8 +273,14 @@ private:
     Instance *Lookup(const Event &event);
     Result EnsureData(uint32_t def);
     Bank *FindBank(const std::string &name);
+    enum class FileRead { kRead, kMissing, kRefused, kFailed };
+    static FileRead ReadWholeFile(const std::string &folder, const std::string &name, size_t maxBytes,
+                                  std::vector<uint8_t> &out, std::string &error);
     // Reads an unloaded bank; a missing file is a failure only when asked.
     void ReadBank(const std::string &name, Bank &bank, bool missingIsFailure);
+    // Puts in what was read of a bank (taking the bytes), or says why not.
+    void InstallBank(const std::string &name, Bank &bank, FileRead read, std::vector<uint8_t> &bytes,
+                     std::string &error, bool missingIsFailure);
     void FreeData(uint32_t def);
     // Lets an on-demand bank go when none of its events holds data.
     void ReleaseIfUnused(const std::string &name);
