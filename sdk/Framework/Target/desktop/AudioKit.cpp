@@ -538,8 +538,9 @@ Result EventSystem::GetEvent(const char *path, unsigned mode, Event &event) {
     if (it == project->mEvents.end()) return kErrNotFound;
     const std::string bankName = mDefs[it->second].bank;
     if (!mDefs[it->second].sample && mBanks[bankName].state == Bank::kUnloaded) {
-        // A track's bank is read as the track starts: the mixer plays on
-        // while the file is read, and waits only for the bank to be put in.
+        // A bank read at its first use (a track's, as the track starts): the
+        // mixer plays on while the file is read and waits only while the
+        // bank is put in.
         const std::string folder = mMediaPath;
         lock.unlock();
         std::vector<uint8_t> bytes;
