@@ -442,6 +442,9 @@ void TolvaneGame::OnStopFastMode(SystemEventData &) {
 void TolvaneGame::OnPlayerDied() {
     UpdateCheckpointTime(stats);
     playerDied = true;
+    // The music fades out under the death cry, before the pause that ends
+    // the death would hold it mid-note.
+    if (gSound) gSound->StopBackgroundTrack(false);
 }
 
 void TolvaneGame::TickDeath() {

@@ -32,6 +32,8 @@ std::string SoundProjectBytes() {
         {"Weapons/Hum", "Weapons.fsb", "hum", 1.0f, kSoundEvent3D | kSoundEventLoop, "Game"},
         {"Weapons/Shot", "Weapons.fsb", "shot", 1.0f, kSoundEvent3D, "Game"},
         {"Monsters/Growl", "Monsters.fsb", "growl", 1.0f, kSoundEvent3D, "Game"},
+        {"Music/Hall", "MusicHall.fsb", "hall", 1.0f, kSoundEventLoop, "music"},
+        {"Music/Vault", "MusicVault.fsb", "vault", 1.0f, kSoundEventLoop, "music"},
     };
     return formats::WriteEventProject("tolvane", categories, events);
 }
@@ -42,6 +44,8 @@ std::map<std::string, std::string> SoundBankBytes() {
         {"Player.fsb", formats::WriteSoundBank({Level("pain", 100)})},
         {"Weapons.fsb", formats::WriteSoundBank({Level("hum", 2205), Level("shot", 4410)})},
         {"Monsters.fsb", formats::WriteSoundBank({Level("growl", 100)})},
+        {"MusicHall.fsb", formats::WriteSoundBank({Level("hall", 2205)})},
+        {"MusicVault.fsb", formats::WriteSoundBank({Level("vault", 2205)})},
     };
 }
 

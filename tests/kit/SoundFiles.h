@@ -14,6 +14,9 @@ namespace testkit {
 //   Weapons/Hum     Weapons.fsb        2205 frames, 3-D, loop      Game
 //   Weapons/Shot    Weapons.fsb        4410 frames, 3-D            Game
 //   Monsters/Growl  Monsters.fsb       100 frames, 3-D             Game
+//   Music/Hall      MusicHall.fsb      2205 frames, 2-D, loop      music
+//   Music/Vault     MusicVault.fsb     2205 frames, 2-D, loop      music
+// (the last two in banks of their own, as the game's tracks are).
 std::string SoundProjectBytes();
 // Bank file name -> bytes.
 std::map<std::string, std::string> SoundBankBytes();

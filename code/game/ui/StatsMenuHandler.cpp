@@ -74,15 +74,17 @@ void DelayedFadeUIWidget::Tick() {
     DoTickOnShow();
 }
 
-void DelayedFadeUIWidget::ForceFinish() {
-    FadeInWidget();
+bool DelayedFadeUIWidget::ForceFinish() {
+    const bool shown = FadeInWidget(true);
     DoForceFinish();
+    return shown;
 }
 
-void DelayedFadeUIWidget::FadeInWidget() {
-    if (!element || element->visible) return;
+bool DelayedFadeUIWidget::FadeInWidget(bool silent) {
+    if (!element || element->visible) return false;
     element->SetVisible(true);
-    if (gSound) gSound->PlaySound(GetFadeSoundName());
+    if (gSound && !silent) gSound->PlaySound(GetFadeSoundName());
+    return true;
 }
 
 bool DelayedFadeUIWidget::ShouldRemove() const { return !element || (element->visible && IsFinished()); }
@@ -223,8 +225,12 @@ void StatsMenuHandler::Tick() {
 
 void StatsMenuHandler::ForceFinishAll() {
     revealing = false;
-    for (const auto &step : revealSteps) step->ForceFinish();
+    // Everything still hidden shows at once with one reveal sound: a sound
+    // for each, all on one tick, would sum to one loud crack.
+    bool shown = false;
+    for (const auto &step : revealSteps) shown |= step->ForceFinish();
     revealSteps.clear();
+    if (shown && gSound) gSound->PlaySound("UI/Reveal");
 }
 
 void StatsMenuHandler::OnTap(Properties &) {

@@ -28,9 +28,13 @@ public:
     virtual const char *GetFadeSoundName() const { return "UI/Reveal"; }
 
     void Tick();
-    // Shows the element at once and finishes whatever it still had to do.
-    void ForceFinish();
-    void FadeInWidget();
+    // Shows the element at once and finishes whatever it still had to do;
+    // true when it was hidden till then. Silent: a skip plays one sound for
+    // all it shows.
+    bool ForceFinish();
+    // Shows the element with its sound (none when silent); true when it was
+    // hidden till then.
+    bool FadeInWidget(bool silent = false);
     // Done: no element, or shown and finished.
     bool ShouldRemove() const;
 

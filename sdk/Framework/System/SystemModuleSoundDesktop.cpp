@@ -29,12 +29,11 @@ void SoundPrint(const char *format, ...) {
         Log(kLogPrint, "%s", line);
 }
 
-// The effects' banks, then the music's: a track of half a minute fills most
-// of a bank, so each has one of its own. The bank maker names the same.
-const char *const kBanks[] = {"DoNotCompress.fsb", "Environment.fsb", "Monsters.fsb",   "Player.fsb",
-                              "Sentry.fsb",        "Weapons.fsb",     "MusicLoop.fsb",  "MusicHall.fsb",
-                              "MusicVault.fsb",    "MusicStair.fsb",  "MusicEmbers.fsb", "MusicWorks.fsb",
-                              "MusicBoss.fsb",     "MusicSomber.fsb"};
+// The effects' banks, read at start and kept. Each music track fills a bank
+// of its own (the bank maker names them), read when the track starts and let
+// go once it has faded out: only what plays is held.
+const char *const kBanks[] = {"DoNotCompress.fsb", "Environment.fsb", "Monsters.fsb",
+                              "Player.fsb",        "Sentry.fsb",      "Weapons.fsb"};
 
 }  // namespace
 
@@ -224,11 +223,14 @@ void SystemModuleSoundDesktop::QueueBackgroundTrack(const std::string &name, flo
 
 void SystemModuleSoundDesktop::StopBackgroundTrack(bool immediate) {
     queuedTrack.clear();
+    // The track always ends as designed, whatever the flag: it fades out
+    // over half a second rather than breaking off mid-note.
+    if (backgroundTrack) {
+        TrackEvent().FadeOut(kTrackFadeSeconds);
+        leavingTracks.push_back(LeavingTrack{trackName, backgroundTrack});
+        backgroundTrack.reset();
+    }
     trackName.clear();
-    // The track always ends as designed, whatever the flag.
-    if (!backgroundTrack) return;
-    backgroundTrack->Stop(false);
-    backgroundTrack.reset();
 }
 
 void SystemModuleSoundDesktop::SetBackgroundTrackVolume(float volume) {
@@ -242,7 +244,26 @@ Event SystemModuleSoundDesktop::TrackEvent() const {
     return backgroundTrack ? static_cast<const SoundInstanceDesktop &>(*backgroundTrack).event : Event();
 }
 
+void SystemModuleSoundDesktop::ReleaseSilentTracks() {
+    for (auto it = leavingTracks.begin(); it != leavingTracks.end();) {
+        if (!it->handle->IsFinished()) {
+            ++it;
+            continue;
+        }
+        const std::string name = it->name;
+        it = leavingTracks.erase(it);
+        if (name.empty() || name == trackName || name == queuedTrack) continue;
+        bool leaving = false;
+        for (const LeavingTrack &other : leavingTracks) leaving |= other.name == name;
+        if (leaving) continue;
+        Event event = GetEvent(name.c_str());
+        EventGroup *parent = nullptr;
+        if (event && event.GetParentGroup(parent) == kOk && parent) parent->FreeEventData(&event, true);
+    }
+}
+
 void SystemModuleSoundDesktop::TickBackgroundTrack() {
+    ReleaseSilentTracks();
     if (queuedTrack.empty()) return;
     float volume = 1.0f;
     if (backgroundTrack && !backgroundTrack->IsFinished() && TrackEvent().GetVolume(volume) == audiokit::kOk &&

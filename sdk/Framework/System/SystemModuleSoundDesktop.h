@@ -85,6 +85,11 @@ public:
     const std::string &QueuedTrack() const { return queuedTrack; }
     // Seconds a volume change of the track takes.
     static constexpr float kTrackGlideSeconds = 1.0f;
+    // Seconds a stopped track takes to fade out.
+    static constexpr float kTrackFadeSeconds = 0.5f;
+    // Tracks stopped and not yet silent; each track's bank is read when it
+    // starts and let go once it is silent and no longer asked for.
+    size_t LeavingTrackCount() const { return leavingTracks.size(); }
 
 private:
     boost::shared_ptr<SoundInstance> Handle(const audiokit::Event &event);
@@ -92,6 +97,13 @@ private:
     audiokit::Event TrackEvent() const;
     // A queued track starts once the playing one has ended.
     void TickBackgroundTrack();
+    // Frees the data of tracks gone silent that nothing plays or waits for.
+    void ReleaseSilentTracks();
+
+    struct LeavingTrack {
+        std::string name;
+        boost::shared_ptr<SoundInstance> handle;
+    };
 
     std::shared_ptr<SoundKit> kit;
     audiokit::EventProject *project;
@@ -99,6 +111,7 @@ private:
     boost::shared_ptr<SoundInstance> backgroundTrack;
     std::string trackName;
     std::string queuedTrack;
+    std::vector<LeavingTrack> leavingTracks;
     bool musicEnabled;
     // Reused for every event path.
     std::string eventPath;

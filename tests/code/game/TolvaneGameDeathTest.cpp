@@ -58,7 +58,9 @@ public:
         return cry;
     }
     using testkit::SilentSound::PlaySoundEx;
+    void StopBackgroundTrack(bool) override { ++trackStops; }
     boost::shared_ptr<Cry> cry;
+    int trackStops = 0;
 };
 
 class GameDeathTest : public ::testing::Test {
@@ -113,9 +115,13 @@ TEST_F(GameDeathTest, TheGameWaitsForTheFallAndTheCryThenReloadsTheCheckpoint) {
     SaveCheckpoint();
     player->SetAmmoCountForType(Shells, 2);
 
+    sound->trackStops = 0;
     Kill(*player);
     EXPECT_TRUE(game->HasPlayerDied());
     ASSERT_TRUE(sound->cry);
+    // The music fades out as the player dies (the sound module's stop),
+    // long before the pause that follows would hold it mid-note.
+    EXPECT_EQ(sound->trackStops, 1);
     // The fall takes 30 ticks; the cry lasts as long as it lasts.
     real.Ticks(60);
     EXPECT_TRUE(game->HasPlayerDied());

@@ -71,18 +71,32 @@ TEST(ContentSounds, ASourceBuildsAProjectTheSoundModulePlaysByName) {
     EXPECT_EQ(debug.Errors(), "");
 }
 
-TEST(ContentSounds, TheGameLoadsEveryBankTheBankMakerFillsWhenItStarts) {
-    // A bank named in no event is still handed over at the start, so none
-    // is read later while the mixer waits: a damaged one is reported then.
+TEST(ContentSounds, TheGameReadsTheEffectsBanksAtStartAndATracksBankWhenTheTrackStarts) {
+    // The effects' banks are handed over at the start, so none is read later
+    // while the mixer waits: a damaged one is reported then. A music bank is
+    // read when its track starts (and reported then), as only what plays is
+    // held.
     testkit::TempDir data;
     testkit::DebugCapture debug;
     for (const char *bank : soundmake::kGameBanks) data.Write(bank, "not a bank");
+    std::vector<formats::ProjectEvent> events;
+    for (const char *bank : soundmake::kGameBanks)
+        if (std::string(bank).rfind("Music", 0) == 0)
+            events.push_back({std::string("Music/") + bank, bank, "track", 1.0f, formats::kSoundEventLoop, "music"});
+    ASSERT_EQ(events.size(), 8u);
+    data.Write("tolvane.fev", formats::WriteEventProject("tolvane", {{"music", ""}}, events));
     testkit::MemoryFiles files;
     files.SetBasePath(data.Path() + "/");
     SystemModuleSoundDesktop sound(audiokit::kOutputNone);
     ASSERT_TRUE(sound.IsValid());
     sound.LoadPersistentData();
-    const std::string printed = debug.All();
-    for (const char *bank : soundmake::kGameBanks)
-        EXPECT_NE(printed.find(std::string("'") + bank + "'"), std::string::npos) << bank;
+    std::string printed = debug.All();
+    for (const char *bank : soundmake::kGameBanks) {
+        const bool music = std::string(bank).rfind("Music", 0) == 0;
+        EXPECT_EQ(printed.find(std::string("'") + bank + "'") != std::string::npos, !music) << bank;
+    }
+    sound.StartBackgroundTrack("Music/MusicBoss.fsb", 0.025f);
+    printed = debug.All();
+    EXPECT_NE(printed.find("sound bank 'MusicBoss.fsb' is damaged"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("'MusicHall.fsb'"), std::string::npos) << printed;
 }

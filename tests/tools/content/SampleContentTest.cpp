@@ -23,7 +23,6 @@
 #include "System/SystemModuleFileDesktop.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModuleSoundDesktop.h"
-#include "Target/desktop/AudioKitFormat.h"
 #include "Target/desktop/PvrTexture.h"
 #include "kit/DebugCapture.h"
 #include "kit/GlKit.h"
@@ -435,74 +434,4 @@ TEST_F(SampleContent, SoundsPlayEveryEventTheGameAndItsScriptsName) {
         if (name.rfind("Music", 0) != 0) effects += uint64_t(st.st_size);
     }
     EXPECT_LT(effects, soundmake::kMaxBankBytes);
-}
-
-TEST_F(SampleContent, MusicRunsHalfAMinuteJoinsItsLoopsAndSitsUnderTheEffects) {
-    struct Track {
-        const char *event, *bank;
-    };
-    const Track tracks[] = {{"Music/Loop", "MusicLoop.fsb"},     {"Music/Hall", "MusicHall.fsb"},
-                            {"Music/Vault", "MusicVault.fsb"},   {"Music/Stair", "MusicStair.fsb"},
-                            {"Music/Embers", "MusicEmbers.fsb"}, {"Music/Works", "MusicWorks.fsb"},
-                            {"Music/Boss", "MusicBoss.fsb"},     {"BackgroundTracks/somber_01", "MusicSomber.fsb"}};
-    SystemModuleSoundDesktop sound(audiokit::kOutputNone);
-    ASSERT_TRUE(sound.IsValid());
-    sound.LoadPersistentData();
-    ASSERT_NE(sound.Project(), nullptr);
-    sound.SetListenerPos(Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(0, 1, 0));
-    // The loudest sample either channel of the mix reaches while `name`
-    // plays alone for `frames`.
-    auto peak = [&sound](const char *name, const Vector3 *at, size_t frames) {
-        boost::shared_ptr<SoundInstance> playing = at ? sound.PlaySoundEx(name, *at) : sound.PlaySoundEx(name);
-        EXPECT_TRUE(playing && !playing->IsFinished()) << name;
-        int most = 0;
-        std::vector<int16_t> mix(2 * 4096);
-        for (size_t done = 0; done < frames; done += 4096) {
-            sound.Kit()->Render(mix.data(), 4096);
-            for (int16_t v : mix) most = std::max(most, std::abs(int(v)));
-        }
-        if (playing) playing->Stop(true);
-        return most;
-    };
-
-    int music = 0;
-    for (const Track &t : tracks) {
-        SCOPED_TRACE(t.event);
-        // Its length, read from the bank the game loads.
-        const std::string bytes = testkit::ReadWholeFile(Out(std::string("data/") + t.bank));
-        std::vector<audiokit::BankSampleView> samples;
-        std::string error;
-        ASSERT_TRUE(audiokit::ParseSoundBank(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), samples,
-                                             error))
-            << error;
-        ASSERT_EQ(samples.size(), 1u);
-        const audiokit::BankSampleView &s = samples[0];
-        ASSERT_EQ(s.channels, 1u);
-        EXPECT_EQ(s.rate, 22050u);
-        EXPECT_GE(double(s.frames) / s.rate, 30.0);
-        // The last sample flows into the first: the step across the seam is
-        // no bigger than the steps beside it.
-        std::vector<int16_t> pcm(s.frames);
-        memcpy(pcm.data(), s.pcm, pcm.size() * 2);
-        int near = 0;
-        for (size_t i = 1; i < 200; ++i)
-            near = std::max({near, std::abs(pcm[i] - pcm[i - 1]), std::abs(pcm[s.frames - i] - pcm[s.frames - i - 1])});
-        EXPECT_LE(std::abs(pcm.front() - pcm.back()), near);
-        music = std::max(music, peak(t.event, nullptr, s.frames));
-    }
-    EXPECT_GT(music, 1000);
-    // A shot, a pickup and a monster's cry at the distance sounds start to
-    // fall off stay clearly (twice, 6 dB) above the loudest music.
-    const Vector3 ahead(0, 0, audiokit::EventSystem::kMinDistance);
-    const struct {
-        const char *event;
-        const Vector3 *at;
-    } effects[] = {{"Weapons/Shotgun/Fire", nullptr},
-                   {"Weapons/Minigun/Fire", nullptr},
-                   {"Player/Pickup/Health", nullptr},
-                   {"Player/Pickup/Ammo", nullptr},
-                   {"Monsters/Zombie/Fat/Sight", &ahead},
-                   {"Monsters/Zombie/Fat/Attack", &ahead}};
-    for (const auto &e : effects) EXPECT_GE(peak(e.event, e.at, 22050), 2 * music) << e.event;
-    EXPECT_EQ(debug.Prints(), "");
 }

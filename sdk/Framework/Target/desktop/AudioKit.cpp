@@ -24,15 +24,15 @@ uint64_t WallClockMs() {
                         .count());
 }
 
+}  // namespace
+
 // Through the resource folder's guard: a name that leaves the folder, a
 // FIFO, a device, a link out of the folder and an oversized file are refused
-// without waiting, each with its printed line.
-enum class FileRead { kRead, kMissing, kRefused, kFailed };
-
-// kRefused when the guard has said why in its own line; kFailed with error
-// saying why (a file past maxBytes, one cut short while read).
-FileRead ReadWholeFile(const std::string &folder, const std::string &name, size_t maxBytes,
-                       std::vector<uint8_t> &out, std::string &error) {
+// without waiting, each with its printed line. kRefused when the guard has
+// said why in its own line; kFailed with error saying why (a file past
+// maxBytes, one cut short while read).
+EventSystem::FileRead EventSystem::ReadWholeFile(const std::string &folder, const std::string &name,
+                                                 size_t maxBytes, std::vector<uint8_t> &out, std::string &error) {
     out.clear();
     int length = 0;
     bool refused = false;
@@ -52,8 +52,6 @@ FileRead ReadWholeFile(const std::string &folder, const std::string &name, size_
     error = "it was cut short while being read";
     return FileRead::kFailed;
 }
-
-}  // namespace
 
 // --- handles -----------------------------------------------------------------
 
@@ -89,10 +87,26 @@ Result Event::Stop(bool immediate) const {
     return WithInstance([this, immediate](EventSystem::Instance &inst) {
         if (immediate)
             inst.playing = false;
-        else if (inst.playing && inst.fadeLeft < 0)
-            inst.fadeLeft = std::max<int64_t>(1, int64_t(mSystem->mRate) * EventSystem::kFadeOutMs / 1000);
+        else
+            mSystem->StartFade(inst, int64_t(mSystem->mRate) * EventSystem::kFadeOutMs / 1000);
         return kOk;
     });
+}
+
+Result Event::FadeOut(float seconds) const {
+    if (!std::isfinite(seconds)) return kErrInvalidParam;
+    return WithInstance([this, seconds](EventSystem::Instance &inst) {
+        // At most a minute: a track's pass.
+        const float frames = std::max(0.0f, std::min(seconds, 60.0f)) * float(mSystem->mRate);
+        mSystem->StartFade(inst, int64_t(frames));
+        return kOk;
+    });
+}
+
+void EventSystem::StartFade(Instance &inst, int64_t frames) {
+    if (!inst.playing || inst.fadeLeft >= 0) return;
+    inst.fadeTotal = std::max<int64_t>(1, frames);
+    inst.fadeLeft = inst.fadeTotal;
 }
 
 Result Event::SetVolume(float volume, float seconds) const {
@@ -279,6 +293,7 @@ Result EventSystem::Init(int maxVoices, unsigned flags, Output output) {
         mInitialized = true;
         mClockLast = DesktopClockTicks();
         mClockRemainder = 0;
+        mRelease = std::exp(-1.0f / (kLimiterReleaseSeconds * float(mRate)));
         // The game's random helpers rely on the kit to seed the C generator.
         srand(unsigned(WallClockMs()));
     }
@@ -340,6 +355,7 @@ Result EventSystem::PreloadBank(const char *name, const void *data, size_t size)
         return kErrBadFormat;
     }
     bank.state = Bank::kResident;
+    bank.onDemand = false;
     return kOk;
 }
 
@@ -413,6 +429,7 @@ Result EventSystem::LoadBank(const char *name) {
     if (!mInitialized) return kErrNotInitialized;
     Bank &bank = mBanks[name];
     if (bank.state == Bank::kUnloaded) ReadBank(name, bank, false);
+    bank.onDemand = false;
     if (bank.state == Bank::kResident) return kOk;
     return bank.state == Bank::kUnloaded ? kErrFileNotFound : kErrBankUnavailable;
 }
@@ -421,8 +438,15 @@ void EventSystem::ReadBank(const std::string &name, Bank &bank, bool missingIsFa
     // Read whole into memory: the mixer never reads the file, so a bank
     // changed or cut short under the running game does it no harm.
     std::string error;
-    const FileRead read = ReadWholeFile(mMediaPath, name, kMaxSoundBankBytes, bank.owned, error);
+    std::vector<uint8_t> bytes;
+    const FileRead read = ReadWholeFile(mMediaPath, name, kMaxSoundBankBytes, bytes, error);
+    InstallBank(name, bank, read, bytes, error, missingIsFailure);
+}
+
+void EventSystem::InstallBank(const std::string &name, Bank &bank, FileRead read, std::vector<uint8_t> &bytes,
+                              std::string &error, bool missingIsFailure) {
     if (read == FileRead::kMissing && !missingIsFailure) return;
+    bank.owned.swap(bytes);
     bool said = read == FileRead::kRefused;
     if (read == FileRead::kRead) {
         if (bank.owned.empty()) {
@@ -448,7 +472,10 @@ void EventSystem::ReadBank(const std::string &name, Bank &bank, bool missingIsFa
 
 EventSystem::Bank *EventSystem::FindBank(const std::string &name) {
     Bank &bank = mBanks[name];
-    if (bank.state == Bank::kUnloaded) ReadBank(name, bank, true);
+    if (bank.state == Bank::kUnloaded) {
+        ReadBank(name, bank, true);
+        bank.onDemand = true;
+    }
     return bank.state == Bank::kResident ? &bank : nullptr;
 }
 
@@ -470,13 +497,35 @@ Result EventSystem::EnsureData(uint32_t index) {
 void EventSystem::FreeData(uint32_t index) {
     EventDef &def = mDefs[index];
     for (uint32_t i = 0; i < kInstancesPerEvent; ++i) mInstances[def.firstInstance + i].playing = false;
+    if (!def.sample) return;
     def.sample = nullptr;
+    ReleaseIfUnused(def.bank);
+}
+
+void EventSystem::ReleaseIfUnused(const std::string &name) {
+    auto it = mBanks.find(name);
+    if (it == mBanks.end() || !it->second.onDemand || it->second.state != Bank::kResident) return;
+    for (const EventDef &def : mDefs)
+        if (def.sample && def.bank == name) return;
+    // No event points into it, so the mixer reads none of it.
+    Bank &bank = it->second;
+    std::vector<uint8_t>().swap(bank.owned);
+    std::vector<BankSampleView>().swap(bank.samples);
+    bank.state = Bank::kUnloaded;
+}
+
+std::vector<std::string> EventSystem::ResidentBanks() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::vector<std::string> names;
+    for (const auto &entry : mBanks)
+        if (entry.second.state == Bank::kResident && !entry.second.owned.empty()) names.push_back(entry.first);
+    return names;
 }
 
 Result EventSystem::GetEvent(const char *path, unsigned mode, Event &event) {
     event = Event();
     if (!path) return kErrInvalidParam;
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::unique_lock<std::mutex> lock(mMutex);
     if (!mInitialized) return kErrNotInitialized;
     std::string full(path);
     size_t slash = full.find('/');
@@ -487,6 +536,23 @@ Result EventSystem::GetEvent(const char *path, unsigned mode, Event &event) {
     if (slash == std::string::npos) return kErrNotFound;
     auto it = project->mEvents.find(full.substr(slash + 1));
     if (it == project->mEvents.end()) return kErrNotFound;
+    const std::string bankName = mDefs[it->second].bank;
+    if (!mDefs[it->second].sample && mBanks[bankName].state == Bank::kUnloaded) {
+        // A bank read at its first use (a track's, as the track starts): the
+        // mixer plays on while the file is read and waits only while the
+        // bank is put in.
+        const std::string folder = mMediaPath;
+        lock.unlock();
+        std::vector<uint8_t> bytes;
+        std::string error;
+        const FileRead read = ReadWholeFile(folder, bankName, kMaxSoundBankBytes, bytes, error);
+        lock.lock();
+        Bank &bank = mBanks[bankName];
+        if (bank.state == Bank::kUnloaded) {
+            InstallBank(bankName, bank, read, bytes, error, true);
+            bank.onDemand = true;
+        }
+    }
     Result r = EnsureData(it->second);
     if (r != kOk) return r;
     // The idle instance handed out longest ago.
@@ -586,16 +652,34 @@ bool EventSystem::CategoryMuted(int category) const {
     return false;
 }
 
+void EventSystem::SetTap(Tap tap) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTap = std::move(tap);
+}
+
+float EventSystem::LimiterGain(float envelope) {
+    if (envelope <= kLimiterKnee) return 1.0f;
+    // Past the knee the level bends smoothly (its slope is 1 at the knee)
+    // toward the ceiling, which it never reaches.
+    const float room = kLimiterCeiling - kLimiterKnee;
+    return (kLimiterKnee + room * std::tanh((envelope - kLimiterKnee) / room)) / envelope;
+}
+
 void EventSystem::Render(int16_t *out, size_t frames) {
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mAccumulator.assign(frames * 2, 0.0f);
-        MixLocked(mAccumulator.data(), frames);
-        for (size_t i = 0; i < frames * 2; ++i) {
-            float v = std::nearbyint(mAccumulator[i] * 32767.0f);
-            out[i] = int16_t(std::max(-32768.0f, std::min(32767.0f, v)));
-        }
+    std::lock_guard<std::mutex> lock(mMutex);
+    mAccumulator.assign(frames * 2, 0.0f);
+    MixLocked(mAccumulator.data(), frames);
+    for (size_t f = 0; f < frames; ++f) {
+        const float left = mAccumulator[2 * f], right = mAccumulator[2 * f + 1];
+        // The envelope rises with the first sample of a peak, so no sample
+        // outgrows it, and falls back slowly.
+        const float peak = std::max(std::fabs(left), std::fabs(right));
+        mEnvelope = std::max(peak, mEnvelope * mRelease);
+        const float gain = LimiterGain(mEnvelope) * 32767.0f;
+        out[2 * f] = int16_t(std::nearbyint(left * gain));
+        out[2 * f + 1] = int16_t(std::nearbyint(right * gain));
     }
+    if (mTap) mTap(out, frames);
 }
 
 void EventSystem::MixLocked(float *acc, size_t frames) {
@@ -644,7 +728,6 @@ void EventSystem::MixLocked(float *acc, size_t frames) {
         const uint64_t step = (uint64_t(s.rate) << 16) / uint64_t(mRate);
         const uint64_t end = uint64_t(s.frames) << 16;
         const bool mono = (def.flags & kEventFlag3D) || s.channels == 1;
-        const int64_t fadeTotal = std::max<int64_t>(1, int64_t(mRate) * kFadeOutMs / 1000);
         for (size_t f = 0; f < frames; ++f) {
             if (inst.fadeLeft == 0) {
                 inst.playing = false;
@@ -668,7 +751,7 @@ void EventSystem::MixLocked(float *acc, size_t frames) {
                     if (mono) l = r = 0.5f * (l + r);
                 }
                 float level = inst.volume;
-                if (inst.fadeLeft > 0) level *= float(inst.fadeLeft) / float(fadeTotal);
+                if (inst.fadeLeft > 0) level *= float(inst.fadeLeft) / float(inst.fadeTotal);
                 acc[2 * f] += l * v.left * level;
                 acc[2 * f + 1] += r * v.right * level;
             }

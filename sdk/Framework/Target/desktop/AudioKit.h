@@ -6,6 +6,7 @@
 // kept and advanced by the wall clock, or only by Render (offline).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,7 +63,11 @@ public:
     explicit operator bool() const { return mSystem != nullptr; }
 
     Result Start() const;
+    // Immediate: silent at once; otherwise it fades out over kFadeOutMs.
     Result Stop(bool immediate) const;
+    // Fades out from where it is over `seconds` of playback and stops; a
+    // fade already under way keeps its own length. Non-finite is refused.
+    Result FadeOut(float seconds) const;
     Result SetPaused(bool paused) const;
     Result GetPaused(bool &paused) const;
     Result GetState(unsigned &state) const;
@@ -117,7 +122,9 @@ public:
     // Makes the sample data of all the group's events resident.
     Result LoadEventData();
     // Stops and frees the data of one event of the group, or of all of them
-    // when event is null.
+    // when event is null. A bank read for its events' first use (not by
+    // LoadBank or PreloadBank) is let go once none of its events holds data,
+    // and read again when one is next used.
     Result FreeEventData(const Event *event, bool waitUntilReady);
     const std::string &Path() const { return mPath; }
 
@@ -154,6 +161,14 @@ public:
     static constexpr float kMaxDistance = 500.0f;
     // The fade of a stop that is not immediate.
     static const int kFadeOutMs = 100;
+    // The mix's limiter: the sum of the voices passes unchanged while its
+    // peaks stay at or under the knee; louder peaks are bent under the
+    // ceiling (one gain for both channels, so the sounds keep their loudness
+    // against each other), and the gain comes back over about the release.
+    // Nothing the mixer writes reaches full scale.
+    static constexpr float kLimiterKnee = 0.7f;      // -3 dBFS
+    static constexpr float kLimiterCeiling = 0.89f;  // -1 dBFS
+    static constexpr float kLimiterReleaseSeconds = 0.1f;
 
     EventSystem();
     // Closes the device first, so the mixer no longer runs.
@@ -172,10 +187,14 @@ public:
     // system. A damaged bank is refused with a printed line.
     Result PreloadBank(const char *name, const void *data, size_t size);
     // Reads the named bank from the media folder into memory now, rather
-    // than at its first use. A missing bank is left for that use, which
-    // reports it; any other that cannot be used is reported in one line
-    // naming it and saying why, and its sounds stay silent.
+    // than at its first use, and keeps it for the system's life. A missing
+    // bank is left for that use, which reports it; any other that cannot be
+    // used is reported in one line naming it and saying why, and its sounds
+    // stay silent.
     Result LoadBank(const char *name);
+    // The banks the system has read and holds in memory, by name (banks
+    // handed over are the caller's and not among them).
+    std::vector<std::string> ResidentBanks();
     // Reads a project from the media folder.
     Result Load(const char *fileName, EventProject **project);
     // path = project name '/' event path. Makes the event's data resident
@@ -190,6 +209,11 @@ public:
     // Mixes frames of interleaved stereo into out and advances every
     // playing event by them: what the device hears.
     void Render(int16_t *out, size_t frames);
+    // Every block rendered, as it is heard, also goes to the tap (a
+    // recorder), on the thread that renders, under the kit's lock: it must
+    // not call the kit. An empty function removes it.
+    using Tap = std::function<void(const int16_t *frames, size_t count)>;
+    void SetTap(Tap tap);
 
     bool HasDevice() const { return mDevice != 0; }
     int Rate() const { return mRate; }
@@ -202,6 +226,8 @@ private:
 
     struct Bank {
         enum State { kUnloaded, kResident, kFailed } state = kUnloaded;
+        // Read for an event's first use: let go once no event holds data.
+        bool onDemand = false;
         std::vector<uint8_t> owned;
         std::vector<BankSampleView> samples;
     };
@@ -226,8 +252,9 @@ private:
         bool looping = false;
         // Position in source frames, 16.16 fixed point.
         uint64_t cursor = 0;
-        // Frames left of a fading stop, -1 when not fading.
+        // Frames left of a fading stop, -1 when not fading, and its length.
         int64_t fadeLeft = -1;
+        int64_t fadeTotal = 1;
         // The instance's volume and its glide: a step per frame toward the
         // target, 0 when it is there.
         float volume = 1.0f;
@@ -246,13 +273,24 @@ private:
     Instance *Lookup(const Event &event);
     Result EnsureData(uint32_t def);
     Bank *FindBank(const std::string &name);
+    enum class FileRead { kRead, kMissing, kRefused, kFailed };
+    static FileRead ReadWholeFile(const std::string &folder, const std::string &name, size_t maxBytes,
+                                  std::vector<uint8_t> &out, std::string &error);
     // Reads an unloaded bank; a missing file is a failure only when asked.
     void ReadBank(const std::string &name, Bank &bank, bool missingIsFailure);
+    // Puts in what was read of a bank (taking the bytes), or says why not.
+    void InstallBank(const std::string &name, Bank &bank, FileRead read, std::vector<uint8_t> &bytes,
+                     std::string &error, bool missingIsFailure);
     void FreeData(uint32_t def);
+    // Lets an on-demand bank go when none of its events holds data.
+    void ReleaseIfUnused(const std::string &name);
+    void StartFade(Instance &inst, int64_t frames);
     bool CategoryPaused(int category) const;
     bool CategoryMuted(int category) const;
     bool CategoryWithin(int category, int ancestor) const;
     void MixLocked(float *acc, size_t frames);
+    // The limiter's gain for a peak envelope.
+    static float LimiterGain(float envelope);
     static void DeviceCallback(void *user, uint8_t *stream, int length);
 
     std::mutex mMutex;
@@ -281,6 +319,11 @@ private:
     Vector3 mListenerPosition;
     Vector3 mListenerForward;
     Vector3 mListenerUp;
+
+    // The limiter's envelope: the mix's peak, falling by mRelease a frame.
+    float mEnvelope = 0.0f;
+    float mRelease = 0.0f;
+    Tap mTap;
 
     // Kept between passes so the mixer's thread does not allocate.
     std::vector<float> mAccumulator;

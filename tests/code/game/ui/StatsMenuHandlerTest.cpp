@@ -138,7 +138,9 @@ TEST_F(StatsScreenTest, ACountingStepShowsEvenStepsAndItsTargetOnTheLast) {
     }
 }
 
-TEST_F(StatsScreenTest, ATapFromTheThirtiethRevealTickShowsEverythingAtOnce) {
+// Everything still hidden shows at once with one reveal sound: a sound for
+// each on the same tick would sum to one loud crack.
+TEST_F(StatsScreenTest, ATapFromTheThirtiethRevealTickShowsEverythingAtOnceWithOneSound) {
     PlayAndEnd("level3", "trooper");
     Ticks(29);
     game->SendEvent("Tap");
@@ -150,12 +152,15 @@ TEST_F(StatsScreenTest, ATapFromTheThirtiethRevealTickShowsEverythingAtOnce) {
     game->SendEvent("Tap");
     EXPECT_FALSE(Screen().IsRevealing());
     for (const auto &entry : kRevealTicks) EXPECT_TRUE(Visible(entry.first)) << entry.first;
-    EXPECT_EQ(statsSound->played.size(), 13u);
+    EXPECT_EQ(statsSound->played, std::vector<std::string>{"UI/Reveal"});
     EXPECT_EQ(Text("TextAccuracyN"), "75000");
     EXPECT_EQ(Text("TextTotalScoreN"), "95000");
-    // After the reveal a tap changes nothing.
+    // After the reveal a tap changes nothing, and Next level shows nothing
+    // more, so it plays no reveal.
     game->SendEvent("Tap");
-    EXPECT_EQ(statsSound->played.size(), 13u);
+    EXPECT_EQ(statsSound->played.size(), 1u);
+    Send("NextLevel");
+    EXPECT_EQ(statsSound->played.size(), 1u);
 }
 
 TEST_F(StatsScreenTest, APausedGameHoldsTheReveal) {

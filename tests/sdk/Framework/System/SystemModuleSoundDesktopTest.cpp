@@ -243,6 +243,74 @@ TEST_F(SoundModuleTest, AQueuedTrackFollowsOnceThePlayingOneHasGlidedOut) {
     EXPECT_EQ("", debug.Prints());
 }
 
+// A stopped track fades out over half a second, whichever flag is given,
+// rather than breaking off mid-note.
+TEST_F(SoundModuleTest, AStoppedTrackFadesOutOverHalfASecond) {
+    Make();
+    for (bool immediate : {false, true}) {
+        SCOPED_TRACE(immediate);
+        sound->StartBackgroundTrack("Music/Hall", 0.025f);
+        boost::shared_ptr<SoundInstance> hall = sound->BackgroundTrack();
+        Render(1000);
+        sound->StopBackgroundTrack(immediate);
+        std::vector<int16_t> out(2 * 5512);
+        sound->Kit()->Render(out.data(), 5512);
+        EXPECT_NEAR(16384 * 0.5, out[2 * 5511], 4) << "halfway down after a quarter second";
+        Render(5512);
+        EXPECT_FALSE(hall->IsFinished());
+        Render(2);
+        EXPECT_TRUE(hall->IsFinished());
+    }
+}
+
+// Only the playing track's bank is held, and the one gliding in: each
+// track's bank is read when it starts and let go once the track is silent.
+TEST_F(SoundModuleTest, OnlyThePlayingTracksBanksAreHeld) {
+    Make();
+    auto held = [this] { return sound->Kit()->ResidentBanks(); };
+    const std::vector<std::string> effects = held();
+    EXPECT_EQ(effects, (std::vector<std::string>{"DoNotCompress.fsb", "Monsters.fsb", "Player.fsb", "Weapons.fsb"}));
+    auto with = [&effects](std::vector<std::string> more) {
+        more.insert(more.end(), effects.begin(), effects.end());
+        std::sort(more.begin(), more.end());
+        return more;
+    };
+    sound->StartBackgroundTrack("Music/Hall", 0.025f);
+    EXPECT_EQ(held(), with({"MusicHall.fsb"}));
+    // Queued, the vault comes in once the hall has glided out; the hall's
+    // bank goes once the hall is silent.
+    sound->QueueBackgroundTrack("Music/Vault", 0.025f);
+    Render(22050 + 10);
+    sound->Tick();
+    EXPECT_EQ(held(), with({"MusicHall.fsb", "MusicVault.fsb"}));
+    Render(100);
+    sound->Tick();
+    EXPECT_EQ(held(), with({"MusicVault.fsb"}));
+    // Stopped, the vault is held while it fades out, then let go.
+    sound->StopBackgroundTrack(false);
+    Render(22050 / 4);
+    sound->Tick();
+    EXPECT_EQ(held(), with({"MusicVault.fsb"}));
+    Render(22050 / 4 + 10);
+    sound->Tick();
+    EXPECT_EQ(held(), effects);
+    // Started again over itself, a track keeps its bank; stopped with
+    // everything else, it goes.
+    sound->StartBackgroundTrack("Music/Hall", 0.025f);
+    sound->StartBackgroundTrack("Music/Hall", 0.025f);
+    Render(22050);
+    sound->Tick();
+    EXPECT_EQ(held(), with({"MusicHall.fsb"}));
+    EXPECT_EQ(sound->LeavingTrackCount(), 0u);
+    sound->StopEverything();
+    sound->Tick();
+    EXPECT_EQ(held(), effects);
+    // Asked for again, it is read again.
+    sound->StartBackgroundTrack("Music/Hall", 0.025f);
+    EXPECT_FALSE(sound->BackgroundTrack()->IsFinished());
+    EXPECT_EQ("", debug.Prints());
+}
+
 // The playing track glides to a new volume over a second; the next track
 // starts at full volume, and nothing is changed without a track.
 TEST_F(SoundModuleTest, TheTrackGlidesToItsVolume) {

@@ -146,7 +146,9 @@ TEST_F(AudioKitTest, SoundsEndLoopsGoOnAndStopsFade) {
     Event theme = Play("tolvane/Music/Theme");
     std::vector<int16_t> pcm = Render(99);
     EXPECT_FALSE(Finished(click));
-    EXPECT_EQ(32767, pcm[0]);  // two levels of 0.5, clamped
+    // Two levels of 0.5: bent under the ceiling, not clamped at full scale.
+    EXPECT_GT(pcm[0], 16384);
+    EXPECT_LE(pcm[0], EventSystem::kLimiterCeiling * 32767);
     Render(2);
     EXPECT_TRUE(Finished(click));
     Render(22050);
@@ -265,6 +267,93 @@ TEST_F(AudioKitTest, CategoriesPauseMuteAndStopTheirTree) {
     EXPECT_FALSE(Finished(theme));
     Category("master")->StopAllEvents();
     EXPECT_TRUE(Finished(theme));
+}
+
+// Voices that add up past full scale never reach it: the mix keeps under
+// its ceiling, one gain for both channels keeps the sounds in proportion, a
+// mix under the knee passes unchanged, and the gain comes back once the
+// loud voices end. The tap hears what the device hears.
+TEST_F(AudioKitTest, TheMixNeverReachesFullScaleAndKeepsItsSoundsInProportion) {
+    Start();
+    std::vector<int16_t> tapped;
+    kit.SetTap([&tapped](const int16_t *frames, size_t count) { tapped.insert(tapped.end(), frames, frames + 2 * count); });
+    Vector3 origin, forward(0, 0, -1), up(0, 1, 0);
+    ASSERT_EQ(kOk, kit.Set3DListenerAttributes(0, &origin, nullptr, &forward, &up));
+    // Eight hums hard left at full volume (0.5 each, 4 in all) and eight
+    // shots hard right at twice the distance (0.25 each, 2 in all).
+    const float near = EventSystem::kMinDistance, far = 2 * EventSystem::kMinDistance;
+    std::vector<Event> voices;
+    for (uint32_t i = 0; i < EventSystem::kInstancesPerEvent; ++i) {
+        voices.push_back(Play("tolvane/Weapons/Hum", Vector3(-near, 0, 0)));
+        voices.push_back(Play("tolvane/Weapons/Shot", Vector3(far, 0, 0)));
+    }
+    std::vector<int16_t> pcm = Render(4000);
+    EXPECT_EQ(tapped, pcm);
+    const int ceiling = int(std::lround(EventSystem::kLimiterCeiling * 32767.0));
+    for (size_t i = 0; i < pcm.size(); ++i) ASSERT_LE(std::abs(int(pcm[i])), ceiling) << i;
+    EXPECT_GT(pcm[0], int(EventSystem::kLimiterKnee * 32767)) << "the loud side stays loud";
+    for (size_t f = 0; f < 4000; f += 500) EXPECT_NEAR(2.0, double(pcm[2 * f]) / pcm[2 * f + 1], 0.01) << f;
+    // A single voice under the knee, once the envelope has fallen back, is
+    // the sample as it is.
+    for (Event &e : voices) e.Stop(true);
+    Play("tolvane/Music/Theme");
+    Render(22050 / 2);
+    pcm = Render(100);
+    EXPECT_EQ(16384, pcm[0]);
+    EXPECT_EQ(16384, pcm[199]);
+    kit.SetTap(EventSystem::Tap());
+    Render(10);
+    EXPECT_EQ(tapped.size(), 2u * (4000 + 22050 / 2 + 100));
+}
+
+// A fade of its own length: the track's half second, from the volume it has.
+TEST_F(AudioKitTest, AFadeOutOfItsOwnLengthEndsTheSound) {
+    Start();
+    Event theme = Play("tolvane/Music/Theme");
+    EXPECT_EQ(kErrInvalidParam, theme.FadeOut(std::nanf("")));
+    ASSERT_EQ(kOk, theme.FadeOut(0.5f));
+    // A stop asked for during the fade does not cut it short.
+    theme.Stop(false);
+    // Down by a straight line over 11025 frames.
+    EXPECT_NEAR(16384 * 0.75, Render(2756)[2 * 2755], 4);
+    EXPECT_NEAR(16384 * 0.5, Render(2756)[2 * 2755], 4);
+    Render(5512);
+    EXPECT_FALSE(Finished(theme));
+    Render(2);
+    EXPECT_TRUE(Finished(theme));
+    EXPECT_EQ(kErrInvalidHandle, Event().FadeOut(1.0f));
+}
+
+// A bank read for an event's first use is let go once none of its events
+// holds data, and read again when one is next asked for; a bank the game
+// loaded at start stays.
+TEST_F(AudioKitTest, ABankReadForItsEventsIsLetGoOnceTheirDataIsFreed) {
+    Start();
+    ASSERT_EQ(kOk, kit.LoadBank("Weapons.fsb"));
+    EXPECT_EQ(kit.ResidentBanks(), std::vector<std::string>{"Weapons.fsb"});
+    Event hall = Play("tolvane/Music/Hall");
+    Event vault = Play("tolvane/Music/Vault");
+    Event hum = Play("tolvane/Weapons/Hum");
+    EXPECT_EQ(kit.ResidentBanks(), (std::vector<std::string>{"MusicHall.fsb", "MusicVault.fsb", "Weapons.fsb"}));
+    EventGroup *music = nullptr, *weapons = nullptr;
+    ASSERT_EQ(kOk, project->GetGroup("Music", true, &music));
+    ASSERT_EQ(kOk, project->GetGroup("Weapons", true, &weapons));
+    EXPECT_EQ(kOk, music->FreeEventData(&hall, true));
+    EXPECT_EQ(kOk, weapons->FreeEventData(nullptr, true));
+    EXPECT_TRUE(Finished(hall));
+    EXPECT_FALSE(Finished(vault));
+    EXPECT_EQ(kit.ResidentBanks(), (std::vector<std::string>{"MusicVault.fsb", "Weapons.fsb"}));
+    Render(1000);
+    // Read again from the folder when asked for: gone from it, it is missing.
+    std::remove((folder + "MusicHall.fsb").c_str());
+    testkit::LogCapture log;
+    Event e;
+    EXPECT_EQ(kErrBankUnavailable, kit.GetEvent("tolvane/Music/Hall", 0, e));
+    EXPECT_NE(std::string::npos, log.Text().find("'MusicHall.fsb' cannot be read (file missing)"));
+    EXPECT_FALSE(Finished(Play("tolvane/Weapons/Hum")));
+    music->FreeEventData(nullptr, true);
+    EXPECT_EQ(kit.ResidentBanks(), std::vector<std::string>{"Weapons.fsb"});
+    EXPECT_FALSE(Finished(Play("tolvane/Music/Vault")));
 }
 
 TEST_F(AudioKitTest, InstancesRunOutAndOldHandlesGoStale) {
