@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Engine/ScriptLedger.h"
 
 class Properties;
 class Texture;
@@ -45,5 +46,7 @@ public:
     bool normalStreamSet = false;
     std::string name;
     uint32_t levelTag = 0;
+    // Its part of what the game holds for the scripts (see ResourceManager).
+    ScriptLedger::Share ledgerShare;
     ObjectManager<std::string, Material> *manager = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Math/Vector3.h"
+#include "Engine/ScriptLedger.h"
 
 class Material;
 class Properties;
@@ -45,9 +46,13 @@ public:
     // draw now; false when the kind does not know it (the base) or has no
     // frame to draw.
     virtual bool GetBounds(Vector3 &mins, Vector3 &maxs) const { return false; }
+    // The bytes of geometry and animation it holds.
+    virtual size_t HeldBytes() const { return 0; }
 
     std::string name;
     unsigned int levelTag;
+    // Its part of what the game holds for the scripts (see ResourceManager).
+    ScriptLedger::Share ledgerShare;
     ObjectManager<std::string, Model> *manager;
 
 protected:

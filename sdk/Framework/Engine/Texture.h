@@ -3,6 +3,7 @@
 #include <string>
 
 #include "System/SystemModuleGfx.h"
+#include "Engine/ScriptLedger.h"
 
 class Properties;
 template <class Name, class T>
@@ -23,5 +24,7 @@ public:
     std::string fileName;
     std::string name;  // the file name: the key its manager stores it under
     uint32_t levelTag = 0;
+    // Its part of what the game holds for the scripts (see ResourceManager).
+    ScriptLedger::Share ledgerShare;
     ObjectManager<std::string, Texture> *manager = nullptr;
 };

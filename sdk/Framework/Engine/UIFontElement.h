@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Engine/ScriptLedger.h"
 
 class Properties;
 template <class Name, class T>
@@ -76,6 +77,8 @@ public:
     std::string name;
     // Written by the code that caches the font; read by the store's level clean-up.
     unsigned int levelTag;
+    // Its part of what the game holds for the scripts (see ResourceManager).
+    ScriptLedger::Share ledgerShare;
     // The manager that stores the font, or null.
     ObjectManager<std::string, UIFontElement> *manager;
 
