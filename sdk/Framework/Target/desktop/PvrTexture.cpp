@@ -277,9 +277,9 @@ bool PvrtcDecode(const uint8_t *blocks, size_t size, int width, int height, bool
 }
 
 int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glName, PvrHeader *header,
-                              const char *name) {
+                              const char *fileName) {
     PvrImage image;
-    if (!PvrParse(data, size, image, name)) return 0;
+    if (!PvrParse(data, size, image, fileName)) return 0;
 
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
@@ -337,7 +337,7 @@ int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glNam
     glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
     const GLenum error = glGetError();
     if (!ok || error != GL_NO_ERROR) {
-        LogPrintf("ERROR: PVR: %stexture upload failed (0x%x)\n", FileLabel(name).c_str(), error);
+        LogPrintf("ERROR: PVR: %stexture upload failed (0x%x)\n", FileLabel(fileName).c_str(), error);
         glDeleteTextures(1, &name);
         return 0;
     }

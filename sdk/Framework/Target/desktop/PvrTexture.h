@@ -75,4 +75,4 @@ bool PvrtcDecode(const uint8_t *blocks, size_t size, int width, int height, bool
 // decoded in software. Copies the header to *header when given. Sets no
 // filtering. Answers non-zero on success; on failure no texture is left.
 int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glName, PvrHeader *header,
-                              const char *name = nullptr);
+                              const char *fileName = nullptr);
