@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Math/Vector3.h"
 #include "Engine/ScriptLedger.h"
+#include "Math/Vector3.h"
 
 class Material;
 class Properties;

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "System/SystemModuleGfx.h"
 #include "Engine/ScriptLedger.h"
+#include "System/SystemModuleGfx.h"
 
 class Properties;
 template <class Name, class T>

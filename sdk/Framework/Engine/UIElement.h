@@ -6,9 +6,9 @@
 
 #include "Engine/MessageClient.h"
 #include "Engine/Properties.h"
+#include "Engine/ScriptLedger.h"
 #include "Engine/VertexFormats.h"
 #include "Math/Vector2.h"
-#include "Engine/ScriptLedger.h"
 
 struct SystemEventData;
 class UIClickData;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
 #include "Engine/ScriptLedger.h"
 
 class Properties;

@@ -88,11 +88,12 @@ void UITextBox::SetText(const std::string &newText) {
     const size_t keptVertices = std::max(vertices.size(), size_t(glyphs) * 4);
     const size_t keptIndices = std::max(indices.size(), size_t(glyphs) * 6);
     const size_t bytes = end + keptVertices * sizeof(VertexPosTex) + keptIndices * sizeof(uint16_t);
-    if (bytes > textBytes && !ledgerShare.Take(ledgerShare.Bytes() - textBytes + bytes)) {
+    const size_t share = ledgerShare.Bytes() - textBytes + bytes;
+    if (bytes > textBytes && !ledgerShare.Take(share)) {
         ScriptLedger::Refuse("a text box's text");
         return;
     }
-    ledgerShare.Force(ledgerShare.Bytes() - textBytes + bytes);
+    ledgerShare.Force(share);
     textBytes = bytes;
 
     visible = true;
