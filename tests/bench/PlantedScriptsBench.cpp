@@ -1,7 +1,7 @@
 // How soon the game ends when told to (SIGTERM), with scripts planted in a
 // copy of its resource folder that keep it as busy as the caps let them:
 // 8,150 alarms each calling a function that never ends; 8,000 endless
-// emitters of 16,384 particles; 8,100 text boxes given 65,000 bytes, 400 a
+// emitters of 16,384 particles, 100 a tick; 8,100 text boxes given 65,000 bytes, 400 a
 // tick. The tests count what bounds it (a running call stops at its next
 // hundred steps, later calls take none, what the game holds is capped); the
 // wall-clock figures are these. Each run is told to end once its planted
@@ -30,10 +30,17 @@ const char *const kCases[] = {
     "for i = 1, 8150 do\n"
     "  game:Spawn({ classname = 'Alarm', name = 'planted_alarm_' .. i, func = 'PlantedSpin', secs = 0, count = 0 })\n"
     "end\n",
-    "for i = 1, 8000 do\n"
-    "  game:Spawn({ classname = 'ParticleEmitter', name = 'planted_emitter' .. i, SpawnCount = 16384,\n"
-    "               SpawnNumLoops = -1, ParticleLife = 1 })\n"
-    "end\n",
+    "PlantedMade = 0\n"
+    "function PlantedEmit()\n"
+    "  for k = 1, 100 do\n"
+    "    if PlantedMade < 8000 then\n"
+    "      PlantedMade = PlantedMade + 1\n"
+    "      game:Spawn({ classname = 'ParticleEmitter', name = 'planted_emitter' .. PlantedMade, SpawnCount = 16384,\n"
+    "                   SpawnNumLoops = -1, ParticleLife = 1 })\n"
+    "    end\n"
+    "  end\n"
+    "end\n"
+    "game:Spawn({ classname = 'Alarm', name = 'planted_emitters', func = 'PlantedEmit', secs = 0, count = 0 })\n",
     "for i = 1, 8100 do\n"
     "  game:CacheUI({ classname = 'UITextBox', name = 'planted_box' .. i, font = 'uifont', x = 0, y = 0,\n"
     "                 w = 1e6, h = 1e6, visible = false })\n"

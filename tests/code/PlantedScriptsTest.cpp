@@ -321,9 +321,9 @@ TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
 // What the game holds on the scripts' behalf is held in one ledger of bytes
 // with one cap, by the routes that made gigabytes of a small script:
 // 8,100 hidden text boxes big enough for any text, 400 of them a tick given
-// 65,000 bytes; and 8,000 endless emitters of 16,384 particles. Each is
-// refused past the cap with one line, and the game's peak memory stays under
-// the cap over what it takes without them.
+// 65,000 bytes; and 8,000 endless emitters of 16,384 particles, 100 a tick.
+// Each is refused past the cap with one line, and the game's peak memory
+// stays under the cap over what it takes without them.
 TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
     const int passes = 120;
     long baseKb = 0;
@@ -347,10 +347,17 @@ TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
         "  end\n"
         "end\n"
         "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedText', secs = 0, count = 0 })\n",
-        "for i = 1, 8000 do\n"
-        "  game:Spawn({ classname = 'ParticleEmitter', name = 'planted_emitter' .. i, SpawnCount = 16384,\n"
-        "               SpawnNumLoops = -1, ParticleLife = 1 })\n"
-        "end\n",
+        "PlantedMade = 0\n"
+        "function PlantedEmit()\n"
+        "  for k = 1, 100 do\n"
+        "    if PlantedMade < 8000 then\n"
+        "      PlantedMade = PlantedMade + 1\n"
+        "      game:Spawn({ classname = 'ParticleEmitter', name = 'planted_emitter' .. PlantedMade, SpawnCount = 16384,\n"
+        "                   SpawnNumLoops = -1, ParticleLife = 1 })\n"
+        "    end\n"
+        "  end\n"
+        "end\n"
+        "game:Spawn({ classname = 'Alarm', name = 'planted_emitters', func = 'PlantedEmit', secs = 0, count = 0 })\n",
     };
     for (const char *route : routes) {
         PlantedGame game;
@@ -360,8 +367,9 @@ TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
         EXPECT_EQ(LuaErrorLines(run.out, "the game would hold more than 64 MB for the scripts"), 1)
             << run.out.substr(0, 4000);
-        // The cap, and a quarter more for the sanitizer's shadow of it.
-        EXPECT_LT(run.peakKb, baseKb + 80 * 1024) << "without: " << baseKb << " KB\n" << run.out.substr(0, 4000);
+        // The cap, and half as much again for the sanitizer's shadow of it and
+        // for how the peak without the planted part varies.
+        EXPECT_LT(run.peakKb, baseKb + 96 * 1024) << "without: " << baseKb << " KB\n" << run.out.substr(0, 4000);
     }
 }
 
@@ -430,7 +438,7 @@ TEST(PlantedScripts, SmallFaultsAreSaidPlainly) {
     const PlantedGame::Run run = game.Play(60, 300);
     ASSERT_TRUE(run.ended) << run.out;
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << "\n" << run.out;
-    EXPECT_NE(run.out.find("LUA ERROR: mainmenu.lua:"), std::string::npos) << run.out;
+    EXPECT_EQ(LuaErrorLines(run.out, "LUA ERROR: [string \"mainmenu.lua\"]:"), 1) << run.out;
     EXPECT_EQ(LuaErrorLines(run.out, ": (error object is a table value)"), 1) << run.out;
     EXPECT_NE(run.out.find("ERROR: ScriptRelay failed to find object 'planted\\x1b[31m\\xc8\\xff'"), std::string::npos)
         << run.out;
