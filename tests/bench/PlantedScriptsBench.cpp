@@ -1,8 +1,8 @@
 // How soon the game ends when told to (SIGTERM), with scripts planted in a
 // copy of its resource folder that keep it as busy as the caps let them:
 // 8,150 alarms each calling a function that never ends; 8,000 endless
-// emitters of 16,384 particles, 100 a tick; 8,100 text boxes given 65,000 bytes, 400 a
-// tick. The tests count what bounds it (a running call stops at its next
+// emitters of 16,384 particles, 100 a tick; 8,100 text boxes given 65,000
+// bytes, 400 a tick. The tests count what bounds it (a running call stops at its next
 // hundred steps, later calls take none, what the game holds is capped); the
 // wall-clock figures are these. Each run is told to end once its planted
 // work has gone on for a second of the game's clock.
