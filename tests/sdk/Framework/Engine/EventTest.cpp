@@ -317,8 +317,8 @@ TEST_F(EventTest, ListenersLetGoInAnyOrderLeaveTheOthersInTheirOrder) {
     event->Subscribe(a.Handler());
     event->Subscribe(b.Handler());
     event->Subscribe(a.Handler());
-    event->Unsubscribe(a.Handler());
+    b.action = [&](Properties &) { event->Unsubscribe(a.Handler()); };
     Send();
-    // The newest A went; the older one is behind B.
+    // The newest A went before it was called; the older one is behind B.
     EXPECT_EQ(gLog, (Log{"B", "A"}));
 }
