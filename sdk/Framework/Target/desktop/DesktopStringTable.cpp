@@ -55,7 +55,7 @@ bool sDefaultLoaded = false;
 std::atomic<DesktopTextFiller> sFiller{nullptr};
 
 // Lines of a damaged table reported one by one; the rest are counted.
-constexpr int kSkippedLinesSaid = 5;
+constexpr int kSkippedLinesSaid = 8;
 
 }  // namespace
 
