@@ -440,7 +440,7 @@ TEST(PlantedScripts, SmallFaultsAreSaidPlainly) {
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << "\n" << run.out;
     EXPECT_EQ(LuaErrorLines(run.out, "LUA ERROR: [string \"mainmenu.lua\"]:"), 1) << run.out;
     EXPECT_EQ(LuaErrorLines(run.out, ": (error object is a table value)"), 1) << run.out;
-    EXPECT_NE(run.out.find("ERROR: ScriptRelay failed to find object 'planted\\x1b[31m\\xc8\\xff'"), std::string::npos)
+    EXPECT_NE(run.out.find("ERROR: ScriptRelay failed to find object 'planted\\x1B[31m\\xC8\\xFF'"), std::string::npos)
         << run.out;
     int raw = 0;
     for (char c : run.out) raw += (c < 32 && c != '\n' && c != '\t') || c >= 127 || c < 0;

@@ -172,7 +172,9 @@ bool TakeLine(LogChannel channel, const char *source, const char *text, Lines &o
         return true;
     }
     ++s->count;
-    s->last.assign(text, std::min(length, size_t(std::strcspn(text, "\n"))));
+    // Its first line with words (some lines open with blank ones).
+    const char *first = text + std::strspn(text, "\n");
+    s->last.assign(first, std::strcspn(first, "\n"));
     return false;
 }
 
