@@ -376,8 +376,8 @@ TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
 // Loops of commands that fail naming something new each time: a fault is
 // counted by where it comes from, not by its text, so each loop prints a few
 // lines a second and a count, and the whole run's log stays under a megabyte
-// (each loop made hundreds of megabytes in ten seconds). One alarm takes
-// the loops in turn, a tick each, three rounds.
+// (a line for each fault is megabytes a second). One alarm takes the loops
+// in turn, a tick each, three rounds.
 TEST(PlantedScripts, FloodsOfFaultsNamingSomethingNewKeepTheLogShort) {
     PlantedGame game;
     game.Plant("mainmenu.lua",
