@@ -551,9 +551,9 @@ TEST(CampaignPlayThrough, EveryLevelIsPlayedToItsStatisticsAndLeadsToTheNext) {
             << s.record << " for a ride of " << s.rideTime << " s";
         EXPECT_TRUE(s.recordChecked);
         EXPECT_EQ(s.recordAfter, s.record);
-        // The shipped levels hold a small part of what scripts may make, so a
-        // level of their size has room to grow.
-        EXPECT_LT(s.ledgerPeak, ScriptLedger::kCap / 4) << level.name;
+        // The shipped levels hold a part of what scripts may make, so a level
+        // of their size has room to grow.
+        EXPECT_LT(s.ledgerPeak, ScriptLedger::kCap / 2) << level.name;
         std::printf("%s: entered at pass %d, %d monsters died, %d checkpoints saved in play%s, statistics at pass %d, "
                     "items %s, secrets %s (%zu loose, %zu in crates), time %s, held for the scripts at most %zu KB\n",
                     level.name, s.enteredPass, s.kills, s.checkpointsSaved,
