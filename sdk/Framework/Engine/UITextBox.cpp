@@ -118,10 +118,17 @@ void UITextBox::CalculateVertices() {
 
 void UITextBox::Keep(unsigned int glyphs) {
     glyphCount = glyphs;
-    if (vertices.size() < size_t(glyphs) * 4) vertices.resize(size_t(glyphs) * 4);
+    // Grown to the size counted, not past it.
+    if (vertices.size() < size_t(glyphs) * 4) {
+        vertices.reserve(size_t(glyphs) * 4);
+        vertices.resize(size_t(glyphs) * 4);
+    }
     std::copy(sLayout.begin(), sLayout.begin() + size_t(glyphs) * 4, vertices.begin());
     // Indices are 16-bit: four vertices per glyph reach 65535 at 16384 glyphs.
-    if (indices.size() < size_t(glyphs) * 6) indices.resize(size_t(glyphs) * 6, 0);
+    if (indices.size() < size_t(glyphs) * 6) {
+        indices.reserve(size_t(glyphs) * 6);
+        indices.resize(size_t(glyphs) * 6, 0);
+    }
     for (size_t j = 0; j < glyphs; ++j) {
         const uint16_t base = uint16_t(4 * j);
         uint16_t *out = &indices[j * 6];
