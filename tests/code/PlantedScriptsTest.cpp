@@ -334,10 +334,8 @@ TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
         baseKb = run.peakKb;
     }
     const char *const routes[] = {
-        "for i = 1, 8100 do\n"
-        "  game:CacheUI({ classname = 'UITextBox', name = 'planted_box' .. i, font = 'uifont', x = 0, y = 0,\n"
-        "                 w = 1e6, h = 1e6, visible = false })\n"
-        "end\n"
+        // The alarm first, so that it is made before the boxes fill the cap
+        // (a box's growing text past the cap: TextBoxTest).
         "local long = string.rep('ab ', 21666)\n"
         "PlantedNext = 0\n"
         "function PlantedText()\n"
@@ -346,7 +344,11 @@ TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
         "    game:SetUIWidgetText({ widget = 'planted_box' .. PlantedNext, text = long })\n"
         "  end\n"
         "end\n"
-        "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedText', secs = 0, count = 0 })\n",
+        "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedText', secs = 0, count = 0 })\n"
+        "for i = 1, 8100 do\n"
+        "  game:CacheUI({ classname = 'UITextBox', name = 'planted_box' .. i, font = 'uifont', x = 0, y = 0,\n"
+        "                 w = 1e6, h = 1e6, visible = false })\n"
+        "end\n",
         "PlantedMade = 0\n"
         "function PlantedEmit()\n"
         "  for k = 1, 100 do\n"
