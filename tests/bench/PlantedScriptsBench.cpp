@@ -41,10 +41,6 @@ const char *const kCases[] = {
     "  end\n"
     "end\n"
     "game:Spawn({ classname = 'Alarm', name = 'planted_emitters', func = 'PlantedEmit', secs = 0, count = 0 })\n",
-    "for i = 1, 8100 do\n"
-    "  game:CacheUI({ classname = 'UITextBox', name = 'planted_box' .. i, font = 'uifont', x = 0, y = 0,\n"
-    "                 w = 1e6, h = 1e6, visible = false })\n"
-    "end\n"
     "local long = string.rep('ab ', 21666)\n"
     "PlantedNext = 0\n"
     "function PlantedText()\n"
@@ -53,7 +49,11 @@ const char *const kCases[] = {
     "    game:SetUIWidgetText({ widget = 'planted_box' .. PlantedNext, text = long })\n"
     "  end\n"
     "end\n"
-    "game:Spawn({ classname = 'Alarm', name = 'planted_text', func = 'PlantedText', secs = 0, count = 0 })\n",
+    "game:Spawn({ classname = 'Alarm', name = 'planted_text', func = 'PlantedText', secs = 0, count = 0 })\n"
+    "for i = 1, 8100 do\n"
+    "  game:CacheUI({ classname = 'UITextBox', name = 'planted_box' .. i, font = 'uifont', x = 0, y = 0,\n"
+    "                 w = 1e6, h = 1e6, visible = false })\n"
+    "end\n",
 };
 const char kBusy[] =
     "function PlantedBusy() print('PLANTED busy') end\n"
