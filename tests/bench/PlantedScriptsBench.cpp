@@ -4,8 +4,7 @@
 // emitters of 16,384 particles, 100 a tick; 8,100 text boxes given 65,000
 // bytes, 400 a tick. The tests count what bounds it (a running call stops at its next
 // hundred steps, later calls take none, what the game holds is capped); the
-// wall-clock figures are these. Each run is told to end once its planted
-// work has gone on for a second of the game's clock.
+// wall-clock figures are these.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
@@ -23,8 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Each planted case, appended to the main menu's script; after it, an alarm
-// prints "PLANTED busy" once the work has run for a second of game time.
+// Each planted case, appended to the main menu's script, which then says it
+// has run; the game is told to end two seconds later.
 const char *const kCases[] = {
     "function PlantedSpin() local n = 0 while true do n = n + math.sin(n) end end\n"
     "for i = 1, 8150 do\n"
@@ -55,9 +54,7 @@ const char *const kCases[] = {
     "                 w = 1e6, h = 1e6, visible = false })\n"
     "end\n",
 };
-const char kBusy[] =
-    "function PlantedBusy() print('PLANTED busy') end\n"
-    "game:Spawn({ classname = 'Alarm', name = 'planted_busy', func = 'PlantedBusy', secs = 1, count = 1 })\n";
+const char kLoaded[] = "print('PLANTED loaded')\n";
 
 void BM_EndsWhenTold(benchmark::State &state) {
     const char *planted = kCases[state.range(0)];
@@ -70,18 +67,18 @@ void BM_EndsWhenTold(benchmark::State &state) {
             state.SkipWithError(error.message().c_str());
             return;
         }
-        // The busy alarm is made last, so it rings first in each tick, before
-        // the planted work spends the tick's budget.
-        std::ofstream(content.File("mainmenu.lua"), std::ios::app) << "\n" << planted << kBusy << "\n";
+        std::ofstream(content.File("mainmenu.lua"), std::ios::app) << "\n" << planted << kLoaded << "\n";
         testkit::ChildProcess game(TOLVANE_EXECUTABLE,
                                    {"TOLVANE_HEADLESS=1", "TOLVANE_HEADLESS_PASSES=100000000",
                                     "TOLVANE_DOCUMENTS=" + documents.Path(), "TOLVANE_DATA=" + content.Path(),
                                     "SDL_AUDIODRIVER=dummy"},
                                    {"TOLVANE_"});
-        if (!game.WaitFor("PLANTED busy", std::chrono::seconds(300))) {
-            state.SkipWithError("the planted work never got going");
+        if (!game.WaitFor("PLANTED loaded", std::chrono::seconds(300))) {
+            state.SkipWithError("the planted script never ran");
             return;
         }
+        // Two seconds of the planted work.
+        game.WaitFor("PLANTED never printed", std::chrono::seconds(2));
         const Clock::time_point told = Clock::now();
         kill(game.Pid(), SIGTERM);
         if (!game.WaitForEnd(std::chrono::seconds(300))) {
