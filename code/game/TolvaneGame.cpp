@@ -101,6 +101,13 @@ TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame"), client(0) {
 TolvaneGame::~TolvaneGame() {
     // World objects go while this module still answers for gGame, silently.
     state.levelSetupInProgress = true;
+    // The module's events go first: nothing is sent from here on, and each
+    // object that goes would otherwise look for its place among all the
+    // listeners of "FrameTick", a square of the work (seconds, as the game
+    // ends, for a world of thousands of alarms).
+    EventMap gone;
+    gone.pairs.swap(events.pairs);
+    gone.pairs.clear();
     ReleaseWorldObjects();
     // A pointer to a module that is gone would only invite use after free.
     if (gGame == this) gGame = nullptr;

@@ -63,6 +63,7 @@ public:
         int status = 0;
         double seconds = 0;
         double afterSignal = -1;  // seconds from the signal to the end
+        long peakKb = 0;          // the game's peak resident memory
     };
 
     // Runs the game for passes loop passes, killing it past bound seconds.
@@ -70,10 +71,13 @@ public:
     Run Play(int passes, int bound, const std::string &signalOn = std::string()) {
         Run run;
         const auto start = Clock::now();
+        // Memory freed is handed back at once, so the peak is what was held.
+        const char *sanitizer = getenv("ASAN_OPTIONS");
+        const std::string asan = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":quarantine_size_mb=0";
         testkit::ChildProcess game(TOLVANE_EXECUTABLE,
                                    {"TOLVANE_HEADLESS=1", "TOLVANE_HEADLESS_PASSES=" + std::to_string(passes),
-                                    "TOLVANE_DOCUMENTS=" + documents.Path(), "TOLVANE_DATA=" + content.Path()},
-                                   {"TOLVANE_"});
+                                    "TOLVANE_DOCUMENTS=" + documents.Path(), "TOLVANE_DATA=" + content.Path(), asan},
+                                   {"TOLVANE_", "ASAN_OPTIONS"});
         if (!game.Started()) return run;
         const std::chrono::seconds limit(bound);
         Clock::time_point signalled;
@@ -84,6 +88,7 @@ public:
         run.ended = game.WaitForEnd(limit);
         run.out = game.Text();
         run.status = game.Status();
+        run.peakKb = game.PeakKb();
         run.seconds = SecondsSince(start);
         if (signalled != Clock::time_point()) run.afterSignal = SecondsSince(signalled);
         return run;
@@ -206,10 +211,10 @@ TEST(PlantedScripts, ManyCallbacksShareOneBudgetPerTickAndATerminationSignalIsHe
 
 TEST(PlantedScripts, WhatScriptsMakeThroughTheGamesCommandsIsCapped) {
     PlantedGame game;
-    // Past every count cap (the byte caps are met over many calls: one call
-    // runs out of budget first, see ScriptCommandsResourcesTest). Each cap is
-    // reached in a call of its own (the level's load, LevelInit, LevelMain),
-    // so no call comes near its budget however slow the machine.
+    // Past every cap (8,300 objects and 8,300 widgets pass the ledger's: each
+    // counts at least 8 KB). Each cap is reached in a call of its own (the
+    // level's load, LevelInit, LevelMain), so no call comes near its budget
+    // however slow the machine.
     game.Plant("mainmenu.lua",
                "for i = 1, 8300 do game:Spawn({ classname = 'Alarm', name = 'planted_' .. i, secs = 1000, count = 1 }) end\n"
                "function LevelInit()\n"
@@ -220,10 +225,11 @@ TEST(PlantedScripts, WhatScriptsMakeThroughTheGamesCommandsIsCapped) {
                "for i = 1, 5000 do challenge:AddChallenge({ title = 'planted ' .. i, level = 'level1' }) end");
     const PlantedGame::Run run = game.Play(30, 300);
     ASSERT_TRUE(run.ended) << run.out;
-    EXPECT_NE(run.out.find("LUA ERROR: game:Spawn: the world holds 8192 objects"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("LUA ERROR: game:CacheUI: the level's scripts have cached 8192 resources"),
+    // Objects and widgets are held in one ledger: one line for the level.
+    EXPECT_NE(run.out.find("LUA ERROR: game:Spawn: the game would hold more than 64 MB for the scripts"),
               std::string::npos)
         << run.out;
+    EXPECT_EQ(LuaErrorLines(run.out, "the game would hold more than 64 MB"), 1) << run.out;
     EXPECT_NE(run.out.find("LUA ERROR: game:StartSound: 32 sound commands in one tick"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("LUA ERROR: challenge:AddChallenge: the list holds 1024 challenges"), std::string::npos)
         << run.out;
@@ -269,18 +275,22 @@ TEST(PlantedScripts, AStartUpScriptWhoseModuleCannotBeReadEndsTheGameSayingSo) {
 
 // Loops of the commands whose work is the game's: each call is charged the
 // commands' time, a checkpoint is saved at most once a tick, and a line the
-// loop makes again and again is printed once and then counted. One alarm
-// takes the four loops in turn, a tick each, and the game is told to end in
-// the third round.
+// loop makes again and again is printed a few times and then counted. One
+// alarm takes the four loops in turn, a tick each, and the game is told to
+// end in the third round. The date's format is made once, as the script is
+// read: made in the loop's own call, its making alone may take the tick's
+// budget on a slow or loaded machine, and the call then ends on the tick's
+// budget before the date's work is charged.
 TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
     PlantedGame game;
     game.Plant("mainmenu.lua",
                "PlantedTurn = 0\n"
+               "local format = string.rep('%c', 4e6)\n"
                "local loops = {\n"
                "  function() while true do game:SaveCheckpoint(1) end end,\n"
                "  function() while true do game:LoadSound('nope') end end,\n"
                "  function() while true do game:Spawn({}) end end,\n"
-               "  function() while true do os.date(string.rep('%c', 4e6)) end end,\n"
+               "  function() while true do os.date(format) end end,\n"
                "}\n"
                "function PlantedLoop()\n"
                "  PlantedTurn = PlantedTurn + 1\n"
@@ -291,7 +301,8 @@ TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
     const PlantedGame::Run run = game.Play(1000000, 300, "PLANTED third round");
     ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
     ASSERT_GE(run.afterSignal, 0.0) << run.out.substr(0, 4000);
-    // A bound for a hang only: how long it takes is a benchmark's to measure.
+    // A bound for a hang only: how soon the game ends is a benchmark's
+    // (PlantedScriptsBench).
     EXPECT_LT(run.afterSignal, 30.0);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
     // Megabytes a second before.
@@ -300,7 +311,142 @@ TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
         << run.out.substr(0, 4000);
     EXPECT_NE(run.out.find("ERROR: Failed to get event 'nope'"), std::string::npos) << run.out.substr(0, 4000);
     EXPECT_NE(run.out.find("ERROR: Script failed to spawn entity"), std::string::npos) << run.out.substr(0, 4000);
-    EXPECT_GE(LuaErrorLines(run.out, "script call ran too long"), 1) << run.out.substr(0, 4000);
+    // The date's format is charged before it is worked through: both rounds'
+    // dates fail on the call's budget at their first call.
+    EXPECT_EQ(LuaErrorLines(run.out, "script call ran too long"), 2) << run.out.substr(0, 4000);
     EXPECT_GE(LuaErrorLines(run.out, "script calls ran past the tick's budget of 200 ms"), 2)
         << run.out.substr(0, 4000);
+}
+
+// What the game holds on the scripts' behalf is held in one ledger of bytes
+// with one cap, by the routes that made gigabytes of a small script:
+// 8,100 hidden text boxes big enough for any text, 400 of them a tick given
+// 65,000 bytes; and 8,000 endless emitters of 16,384 particles, 100 a tick.
+// Each is refused past the cap with one line, and the game's peak memory
+// stays under the cap over what it takes without them.
+TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
+    const int passes = 120;
+    long baseKb = 0;
+    {
+        PlantedGame game;
+        const PlantedGame::Run run = game.Play(passes, 300);
+        ASSERT_TRUE(run.ended) << run.out;
+        baseKb = run.peakKb;
+    }
+    const char *const routes[] = {
+        // The alarm first, so that it is made before the boxes fill the cap
+        // (a box's growing text past the cap: TextBoxTest).
+        "local long = string.rep('ab ', 21666)\n"
+        "PlantedNext = 0\n"
+        "function PlantedText()\n"
+        "  for k = 1, 400 do\n"
+        "    PlantedNext = PlantedNext % 8100 + 1\n"
+        "    game:SetUIWidgetText({ widget = 'planted_box' .. PlantedNext, text = long })\n"
+        "  end\n"
+        "end\n"
+        "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedText', secs = 0, count = 0 })\n"
+        "for i = 1, 8100 do\n"
+        "  game:CacheUI({ classname = 'UITextBox', name = 'planted_box' .. i, font = 'uifont', x = 0, y = 0,\n"
+        "                 w = 1e6, h = 1e6, visible = false })\n"
+        "end\n",
+        "PlantedMade = 0\n"
+        "function PlantedEmit()\n"
+        "  for k = 1, 100 do\n"
+        "    if PlantedMade < 8000 then\n"
+        "      PlantedMade = PlantedMade + 1\n"
+        "      game:Spawn({ classname = 'ParticleEmitter', name = 'planted_emitter' .. PlantedMade, SpawnCount = 16384,\n"
+        "                   SpawnNumLoops = -1, ParticleLife = 1 })\n"
+        "    end\n"
+        "  end\n"
+        "end\n"
+        "game:Spawn({ classname = 'Alarm', name = 'planted_emitters', func = 'PlantedEmit', secs = 0, count = 0 })\n",
+    };
+    for (const char *route : routes) {
+        PlantedGame game;
+        game.Plant("mainmenu.lua", route);
+        const PlantedGame::Run run = game.Play(passes, 300);
+        ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+        EXPECT_EQ(LuaErrorLines(run.out, "the game would hold more than 64 MB for the scripts"), 1)
+            << run.out.substr(0, 4000);
+        // The cap, and half as much again for the sanitizer's shadow of it and
+        // for how the peak without the planted part varies.
+        EXPECT_LT(run.peakKb, baseKb + 96 * 1024) << "without: " << baseKb << " KB\n" << run.out.substr(0, 4000);
+    }
+}
+
+// Loops of commands that fail naming something new each time: a fault is
+// counted by where it comes from, not by its text, so each loop prints a few
+// lines a second and a count, and the whole run's log stays under a megabyte
+// (a line for each fault is megabytes a second). One alarm takes the loops
+// in turn, a tick each, three rounds.
+TEST(PlantedScripts, FloodsOfFaultsNamingSomethingNewKeepTheLogShort) {
+    PlantedGame game;
+    game.Plant("mainmenu.lua",
+               "PlantedTurn = 0\n"
+               "local n = 0\n"
+               "local function new() n = n + 1 return 'planted' .. n end\n"
+               "local loops = {\n"
+               "  function() local p = game:Get('player1') while true do p:Message(new()) end end,\n"
+               "  function() while true do game:UnloadSound(new()) end end,\n"
+               "  function() while true do game:Release(new()) end end,\n"
+               "  function() while true do game:SetCoverNode(new()) end end,\n"
+               "  function() while true do game:LoadSound(new()) end end,\n"
+               "  function() while true do local name = new()\n"
+               "    game:Spawn({ classname = 'Planted', name = name }) game:Release(name) end end,\n"
+               "  function() while true do print('planted ' .. new()) end end,\n"
+               "}\n"
+               "function PlantedLoop()\n"
+               "  PlantedTurn = PlantedTurn + 1\n"
+               "  if PlantedTurn == 3 * #loops then print('PLANTED last round') end\n"
+               "  loops[(PlantedTurn - 1) % #loops + 1]()\n"
+               "end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedLoop', secs = 0, count = 0 })\n");
+    const PlantedGame::Run run = game.Play(1000000, 300, "PLANTED last round");
+    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
+    for (const char *line : {"ERROR: MessageClient::RecvMessage: Unknown message planted",
+                             "ERROR: Tried to release unknown object 'planted",
+                             "ERROR: SetCoverNode: no node named 'planted", "ERROR: Failed to get event 'planted",
+                             "\nplanted planted"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out.substr(0, 4000);
+    EXPECT_NE(run.out.find(" more like it\n"), std::string::npos) << run.out.substr(0, 4000);
+}
+
+// Small faults of planted content, each said plainly: a table thrown as an
+// error names its script and line; a relay's name of raw bytes prints as
+// escapes; an empty script is a module that does nothing; a damaged texture
+// names its file; a string table of junk says a few lines and a count.
+TEST(PlantedScripts, SmallFaultsAreSaidPlainly) {
+    PlantedGame game;
+    std::ofstream(game.content.File("PlantedEmpty.lua"), std::ios::trunc);
+    game.Plant("mainmenu.lua",
+               "require('PlantedEmpty')\n"
+               "require('Planted')\n"
+               "function PlantedThrow() error({ 'a table' }) end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_throw', func = 'PlantedThrow', secs = 0, count = 1 })\n"
+               "game:Spawn({ classname = 'ScriptRelay', name = 'planted_relay', func = 'PlantedThrow', count = 1,\n"
+               "             object1 = 'planted\\27[31m\\200\\255', event1 = 'Died' })\n");
+    // A texture whose header gives it no size, in place of a shipped one.
+    const std::string texture = "particle_dot.pvr";
+    {
+        std::string header(52, '\0');
+        header[0] = 52;                                       // header size
+        memcpy(&header[44], "PVR!", 4);                       // the tag
+        std::ofstream(game.content.File(texture), std::ios::binary | std::ios::trunc) << header;
+    }
+    game.Plant("Planted.lua", "game:CacheTexture('" + texture + "')");
+    const PlantedGame::Run run = game.Play(60, 300);
+    ASSERT_TRUE(run.ended) << run.out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << "\n" << run.out;
+    EXPECT_EQ(LuaErrorLines(run.out, "LUA ERROR: [string \"mainmenu.lua\"]:"), 1) << run.out;
+    EXPECT_EQ(LuaErrorLines(run.out, ": (error object is a table value)"), 1) << run.out;
+    EXPECT_NE(run.out.find("ERROR: ScriptRelay failed to find object 'planted\\x1B[31m\\xC8\\xFF'"), std::string::npos)
+        << run.out;
+    int raw = 0;
+    for (char c : run.out) raw += (c < 32 && c != '\n' && c != '\t') || c >= 127 || c < 0;
+    EXPECT_EQ(raw, 0) << run.out;
+    EXPECT_EQ(run.out.find("PlantedEmpty.lua"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ERROR: PVR: " + texture + ": bad size 0 x 0"), std::string::npos) << run.out;
 }

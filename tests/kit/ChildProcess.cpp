@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,8 +90,12 @@ bool ChildProcess::WaitForEnd(std::chrono::milliseconds bound) {
     while (ReadSome(end)) {
     }
     for (;;) {
-        const pid_t got = waitpid(mPid, &mStatus, WNOHANG);
-        if (got == mPid) return mEnded = true;
+        rusage usage{};
+        const pid_t got = wait4(mPid, &mStatus, WNOHANG, &usage);
+        if (got == mPid) {
+            mPeakKb = long(usage.ru_maxrss);
+            return mEnded = true;
+        }
         if (std::chrono::steady_clock::now() >= end) return false;
         usleep(10000);
     }

@@ -34,6 +34,8 @@ public:
     // the wait status is kept. False (the child still running) past the bound.
     bool WaitForEnd(std::chrono::milliseconds bound);
     int Status() const { return mStatus; }
+    // The ended process's peak resident memory, in kilobytes (0 before).
+    long PeakKb() const { return mPeakKb; }
     const std::string &Text() const { return mText; }
 
 private:
@@ -42,6 +44,7 @@ private:
     pid_t mPid = -1;
     int mOut = -1;
     int mStatus = 0;
+    long mPeakKb = 0;
     bool mEnded = false;
     std::string mText;
 };

@@ -51,10 +51,16 @@ ParticleEmitter::ParticleEmitter(Properties &props)
     if (definition.scaleWithDistance) ScaleWithDistance();
 
     // One quad per particle, whatever the count was written as.
-    const uint32_t count = definition.ParticleCount();
+    uint32_t count = definition.ParticleCount();
     if (std::isnan(definition.spawnCount) || definition.spawnCount > float(count)) {
         Log(kLogError, "WARNING: emitter '%s' asks for %g particles, holding %u\n", name.c_str(),
             double(definition.spawnCount), count);
+    }
+    // The particles are the emitter's to hold: past the ledger's cap it holds
+    // none, and goes at its first tick with nothing to show.
+    if (count > 0 && !ledgerShare.Take(ledgerShare.Bytes() + size_t(count) * kParticleBytes)) {
+        ScriptLedger::Refuse("a particle emitter's particles");
+        count = 0;
     }
     particles.reserve(count);
     for (uint32_t i = 0; i < count; ++i) particles.push_back(Particle(&definition.animData));

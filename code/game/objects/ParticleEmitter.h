@@ -38,6 +38,8 @@ public:
     // "ParticleEmitterDefinition" (a definition value) or the definition's
     // keys in the bag itself; "parent", or "tx", "ty", "tz".
     explicit ParticleEmitter(Properties &props);
+    // What one particle holds: itself, its quad's vertices and indices.
+    static constexpr size_t kParticleBytes = sizeof(Particle) + 4 * sizeof(VertexPosClrTex) + 6 * sizeof(uint16_t);
     ~ParticleEmitter() override;
 
     void OnDraw() override;

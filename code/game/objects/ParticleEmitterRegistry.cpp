@@ -11,6 +11,10 @@ void ParticleEmitterRegistry::CacheParticleEmitterDefinition(Properties &props) 
     props.Get<std::string>("name", name);
     ParticleEmitterDefinition existing;
     if (emitterDefinitions.Get(name, existing)) return;
+    if (!definitionsShare.Take(definitionsShare.Bytes() + ScriptLedger::ThingBytes(props))) {
+        ScriptLedger::Refuse("a particle effect");
+        return;
+    }
     ParticleEmitterDefinition definition;
     definition.Preparse(props);
     emitterDefinitions.Set(name, definition);

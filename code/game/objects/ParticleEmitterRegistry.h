@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/Properties.h"
+#include "Engine/ScriptLedger.h"
 #include "Engine/UtilMap.h"
 #include "Math/Vector3.h"
 #include "code/game/objects/ParticleEmitterDefinition.h"
@@ -23,7 +24,10 @@ public:
     // The first definition of a name stays until ClearDefinitions.
     void CacheParticleEmitterDefinition(Properties &props);
     // Every definition goes (a level load, shutdown); live emitters stay counted.
-    void ClearDefinitions() { emitterDefinitions.pairs.clear(); }
+    void ClearDefinitions() {
+        emitterDefinitions.pairs.clear();
+        definitionsShare.Force(0);
+    }
 
     // Empty, with a printed reason, for an unknown name or a capped effect
     // already at its cap.
@@ -43,4 +47,6 @@ private:
     UtilMap<std::string, ParticleEmitterDefinition> emitterDefinitions;
     std::multimap<std::string, boost::weak_ptr<GameObject> > activeEmitters;
     unsigned int emitterSpawnCount = 0;
+    // What the definitions hold, in the ledger of what the game holds for the scripts.
+    ScriptLedger::Share definitionsShare;
 };

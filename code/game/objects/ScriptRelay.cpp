@@ -9,12 +9,16 @@
 #include "Game/GameObjectManager.h"
 #include "Util/Log.h"
 #include "code/game/objects/ScriptCount.h"
+#include "xo/xoFileSystem.h"
 
 namespace {
 
 // The pair keys end in one character, so they repeat after this many pairs;
 // reading further would only repeat them (and a huge count would hang the level).
 const int kMaxPairs = 256;
+
+// A script's name as a printed line shows it: printable bytes only.
+std::string Shown(const std::string &name) { return vesk::PrintableText(name.data(), name.size()); }
 
 // The i-th key of a pair: the text with its last character replaced by the
 // one of code 48 + i ("object1" .. "object9", then "object:", ...).
@@ -35,7 +39,7 @@ ScriptRelay::ScriptRelay(Properties &props) : GameObject(props), tapWait(false),
     int pairCount = count;
     if (pairCount > kMaxPairs) {
         Log(kLogError, "ERROR: ScriptRelay '%s': count %i names more pairs than the %i keys there are; reading %i\n",
-            name.c_str(), count, kMaxPairs, kMaxPairs);
+            Shown(name).c_str(), count, kMaxPairs, kMaxPairs);
         pairCount = kMaxPairs;
     }
 
@@ -69,7 +73,7 @@ ScriptRelay::ScriptRelay(Properties &props) : GameObject(props), tapWait(false),
                 tapWait = true;
             }
         } else {
-            Log(kLogError, "ERROR: ScriptRelay failed to find object '%s'\n", source.c_str());
+            Log(kLogError, "ERROR: ScriptRelay failed to find object '%s'\n", Shown(source).c_str());
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "Engine/Material.h"
 #include "Engine/Model.h"
 #include "Engine/ResourceManager.h"
+#include "Engine/ScriptLedger.h"
 #include "Engine/Texture.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFontElement.h"
@@ -19,14 +20,16 @@
 
 namespace {
 
-// The table commands' common start: a table within the caps on what
-// scripts make becomes a bag, anything else is refused aloud.
+// The table commands' common start: a table within the cap on one
+// command's table becomes a bag, anything else is refused aloud. What is made
+// from it is the ledger's to admit (the resource manager asks it for each
+// new resource).
 bool TableToBag(TolvaneGameScript &script, const luabind::object &table, const char *command, Properties &bag) {
     if (!ScriptUtil::IsTable(table)) {
         Log(kLogError, "ERROR: Ignored %s call for non-table parameter\n", command);
         return false;
     }
-    if (!script.AdmitTable(command, table, true)) return false;
+    if (!script.AdmitTable(command, table)) return false;
     ScriptUtil::PropertiesFromTable(bag, table);
     return true;
 }
@@ -52,7 +55,7 @@ bool ScriptTable(const Properties &bag, const char *key, luabind::object &out) {
 
 ScriptObject *TolvaneGameScript::LUA_Spawn(const Table &table) {
     Properties bag;
-    if (!AdmitObject("Spawn") || !TableToBag(*this, table, "Spawn", bag)) return new ScriptObject();
+    if (!TableToBag(*this, table, "Spawn", bag) || !AdmitThing("Spawn", bag)) return new ScriptObject();
     std::string name;
     bag.Get<std::string>("name", name);
     if (!AdmitName("Spawn", name.c_str())) return new ScriptObject();
@@ -94,20 +97,20 @@ ScriptObject *TolvaneGameScript::LUA_Get(const std::string &name) {
 void TolvaneGameScript::LUA_CacheMaterial(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (AdmitResource("CacheMaterial") && TableToBag(*this, table, "CacheMaterial", bag) && game)
+    if (TableToBag(*this, table, "CacheMaterial", bag) && game)
         CacheTagged<Material>(*game, bag);
 }
 
 void TolvaneGameScript::LUA_CacheFont(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (AdmitResource("CacheFont") && TableToBag(*this, table, "CacheFont", bag) && game)
+    if (TableToBag(*this, table, "CacheFont", bag) && game)
         CacheTagged<UIFontElement>(*game, bag);
 }
 
 void TolvaneGameScript::LUA_CacheTexture(const std::string &name) {
     ScriptHost *game = CommandGame();
-    if (!game || !AdmitName("CacheTexture", name.c_str()) || !AdmitResource("CacheTexture")) return;
+    if (!game || !AdmitName("CacheTexture", name.c_str())) return;
     Properties bag;
     bag.Set("classname", std::string("Texture"));
     bag.Set("filename", name);
@@ -117,7 +120,7 @@ void TolvaneGameScript::LUA_CacheTexture(const std::string &name) {
 void TolvaneGameScript::LUA_CacheModel(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (!AdmitResource("CacheModel") || !TableToBag(*this, table, "CacheModel", bag) || !game) return;
+    if (!TableToBag(*this, table, "CacheModel", bag) || !game) return;
     game->OnCreateResource();
     boost::shared_ptr<Model> model;
     // A model made before keeps its tag and its animations.
@@ -133,12 +136,15 @@ void TolvaneGameScript::LUA_CacheModel(const Table &table) {
         if (luabind::type(*it) != LUA_TSTRING) continue;
         model->AddAnimation(luabind::object_cast<std::string>(it.key()), luabind::object_cast<std::string>(*it));
     }
+    // The animations are the model's to hold too; the next thing made is
+    // refused if they took it past the cap.
+    model->ledgerShare.Force(ScriptLedger::ThingBytes(bag) + model->HeldBytes());
 }
 
 ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (!AdmitResource("CacheUI") || !TableToBag(*this, table, "CacheUI", bag) || !game)
+    if (!TableToBag(*this, table, "CacheUI", bag) || !game)
         return new ScriptUIElement(boost::shared_ptr<UIElement>());
     std::string name;
     bag.Get<std::string>("name", name);
@@ -175,7 +181,7 @@ ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
 void TolvaneGameScript::LUA_CacheEmitterDef(const Table &table) {
     Properties bag;
     ScriptHost *game = CommandGame();
-    if (AdmitResource("CacheEmitterDef") && TableToBag(*this, table, "CacheEmitterDef", bag) && game)
+    if (TableToBag(*this, table, "CacheEmitterDef", bag) && game)
         game->CacheParticleEmitterDefinition(bag);
 }
 

@@ -18,7 +18,7 @@ namespace {
 // The table commands take any script value; only a table is acted on.
 // A table within the cap on one command's table.
 bool IsTableArgument(TolvaneGameScript &script, const luabind::object &table, const char *command) {
-    if (ScriptUtil::IsTable(table)) return script.AdmitTable(command, table, false);
+    if (ScriptUtil::IsTable(table)) return script.AdmitTable(command, table);
     Log(kLogError, "ERROR: Ignored %s call for non-table parameter\n", command);
     return false;
 }

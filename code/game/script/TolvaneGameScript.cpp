@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "Engine/GameInterface.h"
+#include "Engine/Properties.h"
+#include "Engine/ScriptLedger.h"
 #include "Game/GameObjectManager.h"
 #include "Game/ScriptObject.h"
 #include "Game/ScriptUIElement.h"
@@ -102,6 +104,8 @@ TolvaneGameScript::TolvaneGameScript() {
                  static_cast<void (ScriptUIElement::*)(const std::string &, const luabind::object &)>(
                      &ScriptUIElement::Message))];
     ScriptCommandUse::Watch(L);
+    // A level's refusals are said again.
+    ScriptLedger::NewLevel();
     lua_pushlightuserdata(L, &kHostKey);
     lua_pushlightuserdata(L, this);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -171,29 +175,15 @@ bool TolvaneGameScript::Refuse(CapKind kind, const char *command, const char *wh
     return false;
 }
 
-bool TolvaneGameScript::AdmitTable(const char *command, const luabind::object &table, bool makes) {
+bool TolvaneGameScript::AdmitTable(const char *command, const luabind::object &table) {
     const size_t bytes = ScriptUtil::TableBytes(table, kMaxTableBytes);
     if (bytes > kMaxTableBytes) return Refuse(kCapTable, command, "its table holds more than 64 KB");
-    if (!makes) return true;
-    if (mMadeBytes + bytes > kMaxMadeBytes)
-        return Refuse(kCapMadeBytes, command,
-                      "the level's scripts have handed the game 8 MB of tables to make things from");
-    mMadeBytes += bytes;
     return true;
 }
 
-bool TolvaneGameScript::AdmitObject(const char *command) {
-    ScriptHost *game = CommandGame();
-    if (game && game->GetObjectManager().objects.pairs.size() >= kMaxObjects)
-        return Refuse(kCapObjects, command, "the world holds 8192 objects, the most scripts may add to");
-    return true;
-}
-
-bool TolvaneGameScript::AdmitResource(const char *command) {
-    if (mResources >= kMaxResources)
-        return Refuse(kCapResources, command, "the level's scripts have cached 8192 resources");
-    ++mResources;
-    return true;
+bool TolvaneGameScript::AdmitThing(const char *command, const Properties &bag) {
+    const std::string what = std::string("game:") + command;
+    return ScriptLedger::Admit(what.c_str(), ScriptLedger::ThingBytes(bag));
 }
 
 bool TolvaneGameScript::AdmitName(const char *command, const char *name) {
@@ -213,7 +203,10 @@ bool TolvaneGameScript::AdmitSound(const char *command, const char *name) {
 }
 
 bool TolvaneGameScript::AdmitWeapon(const char *command, const luabind::object &table) {
-    return AdmitObject(command) && AdmitTable(command, table, true);
+    if (!AdmitTable(command, table)) return false;
+    Properties bag;
+    ScriptUtil::PropertiesFromTable(bag, table);
+    return AdmitThing(command, bag);
 }
 
 bool TolvaneGameScript::FirstThisTick(CapKind kind) {

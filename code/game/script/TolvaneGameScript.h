@@ -8,6 +8,7 @@
 #include "code/game/level/LevelScriptHooks.h"
 
 struct lua_State;
+class Properties;
 class ScriptObject;
 class ScriptUIElement;
 
@@ -118,20 +119,10 @@ public:
 
     // What scripts can make through the commands is capped: past a cap the
     // command does nothing and the first refusal of each kind in this state
-    // (one level's) prints a "LUA ERROR: game:Command: ..." line.
-    // The world's store holds at most this many objects for Spawn to add to
-    // (the relays and alarms that time script calls are objects too).
-    static constexpr size_t kMaxObjects = 8192;
+    // (one level's) prints a "LUA ERROR: game:Command: ..." line. What the
+    // made things hold, together, is the ledger's (Engine/ScriptLedger.h).
     // One command's table, as TableBytes counts it.
     static constexpr size_t kMaxTableBytes = size_t(64) << 10;
-    // The tables handed to the commands that make things (Spawn and the
-    // Cache commands), all together, in one state. A level's own come to a
-    // few hundred kilobytes; the game keeps several copies of what it is
-    // handed, so this bounds what such tables can cost it to about 100 MB.
-    static constexpr size_t kMaxMadeBytes = size_t(8) << 20;
-    // Widgets and other resources cached (CacheUI, CacheModel,
-    // CacheMaterial, CacheTexture, CacheFont, CacheEmitterDef) in one state.
-    static constexpr size_t kMaxResources = 8192;
     // An object's name (Spawn), a texture's (CacheTexture), a sound's.
     static constexpr size_t kMaxNameBytes = 256;
     // Sounds started (StartSound, StartBackgroundTrack, QueueBackgroundTrack)
@@ -139,9 +130,9 @@ public:
     static constexpr int kMaxSoundsPerTick = 32;
 
     // The checks the commands make: true when the command may go on.
-    bool AdmitTable(const char *command, const luabind::object &table, bool makes);
-    bool AdmitObject(const char *command);
-    bool AdmitResource(const char *command);
+    bool AdmitTable(const char *command, const luabind::object &table);
+    // A thing made from bag (an object, a resource) within the ledger's cap.
+    bool AdmitThing(const char *command, const Properties &bag);
     bool AdmitName(const char *command, const char *name);
     bool AdmitSound(const char *command, const char *name);
     // A weapon given to the player (GiveWeapon, or the player's "GiveWeapon"
@@ -158,9 +149,6 @@ public:
 private:
     enum CapKind {
         kCapTable,
-        kCapMadeBytes,
-        kCapObjects,
-        kCapResources,
         kCapName,
         kCapSounds,
         kCapCheckpointSaves,
@@ -173,8 +161,6 @@ private:
     bool FirstThisTick(CapKind kind);
 
     LuaVM mVM;
-    size_t mMadeBytes = 0;
-    size_t mResources = 0;
     uint64_t mSoundTick = 0;
     int mSoundsThisTick = 0;
     bool mReported[kCapKinds] = {};

@@ -112,7 +112,8 @@ void TolvaneAppDelegate::ApplyOrientation(int orientation) {
 void TolvaneAppDelegate::TolvaneMainThreadedWrapper() {
     NameThisThread("GameThread");
     // A fault said again and again (a script's command failing in a loop)
-    // is printed once and then counted, so the log stays small.
+    // is counted by where it comes from, a few lines a second and a count,
+    // so the log stays small.
     SetLogRepeatsCounted(true);
     const std::string path = DesktopResourceFolder() + "/";
     const bool platformMade = SystemModulePlatform::Create();

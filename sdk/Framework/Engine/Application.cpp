@@ -173,7 +173,7 @@ void Application::TickTime() { currentTime = ReadClock(); }
 
 void Application::TickModule() {
     if (nextTickTime > currentTime) return;
-    // A line printed again and again has its count said at most once a second.
+    // A flood of lines from one source has its count said once its second is over.
     LogSayRepeats(false);
 
     if (gSound) gSound->Tick();

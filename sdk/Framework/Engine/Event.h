@@ -3,6 +3,7 @@
 #include <boost/weak_ptr.hpp>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Engine/FastDelegate.h"
@@ -12,7 +13,10 @@
 // A named list of one-argument handlers, called newest first. Entries stay
 // in place while handlers subscribe and unsubscribe during a send: a handler
 // added during a send waits for the next one, an entry emptied ahead of the
-// walk is skipped, and emptied entries are removed by sends.
+// walk is skipped, and emptied entries are removed by sends. Live entries are
+// found by their handler through an index, so that unsubscribing (as every
+// object does when it goes) costs the same however many listen: thousands of
+// objects let go at once are not a square of the work.
 template <class T>
 class Event {
 public:
@@ -23,16 +27,23 @@ public:
     Event &operator=(const Event &) = delete;
 
     // Puts handler first. Nothing is refused: twice subscribed is twice called.
-    void Subscribe(Handler handler) { mHandlers.push_front(handler); }
+    void Subscribe(Handler handler) {
+        mHandlers.push_front(handler);
+        // An empty handler is never called and goes at the next send.
+        if (!handler.empty()) mIndex.emplace(handler.Hash(), Spot{++mSubscribed, mHandlers.begin()});
+    }
 
-    // Empties the first entry equal to handler; the next send removes it.
+    // Empties the first entry equal to handler (the newest of equals); the
+    // next send removes it.
     void Unsubscribe(Handler handler) {
-        for (Handler &entry : mHandlers) {
-            if (entry == handler) {
-                entry.clear();
-                return;
-            }
-        }
+        auto range = mIndex.equal_range(handler.Hash());
+        auto first = range.second;
+        for (auto it = range.first; it != range.second; ++it)
+            if (*it->second.entry == handler && (first == range.second || it->second.order > first->second.order))
+                first = it;
+        if (first == range.second) return;
+        first->second.entry->clear();
+        mIndex.erase(first);
     }
 
     void Send(T &payload) {
@@ -65,7 +76,15 @@ private:
         int &mDepth;
     };
 
+    // A live entry: when it was subscribed, and where it is.
+    struct Spot {
+        unsigned long long order;
+        typename std::list<Handler>::iterator entry;
+    };
+
     std::list<Handler> mHandlers;
+    std::unordered_multimap<size_t, Spot> mIndex;
+    unsigned long long mSubscribed = 0;
     std::string mName;
     std::string mHostName;
     int mSending;

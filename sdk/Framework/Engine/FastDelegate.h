@@ -27,6 +27,14 @@ public:
     bool IsEqual(const DelegateMemento &other) const {
         return mObject == other.mObject && std::memcmp(mMethod, other.mMethod, sizeof mMethod) == 0;
     }
+    // Equal delegates hash alike.
+    size_t Hash() const {
+        unsigned long long h = 0xCBF29CE484222325ull;
+        const unsigned char *object = reinterpret_cast<const unsigned char *>(&mObject);
+        for (size_t i = 0; i < sizeof mObject; ++i) h = (h ^ object[i]) * 0x100000001B3ull;
+        for (size_t i = 0; i < sizeof mMethod; ++i) h = (h ^ mMethod[i]) * 0x100000001B3ull;
+        return size_t(h);
+    }
 
 protected:
     bool IsMethodNull() const {
@@ -102,6 +110,7 @@ public:
     bool operator!() const { return empty(); }
     void clear() { mClosure.clear(); }
     bool operator==(const FastDelegate0 &other) const { return mClosure.IsEqual(other.mClosure); }
+    size_t Hash() const { return mClosure.Hash(); }
     bool operator!=(const FastDelegate0 &other) const { return !(*this == other); }
 
 private:
@@ -128,6 +137,7 @@ public:
     bool operator!() const { return empty(); }
     void clear() { mClosure.clear(); }
     bool operator==(const FastDelegate1 &other) const { return mClosure.IsEqual(other.mClosure); }
+    size_t Hash() const { return mClosure.Hash(); }
     bool operator!=(const FastDelegate1 &other) const { return !(*this == other); }
 
 private:

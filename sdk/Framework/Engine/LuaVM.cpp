@@ -215,9 +215,20 @@ int ScriptDate(lua_State *L) {
     return Original(L)(L);
 }
 
-// print, through the log like every line the program prints (so its
-// repeats are counted rather than printed): the values as tostring gives
-// them, tab-separated, one line.
+// The place in the scripts (file:line) of the innermost frame that has one,
+// from level 1 up; empty when none has.
+std::string ErrorPlace(lua_State *L) {
+    lua_Debug frame;
+    for (int level = 1; level < 64 && lua_getstack(L, level, &frame); ++level) {
+        if (!lua_getinfo(L, "Sl", &frame)) break;
+        if (frame.currentline > 0) return std::string(frame.short_src) + ":" + std::to_string(frame.currentline);
+    }
+    return std::string();
+}
+
+// print, through the log like every line the program prints (so a flood of
+// them is counted, by the place that prints, rather than printed): the
+// values as tostring gives them, tab-separated, one line.
 int ScriptPrint(lua_State *L) {
     const int n = lua_gettop(L);
     lua_getglobal(L, "tostring");
@@ -230,7 +241,8 @@ int ScriptPrint(lua_State *L) {
     }
     lua_pushliteral(L, "\n");
     lua_concat(L, n > 0 ? 2 * n : 1);
-    LogWrite(kLogOut, lua_tostring(L, -1));
+    const std::string source = "print at " + ErrorPlace(L);
+    LogWriteFrom(kLogOut, source.c_str(), lua_tostring(L, -1));
     return 0;
 }
 
@@ -907,7 +919,8 @@ int MyLoader(lua_State *L) {
     }
     LoadedFile file(fileName);
     HandBackMiss(&file);
-    if (file.Size() == 0)
+    // An empty script is a module that does nothing, not a missing one.
+    if (!file.Found())
         lua_pushfstring(L, "\n\tError - Lua loader MyLoader could not find %s.", fileName.c_str());
     else
         LoadText(L, file.Text(), file.Size(), fileName.c_str());
@@ -918,7 +931,17 @@ int pcall_callback(lua_State *L) {
     LuaVM *vm = LuaVM::Of(L);
     // A refused or stopped call has said so once already, or needs not.
     if (vm && vm->Refused()) return 1;
-    if (!lua_isstring(L, 1)) return 1;
+    // A fault is counted by where in the scripts it was raised: a loop that
+    // raises a new text each time is one source.
+    const std::string where = ErrorPlace(L);
+    const std::string source = "LUA ERROR at " + (where.empty() ? std::string("?") : where);
+    if (!lua_isstring(L, 1)) {
+        // A table or other value thrown: its type and where; a script's
+        // __tostring is not run (it may fail or loop again).
+        lua_pushfstring(L, "%s%s(error object is a %s value)", where.c_str(), where.empty() ? "" : ": ",
+                        luaL_typename(L, 1));
+        lua_replace(L, 1);
+    }
     if (vm) {
         // The traceback the state was made with, whatever the script did.
         lua_pushlightuserdata(L, &kTracebackKey);
@@ -936,7 +959,7 @@ int pcall_callback(lua_State *L) {
     } else {
         lua_pop(L, 1);
     }
-    LogPrintf("LUA ERROR: %s\n", ShownScriptMessage(lua_tostring(L, 1)).c_str());
+    LogFrom(kLogOut, source.c_str(), "LUA ERROR: %s\n", ShownScriptMessage(lua_tostring(L, 1)).c_str());
     return 1;
 }
 

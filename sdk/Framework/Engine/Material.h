@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ScriptLedger.h"
+
 class Properties;
 class Texture;
 template <class Name, class T>
@@ -45,5 +47,7 @@ public:
     bool normalStreamSet = false;
     std::string name;
     uint32_t levelTag = 0;
+    // Its part of what the game holds for the scripts (see ResourceManager).
+    ScriptLedger::Share ledgerShare;
     ObjectManager<std::string, Material> *manager = nullptr;
 };

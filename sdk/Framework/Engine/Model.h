@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ScriptLedger.h"
 #include "Math/Vector3.h"
 
 class Material;
@@ -45,9 +46,13 @@ public:
     // draw now; false when the kind does not know it (the base) or has no
     // frame to draw.
     virtual bool GetBounds(Vector3 &mins, Vector3 &maxs) const { return false; }
+    // The bytes of geometry and animation it holds.
+    virtual size_t HeldBytes() const { return 0; }
 
     std::string name;
     unsigned int levelTag;
+    // Its part of what the game holds for the scripts (see ResourceManager).
+    ScriptLedger::Share ledgerShare;
     ObjectManager<std::string, Model> *manager;
 
 protected:

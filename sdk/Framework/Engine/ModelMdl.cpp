@@ -257,6 +257,13 @@ void ModelMdl::AddAnimation(const std::string &animName, const std::string &file
     }
 }
 
+size_t ModelMdl::HeldBytes() const {
+    size_t bytes = texCoords.capacity() * sizeof(VertexTex) + indices.indices.capacity() * sizeof(unsigned short);
+    for (auto it = animations.Begin(); it != animations.End(); ++it)
+        if (it->second) bytes += sizeof(Animation) + it->second->HeldBytes();
+    return bytes;
+}
+
 bool ModelMdl::GetBounds(Vector3 &mins, Vector3 &maxs) const {
     if (!currentAnimation || currentAnimation->frames.empty()) return false;
     const ModelMdlAnmFrame<VertexPos16Clr> &frame =

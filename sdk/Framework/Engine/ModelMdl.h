@@ -60,6 +60,9 @@ public:
 
     unsigned int currentFrame;  // the frame drawn last
     std::vector<ModelMdlAnmFrame<V> > frames;
+    size_t HeldBytes() const {
+        return frames.capacity() * sizeof(ModelMdlAnmFrame<V>) + vertexBlock.capacity() * sizeof(V);
+    }
 
 private:
     std::vector<V> vertexBlock;  // every frame's vertices, in file order
@@ -99,6 +102,7 @@ public:
     void Draw() override;
     // The box of the frame Draw would draw now, at the scale it is drawn.
     bool GetBounds(Vector3 &mins, Vector3 &maxs) const override;
+    size_t HeldBytes() const override;
 
     const std::vector<VertexTex> &GetTexCoords() const { return texCoords; }
     const MeshIndices &GetIndices() const { return indices; }

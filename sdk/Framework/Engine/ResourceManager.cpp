@@ -5,6 +5,7 @@
 #include "Engine/MadeRecord.h"
 #include "Engine/Material.h"
 #include "Engine/Model.h"
+#include "Engine/ScriptLedger.h"
 #include "Engine/Texture.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFontElement.h"
@@ -12,7 +13,15 @@
 
 namespace {
 
-// kind names the resource in the record of what was made.
+// What a resource holds beyond its bag: a model's geometry and animations.
+size_t HeldBeyondBag(const Model &model) { return model.HeldBytes(); }
+template <class T>
+size_t HeldBeyondBag(const T &) {
+    return 0;
+}
+
+// kind names the resource in the record of what was made. What would pass
+// the ledger's cap is not made; what is made holds its share of it.
 template <class T>
 bool CreateIn(ObjectManager<std::string, T> &manager, const char *kind, const char *key, boost::shared_ptr<T> &out,
               Properties &props) {
@@ -24,8 +33,11 @@ bool CreateIn(ObjectManager<std::string, T> &manager, const char *kind, const ch
     out = manager.Get(name);
     if (out) return false;
 
+    const size_t bytes = ScriptLedger::ThingBytes(props);
+    if (!ScriptLedger::Admit((std::string("a ") + kind).c_str(), bytes)) return false;
     out = manager.Instance(className, props);
     if (out) {
+        out->ledgerShare.Force(out->ledgerShare.Bytes() + bytes + HeldBeyondBag(*out));
         MadeRecord::Note(kind, className);
         return true;
     }

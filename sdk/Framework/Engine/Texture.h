@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/ScriptLedger.h"
 #include "System/SystemModuleGfx.h"
 
 class Properties;
@@ -23,5 +24,7 @@ public:
     std::string fileName;
     std::string name;  // the file name: the key its manager stores it under
     uint32_t levelTag = 0;
+    // Its part of what the game holds for the scripts (see ResourceManager).
+    ScriptLedger::Share ledgerShare;
     ObjectManager<std::string, Texture> *manager = nullptr;
 };

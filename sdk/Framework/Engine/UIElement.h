@@ -6,6 +6,7 @@
 
 #include "Engine/MessageClient.h"
 #include "Engine/Properties.h"
+#include "Engine/ScriptLedger.h"
 #include "Engine/VertexFormats.h"
 #include "Math/Vector2.h"
 
@@ -109,6 +110,8 @@ public:
     std::string name;
     // Written by the code that caches the widget; read by the store's level clean-up.
     unsigned int levelTag = 0;
+    // Its part of what the game holds for the scripts (see ResourceManager).
+    ScriptLedger::Share ledgerShare;
     // The manager that stores the widget, or null.
     ObjectManager<std::string, UIElement> *manager = nullptr;
     std::vector<boost::shared_ptr<UIElement> > children;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ScriptLedger.h"
+
 class Properties;
 template <class Name, class T>
 class ObjectManager;
@@ -76,6 +78,8 @@ public:
     std::string name;
     // Written by the code that caches the font; read by the store's level clean-up.
     unsigned int levelTag;
+    // Its part of what the game holds for the scripts (see ResourceManager).
+    ScriptLedger::Share ledgerShare;
     // The manager that stores the font, or null.
     ObjectManager<std::string, UIFontElement> *manager;
 

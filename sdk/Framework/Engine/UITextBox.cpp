@@ -7,6 +7,7 @@
 
 #include "Engine/Application.h"
 #include "Engine/GameInterface.h"
+#include "Engine/ScriptLedger.h"
 #include "Engine/UIFontElement.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
@@ -25,6 +26,8 @@ struct ColouredVertex {
 
 // Game thread only: the one draw in flight reuses it.
 std::vector<ColouredVertex> sDrawVertices;
+// Game thread only: a text is laid out here before the box keeps its glyphs.
+std::vector<VertexPosTex> sLayout;
 std::vector<uint16_t> sDrawIndices;
 
 float AbsWidth(const tagFontCharWidth &cw) {
@@ -75,22 +78,28 @@ void UITextBox::MSG_Finish(Properties &props) {
 }
 
 void UITextBox::SetText(const std::string &newText) {
-    visible = true;
-    text = newText;
-    // Indices are 16-bit: four vertices per glyph reach 65535 at 16384 glyphs.
-    const size_t glyphs = std::min(text.size(), kMaxGlyphs);
-    if (indices.size() < glyphs * 6) indices.resize(glyphs * 6, 0);
-    for (size_t j = 0; j < glyphs; ++j) {
-        const uint16_t base = uint16_t(4 * j);
-        uint16_t *out = &indices[j * 6];
-        out[0] = base;
-        out[1] = uint16_t(base + 1);
-        out[2] = uint16_t(base + 2);
-        out[3] = uint16_t(base + 2);
-        out[4] = uint16_t(base + 1);
-        out[5] = uint16_t(base + 3);
+    // A box keeps only what it can show: at most kMaxGlyphs bytes and, with a
+    // font, the text up to where its layout ran out of room; its arrays hold
+    // the glyphs laid out. Those are its part of what the game holds for the
+    // scripts, refused past the ledger's cap (the box keeps its text then).
+    const std::string shown(newText, 0, std::min(newText.size(), kMaxGlyphs));
+    size_t end = shown.size();
+    const unsigned int glyphs = LayOut(shown, end);
+    const size_t keptVertices = std::max(vertices.size(), size_t(glyphs) * 4);
+    const size_t keptIndices = std::max(indices.size(), size_t(glyphs) * 6);
+    const size_t bytes = end + keptVertices * sizeof(VertexPosTex) + keptIndices * sizeof(uint16_t);
+    const size_t share = ledgerShare.Bytes() - textBytes + bytes;
+    if (bytes > textBytes && !ledgerShare.Take(share)) {
+        ScriptLedger::Refuse("a text box's text");
+        return;
     }
-    CalculateVertices();
+    ledgerShare.Force(share);
+    textBytes = bytes;
+
+    visible = true;
+    text.assign(shown, 0, end);
+    if (text.capacity() > 2 * text.size() + 64) text.shrink_to_fit();
+    Keep(glyphs);
     if (animated && glyphCount > 0) {
         revealed = 0;
         finished = false;
@@ -103,11 +112,42 @@ void UITextBox::SetText(const std::string &newText) {
 }
 
 void UITextBox::CalculateVertices() {
-    glyphCount = 0;
-    if (!font || !font->IsLoaded()) return;
+    size_t end = text.size();
+    Keep(LayOut(text, end));
+}
+
+void UITextBox::Keep(unsigned int glyphs) {
+    glyphCount = glyphs;
+    // Grown to the size counted, not past it.
+    if (vertices.size() < size_t(glyphs) * 4) {
+        vertices.reserve(size_t(glyphs) * 4);
+        vertices.resize(size_t(glyphs) * 4);
+    }
+    std::copy(sLayout.begin(), sLayout.begin() + size_t(glyphs) * 4, vertices.begin());
+    // Indices are 16-bit: four vertices per glyph reach 65535 at 16384 glyphs.
+    if (indices.size() < size_t(glyphs) * 6) {
+        indices.reserve(size_t(glyphs) * 6);
+        indices.resize(size_t(glyphs) * 6, 0);
+    }
+    for (size_t j = 0; j < glyphs; ++j) {
+        const uint16_t base = uint16_t(4 * j);
+        uint16_t *out = &indices[j * 6];
+        out[0] = base;
+        out[1] = uint16_t(base + 1);
+        out[2] = uint16_t(base + 2);
+        out[3] = uint16_t(base + 2);
+        out[4] = uint16_t(base + 1);
+        out[5] = uint16_t(base + 3);
+    }
+}
+
+unsigned int UITextBox::LayOut(const std::string &source, size_t &end) const {
+    unsigned int laid = 0;
+    if (!font || !font->IsLoaded()) return 0;
     const bool wrapping = alignment == kAlignLeft;
-    const size_t length = std::min(text.size(), kMaxGlyphs);
-    if (vertices.size() < length * 4) vertices.resize(length * 4);
+    const size_t length = std::min(source.size(), kMaxGlyphs);
+    end = length;
+    if (sLayout.size() < length * 4) sLayout.resize(length * 4);
 
     const float f = fontScale;
     const float s = scale;
@@ -117,7 +157,7 @@ void UITextBox::CalculateVertices() {
     float lineBottom = lineStep;
 
     for (size_t i = 0; i < length; ++i) {
-        const int c = int(static_cast<signed char>(text[i]));
+        const int c = int(static_cast<signed char>(source[i]));
         if (c == '\n') {
             if (wrapping) {
                 lineTop = lineBottom;
@@ -142,13 +182,13 @@ void UITextBox::CalculateVertices() {
                     const float left = m + float(w2->leading) * f;
                     float right = left + (float(w2->leading) + float(w2->body) + float(w2->trailing)) * f;
                     m = left + (float(w2->body) + float(w2->trailing)) * f;
-                    if (text[j] == '.' || text[j] == '!') right += 8.0f;
+                    if (source[j] == '.' || source[j] == '!') right += 8.0f;
                     if (right > w) {
                         fits = false;
                         break;
                     }
-                    if (text[j] == ' ') break;
-                    current = int(static_cast<signed char>(text[j]));
+                    if (source[j] == ' ') break;
+                    current = int(static_cast<signed char>(source[j]));
                 }
                 if (j + 1 >= length) break;
             }
@@ -163,27 +203,32 @@ void UITextBox::CalculateVertices() {
         const float *rect = font->Rect(c);
         float left = pen + float(cw->leading) * f;
         float right = left + AbsWidth(*cw) * f;
-        if (lineBottom > h) break;
+        if (lineBottom > h) {
+            // Nothing from here on shows.
+            end = i;
+            break;
+        }
         if (wrapping && right > w) {
             lineTop = lineBottom;
             left = 0.0f;
             right = AbsWidth(*cw) * f;
             lineBottom += lineStep;
         }
-        VertexPosTex *v = &vertices[size_t(glyphCount) * 4];
+        VertexPosTex *v = &sLayout[size_t(laid) * 4];
         v[0] = VertexPosTex(left * s, lineTop * s, 0.0f, rect[0], rect[1]);
         v[1] = VertexPosTex(left * s, lineBottom * s, 0.0f, rect[0], rect[3]);
         v[2] = VertexPosTex(right * s, lineTop * s, 0.0f, rect[2], rect[1]);
         v[3] = VertexPosTex(right * s, lineBottom * s, 0.0f, rect[2], rect[3]);
-        ++glyphCount;
+        ++laid;
         pen = left + (float(cw->body) + float(cw->trailing)) * f;
     }
 
-    if (glyphCount > 0 && alignment != kAlignLeft) {
-        const float width = vertices[size_t(glyphCount) * 4 - 1].x - vertices[0].x;
+    if (laid > 0 && alignment != kAlignLeft) {
+        const float width = sLayout[size_t(laid) * 4 - 1].x - sLayout[0].x;
         const float offset = alignment == kAlignRight ? w - width : 0.5f * w - 0.5f * width;
-        for (size_t k = 0; k < size_t(glyphCount) * 4; ++k) vertices[k].x += offset;
+        for (size_t k = 0; k < size_t(laid) * 4; ++k) sLayout[k].x += offset;
     }
+    return laid;
 }
 
 void UITextBox::Tick() {

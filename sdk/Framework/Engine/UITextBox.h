@@ -29,6 +29,7 @@ public:
     // Sets the text as given (already localised) and lays it out.
     virtual void SetText(const std::string &text);
 
+    // Lays the text out again and keeps its glyphs.
     void CalculateVertices();
     static int GetTextAlignmentForString(const std::string &alignment);
     void DrawStringAt(float x, float y, float *colour) const;
@@ -46,6 +47,13 @@ public:
     const std::vector<VertexPosTex> &GetVertices() const { return vertices; }
 
 protected:
+    // Lays source out into the layout scratch; answers the glyphs laid out,
+    // with end = the byte the layout stopped at (the text's end, or the
+    // first glyph below the box); end is left alone without a font.
+    unsigned int LayOut(const std::string &source, size_t &end) const;
+    // Keeps the first glyphs of the scratch, with their indices.
+    void Keep(unsigned int glyphs);
+
     std::string text;
     boost::shared_ptr<UIFontElement> font;
     int alignment = kAlignLeft;
@@ -60,4 +68,6 @@ protected:
     float fontScale = 1.0f;
     std::vector<VertexPosTex> vertices;
     std::vector<uint16_t> indices;
+    // The text's and the arrays' bytes in the ledger's share.
+    size_t textBytes = 0;
 };

@@ -22,6 +22,8 @@ GameObject::GameObject(Properties &props)
       manager(nullptr),
       transform(props),
       properties(props) {
+    // Asked for by whoever makes the object (the store, a weapon's giver).
+    ledgerShare.Force(ScriptLedger::ThingBytes(properties));
     properties.GetRequired<Manager *>("manager", manager);
     if (const GameObjectManager *store = dynamic_cast<const GameObjectManager *>(manager)) game = store->Host();
     properties.GetRequired<std::string>("name", name);

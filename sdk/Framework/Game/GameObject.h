@@ -7,6 +7,7 @@
 #include "Engine/ModelController.h"
 #include "Engine/ObjectManager.h"
 #include "Engine/Properties.h"
+#include "Engine/ScriptLedger.h"
 #include "Engine/XAnimPlayer.h"
 #include "Game/ObjectTransform.h"
 #include "Math/Vector3.h"
@@ -113,6 +114,10 @@ public:
     Properties properties;
     std::string name;
     std::string className;
+    // What the object counts in the ledger of what the game holds for the
+    // scripts: itself and its bag, and what a kind holds beyond that (an
+    // emitter's particles).
+    ScriptLedger::Share ledgerShare;
 
 private:
     // Named by the manager that built the object; null when built outside one.

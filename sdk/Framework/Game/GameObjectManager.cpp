@@ -2,6 +2,7 @@
 
 #include "Engine/GameInterface.h"
 #include "Engine/MadeRecord.h"
+#include "Engine/ScriptLedger.h"
 #include "System/SystemModulePlatform.h"
 
 GameObjectManager::WalkLock::WalkLock(const ObjectMap &objects)
@@ -25,6 +26,7 @@ GameObjectManager::Ptr GameObjectManager::Instance(Properties &props) {
     Properties::iterator where;
     if (!props.Find(Hash("manager"), where)) props.Set<GameObject::Manager *>("manager", self);
 
+    if (!ScriptLedger::Admit("a world object", ScriptLedger::ThingBytes(props))) return Ptr();
     if (Get(objectName)) {
         if (gPlatform)
             gPlatform->DebugError("ERROR: GameObjectManager::Instance failed because '%s' already exists\n",

@@ -16,7 +16,7 @@ bool LoadTexture(const std::string &fileName, unsigned int *glName, int *width, 
     if (!file.Found()) return false;
     PvrHeader header{};
     unsigned int name = 0;
-    if (!PvrLoadTextureFromPointer(file.Data(), file.Size(), &name, &header)) return false;
+    if (!PvrLoadTextureFromPointer(file.Data(), file.Size(), &name, &header, fileName.c_str())) return false;
     if (glName) *glName = name;
     if (width) *width = int(header.width);
     if (height) *height = int(header.height);

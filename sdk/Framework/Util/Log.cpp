@@ -33,16 +33,21 @@ bool KeepTracePiece(const char *text) {
     return kept;
 }
 
-// Lines written again and again: each is printed once, then counted.
-constexpr long long kRepeatWindowMs = 1000;
-constexpr size_t kRepeatLines = 32;
+// Lines from one source written again and again: the first few a second
+// print, the rest are counted.
+constexpr long long kWindowMs = 1000;
+constexpr int kFewPerWindow = 5;
+constexpr size_t kSources = 64;
+// A shape is cut here: past it a line's words are its own.
+constexpr size_t kShapeBytes = 120;
 
-struct Repeat {
+struct Source {
     LogChannel channel;
-    std::string text;
-    long long shownAt;  // when the line or its count was last printed
-    long long seenAt;   // when it was last written
-    long count;         // repeats not yet said
+    std::string key;
+    long long windowStart;  // when its second began
+    int shown;              // lines printed in that second
+    long count;             // lines counted and not yet said
+    std::string last;       // the last one counted, its first line
 };
 
 long long SteadyMs() {
@@ -53,7 +58,9 @@ long long SteadyMs() {
 std::atomic<long long (*)()> sClock{nullptr};
 std::atomic<bool> sCounted{false};
 std::mutex sRepeatMutex;
-std::vector<Repeat> sRepeats;
+std::vector<Source> sSources;
+// Lines of sources past the table's room share this one.
+Source sOthers;
 bool sMidLine[3] = {false, false, false};
 
 long long NowMs() {
@@ -63,28 +70,93 @@ long long NowMs() {
 
 typedef std::vector<std::pair<LogChannel, std::string>> Lines;
 
-void SayCount(Repeat &r, long long now, Lines &out) {
-    const size_t end = r.text.find('\n');
-    out.emplace_back(r.channel, r.text.substr(0, end) + " ... repeated " + std::to_string(r.count) + " times\n");
-    r.count = 0;
-    r.shownAt = now;
+void SayCount(Source &s, Lines &out) {
+    out.emplace_back(s.channel, s.last + " ... " + std::to_string(s.count) + " more like it\n");
+    s.count = 0;
+}
+
+// A source whose second is over starts another; its count is said first.
+void Roll(Source &s, long long now, Lines &out) {
+    if (now - s.windowStart < kWindowMs) return;
+    if (s.count > 0) SayCount(s, out);
+    s.windowStart = now;
+    s.shown = 0;
 }
 
 // The counts due (or all of them), under the lock.
 void SayDue(long long now, bool all, Lines &out) {
-    for (Repeat &r : sRepeats)
-        if (r.count > 0 && (all || now - r.shownAt >= kRepeatWindowMs)) SayCount(r, now, out);
+    for (Source &s : sSources) {
+        if (all && s.count > 0) SayCount(s, out);
+        Roll(s, now, out);
+    }
+    if (all && sOthers.count > 0) SayCount(sOthers, out);
+    Roll(sOthers, now, out);
 }
 
-// Whether a piece is a whole line the repeats are watched for.
+// Whether a piece is a whole line the sources are watched for.
 bool Watched(LogChannel channel, const char *text, size_t length) {
     if (length == 0 || text[length - 1] != '\n' || sMidLine[channel]) return false;
     return channel != kLogPrint || LogLineReportsFault(text);
 }
 
-// False when text is a repeat and is only counted; the lines to print
-// first (counts that are due) are added to out.
-bool TakeLine(LogChannel channel, const char *text, Lines &out) {
+// The source a line has, without a format to tell: its first line with the
+// numbers and quoted names taken out, which differ from one time to the next.
+std::string Shape(const char *text) {
+    std::string shape;
+    char quote = 0;
+    for (const char *c = text; *c && *c != '\n' && shape.size() < kShapeBytes; ++c) {
+        if (quote) {
+            if (*c == quote) {
+                quote = 0;
+                shape += *c;
+            }
+            continue;
+        }
+        if (*c >= '0' && *c <= '9') {
+            if (shape.empty() || shape.back() != '#') shape += '#';
+            continue;
+        }
+        if (*c == '\'' || *c == '"') quote = *c;
+        shape += *c;
+    }
+    return shape;
+}
+
+// A format with no words of its own ("%s\n") says nothing of where a line
+// comes from.
+bool IsBareFormat(const char *format) {
+    for (const char *c = format; *c; ++c) {
+        if (*c == '%' && c[1] == 's') {
+            ++c;
+            continue;
+        }
+        if (*c != '\n' && *c != ' ' && *c != ':') return false;
+    }
+    return true;
+}
+
+Source *Find(LogChannel channel, const std::string &key, long long now) {
+    for (Source &s : sSources)
+        if (s.channel == channel && s.key == key) return &s;
+    if (sSources.size() >= kSources) {
+        // A source quiet for a whole second makes room.
+        for (size_t i = 0; i < sSources.size(); ++i) {
+            Source &s = sSources[i];
+            if (s.count == 0 && now - s.windowStart >= kWindowMs) {
+                s = sSources.back();
+                sSources.pop_back();
+                break;
+            }
+        }
+    }
+    if (sSources.size() >= kSources) return &sOthers;
+    sSources.push_back(Source{channel, key, now, 0, 0, std::string()});
+    return &sSources.back();
+}
+
+// False when text is only counted; the lines to print first (counts that
+// are due) are added to out.
+bool TakeLine(LogChannel channel, const char *source, const char *text, Lines &out) {
     const size_t length = std::strlen(text);
     std::lock_guard<std::mutex> lock(sRepeatMutex);
     const long long now = NowMs();
@@ -92,28 +164,18 @@ bool TakeLine(LogChannel channel, const char *text, Lines &out) {
     if (length > 0) sMidLine[channel] = text[length - 1] != '\n';
     SayDue(now, false, out);
     if (!watched) return true;
-    Repeat *found = nullptr;
-    for (Repeat &r : sRepeats)
-        if (r.channel == channel && r.text == text) found = &r;
-    if (found && now - found->seenAt < kRepeatWindowMs) {
-        ++found->count;
-        found->seenAt = now;
-        return false;
+    Source *s = Find(channel, source ? std::string(source) : Shape(text), now);
+    if (s == &sOthers) sOthers.channel = channel;
+    Roll(*s, now, out);
+    if (s->shown < kFewPerWindow) {
+        ++s->shown;
+        return true;
     }
-    if (!found) {
-        if (sRepeats.size() < kRepeatLines) {
-            sRepeats.push_back(Repeat());
-            found = &sRepeats.back();
-        } else {
-            // The line written longest ago makes room; its count is said first.
-            found = &sRepeats.front();
-            for (Repeat &r : sRepeats)
-                if (r.seenAt < found->seenAt) found = &r;
-        }
-    }
-    if (found->count > 0) SayCount(*found, now, out);
-    *found = Repeat{channel, text, now, now, 0};
-    return true;
+    ++s->count;
+    // Its first line with words (some lines open with blank ones).
+    const char *first = text + std::strspn(text, "\n");
+    s->last.assign(first, std::strcspn(first, "\n"));
+    return false;
 }
 
 void Emit(LogChannel channel, const char *text) {
@@ -139,7 +201,8 @@ struct SayRepeatsAtExit {
 LogSink *SetLogSink(LogSink *sink) {
     // What one reader was shown means nothing to the next.
     std::lock_guard<std::mutex> lock(sRepeatMutex);
-    sRepeats.clear();
+    sSources.clear();
+    sOthers = Source();
     for (bool &midLine : sMidLine) midLine = false;
     return sSink.exchange(sink);
 }
@@ -180,10 +243,13 @@ void SetLogClock(long long (*nowMs)()) {
     std::lock_guard<std::mutex> lock(sRepeatMutex);
     sClock.store(nowMs);
     // Times of one clock mean nothing on another.
-    sRepeats.clear();
+    sSources.clear();
+    sOthers = Source();
 }
 
-void LogWrite(LogChannel channel, const char *text) {
+namespace {
+
+void WriteFrom(LogChannel channel, const char *source, const char *text) {
     if (!sEnabled.load() || !text) return;
     if (channel == kLogPrint && !sTraceEnabled.load() && !KeepTracePiece(text)) return;
     LogSink *sink = sSink.load();
@@ -192,13 +258,15 @@ void LogWrite(LogChannel channel, const char *text) {
         return;
     }
     Lines first;
-    const bool print = TakeLine(channel, text, first);
+    const bool print = TakeLine(channel, source, text, first);
     for (const auto &line : first) Emit(line.first, line.second.c_str());
     if (print) Emit(channel, text);
 }
 
-void LogV(LogChannel channel, const char *format, va_list args) {
+void FormatFrom(LogChannel channel, const char *source, const char *format, va_list args) {
     if (!sEnabled.load() || !format) return;
+    // The format is where the line comes from, unless it says nothing itself.
+    if (!source && !IsBareFormat(format)) source = format;
     char small[512];
     va_list copy;
     va_copy(copy, args);
@@ -206,13 +274,28 @@ void LogV(LogChannel channel, const char *format, va_list args) {
     va_end(copy);
     if (n < 0) return;
     if (size_t(n) < sizeof small) {
-        LogWrite(channel, small);
+        WriteFrom(channel, source, small);
         return;
     }
     std::string big(size_t(n) + 1, '\0');
     std::vsnprintf(&big[0], big.size(), format, args);
     big.resize(size_t(n));
-    LogWrite(channel, big.c_str());
+    WriteFrom(channel, source, big.c_str());
+}
+
+}  // namespace
+
+void LogWrite(LogChannel channel, const char *text) { WriteFrom(channel, nullptr, text); }
+
+void LogWriteFrom(LogChannel channel, const char *source, const char *text) { WriteFrom(channel, source, text); }
+
+void LogV(LogChannel channel, const char *format, va_list args) { FormatFrom(channel, nullptr, format, args); }
+
+void LogFrom(LogChannel channel, const char *source, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatFrom(channel, source, format, args);
+    va_end(args);
 }
 
 void Log(LogChannel channel, const char *format, ...) {

@@ -14,8 +14,8 @@ class LogSink {
 public:
     virtual ~LogSink() {}
     virtual void Write(LogChannel channel, const char *text) = 0;
-    // Whether a line written again and again reaches this sink once and is
-    // then counted (see LogSayRepeats); a sink of a test gets every line
+    // Whether a flood of lines from one source reaches this sink in part and
+    // is then counted (see LogSayRepeats); a sink of a test gets every line
     // unless it asks.
     virtual bool CountsRepeats() const { return false; }
 };
@@ -35,22 +35,29 @@ bool IsLogTraceEnabled();
 // True when text begins (after white space) as a fault's line does.
 bool LogLineReportsFault(const char *text);
 
-// Repeats: a whole line (one write ending its line) of standard output or
-// of the errors, or a fault's line of the trace, that is written again while
-// it was written less than a second before is printed once; its repeats are
-// counted and said as "<its first line> ... repeated N times", at most once
-// a second per line, at the next write, at LogSayRepeats or at exit. The
-// default output does so once the program asks (the game does, as it
-// starts: a script's command failing in a loop would fill the disk), a sink
-// when it says so.
+// Floods: a whole line (one write ending its line) of standard output or of
+// the errors, or a fault's line of the trace, is counted by where it comes
+// from, not by its text: the format it was written with (a command's error
+// names what failed, the format is the same), a source the writer names
+// (LogFrom, LogWriteFrom: a script's error by the place in the script), or,
+// for a line whose format says nothing itself ("%s"), its first line with
+// the numbers and quoted names taken out. The first few lines of a source
+// print each second; the rest are counted and said as "<the last of them>
+// ... N more like it" once its second is over, at the next write, at
+// LogSayRepeats or at exit. The default output does so once the program asks
+// (the game does, as it starts: a script's command failing in a loop would
+// fill the disk), a sink when it says so.
 void SetLogRepeatsCounted(bool counted);
 void LogSayRepeats(bool all);
-// The clock the repeats are timed by, in milliseconds (null: the steady
+// The clock the floods are timed by, in milliseconds (null: the steady
 // clock); for tests.
 void SetLogClock(long long (*nowMs)());
 
 void LogWrite(LogChannel channel, const char *text);
+// A line whose source the writer names (see above).
+void LogWriteFrom(LogChannel channel, const char *source, const char *text);
 void LogV(LogChannel channel, const char *format, va_list args);
+void LogFrom(LogChannel channel, const char *source, const char *format, ...) __attribute__((format(printf, 3, 4)));
 void Log(LogChannel channel, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // The standard-output channel, printf-style.
 void LogPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Engine/Event.h"
+#include "Engine/ScriptLedger.h"
 #include "Engine/UIElement.h"
 #include "Target/desktop/ShellSignals.h"
 #include "Engine/UITextBox.h"
@@ -94,6 +95,8 @@ const int kHoldPasses = 30 * 60 * 5;
 
 struct Seen {
     int enteredPass = -1;
+    // The most the game held for the scripts while the level played.
+    size_t ledgerPeak = 0;
     bool started = false;
     int kills = 0;
     float startCheckpoint = 0.0f;
@@ -157,6 +160,7 @@ public:
         }
         const CampaignLevel &level = kCampaign[mAt];
         Seen &seen = mSeen[mAt];
+        seen.ledgerPeak = std::max(seen.ledgerPeak, ScriptLedger::Held());
         if (seen.enteredPass < 0) {
             seen.enteredPass = pass;
             seen.lockedBefore = !level.unlocks || !IsFreeplayLevelUnlocked(level.unlocks);
@@ -548,11 +552,14 @@ TEST(CampaignPlayThrough, EveryLevelIsPlayedToItsStatisticsAndLeadsToTheNext) {
             << s.record << " for a ride of " << s.rideTime << " s";
         EXPECT_TRUE(s.recordChecked);
         EXPECT_EQ(s.recordAfter, s.record);
+        // The shipped levels hold a part of what scripts may make, so a level
+        // of their size has room to grow.
+        EXPECT_LT(s.ledgerPeak, ScriptLedger::kCap / 2) << level.name;
         std::printf("%s: entered at pass %d, %d monsters died, %d checkpoints saved in play%s, statistics at pass %d, "
-                    "items %s, secrets %s (%zu loose, %zu in crates), time %s\n",
+                    "items %s, secrets %s (%zu loose, %zu in crates), time %s, held for the scripts at most %zu KB\n",
                     level.name, s.enteredPass, s.kills, s.checkpointsSaved,
                     s.endCheckpointSaved ? " and one at the end" : "", s.statsPass, s.itemsText.c_str(),
-                    s.secretsText.c_str(), s.secrets.size(), s.crates.size(), s.record.c_str());
+                    s.secretsText.c_str(), s.secrets.size(), s.crates.size(), s.record.c_str(), s.ledgerPeak >> 10);
     }
     EXPECT_EQ(ErrorLines(printed), "");
     ExpectCommandUse();

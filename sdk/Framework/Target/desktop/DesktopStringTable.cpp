@@ -54,6 +54,9 @@ bool sDefaultLoaded = false;
 
 std::atomic<DesktopTextFiller> sFiller{nullptr};
 
+// Lines of a damaged table reported one by one; the rest are counted.
+constexpr int kSkippedLinesSaid = 8;
+
 }  // namespace
 
 bool DesktopStringTable::Load(const std::string &name) {
@@ -86,6 +89,8 @@ bool DesktopStringTable::Parse(const std::string &text, const std::string &sourc
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
     bool allGood = true;
     int lineNumber = 0;
+    int skipped = 0;
+    const std::string printable = vesk::PrintableText(sourceName.c_str(), sourceName.size());
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
@@ -108,12 +113,18 @@ bool DesktopStringTable::Parse(const std::string &text, const std::string &sourc
         else
             error = DecodeValue(line.substr(eq + 1), value);
         if (error) {
-            LogPrintf("ERROR: string table '%s' line %d: %s; line skipped\n", sourceName.c_str(), lineNumber, error);
+            // A damaged table would print a line for each of its lines: the
+            // first few are said, the rest counted.
+            if (++skipped <= kSkippedLinesSaid)
+                LogPrintf("ERROR: string table '%s' line %d: %s; line skipped\n", printable.c_str(), lineNumber, error);
             allGood = false;
             continue;
         }
         mEntries[key] = value;
     }
+    if (skipped > kSkippedLinesSaid)
+        LogPrintf("ERROR: string table '%s': %d more lines like those skipped\n", printable.c_str(),
+                  skipped - kSkippedLinesSaid);
     return allGood;
 }
 

@@ -6,10 +6,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
 #include "Util/ByteReader.h"
 #include "Util/Log.h"
+#include "xo/xoFileSystem.h"
 
 namespace {
+
+// "name: " for a line about the file, printable; empty without a name.
+std::string FileLabel(const char *name) {
+    return name ? vesk::PrintableText(name, std::strlen(name)) + ": " : std::string();
+}
 
 bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
@@ -114,10 +122,11 @@ size_t PvrLevelSize(uint32_t type, int width, int height) {
     return size_t(width) * size_t(height) * size_t(TypeBytesPerPixel(type));
 }
 
-bool PvrParse(const void *data, size_t size, PvrImage &image) {
+bool PvrParse(const void *data, size_t size, PvrImage &image, const char *name) {
+    const std::string from = FileLabel(name);
     image = PvrImage();
     if (!data || size < kPvrHeaderSize) {
-        LogPrintf("ERROR: PVR: %zu bytes are too few for a header\n", size);
+        LogPrintf("ERROR: PVR: %s%zu bytes are too few for a header\n", from.c_str(), size);
         return false;
     }
     ByteReader in(data, size);
@@ -126,26 +135,26 @@ bool PvrParse(const void *data, size_t size, PvrImage &image) {
     memcpy(&image.header, fields, sizeof fields);
     const PvrHeader &h = image.header;
     if (h.headerSize != kPvrHeaderSize || h.pvrTag != kPvrTag) {
-        LogPrintf("ERROR: PVR: not a version 2 PVR file\n");
+        LogPrintf("ERROR: PVR: %snot a version 2 PVR file\n", from.c_str());
         return false;
     }
     if (h.width == 0 || h.height == 0 || h.width > kPvrMaxSize || h.height > kPvrMaxSize) {
-        LogPrintf("ERROR: PVR: bad size %u x %u\n", h.width, h.height);
+        LogPrintf("ERROR: PVR: %sbad size %u x %u\n", from.c_str(), h.width, h.height);
         return false;
     }
     image.pixelType = h.flags & kPvrPixelTypeMask;
     if (PvrLevelSize(image.pixelType, 1, 1) == 0) {
-        LogPrintf("ERROR: PVR: pixel type 0x%02x is not supported\n", image.pixelType);
+        LogPrintf("ERROR: PVR: %spixel type 0x%02x is not supported\n", from.c_str(), image.pixelType);
         return false;
     }
     if (IsPvrtc(image.pixelType) && (!IsPowerOfTwo(h.width) || !IsPowerOfTwo(h.height))) {
-        LogPrintf("ERROR: PVR: compressed image of %u x %u is not a power of two\n", h.width, h.height);
+        LogPrintf("ERROR: PVR: %scompressed image of %u x %u is not a power of two\n", from.c_str(), h.width, h.height);
         return false;
     }
     uint32_t fullChain = 1;
     for (uint32_t side = std::max(h.width, h.height); side > 1; side >>= 1) ++fullChain;
     if (h.mipMapCount >= fullChain) {
-        LogPrintf("ERROR: PVR: %u mip levels for %u x %u\n", h.mipMapCount, h.width, h.height);
+        LogPrintf("ERROR: PVR: %s%u mip levels for %u x %u\n", from.c_str(), h.mipMapCount, h.width, h.height);
         return false;
     }
     in.Seek(kPvrHeaderSize);
@@ -156,7 +165,7 @@ bool PvrParse(const void *data, size_t size, PvrImage &image) {
         l.size = PvrLevelSize(image.pixelType, l.width, l.height);
         l.data = in.Take(l.size);
         if (!l.data) {
-            LogPrintf("ERROR: PVR: level %u runs past the end of the file\n", level);
+            LogPrintf("ERROR: PVR: %slevel %u runs past the end of the file\n", from.c_str(), level);
             image.levels.clear();
             return false;
         }
@@ -267,9 +276,10 @@ bool PvrtcDecode(const uint8_t *blocks, size_t size, int width, int height, bool
     return true;
 }
 
-int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glName, PvrHeader *header) {
+int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glName, PvrHeader *header,
+                              const char *fileName) {
     PvrImage image;
-    if (!PvrParse(data, size, image)) return 0;
+    if (!PvrParse(data, size, image, fileName)) return 0;
 
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
@@ -327,7 +337,7 @@ int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glNam
     glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
     const GLenum error = glGetError();
     if (!ok || error != GL_NO_ERROR) {
-        LogPrintf("ERROR: PVR: texture upload failed (0x%x)\n", error);
+        LogPrintf("ERROR: PVR: %stexture upload failed (0x%x)\n", FileLabel(fileName).c_str(), error);
         glDeleteTextures(1, &name);
         return 0;
     }

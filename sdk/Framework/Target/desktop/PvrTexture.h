@@ -62,8 +62,9 @@ struct PvrImage {
 size_t PvrLevelSize(uint32_t pixelType, int width, int height);
 
 // Checks the header and finds every level of the first surface within the
-// size bytes at data. Prints the reason and answers false when malformed.
-bool PvrParse(const void *data, size_t size, PvrImage &image);
+// size bytes at data. Prints the reason (naming the file when given its
+// name) and answers false when malformed.
+bool PvrParse(const void *data, size_t size, PvrImage &image, const char *name = nullptr);
 
 // Decodes one PVRTC level (2 or 4 bits per pixel, power-of-two sides) into
 // width * height RGBA8888 texels, rows top first as stored.
@@ -73,4 +74,5 @@ bool PvrtcDecode(const uint8_t *blocks, size_t size, int width, int height, bool
 // GL_TEXTURE_2D on the active unit and uploads every level; PVRTC levels are
 // decoded in software. Copies the header to *header when given. Sets no
 // filtering. Answers non-zero on success; on failure no texture is left.
-int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glName, PvrHeader *header);
+int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glName, PvrHeader *header,
+                              const char *fileName = nullptr);

@@ -355,8 +355,8 @@ TEST_F(ChallengeManagerTest, AScriptsMetamethodsOnWhatTheChallengesUseNeverEndTh
     EXPECT_NE(debug.Errors().find("CHALLENGE 'Taker' ERROR: Undeclared is not a function."), std::string::npos);
 
     // The info table taken over: every tick's write of the score fails, said
-    // once with the repeats counted (no second passes meanwhile); the other
-    // values are still written.
+    // the first few times with the rest counted (no second passes
+    // meanwhile); the other values are still written.
     log.Clear();
     SetLogClock([]() -> long long { return 0; });
     log.countRepeats = true;
@@ -366,7 +366,8 @@ TEST_F(ChallengeManagerTest, AScriptsMetamethodsOnWhatTheChallengesUseNeverEndTh
         manager->Tick();
     }
     SetLogClock(nullptr);
-    EXPECT_EQ(testkit::CountOf(log.out, "setting 'score' of the challenge's info table: "), 1) << log.out;
+    EXPECT_GE(testkit::CountOf(log.out, "setting 'score' of the challenge's info table: "), 1) << log.out;
+    EXPECT_LE(testkit::CountOf(log.out, "setting 'score' of the challenge's info table: "), 5) << log.out;
     EXPECT_NE(log.out.find("the info is mine"), std::string::npos) << log.out;
     manager->CompleteActiveChallengeAndSave();
     EXPECT_EQ(manager->challenges[3]->GetSubtitle(), "kept 100");

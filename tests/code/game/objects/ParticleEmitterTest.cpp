@@ -4,7 +4,9 @@
 #include <set>
 #include <string>
 
+#include "Engine/ScriptLedger.h"
 #include "code/game/objects/ParticleEmitter.h"
+#include "kit/LogCapture.h"
 #include "tests/code/game/objects/ParticleKit.h"
 
 using particletest::Lines;
@@ -178,6 +180,33 @@ TEST_F(ParticleEmitterTest, HostileSpawnCountsStayInBounds) {
         game.Tick(6);
         EXPECT_FALSE(Alive(name)) << c.count;
     }
+}
+
+// An emitter's particles are what it holds for the scripts: past the
+// ledger's cap an emitter is made without them, said once, and goes at its
+// first tick; once there is room again a new one holds them all.
+TEST_F(ParticleEmitterTest, PastTheLedgersCapAnEmitterHoldsNoParticles) {
+    ScriptLedger::NewLevel();
+    const std::string endless = "{ SpawnCount = 16384, SpawnNumLoops = -1, ParticleLife = 1 }";
+    {
+        ScriptLedger::Share filler;
+        filler.Force(ScriptLedger::kCap - ScriptLedger::Held() - 64 * 1024);
+        testkit::LogCapture log;
+        auto starved = Emitter(endless, "starved");
+        ASSERT_TRUE(starved);
+        EXPECT_TRUE(starved->particles.empty());
+        EXPECT_TRUE(starved->vertices.empty());
+        EXPECT_NE(log.out.find("LUA ERROR: a particle emitter's particles: the game would hold more than 64 MB "
+                               "for the scripts; refused"),
+                  std::string::npos)
+            << log.out;
+        game.Tick(1);
+        EXPECT_FALSE(Alive("starved"));
+    }
+    auto fed = Emitter(endless, "fed");
+    ASSERT_TRUE(fed);
+    EXPECT_EQ(fed->particles.size(), 16384u);
+    EXPECT_GE(fed->ledgerShare.Bytes(), 16384 * (sizeof(Particle) + 4 * sizeof(VertexPosClrTex)));
 }
 
 TEST_F(ParticleEmitterTest, TheScheduleSpreadsBirthsAndWaitsForTheDelay) {

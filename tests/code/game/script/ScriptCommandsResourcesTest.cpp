@@ -11,8 +11,10 @@
 #include "Engine/FactoryCreators.h"
 #include "Engine/Material.h"
 #include "Engine/Model.h"
+#include "Engine/ScriptLedger.h"
 #include "Engine/Texture.h"
 #include "Engine/UIElement.h"
+#include "Game/GameObjectManager.h"
 #include "System/SystemModulePlatform.h"
 #include "Game/ScriptUtil.h"
 #include "code/game/TolvaneGame.h"
@@ -216,26 +218,39 @@ std::string Give(int route, const std::string &className, const std::string &nam
 
 }  // namespace
 
-TEST_F(CacheCommandsTest, WhatScriptsMakeThroughTheCommandsIsCappedInCountAndBytes) {
+// What the scripts make is held in one ledger of bytes with one cap: each
+// object counts at least 8 KB, so no more than 8,192 fit whatever they are;
+// a fat table costs what it holds, so fewer of those fit; past the cap every
+// route is refused, with one line in all; what is let go makes room again.
+TEST_F(CacheCommandsTest, WhatScriptsMakeIsHeldInOneLedgerOfBytesWithOneCap) {
     ASSERT_TRUE(Run("game:Spawn({classname = 'Player', name = 'player1'}) game:CachePlayerPointer()"));
     testkit::LogCapture log;
     GameObjectManager &objects = game->GetObjectManager();
     const size_t before = objects.objects.pairs.size();
-    // Objects: the world's store takes no more than the cap through Spawn.
     ASSERT_TRUE(Run("for i = 1, 8300 do game:Spawn({classname = 'Dummy', name = 'planted' .. i}) end"));
-    EXPECT_EQ(objects.objects.pairs.size(), std::max(before, TolvaneGameScript::kMaxObjects));
-    EXPECT_EQ(log.out, "LUA ERROR: game:Spawn: the world holds 8192 objects, the most scripts may add to; refused (and "
+    const size_t spawned = objects.objects.pairs.size() - before;
+    EXPECT_LT(objects.objects.pairs.size(), size_t(8192));
+    EXPECT_GT(spawned, size_t(7000));
+    EXPECT_LE(ScriptLedger::Held(), ScriptLedger::kCap);
+    EXPECT_EQ(log.out, "LUA ERROR: game:Spawn: the game would hold more than 64 MB for the scripts; refused (and "
                        "further ones like it, silently)\n");
     ASSERT_TRUE(Run("game:Spawn({classname = 'Dummy', name = 'one more'})"));
     EXPECT_FALSE(objects.Get("one more"));
-    // Nor through giving weapons, by either way: the same cap, said once.
+    // Nor weapons, by either way of giving them, nor widgets, materials or
+    // particle effects: the same cap, said once.
     ASSERT_TRUE(Run("for i = 1, 100 do\n" + Give(0, "Weapon", "a' .. i .. '") + Give(1, "Weapon", "b' .. i .. '") +
+                    "game:CacheUI({classname = 'UIElement', name = 'w' .. i})\n"
+                    "game:CacheMaterial({classname = 'MaterialBlank', name = 'm' .. i})\n"
+                    "game:CacheEmitterDef({name = 'e' .. i, SpawnCount = 1})\n"
                     "end"));
-    EXPECT_EQ(objects.objects.pairs.size(), TolvaneGameScript::kMaxObjects);
     boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
     ASSERT_TRUE(player);
     EXPECT_TRUE(player->weapons.empty());
+    EXPECT_FALSE(Widget("w100"));
+    boost::shared_ptr<Material> material;
+    EXPECT_FALSE(game->resources.GetResource("m100", material));
     EXPECT_EQ(CountOf(log.out, "LUA ERROR"), 1) << log.out;
+    EXPECT_LE(ScriptLedger::Held(), ScriptLedger::kCap);
     // Released objects make room again.
     ASSERT_TRUE(Run("for i = 1, 10 do game:Release('planted' .. i) end game:Spawn({classname = 'Dummy', name = 'room'})"));
     EXPECT_TRUE(objects.Get("room"));
@@ -250,30 +265,27 @@ TEST_F(CacheCommandsTest, WhatScriptsMakeThroughTheCommandsIsCappedInCountAndByt
 
     // One table past 64 KB.
     ASSERT_TRUE(Run("game:CacheMaterial({classname = 'MaterialBlank', name = 'fat', pad = string.rep('p', 70000)})"));
-    boost::shared_ptr<Material> material;
     EXPECT_FALSE(game->resources.GetResource("fat", material));
     EXPECT_EQ(log.out, "LUA ERROR: game:CacheMaterial: its table holds more than 64 KB; refused (and further ones like "
                        "it, silently)\n");
     log.Clear();
 
     // Tables of 60 KB, call after call (each call has a budget of its own),
-    // up to the 8 MB one state's scripts may hand the game to make things from.
+    // once the objects are gone: each holds what its table does, twice over.
+    ASSERT_TRUE(Run("for i = 1, 8300 do game:Release('planted' .. i) end"));
     int made = 0;
-    for (int call = 0; call < 10; ++call) {
+    for (int call = 0; call < 40; ++call) {
         ASSERT_TRUE(Run("local pad = string.rep('p', 60000)\n"
                         "for i = 1, 20 do game:CacheMaterial({classname = 'MaterialBlank', name = 'm" +
                         std::to_string(call) + "_' .. i, pad = pad}) end"));
     }
-    for (int call = 0; call < 10; ++call)
+    for (int call = 0; call < 40; ++call)
         for (int i = 1; i <= 20; ++i)
             if (game->resources.GetResource("m" + std::to_string(call) + "_" + std::to_string(i), material)) ++made;
-    EXPECT_GT(made, 120);
-    EXPECT_LT(made, 140);
-    EXPECT_EQ(log.out, "LUA ERROR: game:CacheMaterial: the level's scripts have handed the game 8 MB of tables to make "
-                       "things from; refused (and further ones like it, silently)\n");
-
+    EXPECT_GT(made, 400);
+    EXPECT_LT(made, 530);
+    EXPECT_LE(ScriptLedger::Held(), ScriptLedger::kCap);
 }
-
 // Only a weapon is given: another class named in the table is not made at
 // all, by either way of giving one.
 TEST_F(CacheCommandsTest, GivingAWeaponMakesOnlyAWeapon) {
@@ -293,27 +305,24 @@ TEST_F(CacheCommandsTest, GivingAWeaponMakesOnlyAWeapon) {
     EXPECT_TRUE(player->DoesHaveWeapon("shotgun"));
 }
 
-// A flood of weapons, by both ways, stops at the bytes one state's scripts
-// may hand the game to make things from, with one line.
-TEST_F(CacheCommandsTest, GivingWeaponsStopsAtTheCapOnTablesToMakeThingsFrom) {
+// A weapon given replaces the one before in its slot, and what the ledger
+// holds is what is held: a flood of weapons with fat tables, by both ways,
+// holds one weapon's worth and is never refused.
+TEST_F(CacheCommandsTest, GivingWeaponsAgainAndAgainHoldsOnlyTheWeaponsHeld) {
     ASSERT_TRUE(Run("game:Spawn({classname = 'Player', name = 'player1'}) game:CachePlayerPointer()"));
     testkit::LogCapture log;
-    // Call after call, as each call has a budget of its own.
+    ASSERT_TRUE(Run("local pad = string.rep('p', 60000)\n" + Give(0, "Weapon", "first", "pad")));
+    const size_t held = ScriptLedger::Held();
     for (int call = 0; call < 10; ++call) {
         std::string chunk = "local pad = string.rep('p', 60000)\n";
         for (int i = 0; i < 20; ++i)
             chunk += Give(i % 2, "Weapon", "w" + std::to_string(call) + "_" + std::to_string(i), "pad");
         ASSERT_TRUE(Run(chunk));
     }
-    // Each weapon given replaces the one before in its slot.
-    const int given = CountOf(log.prints, "released since it was overridden") + 1;
-    EXPECT_GT(given, 120);
-    EXPECT_LT(given, 140);
-    EXPECT_EQ(CountOf(log.out, "LUA ERROR"), 1) << log.out;
-    EXPECT_NE(log.out.find("LUA ERROR: game:GiveWeapon: the level's scripts have handed the game 8 MB of tables to "
-                           "make things from; refused"),
-              std::string::npos)
-        << log.out;
+    EXPECT_EQ(CountOf(log.prints, "released since it was overridden"), 200);
+    EXPECT_EQ(CountOf(log.out, "LUA ERROR"), 0) << log.out;
+    // Two hundred weapons given would hold 26 MB.
+    EXPECT_LT(ScriptLedger::Held(), held + (size_t(1) << 20));
 }
 
 namespace {

@@ -291,3 +291,34 @@ TEST(EventClient, SubscribesThroughASharedHostWithoutKeepingItAlive) {
     EXPECT_EQ(gLog, (Log{"A"}));
     host.reset();
 }
+
+// Listeners let go in any order (a store releases its objects by name, not
+// by age) leave exactly the others, still newest first; of equal handlers
+// subscribed apart, the newest place is emptied.
+TEST_F(EventTest, ListenersLetGoInAnyOrderLeaveTheOthersInTheirOrder) {
+    std::vector<std::unique_ptr<Listener> > listeners;
+    for (int i = 0; i < 2000; ++i) {
+        listeners.emplace_back(new Listener(std::to_string(i)));
+        listeners.back()->Subscribe(&host, "FrameTick", listeners.back()->Handler());
+    }
+    for (int k = 0; k < 2000; ++k) {
+        const int i = (k * 797) % 2000;
+        if (i % 3 != 0) listeners[i].reset();
+    }
+    Send();
+    Log kept;
+    for (int i = 1998; i >= 0; i -= 3) kept.push_back(std::to_string(i));
+    EXPECT_EQ(gLog, kept);
+    EXPECT_EQ(event->EntryCount(), kept.size());
+
+    listeners.clear();
+    gLog.clear();
+    Listener a("A"), b("B");
+    event->Subscribe(a.Handler());
+    event->Subscribe(b.Handler());
+    event->Subscribe(a.Handler());
+    event->Unsubscribe(a.Handler());
+    Send();
+    // The newest A went; the older one is behind B.
+    EXPECT_EQ(gLog, (Log{"B", "A"}));
+}

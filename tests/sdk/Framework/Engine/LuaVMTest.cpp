@@ -68,8 +68,13 @@ TEST_F(LuaVMTest, ErrorsAreReportedByKind) {
         {"run-time error in a function", "before = 1\nlocal function f() local t = nil; return t.x end\nf()",
          "LUA ERROR: [string \"Level\"]:2: attempt to index local 't' (a nil value)\n",
          "ERROR: [string \"Level\"]:2: attempt to index local 't' (a nil value)\nstack traceback:", "in function 'f'"},
-        {"table as error", "before = 1\nerror({})", "", "ERROR: (error object is not a string)\n", nullptr},
-        {"nil as error", "before = 1\nerror(nil)", "", "", nullptr},
+        // A value that is not a text is named by its type and where it was
+        // thrown; its own __tostring is never run.
+        {"table as error", "before = 1\nerror(setmetatable({}, {__tostring = function() while true do end end}))",
+         "LUA ERROR: [string \"Level\"]:2: (error object is a table value)\n",
+         "ERROR: [string \"Level\"]:2: (error object is a table value)\nstack traceback:", nullptr},
+        {"nil as error", "before = 1\nerror(nil)", "LUA ERROR: [string \"Level\"]:2: (error object is a nil value)\n",
+         "ERROR: [string \"Level\"]:2: (error object is a nil value)\nstack traceback:", nullptr},
     };
     const std::string loading = "\n\t\tLuaVM: Loading 'Level' and running GC cycle\n\n";
     for (const Case &c : cases) {
@@ -132,18 +137,22 @@ TEST_F(LuaVMTest, RequireLoadsAModuleOnceThroughTheFileModule) {
     EXPECT_EQ(Global(vm, "dotted"), "yes");
 }
 
-TEST_F(LuaVMTest, RequireOfAMissingEmptyOrBrokenModuleFails) {
+// A module whose file is missing or broken fails as not found, with the
+// loader's note; an empty file is a module that does nothing (it is there).
+TEST_F(LuaVMTest, RequireOfAMissingOrBrokenModuleFailsAndOfAnEmptyOneRunsNothing) {
     files.Add("empty.lua", "");
     files.Add("broken.lua", "return = 1");
     LuaVM vm;
     lua_State *L = vm.GetState();
+    ASSERT_EQ(vm.RunString("return require 'empty'"), 0);
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_settop(L, 0);
     struct Case {
         const char *module;
         const char *note;
     };
     const Case cases[] = {
         {"missing", "\n\tError - Lua loader MyLoader could not find missing.lua."},
-        {"empty", "\n\tError - Lua loader MyLoader could not find empty.lua."},
         {"broken", "[string \"broken.lua\"]:1:"},
     };
     for (const Case &c : cases) {

@@ -291,3 +291,60 @@ TEST_F(LuaVMUntrustedTest, AStopEndsTheRunningCallAtOnceAndRefusesTheRestSilentl
     EXPECT_NE(report.find("script call stopped: the game is ending\n"), std::string::npos) << report;
     EXPECT_NE(report.find("script call stopped: the game is ending\n[]\n[]\n"), std::string::npos) << report;
 }
+
+namespace {
+
+// A stop that comes up at the kStopLook-th look at it, noting how far the
+// script had counted then.
+constexpr int kStopLook = 1000;
+lua_State *gCounted = nullptr;
+int gLooks = 0;
+double gCountAtStop = -1;
+
+double Counted() {
+    lua_getglobal(gCounted, "n");
+    const double n = lua_tonumber(gCounted, -1);
+    lua_pop(gCounted, 1);
+    return n;
+}
+
+bool StopAtLook() {
+    if (++gLooks < kStopLook) return false;
+    if (gLooks == kStopLook) gCountAtStop = Counted();
+    return true;
+}
+
+}  // namespace
+
+// How soon a stop is heard, counted rather than timed: the stop is looked at
+// every hundred steps of a running call (a pass of the loop below is four),
+// the call ends at the look that sees it, and each later call (8,150 alarms'
+// of the same tick) is refused before its first step.
+TEST_F(LuaVMUntrustedTest, AStopIsHeardAtTheNextHundredStepsAndLaterCallsTakeNone) {
+    const std::string report = ReportWithin(60, [this] {
+        files.Add("Count.lua", "n = 0\nfunction Spin() while true do n = n + 1 end end\nfunction Bump() n = n + 1 end");
+        LuaVM vm;
+        if (!vm.RunFile("Count")) return std::string("<did not load>");
+        capture.TakeOut();
+        gCounted = vm.GetState();
+        gLooks = 0;
+        LuaVM::BeginTick();
+        LuaVM::SetStopCheck(&StopAtLook);
+        const std::string first = CallGlobal(vm, "Spin");
+        int refused = 0;
+        for (int i = 0; i < 8150; ++i) refused += CallGlobal(vm, "Bump").empty() ? 0 : 1;
+        LuaVM::EndTick();
+        LuaVM::SetStopCheck(nullptr);
+        const double end = Counted();
+        return first + "\nrefused: " + std::to_string(refused) +
+               "\npasses after the stop: " + std::to_string(long(end - gCountAtStop)) +
+               "\nbefore it, at most a look's worth more than a look each 100 steps: " +
+               (gCountAtStop > 0 && gCountAtStop <= (kStopLook * 100) / 4 + 25 ? "yes" : "no") + "\n[" +
+               capture.TakeOut() + "]\n";
+    });
+    EXPECT_NE(report.find("script call stopped: the game is ending\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nrefused: 8150\npasses after the stop: 0\n"
+                          "before it, at most a look's worth more than a look each 100 steps: yes\n[]\n"),
+              std::string::npos)
+        << report;
+}

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "Engine/ScriptLedger.h"
 #include "Engine/UICenterPrint.h"
 #include "Engine/UIFontElement.h"
 #include "Engine/UITextBox.h"
@@ -17,6 +18,7 @@
 #include "kit/DebugCapture.h"
 #include "kit/GameDouble.h"
 #include "kit/GlKit.h"
+#include "kit/LogCapture.h"
 #include "kit/TempDir.h"
 
 using namespace testkit;
@@ -317,6 +319,44 @@ TEST_F(TextBoxTest, LongTextIsCappedAtTheIndexRange) {
     EXPECT_EQ(Right(*b, 16383), 16384.0f);
     b->Draw();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A box keeps only the text it can show: nothing past the glyph that ends
+// its layout below the box. What it keeps (the text, the glyphs' vertices
+// and indices) is its share of what the game holds for the scripts; past
+// the ledger's cap a longer text is refused with one line and the box keeps
+// the text it had, while a text that needs no more is still taken.
+TEST_F(TextBoxTest, ABoxKeepsOnlyWhatItCanShowWithinTheLedgersCap) {
+    AddFont("f", formats::SolidFont(32, 126, 0, 10, 0, 12));
+    ScriptLedger::NewLevel();
+    // Two lines of ten glyphs; the glyph that starts a third line is still
+    // laid out, the next one stops the layout.
+    boost::shared_ptr<UITextBox> small = Box("f", 100, 24);
+    const size_t before = ScriptLedger::Held();
+    SetText(*small, std::string(65000, 'a'));
+    EXPECT_EQ(small->GetGlyphCount(), 21u);
+    EXPECT_EQ(small->GetText(), std::string(21, 'a'));
+    EXPECT_LT(ScriptLedger::Held() - before, size_t(4096));
+
+    boost::shared_ptr<UITextBox> wide = Box("f", 1e9f, 100);
+    SetText(*wide, "short");
+    {
+        ScriptLedger::Share filler;
+        filler.Force(ScriptLedger::kCap - ScriptLedger::Held());
+        testkit::LogCapture log;
+        SetText(*wide, std::string(16384, 'b'));
+        EXPECT_EQ(wide->GetText(), "short");
+        EXPECT_EQ(wide->GetGlyphCount(), 5u);
+        EXPECT_EQ(log.out, "LUA ERROR: a text box's text: the game would hold more than 64 MB for the scripts; refused "
+                           "(and further ones like it, silently)\n");
+        wide->visible = false;
+        SetText(*wide, "tiny");
+        EXPECT_EQ(wide->GetText(), "tiny");
+        EXPECT_TRUE(wide->visible);
+    }
+    SetText(*wide, std::string(65000, 'b'));
+    EXPECT_EQ(wide->GetGlyphCount(), 16384u);
+    EXPECT_EQ(wide->GetText().size(), 16384u);
 }
 
 TEST_F(TextBoxTest, DrawsTextWithItsShadow) {

@@ -109,63 +109,90 @@ public:
 
 }  // namespace
 
-// A flood of one line (a script's command failing in a loop) prints the
-// line once and then a count at most once a second, whatever the channel;
-// other lines go through, and a line that comes back after a quiet second
-// prints again.
-TEST(Log, ALineWrittenAgainAndAgainIsPrintedOnceThenCountedOnceASecond) {
+namespace {
+
+int CountOf(const std::string &text, const std::string &part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A flood of lines from one source (a script's command failing in a loop,
+// naming something new each time) prints its first five lines a second and
+// counts the rest, said once its second is over, whatever the channel and
+// whatever the lines say: the source is the format written with, the place
+// a writer names, or (for a line whose format says nothing) the line with
+// its numbers and quoted names taken out.
+TEST(Log, AFloodIsCountedBySourceNotByText) {
     Printed printed;
     printed.counts = true;
     FakeLogClock clock;
     SetLogTraceEnabled(false);
     for (int i = 0; i < 100000; ++i) {
         if (i % 1000 == 0) gNowMs += 25;  // 2.5 s in all
-        LogPrintf("ERROR: Failed to get event '%s' with code %d\n", "nope", 86);
+        const std::string n = std::to_string(i);
+        LogPrintf("ERROR: Failed to get event '%s' with code %d\n", ("x" + n).c_str(), 86);
         Log(kLogError, "WARNING: Empty ScriptObject constructed\n");
-        Log(kLogPrint, "ERROR: Script failed to spawn entity\n");
-        Log(kLogPrint, "a trace line no one asked for\n");
+        Log(kLogPrint, "%s", ("ERROR: sound bank 'b" + n + "' is damaged (at byte " + n + ")\n").c_str());
+        LogWriteFrom(kLogOut, "print at a.lua:3", ("planted " + n + "\n").c_str());
+        Log(kLogPrint, "a trace line no one asked for %d\n", i);
     }
     LogPrintf("LUA ERROR: something else\n");
     LogSayRepeats(true);
-    EXPECT_EQ(printed.out,
-              "ERROR: Failed to get event 'nope' with code 86\n"
-              "ERROR: Failed to get event 'nope' with code 86 ... repeated 39999 times\n"
-              "ERROR: Failed to get event 'nope' with code 86 ... repeated 40000 times\n"
-              "LUA ERROR: something else\n"
-              "ERROR: Failed to get event 'nope' with code 86 ... repeated 20000 times\n");
-    EXPECT_EQ(printed.errors,
-              "WARNING: Empty ScriptObject constructed\n"
-              "WARNING: Empty ScriptObject constructed ... repeated 39999 times\n"
-              "WARNING: Empty ScriptObject constructed ... repeated 40000 times\n"
-              "WARNING: Empty ScriptObject constructed ... repeated 20000 times\n");
-    EXPECT_EQ(printed.trace,
-              "ERROR: Script failed to spawn entity\n"
-              "ERROR: Script failed to spawn entity ... repeated 39999 times\n"
-              "ERROR: Script failed to spawn entity ... repeated 40000 times\n"
-              "ERROR: Script failed to spawn entity ... repeated 20000 times\n");
+    // Three seconds begun, five lines printed in each.
+    EXPECT_EQ(CountOf(printed.out, "ERROR: Failed to get event 'x"), 15 + 3);
+    EXPECT_EQ(CountOf(printed.out, "planted "), 15 + 3);
+    EXPECT_EQ(CountOf(printed.errors, "WARNING: Empty ScriptObject constructed"), 15 + 3);
+    EXPECT_EQ(CountOf(printed.trace, "ERROR: sound bank 'b"), 15 + 3);
+    EXPECT_EQ(CountOf(printed.trace, "a trace line"), 0);
+    EXPECT_EQ(printed.out.rfind("ERROR: Failed to get event 'x0' with code 86\nplanted 0\n"
+                                "ERROR: Failed to get event 'x1' with code 86\nplanted 1\n",
+                                0),
+              0u);
+    // The count names the last line it stands for.
+    EXPECT_NE(printed.out.find("ERROR: Failed to get event 'x39999' with code 86 ... 39995 more like it\n"
+                               "planted 39999 ... 39995 more like it\n"
+                               "ERROR: Failed to get event 'x40000' with code 86\n"),
+              std::string::npos)
+        << printed.out.substr(0, 2000);
+    EXPECT_NE(printed.errors.find("WARNING: Empty ScriptObject constructed ... 39995 more like it\n"),
+              std::string::npos);
+    EXPECT_NE(printed.trace.find("ERROR: sound bank 'b79999' is damaged (at byte 79999) ... 39995 more like it\n"),
+              std::string::npos);
+    EXPECT_NE(printed.out.find("LUA ERROR: something else\n"), std::string::npos);
+    EXPECT_NE(printed.out.find("ERROR: Failed to get event 'x99999' with code 86 ... 19995 more like it\n"),
+              std::string::npos);
+    EXPECT_LT(printed.out.size() + printed.errors.size() + printed.trace.size(), size_t(8192));
 
+    // A source quiet for a second prints again; a line in pieces and a
+    // multi-line message are watched as written.
     printed.out.clear();
     gNowMs += 1500;
-    LogPrintf("ERROR: Failed to get event '%s' with code %d\n", "nope", 86);
-    LogPrintf("ERROR: Failed to get event '%s' with code %d\n", "nope", 86);
-    gNowMs += 1000;
-    LogSayRepeats(false);
-    // A line in pieces and a multi-line message are watched as written.
-    LogPrintf("LUA ERROR: a.lua:1: boom\nstack traceback:\n\t[C]: ?\n");
+    for (int i = 0; i < 7; ++i) LogPrintf("ERROR: Failed to get event '%s' with code %d\n", "nope", 86);
     LogPrintf("LUA ERROR: a.lua:1: boom\nstack traceback:\n\t[C]: ?\n");
     LogPrintf("part ");
     LogPrintf("part ");
     LogPrintf("end\n");
     LogSayRepeats(true);
-    EXPECT_EQ(printed.out,
-              "ERROR: Failed to get event 'nope' with code 86\n"
-              "ERROR: Failed to get event 'nope' with code 86 ... repeated 1 times\n"
-              "LUA ERROR: a.lua:1: boom\nstack traceback:\n\t[C]: ?\n"
-              "part part end\n"
-              "LUA ERROR: a.lua:1: boom ... repeated 1 times\n");
+    EXPECT_EQ(CountOf(printed.out, "ERROR: Failed to get event 'nope' with code 86\n"), 5);
+    EXPECT_NE(printed.out.find("LUA ERROR: a.lua:1: boom\nstack traceback:\n\t[C]: ?\npart part end\n"
+                               "ERROR: Failed to get event 'nope' with code 86 ... 2 more like it\n"),
+              std::string::npos)
+        << printed.out;
+
+    // A script that makes a new source each time (code loaded under ever new
+    // names) fills the table of sources; the rest share one.
+    printed.out.clear();
+    gNowMs += 1500;
+    for (int i = 0; i < 10000; ++i)
+        LogFrom(kLogOut, ("LUA ERROR at chunk" + std::to_string(i) + ":1").c_str(), "LUA ERROR: chunk%d:1: boom\n", i);
+    LogSayRepeats(true);
+    EXPECT_LE(CountOf(printed.out, "\n"), 64 + 5 + 1) << printed.out.substr(0, 2000);
 
     // A sink that does not ask gets every line.
     Printed every;
-    for (int i = 0; i < 3; ++i) LogPrintf("ERROR: again\n");
-    EXPECT_EQ(every.out, "ERROR: again\nERROR: again\nERROR: again\n");
+    for (int i = 0; i < 7; ++i) LogPrintf("ERROR: again\n");
+    EXPECT_EQ(CountOf(every.out, "ERROR: again\n"), 7);
 }

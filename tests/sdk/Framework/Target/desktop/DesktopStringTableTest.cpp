@@ -78,6 +78,29 @@ TEST(DesktopStringTable, MalformedLinesAreReportedAndSkipped) {
     EXPECT_EQ(table.Lookup("BAD_ESCAPE"), "BAD_ESCAPE");
 }
 
+// A table of junk (a megabyte of random bytes, most lines malformed) says
+// its first eight bad lines and how many more it skipped: a few hundred
+// bytes, not a line for each.
+TEST(DesktopStringTable, AJunkTableSaysAFewLinesAndACount) {
+    std::string junk;
+    unsigned seed = 12345;
+    for (int i = 0; i < 1 << 20; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const char c = char(seed >> 16);
+        junk += c == '=' ? 'x' : c;
+    }
+    DesktopStringTable table;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(table.Parse(junk, "strings.tbl"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    int lines = 0;
+    for (char c : out) lines += c == '\n';
+    EXPECT_EQ(lines, 9) << out.substr(0, 2000);
+    EXPECT_LT(out.size(), size_t(2048)) << out.substr(0, 2000);
+    EXPECT_NE(out.find("ERROR: string table 'strings.tbl': "), std::string::npos) << out;
+    EXPECT_NE(out.find(" more lines like those skipped\n"), std::string::npos) << out;
+}
+
 TEST(DesktopStringTable, LoadsThroughTheFileSystem) {
     testkit::TempDir data;
     testkit::DebugCapture capture;

@@ -1,0 +1,102 @@
+// How soon the game ends when told to (SIGTERM), with scripts planted in a
+// copy of its resource folder that keep it as busy as the caps let them:
+// 8,150 alarms each calling a function that never ends; 8,000 endless
+// emitters of 16,384 particles, 100 a tick; 8,100 text boxes given 65,000
+// bytes, 400 a tick. The tests count what bounds it (a running call stops at its next
+// hundred steps, later calls take none, what the game holds is capped); the
+// wall-clock figures are these.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Target/desktop/DesktopFolders.h"
+#include "kit/ChildProcess.h"
+#include "kit/TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Each planted case, appended to the main menu's script, which then says it
+// has run; the game is told to end two seconds later.
+const char *const kCases[] = {
+    "function PlantedSpin() local n = 0 while true do n = n + math.sin(n) end end\n"
+    "for i = 1, 8150 do\n"
+    "  game:Spawn({ classname = 'Alarm', name = 'planted_alarm_' .. i, func = 'PlantedSpin', secs = 0, count = 0 })\n"
+    "end\n",
+    "PlantedMade = 0\n"
+    "function PlantedEmit()\n"
+    "  for k = 1, 100 do\n"
+    "    if PlantedMade < 8000 then\n"
+    "      PlantedMade = PlantedMade + 1\n"
+    "      game:Spawn({ classname = 'ParticleEmitter', name = 'planted_emitter' .. PlantedMade, SpawnCount = 16384,\n"
+    "                   SpawnNumLoops = -1, ParticleLife = 1 })\n"
+    "    end\n"
+    "  end\n"
+    "end\n"
+    "game:Spawn({ classname = 'Alarm', name = 'planted_emitters', func = 'PlantedEmit', secs = 0, count = 0 })\n",
+    "local long = string.rep('ab ', 21666)\n"
+    "PlantedNext = 0\n"
+    "function PlantedText()\n"
+    "  for k = 1, 400 do\n"
+    "    PlantedNext = PlantedNext % 8100 + 1\n"
+    "    game:SetUIWidgetText({ widget = 'planted_box' .. PlantedNext, text = long })\n"
+    "  end\n"
+    "end\n"
+    "game:Spawn({ classname = 'Alarm', name = 'planted_text', func = 'PlantedText', secs = 0, count = 0 })\n"
+    "for i = 1, 8100 do\n"
+    "  game:CacheUI({ classname = 'UITextBox', name = 'planted_box' .. i, font = 'uifont', x = 0, y = 0,\n"
+    "                 w = 1e6, h = 1e6, visible = false })\n"
+    "end\n",
+};
+const char kLoaded[] = "print('PLANTED loaded')\n";
+
+void BM_EndsWhenTold(benchmark::State &state) {
+    const char *planted = kCases[state.range(0)];
+    double worst = 0;
+    for (auto _ : state) {
+        testkit::TempDir content, documents;
+        std::error_code error;
+        std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive, error);
+        if (error) {
+            state.SkipWithError(error.message().c_str());
+            return;
+        }
+        std::ofstream(content.File("mainmenu.lua"), std::ios::app) << "\n" << planted << kLoaded << "\n";
+        testkit::ChildProcess game(TOLVANE_EXECUTABLE,
+                                   {"TOLVANE_HEADLESS=1", "TOLVANE_HEADLESS_PASSES=100000000",
+                                    "TOLVANE_DOCUMENTS=" + documents.Path(), "TOLVANE_DATA=" + content.Path(),
+                                    "SDL_AUDIODRIVER=dummy"},
+                                   {"TOLVANE_"});
+        if (!game.WaitFor("PLANTED loaded", std::chrono::seconds(300))) {
+            state.SkipWithError("the planted script never ran");
+            return;
+        }
+        // Two seconds of the planted work.
+        game.WaitFor("PLANTED never printed", std::chrono::seconds(2));
+        const Clock::time_point told = Clock::now();
+        kill(game.Pid(), SIGTERM);
+        if (!game.WaitForEnd(std::chrono::seconds(300))) {
+            state.SkipWithError("did not end");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - told).count();
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+        state.counters["peak_MB"] = double(game.PeakKb()) / 1024.0;
+    }
+    state.counters["worst_s"] = worst;
+}
+BENCHMARK(BM_EndsWhenTold)
+    ->ArgName("case")
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+}  // namespace
