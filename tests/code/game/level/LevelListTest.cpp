@@ -244,7 +244,7 @@ TEST_F(PlantedLevelsTest, ATableThatCannotBeReadLeavesTheListEmpty) {
 // metamethod would answer does not count, and its error never happens.
 TEST_F(PlantedLevelsTest, MetamethodsOfTheTableAreNotRun) {
     const std::vector<std::string> names =
-        Load(("Levels = setmetatable({ " + Good("a") +
+        Load(("Skies = { skydome_mars = 'sky.pvr' }\nLevels = setmetatable({ " + Good("a") +
               "setmetatable({ title = 'level1', sky = '', picture = 'p' },"
               "             { __index = function() error('row planted') end }) },"
               "  { __index = function() error('table planted') end, __len = function() return 1000 end })\n")
@@ -275,9 +275,9 @@ TEST_F(PlantedLevelsTest, ARowsNamesMustBeWhatTheContentHasOfTheirKind) {
     } cases[] = {
         {"the front end", "{ name = 'mainmenu', title = 't', sky = '', picture = 'p' }, ", {},
          "'mainmenu' is the front end, not a level"},
-        {"a script without a map", "{ name = 'Startup', title = 't', sky = '', picture = 'p' }, ", {},
+        {"a script without a map", "{ name = 'Startup', title = 't', sky = '', picture = 'p' }, ", {"Startup.map"},
          "'Startup' is not a level: the content has no map"},
-        {"a map without a script", "{ name = 'skydome', title = 't', sky = '', picture = 'p' }, ", {},
+        {"a map without a script", "{ name = 'skydome', title = 't', sky = '', picture = 'p' }, ", {"skydome.lua"},
          "'skydome' is not a level: the content has no script"},
         {"a level whose map is gone", "{ name = 'gone', title = 't', sky = '', picture = 'p' }, ", {"gone.map"},
          "'gone' is not a level: the content has no map"},
