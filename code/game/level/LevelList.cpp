@@ -19,7 +19,7 @@ namespace {
 const char *const kFileName = "Levels.lua";
 // Names become file names and saved keys: letters, digits and '_' only.
 const size_t kMaxNameLength = 64;
-// A row holds five short fields; anything much bigger is not a level's.
+// A row holds six short fields; anything much bigger is not a level's.
 const size_t kMaxRowBytes = 4096;
 
 // The front end is a level only in its load: no row may name it.
