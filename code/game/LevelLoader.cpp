@@ -61,8 +61,10 @@ void RaiseAmmoToFloors(TolvaneGameScript &script, Player &player) {
     }
 }
 
+// A level started without a choice of difficulty (the start-up's level, a
+// test's) has none and plays as cadet; its checkpoints keep none.
 bool IsDifficultyTag(const std::string &tag) {
-    return tag == "cadet" || tag == "trooper" || tag == "veteran" || tag == "elite";
+    return tag.empty() || tag == "cadet" || tag == "trooper" || tag == "veteran" || tag == "elite";
 }
 
 // A text from a file, fit for a printed line.

@@ -192,9 +192,10 @@ void StatsMenuHandler::UpdateStats(Properties &bag) {
     record.Set("score", (unsigned int)score.total);
     record.Set("rank", score.rank);
     // A difficulty none of the game's (from a planted challenge, say) is no
-    // result a play can reach: it is shown, never kept.
-    if (difficultyText == "cadet" || difficultyText == "trooper" || difficultyText == "veteran" ||
-        difficultyText == "elite")
+    // result a play can reach: it is shown, never kept. A level started
+    // without a choice has none and plays as cadet.
+    if (difficultyText.empty() || difficultyText == "cadet" || difficultyText == "trooper" ||
+        difficultyText == "veteran" || difficultyText == "elite")
         SaveLevelStats(mapName, record);
     else
         LogPrintf("ERROR: the result of '%s' at the difficulty '%s' is not kept: that is none of the game's\n",
