@@ -1,6 +1,8 @@
 // Level loading, deferred loads, checkpoints and the end of a level.
 #include "code/game/LevelLoader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Engine/Application.h"
@@ -10,6 +12,7 @@
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
+#include "xo/xoFileSystem.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/monsters/Monster.h"
@@ -58,24 +61,93 @@ void RaiseAmmoToFloors(TolvaneGameScript &script, Player &player) {
     }
 }
 
+// A level started without a choice of difficulty (the start-up's level, a
+// test's) has none and plays as cadet; its checkpoints keep none.
+bool IsDifficultyTag(const std::string &tag) {
+    return tag.empty() || tag == "cadet" || tag == "trooper" || tag == "veteran" || tag == "elite";
+}
+
+// A text from a file, fit for a printed line.
+std::string Shown(const std::string &text) { return vesk::PrintableText(text.data(), text.size(), 64); }
+
+// Why a checkpoint cannot be where any play of its level stood, judged by
+// the list before anything loads; empty when it can be.
+std::string FaultBeforeLoad(const CheckpointSaveData &data) {
+    const LevelInfo *level = FindLevel(data.mapName);
+    if (!level) return "names '" + Shown(data.mapName) + "', which is not a level on the list";
+    if (!data.skyName.empty() && data.skyName != level->sky)
+        return "names the sky '" + Shown(data.skyName) + "', which is not " + level->name + "'s";
+    if (!IsDifficultyTag(data.difficulty))
+        return "names the difficulty '" + Shown(data.difficulty) + "', which is none of the game's";
+    const float number = data.checkpointNumber;
+    if (!(number >= 1.0f && number <= float(level->checkpoints)) || number != std::floor(number))
+        return "holds the checkpoint number " + std::to_string(number) + "; " + level->name + " has 1 to " +
+               std::to_string(level->checkpoints);
+    const StatsTracker &s = data.stats;
+    if (s.itemsTaken > s.itemsTotal || s.secretsTaken > s.secretsTotal || s.shotsHit > s.shotsFired)
+        return "counts more items, secrets or hits than there were";
+    return std::string();
+}
+
+// The last frame of the level's rail, as its map's first field counts the
+// frames; -1 when the map says none (a damaged map fails its own load).
+float LastRailFrame(const std::string &level) {
+    LoadedFile map(level + ".map");
+    if (!map.Found() || map.Size() < 4) return -1.0f;
+    const unsigned char *b = map.Data();
+    const uint32_t frames = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return frames >= 1 && frames <= 65535 ? float(frames) - 1.0f : -1.0f;
+}
+
+// Why a checkpoint cannot be where a play of its level stood, judged before
+// anything loads; empty when it can be.
+std::string CheckpointFault(const CheckpointSaveData &data) {
+    std::string fault = FaultBeforeLoad(data);
+    if (!fault.empty()) return fault;
+    const float last = std::max(0.0f, LastRailFrame(data.mapName));
+    if (!(data.railPosition >= 0.0f && data.railPosition <= last))
+        return "holds the rail position " + std::to_string(data.railPosition) + ", off its level's rail (0 to " +
+               std::to_string(last) + ")";
+    return std::string();
+}
+
+// The first kind of ammunition the inventory holds past the player's cap,
+// or empty; with capped, the inventory held to the caps.
+std::string AmmoPastCaps(const PlayerInventory &inventory, const Player &player, PlayerInventory &capped) {
+    std::string fault;
+    capped = inventory;
+    const struct {
+        AmmoType kind;
+        uint32_t PlayerInventory::*count;
+        const char *name;
+    } kinds[] = {{Shells, &PlayerInventory::shells, "shells"},
+                 {Bullets, &PlayerInventory::bullets, "bullets"},
+                 {Cells, &PlayerInventory::cells, "cells"}};
+    for (const auto &k : kinds) {
+        const uint32_t cap = player.GetAmmoCap(k.kind);
+        if (inventory.*k.count <= cap) continue;
+        if (fault.empty())
+            fault = "holds " + std::to_string(inventory.*k.count) + " " + k.name + ", past the level's cap of " +
+                    std::to_string(cap);
+        capped.*k.count = cap;
+    }
+    return fault;
+}
+
 }  // namespace
 
-bool LevelLoader::LevelExists(const std::string &name) {
-    return LoadedFile(name + ".lua").Found() || LoadedFile(name + ".map").Found();
-}
+bool LevelLoader::IsLevel(const std::string &name) { return FindLevel(name) != nullptr; }
 
 void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, float checkpoint) {
     // The game's own work: the level's script calls keep their own budgets.
     LuaVM::HostWork loading;
-    if (name != "mainmenu" && !LevelExists(name)) {
-        // A level the content lacks would leave a black screen and nothing
-        // to do; the front end is always there to go back to.
-        LogPrintf("ERROR: the level '%s' is not in the game's content; back to the main menu\n", name.c_str());
-        LoadLevel("mainmenu", "", 1.0f);
-        // Left from the front end itself, its widgets were kept as the
-        // request dimmed them.
-        for (const char *button : MainMenuHandler::kButtons) SetElementDim(button, false);
-        game.GetMenus().GetMainMenu().Reset();
+    restoringCheckpoint = false;
+    if (name != "mainmenu" && !IsLevel(name)) {
+        // Any other name would leave a black screen and nothing to do (a
+        // script without a map, a map without a script, the start-up); the
+        // front end is always there to go back to.
+        LogPrintf("ERROR: '%s' is not a level on the list; back to the main menu\n", Shown(name).c_str());
+        BackToMainMenu();
         return;
     }
     if (name == "mainmenu") {
@@ -221,6 +293,12 @@ void LevelLoader::DeferLevelLoad(const Properties &props) {
 
 void LevelLoader::DeferLevelLoadChallenge(const Challenge::Challenge *challenge) {
     if (!challenge) return;
+    // The front end, above all, is no challenge's level.
+    if (!IsLevel(challenge->GetLevel())) {
+        LogPrintf("ERROR: the challenge '%s' is on '%s', which is not a level on the list; it does not start\n",
+                  Shown(challenge->GetTitle()).c_str(), Shown(challenge->GetLevel()).c_str());
+        return;
+    }
     challengeLoadPending = true;
     state.challengeStartPending = true;
     ScreenFader &fader = game.GetFader();
@@ -297,6 +375,14 @@ bool LevelLoader::PerformCheckpointDeferredLevelLoad() {
     return true;
 }
 
+void LevelLoader::BackToMainMenu() {
+    LoadLevel("mainmenu", "", 1.0f);
+    // Loaded again within the tick that left it, the front end keeps its
+    // widgets as the request dimmed them.
+    for (const char *button : MainMenuHandler::kButtons) SetElementDim(button, false);
+    game.GetMenus().GetMainMenu().Reset();
+}
+
 void LevelLoader::RestartLevelFromEntry() {
     // The time played up to the death stays counted, as after a checkpoint.
     StatsTracker played;
@@ -332,6 +418,17 @@ void LevelLoader::SaveCheckpoint(CheckpointSaveData &data) {
 }
 
 void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
+    // A checkpoint no play of its level could have saved (a hand-edited or
+    // planted file) is set aside, and the player goes on as without one.
+    const std::string fault = CheckpointFault(data);
+    if (!fault.empty()) {
+        SetCheckpointAside(fault);
+        if (!state.levelName.empty() && state.levelName != "mainmenu")
+            RestartLevelFromEntry();
+        else
+            BackToMainMenu();
+        return;
+    }
     state.difficulty = data.difficulty;
     game.GetGameClock().totalMsec = double(data.gameTimeSeconds) * 1000.0;
     LoadLevel(data.mapName, data.skyName, data.checkpointNumber);
@@ -344,6 +441,8 @@ void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
     state.carriedInventory = data.inventory;
     levelHasCheckpoint = true;
     levelEntry.inventory = data.inventory;
+    // Its ammunition is judged once the player, and so the level's caps, is there.
+    restoringCheckpoint = true;
     RestoreVisibilityState(game.GetObjectManager(), data);
     game.GetClient()->GetRailCamera().LoadCheckpoint(data.railPosition);
 }
@@ -367,6 +466,18 @@ void LevelLoader::UpdateStatsScreen(Properties &bag) {
 
 void LevelLoader::PostSkipChunks() {
     Player *current = CachedPlayer(game.GetPlayer());
+    if (current && restoringCheckpoint && state.carriedInventory.valid) {
+        // More than the player can carry is no count a play reaches: the
+        // file goes, and the ride goes on with what the caps allow.
+        PlayerInventory capped;
+        const std::string fault = AmmoPastCaps(state.carriedInventory, *current, capped);
+        if (!fault.empty()) {
+            SetCheckpointAside(fault);
+            state.carriedInventory = capped;
+            levelEntry.inventory = capped;
+        }
+    }
+    restoringCheckpoint = false;
     RestoreInventory(state.carriedInventory, current);
     if (current && state.carriedInventory.valid && held.script) RaiseAmmoToFloors(*held.script, *current);
     state.levelSetupInProgress = false;

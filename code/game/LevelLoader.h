@@ -48,8 +48,9 @@ public:
     };
     LevelLoader(TolvaneGame &game, LevelState &state, const Held &held) : game(game), state(state), held(held) {}
 
-    // Whether the content has the level: its script or its map.
-    static bool LevelExists(const std::string &name);
+    // Whether the name is a level: a name on the checked level list (the
+    // front end, "mainmenu", loads as one but is none).
+    static bool IsLevel(const std::string &name);
     void LoadLevel(const std::string &name, const std::string &sky, float checkpoint);
     void StartLevel();
 
@@ -83,6 +84,8 @@ private:
     bool PerformCheckpointDeferredLevelLoad();
     // Starts the level in play again as it was entered.
     void RestartLevelFromEntry();
+    // Loads the front end with every button of its root answering again.
+    void BackToMainMenu();
 
     TolvaneGame &game;
     LevelState &state;
@@ -102,6 +105,9 @@ private:
         float checkpoint = 1.0f;
     } levelEntry;
     bool levelHasCheckpoint = false;
+    // The carried inventory came from a checkpoint file and is not yet
+    // restored to the player.
+    bool restoringCheckpoint = false;
     // The pickups counted as taken when the level in play last saved its
     // checkpoint (the file keeps only the counts): a reload of that
     // checkpoint counts each of them once, however often it is taken again.

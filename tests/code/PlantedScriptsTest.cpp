@@ -162,6 +162,51 @@ TEST(PlantedScripts, ALevelsRowWithABadNameIsLeftOut) {
     EXPECT_NE(run.out.find("ERROR: Levels.lua: level row 4: its sky"), std::string::npos) << run.out;
 }
 
+// The scripts get the list the game checked, never the file's rows: a
+// number row, a row whose reads never end, thousands of rows, a sky that is
+// none, an error at the end or nothing at all still bring up the menu (with
+// what is valid) and keep the challenges.
+TEST(PlantedScripts, ALevelsTableOfAnyKindStillBringsUpTheMenuAndTheChallenges) {
+    const char *const kMenuBuilt =
+        "local plantedInit = LevelInit\n"
+        "function LevelInit() plantedInit() print('PLANTED menu built with ' .. #Levels .. ' levels') end";
+    const struct {
+        const char *what;
+        const char *table;
+        const char *built;
+    } cases[] = {
+        {"every attack at once",
+         "Levels[#Levels + 1] = 42\n"
+         "Levels[1].sky = 'skydome_moon'\n"
+         "setmetatable(Levels[2], { __index = function() while true do end end })\n"
+         "for i = 1, 4200 do\n"
+         "  Levels[#Levels + 1] = { name = 'level3', title = 'level3', sky = '', picture = 'planted_' .. i }\n"
+         "end\n"
+         "error('planted failure')",
+         "PLANTED menu built with 8 levels"},
+        {"an empty file", nullptr, "PLANTED menu built with 0 levels"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlantedGame game;
+        if (c.table)
+            game.Plant("Levels.lua", c.table);
+        else
+            std::ofstream(game.content.File("Levels.lua"), std::ios::trunc);
+        game.Plant("mainmenu.lua", kMenuBuilt);
+        game.Plant("Challenges.lua", "print('PLANTED challenges read')");
+        const PlantedGame::Run run = game.Play(60, 300);
+        ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+        EXPECT_NE(run.out.find(c.built), std::string::npos) << run.out.substr(0, 4000);
+        EXPECT_NE(run.out.find("PLANTED challenges read"), std::string::npos) << run.out.substr(0, 4000);
+        EXPECT_EQ(LuaErrorLines(run.out, "mainmenu"), 0) << run.out.substr(0, 4000);
+        EXPECT_EQ(LuaErrorLines(run.out, "Challenges"), 0) << run.out.substr(0, 4000);
+        // A line a row, never one for each of the thousands.
+        EXPECT_LT(run.out.size(), size_t(16384)) << run.out.substr(0, 4000);
+    }
+}
+
 TEST(PlantedScripts, AHandlerOrATracebackThatLoopsCannotHangTheGame) {
     PlantedGame game;
     // Every later error of the state would call a replaced traceback.

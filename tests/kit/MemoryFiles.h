@@ -18,6 +18,7 @@ public:
     void Add(const std::string &name, const std::vector<uint8_t> &bytes) { mFiles[name] = bytes; }
     void Add(const std::string &name, const std::string &text) { mFiles[name].assign(text.begin(), text.end()); }
     void Remove(const std::string &name) { mFiles.erase(name); }
+    bool Has(const std::string &name) const { return mFiles.count(name) != 0; }
     int Reads(const std::string &name) const;
     // Every name asked for, in order, found or not.
     const std::vector<std::string> &Loads() const { return mLoads; }

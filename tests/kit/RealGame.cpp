@@ -7,6 +7,7 @@
 #include "Engine/Application.h"
 #include "Engine/InputEvent.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/level/LevelList.h"
 #include "formats/MapWriter.h"
 #include "formats/XanWriter.h"
 #include "kit/GameStart.h"
@@ -19,6 +20,7 @@ RealGame::RealGame() {
     files.Add("Startup.lua", "StartModule = \"TolvaneGame\"\n");
     files.Add("TolvaneGame.lua", "StartLevel = \"\"\n");
     files.Add("Levels.lua", ShippedLevelsText());
+    AddLevelFilesOf(files, ShippedLevelsText());
 }
 
 RealGame::~RealGame() { Stop(); }
@@ -28,6 +30,18 @@ void RealGame::AddEmptyLevels(std::initializer_list<const char *> levels) {
         files.Add(std::string(level) + ".map", formats::MapFile({{0, 0, 0, 0, 0, 0, 1}}, {}, {}, {{}}));
         files.Add(std::string(level) + ".xan", formats::XanFile({}));
     }
+}
+
+void RealGame::ListEmptyLevels(std::initializer_list<const char *> levels) {
+    AddEmptyLevels(levels);
+    std::string rows = ShippedLevelsText();
+    for (const char *level : levels) {
+        if (!files.Has(std::string(level) + ".lua")) files.Add(std::string(level) + ".lua", "");
+        rows += std::string("Levels[#Levels + 1] = { name = '") + level + "', title = '" + level +
+                "', sky = '', picture = 'thumbnail_lvl_01', bonus = true }\n";
+    }
+    files.Add("Levels.lua", rows);
+    LevelList::Load();
 }
 
 TolvaneGame *RealGame::Start() {

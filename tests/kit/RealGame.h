@@ -11,7 +11,9 @@ namespace testkit {
 // The real game module, made by the application from in-memory files kept
 // in a documents folder of their own: "Startup.lua" names the module and
 // "TolvaneGame.lua" starts no level and "Levels.lua" is the shipped levels
-// table. A test adds its own files before Start.
+// table, with small stand-ins for what its rows name (each level's script and
+// map, its picture, the skies' textures). A test adds its own files before
+// Start.
 class RealGame {
 public:
     RealGame();
@@ -21,6 +23,10 @@ public:
 
     // An empty map and transform animation file for each level.
     void AddEmptyLevels(std::initializer_list<const char *> levels);
+    // Each level an empty one (AddEmptyLevels, and an empty script where
+    // there is none) on the game's level list, after the shipped ones: only
+    // a listed level loads.
+    void ListEmptyLevels(std::initializer_list<const char *> levels);
     // Creates and initialises the application; the game module, or null
     // (reported as a test failure) when it does not start.
     TolvaneGame *Start();

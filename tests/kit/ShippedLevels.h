@@ -3,8 +3,16 @@
 
 namespace testkit {
 
+class MemoryFiles;
+
 // The levels table the build ships (Levels.lua in the resource folder).
 std::string ShippedLevelsText();
+// What the level list asks of the content for each row of a levels table
+// (its script, map and animations, its picture, its skies' textures),
+// added to files as small stand-ins where files lacks them, so the list
+// keeps the rows. The table is run as it is: one that never ends or grows
+// without end is no table to give.
+void AddLevelFilesOf(MemoryFiles &files, const std::string &table);
 // Reads that table into the game's level list, as the game does at start.
 // A test that reads a table of its own puts the shipped one back with it.
 void LoadShippedLevels();

@@ -10,6 +10,7 @@
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/script/ScriptCommandUse.h"
 #include "code/game/script/TolvaneGameScript.h"
 
@@ -75,6 +76,7 @@ void Manager::ConfigureChallenges() {
                            .def("AddChallenge", &Manager::LUA_AddChallenge)];
     ScriptCommandUse::WatchClass(L, typeid(Manager));
     luabind::globals(L)["challenge"] = this;
+    LevelList::HandToScript(L);
     // Its errors are printed; whatever was added before one stays.
     luaVM->RunFile("Challenges");
     luaVM->GarbageCollectFull();

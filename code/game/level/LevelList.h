@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+struct lua_State;
+
 // The levels a player can choose, held once, as the table Levels.lua lists
 // them. The level select, the bonus maps menu, the results screen's next
 // level, the debug menu, the new game, the saved unlocks and records and the
@@ -19,18 +21,45 @@ struct LevelInfo {
     // A bonus map: listed in the maps menu and never locked. The others are
     // the campaign.
     bool bonus = false;
+    // The last checkpoint its script saves (1: none past its start); a
+    // checkpoint of the level counts no further.
+    int checkpoints = 1;
+};
+
+// A sky a level may stand under: its material's name and the texture drawn
+// on it.
+struct SkyInfo {
+    std::string name;
+    std::string texture;
 };
 
 // The table is read from the resource folder, which a player may change:
 // a bad row is reported with an "ERROR:" line and left out, and a table that
 // cannot be read at all leaves the list empty. The game goes on either way.
+// A row's names must name what the content has of their kind: the level's
+// script and map (and no other name: "mainmenu" is the front end), a sky of
+// the table's skies, a picture's texture.
 namespace LevelList {
 // The most rows read; the rest are left out.
 constexpr int kMaxLevels = 64;
+// The most skies read, and the most checkpoints a row may give.
+constexpr int kMaxSkies = 16;
+constexpr int kMaxCheckpoints = 999;
 // Reads "Levels.lua" through the file module into the list, in place of
 // what it held; false when the list comes out empty.
 bool Load();
+// Gives a script state the checked list, so its scripts never run the file
+// again nor see a row the game left out: the globals Levels (the rows, in
+// order) and Skies (name to texture), the function Levels_Find(name) (the
+// row of that name, or nil) and require("Levels") answered with the rows.
+void HandToScript(lua_State *L);
 }  // namespace LevelList
+
+int SkyCount();
+// By place; a place off the list gives a sky with no name.
+const SkyInfo &ListedSky(int index);
+// The sky of that name; null for any other name (the empty one included).
+const SkyInfo *FindSky(const std::string &name);
 
 // The campaign in playing order, each level leading to the one after it and
 // the last to the main menu; then the bonus maps, which lead to the main

@@ -184,6 +184,9 @@ public:
     void SetAmmoCountForType(AmmoType kind, unsigned int count);
     // Up to the kind's cap (100 when it has none; 9999 in a challenge).
     void AddAmmo(AmmoType kind, unsigned int amount);
+    // The most of a kind this player carries: the level's maximum (100
+    // without one), 9999 while a challenge runs.
+    uint32_t GetAmmoCap(AmmoType kind) const;
     // Not below 0.
     void RemoveAmmoForType(unsigned int amount, AmmoType kind);
     void RemoveAllWeaponsAndAmmo();

@@ -198,12 +198,15 @@ void Player::SetAmmoCountForType(AmmoType kind, unsigned int count) {
     if (IsAmmoType(kind)) ammoCounts[kind] = count;
 }
 
+uint32_t Player::GetAmmoCap(AmmoType kind) const {
+    if (Game() && Game()->IsChallengeActive()) return kChallengeAmmoCap;
+    std::map<AmmoType, uint32_t>::const_iterator maximum = ammoMaxima.find(kind);
+    return maximum != ammoMaxima.end() ? maximum->second : kDefaultAmmoCap;
+}
+
 void Player::AddAmmo(AmmoType kind, unsigned int amount) {
     if (!IsAmmoType(kind)) return;
-    uint32_t cap = kDefaultAmmoCap;
-    std::map<AmmoType, uint32_t>::const_iterator maximum = ammoMaxima.find(kind);
-    if (maximum != ammoMaxima.end()) cap = maximum->second;
-    if (Game() && Game()->IsChallengeActive()) cap = kChallengeAmmoCap;
+    const uint32_t cap = GetAmmoCap(kind);
     // Wide enough that the sum cannot wrap before the cap applies.
     const uint64_t total = uint64_t(GetAmmoCountForType(kind)) + amount;
     ammoCounts[kind] = uint32_t(total < cap ? total : cap);

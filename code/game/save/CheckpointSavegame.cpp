@@ -338,6 +338,11 @@ void RemoveCheckpoint() {
     if (path.empty() || (unlink(path.c_str()) != 0 && errno != ENOENT)) DebugError("Error removing checkpoint file\n");
 }
 
+void SetCheckpointAside(const std::string &why) {
+    const std::string path = GetCheckpointFilename();
+    if (!path.empty()) SetFileAsideAndSay(path, "the checkpoint", why, "it is ignored");
+}
+
 void UpdateCheckpointTime(const StatsTracker &live) {
     // A death before the first checkpoint has no saved time to bring up to
     // date: nothing is wrong, so nothing is said.

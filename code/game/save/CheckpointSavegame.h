@@ -79,6 +79,9 @@ bool ReadCheckpointFromDisk(CheckpointSaveData &data);
 // they are a minute old.
 void RemoveStaleSaveTemporaries();
 void RemoveCheckpoint();
+// Sets the selected file aside as one no play could have saved (renamed
+// beside itself like a damaged one), in one "ERROR:" line saying why.
+void SetCheckpointAside(const std::string &why);
 // Brings the play time saved in the selected file up to the tracker's;
 // silent when there is no file yet.
 void UpdateCheckpointTime(const StatsTracker &live);

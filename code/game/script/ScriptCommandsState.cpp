@@ -245,8 +245,11 @@ void TolvaneGameScript::LUA_SetAmmo(float kind, float amount) {
     Player *player = game ? dynamic_cast<Player *>(game->GetPlayer().lock().get()) : nullptr;
     if (!player) return;
     // A negative count means nothing; it is 0, never a wrapped huge number.
-    // The HUD shows the new count at its next refresh.
-    player->SetAmmoCountForType(AmmoType(TruncateToInt(kind)), TruncateToCount(amount));
+    // No more than the player can carry: a count past the cap is one no play
+    // reaches, and a checkpoint would keep it. The HUD shows the new count
+    // at its next refresh.
+    const AmmoType ammo = AmmoType(TruncateToInt(kind));
+    player->SetAmmoCountForType(ammo, std::min(TruncateToCount(amount), player->GetAmmoCap(ammo)));
 }
 
 // Challenges. Without a selected challenge the queries answer false or -1.

@@ -15,6 +15,7 @@
 #include "Game/ScriptUtil.h"
 #include "Util/Log.h"
 #include "code/game/hooks/WorldHooks.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/script/ScriptCommandUse.h"
 #include "code/game/script/ScriptCommands.h"
 
@@ -90,6 +91,7 @@ TolvaneGameScript::TolvaneGameScript() {
     RegisterResourceCommands(commands);
     RegisterStateCommands(commands);
     lua_register(L, "DebugPrint", &ScriptDebugPrint);
+    LevelList::HandToScript(L);
     luabind::module(L)[
         commands,
         luabind::class_<ScriptObject>("__ScriptObject")

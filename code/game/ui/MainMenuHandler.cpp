@@ -6,6 +6,7 @@
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/MenuHost.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/ui/AboutMenuHandler.h"
 #include "code/game/ui/ChallengeDetailsHandler.h"
@@ -69,6 +70,13 @@ bool MainMenuHandler::OnSelectedSubview(SubviewIndex index) {
 
 void MainMenuHandler::Reset() {
     if (boost::shared_ptr<UIElement> resume = FindMenuWidget(kResumeButton).lock()) resume->Dim(!IsCheckpointPresent());
+    // The menu comes up whatever the level list holds, and says so when it
+    // holds no campaign: what cannot start is dimmed.
+    const bool campaign = CampaignLevelCount() > 0;
+    SetElementDim("MainMenu_button_new_game_01", !campaign);
+    SetElementDim("MainMenu_button_free_play_01", !campaign);
+    SetElementDim("MainMenu_button_maps_01", BonusLevelCount() == 0);
+    SetElementText("TextMainMenu", campaign ? "MM_WELCOME" : "MM_NO_LEVELS");
     for (const auto &entry : subviews) SetElementVisible(entry.second, false);
     SetElementVisible(mainMenuText, true);
     SetElementVisible(logo, true);

@@ -5,6 +5,8 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+#include "xo/xoFileSystem.h"
 #include "code/game/hooks/MenuHost.h"
 #include "code/game/player/Player.h"
 #include "code/game/level/LevelList.h"
@@ -191,7 +193,15 @@ void StatsMenuHandler::UpdateStats(Properties &bag) {
     record.Set("secrets", score.secretsText);
     record.Set("score", (unsigned int)score.total);
     record.Set("rank", score.rank);
-    SaveLevelStats(mapName, record);
+    // A difficulty none of the game's (from a planted challenge, say) is no
+    // result a play can reach: it is shown, never kept. A level started
+    // without a choice has none and plays as cadet.
+    if (difficultyText.empty() || difficultyText == "cadet" || difficultyText == "trooper" ||
+        difficultyText == "veteran" || difficultyText == "elite")
+        SaveLevelStats(mapName, record);
+    else
+        LogPrintf("ERROR: the result of '%s' at the difficulty '%s' is not kept: that is none of the game's\n",
+                  mapName.c_str(), vesk::PrintableText(difficultyText.data(), difficultyText.size(), 64).c_str());
     const bool after = IsNewGameDifficultyUnlocked(next);
     const char *unlocked = "";
     if (!before && after && d == kDifficultyTrooper) unlocked = "UNLOCK_VET";

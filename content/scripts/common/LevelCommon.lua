@@ -74,10 +74,9 @@ function Level_CheckpointAt(number, x, z)
 	Level_Trigger("checkpoint_" .. number, x, 72, z, 128, save)
 end
 
--- The skies a level may stand under, by their material's name.
-local SkyTextures = { skydome_mars = "sky.pvr", skydome_hell = "sky_hell.pvr", skydome_night = "sky_night.pvr" }
-
 -- The sky of the level running, as the levels table lists it; nil for none.
+-- The game hands every level the list it checked (Levels, Skies and
+-- Levels_Find): a listed sky is one of Skies.
 function Level_Sky()
 	local row = Levels_Find(LEVELNAME)
 	if row and row.sky ~= "" then return row.sky end
@@ -91,15 +90,15 @@ function Level_CacheWorld(level, normalmap)
 	local sky = Level_Sky()
 	game:CacheTexture(normalmap)
 	game:CacheTexture(level .. ".pvr")
-	if sky then game:CacheTexture(SkyTextures[sky]) end
+	if sky then game:CacheTexture(Skies[sky]) end
 	game:CacheMaterial({ classname = "MaterialDOT3", name = level, normalmap = normalmap,
 	                    diffusemap = level .. ".pvr", worldtexture = true })
 	if sky then Level_CacheSky(sky, true) end
 end
 
 function Level_CacheSky(sky, textureCached)
-	if not textureCached then game:CacheTexture(SkyTextures[sky]) end
-	game:CacheMaterial({ classname = "MaterialDiffuse", name = sky, diffusemap = SkyTextures[sky] })
+	if not textureCached then game:CacheTexture(Skies[sky]) end
+	game:CacheMaterial({ classname = "MaterialDiffuse", name = sky, diffusemap = Skies[sky] })
 end
 
 -- The interface of a level: the font, the level's own widgets (cacheOwn,

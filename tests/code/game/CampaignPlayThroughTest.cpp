@@ -533,6 +533,10 @@ TEST(CampaignPlayThrough, EveryLevelIsPlayedToItsStatisticsAndLeadsToTheNext) {
         EXPECT_TRUE(s.started) << level.name << " never ended its set-up";
         EXPECT_GT(s.kills, 0) << level.name << ": no monster died";
         EXPECT_GE(s.checkpointsSaved, 2) << level.name << ": fewer than two checkpoints saved along the ride";
+        // The list says how far its checkpoints go: a saved checkpoint past
+        // that is set aside as one no play reaches.
+        ASSERT_NE(FindLevel(level.name), nullptr);
+        EXPECT_EQ(s.lastCheckpoint, float(FindLevel(level.name)->checkpoints));
         EXPECT_GE(s.statsPass, 0) << level.name << ": no statistics screen";
         if (level.unlocks) {
             EXPECT_TRUE(s.lockedBefore) << level.unlocks << " was unlocked before " << level.name << " was played";

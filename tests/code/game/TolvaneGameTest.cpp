@@ -424,7 +424,7 @@ end
     } cases[] = {{"covered", false}, {"blended", true}, {"narrow", true},
                  {"hidden", true},   {"window", true},  {"under", true}};
     for (const auto &c : cases) {
-        real.AddEmptyLevels({c.level});
+        real.ListEmptyLevels({c.level});
         // Without a tick between them the loads would keep each other's widgets.
         game->resources.GarbageCollect(~0u);
         game->LoadLevel(c.level, "", 1.0f);
@@ -469,7 +469,7 @@ end
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.level);
-        real.AddEmptyLevels({c.level});
+        real.ListEmptyLevels({c.level});
         game->resources.GarbageCollect(~0u);
         game->LoadLevel(c.level, "", 1.0f);
         // Past the loading screen's tap and the fade in.

@@ -1,6 +1,7 @@
 #include "code/game/level/LevelList.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,8 @@
 
 #include "Target/desktop/DesktopStringTable.h"
 #include "Target/desktop/UserDefaults.h"
+#include "Engine/LuaVM.h"
+#include "Game/ScriptUtil.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "kit/LogCapture.h"
 #include "kit/MemoryFiles.h"
@@ -122,10 +125,20 @@ TEST(LevelList, SavedProgressFollowsTheList) {
 class PlantedLevelsTest : public ::testing::Test {
 protected:
     void TearDown() override { testkit::LoadShippedLevels(); }
-    // Reads text as Levels.lua (none: no file); the names listed.
-    std::vector<std::string> Load(const char *text) {
+    // Reads text as Levels.lua (none: no file), with what its rows name in
+    // the content but the files given as missing; the names listed.
+    std::vector<std::string> Load(const char *text, const std::vector<std::string> &missing = {},
+                                  bool withContent = true) {
         testkit::MemoryFiles files;
-        if (text) files.Add("Levels.lua", text);
+        if (text) {
+            files.Add("Levels.lua", text);
+            if (withContent) testkit::AddLevelFilesOf(files, text);
+            files.Add("Startup.lua", "");
+            files.Add("skydome.map", "");
+            files.Add("mainmenu.lua", "");
+            files.Add("mainmenu.map", "");
+        }
+        for (const std::string &file : missing) files.Remove(file);
         log.Clear();
         LevelList::Load();
         std::vector<std::string> names;
@@ -143,7 +156,9 @@ protected:
 
 const char *const kGood = "{ name = 'good', title = 'level1', sky = '', picture = 'thumbnail_lvl_01' }";
 
-std::string Table(const std::string &rows) { return "Levels = { " + rows + " }\n"; }
+std::string Table(const std::string &rows) {
+    return "Skies = { skydome_mars = 'sky.pvr' }\nLevels = { " + rows + " }\n";
+}
 std::string Good(const std::string &name, const std::string &more = "") {
     return "{ name = '" + name + "', title = 'level1', sky = 'skydome_mars', picture = 'p_" + name + "'" + more +
            " }, ";
@@ -215,7 +230,7 @@ TEST_F(PlantedLevelsTest, ATableThatCannotBeReadLeavesTheListEmpty) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_TRUE(Load(c.text).empty());
+        EXPECT_TRUE(Load(c.text, {}, false).empty());
         EXPECT_NE(log.out.find("ERROR: Levels.lua: "), std::string::npos) << log.out;
         EXPECT_EQ(CampaignLevelCount(), 0);
         EXPECT_TRUE(CampaignLevel(0).name.empty());
@@ -229,7 +244,7 @@ TEST_F(PlantedLevelsTest, ATableThatCannotBeReadLeavesTheListEmpty) {
 // metamethod would answer does not count, and its error never happens.
 TEST_F(PlantedLevelsTest, MetamethodsOfTheTableAreNotRun) {
     const std::vector<std::string> names =
-        Load(("Levels = setmetatable({ " + Good("a") +
+        Load(("Skies = { skydome_mars = 'sky.pvr' }\nLevels = setmetatable({ " + Good("a") +
               "setmetatable({ title = 'level1', sky = '', picture = 'p' },"
               "             { __index = function() error('row planted') end }) },"
               "  { __index = function() error('table planted') end, __len = function() return 1000 end })\n")
@@ -246,6 +261,97 @@ TEST_F(PlantedLevelsTest, AListWithoutACampaignStartsNoGame) {
     EXPECT_EQ(BonusLevelCount(), 1);
     EXPECT_EQ(NextLevel("bonus"), nullptr);
     EXPECT_EQ(NextLevel("level1"), nullptr);
+}
+
+// Only a level is a level: a row whose name is the front end, a script
+// without a map or a map without a script is left out, as is one whose sky
+// is none of the table's skies or whose picture the content lacks.
+TEST_F(PlantedLevelsTest, ARowsNamesMustBeWhatTheContentHasOfTheirKind) {
+    const struct {
+        const char *what;
+        std::string row;
+        std::vector<std::string> missing;
+        const char *line;
+    } cases[] = {
+        {"the front end", "{ name = 'mainmenu', title = 't', sky = '', picture = 'p' }, ", {},
+         "'mainmenu' is the front end, not a level"},
+        {"a script without a map", "{ name = 'Startup', title = 't', sky = '', picture = 'p' }, ", {"Startup.map"},
+         "'Startup' is not a level: the content has no map"},
+        {"a map without a script", "{ name = 'skydome', title = 't', sky = '', picture = 'p' }, ", {"skydome.lua"},
+         "'skydome' is not a level: the content has no script"},
+        {"a level whose map is gone", "{ name = 'gone', title = 't', sky = '', picture = 'p' }, ", {"gone.map"},
+         "'gone' is not a level: the content has no map"},
+        {"a sky none of the skies", "{ name = 'moon', title = 't', sky = 'skydome_moon', picture = 'p' }, ", {},
+         "its sky is not"},
+        {"a picture the content lacks", "{ name = 'blank', title = 't', sky = '', picture = 'nothing' }, ",
+         {"nothing.pvr"}, "its picture 'nothing.pvr' is not in the game's content"},
+        {"a checkpoint count that is no whole number",
+         "{ name = 'half', title = 't', sky = '', picture = 'p', checkpoints = 2.5 }, ", {}, "its checkpoints"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string table = Table(std::string(kGood) + ", " + c.row + Good("after"));
+        EXPECT_EQ(Load(table.c_str(), c.missing), (std::vector<std::string>{"good", "after"}));
+        EXPECT_EQ(Errors(), 1) << log.out;
+        EXPECT_NE(log.out.find(std::string("ERROR: Levels.lua: level row 2: ") + c.line), std::string::npos)
+            << log.out;
+    }
+    // A sky whose texture the content lacks is no sky, and its rows go too.
+    EXPECT_EQ(Load(Table(std::string(kGood) + ", " + Good("under")).c_str(), {"sky.pvr"}),
+              std::vector<std::string>{"good"});
+    EXPECT_NE(log.out.find("ERROR: Levels.lua: sky 'skydome_mars': its texture 'sky.pvr' is not in the game's "
+                           "content"),
+              std::string::npos)
+        << log.out;
+    EXPECT_EQ(FindSky("skydome_mars"), nullptr);
+}
+
+// The scripts get the list the game kept, never the file's rows: what the
+// file does (a number row, a looping metamethod, an error, thousands of
+// rows, nothing at all) never reaches a script that requires it.
+TEST_F(PlantedLevelsTest, ScriptsGetTheCheckedListWhateverTheFileHolds) {
+    const struct {
+        const char *what;
+        std::string text;
+        int rows;
+    } cases[] = {
+        {"a number row", Table(std::string(kGood) + ", 42, "), 1},
+        {"a row whose reads never end",
+         Table(std::string(kGood)) + "setmetatable(Levels[1], { __index = function() while true do end end })\n", 1},
+        {"rows past the bound",
+         Table(std::string(kGood)) +
+             "for i = 1, 4200 do Levels[#Levels + 1] = { name = 'good', title = 't', sky = '', picture = 'p' .. i } end\n",
+         1},
+        // What the file made before its error stands, checked.
+        {"an error at the end", Table(std::string(kGood)) + "error('planted')\n", 1},
+        {"an empty file", "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(c.text.c_str());
+        LuaVM vm;
+        ScriptUtil::OpenBindings(vm.GetState());
+        LevelList::HandToScript(vm.GetState());
+        testkit::MemoryFiles files;
+        files.Add("Levels.lua", c.text);
+        files.Add("Reader.lua",
+                  "require('Levels')\n"
+                  "local names = {}\n"
+                  "for _, level in ipairs(Levels) do names[#names + 1] = level.name .. ':' .. level.picture ..\n"
+                  "  ':' .. tostring(level.bonus) .. ':' .. level.checkpoints end\n"
+                  "Read = table.concat(names, ',')\n"
+                  "Found = Levels_Find('good') and Levels_Find('good').sky or 'none'\n"
+                  "Missing = Levels_Find('mainmenu') == nil and Levels_Find(42) == nil and Skies.skydome_mars\n");
+        log.Clear();
+        EXPECT_TRUE(vm.RunFile("Reader")) << log.out;
+        EXPECT_EQ(log.out, "");
+        lua_State *L = vm.GetState();
+        lua_getglobal(L, "Read");
+        EXPECT_STREQ(lua_tostring(L, -1), c.rows ? "good:thumbnail_lvl_01:false:1" : "");
+        lua_getglobal(L, "Found");
+        EXPECT_STREQ(lua_tostring(L, -1), c.rows ? "" : "none");
+        lua_pop(L, 2);
+    }
 }
 
 }  // namespace

@@ -412,8 +412,11 @@ TEST_F(ScriptCommandsTest, PlayerCommandsTruncateTheirNumbers) {
         {"game:SetAmmo(1, 50.7)", -3, 0, 50, 0},
         {"game:SetAmmo(2.9, 9) game:SetAmmo(2.9, -5)", -3, 0, 50, 0},
         {"game:SetAmmo(0, 0/0)", -3, 0, 50, 0},
-        {"game:SetAmmo(0, 1e30)", -3, 4294967295u, 50, 0},
-        {"game:SetAmmo(7, 5) game:SetAmmo(-1, 5)", -3, 4294967295u, 50, 0},
+        // Never past what the player can carry (the cap is 100 where the
+        // level sets no maximum): a checkpoint would keep it.
+        {"game:SetAmmo(0, 3e9)", -3, 100, 50, 0},
+        {"game:SetAmmo(0, 1e30) game:SetAmmo(1, 101)", -3, 100, 100, 0},
+        {"game:SetAmmo(7, 5) game:SetAmmo(-1, 5)", -3, 100, 100, 0},
     };
     for (const Row &row : rows) {
         ASSERT_TRUE(Run(row.script));

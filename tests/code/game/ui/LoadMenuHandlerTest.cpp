@@ -115,10 +115,9 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
         Touch("ConfirmNewGame_yes");
         EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level" + std::to_string(c.index + 1));
         EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), c.sky);
-        // These tests lack the level: the game comes back to the front end.
+        // The level (a stand-in of the kit's) loads.
         Ticks(24);
-        EXPECT_EQ(game->GetLevelName(), "mainmenu");
-        EXPECT_FALSE(Dimmed("MainMenu_button_free_play_01"));
+        EXPECT_EQ(game->GetLevelName(), "level" + std::to_string(c.index + 1));
         SetCheckpointFileId(0);
         RemoveCheckpoint();
     }
@@ -222,28 +221,24 @@ TEST_F(LevelListsTest, DifficultyTagsShowTheirDisplayKeys) {
     EXPECT_EQ(LoadMenuHandler::GetScriptSkyboxNameForIndex(CampaignLevelCount()), "");
 }
 
-// A levels table without a campaign: the views show nothing open, their
-// buttons step and choose nothing, and a new game starts nothing.
+// A levels table without a campaign: the menu says so, Free Play and New
+// Game are dimmed and open nothing, and no level load starts; the bonus map
+// is still there.
 TEST_F(LevelListsTest, WithoutACampaignTheViewsChooseNothing) {
     files.Add("Levels.lua", "Levels = { { name = 'level9', title = 'level9', sky = '', picture = 'thumbnail_lvl_09',"
                             " bonus = true } }\n");
     Restart();
     ASSERT_EQ(CampaignLevelCount(), 0);
     LoadFrontEnd();
+    EXPECT_TRUE(Shows("MM_NO_LEVELS"));
     Touch("MainMenu_button_free_play_01");
-    ASSERT_TRUE(Visible("LoadGameMenu"));
-    EXPECT_EQ(Text("TextLevelTitle"), "LOCKED");
-    for (const char *button : {"LoadGameMenu_next", "LoadGameMenu_prev", "LoadGameMenu_play"}) {
-        Touch(button);
-        EXPECT_EQ(game->GetMenus().GetLoadMenu().currentLevel, 0) << button;
-    }
-    EXPECT_TRUE(Visible("LoadGameMenu"));
-    Touch("LoadGameMenu_back");
+    EXPECT_FALSE(Visible("LoadGameMenu"));
     Touch("MainMenu_button_new_game_01");
-    ASSERT_TRUE(DifficultyShown());
-    Touch("DTrooper_bar_01");
-    EXPECT_FALSE(Confirming());
+    EXPECT_FALSE(DifficultyShown());
     EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
+    EXPECT_FALSE(Dimmed("MainMenu_button_maps_01"));
+    Touch("MainMenu_button_maps_01");
+    EXPECT_TRUE(Visible("MapsGameMenu"));
 }
 
 }  // namespace

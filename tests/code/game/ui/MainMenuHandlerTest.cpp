@@ -1,6 +1,10 @@
 #include "code/game/ui/MainMenuHandler.h"
 
 #include "FrontEndKit.h"
+#include "code/game/player/Player.h"
+
+#include <functional>
+
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/level/TolvaneScene.h"
 
@@ -183,6 +187,145 @@ TEST_F(FrontEndTest, OutsideTheFrontEndTheMenusStayIdle) {
     Send("OnClickMainMenu_Maps");
     EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
     EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
+}
+
+// A checkpoint file is the player's to edit: one that no play of its level
+// could have saved is set aside with one line, and Resume leaves the player
+// at the main menu, as without one. Only a listed level is a level, and its
+// numbers are checked against it: the sky and difficulty it names, its
+// checkpoint number, its counts and its place on the rail (the stand-in
+// level's rail has one frame).
+TEST_F(FrontEndTest, ResumingACheckpointNoPlayCouldSaveSetsItAside) {
+    const struct {
+        const char *what;
+        std::function<void(CheckpointSaveData &)> edit;
+        const char *line;
+    } cases[] = {
+        {"the front end", [](CheckpointSaveData &d) { d.mapName = "mainmenu"; }, "names 'mainmenu', which is not a level"},
+        {"the start-up", [](CheckpointSaveData &d) { d.mapName = "Startup"; }, "names 'Startup', which is not a level"},
+        {"a map without a script", [](CheckpointSaveData &d) { d.mapName = "skydome"; }, "names 'skydome'"},
+        {"another sky", [](CheckpointSaveData &d) { d.skyName = "skydome_moon"; }, "names the sky 'skydome_moon'"},
+        {"a difficulty of no game's", [](CheckpointSaveData &d) { d.difficulty = "god"; },
+         "names the difficulty 'god'"},
+        {"checkpoint 0", [](CheckpointSaveData &d) { d.checkpointNumber = 0.0f; }, "holds the checkpoint number"},
+        {"a checkpoint past the level's", [](CheckpointSaveData &d) { d.checkpointNumber = 4294967295.0f; },
+         "holds the checkpoint number"},
+        {"half a checkpoint", [](CheckpointSaveData &d) { d.checkpointNumber = 2.5f; }, "holds the checkpoint number"},
+        {"more items taken than there were",
+         [](CheckpointSaveData &d) { d.stats.itemsTaken = d.stats.itemsTotal = d.stats.secretsTaken = 0xFFFFFFFFu,
+                                     d.stats.secretsTotal = 3; },
+         "counts more items, secrets or hits"},
+        {"more hits than shots", [](CheckpointSaveData &d) { d.stats.shotsHit = 0xFFFFFFFFu; }, "counts more"},
+        {"behind the rail", [](CheckpointSaveData &d) { d.railPosition = -1000.0f; }, "holds the rail position"},
+        {"far behind the rail", [](CheckpointSaveData &d) { d.railPosition = -3e38f; }, "holds the rail position"},
+        {"past the rail's end", [](CheckpointSaveData &d) { d.railPosition = 1.0f; }, "holds the rail position"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckpointSaveData data;
+        data.mapName = "level1";
+        data.skyName = "skydome_mars";
+        data.difficulty = "trooper";
+        data.checkpointNumber = 3.0f;
+        data.stats.itemsTotal = 3;
+        data.stats.itemsTaken = 3;
+        data.inventory.valid = true;
+        data.inventory.shells = 60;
+        c.edit(data);
+        SetCheckpointFileId(0);
+        ASSERT_TRUE(WriteCheckpointToDisk(data));
+        LoadFrontEnd();
+        ASSERT_FALSE(Dimmed("MainMenu_button_resume_game_01"));
+        log.Clear();
+        Touch("MainMenu_button_resume_game_01");
+        Ticks(63);
+        // The menu answers: New Game opens its view.
+        Touch("MainMenu_button_new_game_01");
+        EXPECT_TRUE(DifficultyShown());
+        Touch("MainMenu_button_new_game_01");
+        EXPECT_EQ(game->GetLevelName(), "mainmenu");
+        EXPECT_FALSE(game->IsPaused());
+        EXPECT_TRUE(AtRoot());
+        EXPECT_TRUE(Dimmed("MainMenu_button_resume_game_01"));
+        EXPECT_FALSE(Dimmed("MainMenu_button_new_game_01"));
+        EXPECT_FALSE(IsCheckpointPresent());
+        const std::string line = "ERROR: the checkpoint '" + docs.Path() + "/checkpoint' " + c.line;
+        const size_t at = log.out.find("ERROR: the checkpoint");
+        EXPECT_EQ(log.out.find(line), at) << log.out;
+        EXPECT_EQ(log.out.find("ERROR: the checkpoint", at + 1), std::string::npos) << log.out;
+    }
+    // The same file within its level's bounds is resumed.
+    CheckpointSaveData data;
+    data.mapName = "level1";
+    data.skyName = "skydome_mars";
+    data.difficulty = "trooper";
+    data.checkpointNumber = 3.0f;
+    data.inventory.valid = true;
+    data.inventory.shells = 60;
+    ASSERT_TRUE(WriteCheckpointToDisk(data));
+    LoadFrontEnd();
+    log.Clear();
+    Touch("MainMenu_button_resume_game_01");
+    Ticks(63);
+    EXPECT_EQ(game->GetLevelName(), "level1");
+    EXPECT_EQ(game->GetLevelCheckpoint(), 3.0f);
+    EXPECT_EQ(log.out.find("ERROR: the checkpoint"), std::string::npos) << log.out;
+}
+
+// Ammunition is judged against the caps of the player the level makes (60
+// shells, 200 cells): past them, the file is set aside with one line and the
+// ride goes on with what the caps allow.
+TEST_F(FrontEndTest, ACheckpointsAmmunitionPastTheLevelsCapsIsSetAside) {
+    files.Add("level1.lua", std::string(frontend::kLevel1Script) +
+                                "function LevelMain()\n"
+                                "  game:Spawn({ classname = 'Player', name = 'player1' }) game:CachePlayerPointer()\n"
+                                "end\n");
+    CheckpointSaveData data;
+    data.mapName = "level1";
+    data.skyName = "skydome_mars";
+    data.difficulty = "trooper";
+    data.checkpointNumber = 2.0f;
+    data.inventory.valid = true;
+    data.inventory.shells = 3000000000u;
+    data.inventory.cells = 200;
+    SetCheckpointFileId(0);
+    ASSERT_TRUE(WriteCheckpointToDisk(data));
+    LoadFrontEnd();
+    Touch("MainMenu_button_resume_game_01");
+    Ticks(63);
+    ASSERT_EQ(game->GetLevelName(), "level1");
+    log.Clear();
+    game->StartLevel();
+    const Player *player = dynamic_cast<const Player *>(game->GetPlayer().lock().get());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetAmmoCountForType(Shells), 60u);
+    EXPECT_EQ(player->GetAmmoCountForType(Cells), 200u);
+    EXPECT_FALSE(IsCheckpointPresent());
+    const std::string line = "ERROR: the checkpoint '" + docs.Path() +
+                             "/checkpoint' holds 3000000000 shells, past the level's cap of 60";
+    EXPECT_EQ(log.out.find(line), log.out.find("ERROR: the checkpoint")) << log.out;
+    EXPECT_NE(log.out.find(line), std::string::npos) << log.out;
+}
+
+// The menu always comes up: with a level list that holds nothing playable it
+// says so, and what cannot start is dimmed.
+TEST_F(FrontEndTest, WithoutALevelTheMenuComesUpAndSaysSo) {
+    LoadFrontEnd();
+    EXPECT_TRUE(Shows("MM_WELCOME"));
+    EXPECT_FALSE(Shows("MM_NO_LEVELS"));
+    for (const char *table : {"", "Levels = { 42 }\n", "error('planted')\n"}) {
+        SCOPED_TRACE(table);
+        files.Add("Levels.lua", table);
+        Restart();
+        LoadFrontEnd();
+        EXPECT_TRUE(AtRoot());
+        EXPECT_TRUE(Shows("MM_NO_LEVELS"));
+        for (const char *button : {"MainMenu_button_new_game_01", "MainMenu_button_free_play_01",
+                                   "MainMenu_button_maps_01"})
+            EXPECT_TRUE(Dimmed(button)) << button;
+        EXPECT_FALSE(Dimmed("MainMenu_button_about_01"));
+        EXPECT_FALSE(Dimmed("MainMenu_button_challenge_01"));
+    }
 }
 
 }  // namespace

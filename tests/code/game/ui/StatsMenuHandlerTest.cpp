@@ -278,22 +278,28 @@ TEST_F(StatsScreenTest, ALevelWithoutTheScreenIsStillScoredAndItsStepsEndAtOnce)
     EXPECT_EQ(SavedCheckpoint().mapName, "level4");
 }
 
-TEST_F(StatsScreenTest, ALevelTheContentLacksLeadsBackToTheFrontEndWithAnError) {
-    PlayAndEnd("level1", "cadet");
-    Send("NextLevel");
+// A listed level the content lacks is no level: the list leaves it out at
+// start, and the campaign leads past it; a checkpoint naming it is set aside.
+TEST_F(StatsScreenTest, ALevelTheContentLacksIsLeftOffTheListAndTheCampaignLeadsPastIt) {
+    files.Remove("level2.lua");
     log.Clear();
-    Ticks(30);
-    EXPECT_EQ(game->GetLevelName(), "mainmenu");
-    EXPECT_FALSE(game->IsPaused());
-    EXPECT_FALSE(game->GetLoadScreen().enabled);
-    EXPECT_TRUE(log.Has("ERROR: the level 'level2' is not in the game's content; back to the main menu\n"));
-    // The checkpoint for the missing level stays: another install may have it.
-    EXPECT_TRUE(IsCheckpointPresent());
+    Restart();
+    EXPECT_TRUE(log.Has("ERROR: Levels.lua: level row 2: 'level2' is not a level: the content has no script of "
+                        "that name; the row is left out\n"))
+        << log.out;
+    EXPECT_EQ(FindLevel("level2"), nullptr);
+    PlayAndEnd("level1", "cadet");
+    EXPECT_EQ(SavedCheckpoint().mapName, "level3");
+    WriteCheckpoint(0, "level2", "skydome_mars", "cadet");
+    LoadFrontEnd();
+    log.Clear();
     Send("OnClickMainMenu_Resume");
     Ticks(70);
     EXPECT_EQ(game->GetLevelName(), "mainmenu");
     EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
     EXPECT_FALSE(Dimmed("MainMenu_button_new_game_01"));
+    EXPECT_FALSE(IsCheckpointPresent());
+    EXPECT_NE(log.out.find("names 'level2', which is not a level on the list"), std::string::npos) << log.out;
 }
 
 }  // namespace
