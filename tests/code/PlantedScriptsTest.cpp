@@ -304,3 +304,39 @@ TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
     EXPECT_GE(LuaErrorLines(run.out, "script calls ran past the tick's budget of 200 ms"), 2)
         << run.out.substr(0, 4000);
 }
+
+// A planted script that calls Level_HoldSupplies a hundred times a tick, a
+// new fight each time, with a player in the world: the world fills with
+// supplies, each of which costs the tick a few steps of its own (it looks
+// at the player and its own box, never at the whole world), so the flood
+// runs at the game's pace and a termination signal is heard at once.
+TEST(PlantedScripts, AFloodOfHeldFightsSuppliesCostsTheTickLittle) {
+    PlantedGame game;
+    game.Plant("mainmenu.lua",
+               "require('LevelCommon')\n"
+               "game:Spawn({ classname = 'Player', name = 'player1' })\n"
+               "game:CachePlayerPointer()\n"
+               "game:GiveWeapon(PlayerWeapons.shotgun)\n"
+               "PlantedFights, PlantedTicks = 0, 0\n"
+               "function PlantedFlood()\n"
+               "  PlantedTicks = PlantedTicks + 1\n"
+               "  if PlantedTicks == 300 then print('PLANTED 300 ticks') end\n"
+               "  for i = 1, 100 do\n"
+               "    PlantedFights = PlantedFights + 1\n"
+               "    Level_HoldSupplies('planted' .. PlantedFights,\n"
+               "      { bullets = { 40, 0, 300 }, shells = { -40, 0, 300 }, health = { 0, 0, 280 } })\n"
+               "  end\n"
+               "end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedFlood', secs = 0, count = 0 })\n");
+    const PlantedGame::Run run = game.Play(1000000, 900, "PLANTED 300 ticks");
+    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+    ASSERT_GE(run.afterSignal, 0.0) << run.out.substr(0, 4000);
+    // The world is full of supplies long before the 300th tick.
+    EXPECT_EQ(LuaErrorLines(run.out, "game:Spawn: the world holds 8192 objects"), 1) << run.out.substr(0, 4000);
+    // Bounds far from both sides: each tick walked the world once a supply,
+    // about two seconds a tick in the release build, minutes for these
+    // ticks; they take a few seconds now (the figures are benchmarked).
+    EXPECT_LT(run.seconds - run.afterSignal, 120.0);
+    EXPECT_LT(run.afterSignal, 30.0);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+}

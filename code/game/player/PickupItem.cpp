@@ -11,6 +11,7 @@
 #include "Engine/GameInterface.h"
 #include "Math/Util.h"
 #include "code/game/hooks/ShotHooks.h"
+#include "code/game/level/SceneOccluders.h"
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/objects/BreakableObject.h"
 #include "code/game/save/StatsTracker.h"
@@ -81,6 +82,22 @@ bool PickupItem::Counted(const GameObject &pickup) {
     bool uncounted = false;
     pickup.properties.Get<bool>(kUncountedKey, uncounted);
     return !uncounted;
+}
+
+bool PickupItem::AnyShownOnSegment(const Vector3 &from, const Vector3 &dir) {
+    for (const auto &place : Places())
+        for (PickupItem *item : place.second) {
+            Vector3 mins, maxs;
+            if (!item->drawEnabled || !item->modelController.GetBounds(mins, maxs)) continue;
+            // It turns about the upright: the widest it gets either way.
+            const float across = std::max(std::max(std::fabs(mins.x), std::fabs(maxs.x)),
+                                          std::max(std::fabs(mins.z), std::fabs(maxs.z)));
+            const Vector3 &at = item->transform.position;
+            if (SegmentMeetsBox(from, dir, Vector3(at.x - across, at.y + mins.y, at.z - across),
+                                Vector3(at.x + across, at.y + maxs.y, at.z + across)))
+                return true;
+        }
+    return false;
 }
 
 PickupItem::PickupItem(Properties &props)

@@ -30,6 +30,9 @@ public:
     // the point. Pickups are kept by kind and place as they come and go, so
     // this looks only at those near the point, never at the whole world.
     static bool ShownNear(const std::string &kind, const Vector3 &point, float reach);
+    // Whether a line from the point along dir (to its end) meets a shown
+    // pickup's box, as drawn about where it was placed.
+    static bool AnyShownOnSegment(const Vector3 &from, const Vector3 &dir);
 
     Vector3 basePos;
     float radius;
