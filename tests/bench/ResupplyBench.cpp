@@ -53,11 +53,11 @@ struct Game {
         p->health = plenty ? 100 : 20;
     }
     // That many supplies, of every kind in turn, each at a spot of its own
-    // along the hall.
-    void Place(int count) {
+    // along the hall (or as many bare markers, for what any object costs).
+    void Place(int count, const char *className = "Resupply") {
         for (int i = 0; i < count; ++i) {
             Properties bag;
-            bag.Set("classname", std::string("Resupply"));
+            bag.Set("classname", std::string(className));
             bag.Set("name", "bench_supply_" + std::to_string(i));
             bag.Set("type", std::string(kKinds[i % 3]));
             bag.Set<float>("below", i % 3 == 2 ? 40.0f : 8.0f);
@@ -91,7 +91,7 @@ typedef std::chrono::steady_clock Clock;
 // Ticks of level1 with that many supplies placed; the player short of
 // everything or wanting nothing. The level's own tick without them is
 // the first row.
-void Supplies(benchmark::State &state, bool shortOfAll) {
+void Supplies(benchmark::State &state, bool shortOfAll, const char *className = "Resupply") {
     Game &g = TheGame();
     const int count = int(state.range(0));
     const int kTicks = 90;
@@ -99,7 +99,7 @@ void Supplies(benchmark::State &state, bool shortOfAll) {
     for (auto _ : state) {
         state.PauseTiming();
         g.EnterLevel1();
-        g.Place(count);
+        g.Place(count, className);
         g.Hold(!shortOfAll);
         state.ResumeTiming();
         for (int i = 0; i < kTicks; ++i) {
@@ -114,6 +114,10 @@ void Supplies(benchmark::State &state, bool shortOfAll) {
     state.counters["tick_mean_ms"] = total / double(kTicks * state.iterations());
     state.counters["tick_worst_ms"] = worst;
 }
+
+// What so many objects cost the tick whatever they are: bare markers.
+void BM_Markers(benchmark::State &state) { Supplies(state, false, "Dummy"); }
+BENCHMARK(BM_Markers)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_IdleSupplies(benchmark::State &state) { Supplies(state, false); }
 BENCHMARK(BM_IdleSupplies)->Arg(0)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);

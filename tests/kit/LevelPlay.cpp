@@ -56,6 +56,7 @@ void PlayProbed(const std::string &level, int passes, const Probe &probe, const 
     ProbedShell shell;
     shell.probe = probe;
     shell.SetPasses(passes);
+    shell.SetDrawSample(play.drawEvery);
     for (int pass : play.captures) shell.CaptureFrame(pass);
     ShellTouchEvent tap;
     tap.touches.push_back(ShellTouch{240.0f, 160.0f, 0});

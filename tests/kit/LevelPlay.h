@@ -38,6 +38,8 @@ struct ProbedPlay {
     std::string documents;
     // Passes whose frames are drawn and handed back at quarter size.
     std::vector<int> captures;
+    // Every pass is drawn, or only every so many (and the captures).
+    int drawEvery = 1;
     std::vector<HeadlessFrame> *frames = nullptr;
 };
 

@@ -97,6 +97,13 @@ unsigned Floor(TolvaneGame &game, const char *global) {
     return floor;
 }
 
+// Nothing of these plays is looked at in pixels.
+testkit::ProbedPlay Undrawn() {
+    testkit::ProbedPlay play;
+    play.drawEvery = 1000000;
+    return play;
+}
+
 class CarryIntoTheNextLevel : public ::testing::TestWithParam<const char *> {};
 
 // In one play: the Nova handed over in the level, a checkpoint saved and
@@ -165,7 +172,7 @@ TEST_P(CarryIntoTheNextLevel, TheNextLevelStartsWithTheMinigunAndTheShotgunByEve
             stage = 6;
             RequestShellTermination(true);
         }
-    });
+    }, Undrawn());
     ASSERT_FALSE(resumed.weapons.empty()) << level << " was not resumed at its checkpoint";
     EXPECT_EQ(Joined(resumed.weapons), "nova shotgun ") << "at the level's own checkpoint";
     EXPECT_EQ(resumed.inHand, "nova");
