@@ -22,6 +22,17 @@ const float kLookAgainSeconds = 0.25f;
 
 const char *const kAmmoKinds[3] = {"shells", "bullets", "cells"};
 
+// The most boxes all supplies lay in one tick, the rest on the ticks after:
+// a fight lays three at most, and a script that made thousands of supplies
+// still costs the tick only a few new objects.
+const int kMostBoxesATick = 8;
+struct LaidThisTick {
+    const GameInterface *game = nullptr;
+    unsigned int tick = 0;
+    int count = 0;
+};
+LaidThisTick sLaid;
+
 // The ammunition kind of a name, without the warning a weapon's unknown kind gets.
 bool AmmoKind(const std::string &name, AmmoType &kind) {
     for (int k = 0; k < 3; ++k)
@@ -138,6 +149,10 @@ void Resupply::OnFrameTick() {
         wait.StartCountdownSec(kLookAgainSeconds);
         return;
     }
+    const unsigned int tick = Game()->GetUnpausedTickCount();
+    if (sLaid.game != Game() || sLaid.tick != tick) sLaid = LaidThisTick{Game(), tick, 0};
+    if (sLaid.count >= kMostBoxesATick) return;
+    ++sLaid.count;
     waiting = false;
     LayBox(what);
 }
