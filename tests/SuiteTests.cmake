@@ -79,9 +79,10 @@ foreach(suite IN LISTS suites)
   elseif(NOT PLAY_READERS STREQUAL "" AND suite MATCHES "^(${PLAY_READERS})$")
     set(fixture " FIXTURES_REQUIRED ${PREFIX}.plays")
   endif()
-  # The end-to-end plays are the longest: started first when nothing was measured yet.
+  # The end-to-end plays and the newcomer's campaign are the longest: started
+  # first when nothing was measured yet.
   set(weight 1)
-  if(suite MATCHES "EndToEnd")
+  if(suite MATCHES "EndToEnd|NewcomerCampaign")
     set(weight 50)
   endif()
   if(n GREATER 0)

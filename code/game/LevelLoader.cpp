@@ -19,6 +19,7 @@
 #include "code/game/objects/ObjectVisManager.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/ScriptNumbers.h"
+#include "code/game/player/Weapon.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
@@ -44,15 +45,20 @@ void SendWithPayload(EventHost<Properties> &host, const char *name, Properties &
 }
 
 // A carried inventory (a checkpoint, a level started again or the next one)
-// never leaves the player without a way to win the fight ahead: each kind of
-// ammunition is raised to the level script's floor, within its cap. A level
-// without the global has no floor for that kind.
+// never leaves the player without a way to win the fight ahead: the
+// ammunition of each gun he holds is raised to the level script's floor for
+// its kind, within its cap (a kind no gun of his fires is left as it is). A
+// level without the global has no floor for that kind.
 void RaiseAmmoToFloors(TolvaneGameScript &script, Player &player) {
     static const struct {
         const char *global;
         AmmoType kind;
     } kFloors[] = {{"AmmoFloorShells", Shells}, {"AmmoFloorBullets", Bullets}, {"AmmoFloorCells", Cells}};
     for (const auto &floor : kFloors) {
+        bool fired = false;
+        for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
+            fired = fired || (weapon && weapon->ammoType == floor.kind);
+        if (!fired) continue;
         const luabind::object value = script.GetGlobal(floor.global);
         if (luabind::type(value) != LUA_TNUMBER) continue;
         const unsigned int wanted = ScriptAmountFromNumber(luabind::object_cast<float>(value));

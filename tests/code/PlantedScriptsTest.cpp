@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -494,4 +495,51 @@ TEST(PlantedScripts, SmallFaultsAreSaidPlainly) {
     EXPECT_EQ(raw, 0) << run.out;
     EXPECT_EQ(run.out.find("PlantedEmpty.lua"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("ERROR: PVR: " + texture + ": bad size 0 x 0"), std::string::npos) << run.out;
+
+// A planted script that calls Level_HoldSupplies a hundred times a tick, a
+// new fight each time, with a player in the world: the world fills with
+// supplies, each of which costs the tick a few steps of its own (it looks
+// at the player and its own box, never at the whole world), so the flood
+// runs at the game's pace and a termination signal is heard at once. The
+// script itself says how much processor time its 300 ticks took.
+TEST(PlantedScripts, AFloodOfHeldFightsSuppliesCostsTheTickLittle) {
+    PlantedGame game;
+    game.Plant("mainmenu.lua",
+               "require('LevelCommon')\n"
+               "game:Spawn({ classname = 'Player', name = 'player1' })\n"
+               "game:CachePlayerPointer()\n"
+               "game:GiveWeapon(PlayerWeapons.shotgun)\n"
+               "PlantedFights, PlantedTicks = 0, 0\n"
+               "function PlantedFlood()\n"
+               "  PlantedTicks = PlantedTicks + 1\n"
+               "  if PlantedTicks == 1 then PlantedStart = os.clock() end\n"
+               "  if PlantedTicks == 300 then\n"
+               "    print(string.format('PLANTED 300 ticks in %.1f s', os.clock() - PlantedStart))\n"
+               "  end\n"
+               "  for i = 1, 100 do\n"
+               "    PlantedFights = PlantedFights + 1\n"
+               "    Level_HoldSupplies('planted' .. PlantedFights,\n"
+               "      { bullets = { 40, 0, 300 }, shells = { -40, 0, 300 }, health = { 0, 0, 280 } })\n"
+               "  end\n"
+               "end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedFlood', secs = 0, count = 0 })\n");
+    const PlantedGame::Run run = game.Play(1000000, 1200, "PLANTED 300 ticks");
+    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+    ASSERT_GE(run.afterSignal, 0.0) << run.out.substr(0, 4000);
+    // The world is full of supplies long before the 300th tick.
+    EXPECT_EQ(LuaErrorLines(run.out, "game:Spawn: the world holds 8192 objects"), 1) << run.out.substr(0, 4000);
+    // A bound far from both sides: each tick walked the world once a
+    // supply, about two seconds a tick in the release build, many minutes
+    // of processor time for these ticks here; seconds now (the figures are
+    // benchmarked).
+    const size_t at = run.out.find("PLANTED 300 ticks in ");
+    ASSERT_NE(at, std::string::npos) << run.out.substr(0, 4000);
+    const double seconds = std::atof(run.out.c_str() + at + 21);
+    EXPECT_LT(seconds, 90.0) << run.out.substr(at, 60);
+    std::printf("300 ticks of the flood: %.1f s of processor time; ended %.1f s after the signal\n", seconds,
+                run.afterSignal);
+    // The signal is heard; the world's eight thousand objects then go as on
+    // closing (a bound for a hang only).
+    EXPECT_LT(run.afterSignal, 180.0);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
 }

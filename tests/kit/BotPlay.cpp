@@ -18,6 +18,7 @@
 #include "System/SystemModuleSound.h"
 #include "Target/desktop/DesktopControls.h"
 #include "Target/desktop/ShellSignals.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/challenge/ChallengeManager.h"
@@ -52,11 +53,39 @@ const int kUnseenLines = 8;
 // At least this share of an attacker, or of what a dodge is offered for,
 // shows as it comes.
 const float kFairShare = 0.25f;
+// A charge of the Nova is held this long before it is let go.
+const int kNovaChargePasses = 12;
+// The ride is held once the camera has not moved along its rail for this many passes.
+const int kHeldAfterPasses = 10;
+// While a held fight waits for a box, what shows is looked at this often.
+const int kSupplyLookEvery = 5;
+// Lines kept of held fights no box answered.
+const int kDryLines = 8;
 
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
 
 boost::shared_ptr<Player> ThePlayer(TolvaneGame &game) {
     return boost::dynamic_pointer_cast<Player>(game.GetPlayer().lock());
+}
+
+const char *KindName(AmmoType kind) { return kind == Bullets ? "bullets" : kind == Cells ? "cells" : "shells"; }
+
+// Loaded and carried, the shots a gun has left (a gun without end: plenty).
+long long ShotsLeft(const Player &player, const Weapon &weapon) {
+    if (weapon.infiniteAmmo) return 1000000;
+    return (long long)std::max(weapon.magazineCount, 0) + player.GetAmmoCountForType(weapon.ammoType);
+}
+
+// Another gun than this one could fire.
+bool OtherGunCanFire(const Player &player, const Weapon *than) {
+    for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
+        if (weapon && weapon.get() != than && ShotsLeft(player, *weapon) > 0) return true;
+    return false;
+}
+
+bool Visible(TolvaneGame &game, const char *name) {
+    boost::shared_ptr<UIElement> widget;
+    return game.resources.GetResource(name, widget) && widget->visible;
 }
 
 class Bot {
@@ -76,6 +105,10 @@ public:
         mReport.lastLevel = game->GetLevelName();
         if (getenv("TOLVANE_BOT_TRACE")) Trace(*game, pass);
         WatchChallenge(*game, pass);
+        if (mOptions.newGame && game->GetLevelName() == "mainmenu" && !game->GetLoadScreen().enabled) {
+            NewGame(*game, pass);
+            return;
+        }
         if (game->GetLoadScreen().enabled) {
             Release(pass);
             // The loading screen waits for a tap once the level is in.
@@ -91,6 +124,12 @@ public:
         WatchDodgeOffers(*game, *player, pass);
         if (player->GetUIName() == "StatsScreen") {
             if (mReport.statsPass < 0) mReport.statsPass = pass;
+            if (BotLevelRecord *record = Record(*game, pass)) record->won = true;
+            if (mOptions.chain && !IsLastCampaignLevel(game->GetLevelName())) {
+                Release(pass);
+                NextLevel(*game, pass);
+                return;
+            }
             End(*game);
             return;
         }
@@ -124,8 +163,9 @@ public:
         TakePickups(*game, pass);
         Weapon *weapon = player->GetCurrentWeapon();
         // The Nova wants a held charge let go on a target; the bot goes back
-        // to the guns it holds fire with.
-        if (weapon && weapon->isNova) {
+        // to the guns it holds fire with while another can fire.
+        if (weapon && weapon->isNova && !(mOptions.hands && mOptions.hands->PlaysTheNova()) &&
+            OtherGunCanFire(*player, weapon)) {
             Release(pass);
             Tap(pass, KeyFor(kChangeWeaponAction), mReport.weaponChanges);
             return;
@@ -246,9 +286,58 @@ private:
     void WatchPlayer(Player &player) {
         const int health = player.GetHealth();
         if (health < mReport.lowestHealth) mReport.lowestHealth = health;
-        if ((player.dead != 0) && !mDeadSeen) ++mReport.deaths;
+        BotLevelRecord *record = Record(*Game(), mReport.passesRun);
+        if (record) record->lowestHealth = std::min(record->lowestHealth, health);
+        if ((player.dead != 0) && !mDeadSeen) {
+            ++mReport.deaths;
+            if (record) ++record->deaths;
+        }
         mDeadSeen = (player.dead != 0);
     }
+
+    // New Game and Cadet on the main menu, as a new player starts.
+    void NewGame(TolvaneGame &game, int pass) {
+        if (pass < kChallengeStartPass || pass < mNextTap[kDesktopKeyCount + 2]) return;
+        const char *button = Visible(game, "MainMenu_difficulty_bg_01") ? "DCadet_button_01" : "MainMenu_button_new_game_01";
+        boost::shared_ptr<UIElement> widget;
+        if (!game.resources.GetResource(button, widget)) return;
+        testkit::Tap(mShell, pass, 0.5f * (widget->boundsMin.x + widget->boundsMax.x),
+                     0.5f * (widget->boundsMin.y + widget->boundsMax.y));
+        mNextTap[kDesktopKeyCount + 2] = pass + 20;
+    }
+
+    // The statistics screen shown whole (a tap shows everything at once),
+    // then its Next level.
+    void NextLevel(TolvaneGame &game, int pass) {
+        if (pass < mNextTap[kDesktopKeyCount + 2]) return;
+        mNextTap[kDesktopKeyCount + 2] = pass + 20;
+        if (game.GetMenus().GetStatsMenu().IsRevealing()) {
+            testkit::Tap(mShell, pass, 240.0f, 160.0f);
+            return;
+        }
+        boost::shared_ptr<UIElement> next;
+        if (!game.resources.GetResource("StatsScreen_next", next)) return;
+        testkit::Tap(mShell, pass, 0.5f * (next->boundsMin.x + next->boundsMax.x),
+                     0.5f * (next->boundsMin.y + next->boundsMax.y));
+    }
+
+public:
+    // The record of the level being played: a new one whenever another
+    // level than the last one's is played.
+    BotLevelRecord *Record(TolvaneGame &game, int pass) {
+        const std::string level = game.GetLevelName();
+        if (level.empty() || level == "mainmenu") return nullptr;
+        std::vector<BotLevelRecord> &levels = mReport.levels;
+        if (levels.empty() || levels.back().level != level) {
+            levels.emplace_back();
+            levels.back().level = level;
+            levels.back().firstPass = pass;
+        }
+        levels.back().lastPass = pass;
+        return &levels.back();
+    }
+
+private:
 
     void End(TolvaneGame &) {
         Finish();
@@ -267,6 +356,7 @@ private:
         if (down == mFiring) return;
         ActionKey(mShell, pass, kFireAction, down);
         mFiring = down;
+        if (down) mFireSince = pass;
     }
     void Release(int pass) { Hold(pass, false); }
 
@@ -364,6 +454,14 @@ private:
     // pressed again and again.
     void Fire(int pass, const Player &player, bool fire) {
         const Weapon *weapon = player.GetCurrentWeapon();
+        if (weapon && weapon->isNova) {
+            // A charge held a moment, then let go.
+            if (fire && mFiring && pass - mFireSince >= kNovaChargePasses)
+                Release(pass);
+            else
+                Hold(pass, fire);
+            return;
+        }
         if (fire && mFiring && weapon && !weapon->continuousFire)
             Release(pass);
         else
@@ -413,6 +511,7 @@ public:
     // offered and blow taken in it, with what of its source the player saw.
     void LookAtTheFrame(int pass) {
         TolvaneGame *game = Game();
+        if (game) WatchDryHolds(*game, pass);
         if (!game || game->GetLoadScreen().enabled || game->IsLevelSetupInProgress()) {
             mBlows.clear();
             return;
@@ -516,7 +615,90 @@ public:
         }
     }
 
+    // A fight the ride is held in, with no gun the player holds able to
+    // fire: from then on a box of ammunition for a gun he holds shows clear
+    // of the HUD within three seconds. The longest stretch of play with no
+    // gun able to fire is kept too.
+    void WatchDryHolds(TolvaneGame &game, int pass) {
+        boost::shared_ptr<Player> player = ThePlayer(game);
+        const bool playing = player && !game.GetLoadScreen().enabled && !game.IsLevelSetupInProgress() &&
+                             !game.IsPaused() && !game.IsCinematicRunning() && player->dead == 0 &&
+                             player->GetUIName() != "StatsScreen";
+        BotLevelRecord *record = playing ? Record(game, pass) : nullptr;
+        if (!record) {
+            mDryFrom = mWaitFrom = -1;
+            mStill = 0;
+            return;
+        }
+        float rail = 0.0f;
+        game.GetClient()->GetRailCamera().SaveCheckpoint(rail);
+        // A grab stops the camera too; that is no fight the ride waits for.
+        mStill = rail == mLastRail && player->constrictorName.empty() ? mStill + 1 : 0;
+        mLastRail = rail;
+        const bool dry = NoGunCanFire(*player);
+        if (!dry) {
+            mDryFrom = -1;
+        } else {
+            if (mDryFrom < 0) mDryFrom = pass;
+            record->longestDryPasses = std::max(record->longestDryPasses, pass - mDryFrom);
+        }
+        bool fight = false;
+        for (const auto &entry : game.GetObjectManager().objects.pairs) {
+            const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
+            fight = fight || (monster && monster->GetHealth() > 0 && monster->drawEnabled && !monster->IsHidden());
+        }
+        if (!dry || !fight || mStill < kHeldAfterPasses) {
+            mWaitFrom = -1;
+            return;
+        }
+        if (mWaitFrom < 0) {
+            mWaitFrom = pass;
+            mWaitOver = false;
+            ++record->dryHolds;
+        }
+        if (mWaitOver) return;
+        const int waited = pass - mWaitFrom;
+        if (waited % kSupplyLookEvery != 0 && waited < kSupplyWithinPasses) return;
+        std::vector<GameObject *> boxes;
+        for (const auto &entry : game.GetObjectManager().objects.pairs) {
+            PickupItem *item = dynamic_cast<PickupItem *>(entry.second.get());
+            std::string kind;
+            if (item && item->drawEnabled && item->properties.Get<std::string>("type", kind) &&
+                HoldsAGunFiring(*player, kind))
+                boxes.push_back(item);
+        }
+        const std::vector<ScreenShare> shares = Measure(game, boxes);
+        float best = 0.0f;
+        std::string bestName = "none";
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (shares[i].share > best || bestName == "none") {
+                best = shares[i].share;
+                bestName = boxes[i]->name;
+            }
+        if (best >= kPickupShowsClear) {
+            mWaitOver = true;
+            record->slowestSupplyPasses = std::max(record->slowestSupplyPasses, waited);
+            return;
+        }
+        if (waited < kSupplyWithinPasses) return;
+        mWaitOver = true;
+        ++record->dryHoldsUnanswered;
+        if (mDryLines++ < kDryLines) {
+            char line[300];
+            const Vector3 eye = game.GetClient()->GetRailCamera().Position();
+            std::snprintf(line, sizeof line,
+                          "%s: pass %d: held at z %.0f with no gun able to fire since pass %d; %zu boxes of a held "
+                          "gun's ammunition, the most shown '%s' %.2f\n",
+                          game.GetLevelName().c_str(), pass, double(eye.z), mWaitFrom, boxes.size(), bestName.c_str(),
+                          double(best));
+            mReport.dryWhat += line;
+        }
+    }
+
 private:
+    int mDryFrom = -1, mWaitFrom = -1, mStill = 0, mDryLines = 0;
+    float mLastRail = -1.0f;
+    bool mWaitOver = false;
     std::vector<std::string> mBlows;
     std::map<std::string, unsigned int> mAttacksBegun;
     std::map<std::string, bool> mDodgeShown;
@@ -528,6 +710,7 @@ private:
     ShellHeadless &mShell;
     std::map<int, int> mNextTap;  // by key; kDesktopKeyCount: the loading screen, then the tutorial
     bool mFiring = false;
+    int mFireSince = 0;
     int mDodgeOffers = 0;
     int mNextPickupTap = 0;
     int mOfferPass = -100;
@@ -541,6 +724,22 @@ private:
 };
 
 }  // namespace
+
+bool NoGunCanFire(const Player &player) {
+    bool any = false;
+    for (const boost::shared_ptr<Weapon> &weapon : player.weapons) {
+        if (!weapon) continue;
+        any = true;
+        if (ShotsLeft(player, *weapon) > 0) return false;
+    }
+    return any;
+}
+
+bool HoldsAGunFiring(const Player &player, const std::string &kind) {
+    for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
+        if (weapon && kind == KindName(weapon->ammoType)) return true;
+    return false;
+}
 
 BotReport PlayBot(const BotOptions &options) {
     BotReport report;

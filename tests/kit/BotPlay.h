@@ -5,17 +5,21 @@
 // is on it, reloads an empty weapon, changes an exhausted one, taps the
 // pickups it sees, dodges when
 // the HUD offers a dodge, shakes a grab off and taps the loading screen
-// away. It looks at the game between passes, while the game thread waits;
-// on the game's own thread after each pass it measures, in drawn pixels
+// away. It plays the Nova only while no other gun it holds can fire. It
+// looks at the game between passes, while the game thread waits; on the
+// game's own thread after each pass it measures, in drawn pixels
 // (kit/ScreenShare.h), what the player saw of each attacker as its attack
 // began, of each thing a dodge was offered for, and of each monster whose
-// blow landed.
+// blow landed; and whenever the ride is held in a fight while no gun the
+// player holds can fire, whether a box of ammunition for one of them shows
+// clear of the HUD within three seconds.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Math/Vector2.h"
 #include "Target/desktop/ShellHeadless.h"
@@ -43,14 +47,22 @@ public:
     virtual const PickupItem *Reach(TolvaneGame &game, int pass, Vector2 &tap) = 0;
     // Whether a grab is shaken off now.
     virtual bool Shakes(const Player &player, int pass) { return true; }
+    // The bot's own sure hands play the Nova only when nothing else can
+    // fire; hands that answer true play it whenever it is in hand.
+    virtual bool PlaysTheNova() const { return false; }
     // On the game's thread before each pass, where a look may draw.
     virtual void LookOnGameThread(TolvaneGame &game, int pass) {}
 };
 
 struct BotOptions {
     // The level started straight away (as Recording::startLevel), or empty
-    // for a challenge (below) from the main menu.
+    // for a challenge (below) or New Game from the main menu.
     std::string level;
+    // From the main menu: New Game on Cadet, as a new player starts.
+    bool newGame = false;
+    // At each statistics screen Next level leads on, until the campaign's
+    // last level's screen ends the play.
+    bool chain = false;
     std::string difficulty = "cadet";
     // The challenge to play, by its index in the challenge list (-1: none).
     int challenge = -1;
@@ -68,6 +80,28 @@ struct BotOptions {
     // Null: the bot's own hands.
     std::shared_ptr<BotHands> hands;
 };
+
+// What the ride did in one level it entered (a level entered again after
+// a death at its start, or at a checkpoint, is the same entry).
+struct BotLevelRecord {
+    std::string level;
+    bool won = false;  // its statistics screen showed
+    int deaths = 0;
+    int lowestHealth = 100;
+    // The longest stretch of play with no gun the player held able to fire
+    // (magazine and reserve), in passes.
+    int longestDryPasses = 0;
+    // Waits in a held fight with no gun able to fire, and those in which no
+    // box of a held gun's ammunition showed clear of the HUD within three
+    // seconds; the slowest one that did show, in passes (-1: none waited).
+    int dryHolds = 0, dryHoldsUnanswered = 0, slowestSupplyPasses = -1;
+    int firstPass = -1, lastPass = -1;
+};
+
+// A pickup shows clear of the HUD when at least this share of it does.
+const float kPickupShowsClear = 0.5f;
+// In a held fight with no gun able to fire, such a box shows within this many passes.
+const int kSupplyWithinPasses = 90;
 
 struct BotReport {
     int statsPass = -1;         // the pass the statistics screen showed (-1: never)
@@ -109,7 +143,18 @@ struct BotReport {
     // The player's items and secrets as the statistics counted them when the
     // play ended: taken and in the level.
     int itemsTaken = 0, itemsTotal = 0, secretsTaken = 0, secretsTotal = 0;
+    // Every level the ride entered, in order; a line for each wait in a held
+    // fight with no gun able to fire that no box answered in time.
+    std::vector<BotLevelRecord> levels;
+    std::string dryWhat;
 };
+
+// No gun the player holds can fire: each has nothing in its magazine and
+// nothing of its kind carried (a gun without end never runs dry). False
+// for a player without guns.
+bool NoGunCanFire(const Player &player);
+// Whether a gun the player holds fires that kind ("bullets", "shells", "cells").
+bool HoldsAGunFiring(const Player &player, const std::string &kind);
 
 BotReport PlayBot(const BotOptions &options);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <boost/pointer_cast.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
 #include "kit/DebugCapture.h"
@@ -53,6 +56,7 @@ void PlayProbed(const std::string &level, int passes, const Probe &probe, const 
     ProbedShell shell;
     shell.probe = probe;
     shell.SetPasses(passes);
+    shell.SetDrawSample(play.drawEvery);
     for (int pass : play.captures) shell.CaptureFrame(pass);
     ShellTouchEvent tap;
     tap.touches.push_back(ShellTouch{240.0f, 160.0f, 0});
@@ -151,7 +155,8 @@ BotReport PlayBotFromEmptyCheckpoint(const std::string &level, int checkpoint, c
 }
 
 BotReport PlayBotFromEmptyCheckpoint(BotOptions options, int checkpoint,
-                                     const std::function<void(TolvaneCamera &)> &place, std::string &lines) {
+                                     const std::function<void(TolvaneCamera &)> &place, std::string &lines,
+                                     const std::vector<std::string> &give) {
     // The level runs from a few passes after its loading screen's tap.
     const int save = kStartLevelTapPass + 10;
     const std::function<void(ShellHeadless &)> more = options.more;
@@ -162,6 +167,13 @@ BotReport PlayBotFromEmptyCheckpoint(BotOptions options, int checkpoint,
             Player *player = game ? ThePlayer(*game) : nullptr;
             if (!player) return;
             place(game->GetClient()->GetRailCamera());
+            if (TolvaneGameScript *script = game->GetGameScript())
+                for (const std::string &weapon : give)
+                    EXPECT_EQ(luaL_dostring(script->GetState(),
+                                            ("game:Get('player1'):Message('GiveWeapon', PlayerWeapons." + weapon + ")")
+                                                .c_str()),
+                              0)
+                        << weapon;
             game->SetLevelCheckpoint(float(checkpoint));
             for (AmmoType kind : {Shells, Bullets, Cells}) player->SetAmmoCountForType(kind, 0);
             for (unsigned int slot = 0; slot < 3; ++slot) player->SetWeaponMagazineCount(slot, 0);
@@ -281,6 +293,28 @@ void ExpectNothingFromOutOfSight(const BotReport &report) {
     EXPECT_EQ(report.unfairAttacks, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenBlows, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenDodgeOffers, 0) << report.unseenWhat;
+    ExpectSuppliedWhenDry(report);
+}
+
+void ExpectSuppliedWhenDry(const BotReport &report) {
+    int unanswered = 0;
+    for (const BotLevelRecord &level : report.levels) unanswered += level.dryHoldsUnanswered;
+    EXPECT_EQ(unanswered, 0) << "held fights with no gun able to fire and no box of its ammunition shown:\n"
+                             << report.dryWhat;
+}
+
+std::string TableRows(const BotReport &report, const std::string &way) {
+    std::string rows;
+    for (const BotLevelRecord &level : report.levels) {
+        char row[300];
+        std::snprintf(row, sizeof row,
+                      "BOT TABLE | %s | %s | %s | %d | %d | %.1f s | %d held dry, %d unanswered, slowest box %.1f s\n",
+                      level.level.c_str(), way.c_str(), level.won ? "won" : "not won", level.deaths,
+                      level.lowestHealth, level.longestDryPasses / 30.0, level.dryHolds, level.dryHoldsUnanswered,
+                      level.slowestSupplyPasses < 0 ? 0.0 : level.slowestSupplyPasses / 30.0);
+        rows += row;
+    }
+    return rows;
 }
 
 void PrintRide(const BotOptions &options, const BotReport &report) {

@@ -38,6 +38,8 @@ struct ProbedPlay {
     std::string documents;
     // Passes whose frames are drawn and handed back at quarter size.
     std::vector<int> captures;
+    // Every pass is drawn, or only every so many (and the captures).
+    int drawEvery = 1;
     std::vector<HeadlessFrame> *frames = nullptr;
 };
 
@@ -106,9 +108,12 @@ struct Takings {
 };
 Takings TakeEverything(TolvaneGame &game, Player &player);
 
-// The same for a ride of the given options, the camera set down by place.
+// The same for a ride of the given options, the camera set down by place;
+// the weapons named in give (of the level's PlayerWeapons, "nova") are
+// handed over before the checkpoint is saved, as their pickups hand them.
 BotReport PlayBotFromEmptyCheckpoint(BotOptions options, int checkpoint,
-                                     const std::function<void(TolvaneCamera &)> &place, std::string &lines);
+                                     const std::function<void(TolvaneCamera &)> &place, std::string &lines,
+                                     const std::vector<std::string> &give = {});
 // A checkpoint of a level by its number and the z of its trigger on the rail
 // (which runs along z at x 0); a test named by the number.
 struct EmptyCheckpoint {
@@ -132,7 +137,17 @@ void ExpectStatisticsReachedAlive(const BotReport &report);
 // The ride's attacks begun and dodges offered, each with the least share
 // of its source the player saw on screen, and what that was: a line's end.
 std::string SightFigures(const BotReport &report);
+// Nothing reached the player from out of his sight (as above), and no fight
+// the ride was held in left him without a way to fight: whenever no gun he
+// held could fire, a box of ammunition for one of them showed clear of the
+// HUD within three seconds (ExpectSuppliedWhenDry).
 void ExpectNothingFromOutOfSight(const BotReport &report);
+void ExpectSuppliedWhenDry(const BotReport &report);
+// The ride's rows of the bot table, one a level it entered: the level, the
+// way it was played, won, deaths, lowest health, the longest time with no
+// gun able to fire, and the held fights with no gun able to fire (answered
+// and the slowest box).
+std::string TableRows(const BotReport &report, const std::string &way);
 // One line of how the ride went, for the log.
 void PrintRide(const BotOptions &options, const BotReport &report);
 

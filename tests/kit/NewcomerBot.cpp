@@ -46,6 +46,8 @@ const size_t kAimSpan = 10;
 const float kReachDistance = 1200.0f;
 const int kNotClearWait = 20;
 const int kPickupTries = 3;
+// The waster takes the ride as held once it has stood this many passes.
+const int kStillBeforeWaste = 10;
 
 TolvaneCamera &RailCamera(TolvaneGame &game) { return game.GetClient()->GetRailCamera(); }
 
@@ -65,7 +67,8 @@ const Monster *MonsterUnderCrosshair(const Player &player) {
 
 }  // namespace
 
-NewcomerHands::NewcomerHands(unsigned int seed, const NewcomerLimits &limits) : mLimits(limits), mRandom(seed) {}
+NewcomerHands::NewcomerHands(unsigned int seed, const NewcomerLimits &limits, NewcomerWay way)
+    : mLimits(limits), mWay(way), mRandom(seed) {}
 
 float NewcomerHands::Uniform(float low, float high) {
     return std::uniform_real_distribution<float>(low, high)(mRandom);
@@ -85,7 +88,54 @@ void NewcomerHands::See(TolvaneGame &game, int pass) {
     if (const Player *player = ThePlayer(game)) {
         CountShots(game, *player, pass);
         if (player->constrictorName.empty()) mGrabbedSince = -1;
+        TrackHolds(game, *player);
     }
+}
+
+void NewcomerHands::TrackHolds(TolvaneGame &game, const Player &player) {
+    if (mWay != NewcomerWay::kWastesEveryShot) return;
+    float rail = 0.0f;
+    RailCamera(game).SaveCheckpoint(rail);
+    mStill = rail == mRail && player.constrictorName.empty() && !game.IsPaused() ? mStill + 1 : 0;
+    mRail = rail;
+    bool fight = false;
+    for (const auto &entry : game.GetObjectManager().objects.pairs) {
+        const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
+        fight = fight || (monster && monster->GetHealth() > 0 && monster->drawEnabled && !monster->IsHidden());
+    }
+    // The ride moving on ends the fight; the next held one is emptied into anew.
+    if (mStill == 0) mWasted = false;
+    if (mStill >= kStillBeforeWaste && fight && !mWasted) mWasting = true;
+    if (mWasting && NoGunCanFire(player)) {
+        mWasting = false;
+        mWasted = true;
+    }
+    if (mStill == 0) mWasting = false;
+}
+
+bool NewcomerHands::Waste(TolvaneGame &game, const Player &player, int pass, Vector2 &move) {
+    // Up in a corner of the world, away from every monster, one corner and
+    // then the other.
+    if (pass % 90 == 0) mWasteCorner = 1 - mWasteCorner;
+    const Vector2 goal(mWasteCorner ? kScreenW - 2.0f * kWallMargin : 2.0f * kWallMargin, kWallMargin + 20.0f);
+    const Vector2 aim = game.GetAimPoint();
+    Vector2 step((goal.x - aim.x) * kAimGain, (goal.y - aim.y) * kAimGain);
+    const float most = kAimHeadroom * mLimits.aimPointsPerSecond / kPassesPerSecond;
+    const float length = Length(step);
+    if (length > most) step = Vector2(step.x * most / length, step.y * most / length);
+    move = step;
+    mIntent = kWall;
+    mTarget.clear();
+    return !MonsterUnderCrosshair(player);
+}
+
+bool NewcomerHands::Wants(TolvaneGame &game, const PickupItem &item) const {
+    if (mWay == NewcomerWay::kTakesEverything) return true;
+    if (mWay == NewcomerWay::kWastesEveryShot && item.name == "nova_pickup") return true;
+    const Player *player = ThePlayer(game);
+    std::string kind;
+    return player && item.properties.Get<std::string>("type", kind) && NoGunCanFire(*player) &&
+           HoldsAGunFiring(*player, kind);
 }
 
 void NewcomerHands::TrackSections(TolvaneGame &game, int pass) {
@@ -194,6 +244,7 @@ NewcomerHands::Intent NewcomerHands::ChooseIntent() {
 bool NewcomerHands::Aim(TolvaneGame &game, const Player &player, int pass, Vector2 &move) {
     if (int(mHistory.size()) <= mLimits.reactionPasses) return false;
     TrackAim(game, pass);
+    if (mWasting) return Waste(game, player, pass, move);
     // A pickup he has seen for a while: he lets go of fire to reach for it.
     Vector2 unused;
     if (ReadyPickup(game, pass, unused)) return false;
@@ -284,6 +335,11 @@ void NewcomerHands::LookOnGameThread(TolvaneGame &game, int pass) {
     for (const auto &entry : game.GetObjectManager().objects.pairs) {
         PickupItem *item = dynamic_cast<PickupItem *>(entry.second.get());
         if (!item) continue;
+        // What he would not reach for he does not look at either.
+        if (!Wants(game, *item)) {
+            mPickupLooks.erase(item->name);
+            continue;
+        }
         Vector2 at;
         const Vector3 d = item->transform.position - eye;
         const bool inView = item->drawEnabled && camera.Project(item->transform.position, at) && OnScreen(at) &&
@@ -319,7 +375,9 @@ const PickupItem *NewcomerHands::ReadyPickup(TolvaneGame &game, int pass, Vector
         const PickupLook &look = entry.second;
         if (look.seenFor < mLimits.pickupSeenPasses || look.taps >= kPickupTries) continue;
         const PickupItem *item = dynamic_cast<const PickupItem *>(game.GetObjectManager().Get(entry.first).get());
-        if (item && item->drawEnabled && camera.Project(item->transform.position, at) && OnScreen(at)) return item;
+        if (item && item->drawEnabled && Wants(game, *item) && camera.Project(item->transform.position, at) &&
+            OnScreen(at))
+            return item;
     }
     return nullptr;
 }

@@ -3,6 +3,12 @@
 // and sends a fifth of them into the walls, and reaches only for a pickup he
 // has seen clear of the HUD for a moment. Every choice comes from its own
 // seeded numbers, so a ride plays the same each time.
+//
+// Three ways of playing: he takes every pickup he sees (the Nova included);
+// or none but a box of ammunition for a gun he holds once none of them can
+// fire; or he takes the Nova and, at every fight the ride is held in,
+// empties every gun he holds into the walls before he fights on with what
+// is laid for him (taking only that, as the second way does).
 #pragma once
 
 #include <deque>
@@ -18,6 +24,8 @@
 class GameObject;
 
 namespace testkit {
+
+enum class NewcomerWay { kTakesEverything, kTakesNothing, kWastesEveryShot };
 
 struct NewcomerLimits {
     // The crosshair moves at most this far a second (screen points: about the screen's width).
@@ -56,12 +64,14 @@ struct NewcomerFigures {
 
 class NewcomerHands : public BotHands {
 public:
-    explicit NewcomerHands(unsigned int seed, const NewcomerLimits &limits = NewcomerLimits());
+    explicit NewcomerHands(unsigned int seed, const NewcomerLimits &limits = NewcomerLimits(),
+                           NewcomerWay way = NewcomerWay::kTakesEverything);
 
     void See(TolvaneGame &game, int pass) override;
     bool Aim(TolvaneGame &game, const Player &player, int pass, Vector2 &move) override;
     const PickupItem *Reach(TolvaneGame &game, int pass, Vector2 &tap) override;
     bool Shakes(const Player &player, int pass) override;
+    bool PlaysTheNova() const override { return mWay == NewcomerWay::kWastesEveryShot; }
     // Every few passes, what shows of the pickups in view, counted in the
     // drawn frame's pixels (kit/ScreenShare.h).
     void LookOnGameThread(TolvaneGame &game, int pass) override;
@@ -83,12 +93,24 @@ private:
     void TrackSections(TolvaneGame &game, int pass);
 
     Intent ChooseIntent();
+    // Whether he reaches for that pickup at all, the way he plays.
+    bool Wants(TolvaneGame &game, const PickupItem &item) const;
+    // The waster's held fights: each one begun, he empties his guns.
+    void TrackHolds(TolvaneGame &game, const Player &player);
+    bool Waste(TolvaneGame &game, const Player &player, int pass, Vector2 &move);
     // A pickup he has seen clear long enough and may tap, and where it shows.
     const PickupItem *ReadyPickup(TolvaneGame &game, int pass, Vector2 &at);
     float Uniform(float low, float high);
 
     NewcomerLimits mLimits;
+    NewcomerWay mWay;
     std::mt19937 mRandom;
+    // The rail's place a pass ago and the passes it has stood; the held
+    // fight he is emptying his guns in, and whether this one is emptied.
+    float mRail = -1.0f;
+    int mStill = 0;
+    bool mWasting = false, mWasted = false;
+    int mWasteCorner = 0;
     NewcomerFigures mFigures;
     // What showed, pass by pass, for the last reaction's worth of passes.
     std::deque<std::vector<Seen> > mHistory;

@@ -20,6 +20,7 @@
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/monsters/PlayerSight.h"
 #include "code/game/objects/ParticleEmitter.h"
+#include "code/game/player/PickupItem.h"
 
 namespace {
 
@@ -122,7 +123,13 @@ bool Fireball::SeenByTarget() const {
     const PlayerSight sight(this);
     const Vector3 right = sight.Right() * (0.6f * kBallRadius), up(0.0f, 0.6f * kBallRadius, 0.0f);
     const Vector3 &c = transform.position;
-    return sight.CountShown({c, c - right, c + right, c - up, c + up}) >= 3;
+    // A ball low over the floor can lie wholly behind a pickup nearer the
+    // eye, small as that is: the player does not see it there either.
+    const Vector3 eye = Game()->GetViewCamera()->Position();
+    int shown = 0;
+    for (const Vector3 &point : {c, c - right, c + right, c - up, c + up})
+        shown += sight.Shows(point) && !PickupItem::AnyShownOnSegment(eye, point - eye);
+    return shown >= 3;
 }
 
 bool Fireball::MayHitTarget() const {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "Game/GameObject.h"
 #include "Math/Vector3.h"
 
@@ -9,7 +11,7 @@
 class PickupItem : public GameObject {
 public:
     explicit PickupItem(Properties &props);
-    ~PickupItem() override {}
+    ~PickupItem() override;
 
     void OnDraw() override;
     void OnDrawDebug() override;
@@ -24,9 +26,21 @@ public:
     static const char *const kUncountedKey;
     // Whether the pickup counts in the level's statistics.
     static bool Counted(const GameObject &pickup);
+    // Whether a shown pickup of the kind ("type") was placed within reach of
+    // the point. Pickups are kept by kind and place as they come and go, so
+    // this looks only at those near the point, never at the whole world.
+    static bool ShownNear(const std::string &kind, const Vector3 &point, float reach);
+    // Whether a line from the point along dir (to its end) meets a shown
+    // pickup's box, as drawn about where it was placed.
+    static bool AnyShownOnSegment(const Vector3 &from, const Vector3 &dir);
 
     Vector3 basePos;
     float radius;
     float spinAngle;
     bool isSecret;
+
+private:
+    // Its kind and where it was placed, as kept by place (no kind: not kept).
+    std::string mKind;
+    Vector3 mPlacedAt;
 };

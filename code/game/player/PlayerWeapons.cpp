@@ -284,6 +284,14 @@ void RestoreInventory(const PlayerInventory &inventory, Player *player) {
     player->health = 100;
     player->UpdateHealthUI();
     player->SetCurrentWeapon(inventory.weaponName);
-    for (size_t slot = 0; slot < std::size(inventory.magazines); ++slot)
-        player->SetWeaponMagazineCount(unsigned(slot), unsigned(std::max(inventory.magazines[slot], 0)));
+    for (size_t slot = 0; slot < std::size(inventory.magazines); ++slot) {
+        // A slot that holds another weapon than it did (the minigun back in
+        // the Nova's place) keeps that weapon's own magazine: cells loaded
+        // are no bullets. A record without the weapons held restores them all.
+        const Weapon *now = slot < player->weapons.size() ? player->weapons[slot].get() : nullptr;
+        bool same = inventory.weaponsHeld.empty();
+        for (const std::string &held : inventory.weaponsHeld)
+            same = same || (now && held == now->name && size_t(player->GetIndexForWeapon(held)) == slot);
+        if (same) player->SetWeaponMagazineCount(unsigned(slot), unsigned(std::max(inventory.magazines[slot], 0)));
+    }
 }

@@ -160,51 +160,51 @@ function Level_StandDown(names)
 	end
 end
 
--- While the ride waits for a fight to be won, what the player runs short of
--- comes back in front of him, so that a player who misses can win it even
--- from empty guns: boxes of bullets and of shells lie at spots.bullets and
--- spots.shells whenever he holds fewer than half a belt of bullets and less
--- than a load of shells (plenty for one gun is no shortage), and first aid
--- at spots.health (where given) whenever he is badly hurt; each is laid
--- again a moment after it is taken while he is short still, unless a box of
--- its kind lies at its spot. A spot is
--- { x, y, z }, y the floor's height; choose it in the held view, clear of
--- the buttons and beyond where the monsters come from (a box stops the shots
--- that meet it). The fight's end calls Level_HoldSuppliesOver(name); a box
--- still lying stays.
+-- While the ride waits for a fight to be won (held until it is, or for a
+-- while), what the player runs short of comes back in front of him, so that
+-- a player who misses can win it even from empty guns. He is short of
+-- ammunition when no gun he holds has enough (loaded and carried): half a
+-- belt for the minigun, a load for the shotgun, a full charge for the Nova
+-- (plenty for one gun is no shortage); then a box for each gun he holds
+-- lies at its spot, bullets (cells for the Nova, which takes the minigun's
+-- place) at spots.bullets and shells at spots.shells, and never a box for a
+-- gun he does not hold. First aid lies at spots.health (where given)
+-- whenever he is badly hurt. Each is laid again a moment after it is taken
+-- while he is short still, unless a box of its kind lies at its spot. A spot
+-- is { x, y, z }, y the floor's height; choose it in the held view, clear of
+-- the buttons and out of the way of the monsters (a box stops the shots that
+-- meet it, and one behind a monster is not seen). The fight's end calls
+-- Level_HoldSuppliesOver(name); a box still lying stays.
 local HoldSupplyKinds = {
-	{ kind = "bullets", model = "pickup_ammo", amount = 100, below = 50, with = "shells" },
-	{ kind = "shells", model = "pickup_ammo", below = 8, with = "bullets" },
-	{ kind = "health", model = "pickup_health", below = 40 },
+	{ spot = "bullets", kinds = "bullets cells", model = "pickup_ammo", amount = 100 },
+	{ spot = "shells", kinds = "shells", model = "pickup_ammo" },
+	{ spot = "health", kinds = "health", model = "pickup_health", below = 40 },
 }
+-- What is enough of each kind of ammunition, for every gun he holds.
+local HoldSupplyMarks = { bullets_below = 50, shells_below = 8, cells_below = 8 }
 
-local function HoldSupplyName(name, kind)
-	return "resupply_" .. name .. "_" .. kind
-end
-
-local function HoldSupplyMark(kind)
-	for _, s in ipairs(HoldSupplyKinds) do
-		if s.kind == kind then return s.below end
-	end
+local function HoldSupplyName(name, spot)
+	return "resupply_" .. name .. "_" .. spot
 end
 
 function Level_HoldSupplies(name, spots)
 	for _, s in ipairs(HoldSupplyKinds) do
-		local at = spots[s.kind]
+		local at = spots[s.spot]
 		if at then
-			-- The other gun counts only where its ammunition is supplied too.
-			local with = s.with and spots[s.with] and s.with or nil
-			game:Spawn({ classname = "Resupply", name = HoldSupplyName(name, s.kind), type = s.kind,
-			             modelname = s.model, amount = s.amount, below = s.below, delay = 1.5,
-			             with = with, with_below = with and HoldSupplyMark(with) or nil,
-			             tx = at[1], ty = at[2] + 9.6, tz = at[3] })
+			local supply = { classname = "Resupply", name = HoldSupplyName(name, s.spot), type = s.kinds,
+			                 modelname = s.model, amount = s.amount, below = s.below, delay = 1.5,
+			                 tx = at[1], ty = at[2] + 9.6, tz = at[3] }
+			if not s.below then
+				for k, v in pairs(HoldSupplyMarks) do supply[k] = v end
+			end
+			game:Spawn(supply)
 		end
 	end
 end
 
 function Level_HoldSuppliesOver(name)
 	for _, s in ipairs(HoldSupplyKinds) do
-		local supply = HoldSupplyName(name, s.kind)
+		local supply = HoldSupplyName(name, s.spot)
 		if game:Get(supply):Exists() then game:Release(supply) end
 	end
 end

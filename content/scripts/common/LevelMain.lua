@@ -21,10 +21,12 @@ MaxAmmoBullets = 400
 MaxAmmoCells = 200
 
 -- The least a carried inventory holds once handed back (at a checkpoint, a
--- level started again after a death, the next level): whatever was spent
--- before, the fight ahead can be won. Half of what each gun starts with.
+-- level started again after a death, the next level), of the ammunition of
+-- each gun the player then holds: whatever was spent before, the fight ahead
+-- can be won. Half of what each gun starts with.
 AmmoFloorShells = 12
 AmmoFloorBullets = 100
+AmmoFloorCells = 20
 
 -- Damage dealt to the player, by difficulty.
 DamageMultiplierCadet = 0.5

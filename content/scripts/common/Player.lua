@@ -91,9 +91,13 @@ PlayerEmitters = {
 	},
 }
 
--- The game names the weapons carried in from the last level or checkpoint
--- in CARRIED_WEAPONS; each the level does not give is given too, in its
--- slot (the Nova in the minigun's).
+-- Every level starts with the minigun and the shotgun, however it is
+-- entered (New Game, Next level, Free Play, a challenge, Resume of a level's
+-- start): a weapon found in a level (the Nova) is the player's for the rest
+-- of that level only. Resumed at one of the level's own checkpoints, the
+-- player holds again what he held there: the game names those weapons in
+-- CARRIED_WEAPONS, and each the level does not give is given too, in its slot
+-- (the Nova in the minigun's).
 function Player_Start()
 	game:Spawn({ classname = "Player", name = "player1", ui = "PlayerMain" })
 	game:CachePlayerPointer()
@@ -101,6 +105,7 @@ function Player_Start()
 	-- The last weapon given is the one in hand (the game then puts the
 	-- carried one in hand).
 	game:GiveWeapon(PlayerWeapons.minigun)
+	if (LEVEL_CHECKPOINT or 1) <= 1 then return end
 	for name in string.gmatch(CARRIED_WEAPONS or "", "%S+") do
 		local weapon = PlayerWeapons[name]
 		if weapon and weapon ~= PlayerWeapons.shotgun and weapon ~= PlayerWeapons.minigun then

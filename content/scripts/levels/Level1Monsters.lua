@@ -74,14 +74,17 @@ function Fiends_Arrive()
 end
 
 -- The ride stops for a while in front of them: a fireball flies where the
--- player was when it left the claw.
+-- player was when it left the claw. What he runs short of meanwhile lies
+-- in front of him.
 function Fiends_Hold()
 	game:SetCameraSpeed(0, 0.25)
+	Level_HoldSupplies("fiends", { bullets = { -20, 0, -172 }, shells = { -180, 0, -200 } })
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_fiends_ride_on", func = "Fiends_RideOn", count = 0,
 	             time = 6 })
 end
 
 function Fiends_RideOn()
+	Level_HoldSuppliesOver("fiends")
 	game:SetCameraSpeed(0.1, 0.05)
 end
 

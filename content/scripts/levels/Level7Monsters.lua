@@ -47,7 +47,7 @@ local Summoners = {
 	          nodes = { { x = 176, z = 3850 }, { x = -176, z = 4050 }, { x = 0, z = 4300 } },
 	          ambush = { { x = -200, z = 3620 }, { x = 10, z = 3600 }, { x = -120, z = 3700 },
 	                     { x = 40, z = 3760, grabby = true } },
-	          supplies = { bullets = { -40, 0, 3600 }, shells = { -160, 0, 3600 }, health = { -100, 0, 3680 } },
+	          supplies = { bullets = { -30, 0, 3620 }, shells = { -170, 0, 3620 }, health = { -100, 0, 3640 } },
 	          summoned = 0, down = false, waiting = false },
 }
 

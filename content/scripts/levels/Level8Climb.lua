@@ -9,8 +9,10 @@
 --                          while the ride waits. On the ledge: checkpoint 2.
 --   the ledge (y 96)       a zguard runs between the crates; a Zazuvera
 --                          glides over the ledge calling up zombies; the
---                          Vazireru pair holds the second flight while the
---                          ride waits. At the summit's edge: checkpoint 3.
+--                          Vazireru pair holds the second flight, and the
+--                          ride waits there until the pair, the Zazuvera and
+--                          its zombies are down. At the summit's edge:
+--                          checkpoint 3.
 --
 -- Each stretch's monsters stand down once the camera is past them, so
 -- nothing hurts the player from behind.
@@ -62,11 +64,19 @@ function Level8_PathFiends()
 	Fiend("l8_fiend_3", 0, -2320, { do_sight = true })
 end
 
--- The ride waits at the foot of the steps while the fiends throw.
+-- The ride waits at the foot of the steps while the fiends throw, what
+-- the player runs short of in front of him.
 function Level8_HoldForFiends()
 	game:SetCameraSpeed(0, 0.25)
-	game:Spawn({ classname = "ScriptRelayTimed", name = "r_l8_fiends_ride_on", func = "Level8_RideOn", count = 0,
-	             time = 6 })
+	Level_HoldSupplies("l8_fiends", { bullets = { -18, Level8Ground.path, -2933 },
+	                                  shells = { -175, Level8Ground.path, -2964 } })
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_l8_fiends_ride_on", func = "Level8_FiendsRideOn",
+	             count = 0, time = 6 })
+end
+
+function Level8_FiendsRideOn()
+	Level_HoldSuppliesOver("l8_fiends")
+	Level8_RideOn()
 end
 
 function Level8_RideOn()
@@ -91,6 +101,18 @@ function Level8_LedgeZguard()
 	             { damage_per_shot = 2, cover_time_max = 3 })
 end
 
+-- The ledge's fight the ride waits for: the Zazuvera, the zombies it calls
+-- up and the Vazireru pair, each counted down as it falls.
+local ledgeFight = {}
+local ledgeDown = {}
+
+local function LedgeFighter(name)
+	ledgeFight[#ledgeFight + 1] = name
+	_G["Level8_LedgeDown_" .. name] = function() ledgeDown[name] = true end
+	game:Spawn({ classname = "ScriptRelay", name = "r_l8_down_" .. name, func = "Level8_LedgeDown_" .. name,
+	             count = 1, object1 = name, event1 = "Dying" })
+end
+
 -- The Zazuvera's nodes over the ledge, and the zombies it has called up.
 local ZazuveraNodes = {
 	{ name = "l8_zazuvera_node_a", x = 144, z = 320 },
@@ -103,6 +125,7 @@ local summoned = 0
 function Level8_LedgeZazuvera()
 	Zazuvera_Spawn("l8_zazuvera", 0, Level8Ground.ledge, 480, ZazuveraNodes,
 	               { fireball_damage = 4, spawn_func_name = "Level8_ZazuveraSummon" })
+	LedgeFighter("l8_zazuvera")
 end
 
 -- Two zombies climb out of the ledge by one of its nodes in turn.
@@ -115,6 +138,7 @@ function Level8_ZazuveraSummon()
 		local name = "l8_summoned_" .. summoned
 		Level8_Zombie(name, at.x + side, Level8Ground.ledge, at.z + 64, { do_sight = true, melee_damage = 3 })
 		z:Message("AddChild", { name = name })
+		LedgeFighter(name)
 	end
 end
 
@@ -123,16 +147,43 @@ local function Vazireru(name, partner, leader, x, z)
 	return Vazireru_Spawn(name, partner, leader, x, Level8Ground.ledge, z, { fireball_damage = 3 })
 end
 
--- At the second flight's foot, and the ride waits for them a while.
+-- At the second flight's foot.
 function Level8_LedgeVazireru()
 	Vazireru("l8_vazireru_leader", "l8_vazireru_partner", true, -112, 600)
 	Vazireru("l8_vazireru_partner", "l8_vazireru_leader", false, 112, 520)
+	LedgeFighter("l8_vazireru_leader")
+	LedgeFighter("l8_vazireru_partner")
+end
+
+-- The ride waits at the second flight's foot until the pair, the Zazuvera
+-- and every zombie it has called up are down, however long that takes;
+-- what the player runs short of lies in front of him meanwhile. The
+-- zguard's ground is behind the camera by now: out of sight, he stands down.
+local ledgeHeld = false
+
+local function LedgeFightOver()
+	for _, name in ipairs(ledgeFight) do
+		if not ledgeDown[name] and game:Get(name):Exists() then return false end
+	end
+	return true
 end
 
 function Level8_HoldForVazireru()
+	if LedgeFightOver() then return end
 	game:SetCameraSpeed(0, 0.25)
-	game:Spawn({ classname = "ScriptRelayTimed", name = "r_l8_vazireru_ride_on", func = "Level8_RideOn", count = 0,
-	             time = 5 })
+	ledgeHeld = true
+	Level_StandDown({ "l8_zguard" })
+	local y = Level8Ground.ledge
+	Level_HoldSupplies("l8_ledge", { bullets = { 161, y, 267 }, shells = { 1, y, 277 } })
+	game:Spawn({ classname = "Alarm", name = "a_l8_ledge_watch", func = "Level8_LedgeWatch", secs = 0.5, count = 0 })
+end
+
+function Level8_LedgeWatch()
+	if not ledgeHeld or not LedgeFightOver() then return end
+	ledgeHeld = false
+	game:Release("a_l8_ledge_watch")
+	Level_HoldSuppliesOver("l8_ledge")
+	Level8_RideOn()
 end
 
 function Level8_LedgeDone()

@@ -37,7 +37,10 @@ function Level8_BossAppear()
 	game:Spawn({ classname = "ScriptRelay", name = "r_l8_boss_down", func = "Level8_BossFalls", count = 1,
 	             object1 = "l8_boss", event1 = "Dying" })
 	local y = Level8Ground.summit
-	Level_HoldSupplies("l8_boss", { bullets = { 72, y, 2176 }, shells = { -72, y, 2176 }, health = { 0, y, 2144 } })
+	-- Far enough ahead to stay above the ammunition panel when a blow jolts
+	-- the view, and to either side of where the boss comes at the camera.
+	Level_HoldSupplies("l8_boss", { bullets = { 110, y, 2250 }, shells = { -110, y, 2250 },
+	                                health = { 170, y, 2300 } })
 end
 
 function Level8_BossFalls()

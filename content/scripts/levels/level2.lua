@@ -111,7 +111,8 @@ local bossAppear = BossZodev_Appear
 function BossZodev_Appear()
 	bossAppear()
 	game:SetCameraSpeed(0, 0.05)
-	Level_HoldSupplies("boss_zodev", { bullets = { -150, 0, 2000 }, shells = { -40, 0, 2000 } })
+	-- To either side of where the boss stands when it comes close.
+	Level_HoldSupplies("boss_zodev", { bullets = { 20, 0, 1987 }, shells = { -212, 0, 1987 } })
 	-- The hall's music comes back for the last stretch once it falls.
 	Level_BossEntrance(game:Get("boss_zodev"), "Music/Hall")
 	game:Spawn({ classname = "ScriptRelay", name = "r_boss_zodev_down", func = "Level2_BossDown", count = 1,

@@ -48,7 +48,7 @@ end
 local bossRise = VuraZezuro_Rise
 function VuraZezuro_Rise()
 	bossRise()
-	Level_HoldSupplies("vurazezuro", { bullets = { 48, 0, 360 }, shells = { -48, 0, 360 } })
+	Level_HoldSupplies("vurazezuro", { bullets = { 40, 0, 370 }, shells = { -56, 0, 370 } })
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_vurazezuro_in_view", func = "Level3_BossInView", count = 0,
 	             time = 4 })
 end

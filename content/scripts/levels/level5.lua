@@ -232,9 +232,17 @@ function Level5_LedgeFiends()
 end
 
 -- The ride waits under their fire; a throw flies where the player was.
+-- What he runs short of meanwhile lies in front of him (the causeway's
+-- bullets are the first of them).
 function Level5_HoldForTheLedges()
 	game:SetCameraSpeed(0, 0.25)
-	Later("r_ledges_ride_on", 6, "Level5_RideOn")
+	Level_HoldSupplies("ledges", { bullets = { -100, 0, -3696 }, shells = { 60, 0, -3686 } })
+	Later("r_ledges_ride_on", 6, "Level5_LedgesRideOn")
+end
+
+function Level5_LedgesRideOn()
+	Level_HoldSuppliesOver("ledges")
+	Level5_RideOn()
 end
 
 function Level5_RideOn()
@@ -320,7 +328,10 @@ end
 -- camera would strike from where the player cannot aim.
 local gateWatch = 0
 function Level5_HoldBeforeTheGate()
+	-- Nothing left to hold for: the ride goes on.
+	if AllGone(GateGuards) then return end
 	game:SetCameraSpeed(0, 0.25)
+	Level_HoldSupplies("gate", { bullets = { -48, 0, 3700 }, shells = { -110, 0, 3625 } })
 	gateWatch = 0
 	game:Spawn({ classname = "Alarm", name = "a_gate_watch", func = "Level5_GateWatch", secs = 1,
 	             count = GateHoldSeconds })
@@ -331,6 +342,7 @@ function Level5_GateWatch()
 	gateWatch = gateWatch + 1
 	if AllGone(GateGuards) or gateWatch >= GateHoldSeconds then
 		gateWatch = -1
+		Level_HoldSuppliesOver("gate")
 		Level5_RideOn()
 	end
 end

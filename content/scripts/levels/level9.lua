@@ -64,10 +64,12 @@ end
 local Makers = { zombie = Zombie, fiend = Fiend, zodev = Zodev }
 
 -- The vaults: where the ride stops (a point of the rail), the seconds
--- between rings, each ring's monsters (kind, x, z, extra keys), and the
--- supplies left once the vault is held (kind, amount, x, z). The monsters
--- come from within the view ahead: a walker from the side would end its
--- walk beside the camera, out of sight.
+-- between rings, each ring's monsters (kind, x, z, extra keys), where what
+-- the player runs short of lies while the vault is held (Level_HoldSupplies),
+-- to either side of the supplies left once the vault is held (kind, amount,
+-- x, z), which lie where the player looks once the fight is over. The
+-- monsters come from within the view ahead: a walker from the side would
+-- end its walk beside the camera, out of sight.
 local Vaults = {
 	{
 		id = "a", stopZ = -2560, period = 5, checkpoint = 2,
@@ -77,6 +79,7 @@ local Vaults = {
 			{ { "zombie", 260, -1980, { speed = 1.9 } }, { "zombie", -150, -1880 },
 			  { "zombie", 0, -1900, { do_sight = true, speed = 2.24, is_grabby = true } } },
 		},
+		short = { bullets = { 90, 0, -2268 }, shells = { -120, 0, -2292 } },
 		supplies = { { "health", nil, -48, -2240 }, { "bullets", 100, 48, -2220 } },
 	},
 	{
@@ -87,6 +90,7 @@ local Vaults = {
 			{ { "fiend", 0, 500 }, { "zombie", -200, 400, { do_sight = true, speed = 2.24, is_grabby = true } },
 			  { "zombie", 230, 200, { speed = 1.9 } } },
 		},
+		short = { bullets = { 120, 0, -40 }, shells = { -110, 0, -44 } },
 		supplies = { { "health", nil, -48, 0 }, { "bullets", 150, 48, 20 }, { "shells", nil, 0, 60 } },
 	},
 	{
@@ -100,6 +104,7 @@ local Vaults = {
 			  { "zombie", 220, 2600, { do_sight = true, speed = 2.24, is_grabby = true } } },
 			{ { "zodev", -250, 2850 }, { "fiend", 300, 2500 }, { "fiend", -260, 2550 } },
 		},
+		short = { bullets = { 83, 0, 2077 }, shells = { -77, 0, 2078 } },
 	},
 }
 
@@ -156,10 +161,12 @@ function Level9_Door()
 	Caption("LEVEL9_DOOR")
 end
 
--- The ride stops and the vault's alarm starts ringing.
+-- The ride stops and the vault's alarm starts ringing; while it holds,
+-- what the player runs short of lies in front of him.
 local function HoldVault(vault)
 	current = { vault = vault, rung = 0, loose = 0, down = 0, held = false }
 	game:SetCameraSpeed(0, 0.25)
+	Level_HoldSupplies("l9_" .. vault.id, vault.short)
 	Caption(vault.rings[4] and "LEVEL9_LAST_ALARM" or "LEVEL9_ALARM")
 	-- The deepest vault's fight is the cellar's last stand.
 	if vault.rings[4] then game:QueueBackgroundTrack("Music/Boss") end
@@ -197,6 +204,7 @@ end
 local function VaultHeld()
 	if not current or current.held or playerDead then return end
 	current.held = true
+	Level_HoldSuppliesOver("l9_" .. current.vault.id)
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_l9_held_" .. current.vault.id, func = "Level9_Held",
 	             count = 0, time = 2 })
 end

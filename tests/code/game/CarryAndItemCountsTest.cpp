@@ -1,11 +1,14 @@
 // What a player carries and what the statistics count, on the shipped
 // levels, headless and undrawn.
 //
-// Carry: in the two levels of the campaign that hold the Nova the player is
-// handed it (it takes the minigun's slot) on top of what the level gives,
-// then Next level leads on as the statistics screen's does: the next level
-// (whose own start gives the minigun and the shotgun) starts with every
-// weapon he held, the Nova in hand, and its magazine.
+// Carry: every level starts with the minigun and the shotgun, however it is
+// entered. In the two levels of the campaign that hold the Nova the player
+// is handed it (it takes the minigun's slot) with little else left: a
+// checkpoint of the level saved so gives it back, in hand, the floors going
+// to the Nova and the shotgun; then Next level leads on as the statistics
+// screen's does, and the next level starts with the minigun and the shotgun,
+// the minigun with a belt of its own and the floors on the guns held; Free
+// Play into the same level starts with the same two.
 //
 // Counts: each level is ridden with every monster put down as it comes and
 // every pickup taken as soon as it is there; the player dies as soon as each
@@ -49,56 +52,153 @@ std::string Joined(const std::vector<std::string> &names) {
     return all;
 }
 
+// What the player held as a level began: the weapons, the one in hand, the
+// third slot's magazine and the ammunition carried.
+struct Start {
+    std::vector<std::string> weapons;
+    std::string inHand;
+    int thirdMagazine = -1;
+    unsigned bullets = 0, shells = 0, cells = 0;
+};
+
+Start StartOf(const Player &player) {
+    Start start;
+    start.weapons = WeaponsHeld(player);
+    start.inHand = player.GetCurrentWeapon() ? player.GetCurrentWeapon()->name : std::string();
+    start.thirdMagazine = player.GetWeaponMagazineCount(2);
+    start.bullets = player.GetAmmoCountForType(Bullets);
+    start.shells = player.GetAmmoCountForType(Shells);
+    start.cells = player.GetAmmoCountForType(Cells);
+    return start;
+}
+
+// The Nova handed over as the level's pickup hands it (a few ticks then
+// raise it), half its magazine thrown and hardly anything else left.
+void HandTheNova(TolvaneGame &game) {
+    TolvaneGameScript *script = game.GetGameScript();
+    ASSERT_TRUE(script);
+    ASSERT_EQ(luaL_dostring(script->GetState(), "game:Get('player1'):Message('GiveWeapon', PlayerWeapons.nova)"), 0);
+}
+
+void SpendAlmostEverything(Player &player) {
+    player.SetWeaponMagazineCount(1, 0);
+    player.SetWeaponMagazineCount(2, 7);
+    player.SetAmmoCountForType(Bullets, 3);
+    player.SetAmmoCountForType(Shells, 2);
+    player.SetAmmoCountForType(Cells, 0);
+}
+
+// The level's floors, read from the level's script.
+unsigned Floor(TolvaneGame &game, const char *global) {
+    lua_State *state = game.GetGameScript()->GetState();
+    lua_getglobal(state, global);
+    const unsigned floor = unsigned(lua_tonumber(state, -1));
+    lua_pop(state, 1);
+    return floor;
+}
+
+// Nothing of these plays is looked at in pixels.
+testkit::ProbedPlay Undrawn() {
+    testkit::ProbedPlay play;
+    play.drawEvery = 1000000;
+    return play;
+}
+
 class CarryIntoTheNextLevel : public ::testing::TestWithParam<const char *> {};
 
-TEST_P(CarryIntoTheNextLevel, EveryWeaponHeldAtALevelsEndIsHeldAtTheNextStart) {
+// In one play: the Nova handed over in the level, a checkpoint saved and
+// resumed there, then Next level, then the menu and Free Play's choice of
+// the same next level.
+TEST_P(CarryIntoTheNextLevel, TheNextLevelStartsWithTheMinigunAndTheShotgunByEveryWayIn) {
     const std::string level = GetParam();
     Properties next;
     StatsMenuHandler::GetPropertiesForNextLevel(level, next);
+    next.Set("difficulty", std::string("cadet"));
     std::string nextLevel;
     ASSERT_TRUE(next.Get("mapname", nextLevel));
-    std::vector<std::string> atEnd, atStart;
-    std::string inHandAtStart;
-    int novaMagazineAtEnd = -1, novaMagazineAtStart = -1;
-    int handedAt = -1;
-    testkit::PlayProbed(level, 600, [&](int pass, TolvaneGame &game) {
-        Player *player = testkit::ThePlayer(game);
-        if (!player || game.GetLoadScreen().enabled || game.IsLevelSetupInProgress()) {
-            if (game.GetLevelName() == nextLevel) testkit::StartWhenLoaded(game, nextLevel);
+    std::vector<std::string> atEnd;
+    Start resumed, byNextLevel, byFreePlay;
+    unsigned floorBullets = 0, floorShells = 0, floorCells = 0;
+    int stage = 0, handedAt = -1;
+    const Player *before = nullptr;
+    testkit::PlayProbed(level, 2000, [&](int pass, TolvaneGame &game) {
+        testkit::StartWhenLoaded(game, game.GetLevelName());
+        if (game.GetLoadScreen().enabled || game.IsLevelSetupInProgress() || game.IsPaused() ||
+            game.GetLoader().IsLevelLoadPending() || game.GetLoader().IsCheckpointLoadPending())
+            return;
+        // Free Play's choice of the same level, from the menu.
+        if (stage == 4 && game.GetLevelName() == "mainmenu") {
+            Properties request = next;
+            game.DeferLevelLoad(request);
+            stage = 5;
             return;
         }
-        if (game.GetLevelName() == level && handedAt < 0) {
-            // The Nova as the level's pickup hands it over, then a few
-            // ticks to raise it and half its magazine thrown.
-            TolvaneGameScript *script = game.GetGameScript();
-            ASSERT_TRUE(script);
-            ASSERT_EQ(luaL_dostring(script->GetState(), "game:Get('player1'):Message('GiveWeapon', PlayerWeapons.nova)"),
-                      0);
+        Player *player = testkit::ThePlayer(game);
+        if (!player) return;
+        if (stage == 0 && game.GetLevelName() == level) {
+            HandTheNova(game);
             handedAt = pass;
-        } else if (game.GetLevelName() == level && pass == handedAt + 10) {
-            player->SetWeaponMagazineCount(2, 7);
-            atEnd = WeaponsHeld(*player);
-            novaMagazineAtEnd = player->GetWeaponMagazineCount(2);
+            stage = 1;
+        } else if (stage == 1 && pass >= handedAt + 10) {
+            // A checkpoint of the level saved with the Nova, and loaded back
+            // as after a death (other things in hand meanwhile).
+            SpendAlmostEverything(*player);
+            player->SetWeaponMagazineCount(2, 0);
+            game.SetLevelCheckpoint(2.0f);
+            ::SaveCheckpoint();
+            player->SetCurrentWeapon("shotgun");
+            game.DeferLoadCheckpoint(true);
+            before = player;
+            stage = 2;
+        } else if (stage == 2 && player != before) {
+            resumed = StartOf(*player);
+            floorCells = Floor(game, "AmmoFloorCells");
             // Next level, as the statistics screen's.
+            SpendAlmostEverything(*player);
+            atEnd = WeaponsHeld(*player);
             Properties request = next;
-            request.Set("difficulty", std::string("cadet"));
             game.DeferLevelLoad(request);
-        } else if (game.GetLevelName() == nextLevel && atStart.empty()) {
-            atStart = WeaponsHeld(*player);
-            inHandAtStart = player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string();
-            novaMagazineAtStart = player->GetWeaponMagazineCount(2);
+            stage = 3;
+        } else if (stage == 3 && game.GetLevelName() == nextLevel) {
+            byNextLevel = StartOf(*player);
+            floorBullets = Floor(game, "AmmoFloorBullets");
+            floorShells = Floor(game, "AmmoFloorShells");
+            Properties menu;
+            menu.Set("mapname", std::string("mainmenu"));
+            game.DeferLevelLoad(menu);
+            stage = 4;
+        } else if (stage == 5 && game.GetLevelName() == nextLevel) {
+            byFreePlay = StartOf(*player);
+            stage = 6;
+            RequestShellTermination(true);
         }
-    });
-    ASSERT_FALSE(atEnd.empty()) << level << " never handed the Nova over";
+    }, Undrawn());
+    ASSERT_FALSE(resumed.weapons.empty()) << level << " was not resumed at its checkpoint";
+    EXPECT_EQ(Joined(resumed.weapons), "nova shotgun ") << "at the level's own checkpoint";
+    EXPECT_EQ(resumed.inHand, "nova");
+    EXPECT_GT(floorCells, 0u);
+    EXPECT_GE(resumed.cells, floorCells) << "the cells' floor goes to the Nova";
+    EXPECT_EQ(resumed.bullets, 3u) << "bullets raised for a gun not held";
+
+    ASSERT_FALSE(atEnd.empty());
     EXPECT_EQ(Joined(atEnd), "nova shotgun ");
-    ASSERT_FALSE(atStart.empty()) << nextLevel << " never started";
-    EXPECT_EQ(Joined(atStart), Joined(atEnd)) << "at the start of " << nextLevel;
-    EXPECT_EQ(inHandAtStart, "nova");
-    EXPECT_EQ(novaMagazineAtStart, novaMagazineAtEnd);
+    ASSERT_FALSE(byNextLevel.weapons.empty()) << nextLevel << " never started by Next level";
+    EXPECT_EQ(Joined(byNextLevel.weapons), "minigun shotgun ") << "by Next level";
+    EXPECT_EQ(byNextLevel.inHand, "minigun");
+    EXPECT_NE(byNextLevel.thirdMagazine, 7) << "the Nova's cells went into the minigun's belt";
+    EXPECT_GT(byNextLevel.thirdMagazine, 0);
+    EXPECT_GT(floorBullets, 3u);
+    EXPECT_GE(byNextLevel.bullets, floorBullets) << "the bullets' floor goes to the minigun";
+    EXPECT_GE(byNextLevel.shells, floorShells);
+    ASSERT_FALSE(byFreePlay.weapons.empty()) << nextLevel << " never started by Free Play";
+    EXPECT_EQ(Joined(byFreePlay.weapons), Joined(byNextLevel.weapons)) << "by Free Play";
+    EXPECT_EQ(byFreePlay.inHand, byNextLevel.inHand);
 }
 
-INSTANTIATE_TEST_SUITE_P(Campaign, CarryIntoTheNextLevel,
-                         ::testing::Values("level1", "level6"),
+// Each a suite of its own, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(FromLevel1, CarryIntoTheNextLevel, ::testing::Values("level1"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(FromLevel6, CarryIntoTheNextLevel, ::testing::Values("level6"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 // What a ride that dies at each checkpoint saw: the distinct items it took,

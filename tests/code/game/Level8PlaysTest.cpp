@@ -176,3 +176,72 @@ TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredIn
 }
 
 }  // namespace
+
+namespace {
+
+// The ledge's fight as its script names it: the pair and the Zazuvera.
+const char *const kLedgeFight[] = {"l8_vazireru_leader", "l8_vazireru_partner", "l8_zazuvera"};
+
+bool Standing(TolvaneGame &game, const char *name) {
+    const boost::shared_ptr<GameObject> monster = game.GetObjectManager().Get(name);
+    return monster && monster->GetHealth() > 0;
+}
+
+}  // namespace
+
+testkit::ProbedPlay Undrawn() {
+    testkit::ProbedPlay play;
+    play.drawEvery = 1000000;
+    return play;
+}
+
+// The ride waits on the ledge for the Vazireru pair, the Zazuvera and the
+// zombies it calls up, as long as they stand: a player who fires nothing
+// at the pair for half a minute (the zombies put down as they climb out)
+// stays where he is; once they are down the ride goes on.
+TEST(Level8Ledge, TheRideWaitsForThePairAndTheZazuveraHoweverLong) {
+    float heldRail = -1.0f;
+    int heldAt = -1, wentOnAt = -1, killedAt = -1;
+    std::string wentOnWhile;
+    float lastRail = -1.0f;
+    int still = 0;
+    testkit::PlayProbed("level8", 30 * 75, [&](int pass, TolvaneGame &game) {
+        Player *player = testkit::ThePlayer(game);
+        if (!player || game.GetLoadScreen().enabled || game.IsLevelSetupInProgress()) return;
+        player->godMode = true;
+        // Carried to the foot of the ledge: its fight comes as the ride climbs.
+        if (pass == 60) game.GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 168.0f, -1400.0f));
+        if (pass <= 60) return;
+        // The zombies are put down as they climb out, so none holds the player.
+        for (const auto &entry : game.GetObjectManager().objects.pairs)
+            if (entry.second && entry.second->name.rfind("l8_summoned_", 0) == 0 && entry.second->GetHealth() > 0) {
+                Properties blow;
+                blow.Set<float>("damage", 1000.0f);
+                entry.second->RecvMessage("TakeDamage", blow);
+            }
+        const float rail = testkit::RailPosition(game);
+        still = rail == lastRail ? still + 1 : 0;
+        lastRail = rail;
+        if (heldAt < 0 && still == 30 && testkit::Exists(game, "l8_vazireru_leader")) {
+            heldAt = pass;
+            heldRail = rail;
+        }
+        if (heldAt < 0) return;
+        if (wentOnAt < 0 && rail != heldRail) {
+            wentOnAt = pass;
+            for (const char *name : kLedgeFight)
+                if (Standing(game, name)) wentOnWhile += std::string(name) + " ";
+        }
+        // Half a minute held, then everything there is put down.
+        if (killedAt < 0 && pass >= heldAt + 30 * 30) {
+            killedAt = pass;
+            game.KillEnemiesCheat();
+        }
+    }, Undrawn());
+    ASSERT_GE(heldAt, 0) << "the ride never stopped on the ledge with the pair there";
+    EXPECT_EQ(wentOnWhile, "") << "the ride went on " << (wentOnAt - heldAt) / 30 << " s into the hold";
+    ASSERT_GE(killedAt, 0);
+    ASSERT_GE(wentOnAt, 0) << "the ride never went on once the ledge was clear";
+    EXPECT_GE(wentOnAt, killedAt);
+    EXPECT_LE(wentOnAt - killedAt, 30 * 3) << "the ride went on late";
+}

@@ -5,12 +5,26 @@
 // reaches the statistics screen, every stretch of it (to the next checkpoint
 // or the end) and the whole ride within twice the level's par time, deaths
 // and all: no fight the ride waits for leaves him without a way to win it.
-// Nothing reaches him from out of his sight either.
+// Nothing reaches him from out of his sight either, and whenever a fight
+// holds the ride with no gun he holds able to fire, a box of ammunition for
+// one of them shows clear of the HUD within three seconds.
+//
+// He also plays the campaign as a new player does, from New Game through
+// each level's Next level, carrying what the levels hand on, in three ways
+// (kit/NewcomerBot.h): taking every pickup he sees, the Nova included;
+// taking none but what he needs once no gun can fire; and taking the Nova,
+// then emptying every gun into the walls at each held fight. The checkpoints
+// the carry lets him reach with other weapons (level1's, with the Nova in
+// the minigun's place) are played with empty guns too. Each ride prints its
+// rows of the bot table: level, way, won, deaths, lowest health, the longest
+// time with no gun able to fire.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneCamera.h"
@@ -30,10 +44,13 @@ struct NewcomerRide {
     int checkpoint;
     float rail;
     int parSeconds;
+    // Holding the Nova (in the minigun's place) when the checkpoint was saved.
+    bool nova = false;
 };
 
 std::string RideName(const ::testing::TestParamInfo<NewcomerRide> &info) {
-    return info.param.checkpoint == 0 ? "FromTheStart" : "FromCheckpoint" + std::to_string(info.param.checkpoint);
+    return (info.param.checkpoint == 0 ? "FromTheStart" : "FromCheckpoint" + std::to_string(info.param.checkpoint)) +
+           (info.param.nova ? "WithTheNova" : "");
 }
 
 class NewcomerPlays : public ::testing::TestWithParam<NewcomerRide> {};
@@ -53,7 +70,8 @@ TEST_P(NewcomerPlays, FinishesTheLevelWithinTwiceItsParTime) {
         report = testkit::PlayBotPrinting(options, lines);
     else
         report = testkit::PlayBotFromEmptyCheckpoint(
-            options, ride.checkpoint, [&](TolvaneCamera &camera) { camera.LoadCheckpoint(ride.rail); }, lines);
+            options, ride.checkpoint, [&](TolvaneCamera &camera) { camera.LoadCheckpoint(ride.rail); }, lines,
+            ride.nova ? std::vector<std::string>{"nova"} : std::vector<std::string>());
     const testkit::NewcomerFigures &f = hands->Figures();
     const testkit::NewcomerLimits &limits = hands->Limits();
 
@@ -92,6 +110,11 @@ TEST_P(NewcomerPlays, FinishesTheLevelWithinTwiceItsParTime) {
                 report.statsPass >= 0 ? "finished" : "not finished", ridden / kPassesPerSecond, ride.parSeconds,
                 report.deaths, report.lowestHealth, stretches.c_str(), f.shotsHit, f.shotsFired, f.wallShots, double(f.fastestAim), f.pickupTaps,
                 report.itemsTaken, report.itemsTotal, testkit::SightFigures(report).c_str());
+    const std::string way = ride.checkpoint == 0
+                                ? "from its start"
+                                : "from checkpoint " + std::to_string(ride.checkpoint) + " with empty guns, " +
+                                      (ride.nova ? "the Nova and the shotgun" : "the minigun and the shotgun");
+    std::printf("%s", testkit::TableRows(report, way).c_str());
     std::fflush(stdout);
 }
 
@@ -126,6 +149,94 @@ NEWCOMER_RIDE(Level8At3, "level8", 3, 250.7f, 150);
 NEWCOMER_RIDE(Level9, "level9", 0, 0.0f, 180);
 NEWCOMER_RIDE(Level9At2, "level9", 2, 47.64f, 180);
 NEWCOMER_RIDE(Level9At3, "level9", 3, 123.36f, 180);
+
+// The Nova lies near level1's start: its checkpoints are reached with it too.
+#define NEWCOMER_NOVA_RIDE(name, level, checkpoint, rail, par)                                               \
+    INSTANTIATE_TEST_SUITE_P(name, NewcomerPlays, ::testing::Values(NewcomerRide{level, checkpoint, rail, par, true}), \
+                             RideName)
+
+NEWCOMER_NOVA_RIDE(Level1At2Nova, "level1", 2, 14.6f, 90);
+NEWCOMER_NOVA_RIDE(Level1At3Nova, "level1", 3, 109.2f, 90);
+
+// The campaign from New Game, each level led on to by Next level.
+struct CampaignWay {
+    testkit::NewcomerWay way;
+    const char *name;
+};
+
+struct CampaignLevel {
+    const char *level;
+    int parSeconds;
+};
+
+const CampaignLevel kCampaign[] = {{"level1", 90},  {"level2", 120}, {"level3", 120}, {"level4", 150},
+                                   {"level5", 150}, {"level6", 180}, {"level7", 150}, {"level8", 150}};
+
+class NewcomerCampaign : public ::testing::TestWithParam<CampaignWay> {};
+
+TEST_P(NewcomerCampaign, FinishesTheCampaignFromNewGameThroughNextLevel) {
+    const CampaignWay &way = GetParam();
+    auto hands = std::make_shared<testkit::NewcomerHands>(11u, testkit::NewcomerLimits(), way.way);
+    testkit::BotOptions options;
+    options.newGame = true;
+    options.chain = true;
+    options.dodge = false;
+    options.hands = hands;
+    // Each level within twice its par time, and the loading screens of a few deaths.
+    options.passes = 30 * 60;
+    for (const CampaignLevel &level : kCampaign) options.passes += 2 * level.parSeconds * kPassesPerSecond + 30 * 30;
+    std::string lines;
+    const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
+    const testkit::NewcomerFigures &f = hands->Figures();
+    const testkit::NewcomerLimits &limits = hands->Limits();
+
+    EXPECT_EQ(testkit::FaultLines(lines, {"code 83"}), "");
+    testkit::ExpectNothingFromOutOfSight(report);
+    // Every level of the campaign in its order, each won within twice its par time.
+    ASSERT_EQ(report.levels.size(), std::size(kCampaign)) << "the ride ended in " << report.lastLevel << " after "
+                                                          << report.passesRun << " passes; left alive: "
+                                                          << report.aliveAtEnd;
+    for (size_t i = 0; i < report.levels.size(); ++i) {
+        const testkit::BotLevelRecord &level = report.levels[i];
+        EXPECT_EQ(level.level, kCampaign[i].level);
+        EXPECT_TRUE(level.won) << level.level << " was not won";
+        EXPECT_LE((level.lastPass - level.firstPass) / kPassesPerSecond, 2 * kCampaign[i].parSeconds + 30)
+            << level.level;
+    }
+    EXPECT_LE(f.shotsHit, f.shotsFired * limits.hitShare);
+    EXPECT_GE(f.wallShots, f.shotsFired * limits.wallShare);
+    EXPECT_LE(f.fastestAim, limits.aimPointsPerSecond);
+    if (f.quickestReaction >= 0) EXPECT_GE(f.quickestReaction, limits.reactionPasses);
+    if (f.shortestSeenBeforeTap >= 0) EXPECT_GE(f.shortestSeenBeforeTap, limits.pickupSeenPasses);
+    std::printf("newcomer campaign, %s: %d levels in %d s; %d of %d shots hit, %d at the walls; %d pickup taps; %s\n",
+                way.name, int(report.levels.size()), report.passesRun / kPassesPerSecond, f.shotsHit, f.shotsFired,
+                f.wallShots, f.pickupTaps, testkit::SightFigures(report).c_str());
+    std::printf("%s", testkit::TableRows(report, way.name).c_str());
+    std::fflush(stdout);
+}
+
+std::string WayName(const ::testing::TestParamInfo<CampaignWay> &info) {
+    switch (info.param.way) {
+    case testkit::NewcomerWay::kTakesEverything: return "TakingEverything";
+    case testkit::NewcomerWay::kTakesNothing: return "TakingNothing";
+    case testkit::NewcomerWay::kWastesEveryShot: return "WastingEveryShot";
+    }
+    return "Way";
+}
+
+// Each way a suite of its own, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(TakingEverything, NewcomerCampaign,
+                         ::testing::Values(CampaignWay{testkit::NewcomerWay::kTakesEverything,
+                                                       "taking every pickup, the Nova included"}),
+                         WayName);
+INSTANTIATE_TEST_SUITE_P(TakingNothing, NewcomerCampaign,
+                         ::testing::Values(CampaignWay{testkit::NewcomerWay::kTakesNothing,
+                                                       "taking nothing but a box when dry"}),
+                         WayName);
+INSTANTIATE_TEST_SUITE_P(WastingEveryShot, NewcomerCampaign,
+                         ::testing::Values(CampaignWay{testkit::NewcomerWay::kWastesEveryShot,
+                                                       "taking the Nova, emptying every gun at each held fight"}),
+                         WayName);
 
 }  // namespace
 

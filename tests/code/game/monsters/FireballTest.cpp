@@ -5,6 +5,7 @@
 #include "MonsterKit.h"
 #include "Math/MathDefs.h"
 #include "code/game/monsters/Fireball.h"
+#include "code/game/player/PlayerObjects.h"
 
 using namespace monstertest;
 
@@ -393,4 +394,49 @@ TEST_F(FireballTest, TheHitSphereSitsAtItsOffsetWithTheGamesOwnReach) {
     EXPECT_TRUE(Alive("wide"));
     game.Tick();     // 14
     EXPECT_FALSE(Alive("wide"));
+}
+
+// A ball low over the floor and far off lies wholly behind a pickup nearer
+// the eye (a box lying in the way): the player does not see it, so it offers
+// no dodge and passes him by; with the pickup taken, the same throw is seen
+// and hits.
+TEST_F(FireballTest, ABallBehindAPickupLyingInTheWayIsNotSeen) {
+    RegisterPlayerObjects(game.objects.factory);
+    // The size of an ammunition box.
+    class Box : public FakeModel {
+    public:
+        Box() : FakeModel(none, {{"idle", 1}}) {}
+        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
+            mins = Vector3(-16.0f, 0.0f, -12.0f);
+            maxs = Vector3(16.0f, 26.0f, 12.0f);
+            return true;
+        }
+        Properties none;
+    };
+    boost::shared_ptr<Model> box(new Box);
+    box->name = "box";
+    app.Resources().models.objects.Set("box", box);
+    const Vector3 eye(0.0f, 20.0f, -300.0f);
+    LookFrom(eye, Vector3(0.0f, 20.0f, 300.0f));
+    for (bool lying : {true, false}) {
+        SCOPED_TRACE(lying ? "a box in the way" : "the box taken");
+        dodger->heard.clear();
+        dodger->damages.clear();
+        boost::shared_ptr<GameObject> pickup =
+            Spawn("PickupItem", lying ? "box_lying" : "box_taken",
+                  At(Vector3(0.0f, -6.0f, -250.0f), Table("{ modelname = 'box', type = 'bullets' }")));
+        ASSERT_TRUE(pickup);
+        if (!lying) pickup->DisableDraw();
+        // Low and straight along the floor, from far off toward the player.
+        Throw(lying ? "low_hidden" : "low_seen", Vector3(0.0f, 4.0f, 500.0f), "hero", Vector3(0.0f, 0.0f, -12.0f),
+              "{ lob = false }");
+        ASSERT_TRUE(TickUntil([&] { return !Alive(lying ? "low_hidden" : "low_seen"); }, 200));
+        if (lying) {
+            Expect({});
+            EXPECT_TRUE(dodger->damages.empty());
+        } else {
+            Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+        }
+        pickup->DisableDraw();
+    }
 }

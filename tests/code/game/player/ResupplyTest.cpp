@@ -14,6 +14,14 @@ namespace {
 // A second and a half at 30 ticks a second.
 const int kDelayTicks = 45;
 
+// What is enough of each kind of ammunition for a supply (0: no mark given).
+struct Marks {
+    float bullets, shells, cells;
+};
+const Marks kNoMarks = {0.0f, 0.0f, 0.0f};
+// The levels' marks: half a belt, a load of shells, a full charge.
+const Marks kLevelMarks = {50.0f, 8.0f, 8.0f};
+
 class ResupplyTest : public LoadedPlayerTest {
 protected:
     void SetUp() override {
@@ -34,26 +42,36 @@ protected:
         LoadedPlayerTest::TearDown();
     }
 
-    // Bullets carried and loaded, shells carried and loaded.
-    void Hold(unsigned bullets, int belt, unsigned shells, int loaded) {
+    // The Nova in the minigun's place, as its pickup hands it over.
+    void TakeTheNova() {
+        Properties nova = WeaponBag("nova");
+        nova.Set("ammo_type", "cells");
+        nova.Set<float>("magazine_size", 16.0f);
+        nova.Set<bool>("is_nova", true);
+        ASSERT_TRUE(Give(*player, nova));
+        minigun.reset();
+    }
+
+    // Bullets carried and loaded, shells carried and loaded (cells: as bullets).
+    void Hold(unsigned bullets, int belt, unsigned shells, int loaded, unsigned cells = 0) {
         player->SetAmmoCountForType(Bullets, bullets);
         player->SetAmmoCountForType(Shells, shells);
+        player->SetAmmoCountForType(Cells, cells);
         for (const boost::shared_ptr<Weapon> &weapon : player->weapons)
-            if (weapon) weapon->SetMagazineCount(weapon->ammoType == Bullets ? belt : loaded);
+            if (weapon) weapon->SetMagazineCount(weapon->ammoType == Shells ? loaded : belt);
     }
 
     boost::shared_ptr<Resupply> Supply(const std::string &name, const std::string &kind, float below,
-                                       float amount = -1.0f, const std::string &with = "", float withBelow = 0.0f) {
+                                       float amount = -1.0f, const Marks &marks = kNoMarks) {
         Properties p;
-        if (!with.empty()) {
-            p.Set("with", with);
-            p.Set<float>("with_below", withBelow);
-        }
         p.Set("classname", "Resupply");
         p.Set("name", name);
         p.Set("type", kind);
         p.Set("modelname", "pickup_ammo");
         p.Set<float>("below", below);
+        if (marks.bullets > 0.0f) p.Set<float>("bullets_below", marks.bullets);
+        if (marks.shells > 0.0f) p.Set<float>("shells_below", marks.shells);
+        if (marks.cells > 0.0f) p.Set<float>("cells_below", marks.cells);
         p.Set<float>("delay", 1.5f);
         if (amount >= 0.0f) p.Set<float>("amount", amount);
         p.Set<float>("tx", 40.0f);
@@ -68,6 +86,14 @@ protected:
         for (const auto &entry : game->objects.objects.pairs)
             if (dynamic_cast<PickupItem *>(entry.second.get())) names.push_back(entry.second->name);
         return names;
+    }
+
+    // The kind of the box lying under that name ("" for none).
+    std::string KindOf(const std::string &name) {
+        boost::shared_ptr<GameObject> box = game->objects.Get(name);
+        std::string type;
+        if (box) box->properties.Get<std::string>("type", type);
+        return type;
     }
 
     boost::shared_ptr<Weapon> minigun;
@@ -125,9 +151,9 @@ TEST_F(ResupplyTest, ABoxComesBackWhileThePlayerIsShortAndNoneLies) {
 }
 
 // What counts as held of a kind: what is carried and what that kind's
-// weapons have loaded; short only below the mark, and below the other
-// kind's mark too where one is named.
-TEST_F(ResupplyTest, ShortIsWhatIsCarriedAndLoadedOfTheKindBelowTheMark) {
+// weapons have loaded. Short of ammunition: no gun he holds has enough of
+// what it fires (its kind's mark; without a mark, anything it can fire).
+TEST_F(ResupplyTest, ShortIsWhenNoGunHeldHasEnoughOfWhatItFires) {
     struct Case {
         const char *name;
         const char *kind;
@@ -137,22 +163,22 @@ TEST_F(ResupplyTest, ShortIsWhatIsCarriedAndLoadedOfTheKindBelowTheMark) {
         int loaded;
         int health;
         float below;
-        const char *with;
-        float withBelow;
+        bool marked;
         bool laid;
     } cases[] = {
-        {"nothing at all", "bullets", 0, 0, 0, 0, 100, 50, "", 0, true},
-        {"carried just under", "bullets", 49, 0, 60, 8, 100, 50, "", 0, true},
-        {"carried at the mark", "bullets", 50, 0, 0, 0, 100, 50, "", 0, false},
-        {"loaded counts", "bullets", 10, 40, 0, 0, 100, 50, "", 0, false},
-        {"the other kind does not count", "shells", 400, 100, 3, 4, 100, 8, "", 0, true},
-        {"shells loaded and carried", "shells", 0, 0, 4, 4, 100, 8, "", 0, false},
-        {"short of both", "shells", 40, 9, 3, 4, 100, 8, "bullets", 50, true},
-        {"plenty for the other gun", "shells", 300, 0, 0, 0, 100, 8, "bullets", 50, false},
-        {"the other gun's loaded count too", "bullets", 0, 0, 0, 8, 100, 50, "shells", 8, false},
-        {"first aid when hurt", "health", 0, 0, 0, 0, 30, 40, "", 0, true},
-        {"first aid when well", "health", 0, 0, 0, 0, 40, 40, "", 0, false},
-        {"a mark of nothing lays nothing", "bullets", 0, 0, 0, 0, 100, 0, "", 0, false},
+        {"nothing at all", "bullets", 0, 0, 0, 0, 100, 50, false, true},
+        {"carried just under, the shotgun dry", "bullets", 49, 0, 0, 0, 100, 50, false, true},
+        {"carried at the mark", "bullets", 50, 0, 0, 0, 100, 50, false, false},
+        {"loaded counts", "bullets", 10, 40, 0, 0, 100, 50, false, false},
+        {"a shotgun that can fire is enough", "bullets", 0, 0, 0, 1, 100, 50, false, false},
+        {"shells loaded and carried", "shells", 0, 0, 4, 4, 100, 8, false, false},
+        {"short of both", "shells", 40, 9, 3, 4, 100, 8, true, true},
+        {"plenty for the other gun", "shells", 300, 0, 0, 0, 100, 8, true, false},
+        {"the other gun's loaded count too", "bullets", 0, 0, 0, 8, 100, 50, true, false},
+        {"first aid when hurt", "health", 0, 0, 0, 0, 30, 40, false, true},
+        {"first aid when hurt and armed", "health", 400, 100, 50, 8, 30, 40, false, true},
+        {"first aid when well", "health", 0, 0, 0, 0, 40, 40, false, false},
+        {"a mark of nothing lays nothing", "bullets", 0, 0, 0, 0, 100, 0, false, false},
     };
     int number = 0;
     for (const Case &c : cases) {
@@ -160,7 +186,7 @@ TEST_F(ResupplyTest, ShortIsWhatIsCarriedAndLoadedOfTheKindBelowTheMark) {
         const std::string name = "supply" + std::to_string(++number);
         Hold(c.bullets, c.belt, c.shells, c.loaded);
         player->health = c.health;
-        boost::shared_ptr<Resupply> supply = Supply(name, c.kind, c.below, -1.0f, c.with, c.withBelow);
+        boost::shared_ptr<Resupply> supply = Supply(name, c.kind, c.below, -1.0f, c.marked ? kLevelMarks : kNoMarks);
         game->Tick(kDelayTicks + 1);
         const bool laid = bool(game->objects.Get(name + "_box_1"));
         EXPECT_EQ(laid, c.laid);
@@ -168,6 +194,54 @@ TEST_F(ResupplyTest, ShortIsWhatIsCarriedAndLoadedOfTheKindBelowTheMark) {
         if (laid) game->objects.Release(game->objects.Get(name + "_box_1"));
         game->Tick();
     }
+}
+
+// The Nova in the minigun's place, both guns it leaves him dry and a belt
+// of bullets carried for no gun: he is short, and what comes is cells and
+// shells, the two guns he holds; bullets never, though the fight's spot is
+// the bullets' (the minigun's and the Nova's supply is one). Charged
+// enough to throw a ball, he is not short.
+TEST_F(ResupplyTest, AmmunitionComesForTheGunsHeldNeverForOneNotHeld) {
+    TakeTheNova();
+    ASSERT_EQ(player->GetCurrentWeapon()->name, "nova");
+    Hold(150, 0, 0, 0, 0);
+    boost::shared_ptr<Resupply> third = Supply("third", "bullets cells", 50.0f, 100.0f, kLevelMarks);
+    boost::shared_ptr<Resupply> shells = Supply("shells", "shells", 8.0f, -1.0f, kLevelMarks);
+    boost::shared_ptr<Resupply> bullets = Supply("bullets", "bullets", 50.0f, 100.0f, kLevelMarks);
+    // Within two seconds.
+    game->Tick(kDelayTicks + 1);
+    EXPECT_EQ(KindOf("third_box_1"), "cells");
+    EXPECT_EQ(KindOf("shells_box_1"), "shells");
+    EXPECT_FALSE(game->objects.Get("bullets_box_1")) << "bullets for a gun not held";
+    player->TakePickup(*game->objects.Get("third_box_1"), &game->GetStats());
+    EXPECT_GT(player->GetAmmoCountForType(Cells), 8u);
+    game->objects.Release(game->objects.Get("third_box_1"));
+    game->objects.Release(game->objects.Get("shells_box_1"));
+    game->Tick(4 * kDelayTicks);
+    EXPECT_EQ(Boxes(), std::vector<std::string>());
+
+    // The same, with the minigun back in its place: bullets.
+    bullets->ReleaseFromManager();
+    Properties gun = WeaponBag("minigun");
+    gun.Set("ammo_type", "bullets");
+    gun.Set<float>("magazine_size", 100.0f);
+    ASSERT_TRUE(Give(*player, gun));
+    Hold(0, 0, 0, 0, 200);
+    game->Tick(kDelayTicks + 1);
+    EXPECT_EQ(KindOf("third_box_2"), "bullets");
+    EXPECT_EQ(KindOf("shells_box_2"), "shells");
+}
+
+// With no gun at all there is nothing to lay ammunition for; a kind the
+// game does not know is said once and left out.
+TEST_F(ResupplyTest, NoGunNoAmmunitionAndAnUnknownKindIsSaid) {
+    player->RemoveAllWeaponsAndAmmo();
+    Supply("third", "bullets cells", 50.0f);
+    Supply("odd", "grenades shells", 8.0f);
+    game->Tick(3 * kDelayTicks);
+    EXPECT_EQ(Boxes(), std::vector<std::string>());
+    EXPECT_NE(Printed().find("ERROR: resupply 'odd': 'grenades' is no kind of supply"), std::string::npos)
+        << Printed();
 }
 
 // A dead player is given nothing, and one short only for a moment is not
