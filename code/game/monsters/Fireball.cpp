@@ -122,7 +122,8 @@ bool Fireball::SeenByTarget() const {
     const PlayerSight sight(this);
     const Vector3 right = sight.Right() * (0.6f * kBallRadius), up(0.0f, 0.6f * kBallRadius, 0.0f);
     const Vector3 &c = transform.position;
-    return sight.CountShown({c, c - right, c + right, c - up, c + up}) >= 3;
+    const Vector3 points[] = {c, c - right, c + right, c - up, c + up};
+    return sight.ShowsAtLeast(points, 5, 3);
 }
 
 bool Fireball::MayHitTarget() const {
