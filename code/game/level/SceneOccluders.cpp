@@ -47,28 +47,44 @@ void SceneOccluders::Clear() {
 void SceneOccluders::Build(const std::vector<VertexPosClrTex> &vertices,
                            const std::vector<std::vector<unsigned short>> &sets) {
     Clear();
-    // One key for a triangle, whichever corner a set starts it at (its
-    // lowest index first, its winding kept); sorted, each kept once.
-    size_t total = 0;
-    for (const std::vector<unsigned short> &set : sets) total += set.size() / 3;
-    std::vector<uint64_t> keys;
-    keys.reserve(total);
+    // Each triangle once, however many sets hold it and whichever corner a
+    // set starts it at: known by its lowest index, then the other two in
+    // its winding. The index sets overlap heavily (each one a stretch of
+    // the rail), so most triangles are met many times: the ones met so far
+    // are kept in an open table, grown as it fills.
+    const uint64_t kEmpty = ~uint64_t(0);
+    int bits = 12;
+    std::vector<uint64_t> table(size_t(1) << bits, kEmpty);
+    size_t kept = 0;
+    const auto slot = [&](uint64_t key) {
+        const size_t mask = table.size() - 1;
+        size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        while (table[at] != kEmpty && table[at] != key) at = (at + 1) & mask;
+        return at;
+    };
     for (const std::vector<unsigned short> &set : sets)
         for (size_t i = 0; i + 2 < set.size(); i += 3) {
             const unsigned short k[3] = {set[i], set[i + 1], set[i + 2]};
             if (k[0] >= vertices.size() || k[1] >= vertices.size() || k[2] >= vertices.size()) continue;
             const int low = int(std::min_element(k, k + 3) - k);
-            keys.push_back(uint64_t(k[low]) << 32 | uint64_t(k[(low + 1) % 3]) << 16 | k[(low + 2) % 3]);
+            const unsigned short a = k[low], b = k[(low + 1) % 3], c = k[(low + 2) % 3];
+            const uint64_t key = uint64_t(a) << 32 | uint64_t(b) << 16 | c;
+            size_t at = slot(key);
+            if (table[at] == key) continue;
+            if (2 * (kept + 1) > table.size()) {
+                std::vector<uint64_t> old(size_t(1) << ++bits, kEmpty);
+                old.swap(table);
+                for (const uint64_t was : old)
+                    if (was != kEmpty) table[slot(was)] = was;
+                at = slot(key);
+            }
+            table[at] = key;
+            ++kept;
+            const Vector3 pa(vertices[a].x, vertices[a].y, vertices[a].z);
+            const Vector3 pb(vertices[b].x, vertices[b].y, vertices[b].z);
+            const Vector3 pc(vertices[c].x, vertices[c].y, vertices[c].z);
+            triangles.push_back(Triangle{pa, pb - pa, pc - pa});
         }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    triangles.reserve(keys.size());
-    for (const uint64_t key : keys) {
-        const VertexPosClrTex &va = vertices[size_t(key >> 32 & 0xffff)], &vb = vertices[size_t(key >> 16 & 0xffff)],
-                              &vc = vertices[size_t(key & 0xffff)];
-        const Vector3 pa(va.x, va.y, va.z), pb(vb.x, vb.y, vb.z), pc(vc.x, vc.y, vc.z);
-        triangles.push_back(Triangle{pa, pb - pa, pc - pa});
-    }
     if (triangles.empty()) return;
     std::vector<int> order(triangles.size());
     std::vector<Vector3> centres(triangles.size());

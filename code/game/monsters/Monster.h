@@ -363,6 +363,9 @@ private:
     Vector3 StepIn(const GameObject &target) const;
     // The points SightPointsSeenAt asks, the torso's centre first.
     void SightPointsAt(const PlayerSight &sight, const Vector3 &at, Vector3 (&points)[kSightPoints]) const;
+    // Standing at `at`, its torso's centre and at least `least` points in
+    // all would show.
+    bool ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) const;
     // Whether a body standing at `from` can walk to `to`: no face of the
     // level in the way, and a floor under `to` where there is one under
     // `from`.

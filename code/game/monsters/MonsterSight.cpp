@@ -22,10 +22,10 @@ const float kStandOffGrowth = 0.5f;
 // on each side in turn.
 const float kSpotSpacingRadii = 2.5f;
 const int kSpotsEachSide = 3;
-// A spot to wait at shows it well (its torso's centre too), with a margin
-// over the fair part an attack needs: on its way there, at the fair part's
-// edge, it may already begin one.
-const int kWellSeenPoints = 6;
+// A spot to wait at shows it fairly, its torso's centre too (no stricter:
+// beside a monster fighting up close a stricter spot is seldom found, and
+// then the waiting one would stand behind it).
+const int kWellSeenPoints = 5;
 // The mover's own least arrival distance.
 const float kLeastArrival = 16.0f;
 // Walls are looked for at its middle and at this share of that height;
@@ -82,9 +82,13 @@ bool Monster::SeenByPlayer() const {
 bool Monster::ShowsFairly() const {
     if (!drawEnabled || hidden) return false;
     const PlayerSight sight(this);
+    return ShowsAt(sight, transform.position, kFairSightPoints);
+}
+
+bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) const {
     Vector3 points[kSightPoints];
-    SightPointsAt(sight, transform.position, points);
-    return sight.Shows(points[0]) && sight.ShowsAtLeast(points + 1, kSightPoints - 1, kFairSightPoints - 1);
+    SightPointsAt(sight, at, points);
+    return sight.Shows(points[0]) && sight.ShowsAtLeast(points + 1, kSightPoints - 1, least - 1);
 }
 
 bool Monster::BeginAttack() {
@@ -104,10 +108,8 @@ bool Monster::BeginAttackInReach() {
         // it in the player's fair sight; where the next would not (the view
         // cannot hold it any nearer), it strikes from where it stands.
         const Vector3 next = StepIn(*target);
-        bool torso = false;
         const PlayerSight sight(this);
-        if (CanStepTo(transform.position, next) && SightPointsSeenAt(sight, next, &torso) >= kFairSightPoints &&
-            torso) {
+        if (CanStepTo(transform.position, next) && ShowsAt(sight, next, kFairSightPoints)) {
             comingIn = true;
             return false;
         }
@@ -216,10 +218,7 @@ Vector3 Monster::HoldSpot(const Vector3 &ahead) const {
         const float side = step % 2 ? float((step + 1) / 2) : -float(step / 2);
         Vector3 spot = ahead + across * side;
         spot.y = transform.position.y;
-        bool torso = false;
-        if (SightPointsSeenAt(sight, spot, &torso) >= kWellSeenPoints && torso &&
-            CanStepTo(transform.position, spot))
-            return spot;
+        if (ShowsAt(sight, spot, kWellSeenPoints) && CanStepTo(transform.position, spot)) return spot;
     }
     return ahead;
 }
