@@ -495,6 +495,7 @@ TEST(PlantedScripts, SmallFaultsAreSaidPlainly) {
     EXPECT_EQ(raw, 0) << run.out;
     EXPECT_EQ(run.out.find("PlantedEmpty.lua"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("ERROR: PVR: " + texture + ": bad size 0 x 0"), std::string::npos) << run.out;
+}
 
 // A planted script that calls Level_HoldSupplies a hundred times a tick, a
 // new fight each time, with a player in the world: the world fills with

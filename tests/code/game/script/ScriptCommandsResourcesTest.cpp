@@ -227,7 +227,11 @@ TEST_F(CacheCommandsTest, WhatScriptsMakeIsHeldInOneLedgerOfBytesWithOneCap) {
     testkit::LogCapture log;
     GameObjectManager &objects = game->GetObjectManager();
     const size_t before = objects.objects.pairs.size();
-    ASSERT_TRUE(Run("for i = 1, 8300 do game:Spawn({classname = 'Dummy', name = 'planted' .. i}) end"));
+    // A hundred a call: the cap is counted across calls, and no call comes
+    // near its own budget of time however loaded the machine is.
+    for (int from = 1; from <= 8300; from += 100)
+        ASSERT_TRUE(Run("for i = " + std::to_string(from) + ", " + std::to_string(from + 99) +
+                        " do game:Spawn({classname = 'Dummy', name = 'planted' .. i}) end"));
     const size_t spawned = objects.objects.pairs.size() - before;
     EXPECT_LT(objects.objects.pairs.size(), size_t(8192));
     EXPECT_GT(spawned, size_t(7000));
@@ -272,7 +276,9 @@ TEST_F(CacheCommandsTest, WhatScriptsMakeIsHeldInOneLedgerOfBytesWithOneCap) {
 
     // Tables of 60 KB, call after call (each call has a budget of its own),
     // once the objects are gone: each holds what its table does, twice over.
-    ASSERT_TRUE(Run("for i = 1, 8300 do game:Release('planted' .. i) end"));
+    for (int from = 1; from <= 8300; from += 100)
+        ASSERT_TRUE(Run("for i = " + std::to_string(from) + ", " + std::to_string(from + 99) +
+                        " do game:Release('planted' .. i) end"));
     int made = 0;
     for (int call = 0; call < 40; ++call) {
         ASSERT_TRUE(Run("local pad = string.rep('p', 60000)\n"
