@@ -527,8 +527,9 @@ TEST(PlantedScripts, AFloodOfHeldFightsSuppliesCostsTheTickLittle) {
     const PlantedGame::Run run = game.Play(1000000, 1200, "PLANTED 300 ticks");
     ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
     ASSERT_GE(run.afterSignal, 0.0) << run.out.substr(0, 4000);
-    // The world is full of supplies long before the 300th tick.
-    EXPECT_EQ(LuaErrorLines(run.out, "game:Spawn: the world holds 8192 objects"), 1) << run.out.substr(0, 4000);
+    // The ledger is full of supplies long before the 300th tick.
+    EXPECT_EQ(LuaErrorLines(run.out, "game:Spawn: the game would hold more than 64 MB for the scripts"), 1)
+        << run.out.substr(0, 4000);
     // A bound far from both sides: each tick walked the world once a
     // supply, about two seconds a tick in the release build, many minutes
     // of processor time for these ticks here; seconds now (the figures are

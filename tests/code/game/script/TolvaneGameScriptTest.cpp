@@ -88,9 +88,11 @@ TEST_F(GameScriptTest, CallFunctionReportsErrorsAndTheStateGoesOn) {
     EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:3: bad thing\n"), std::string::npos) << log.out;
 
     log.Clear();
+    // A thrown value that is not text is said with where it was thrown.
     EXPECT_FALSE(script.CallFunction("Throws"));
-    EXPECT_EQ(log.out, "");
-    EXPECT_EQ(log.errors, "ERROR: <unknown runtime error>\n");
+    EXPECT_EQ(log.out, "LUA ERROR: [string \"LevelMain\"]:4: (error object is a table value)\n");
+    EXPECT_EQ(log.errors.compare(0, 7, "ERROR: "), 0) << log.errors;
+    EXPECT_NE(log.errors.find("stack traceback"), std::string::npos) << log.errors;
 
     EXPECT_TRUE(script.CallFunction("LevelInit"));
     float calls = 0;
