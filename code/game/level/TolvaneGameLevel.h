@@ -26,7 +26,6 @@ public:
     void FrameEnd() {}
 
     TolvaneScene &GetScene() { return world; }
-    const TolvaneScene &GetScene() const { return world; }
     SkyboxScene &GetSkybox() { return sky; }
 
     bool loaded;

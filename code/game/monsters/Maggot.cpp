@@ -53,7 +53,7 @@ void Maggot::Approach() {
 }
 
 void Maggot::Melee() {
-    if (!BeginAttackInReach()) {
+    if (!BeginAttack()) {
         HoldAttackInView(kApproach);
         return;
     }

@@ -55,7 +55,7 @@ void BossZodev::Melee() {
         BackOff();
         return;
     }
-    if (!BeginAttackInReach()) {
+    if (!BeginAttack()) {
         HoldAttackInView(kApproach);
         return;
     }

@@ -283,7 +283,7 @@ void Vazireru::TickApproach() {
 
 void Vazireru::Melee() {
     Trace("Melee");
-    if (!BeginAttackInReach()) {
+    if (!BeginAttack()) {
         HoldAttackInView(kApproach);
         return;
     }

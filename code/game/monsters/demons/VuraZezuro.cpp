@@ -176,7 +176,7 @@ void VuraZezuro::TickApproachMelee() {
 }
 
 void VuraZezuro::Melee() {
-    if (!BeginAttackInReach()) {
+    if (!BeginAttack()) {
         HoldAttackInView(kApproachMelee);
         return;
     }

@@ -32,7 +32,7 @@ void Zodev::MonsterTick() {
 }
 
 void Zodev::Melee() {
-    if (!BeginAttackInReach()) {
+    if (!BeginAttack()) {
         HoldAttackInView(kApproach);
         return;
     }
