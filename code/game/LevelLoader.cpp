@@ -76,6 +76,10 @@ bool IsDifficultyTag(const std::string &tag) {
 // A text from a file, fit for a printed line.
 std::string Shown(const std::string &text) { return vesk::PrintableText(text.data(), text.size(), 64); }
 
+// The most items or secrets a level's count can reach: a world holds no
+// more things than that.
+const uint32_t kMostCounted = 8192;
+
 // Why a checkpoint cannot be where any play of its level stood, judged by
 // the list before anything loads; empty when it can be.
 std::string FaultBeforeLoad(const CheckpointSaveData &data) {
@@ -92,6 +96,9 @@ std::string FaultBeforeLoad(const CheckpointSaveData &data) {
     const StatsTracker &s = data.stats;
     if (s.itemsTaken > s.itemsTotal || s.secretsTaken > s.secretsTotal || s.shotsHit > s.shotsFired)
         return "counts more items, secrets or hits than there were";
+    // No world holds more things than the scripts' cap lets them make.
+    if (s.itemsTotal > kMostCounted || s.secretsTotal > kMostCounted)
+        return "counts more items or secrets than a level can hold";
     return std::string();
 }
 
@@ -253,7 +260,8 @@ void LevelLoader::StartLevel() {
         script->SetGlobal("CARRIED_WEAPONS", carried);
         script->CallFunction("LevelMain");
     }
-    stats.OnLevelBuilt();
+    if (!stats.OnLevelBuilt())
+        SetCheckpointAside("counts fewer items or secrets than its level holds; its statistics start afresh");
     {
         Properties payload;
         payload.Set("difficulty", state.difficulty);

@@ -327,8 +327,8 @@ TEST_F(GameLevelsTest, AStrictLevelWithoutItsAmmunitionFloorsStillEndsItsSetUp) 
                   "  main()\n"
                   "  game:Spawn({ classname = 'Player', name = 'player1' }) game:CachePlayerPointer()\n"
                   // A gun of each kind: a floor is read only for a kind a held gun fires.
-                  "  for _, kind in ipairs({ 'shells', 'bullets', 'cells' }) do\n"
-                  "    game:GiveWeapon({ classname = 'Weapon', name = kind .. '_gun', ammo_type = kind })\n"
+                  "  for name, kind in pairs({ machinegun = 'bullets', shotgun = 'shells', nova = 'cells' }) do\n"
+                  "    game:GiveWeapon({ classname = 'Weapon', name = name, ammo_type = kind })\n"
                   "  end\n"
                   "  game:PostSkipChunks()\n"
                   "  after = true\n"

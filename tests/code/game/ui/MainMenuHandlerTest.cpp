@@ -216,6 +216,13 @@ TEST_F(FrontEndTest, ResumingACheckpointNoPlayCouldSaveSetsItAside) {
                                      d.stats.secretsTotal = 3; },
          "counts more items, secrets or hits"},
         {"more hits than shots", [](CheckpointSaveData &d) { d.stats.shotsHit = 0xFFFFFFFFu; }, "counts more"},
+        {"every count at its most",
+         [](CheckpointSaveData &d) {
+             StatsTracker &s = d.stats;
+             s.itemsTotal = s.itemsTaken = s.secretsTotal = s.secretsTaken = 0xFFFFFFFFu;
+             s.shotsFired = s.shotsHit = s.headshots = 0xFFFFFFFFu;
+         },
+         "counts more items or secrets than a level can hold"},
         {"behind the rail", [](CheckpointSaveData &d) { d.railPosition = -1000.0f; }, "holds the rail position"},
         {"far behind the rail", [](CheckpointSaveData &d) { d.railPosition = -3e38f; }, "holds the rail position"},
         {"past the rail's end", [](CheckpointSaveData &d) { d.railPosition = 1.0f; }, "holds the rail position"},
