@@ -260,8 +260,7 @@ void LevelLoader::StartLevel() {
         script->SetGlobal("CARRIED_WEAPONS", carried);
         script->CallFunction("LevelMain");
     }
-    if (!stats.OnLevelBuilt())
-        SetCheckpointAside("counts fewer items or secrets than its level holds; its statistics start afresh");
+    stats.OnLevelBuilt();
     {
         Properties payload;
         payload.Set("difficulty", state.difficulty);

@@ -43,23 +43,11 @@ void StatsTracker::OnCheckpointLoaded(const StatsTracker &saved) {
     lastTick = ClockNow();
 }
 
-bool StatsTracker::OnLevelBuilt() {
-    if (!resumedTotalsPending) return true;
+void StatsTracker::OnLevelBuilt() {
+    if (!resumedTotalsPending) return;
     resumedTotalsPending = false;
-    // The start counted what it built on top of the saved totals.
-    const uint32_t builtItems = itemsTotal - resumedItemsTotal, builtSecrets = secretsTotal - resumedSecretsTotal;
-    if (resumedItemsTotal < builtItems || resumedSecretsTotal < builtSecrets) {
-        const uint64_t played = elapsedTicks;
-        Reset();
-        elapsedTicks = played;
-        lastTick = ClockNow();
-        itemsTotal = builtItems;
-        secretsTotal = builtSecrets;
-        return false;
-    }
     itemsTotal = resumedItemsTotal;
     secretsTotal = resumedSecretsTotal;
-    return true;
 }
 
 void StatsTracker::OnPickupTaken(uint64_t name, bool secret) {

@@ -33,10 +33,8 @@ public:
     void OnCheckpointLoaded(const StatsTracker &saved);
     // The level's start has run. Resumed from a checkpoint, what the start
     // built again was counted in the saved totals already: they stand, and
-    // only what the ride brings from here on adds to them. False when the
-    // saved totals are fewer than what the start built (no play saved
-    // them): the tracker then counts as the level's own start, from nothing.
-    bool OnLevelBuilt();
+    // only what the ride brings from here on adds to them.
+    void OnLevelBuilt();
     // Brings a saved copy's play time up to the live tracker's.
     void OnUpdateTotalTime(const StatsTracker &live) { elapsedTicks = live.elapsedTicks; }
     // The player took a pickup, known by the hash of its name (0: unnamed).
