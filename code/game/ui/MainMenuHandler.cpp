@@ -61,6 +61,7 @@ bool MainMenuHandler::OnSelectedSubview(SubviewIndex index) {
     }
     SetElementVisible(logo, !shown);
     SetElementVisible(mainMenuText, !shown);
+    if (menus) menus->GetAboutMenu().HideUnlockedNotice();
     // Closing the list still counts: the player comes back to it.
     lastSubview = index == SubviewChallenges ? SubviewChallenges : SubviewNone;
     if (menus) menus->GetChallengeDetails().Hide();
@@ -70,6 +71,7 @@ bool MainMenuHandler::OnSelectedSubview(SubviewIndex index) {
 void MainMenuHandler::Reset() {
     if (boost::shared_ptr<UIElement> resume = FindMenuWidget(kResumeButton).lock()) resume->Dim(!IsCheckpointPresent());
     for (const auto &entry : subviews) SetElementVisible(entry.second, false);
+    if (menus) menus->GetAboutMenu().HideUnlockedNotice();
     SetElementVisible(mainMenuText, true);
     SetElementVisible(logo, true);
     if (lastSubview == SubviewChallenges) {
