@@ -98,7 +98,9 @@ bool Monster::MayAttack(const boost::shared_ptr<GameObject> &target) const {
 
 void Monster::HurtPlayer(float damage, bool kickLight) const {
     boost::shared_ptr<GameObject> player = Player();
-    if (!player || !MayAttack()) return;
+    // A monster whose health is gone strikes no more: a swing's hit frame
+    // or a grab's squeeze left over from before its fall lands on nothing.
+    if (!player || health <= 0 || !MayAttack()) return;
     Properties hit;
     hit.Set<float>("damage", damage);
     if (kickLight) hit.Set<bool>("kicklight", true);

@@ -123,6 +123,16 @@ TEST_F(ZombieTest, ASwingFrameLandsOnceHoweverLongItShows) {
     z->TickHitFrame();
     EXPECT_EQ(player->hits, (std::vector<float>{7.0f, 7.0f}));
 
+    // Its health gone (it falls mid-swing), a hit frame lands on nothing.
+    z->health = 0;
+    z->lastSeenFrame = -1;
+    z->modelController.SetAnimationFrame(6.0f);
+    z->TickHitFrame();
+    EXPECT_EQ(player->hits.size(), 2u);
+    z->LoopGrab();
+    EXPECT_EQ(player->hits.size(), 2u);
+    z->health = 1;
+
     // No player: nothing is sent, and nothing breaks.
     game.player.reset();
     z->lastSeenFrame = -1;
