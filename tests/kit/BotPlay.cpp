@@ -543,7 +543,11 @@ public:
         }
         for (const std::string &attacker : mBlows) {
             boost::shared_ptr<GameObject> object = game->GetObjectManager().Get(attacker);
-            if (dynamic_cast<Monster *>(object.get())) {
+            if (const Monster *monster = dynamic_cast<Monster *>(object.get())) {
+                // Struck and fell in the same pass (shot, or torn apart by a
+                // blast): what it showed as it struck can no longer be drawn,
+                // and a monster without health strikes no more (MonsterTest).
+                if (monster->GetHealth() <= 0) continue;
                 looks.push_back(Look{object.get(), Look::kBlow});
             } else if (!mFireballsSeen.count(attacker)) {
                 ++mReport.unseenBlows;
