@@ -46,6 +46,8 @@ const size_t kAimSpan = 10;
 const float kReachDistance = 1200.0f;
 const int kNotClearWait = 20;
 const int kPickupTries = 3;
+// Below this health first aid is laid in a held fight, and the waster takes it.
+const int kBadlyHurt = 40;
 // The waster takes the ride as held once it has stood this many passes.
 const int kStillBeforeWaste = 10;
 
@@ -134,8 +136,11 @@ bool NewcomerHands::Wants(TolvaneGame &game, const PickupItem &item) const {
     if (mWay == NewcomerWay::kWastesEveryShot && item.name == "nova_pickup") return true;
     const Player *player = ThePlayer(game);
     std::string kind;
-    return player && item.properties.Get<std::string>("type", kind) && NoGunCanFire(*player) &&
-           HoldsAGunFiring(*player, kind);
+    if (!player || !item.properties.Get<std::string>("type", kind)) return false;
+    // Badly hurt, the waster takes the first aid laid for him, as a newcomer
+    // would; the one who takes nothing takes only what he must to fire.
+    if (mWay == NewcomerWay::kWastesEveryShot && kind == "health" && player->health < kBadlyHurt) return true;
+    return NoGunCanFire(*player) && HoldsAGunFiring(*player, kind);
 }
 
 void NewcomerHands::TrackSections(TolvaneGame &game, int pass) {
