@@ -235,10 +235,6 @@ void TolvaneGame::OnDraw() {
     }
     OrthoBegin();
     if (!covered) letterBox.Draw();
-    // Under the pause window the play's texts (captions, prompts, the
-    // letterbox's skip and click, the centre print) hold undrawn: through the
-    // window's clear ground they would read across it. They come back with play.
-    const bool pauseWindow = menus.GetPauseMenu().IsPauseMenuVisible();
     // A cinematic shows neither the HUD nor the crosshair. The reticles lie
     // over the flash and under every text and button: the prompts of the
     // dialogue layer and the player's HUD, so a crosshair never hides one.
@@ -249,14 +245,12 @@ void TolvaneGame::OnDraw() {
         SendEvent(drawUI);
         SendEvent(drawReticle);
     }
-    if (!pauseWindow) {
-        DrawIfAlive(dialogueRoot, true);
-        letterBox.DrawAfterDialog();
-    }
+    DrawIfAlive(dialogueRoot, true);
+    letterBox.DrawAfterDialog();
     DrawIfAlive(frameRateLabel, false);
     if (boost::shared_ptr<Player> drawn = hud ? boost::dynamic_pointer_cast<Player>(player.lock()) : nullptr)
         drawn->DrawHud();
-    if (!pauseWindow) DrawIfAlive(centerPrintElements, true);
+    DrawIfAlive(centerPrintElements, true);
     menus.GetPlayerUI().Draw();
     DrawTutorialCrosshair();
     menus.GetPauseMenu().Draw();
@@ -386,16 +380,6 @@ void TolvaneGame::Pause(bool pause) {
         gSound->UnpauseCategory("Game");
 }
 
-bool TolvaneGame::OffersPause() const {
-    return !loader.IsAnyLoadPending() && !(fader.active && fader.direction > 0.0f);
-}
-
-bool TolvaneGame::PrepareToPause() {
-    if (!OffersPause()) return false;
-    fader.ForceFinish();
-    return true;
-}
-
 HudKeyScene TolvaneGame::KeyScene() const {
     HudKeyScene scene;
     if (paused) {
@@ -408,16 +392,12 @@ HudKeyScene TolvaneGame::KeyScene() const {
 }
 
 void TolvaneGame::OnKey(DesktopKey key, bool down) {
-    if (hudKeys.Pauses(key) && down && !paused && state.levelName != "mainmenu") {
-        // On the way to a cut no pause is offered: the key does nothing at
-        // all, not even press the HUD's button.
-        if (!OffersPause()) return;
-        // In a cinematic the HUD takes no keys, but Escape still pauses: the
-        // caption holds under the window and goes on after Resume.
-        if (state.cinematicRunning || letterBox.IsEnabled()) {
-            if (CanPauseUnderWindow() && PrepareToPause()) PauseUnderWindow();
-            return;
-        }
+    // In a cinematic the HUD takes no keys, but Escape still pauses: the
+    // caption holds under the window and goes on after Resume.
+    if (hudKeys.Pauses(key) && down && !paused && (state.cinematicRunning || letterBox.IsEnabled()) &&
+        state.levelName != "mainmenu") {
+        PauseUnderWindow();
+        return;
     }
     // A key let go off the HUD is a tap there, as a finger's lift is.
     if (hudKeys.Key(key, down, KeyScene())) {
@@ -434,15 +414,11 @@ void TolvaneGame::OnLock() {
     PauseUnderWindow();
 }
 
-bool TolvaneGame::CanPauseUnderWindow() const {
+void TolvaneGame::PauseUnderWindow() {
     // Only play under the main HUD pauses; elsewhere the game keeps running.
     // Without its window a pause would have nothing to resume from.
     boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
-    return current && current->GetUIName() == "PlayerMain" && menus.GetPauseMenu().pauseMenu.lock();
-}
-
-void TolvaneGame::PauseUnderWindow() {
-    if (!CanPauseUnderWindow()) return;
+    if (!current || current->GetUIName() != "PlayerMain" || !menus.GetPauseMenu().pauseMenu.lock()) return;
     menus.GetPauseMenu().SetPauseMenuVisible(true);
     Pause(true);
 }
