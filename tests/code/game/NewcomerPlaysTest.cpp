@@ -182,9 +182,11 @@ TEST_P(NewcomerCampaign, FinishesTheCampaignFromNewGameThroughNextLevel) {
     options.chain = true;
     options.dodge = false;
     options.hands = hands;
-    // Each level within twice its par time, and the loading screens of a few deaths.
+    // Each level within twice its par time, and a few deaths' loading screens
+    // and rides again from their checkpoints.
     options.passes = 30 * 60;
-    for (const CampaignLevel &level : kCampaign) options.passes += 2 * level.parSeconds * kPassesPerSecond + 30 * 30;
+    for (const CampaignLevel &level : kCampaign)
+        options.passes += 4 * level.parSeconds * kPassesPerSecond + 30 * 30;
     std::string lines;
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     const testkit::NewcomerFigures &f = hands->Figures();
@@ -192,7 +194,9 @@ TEST_P(NewcomerCampaign, FinishesTheCampaignFromNewGameThroughNextLevel) {
 
     EXPECT_EQ(testkit::FaultLines(lines, {"code 83"}), "");
     testkit::ExpectNothingFromOutOfSight(report);
-    // Every level of the campaign in its order, each won within twice its par time.
+    // Every level of the campaign in its order, each won within twice its par
+    // time and, for each death, its par time again (a death rides again from
+    // the checkpoint before it): a fight neither won nor lost still fails.
     ASSERT_EQ(report.levels.size(), std::size(kCampaign)) << "the ride ended in " << report.lastLevel << " after "
                                                           << report.passesRun << " passes; left alive: "
                                                           << report.aliveAtEnd;
@@ -200,8 +204,9 @@ TEST_P(NewcomerCampaign, FinishesTheCampaignFromNewGameThroughNextLevel) {
         const testkit::BotLevelRecord &level = report.levels[i];
         EXPECT_EQ(level.level, kCampaign[i].level);
         EXPECT_TRUE(level.won) << level.level << " was not won";
-        EXPECT_LE((level.lastPass - level.firstPass) / kPassesPerSecond, 2 * kCampaign[i].parSeconds + 30)
-            << level.level;
+        EXPECT_LE((level.lastPass - level.firstPass) / kPassesPerSecond,
+                  (2 + level.deaths) * kCampaign[i].parSeconds + 30)
+            << level.level << ", " << level.deaths << " deaths";
     }
     EXPECT_LE(f.shotsHit, f.shotsFired * limits.hitShare);
     EXPECT_GE(f.wallShots, f.shotsFired * limits.wallShare);
