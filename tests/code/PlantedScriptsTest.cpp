@@ -444,11 +444,11 @@ TEST(PlantedScripts, FloodsOfFaultsNamingSomethingNewKeepTheLogShort) {
                "}\n"
                "function PlantedLoop()\n"
                "  PlantedTurn = PlantedTurn + 1\n"
-               "  if PlantedTurn == 3 * #loops then print('PLANTED last round') end\n"
+               "  if PlantedTurn == 3 * #loops then print('PLANTED third pass over the loops') end\n"
                "  loops[(PlantedTurn - 1) % #loops + 1]()\n"
                "end\n"
                "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedLoop', secs = 0, count = 0 })\n");
-    const PlantedGame::Run run = game.Play(1000000, 300, "PLANTED last round");
+    const PlantedGame::Run run = game.Play(1000000, 300, "PLANTED third pass over the loops");
     ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
     EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
