@@ -235,6 +235,10 @@ void TolvaneGame::OnDraw() {
     }
     OrthoBegin();
     if (!covered) letterBox.Draw();
+    // Under the pause window the play's texts (captions, prompts, the
+    // letterbox's skip and click, the centre print) hold undrawn: through the
+    // window's clear ground they would read across it. They come back with play.
+    const bool pauseWindow = menus.GetPauseMenu().IsPauseMenuVisible();
     // A cinematic shows neither the HUD nor the crosshair. The reticles lie
     // over the flash and under every text and button: the prompts of the
     // dialogue layer and the player's HUD, so a crosshair never hides one.
@@ -245,12 +249,14 @@ void TolvaneGame::OnDraw() {
         SendEvent(drawUI);
         SendEvent(drawReticle);
     }
-    DrawIfAlive(dialogueRoot, true);
-    letterBox.DrawAfterDialog();
+    if (!pauseWindow) {
+        DrawIfAlive(dialogueRoot, true);
+        letterBox.DrawAfterDialog();
+    }
     DrawIfAlive(frameRateLabel, false);
     if (boost::shared_ptr<Player> drawn = hud ? boost::dynamic_pointer_cast<Player>(player.lock()) : nullptr)
         drawn->DrawHud();
-    DrawIfAlive(centerPrintElements, true);
+    if (!pauseWindow) DrawIfAlive(centerPrintElements, true);
     menus.GetPlayerUI().Draw();
     DrawTutorialCrosshair();
     menus.GetPauseMenu().Draw();
@@ -380,6 +386,16 @@ void TolvaneGame::Pause(bool pause) {
         gSound->UnpauseCategory("Game");
 }
 
+bool TolvaneGame::OffersPause() const {
+    return !loader.IsAnyLoadPending() && !(fader.active && fader.direction > 0.0f);
+}
+
+bool TolvaneGame::PrepareToPause() {
+    if (!OffersPause()) return false;
+    fader.ForceFinish();
+    return true;
+}
+
 HudKeyScene TolvaneGame::KeyScene() const {
     HudKeyScene scene;
     if (paused) {
@@ -392,12 +408,16 @@ HudKeyScene TolvaneGame::KeyScene() const {
 }
 
 void TolvaneGame::OnKey(DesktopKey key, bool down) {
-    // In a cinematic the HUD takes no keys, but Escape still pauses: the
-    // caption holds under the window and goes on after Resume.
-    if (hudKeys.Pauses(key) && down && !paused && (state.cinematicRunning || letterBox.IsEnabled()) &&
-        state.levelName != "mainmenu") {
-        PauseUnderWindow();
-        return;
+    if (hudKeys.Pauses(key) && down && !paused && state.levelName != "mainmenu") {
+        // On the way to a cut no pause is offered: the key does nothing at
+        // all, not even press the HUD's button.
+        if (!OffersPause()) return;
+        // In a cinematic the HUD takes no keys, but Escape still pauses: the
+        // caption holds under the window and goes on after Resume.
+        if (state.cinematicRunning || letterBox.IsEnabled()) {
+            if (CanPauseUnderWindow() && PrepareToPause()) PauseUnderWindow();
+            return;
+        }
     }
     // A key let go off the HUD is a tap there, as a finger's lift is.
     if (hudKeys.Key(key, down, KeyScene())) {
@@ -414,11 +434,15 @@ void TolvaneGame::OnLock() {
     PauseUnderWindow();
 }
 
-void TolvaneGame::PauseUnderWindow() {
+bool TolvaneGame::CanPauseUnderWindow() const {
     // Only play under the main HUD pauses; elsewhere the game keeps running.
     // Without its window a pause would have nothing to resume from.
     boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(player.lock());
-    if (!current || current->GetUIName() != "PlayerMain" || !menus.GetPauseMenu().pauseMenu.lock()) return;
+    return current && current->GetUIName() == "PlayerMain" && menus.GetPauseMenu().pauseMenu.lock();
+}
+
+void TolvaneGame::PauseUnderWindow() {
+    if (!CanPauseUnderWindow()) return;
     menus.GetPauseMenu().SetPauseMenuVisible(true);
     Pause(true);
 }

@@ -87,6 +87,7 @@ public:
     void TickUnpaused();
     bool ShouldAdvanceGameTime() const { return !paused && !state.cinematicRunning && !waitingForTap; }
     void Pause(bool pause) override;
+    bool PrepareToPause() override;
 
     // Accessors.
     // False without a level; otherwise scene = the level's world scene.
@@ -232,6 +233,9 @@ public:
 private:
     // Opens the pause window over play under the main HUD and pauses.
     void PauseUnderWindow();
+    bool CanPauseUnderWindow() const;
+    // No fade out toward a cut runs or covers the screen, and no load waits.
+    bool OffersPause() const;
     void DrawTutorialCrosshair();
 
     boost::shared_ptr<TolvaneGameLevel> level;

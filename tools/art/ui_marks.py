@@ -2,9 +2,8 @@
 """Draws the small marks of the 2-D screens.
 
 pause_check.png is the pause menu's tick, shown at the end of a settings row
-while the setting is on (a row that is off shows none). text_click.png is
-the letterbox's prompt to click on through a cinematic. Both are white or
-gold on a clear ground and stored upside down, as widgets read them. Run
+while the setting is on (a row that is off shows none). It is white or
+gold on a clear ground and stored upside down, as widgets read it. Run
 from the repository's root."""
 import math
 
@@ -38,42 +37,8 @@ def tick_rows(size=32):
     return rows[::-1]
 
 
-# Letters on a 5 x 7 grid, drawn at two texels a cell.
-GLYPHS = {
-    "C": [".####", "#....", "#....", "#....", "#....", "#....", ".####"],
-    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
-    "I": ["###", ".#.", ".#.", ".#.", ".#.", ".#.", "###"],
-    "K": ["#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"],
-}
-
-
-def word_rows(word, height=16):
-    cells = []
-    for i, letter in enumerate(word):
-        if i:
-            cells.append(None)  # a cell's gap between letters
-        glyph = GLYPHS[letter]
-        for column in range(len(glyph[0])):
-            cells.append([glyph[r][column] == "#" for r in range(7)])
-    width = 2 * len(cells) + 2
-    top = (height - 14) // 2
-    rows = []
-    for y in range(height):
-        row = []
-        for x in range(width):
-            on = False
-            cx, cy = (x - 1) // 2, (y - top) // 2
-            if 0 <= cx < len(cells) and 0 <= cy < 7 and x >= 1 and y >= top and cells[cx]:
-                on = cells[cx][cy]
-            row.append((255, 255, 255, 255 if on else 0))
-        rows.append(row)
-    return width, rows[::-1]
-
-
 def main():
     write_png(OUT + "pause_check.png", 32, 32, tick_rows())
-    width, rows = word_rows("CLICK")
-    write_png(OUT + "text_click.png", width, 16, rows)
 
 
 if __name__ == "__main__":

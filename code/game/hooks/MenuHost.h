@@ -27,6 +27,11 @@ public:
 
     virtual void Pause(bool pause) = 0;
     virtual bool IsPaused() const = 0;
+    // Whether the pause window may open now: not while the screen fades out
+    // toward a cut (the results, another level, a checkpoint) or a load
+    // waits, where it would stand dimmed under the fade. When it may, a fade
+    // coming in ends at once, so the window opens over the whole picture.
+    virtual bool PrepareToPause() = 0;
     virtual bool IsDebugMenuEnabled() const = 0;
     virtual bool ShouldDisplayInGameHelpText() const = 0;
     virtual Challenge::Manager *GetChallengeManager() const = 0;

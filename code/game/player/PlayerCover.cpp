@@ -138,9 +138,21 @@ void Player::TickWarningSymbol() {
     }
     if (wanted != shownWarning) {
         shownWarning = wanted;
-        Properties text;
-        text.Set("text", kWarningKeys[wanted]);
-        SetElementRecvMessage(widgets[kWidgetWarningText], "SetText", text);
+        // While the symbol fades out, its words keep saying what was open;
+        // without a symbol to fade with, an ended prompt's words go at once.
+        if (wanted != kWarningNone || !symbol) {
+            Properties text;
+            text.Set("text", kWarningKeys[wanted]);
+            SetElementRecvMessage(widgets[kWidgetWarningText], "SetText", text);
+        }
+    }
+    // The words go with the symbol, shown as long and as faded as it is: a
+    // symbol without words tells a player nothing. (A text box does not fade
+    // by itself.)
+    boost::shared_ptr<UIElement> words = widgets[kWidgetWarningText].lock();
+    if (symbol && words) {
+        words->visible = symbol->visible;
+        words->SetAlpha(symbol->color[3], false);
     }
 }
 

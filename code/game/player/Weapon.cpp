@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 
 #include <boost/pointer_cast.hpp>
+#include <algorithm>
 #include <cstdint>
 
 #include "Engine/Application.h"
@@ -19,6 +20,7 @@
 #include "code/game/objects/ScriptCount.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Player.h"
+#include "code/game/save/SaveGameHelpers.h"
 
 namespace {
 
@@ -30,6 +32,14 @@ const float TOTAL_CHARGE_AMOUNT = 8.0f;
 const float kWeaponAnimationRate = 0.6f;
 // How far the model drops while a hit kick runs.
 const float kSlashDrop = 10.0f;
+// The sway's shift toward the aim and its dip, in the eye's units with the
+// crosshair at the screen's edge: a fraction of the gun's own size.
+const float kSwayShift = 0.25f;
+const float kSwayDip = 0.5f;
+// How low a shell-by-shell reload takes the gun at the bottom of its
+// lowering (the state machine's lowering runs to kLoweredDepth below).
+const float kReloadDip = 0.3f;
+const float kLoweredDepth = 16.0f;
 
 void ReadInt(const Properties &props, const char *key, int &out) {
     float value = 0.0f;
@@ -193,16 +203,23 @@ void Weapon::PlaceModel() {
     TolvaneClient *client = world ? world->GetClient() : nullptr;
     const float slash = client ? client->GetRailCamera().GetSlashEffectFrac() : 1.0f;
     Vector3 position = modelOffset;
+    // The gun is held on the side of the reload button, past it toward the
+    // middle; with the buttons swapped it changes hands with them.
+    if (IsControlToggleEnabled()) position.x = -position.x;
     position.y += -kSlashDrop * (1.0f - slash);
-    if (state == Raise || state == Lower || state == LowerForReload) position += loweringOffset;
+    if (state == Raise || state == Lower) position += loweringOffset;
+    // A shell-by-shell reload lowers the gun only as far as it stays in
+    // view: it reads as lowered, not as gone.
+    if (state == LowerForReload) position.y += loweringOffset.y * (kReloadDip / kLoweredDepth);
 
-    // Sway toward the crosshair's distance from the screen's centre. The
-    // screen's points run down and the eye's space up: aimed low, the gun
-    // dips (by at most a unit) as it tips down with the aim, rather than rise
-    // and turn its back up into the middle of the view.
+    // Sway toward the crosshair's distance from the screen's centre: the gun
+    // turns with the aim and shifts a little with it; aimed high it sinks as
+    // it tips up, aimed low it only tips down, so that it never lifts off the
+    // bottom edge nor reaches the buttons.
     const float cx = crosshair->GetPos().x - 240.0f;
     const float cy = crosshair->GetPos().y - 160.0f;
-    drawPosition = Vector3(position.x + cx / 240.0f, position.y - cy * 0.00625f, position.z);
+    drawPosition = Vector3(position.x + cx / 240.0f * kSwayShift, position.y + std::min(cy, 0.0f) / 160.0f * kSwayDip,
+                           position.z);
     drawAngles = Vector3(cy * 0.09375f, cx * -0.0625f, 0.0f);
 }
 

@@ -183,6 +183,9 @@ public:
     boost::shared_ptr<Crosshair> crosshair;
     float pointScale;
 
+    // Where the model sits this tick, from the aim point and the hit kick.
+    void PlaceModel();
+
 private:
     void TickState();
     void TickStateReady();
@@ -196,6 +199,4 @@ private:
     void PlayIdleAnimation() { modelController.PlayAnimation("idle", false, 1.0f); }
     // The owner holds fire: press again on its behalf.
     void ResumeFireIfHeld();
-    // Where the model sits this tick, from the aim point and the hit kick.
-    void PlaceModel();
 };

@@ -114,6 +114,8 @@ void AboutMenuHandler::Reset() {
     versionTaps = 0;
 }
 
+void AboutMenuHandler::HideUnlockedNotice() { SetElementVisible(unlockedNotice, false); }
+
 void AboutMenuHandler::SetHelpSubWindowByIndex(int index) { ShowPage(helpPages, helpPage, index); }
 
 void AboutMenuHandler::SetCreditsSubWindowByIndex(int index) { ShowPage(creditsPages, creditsPage, index); }

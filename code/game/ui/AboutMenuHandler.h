@@ -35,6 +35,9 @@ public:
     void Initialize() override;
     // Only the button panel shown, first pages selected, no taps counted.
     void Reset();
+    // The unlock's notice speaks of the About view alone: it goes when that
+    // view closes or another opens.
+    void HideUnlockedNotice();
     // Wraps the index and shows that page alone; needs every page.
     void SetHelpSubWindowByIndex(int index);
     void SetCreditsSubWindowByIndex(int index);

@@ -40,10 +40,14 @@ LetterBox::~LetterBox() {}
 void LetterBox::Initialize() {
     skipButton = FindWidget("button_skip_01");
     tapPrompt = FindWidget("TextTapP");
+    dialogue = FindWidget("DialogueRoot");
     dimLayer.red = dimLayer.green = dimLayer.blue = 0.0f;
 }
 
-void LetterBox::Shutdown() { skipButton.reset(); }
+void LetterBox::Shutdown() {
+    skipButton.reset();
+    dialogue.reset();
+}
 
 void LetterBox::Enable(bool on) {
     if (!enabled && on) {
@@ -117,13 +121,21 @@ void LetterBox::DrawAfterDialog() {
     DrawIfAlive(tapPrompt);
 }
 
-void LetterBox::HitTestSkipButton(const std::vector<ClickData> &clicks) {
+void LetterBox::HitTestControls(const std::vector<ClickData> &clicks) {
     if (!enabled) return;
     // Paused over a caption, a touch belongs to the pause window.
     const GameStateHooks *hooks = CurrentGameStateHooks();
     if (hooks && hooks->IsPaused()) return;
-    boost::shared_ptr<UIElement> button = skipButton.lock();
-    if (!button || !button->visible) return;
+    // One set of touches for both: a touch the skip button takes is no tap
+    // on the caption as well.
     UIClickData points(clicks);
-    button->HitTest(points);
+    boost::shared_ptr<UIElement> button = skipButton.lock();
+    if (button && button->visible) button->HitTest(points);
+    // What the tap prompt asks for does what it says: a click on the picture
+    // is a tap on the dialogue, where it ends a caption early. Not at once,
+    // as with the skip: the click that started the scene must not end it.
+    boost::shared_ptr<UIElement> prompt = tapPrompt.lock();
+    boost::shared_ptr<UIElement> layer = dialogue.lock();
+    if (!prompt || !prompt->visible || !layer || !SkipAllowed() || points.AreAllElementsHandled()) return;
+    layer->HitTest(points);
 }

@@ -14,7 +14,9 @@ class UIElement;
 // an optional dim layer darkens the picture behind them, and the level's
 // skip button ("button_skip_01") and tap prompt ("TextTapP") are drawn above
 // the dialogue. While enabled it counts its ticks; a skip is allowed only
-// once more than kTicksBeforeSkip have passed. Game thread only.
+// once more than kTicksBeforeSkip have passed, and from then on, while the
+// tap prompt shows, a touch is a tap on the dialogue layer ("DialogueRoot"),
+// where it ends a caption. Game thread only.
 class LetterBox : public EventClient<Properties>, public InputEventHandler, public MenuHandler {
 public:
     // The last tick count that does not yet allow a skip.
@@ -23,14 +25,14 @@ public:
     LetterBox();
     ~LetterBox() override;
 
-    void OnClickStart(const EV_ClickStart &event) override { HitTestSkipButton(event.clicks); }
-    void OnClickUpdate(const EV_ClickUpdate &event) override { HitTestSkipButton(event.clicks); }
-    void OnClickEnd(const EV_ClickEnd &event) override { HitTestSkipButton(event.clicks); }
+    void OnClickStart(const EV_ClickStart &event) override { HitTestControls(event.clicks); }
+    void OnClickUpdate(const EV_ClickUpdate &event) override { HitTestControls(event.clicks); }
+    void OnClickEnd(const EV_ClickEnd &event) override { HitTestControls(event.clicks); }
 
-    // Finds the level's skip button and tap prompt among the module's
-    // widgets (an uncached name leaves its reference empty).
+    // Finds the level's skip button, tap prompt and dialogue layer among the
+    // module's widgets (an uncached name leaves its reference empty).
     void Initialize() override;
-    // Lets go of the skip button ahead of a level load.
+    // Lets go of the skip button and the dialogue layer ahead of a level load.
     void Shutdown() override;
     // Switching on from off restarts the tick count and shows both widgets;
     // switching off from on hides them.
@@ -58,9 +60,10 @@ public:
     float barHeight;
     boost::weak_ptr<UIElement> skipButton;
     boost::weak_ptr<UIElement> tapPrompt;
+    boost::weak_ptr<UIElement> dialogue;
 
 private:
-    void HitTestSkipButton(const std::vector<ClickData> &clicks);
+    void HitTestControls(const std::vector<ClickData> &clicks);
     void DrawBar1();
     void DrawBar2();
 };

@@ -117,8 +117,11 @@ void PauseMenuHandler::TogglePauseMenu() { SetPauseMenuVisible(!IsPauseMenuVisib
 void PauseMenuHandler::ToggleMenuAndPause() {
     // A level without the window would pause with nothing to resume from.
     if (!pauseMenu.lock()) return;
+    MenuHost *game = MenuGame();
+    // Opening over play: only where the game offers a pause.
+    if (game && !IsPauseMenuVisible() && !game->IsPaused() && !game->PrepareToPause()) return;
     TogglePauseMenu();
-    if (MenuHost *game = MenuGame()) game->Pause(!game->IsPaused());
+    if (game) game->Pause(!game->IsPaused());
 }
 
 void PauseMenuHandler::UpdateSensitivityText() {

@@ -21,7 +21,7 @@ function Level_CacheShared()
 	for _, m in ipairs(EmitterMaterials) do game:CacheMaterial(m) end
 	for _, d in ipairs(EmitterDefinitions) do game:CacheEmitterDef(d) end
 	game:CacheTexture("button_skip_01.pvr")
-	game:CacheTexture("text_click.pvr")
+	game:CacheFont({ classname = "UIFont", name = "uifont", filename = "uifont.tvfnt" })
 	for _, m in ipairs(CinematicMaterials) do game:CacheMaterial(m) end
 	for _, w in ipairs(CinematicWidgets) do game:CacheUI(w) end
 	game:CacheTexture("weapons.pvr")

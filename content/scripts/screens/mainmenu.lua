@@ -301,7 +301,7 @@ function LevelInit()
 	-- Tapping the build's version counts towards the about menu's unlock.
 	game:CacheUI({ classname = "UITextBox", name = "BuildVersion", x = 4, y = 300, w = 300, h = 16,
 	               font = "uifont", fontscale = 0.6, text = "", event = "OnTapBuildVersion" })
-	-- What the unlock did, under the open view, until a view is opened again.
+	-- What the unlock did, under the About view, until a view opens or closes.
 	game:CacheUI({ classname = "UITextBox", name = "UnlockedNotice", x = 184, y = 298, w = 272, h = 18,
 	               font = "uifont", fontscale = 0.6, alignment = "center", text = "MM_UNLOCKED",
 	               r = 1, g = 0.85, b = 0.4, visible = false })

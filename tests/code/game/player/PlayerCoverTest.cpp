@@ -42,10 +42,19 @@ TEST_F(PlayerDamageTest, OfferCountsStopAtZeroAndTheDodgePromptLastsUntilEveryOf
     player->RecvMessage("HideDodge", none);
     player->RecvMessage("HideDodge", none);
     EXPECT_EQ(player->dodgeOfferCount, 0);
-    // The fade-in has ended by now; the prompt goes: text at once, symbol over half a second.
+    // The fade-in has ended by now; the prompt goes over half a second, its
+    // words with the symbol, as faded as it is and still saying what was
+    // open: a symbol without words tells a player nothing.
     game->Tick(5);
-    EXPECT_EQ(text->log, (Lines{"SetText:WARNING_DODGE", "SetText:"}));
+    EXPECT_EQ(text->log, Lines{"SetText:WARNING_DODGE"});
     EXPECT_EQ(symbol->log, (Lines{"FadeIn:0.1", "FadeOut:0.5"}));
+    for (int tick = 0; tick < 30; ++tick) {
+        SCOPED_TRACE(tick);
+        EXPECT_EQ(text->visible, symbol->visible);
+        EXPECT_NEAR(text->color[3], symbol->color[3], 0.07f);
+        game->Tick();
+    }
+    EXPECT_FALSE(text->visible);
 
     player->RecvMessage("HideCover", none);
     player->RecvMessage("ShowCover", none);

@@ -51,7 +51,7 @@ TEST_F(PlayerScriptTest, TheSampleWeaponsArriveLoaded) {
     EXPECT_EQ(shotgun->hitRange, 1200.0f);
     EXPECT_TRUE(minigun->continuousFire);
     EXPECT_EQ(minigun->ammoType, Bullets);
-    EXPECT_EQ(minigun->modelOffset.z, 6.0f);
+    EXPECT_EQ(minigun->modelOffset.z, 8.0f);
     EXPECT_EQ(Printed().find("ERROR"), std::string::npos) << Printed();
 
     Properties level;

@@ -6,6 +6,7 @@
 
 #include "PlayerKit.h"
 #include "code/game/player/Crosshair.h"
+#include "code/game/save/SaveGameHelpers.h"
 
 using namespace playertest;
 
@@ -104,8 +105,11 @@ TEST_F(WeaponTest, TheFlashIsNamedAfterItsModel) {
     EXPECT_EQ(model, "shotgun_flash");
 }
 
-// Aimed low (the screen's points run down) the gun dips as it tips down;
-// aimed high it rises as it tips up; a unit each way at most.
+// The gun turns with the aim (up to 15 degrees each way) and shifts a
+// quarter of a unit toward it; aimed high it also sinks by half a unit, so
+// that it never lifts off the bottom edge, and aimed low it only tips down,
+// rather than rise into the view. A kick drops it by up to 10 units. With the
+// buttons swapped it is held on the other side.
 TEST_F(WeaponTest, TheModelSwaysWithTheAimPointAndDipsUnderAKick) {
     Properties p;
     p.Set<float>("x", 1.0f);
@@ -116,17 +120,22 @@ TEST_F(WeaponTest, TheModelSwaysWithTheAimPointAndDipsUnderAKick) {
     struct Case {
         Vector2 aim;
         float slash;
+        bool swapped;
         Vector3 position;
         float pitch;
         float yaw;
     } cases[] = {
-        {{240, 160}, 1.0f, {1, -2, 3}, 0, 0},
-        {{480, 320}, 1.0f, {2, -3, 3}, 15, -15},
-        {{600, -50}, 1.0f, {2, -1, 3}, -15, -15},
-        {{240, 160}, 0.0f, {1, -12, 3}, 0, 0},
-        {{240, 160}, 0.5f, {1, -7, 3}, 0, 0},
+        {{240, 160}, 1.0f, false, {1, -2, 3}, 0, 0},
+        {{480, 320}, 1.0f, false, {1.25f, -2, 3}, 15, -15},
+        {{600, -50}, 1.0f, false, {1.25f, -2.5f, 3}, -15, -15},
+        {{0, 80}, 1.0f, false, {0.75f, -2.25f, 3}, -7.5f, 15},
+        {{240, 160}, 0.0f, false, {1, -12, 3}, 0, 0},
+        {{240, 160}, 0.5f, false, {1, -7, 3}, 0, 0},
+        {{240, 160}, 1.0f, true, {-1, -2, 3}, 0, 0},
+        {{480, 0}, 1.0f, true, {-0.75f, -2.5f, 3}, -15, -15},
     };
     for (const Case &c : cases) {
+        SetControlToggle(c.swapped);
         game->aimPoint = c.aim;
         Camera().slashFrac = c.slash;
         game->Tick();
@@ -137,6 +146,7 @@ TEST_F(WeaponTest, TheModelSwaysWithTheAimPointAndDipsUnderAKick) {
         EXPECT_FLOAT_EQ(weapon->drawAngles.y, c.yaw);
         EXPECT_EQ(weapon->drawAngles.z, 0.0f);
     }
+    SetControlToggle(false);
 }
 
 TEST_F(WeaponTest, TheMagazineFillsFromThePlayersAmmunition) {

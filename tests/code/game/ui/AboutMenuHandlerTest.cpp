@@ -229,6 +229,22 @@ TEST_F(AboutMenuTest, ConfirmingOpensThePendingPageAndLeavesTheQuestionUp) {
     EXPECT_EQ(urls.opened.size(), 2u);
 }
 
+// The notice belongs to the About view: opening any other view, or closing
+// About, takes it away, so it never stands under a view it says nothing of.
+TEST_F(AboutMenuTest, TheUnlockNoticeGoesWithTheAboutView) {
+    LoadFrontEnd();
+    for (const char *next : {"MainMenu_button_free_play_01", "MainMenu_button_new_game_01", "MainMenu_button_maps_01",
+                             "MainMenu_button_challenge_01", "MainMenu_button_about_01"}) {
+        SCOPED_TRACE(next);
+        if (!Visible("AboutMenu")) OpenAbout();
+        for (int i = 0; i < AboutMenuHandler::kUnlockTaps; ++i) Touch("BuildVersion");
+        ASSERT_TRUE(Shows("MM_UNLOCKED"));
+        Touch(next);
+        EXPECT_FALSE(Shows("MM_UNLOCKED"));
+        EXPECT_FALSE(Visible("AboutMenu"));
+    }
+}
+
 TEST_F(AboutMenuTest, TheThresholdTapUnlocksOnceWithItsSound) {
     LoadFrontEnd();
     OpenAbout();

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <boost/pointer_cast.hpp>
 #include <cstdlib>
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
@@ -9,6 +10,7 @@
 
 #include "Engine/ResourceManager.h"
 #include "Engine/UIElement.h"
+#include "Engine/UITextBox.h"
 #include "Game/ScriptUtil.h"
 #include "code/game/ui/LetterBox.h"
 #include "kit/ScriptSources.h"
@@ -43,7 +45,8 @@ TEST(CinematicLayoutTest, TheSampleControlsWorkWithTheLetterBox) {
         struct stat st;
         EXPECT_EQ(stat((std::string(data) + "/" + texture).c_str(), &st), 0) << texture << " is not built";
     }
-    EXPECT_EQ(count, 2);
+    // The skip button's picture; the tap prompt is words.
+    EXPECT_EQ(count, 1);
 
     luabind::object widgets = luabind::globals(L)["CinematicWidgets"];
     for (luabind::iterator it(widgets), end; it != end; ++it) {
@@ -53,7 +56,9 @@ TEST(CinematicLayoutTest, TheSampleControlsWorkWithTheLetterBox) {
         ASSERT_TRUE(bag.Get("classname", kind));
         boost::shared_ptr<UIElement> made;
         ASSERT_TRUE(world.Resources().CreateResource(made, bag));
-        EXPECT_FALSE(made->visible) << made->name;
+        // Hidden until the letterbox shows them; a text box shows once it
+        // holds its text, but the letterbox draws neither while it is off.
+        if (!boost::dynamic_pointer_cast<UITextBox>(made)) EXPECT_FALSE(made->visible) << made->name;
     }
     {
         LetterBox box;
@@ -64,6 +69,11 @@ TEST(CinematicLayoutTest, TheSampleControlsWorkWithTheLetterBox) {
         box.StartMoveIn(1.0f / 30.0f, false, true);
         EXPECT_TRUE(skip->visible);
         EXPECT_TRUE(tap->visible);
+        // The prompt is words that say what a click does (a text key of
+        // the string table), not a picture of a bare word.
+        boost::shared_ptr<UITextBox> words = boost::dynamic_pointer_cast<UITextBox>(tap);
+        ASSERT_TRUE(words);
+        EXPECT_EQ(words->GetText(), "CINEMATIC_CLICK");
         // Both lie on the bars, inside the screen.
         for (const UIElement *e : {skip.get(), tap.get()}) {
             const bool onTop = e->boundsMax.y <= 48.0f, onBottom = e->boundsMin.y >= 272.0f;

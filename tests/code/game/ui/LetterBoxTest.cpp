@@ -183,6 +183,53 @@ TEST_F(LetterBoxTest, TheSkipButtonSendsSkipCinematicOnlyWhileItCanBeSeen) {
     }
 }
 
+// The tap prompt asks for a click, and a click does what it says: while the
+// prompt shows, a touch is a tap on the dialogue layer, where a caption ends
+// early; not in the first ticks, where the click that began the scene could
+// end its first line unread.
+TEST_F(LetterBoxTest, WhileTheTapPromptShowsATouchReachesTheDialogueLayer) {
+    world.Listen("CaptionTapped");
+    Properties layer = Bag("DialogueRoot", 0, 0, 480, 320);
+    layer.Set("classname", "UIElement");
+    layer.Set("event", "CaptionTapped");
+    Widget dialogue;
+    ASSERT_TRUE(world.Resources().CreateResource(dialogue, layer));
+    auto taps = [this] {
+        int n = 0;
+        for (const std::string &line : world.sound->played) n += line == "CaptionTapped=0";
+        return n;
+    };
+    struct Case {
+        const char *what;
+        bool enabled, controls;
+        int ticks, taps;
+    };
+    const Case cases[] = {
+        {"prompt up, past the first ticks", true, true, LetterBox::kTicksBeforeSkip + 1, 1},
+        {"prompt up, in the first ticks", true, true, LetterBox::kTicksBeforeSkip, 0},
+        {"controls hidden", true, false, LetterBox::kTicksBeforeSkip + 1, 0},
+        {"letterbox off", false, true, LetterBox::kTicksBeforeSkip + 1, 0},
+    };
+    for (const Case &c : cases) {
+        box.reset(new LetterBox);
+        box->Initialize();
+        if (c.enabled) box->StartMoveIn(0.1f, false, c.controls);
+        Ticks(c.ticks);
+        world.sound->played.clear();
+        Tap(240, 120);
+        EXPECT_EQ(taps(), c.taps) << c.what;
+    }
+    // A touch the skip button takes skips, and is no tap on the caption as well.
+    box.reset(new LetterBox);
+    box->Initialize();
+    box->StartMoveIn(0.1f, false, true);
+    Ticks(LetterBox::kTicksBeforeSkip + 1);
+    world.sound->played.clear();
+    Tap(430, 25);
+    EXPECT_EQ(SkipsSent(), 1);
+    EXPECT_EQ(taps(), 0);
+}
+
 TEST_F(LetterBoxTest, AnUncachedLayoutLeavesTheLetterBoxWorkingSilently) {
     world.Resources().widgets.Release(skip);
     world.Resources().widgets.Release(tap);

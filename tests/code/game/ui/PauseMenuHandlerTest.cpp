@@ -1,6 +1,7 @@
 #include "code/game/ui/PauseMenuHandler.h"
 
 #include <cmath>
+#include <functional>
 
 #include "Engine/UIActionCinematic.h"
 #include "Engine/UICheckBox.h"
@@ -32,6 +33,8 @@ const char *const kPausedLevel =
     "function LevelMain()\n"
     "  game:Spawn({ classname = 'Player', name = 'player1', ui = 'PlayerMain' })\n"
     "  game:CachePlayerPointer()\n"
+    "  -- As every level does, out of the black its load left.\n"
+    "  game:StartFadeIn(1 / 30)\n"
     "end\n";
 
 class PauseMenuTest : public FrontEndTest {
@@ -191,6 +194,58 @@ TEST_F(PauseMenuTest, AChallengesTargetsStepAsideWhileTheWindowIsOpen) {
     Send("TogglePauseMenu");
     Send("OnClickPause_Resume");
     EXPECT_FALSE(Visible("ChallengeInfo"));
+}
+
+// The window opens only where the game offers a pause: not while the screen
+// fades out toward a cut (the results, another level) or stays covered, nor
+// while a load waits, whether asked by the HUD's button or by Escape, which
+// then does nothing at all. A fade coming in ends as the window opens, so
+// nothing dims it.
+TEST_F(PauseMenuTest, NoPauseOnTheWayToACutAndAFadeComingInEndsUnderTheWindow) {
+    const DesktopKey escape = testkit::KeyFor(testkit::kPauseAction);
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Escape" : "the pause button");
+        Play();
+        ASSERT_TRUE(game->GetFader().active);
+        ASSERT_LT(game->GetFader().direction, 0.0f);
+        if (byKey) {
+            game->SetCinematicRunning(true);
+            game->OnKey(escape, true);
+            game->OnKey(escape, false);
+        } else {
+            Send("TogglePauseMenu");
+        }
+        EXPECT_TRUE(game->IsPaused());
+        EXPECT_TRUE(Visible("PauseMenu"));
+        EXPECT_FALSE(game->GetFader().active);
+    }
+    const struct {
+        const char *how;
+        std::function<void(TolvaneGame &)> set;
+    } cuts[] = {
+        {"fading out", [](TolvaneGame &g) { g.GetFader().StartFadeOut(1.0f / 30.0f); }},
+        {"covered", [](TolvaneGame &g) { g.GetFader().SetFadeBlack(); }},
+        {"a load waiting", [](TolvaneGame &g) {
+             Properties next;
+             next.Set("mapname", std::string("level1"));
+             g.DeferLevelLoad(next);
+         }},
+    };
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.how);
+        Play();
+        game->GetFader().ForceFinish();
+        cut.set(*game);
+        Send("TogglePauseMenu");
+        EXPECT_FALSE(game->IsPaused());
+        EXPECT_FALSE(Visible("PauseMenu"));
+        // Nor Escape in a cinematic, where it pauses by itself.
+        game->SetCinematicRunning(true);
+        game->OnKey(escape, true);
+        game->OnKey(escape, false);
+        EXPECT_FALSE(game->IsPaused());
+        game->SetCinematicRunning(false);
+    }
 }
 
 TEST_F(PauseMenuTest, WhilePausedOnlyTheMenuAndTheFadeTick) {
