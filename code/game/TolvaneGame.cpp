@@ -156,6 +156,8 @@ bool TolvaneGame::GetScene(TolvaneScene *&scene) {
     return true;
 }
 
+const TolvaneScene *TolvaneGame::GetWorldScene() const { return level ? &level->GetScene() : nullptr; }
+
 bool TolvaneGame::GetLevelFogEnd(float &distance) const {
     if (!level) return false;
     distance = level->world.fogEnd;

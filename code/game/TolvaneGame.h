@@ -229,6 +229,7 @@ public:
     // WorldHooks
     TolvaneClient *GetClient() override { return &client; }
     TolvaneGameScript *GetGameScript() override { return script.get(); }
+    const TolvaneScene *GetWorldScene() const override;
 
 private:
     // Opens the pause window over play under the main HUD and pauses.

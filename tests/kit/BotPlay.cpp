@@ -50,8 +50,7 @@ const int kPickupTries = 3;
 const int kChallengeStartPass = 30;
 // Lines kept of what reached the player from out of his sight.
 const int kUnseenLines = 8;
-// At least this share of an attacker, or of what a dodge is offered for,
-// shows as it comes.
+// At least this share of what a dodge is offered for shows as it comes.
 const float kFairShare = 0.25f;
 // A charge of the Nova is held this long before it is let go.
 const int kNovaChargePasses = 12;
@@ -61,6 +60,9 @@ const int kHeldAfterPasses = 10;
 const int kSupplyLookEvery = 5;
 // Lines kept of held fights no box answered.
 const int kDryLines = 8;
+// An attacker, as its attack begins, shows at least half of itself, its
+// torso's centre clear of every HUD element.
+const float kFairAttackShare = 0.5f;
 
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
 
@@ -144,6 +146,13 @@ public:
         }
         if (mReport.firstPlayPass < 0 && game->GetLevelName() != "mainmenu") mReport.firstPlayPass = pass;
         if (mReport.firstHurtPass < 0 && player->GetHealth() < 100) mReport.firstHurtPass = pass;
+        // The monsters met, counted apart from what the frames measure.
+        for (const auto &entry : game->GetObjectManager().objects.pairs) {
+            const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
+            if (monster && monster->GetHealth() > 0 && monster->drawEnabled && !monster->IsHidden())
+                mMonstersMet.insert(monster->name);
+        }
+        mReport.monstersMet = int(mMonstersMet.size());
         if (!mOptions.fight) return;
         if (!player->constrictorName.empty() && (!mOptions.hands || mOptions.hands->Shakes(*player, pass)))
             Tap(pass, DesktopControls::kShakeKey, mReport.shakes);
@@ -558,16 +567,21 @@ public:
         mBlows.clear();
         if (looks.empty()) return;
         std::vector<GameObject *> objects;
-        for (const Look &look : looks) objects.push_back(look.object);
-        const std::vector<ScreenShare> shares = Measure(*game, objects);
+        std::vector<Vector3> torsos;
+        for (const Look &look : looks) {
+            objects.push_back(look.object);
+            const Monster *monster = dynamic_cast<const Monster *>(look.object);
+            torsos.push_back(monster ? monster->BodyCentre() : look.object->transform.position);
+        }
+        const std::vector<ScreenShare> shares = Measure(*game, objects, torsos);
         const std::string level = game->GetLevelName();
         for (size_t i = 0; i < looks.size(); ++i) {
             const GameObject &object = *looks[i].object;
             const ScreenShare &share = shares[i];
-            char line[240];
-            std::snprintf(line, sizeof line, "pass %d: %s '%s' showed %d of %d pixels (%.2f)", pass,
+            char line[320];
+            std::snprintf(line, sizeof line, "pass %d: %s '%s' showed %d of %d pixels (%.2f)%s", pass,
                           object.className.c_str(), object.name.c_str(), share.visiblePixels, share.unoccludedPixels,
-                          double(share.share));
+                          double(share.share), share.pointClear ? "" : ", its torso's centre covered or off the screen");
             std::string what = line;
             // Nothing of it drawn at all: where it stood against the eye.
             const Camera *camera = game->GetViewCamera();
@@ -581,7 +595,9 @@ public:
                 what += line;
             }
             std::snprintf(line, sizeof line, "%s", what.c_str());
-            const bool fair = share.visiblePixels > 0 && share.share >= kFairShare;
+            const bool fair = looks[i].why == Look::kAttack
+                                  ? share.visiblePixels > 0 && share.share >= kFairAttackShare && share.pointClear
+                                  : share.visiblePixels > 0 && share.share >= kFairShare;
             if (dynamic_cast<const Fireball *>(&object) && share.visiblePixels > 0) mFireballsSeen.insert(object.name);
             // A measure of an attack's or an offer's source: counted, the
             // smallest kept with what it was, and one under the fair share
@@ -707,6 +723,7 @@ private:
     std::map<std::string, unsigned int> mAttacksBegun;
     std::map<std::string, bool> mDodgeShown;
     std::set<std::string> mFireballsSeen;
+    std::set<std::string> mMonstersMet;
     int mUnseenLines = 0;
 
     const BotOptions &mOptions;

@@ -129,12 +129,15 @@ struct BotReport {
     // (kit/ScreenShare.h): of each attacker as its attack began, and of each
     // fireball or monster a dodge was offered for as the offer came.
     int attackStarts = 0, dodgeOffersMeasured = 0;
+    // The live monsters the ride showed (by name), counted between passes
+    // apart from what is measured: a ride with monsters measures attacks.
+    int monstersMet = 0;
     // The smallest shares seen (1 when nothing was measured), and where.
     float smallestAttackShare = 1.0f, smallestDodgeShare = 1.0f;
     std::string smallestAttackWhat, smallestDodgeWhat;
     std::map<std::string, float> smallestAttackShareByLevel;
-    // Attacks begun with less than a quarter of the attacker showing (or none
-    // of it); blows the player took from a monster none of which showed, or
+    // Attacks begun with less than half of the attacker showing, or with its
+    // torso's centre under a HUD element or off the screen; blows the player took from a monster none of which showed, or
     // from a fireball never seen; passes on which a dodge was offered for
     // something less than a quarter of which showed (or for nothing). Each
     // with a line that says what and where.

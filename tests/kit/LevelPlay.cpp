@@ -290,6 +290,9 @@ std::string SightFigures(const BotReport &report) {
 }
 
 void ExpectNothingFromOutOfSight(const BotReport &report) {
+    // A ride that measured nothing would pass whatever the game did.
+    if (report.monstersMet > 0)
+        EXPECT_GT(report.attackStarts, 0) << report.monstersMet << " monsters met, no attack start measured";
     EXPECT_EQ(report.unfairAttacks, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenBlows, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenDodgeOffers, 0) << report.unseenWhat;

@@ -259,6 +259,24 @@ bool BoxOnScreen(GameObject &object, int w, int h, Region &region, bool &reaches
     return true;
 }
 
+// Where a point of the world lies on the frame buffer (w by h), in the view
+// the frame left; false when it lies behind the eye or off the screen.
+bool PointOnScreen(const Vector3 &point, int w, int h, int &px, int &py) {
+    GLfloat mv[16], p[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    const float c[4] = {point.x, point.y, point.z, 1.0f};
+    float eye[4], clip[4];
+    for (int r = 0; r < 4; ++r) eye[r] = mv[r] * c[0] + mv[4 + r] * c[1] + mv[8 + r] * c[2] + mv[12 + r] * c[3];
+    for (int r = 0; r < 4; ++r) clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
+    if (!(clip[3] > 1e-3f)) return false;
+    const float x = (clip[0] / clip[3] + 1.0f) * 0.5f * float(w), y = (clip[1] / clip[3] + 1.0f) * 0.5f * float(h);
+    if (!(x >= 0.0f && x < float(w) && y >= 0.0f && y < float(h))) return false;
+    px = int(x);
+    py = int(y);
+    return true;
+}
+
 Alone DrawAlone(GameObject &object, int w, int h) {
     Alone alone;
     // Only where its box lies is read back, unless that cannot be told.
@@ -302,7 +320,8 @@ Alone DrawAlone(GameObject &object, int w, int h) {
 }  // namespace
 
 std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const std::vector<GameObject *> &objects,
-                                                       const std::vector<std::function<void()>> &layouts) {
+                                                       const std::vector<std::function<void()>> &layouts,
+                                                       const std::vector<Vector3> &points) {
     std::vector<std::vector<ScreenShare>> all(layouts.size(), std::vector<ScreenShare>(objects.size()));
     if (!gGfx || !gGfx->IsValid() || layouts.empty()) return all;
     gGfx->FrameBegin();
@@ -321,6 +340,16 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
         if (alone[n].region.Empty()) continue;
         everything.Add(alone[n].region.x0, alone[n].region.y0);
         everything.Add(alone[n].region.x1 - 1, alone[n].region.y1 - 1);
+    }
+
+    // The points asked, where they lie on the screen; what covers them is
+    // read with the rest.
+    std::vector<std::pair<int, int>> pixels(objects.size(), std::make_pair(-1, -1));
+    for (size_t n = 0; n < objects.size() && n < points.size(); ++n) {
+        int x = 0, y = 0;
+        if (!PointOnScreen(points[n], w, h, x, y)) continue;
+        pixels[n] = std::make_pair(x, y);
+        everything.Add(x, y);
     }
 
     // The world's depth as the game draws it: what stands in front, and the
@@ -355,13 +384,17 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
                                            !covered[size_t(y - everything.y0) * everything.Width() + (x - everything.x0)];
             share.share =
                 share.unoccludedPixels > 0 ? float(share.visiblePixels) / float(share.unoccludedPixels) : 0.0f;
+            const int px = pixels[n].first, py = pixels[n].second;
+            share.pointClear =
+                px >= 0 && !covered[size_t(py - everything.y0) * everything.Width() + (px - everything.x0)];
         }
     }
     return all;
 }
 
-std::vector<ScreenShare> Measure(TolvaneGame &game, const std::vector<GameObject *> &objects) {
-    return MeasureInLayouts(game, objects, {std::function<void()>()})[0];
+std::vector<ScreenShare> Measure(TolvaneGame &game, const std::vector<GameObject *> &objects,
+                                 const std::vector<Vector3> &points) {
+    return MeasureInLayouts(game, objects, {std::function<void()>()}, points)[0];
 }
 
 ScreenShare Measure(TolvaneGame &game, GameObject &object) { return Measure(game, std::vector<GameObject *>{&object})[0]; }

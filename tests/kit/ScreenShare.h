@@ -29,6 +29,8 @@
 #include <functional>
 #include <vector>
 
+#include "Math/Vector3.h"
+
 class GameObject;
 class TolvaneGame;
 
@@ -42,16 +44,24 @@ struct ScreenShare {
     // visible / unoccluded; 0 for an object that covers nothing (not drawn,
     // hidden, or wholly behind the eye).
     float share = 0.0f;
+    // The point asked with the object (its torso's centre, say) lies on the
+    // screen where no HUD element and no gun covers it; false when none
+    // was asked.
+    bool pointClear = false;
 };
 
 ScreenShare Measure(TolvaneGame &game, GameObject &object);
-// The same for several objects, the frame drawn once for all of them.
-std::vector<ScreenShare> Measure(TolvaneGame &game, const std::vector<GameObject *> &objects);
+// The same for several objects, the frame drawn once for all of them; a
+// point in the world for each object (or none at all) is judged as
+// pointClear says.
+std::vector<ScreenShare> Measure(TolvaneGame &game, const std::vector<GameObject *> &objects,
+                                 const std::vector<Vector3> &points = {});
 // The same in several layouts of the HUD: each callback (empty: none) sets
 // its layout up before what the HUD covers is drawn; one row of shares a
 // layout. The world is drawn once for all of them.
 std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const std::vector<GameObject *> &objects,
-                                                       const std::vector<std::function<void()>> &layouts);
+                                                       const std::vector<std::function<void()>> &layouts,
+                                                       const std::vector<Vector3> &points = {});
 
 // The HUD's share of the screen that covers, in the layout shown now: for
 // a check of the mask itself.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_set>
 
 namespace {
 
@@ -48,16 +47,39 @@ void SceneOccluders::Clear() {
 void SceneOccluders::Build(const std::vector<VertexPosClrTex> &vertices,
                            const std::vector<std::vector<unsigned short>> &sets) {
     Clear();
-    std::unordered_set<uint64_t> seen;
+    // Each triangle once, however many sets hold it and whichever corner a
+    // set starts it at: known by its lowest index, then the other two in
+    // its winding. The index sets overlap heavily (each one a stretch of
+    // the rail), so most triangles are met many times: the ones met so far
+    // are kept in an open table, grown as it fills.
+    const uint64_t kEmpty = ~uint64_t(0);
+    int bits = 12;
+    std::vector<uint64_t> table(size_t(1) << bits, kEmpty);
+    size_t kept = 0;
+    const auto slot = [&](uint64_t key) {
+        const size_t mask = table.size() - 1;
+        size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        while (table[at] != kEmpty && table[at] != key) at = (at + 1) & mask;
+        return at;
+    };
     for (const std::vector<unsigned short> &set : sets)
         for (size_t i = 0; i + 2 < set.size(); i += 3) {
-            const unsigned short a = set[i], b = set[i + 1], c = set[i + 2];
-            if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
-            // One key for a triangle, whichever corner a set starts it at.
-            unsigned short k[3] = {a, b, c};
+            const unsigned short k[3] = {set[i], set[i + 1], set[i + 2]};
+            if (k[0] >= vertices.size() || k[1] >= vertices.size() || k[2] >= vertices.size()) continue;
             const int low = int(std::min_element(k, k + 3) - k);
-            const uint64_t key = uint64_t(k[low]) << 32 | uint64_t(k[(low + 1) % 3]) << 16 | k[(low + 2) % 3];
-            if (!seen.insert(key).second) continue;
+            const unsigned short a = k[low], b = k[(low + 1) % 3], c = k[(low + 2) % 3];
+            const uint64_t key = uint64_t(a) << 32 | uint64_t(b) << 16 | c;
+            size_t at = slot(key);
+            if (table[at] == key) continue;
+            if (2 * (kept + 1) > table.size()) {
+                std::vector<uint64_t> old(size_t(1) << ++bits, kEmpty);
+                old.swap(table);
+                for (const uint64_t was : old)
+                    if (was != kEmpty) table[slot(was)] = was;
+                at = slot(key);
+            }
+            table[at] = key;
+            ++kept;
             const Vector3 pa(vertices[a].x, vertices[a].y, vertices[a].z);
             const Vector3 pb(vertices[b].x, vertices[b].y, vertices[b].z);
             const Vector3 pc(vertices[c].x, vertices[c].y, vertices[c].z);
@@ -136,12 +158,32 @@ bool SceneOccluders::HitsTriangle(const Triangle &t, const Vector3 &from, const 
 bool SceneOccluders::Blocks(const Vector3 &from, const Vector3 &to, bool twoSided) const {
     if (nodes.empty()) return false;
     const Vector3 dir = to - from;
+    // The slab test of every node, with the segment's reciprocals taken once.
+    const float o[3] = {from.x, from.y, from.z}, d[3] = {dir.x, dir.y, dir.z};
+    float inv[3];
+    for (int axis = 0; axis < 3; ++axis) inv[axis] = d[axis] != 0.0f ? 1.0f / d[axis] : 0.0f;
+    const auto meets = [&](const Node &node) {
+        const float lo[3] = {node.min.x, node.min.y, node.min.z}, hi[3] = {node.max.x, node.max.y, node.max.z};
+        float t0 = 0.0f, t1 = 1.0f;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (d[axis] == 0.0f) {
+                if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
+                continue;
+            }
+            float a = (lo[axis] - o[axis]) * inv[axis], b = (hi[axis] - o[axis]) * inv[axis];
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (t0 > t1) return false;
+        }
+        return true;
+    };
     int stack[64];
     int top = 0;
     stack[top++] = 0;
     while (top > 0) {
         const Node &node = nodes[size_t(stack[--top])];
-        if (!SegmentMeetsBox(from, dir, node.min, node.max)) continue;
+        if (!meets(node)) continue;
         if (node.count > 0) {
             for (int i = node.first; i < node.first + node.count; ++i)
                 if (HitsTriangle(triangles[size_t(i)], from, dir, twoSided)) return true;

@@ -26,6 +26,7 @@ public:
     void FrameEnd() {}
 
     TolvaneScene &GetScene() { return world; }
+    const TolvaneScene &GetScene() const { return world; }
     SkyboxScene &GetSkybox() { return sky; }
 
     bool loaded;

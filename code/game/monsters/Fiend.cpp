@@ -112,7 +112,7 @@ void Fiend::AttackRanged() {
 
 void Fiend::AttackMelee() {
     // Out of the player's fair sight it stands and tries again from its approach.
-    if (!BeginAttack()) {
+    if (!BeginAttackInReach()) {
         HoldAttackInView(kApproach);
         return;
     }

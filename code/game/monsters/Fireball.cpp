@@ -126,10 +126,12 @@ bool Fireball::SeenByTarget() const {
     // A ball low over the floor can lie wholly behind a pickup nearer the
     // eye, small as that is: the player does not see it there either.
     const Vector3 eye = Game()->GetViewCamera()->Position();
+    const Vector3 points[] = {c, c - right, c + right, c - up, c + up};
+    const int count = 5, least = 3;
     int shown = 0;
-    for (const Vector3 &point : {c, c - right, c + right, c - up, c + up})
-        shown += sight.Shows(point) && !PickupItem::AnyShownOnSegment(eye, point - eye);
-    return shown >= 3;
+    for (int i = 0; i < count && shown < least && shown + (count - i) >= least; ++i)
+        shown += sight.Shows(points[i]) && !PickupItem::AnyShownOnSegment(eye, points[i] - eye);
+    return shown >= least;
 }
 
 bool Fireball::MayHitTarget() const {

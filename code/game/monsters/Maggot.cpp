@@ -53,7 +53,7 @@ void Maggot::Approach() {
 }
 
 void Maggot::Melee() {
-    if (!BeginAttack()) {
+    if (!BeginAttackInReach()) {
         HoldAttackInView(kApproach);
         return;
     }

@@ -144,20 +144,22 @@ public:
     // The player as the game holds him; empty while there is none.
     boost::shared_ptr<GameObject> Player() const;
     // What of the monster the player sees: of points along its body from
-    // its feet to its head and beside its middle, how many lie on the
-    // screen, clear of his HUD, with nothing of the level in front of them
-    // (PlayerSight); none while it is not drawn. Without a view camera every
-    // point shows.
-    static constexpr int kSightPoints = 7;
-    int SightPointsSeen() const;
+    // its feet to its head, at its torso's centre and beside it, how many
+    // lie on the screen, clear of his HUD, with nothing of the level in
+    // front of them (PlayerSight); none while it is not drawn. Without a
+    // view camera every point shows. torsoShows, when given, tells whether
+    // the torso's centre is one of them.
+    static constexpr int kSightPoints = 8;
+    int SightPointsSeen(bool *torsoShows = nullptr) const;
     // The same with the monster standing at another spot.
-    int SightPointsSeenAt(const PlayerSight &sight, const Vector3 &at) const;
+    int SightPointsSeenAt(const PlayerSight &sight, const Vector3 &at, bool *torsoShows = nullptr) const;
     // The player sees the monster: some of it shows.
-    bool SeenByPlayer() const { return SightPointsSeen() > 0; }
-    // A fair part of it shows (at least three of its seven points): enough
-    // for the player to see an attack coming.
-    bool ShowsFairly() const { return SightPointsSeen() >= kFairSightPoints; }
-    static constexpr int kFairSightPoints = 3;
+    bool SeenByPlayer() const;
+    // A fair part of it shows: its torso's centre and at least five of its
+    // eight points, enough for the player to see an attack coming (one
+    // whose middle a panel hides is no fair sight, whatever shows around).
+    bool ShowsFairly() const;
+    static constexpr int kFairSightPoints = 5;
     // Whether an attack of the monster may reach the player now: he sees it
     // and it has not stood down.
     bool MayAttack() const { return !stoodDown && SeenByPlayer(); }
@@ -302,6 +304,12 @@ protected:
     // it has not stood down. True, and counted in attacksBegun, when it
     // begins; false when the kind must hold it (and ask again later).
     bool BeginAttack();
+    // The same for a blow that needs the player within the monster's reach
+    // (a swing, a bite, a grab): one that waited in view beyond its own
+    // reach (HoldAttackInView) and now shows begins nothing while it can
+    // come in without leaving his fair sight; it comes in first. Its reach
+    // is its own again once an attack has begun.
+    bool BeginAttackInReach();
     // Whether an attack could begin now, without beginning it (for a kind
     // that must first take its turn to throw).
     bool MayBeginAttack() const { return !stoodDown && ShowsFairly(); }
@@ -310,8 +318,10 @@ protected:
     void HoldAttack(int waitState);
     // The same for a monster that walks to the player: it also steps toward
     // where he sees it, straight ahead of his view, standing off further
-    // each time it gets there unseen, and faces him. Its reach grows to
-    // where it stands, so that its approach holds there.
+    // each time it gets there unseen, and faces him; once it shows, it steps
+    // in toward him (BeginAttackInReach). It steps only where it can stand.
+    // Meanwhile its reach is where it stands, so that its approach holds
+    // there.
     void HoldAttackInView(int waitState);
     // Holds since its last attack began.
     unsigned int heldTicks = 0;
@@ -341,6 +351,25 @@ private:
     const char *steeringKind;
     // How far from the player it stands off while it holds in view.
     float standOff = 0.0f;
+    // The mover's arrival distance before a hold in view stretched it;
+    // negative while none has.
+    float reachBeforeHold = -1.0f;
+    // Set when it shows beyond its own reach: its next hold steps it in.
+    bool comingIn = false;
+    // Its reach its own again, the stand-off forgotten.
+    void GiveBackReach();
+    // Where one step in toward the target takes it (never nearer than its
+    // own reach).
+    Vector3 StepIn(const GameObject &target) const;
+    // The points SightPointsSeenAt asks, the torso's centre first.
+    void SightPointsAt(const PlayerSight &sight, const Vector3 &at, Vector3 (&points)[kSightPoints]) const;
+    // Standing at `at`, its torso's centre and at least `least` points in
+    // all would show.
+    bool ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) const;
+    // Whether a body standing at `from` can walk to `to`: no face of the
+    // level in the way, and a floor under `to` where there is one under
+    // `from`.
+    bool CanStepTo(const Vector3 &from, const Vector3 &to) const;
     // Where it waits in view: near the spot straight ahead of the player at
     // its stand-off, on the line across his view, where it would show well.
     Vector3 HoldSpot(const Vector3 &ahead) const;

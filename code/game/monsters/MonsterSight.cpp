@@ -5,6 +5,9 @@
 #include "Engine/GameInterface.h"
 #include "Engine/ModelController.h"
 #include "code/game/monsters/Monster.h"
+#include "code/game/hooks/GameHooks.h"
+#include "code/game/hooks/WorldHooks.h"
+#include "code/game/level/TolvaneScene.h"
 #include "code/game/monsters/PlayerSight.h"
 
 namespace {
@@ -19,38 +22,116 @@ const float kStandOffGrowth = 0.5f;
 // on each side in turn.
 const float kSpotSpacingRadii = 2.5f;
 const int kSpotsEachSide = 3;
-// A spot to wait at shows it well, with a margin over the fair part an
-// attack needs: on its way there, at the fair part's edge, it may already
-// begin one.
+// A spot to wait at shows it fairly, its torso's centre too (no stricter:
+// beside a monster fighting up close a stricter spot is seldom found, and
+// then the waiting one would stand behind it).
 const int kWellSeenPoints = 5;
+// The mover's own least arrival distance.
+const float kLeastArrival = 16.0f;
+// Walls are looked for at its middle and at this share of that height;
+// a floor from this far over its feet to this far under them.
+const float kKneeShare = 0.3f;
+const float kFloorAbove = 16.0f;
+const float kFloorBelow = 24.0f;
 
 }  // namespace
 
-int Monster::SightPointsSeen() const {
-    if (!drawEnabled || hidden) return 0;
-    const PlayerSight sight(this);
-    return SightPointsSeenAt(sight, transform.position);
-}
-
-int Monster::SightPointsSeenAt(const PlayerSight &sight, const Vector3 &at) const {
+void Monster::SightPointsAt(const PlayerSight &sight, const Vector3 &at, Vector3 (&points)[kSightPoints]) const {
     const Vector3 shift = at - transform.position;
     const Vector3 feet = at;
     const Vector3 head =
         shift + (headSphere.radius > 0.0f ? HeadCentre() : BodyCentre() + Vector3(0.0f, bodySphere.radius, 0.0f));
-    const Vector3 middle = BodyCentre() + shift;
+    // Where the body's centre stands once this tick has placed it.
+    const Vector3 middle = at + Vector3(0.0f, height, 0.0f);
     const Vector3 beside = sight.Right() * (0.6f * bodySphere.radius);
-    const std::vector<Vector3> points = {
-        feet + (head - feet) * 0.1f, feet + (head - feet) * 0.35f, feet + (head - feet) * 0.6f,
+    // The torso's centre first.
+    const Vector3 all[kSightPoints] = {
+        middle, feet + (head - feet) * 0.1f, feet + (head - feet) * 0.35f, feet + (head - feet) * 0.6f,
         feet + (head - feet) * 0.85f, head, middle - beside, middle + beside,
     };
-    return sight.CountShown(points);
+    std::copy(all, all + kSightPoints, points);
+}
+
+int Monster::SightPointsSeen(bool *torsoShows) const {
+    if (torsoShows) *torsoShows = false;
+    if (!drawEnabled || hidden) return 0;
+    const PlayerSight sight(this);
+    return SightPointsSeenAt(sight, transform.position, torsoShows);
+}
+
+int Monster::SightPointsSeenAt(const PlayerSight &sight, const Vector3 &at, bool *torsoShows) const {
+    Vector3 points[kSightPoints];
+    SightPointsAt(sight, at, points);
+    int shown = 0;
+    for (int i = 0; i < kSightPoints; ++i) {
+        const bool shows = sight.Shows(points[i]);
+        if (i == 0 && torsoShows) *torsoShows = shows;
+        shown += shows;
+    }
+    return shown;
+}
+
+bool Monster::SeenByPlayer() const {
+    if (!drawEnabled || hidden) return false;
+    const PlayerSight sight(this);
+    Vector3 points[kSightPoints];
+    SightPointsAt(sight, transform.position, points);
+    return sight.ShowsAtLeast(points, kSightPoints, 1);
+}
+
+bool Monster::ShowsFairly() const {
+    if (!drawEnabled || hidden) return false;
+    const PlayerSight sight(this);
+    return ShowsAt(sight, transform.position, kFairSightPoints);
+}
+
+bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) const {
+    Vector3 points[kSightPoints];
+    SightPointsAt(sight, at, points);
+    return sight.Shows(points[0]) && sight.ShowsAtLeast(points + 1, kSightPoints - 1, least - 1);
 }
 
 bool Monster::BeginAttack() {
     if (!MayBeginAttack()) return false;
+    GiveBackReach();
     ++attacksBegun;
     heldTicks = 0;
     return true;
+}
+
+bool Monster::BeginAttackInReach() {
+    if (!MayBeginAttack()) return false;
+    boost::shared_ptr<GameObject> target = seekMover.GetTarget();
+    if (reachBeforeHold >= 0.0f && target &&
+        seekMover.CalcSeekDistance(target) > std::max(reachBeforeHold, kLeastArrival)) {
+        // It shows, beyond its own reach: it comes in while each step keeps
+        // it in the player's fair sight; where the next would not (the view
+        // cannot hold it any nearer), it strikes from where it stands.
+        const Vector3 next = StepIn(*target);
+        const PlayerSight sight(this);
+        if (CanStepTo(transform.position, next) && ShowsAt(sight, next, kFairSightPoints)) {
+            comingIn = true;
+            return false;
+        }
+    }
+    return BeginAttack();
+}
+
+Vector3 Monster::StepIn(const GameObject &target) const {
+    Vector3 at = target.transform.position;
+    at.y = transform.position.y;
+    Vector3 from = transform.position - at;
+    const float distance = from.Normalize();
+    const float reach = std::max(reachBeforeHold, kLeastArrival);
+    const float pace = std::max(speed, kLeastHoldPace);
+    return at + from * std::max(reach, distance - pace);
+}
+
+void Monster::GiveBackReach() {
+    if (reachBeforeHold >= 0.0f) seekMover.targetRadius = reachBeforeHold;
+    reachBeforeHold = -1.0f;
+    standOff = 0.0f;
+    comingIn = false;
 }
 
 void Monster::HoldAttack(int waitState) {
@@ -61,6 +142,8 @@ void Monster::HoldAttack(int waitState) {
 
 void Monster::HoldAttackInView(int waitState) {
     HoldAttack(waitState);
+    const bool stepIn = comingIn;
+    comingIn = false;
     const Camera *camera = Game() ? Game()->GetViewCamera() : nullptr;
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
     if (!target) target = Player();
@@ -68,36 +151,74 @@ void Monster::HoldAttackInView(int waitState) {
     Vector3 ahead = camera->Fwd();
     ahead.y = 0.0f;
     if (ahead.Normalize() == 0.0f) return;
-    // The spot straight ahead of the player at the distance it stands off,
-    // which grows a little each tick it is still not seen fairly (the ride
-    // may be carrying the player on meanwhile).
+    if (reachBeforeHold < 0.0f) reachBeforeHold = seekMover.targetRadius;
+    const float reach = std::max(reachBeforeHold, kLeastArrival);
     Vector3 eye = camera->Position();
     eye.y = transform.position.y;
     const float pace = std::max(speed, kLeastHoldPace);
-    const float most = kMostStandOffRadii * std::max(bodySphere.radius, 1.0f);
-    standOff = std::min(std::max(standOff, seekMover.CalcSeekDistance(target)) + kStandOffGrowth * pace, most);
-    Vector3 to = HoldSpot(eye + ahead * standOff) - transform.position;
+    const float distance = seekMover.CalcSeekDistance(target);
+    Vector3 spot;
+    if (stepIn) {
+        // It shows, beyond its own reach: it comes in toward the player,
+        // the way it stands from him.
+        spot = StepIn(*target);
+        standOff = std::max(reach, distance - pace);
+    } else {
+        // The spot straight ahead of the player at the distance it stands
+        // off, which grows a little each tick it is still not seen fairly
+        // (the ride may be carrying the player on meanwhile).
+        const float most = kMostStandOffRadii * std::max(bodySphere.radius, 1.0f);
+        standOff = std::min(std::max(standOff, distance) + kStandOffGrowth * pace, most);
+        spot = HoldSpot(eye + ahead * standOff);
+    }
+    Vector3 to = spot - transform.position;
     to.y = 0.0f;
     const float length = to.Length();
-    if (length > 1e-3f) transform.position += to * (std::min(pace, length) / length);
+    if (length > 1e-3f) {
+        const Vector3 next = transform.position + to * (std::min(pace, length) / length);
+        if (CanStepTo(transform.position, next)) transform.position = next;
+    }
     seekMover.SetPos(transform.position);
-    // There it counts as within reach of the player: its approach stays put.
-    seekMover.targetRadius = std::max(seekMover.targetRadius, seekMover.CalcSeekDistance(target) + 1.0f);
+    // Meanwhile it counts as within reach of the player where it stands:
+    // its approach stays put.
+    seekMover.targetRadius = std::max(reachBeforeHold, seekMover.CalcSeekDistance(target) + 1.0f);
     SetIdealDir(target);
+}
+
+bool Monster::CanStepTo(const Vector3 &from, const Vector3 &to) const {
+    const WorldHooks *world = WorldOf(*this);
+    const TolvaneScene *scene = world ? world->GetWorldScene() : nullptr;
+    if (!scene) return true;
+    const Vector3 up(0.0f, 1.0f, 0.0f);
+    // A wall at its middle or at its knees, up to where its body's front
+    // would stand.
+    Vector3 ahead = to - from;
+    ahead.y = 0.0f;
+    if (ahead.Normalize() > 0.0f) {
+        const Vector3 front = to + ahead * std::max(bodySphere.radius, 1.0f);
+        const float middle = std::max(height, 1.0f);
+        for (const float at : {middle, kKneeShare * middle})
+            if (scene->Blocks(from + up * at, front + up * at)) return false;
+    }
+    // Off an edge: the floor under it ends.
+    const auto floorUnder = [&](const Vector3 &feet) {
+        return scene->Blocks(feet + up * kFloorAbove, feet - up * kFloorBelow);
+    };
+    return !floorUnder(from) || floorUnder(to);
 }
 
 Vector3 Monster::HoldSpot(const Vector3 &ahead) const {
     // Straight ahead may lie behind another monster (one fighting up close,
-    // or another waiting there): the spot straight ahead when it would show
-    // well there, else the first beside it, one side and the other in turn,
-    // else straight ahead all the same.
+    // or another waiting there), or where it cannot go: the spot straight
+    // ahead when it would show well there, else the first beside it, one
+    // side and the other in turn, else straight ahead all the same.
     const PlayerSight sight(this);
     const Vector3 across = sight.Right() * (kSpotSpacingRadii * std::max(bodySphere.radius, 1.0f));
     for (int step = 0; step <= 2 * kSpotsEachSide; ++step) {
         const float side = step % 2 ? float((step + 1) / 2) : -float(step / 2);
         Vector3 spot = ahead + across * side;
         spot.y = transform.position.y;
-        if (SightPointsSeenAt(sight, spot) >= kWellSeenPoints) return spot;
+        if (ShowsAt(sight, spot, kWellSeenPoints) && CanStepTo(transform.position, spot)) return spot;
     }
     return ahead;
 }

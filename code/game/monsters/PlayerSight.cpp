@@ -13,7 +13,7 @@
 #include "Game/GameObjectManager.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/hooks/GameStateHooks.h"
-#include "code/game/hooks/ScriptHost.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/TolvaneScene.h"
 #include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
@@ -74,20 +74,13 @@ bool WorldBox(GameObject &object, PlayerSight::Box &box) {
 
 }  // namespace
 
-PlayerSight::PlayerSight(const GameObject *looked) {
+PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
     GameInterface *game = looked ? looked->Game() : nullptr;
     if (!game) return;
     camera = game->GetViewCamera();
     if (!camera) return;
     eye = camera->Position();
-    for (const auto &entry : game->GetObjectManager().objects.pairs) {
-        Box box;
-        if (entry.second && Hides(*entry.second, looked) && WorldBox(*entry.second, box)) bodies.push_back(box);
-    }
-    if (ScriptHost *host = dynamic_cast<ScriptHost *>(game)) {
-        TolvaneScene *world = nullptr;
-        if (host->GetScene(world)) scene = world;
-    }
+    if (const WorldHooks *world = dynamic_cast<const WorldHooks *>(game)) scene = world->GetWorldScene();
     // The game draws no HUD in a cinematic or while paused.
     const GameStateHooks *state = CurrentGameStateHooks();
     if (state && (state->IsLetterBoxed() || state->IsPaused())) return;
@@ -96,6 +89,16 @@ PlayerSight::PlayerSight(const GameObject *looked) {
     if (boost::shared_ptr<UIElement> root = player->widgets[Player::kWidgetRoot].lock()) AddDrawn(*root, hud);
     const Weapon *weapon = player->GetCurrentWeapon();
     if (weapon && weapon->visible && weapon->interfaceWidget) AddDrawn(*weapon->interfaceWidget, hud);
+}
+
+void PlayerSight::TakeBodies() const {
+    bodiesTaken = true;
+    GameInterface *game = looked ? looked->Game() : nullptr;
+    if (!game) return;
+    for (const auto &entry : game->GetObjectManager().objects.pairs) {
+        Box box;
+        if (entry.second && Hides(*entry.second, looked) && WorldBox(*entry.second, box)) bodies.push_back(box);
+    }
 }
 
 bool PlayerSight::Shows(const Vector3 &point) const {
@@ -107,16 +110,20 @@ bool PlayerSight::Shows(const Vector3 &point) const {
         for (const Rect &r : hud)
             if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y)
                 return false;
-    if (scene && scene->Blocks(eye, point)) return false;
+    if (!bodiesTaken) TakeBodies();
     for (const Box &box : bodies)
         if (SegmentMeetsBox(eye, point - eye, box.min, box.max)) return false;
-    return true;
+    return !(scene && scene->Blocks(eye, point));
 }
 
-int PlayerSight::CountShown(const std::vector<Vector3> &points) const {
+bool PlayerSight::ShowsAtLeast(const Vector3 *points, int count, int least) const {
     int shown = 0;
-    for (const Vector3 &point : points) shown += Shows(point);
-    return shown;
+    for (int i = 0; i < count; ++i) {
+        if (shown >= least) return true;
+        if (shown + (count - i) < least) return false;
+        shown += Shows(points[i]);
+    }
+    return shown >= least;
 }
 
 Vector3 PlayerSight::Right() const { return camera ? camera->Right() : Vector3(1.0f, 0.0f, 0.0f); }

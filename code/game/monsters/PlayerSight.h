@@ -22,8 +22,9 @@ public:
     explicit PlayerSight(const GameObject *looked = nullptr);
     // Without a view camera (no level) every point shows.
     bool Shows(const Vector3 &point) const;
-    // How many of the points show.
-    int CountShown(const std::vector<Vector3> &points) const;
+    // Whether at least `least` of the points show; asks no more of them
+    // than it needs to tell.
+    bool ShowsAtLeast(const Vector3 *points, int count, int least) const;
     // The view's right, for points beside a body as the player sees it.
     Vector3 Right() const;
 
@@ -37,8 +38,13 @@ public:
 private:
     const Camera *camera = nullptr;
     const TolvaneScene *scene = nullptr;
+    const GameObject *looked = nullptr;
     Vector3 eye;
     std::vector<Rect> hud;
-    // The boxes of the other objects' frames as drawn, upright in the world.
-    std::vector<Box> bodies;
+    // The boxes of the other objects' frames as drawn, upright in the world:
+    // taken when a point first needs them (most points asked lie off the
+    // screen or under the HUD, or belong to questions answered before).
+    mutable std::vector<Box> bodies;
+    mutable bool bodiesTaken = false;
+    void TakeBodies() const;
 };

@@ -74,7 +74,7 @@ void Wisp::PlayXanim() {
 
 void Wisp::Melee() {
     // Out of the player's fair sight it drifts into his view and tries again.
-    biting = BeginAttack();
+    biting = BeginAttackInReach();
     if (!biting) {
         HoldAttackInView(kMelee);
         return;

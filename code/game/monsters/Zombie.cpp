@@ -80,7 +80,7 @@ void Zombie::Attack() {
         return;
     }
     // Out of the player's fair sight it stands where it is and tries again.
-    if (!BeginAttack()) {
+    if (!BeginAttackInReach()) {
         HoldAttackInView(kApproach);
         return;
     }
@@ -114,7 +114,7 @@ void Zombie::Idle() {
 }
 
 void Zombie::StartGrab() {
-    if (!BeginAttack()) {
+    if (!BeginAttackInReach()) {
         HoldAttackInView(kApproach);
         return;
     }
@@ -152,7 +152,7 @@ void Zombie::TickAttack() {
             Roar();
         } else if (isGrabby) {
             StartGrab();
-        } else if (!BeginAttack()) {
+        } else if (!BeginAttackInReach()) {
             HoldAttackInView(kApproach);
         } else {
             PlayAttackAnim();

@@ -118,6 +118,7 @@ TEST(HighAimCourt, EveryZombieInViewComesOnAndAttacks) {
         std::printf("%s: %u attacks begun, %d passes on the screen, longest idle there %d passes\n",
                     one.first.c_str(), one.second.begun, one.second.passesOnScreen, one.second.longestIdle);
         EXPECT_GT(one.second.passesOnScreen, 0) << one.first;
+        EXPECT_GT(one.second.begun, 0u) << one.first << " never attacked";
         EXPECT_LE(one.second.longestIdle, kLongestIdle) << one.first << " stood on the screen without attacking";
     }
     EXPECT_EQ(report.kills, 0) << "every shot goes over the heads";

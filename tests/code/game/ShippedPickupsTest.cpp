@@ -12,9 +12,11 @@
 // ahead of it (in front, within the screen's breadth); a pickup that came in
 // the last four seconds of a ride (a boss's last gift as it falls) has no
 // two seconds to show. A fight that lays supplies for a player short is held
-// instead, the player short of everything, until each supply's box has shown
-// for two seconds in both layouts (or a while has passed): those boxes must
-// show and be clickable as well.
+// instead, the player short of everything and its monsters fighting on (a
+// dodge offered taken), until each supply's box has shown for two seconds in
+// both layouts (or a while has passed): those boxes must show and be
+// clickable as well, and within that while, a monster in front of one
+// covering it as a wall does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +41,7 @@
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"
+#include "kit/ActionKeys.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
 #include "kit/ScreenShare.h"
@@ -92,6 +95,10 @@ struct Ride {
     struct Supply {
         int firstPass = -1, laid = 0;
         bool supplied = false;
+        // The pass its box had shown long enough (-1: not yet), and where
+        // the box lay.
+        int shownPass = -1;
+        Vector3 spot;
     };
     std::map<std::string, Supply> supplies;
 };
@@ -220,7 +227,17 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
             met.supplied = met.supplied || supply->BoxLies();
             const bool shown =
                 met.supplied && (supply->laid == 0 || ShownLongEnough(ride.pickups[supply->box]));
+            if (shown && met.shownPass < 0) met.shownPass = pass;
+            if (const boost::shared_ptr<GameObject> box = game->GetObjectManager().Get(supply->box))
+                met.spot = box->transform.position;
             holding = holding || (!shown && pass - met.firstPass < kSupplyHoldPasses);
+        }
+        // Held, the fight goes on around the boxes (the monsters stand where
+        // they fight, in front of a box too), and a dodge offered is taken,
+        // as a player would: the boxes are judged in the views that leaves.
+        if (holding && player->dodgeOfferCount > 0 && pass % 8 == 0) {
+            shell.AddKey(pass, testkit::KeyFor(testkit::kEvadeAction), true);
+            shell.AddKey(pass + 1, testkit::KeyFor(testkit::kEvadeAction), false);
         }
         // A grab met while the fight is held is shaken off, as a player would.
         if (!player->constrictorName.empty() && pass % 4 == 0) {
@@ -287,6 +304,23 @@ std::string SuppliesWithoutABox(const Ride &ride, const std::string &title) {
     return none.str();
 }
 
+// The supplies whose box, laid, did not show for two seconds while their
+// fight was held (monsters in front of it, or the HUD over it): each with
+// where it lay.
+std::string BoxesUnseenInTheirFight(const Ride &ride) {
+    std::ostringstream unseen;
+    for (const auto &entry : ride.supplies) {
+        const Ride::Supply &supply = entry.second;
+        if (supply.laid == 0 || (supply.shownPass >= 0 && supply.shownPass - supply.firstPass <= kSupplyHoldPasses))
+            continue;
+        char line[160];
+        std::snprintf(line, sizeof line, "%s (box at %.0f %.0f %.0f) ", entry.first.c_str(), double(supply.spot.x),
+                      double(supply.spot.y), double(supply.spot.z));
+        unseen << line;
+    }
+    return unseen.str();
+}
+
 // The pickups the ride answers for that showed for less than two seconds,
 // in either layout; each pickup's ticks are printed.
 std::string ShortOnes(const Ride &ride, const std::string &title) {
@@ -309,6 +343,7 @@ TEST_P(ShippedPickups, EachShowsClearOfTheHudForTwoSecondsAsTheRidePasses) {
     const std::string level = GetParam();
     const Ride ride = RideLooking(level);
     EXPECT_EQ(SuppliesWithoutABox(ride, level), "") << "supplies with no box at their spot for a player short";
+    EXPECT_EQ(BoxesUnseenInTheirFight(ride), "") << "boxes that did not show while their fight was held";
     ASSERT_TRUE(ride.ended) << "the ride did not reach the statistics screen in " << ride.passes << " passes; "
                             << ride.last;
     EXPECT_FALSE(ride.pickups.empty());
@@ -318,6 +353,7 @@ TEST_P(ShippedPickups, EachShowsClearOfTheHudForTwoSecondsAsTheRidePasses) {
         const std::string title = level + " from checkpoint " + std::to_string(int(checkpoint.checkpointNumber));
         const Ride resumed = RideLooking(level, &checkpoint);
         EXPECT_EQ(SuppliesWithoutABox(resumed, title), "") << title << ": supplies with no box at their spot";
+        EXPECT_EQ(BoxesUnseenInTheirFight(resumed), "") << title << ": boxes that did not show in their fight";
         ASSERT_TRUE(resumed.ended) << title << ": no statistics screen in " << resumed.passes << " passes";
         EXPECT_EQ(ShortOnes(resumed, title), "") << title << ": pickups showing for less than two seconds";
     }

@@ -55,7 +55,7 @@ void BossZodev::Melee() {
         BackOff();
         return;
     }
-    if (!BeginAttack()) {
+    if (!BeginAttackInReach()) {
         HoldAttackInView(kApproach);
         return;
     }

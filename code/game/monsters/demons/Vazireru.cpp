@@ -283,7 +283,7 @@ void Vazireru::TickApproach() {
 
 void Vazireru::Melee() {
     Trace("Melee");
-    if (!BeginAttack()) {
+    if (!BeginAttackInReach()) {
         HoldAttackInView(kApproach);
         return;
     }

@@ -176,7 +176,7 @@ void VuraZezuro::TickApproachMelee() {
 }
 
 void VuraZezuro::Melee() {
-    if (!BeginAttack()) {
+    if (!BeginAttackInReach()) {
         HoldAttackInView(kApproachMelee);
         return;
     }

@@ -32,7 +32,7 @@ void Zodev::MonsterTick() {
 }
 
 void Zodev::Melee() {
-    if (!BeginAttack()) {
+    if (!BeginAttackInReach()) {
         HoldAttackInView(kApproach);
         return;
     }

@@ -65,6 +65,24 @@ TEST(SceneOccluders, AWallHidesWhatLiesBehindItFromTheSideItIsDrawnFrom) {
     EXPECT_EQ(occluders.TriangleCount(), 0u);
 }
 
+// Thousands of faces, each held by several overlapping sets as a level's
+// stretches hold them, are kept once each.
+TEST(SceneOccluders, OverlappingSetsKeepEachFaceOnce) {
+    std::vector<VertexPosClrTex> vertices;
+    std::vector<unsigned short> all;
+    for (int i = 0; i < 1500; ++i) AddWall(vertices, all, float(i));
+    ASSERT_EQ(all.size(), 9000u);
+    // Three stretches overlapping by half, one started at other corners.
+    const std::vector<unsigned short> a(all.begin(), all.begin() + 6000), b(all.begin() + 3000, all.end());
+    std::vector<unsigned short> turned;
+    for (size_t i = 0; i + 2 < all.size(); i += 3)
+        for (int k : {2, 0, 1}) turned.push_back(all[i + size_t(k)]);
+    SceneOccluders occluders;
+    occluders.Build(vertices, {a, b, turned, a});
+    EXPECT_EQ(occluders.TriangleCount(), 3000u);
+    EXPECT_TRUE(occluders.Blocks(Vector3(0, 50, -10), Vector3(0, 50, 2000), false));
+}
+
 // Many walls in the tree answer as every face tried one by one does.
 TEST(SceneOccluders, TheTreeAnswersAsEveryFaceTriedInTurn) {
     std::vector<VertexPosClrTex> vertices;

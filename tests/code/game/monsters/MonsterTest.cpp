@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "MonsterKit.h"
+#include "code/game/level/TolvaneScene.h"
 #include "code/game/player/PlayerObjects.h"
 
 using namespace monstertest;
@@ -347,6 +350,146 @@ TEST_F(MonsterTest, AnAttackBeginsOnlyWithAFairPartOfTheMonsterInView) {
     EXPECT_TRUE(tall->ShowsFairly());
     ASSERT_TRUE(TickUntil([&] { return tall->attacksBegun > 0; }));
     EXPECT_EQ(tall->state, Zombie::kAttack);
+}
+
+// Most of a monster showing is not enough while its torso's centre is
+// hidden: no attack begins; it steps out to where its middle shows first.
+TEST_F(MonsterTest, AnAttackBeginsOnlyWithTheTorsosCentreInSight) {
+    // A speck just big enough to hide one point of the body behind it.
+    class Speck : public FakeModel {
+    public:
+        Speck() : FakeModel(none, {{"idle", 1}}) {}
+        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
+            mins = Vector3(-1.5f, -1.5f, -1.5f);
+            maxs = Vector3(1.5f, 1.5f, 1.5f);
+            return true;
+        }
+        Properties none;
+    };
+    boost::shared_ptr<Model> speck(new Speck);
+    speck->name = "speck";
+    app.Resources().models.objects.Set("speck", speck);
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z =
+        MakeZombie("z", "{ melee_range = 1000, speed = 2 }", Vector3(0.0f, 0.0f, 300.0f));
+    const Vector3 torso = z->transform.position + Vector3(0.0f, z->height, 0.0f);
+    ASSERT_TRUE(Spawn("PlainMonster", "speck", At(kEye + (torso - kEye) * 0.4f, Table("{ modelname = 'speck' }"))));
+    bool torsoShows = true;
+    EXPECT_GE(z->SightPointsSeen(&torsoShows), Monster::kFairSightPoints);
+    EXPECT_FALSE(torsoShows);
+    EXPECT_FALSE(z->ShowsFairly());
+    const Vector3 start = z->transform.position;
+    ASSERT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 200));
+    EXPECT_GT(z->transform.position.DistanceFrom(start), 1.0f) << "it stepped out first";
+    EXPECT_TRUE(z->ShowsFairly());
+}
+
+// A zombie that reaches the player out of his sight waits for it, its reach
+// stretched to where it stands; once it shows it comes in and swings only
+// from its own reach, which it then keeps.
+TEST_F(MonsterTest, AMonsterThatWaitedInViewComesInAndGetsItsReachBack) {
+    // A screen across the view hides everything beyond it until it goes.
+    class Screen : public FakeModel {
+    public:
+        Screen() : FakeModel(none, {{"idle", 1}}) {}
+        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
+            mins = Vector3(-400.0f, 0.0f, -2.0f);
+            maxs = Vector3(400.0f, 400.0f, 2.0f);
+            return true;
+        }
+        Properties none;
+    };
+    boost::shared_ptr<Model> screenModel(new Screen);
+    screenModel->name = "screen";
+    app.Resources().models.objects.Set("screen", screenModel);
+    // The eye at the player, looking along +z; the zombie behind him.
+    LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 72.0f, 200.0f));
+    boost::shared_ptr<GameObject> screen =
+        Spawn("PlainMonster", "screen", At(Vector3(0.0f, 0.0f, 12.0f), Table("{ modelname = 'screen' }")));
+    ASSERT_TRUE(screen);
+    // A reach the view holds it whole within.
+    boost::shared_ptr<Zombie> z =
+        MakeZombie("z", "{ melee_range = 150, speed = 4, radius = 25 }", Vector3(0.0f, 0.0f, -300.0f));
+    const auto distance = [&] { return std::hypot(z->transform.position.x, z->transform.position.z); };
+    // Unseen, it stands off further and further ahead, its reach stretched.
+    ASSERT_TRUE(TickUntil([&] { return z->seekMover.targetRadius > 220.0f; }, 600));
+    EXPECT_EQ(z->attacksBegun, 0u);
+    EXPECT_GT(z->transform.position.z, 200.0f);
+    // In sight it comes in first.
+    screen->DisableDraw();
+    ASSERT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 300));
+    EXPECT_LE(distance(), 150.0f + 4.0f) << "its first swing from its own reach";
+    EXPECT_GT(z->transform.position.z, 0.0f) << "in front of the player";
+    EXPECT_EQ(z->seekMover.targetRadius, 150.0f);
+    // Put back where it waited, it walks in again before it swings.
+    const unsigned int swings = z->attacksBegun;
+    z->transform.position = Vector3(0.0f, 0.0f, 300.0f);
+    z->seekMover.SetPos(z->transform.position);
+    z->Approach();
+    game.Tick();
+    EXPECT_EQ(z->attacksBegun, swings);
+    EXPECT_EQ(z->state, Zombie::kApproach);
+    ASSERT_TRUE(TickUntil([&] { return z->attacksBegun > swings; }, 300));
+    EXPECT_LE(distance(), 150.0f + 4.0f);
+}
+
+namespace {
+
+// A face of the level seen from both sides: two triangles each way.
+void AddQuad(std::vector<VertexPosClrTex> &vertices, std::vector<unsigned short> &set, const Vector3 &a,
+             const Vector3 &b, const Vector3 &c, const Vector3 &d) {
+    const unsigned short base = static_cast<unsigned short>(vertices.size());
+    for (const Vector3 &p : {a, b, c, d}) {
+        VertexPosClrTex v{};
+        v.x = p.x;
+        v.y = p.y;
+        v.z = p.z;
+        vertices.push_back(v);
+    }
+    for (unsigned short i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) set.push_back(static_cast<unsigned short>(base + i));
+}
+
+}  // namespace
+
+// Waiting for the player's sight, a monster walks only where it can stand:
+// not through a wall, not off the end of its floor.
+TEST_F(MonsterTest, AWaitingMonsterStepsOnlyWhereItCanStand) {
+    struct Case {
+        const char *what;
+        // The face in its way, and how far along z it may come.
+        Vector3 a, b, c, d;
+        float farthest;
+    } cases[] = {
+        {"a wall across its way", Vector3(-400, -10, 40), Vector3(400, -10, 40), Vector3(400, 300, 40),
+         Vector3(-400, 300, 40), 40.0f},
+        {"a floor that ends", Vector3(-400, 0, -300), Vector3(400, 0, -300), Vector3(400, 0, 40),
+         Vector3(-400, 0, 40), 40.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TolvaneScene scene;
+        std::vector<VertexPosClrTex> vertices;
+        std::vector<unsigned short> set;
+        AddQuad(vertices, set, c.a, c.b, c.c, c.d);
+        scene.occluders.Build(vertices, {set});
+        game.scene = &scene;
+        // Within reach behind the player, who looks along +z and up, over
+        // everything on the floor: it never shows, and waits further and
+        // further ahead.
+        LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 272.0f, 200.0f));
+        boost::shared_ptr<Zombie> z = MakeZombie(std::string("z") + c.what, "{ melee_range = 30, speed = 4 }",
+                                                 Vector3(0.0f, 0.0f, -20.0f));
+        float farthest = z->transform.position.z;
+        for (int tick = 0; tick < 200; ++tick) {
+            game.Tick();
+            farthest = std::max(farthest, z->transform.position.z);
+        }
+        EXPECT_GT(farthest, 0.0f) << "it walked toward the player's view";
+        EXPECT_LE(farthest, c.farthest);
+        z->DisableDraw();
+        z->hidden = true;
+        game.scene = nullptr;
+    }
 }
 
 // A monster in the middle of the view shows whole; hidden it does not show,

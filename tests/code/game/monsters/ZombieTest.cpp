@@ -244,11 +244,12 @@ TEST_F(ZombieTest, AGrabHurtsOncePerShakeUntilTheZombieIsHit) {
 }
 
 // Out of the player's sight no grab begins: the zombie walks into his view,
-// straight ahead of him, and grabs from there. One he turns away from before
-// it closes closes on nothing; one he watches holds.
+// straight ahead of him, and grabs from there, within its reach. One he
+// turns away from before it closes closes on nothing; one he watches holds.
 TEST_F(ZombieTest, AGrabBeginsAndTakesHoldOnlyWhileThePlayerSeesTheZombie) {
-    const Vector3 eye(0.0f, 72.0f, -200.0f);
-    const Vector3 away(-600.0f, 72.0f, -200.0f);
+    // The eye where the player stands, as the game keeps it.
+    const Vector3 eye(0.0f, 72.0f, 0.0f);
+    const Vector3 away(-600.0f, 72.0f, 0.0f);
     LookFrom(eye, away);
     boost::shared_ptr<Zombie> z = CloseZombie("z", "{ is_grabby = true, speed = 4 }");
     EXPECT_FALSE(z->SeenByPlayer());
@@ -256,7 +257,7 @@ TEST_F(ZombieTest, AGrabBeginsAndTakesHoldOnlyWhileThePlayerSeesTheZombie) {
     EXPECT_EQ(z->state, Zombie::kStartGrab);
     EXPECT_TRUE(z->ShowsFairly());
     // Ahead of the eye, which looks along -x.
-    EXPECT_LT(z->transform.position.x, -40.0f);
+    EXPECT_LT(z->transform.position.x, -20.0f);
     LookFrom(eye, eye + Vector3(0.0f, 0.0f, -600.0f));
     ASSERT_TRUE(TickUntil([&] { return z->state != Zombie::kStartGrab; }));
     EXPECT_TRUE(player->constrictors.empty());

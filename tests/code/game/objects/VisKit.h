@@ -22,6 +22,8 @@
 #include "kit/DebugCapture.h"
 #include "kit/GameDouble.h"
 
+class TolvaneScene;
+
 // Shared by the visibility manager, breakable and ambient model tests: a game
 // double with a view camera, a level fog end, a secrets count and recorded
 // effect spawns; a script state to build tables in; an active module whose
@@ -49,6 +51,8 @@ public:
         return true;
     }
 
+    const TolvaneScene *GetWorldScene() const override { return scene; }
+
     void PlaceCamera(const Vector3 &at) { camera.Translate(at - camera.PositionNoOffset()); }
 
     Camera camera;
@@ -60,6 +64,8 @@ public:
     float fogEnd = 768.0f;
     // The rail camera's owner, for the objects that shake it; none by default.
     TolvaneClient *client = nullptr;
+    // The level's faces; none by default.
+    const TolvaneScene *scene = nullptr;
 };
 
 // A model with named animations of fixed frame counts and nothing to draw.
