@@ -60,9 +60,17 @@ const int kHeldAfterPasses = 10;
 const int kSupplyLookEvery = 5;
 // Lines kept of held fights no box answered.
 const int kDryLines = 8;
-// An attacker, as its attack begins, shows at least half of itself, its
-// torso's centre clear of every HUD element.
+// An attacker, as its attack begins, shows at least half of what of it lies
+// on the screen, and at least the quarter of itself asked of a dodge's
+// source, its torso's centre on the screen clear of every HUD element. Half
+// of what lies on the screen, not of the whole: a big monster swinging at
+// arm's length reaches past the screen's edges however it stands, and it
+// is in plain view; the quarter of the whole and its torso's centre keep
+// one mostly beyond the edge from counting.
 const float kFairAttackShare = 0.5f;
+// Long enough on the screen, alive, for any monster to have begun an attack
+// (ten seconds).
+const int kChancePasses = 30 * 10;
 
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
 
@@ -146,11 +154,18 @@ public:
         }
         if (mReport.firstPlayPass < 0 && game->GetLevelName() != "mainmenu") mReport.firstPlayPass = pass;
         if (mReport.firstHurtPass < 0 && player->GetHealth() < 100) mReport.firstHurtPass = pass;
-        // The monsters met, counted apart from what the frames measure.
+        // The monsters met, and the passes each stood alive with its torso
+        // on the screen, counted apart from what the frames measure.
+        TolvaneCamera &railCamera = game->GetClient()->GetRailCamera();
         for (const auto &entry : game->GetObjectManager().objects.pairs) {
             const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
-            if (monster && monster->GetHealth() > 0 && monster->drawEnabled && !monster->IsHidden())
-                mMonstersMet.insert(monster->name);
+            if (!monster || monster->GetHealth() <= 0 || !monster->drawEnabled || monster->IsHidden()) continue;
+            mMonstersMet.insert(monster->name);
+            Vector2 screen;
+            if (!railCamera.Project(monster->BodyCentre(), screen) || screen.x < 0 || screen.x > kScreenW ||
+                screen.y < 0 || screen.y > kScreenH)
+                continue;
+            if (++mPassesInView[monster->name] == kChancePasses) ++mReport.monstersGivenTheirChance;
         }
         mReport.monstersMet = int(mMonstersMet.size());
         if (!mOptions.fight) return;
@@ -575,9 +590,12 @@ public:
             const GameObject &object = *looks[i].object;
             const ScreenShare &share = shares[i];
             char line[320];
-            std::snprintf(line, sizeof line, "pass %d: %s '%s' showed %d of %d pixels (%.2f)%s", pass,
-                          object.className.c_str(), object.name.c_str(), share.visiblePixels, share.unoccludedPixels,
-                          double(share.share), share.pointClear ? "" : ", its torso's centre covered or off the screen");
+            std::snprintf(line, sizeof line,
+                          "pass %d: %s '%s' showed %d of %d pixels (%.2f), of %d on the screen (%.2f), %d under the HUD%s",
+                          pass, object.className.c_str(), object.name.c_str(), share.visiblePixels,
+                          share.unoccludedPixels, double(share.share), share.onScreenPixels, double(share.screenShare),
+                          share.underHudPixels,
+                          share.pointClear ? "" : ", its torso's centre covered or off the screen");
             std::string what = line;
             // Nothing of it drawn at all: where it stood against the eye.
             const Camera *camera = game->GetViewCamera();
@@ -591,17 +609,19 @@ public:
                 what += line;
             }
             std::snprintf(line, sizeof line, "%s", what.c_str());
-            const bool fair = looks[i].why == Look::kAttack
-                                  ? share.visiblePixels > 0 && share.share >= kFairAttackShare && share.pointClear
-                                  : share.visiblePixels > 0 && share.share >= kFairShare;
+            const bool attack = looks[i].why == Look::kAttack;
+            const bool fair = share.visiblePixels > 0 && share.share >= kFairShare &&
+                              (!attack || (share.screenShare >= kFairAttackShare && share.pointClear));
+            // What is judged: of an attacker, the share of what lies on the screen.
+            const float judged = attack ? share.screenShare : share.share;
             if (dynamic_cast<const Fireball *>(&object) && share.visiblePixels > 0) mFireballsSeen.insert(object.name);
             // A measure of an attack's or an offer's source: counted, the
             // smallest kept with what it was, and one under the fair share
             // named.
             const auto Judge = [&](int &count, float &smallest, std::string &what, int &unfair, const char *as) {
                 ++count;
-                if (share.share < smallest || what.empty()) {
-                    smallest = share.share;
+                if (judged < smallest || what.empty()) {
+                    smallest = judged;
                     what = level + ": " + line;
                 }
                 if (!fair) {
@@ -612,7 +632,7 @@ public:
             switch (looks[i].why) {
             case Look::kAttack: {
                 float &smallest = mReport.smallestAttackShareByLevel.emplace(level, 1.0f).first->second;
-                smallest = std::min(smallest, share.share);
+                smallest = std::min(smallest, judged);
                 Judge(mReport.attackStarts, mReport.smallestAttackShare, mReport.smallestAttackWhat,
                       mReport.unfairAttacks, "an attack begun as ");
                 break;
@@ -720,6 +740,7 @@ private:
     std::map<std::string, bool> mDodgeShown;
     std::set<std::string> mFireballsSeen;
     std::set<std::string> mMonstersMet;
+    std::map<std::string, int> mPassesInView;
     int mUnseenLines = 0;
 
     const BotOptions &mOptions;

@@ -281,7 +281,7 @@ void ExpectStatisticsReachedAlive(const BotReport &report) {
 
 std::string SightFigures(const BotReport &report) {
     char line[160];
-    std::snprintf(line, sizeof line, "%d attacks begun, the least of an attacker on screen %.2f", report.attackStarts,
+    std::snprintf(line, sizeof line, "%d attacks begun, the least shown of what of an attacker lay on the screen %.2f", report.attackStarts,
                   double(report.smallestAttackShare));
     std::string figures = line + (" (" + report.smallestAttackWhat + ")");
     std::snprintf(line, sizeof line, "; %d dodges offered, the least of their source on screen %.2f",
@@ -290,9 +290,12 @@ std::string SightFigures(const BotReport &report) {
 }
 
 void ExpectNothingFromOutOfSight(const BotReport &report) {
-    // A ride that measured nothing would pass whatever the game did.
-    if (report.monstersMet > 0)
-        EXPECT_GT(report.attackStarts, 0) << report.monstersMet << " monsters met, no attack start measured";
+    // A ride that measured nothing would pass whatever the game did; one
+    // whose monsters all fell before they could attack has nothing to measure.
+    if (report.monstersGivenTheirChance > 0) {
+        EXPECT_GT(report.attackStarts, 0) << report.monstersGivenTheirChance << " of " << report.monstersMet
+                                          << " monsters met stood ten seconds on the screen, no attack start measured";
+    }
     EXPECT_EQ(report.unfairAttacks, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenBlows, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenDodgeOffers, 0) << report.unseenWhat;

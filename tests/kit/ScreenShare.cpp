@@ -378,12 +378,18 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
             ScreenShare &share = all[layout][n];
             share.unoccludedPixels = alone[n].count + alone[n].off * kWideZoom * kWideZoom;
             const Region &r = alone[n].region;
+            share.onScreenPixels = alone[n].count;
             for (int y = r.y0; y < r.y1; ++y)
-                for (int x = r.x0; x < r.x1; ++x)
-                    share.visiblePixels += seen[n][size_t(y - r.y0) * r.Width() + (x - r.x0)] &&
-                                           !covered[size_t(y - everything.y0) * everything.Width() + (x - everything.x0)];
+                for (int x = r.x0; x < r.x1; ++x) {
+                    if (!seen[n][size_t(y - r.y0) * r.Width() + (x - r.x0)]) continue;
+                    const bool under = covered[size_t(y - everything.y0) * everything.Width() + (x - everything.x0)];
+                    share.visiblePixels += !under;
+                    share.underHudPixels += under;
+                }
             share.share =
                 share.unoccludedPixels > 0 ? float(share.visiblePixels) / float(share.unoccludedPixels) : 0.0f;
+            share.screenShare =
+                share.onScreenPixels > 0 ? float(share.visiblePixels) / float(share.onScreenPixels) : 0.0f;
             const int px = pixels[n].first, py = pixels[n].second;
             share.pointClear =
                 px >= 0 && !covered[size_t(py - everything.y0) * everything.Width() + (px - everything.x0)];
