@@ -26,8 +26,8 @@ const int kSpotsEachSide = 3;
 // beside a monster fighting up close a stricter spot is seldom found, and
 // then the waiting one would stand behind it).
 const int kWellSeenPoints = 5;
-// At most this share of what of it lies on the screen under the HUD and the
-// gun (its box's, which is larger than its body, so a margin under half).
+// At most this share of what of it lies on the screen under the HUD (of its
+// box's, which is larger than its body, so a margin under half).
 const float kMostHudCover = 0.4f;
 // The mover's own least arrival distance.
 const float kLeastArrival = 16.0f;

@@ -3,7 +3,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include <algorithm>
-#include <cmath>
 
 #include "Engine/Camera.h"
 #include "Engine/GameInterface.h"
@@ -39,9 +38,9 @@ void AddDrawn(const UIElement &element, std::vector<PlayerSight::Rect> &out) {
 // one looked at.
 bool Hides(GameObject &object, const GameObject *looked) {
     if (&object == looked || !object.drawEnabled || !object.modelController.GetModel()) return false;
-    // The gun is drawn at the eye, wherever its object stands (it covers as
-    // the HUD does). A pickup hides what stands behind it: a box on the
-    // floor hides the legs of a monster far beyond it.
+    // The gun is drawn at the eye, wherever its object stands. A pickup
+    // hides what stands behind it: a box on the floor hides the legs of a
+    // monster far beyond it.
     if (dynamic_cast<Weapon *>(&object) || dynamic_cast<WeaponFlash *>(&object)) return false;
     const boost::shared_ptr<Material> material = object.GetMaterial();
     if (material && material->blended) return false;
@@ -73,32 +72,6 @@ bool WorldBox(GameObject &object, PlayerSight::Box &box) {
     return true;
 }
 
-// Where on the screen the gun in hand lies: its frame's box, placed at the
-// eye as it is drawn (DrawInViewSpace), seen through the view's lens and
-// boxed again. False when it cannot tell.
-bool GunRect(Weapon &weapon, const Camera &camera, PlayerSight::Rect &rect) {
-    Vector3 mins, maxs;
-    if (!weapon.modelController.GetBounds(mins, maxs)) return false;
-    const float toRadians = 3.14159265f / 180.0f;
-    const float ax = weapon.drawAngles.x * toRadians, ay = weapon.drawAngles.y * toRadians;
-    const float cx = std::cos(ax), sx = std::sin(ax), cy = std::cos(ay), sy = std::sin(ay);
-    const Vector3 eye = camera.Position(), right = camera.Right(), up = camera.Up(), fwd = camera.Fwd();
-    for (int corner = 0; corner < 8; ++corner) {
-        const Vector3 c(corner & 1 ? maxs.x : mins.x, corner & 2 ? maxs.y : mins.y, corner & 4 ? maxs.z : mins.z);
-        // Turned about y, then about x, then moved to where it is drawn.
-        const Vector3 r(cy * c.x + sy * c.z, c.y, -sy * c.x + cy * c.z);
-        const Vector3 v = weapon.drawPosition + Vector3(r.x, cx * r.y - sx * r.z, sx * r.y + cx * r.z);
-        // The half turn about y the drawing starts with: its x and z point
-        // against the view's right and back.
-        Vector2 screen;
-        if (!camera.Project(eye - right * v.x + up * v.y + fwd * v.z, screen)) return false;
-        if (corner == 0) rect = PlayerSight::Rect{screen, screen};
-        rect.min = Vector2(std::min(rect.min.x, screen.x), std::min(rect.min.y, screen.y));
-        rect.max = Vector2(std::max(rect.max.x, screen.x), std::max(rect.max.y, screen.y));
-    }
-    return true;
-}
-
 }  // namespace
 
 PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
@@ -114,10 +87,8 @@ PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
     const Player *player = dynamic_cast<const Player *>(game->GetPlayer().lock().get());
     if (!player) return;
     if (boost::shared_ptr<UIElement> root = player->widgets[Player::kWidgetRoot].lock()) AddDrawn(*root, hud);
-    Weapon *weapon = player->GetCurrentWeapon();
+    const Weapon *weapon = player->GetCurrentWeapon();
     if (weapon && weapon->visible && weapon->interfaceWidget) AddDrawn(*weapon->interfaceWidget, hud);
-    Rect gun;
-    if (weapon && weapon->active && weapon->visible && GunRect(*weapon, *camera, gun)) hud.push_back(gun);
 }
 
 void PlayerSight::TakeBodies() const {

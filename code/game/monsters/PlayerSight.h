@@ -29,7 +29,7 @@ public:
     Vector3 Right() const;
     // Of the part of the screen the object's frame would cover standing
     // `shift` from where it stands (its box, as the lens shows it, within
-    // the screen), the share the HUD and the gun cover. A few points cannot
+    // the screen), the share the HUD covers. A few points cannot
     // tell it: a panel over one side of a body hides half of it and one
     // point beside its middle. 0 without a view camera or a HUD.
     float HudCoverOf(GameObject &object, const Vector3 &shift) const;
