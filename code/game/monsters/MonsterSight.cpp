@@ -26,9 +26,6 @@ const int kSpotsEachSide = 3;
 // beside a monster fighting up close a stricter spot is seldom found, and
 // then the waiting one would stand behind it).
 const int kWellSeenPoints = 5;
-// At most this share of what of it lies on the screen under the HUD (of its
-// box's, which is larger than its body, so a margin under half).
-const float kMostHudCover = 0.4f;
 // The mover's own least arrival distance.
 const float kLeastArrival = 16.0f;
 // Walls are looked for at its middle and at this share of that height;
@@ -91,8 +88,7 @@ bool Monster::ShowsFairly() const {
 bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) const {
     Vector3 points[kSightPoints];
     SightPointsAt(sight, at, points);
-    return sight.Shows(points[0]) && sight.ShowsAtLeast(points + 1, kSightPoints - 1, least - 1) &&
-           sight.HudCoverOf(const_cast<Monster &>(*this), at - transform.position) <= kMostHudCover;
+    return sight.Shows(points[0]) && sight.ShowsAtLeast(points + 1, kSightPoints - 1, least - 1);
 }
 
 bool Monster::BeginAttack() {

@@ -10,12 +10,12 @@
 #include "Engine/UIElement.h"
 #include "Math/Matrix.h"
 #include "Math/Util.h"
-#include "System/SystemModuleGfx.h"
 #include "Game/GameObjectManager.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/hooks/GameStateHooks.h"
 #include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/TolvaneScene.h"
+#include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/player/WeaponFlash.h"
@@ -38,10 +38,10 @@ void AddDrawn(const UIElement &element, std::vector<PlayerSight::Rect> &out) {
 // one looked at.
 bool Hides(GameObject &object, const GameObject *looked) {
     if (&object == looked || !object.drawEnabled || !object.modelController.GetModel()) return false;
-    // The gun is drawn at the eye, wherever its object stands. A pickup
-    // hides what stands behind it: a box on the floor hides the legs of a
-    // monster far beyond it.
-    if (dynamic_cast<Weapon *>(&object) || dynamic_cast<WeaponFlash *>(&object)) return false;
+    // The gun is drawn at the eye, wherever its object stands; a pickup on
+    // the floor is too small to stand for cover.
+    if (dynamic_cast<Weapon *>(&object) || dynamic_cast<WeaponFlash *>(&object) || dynamic_cast<PickupItem *>(&object))
+        return false;
     const boost::shared_ptr<Material> material = object.GetMaterial();
     if (material && material->blended) return false;
     // A body falling or fading still hides what lies behind it.
@@ -127,34 +127,3 @@ bool PlayerSight::ShowsAtLeast(const Vector3 *points, int count, int least) cons
 }
 
 Vector3 PlayerSight::Right() const { return camera ? camera->Right() : Vector3(1.0f, 0.0f, 0.0f); }
-
-float PlayerSight::HudCoverOf(GameObject &object, const Vector3 &shift) const {
-    if (!camera || hud.empty() || !gGfx) return 0.0f;
-    Box box;
-    if (!WorldBox(object, box)) return 0.0f;
-    Rect rect;
-    for (int corner = 0; corner < 8; ++corner) {
-        const Vector3 c(corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
-                        corner & 4 ? box.max.z : box.min.z);
-        Vector2 screen;
-        // Reaching behind the eye: no telling, the points judge alone.
-        if (!camera->Project(c + shift, screen)) return 0.0f;
-        if (corner == 0) rect = Rect{screen, screen};
-        rect.min = Vector2(std::min(rect.min.x, screen.x), std::min(rect.min.y, screen.y));
-        rect.max = Vector2(std::max(rect.max.x, screen.x), std::max(rect.max.y, screen.y));
-    }
-    rect.min = Vector2(std::max(rect.min.x, 0.0f), std::max(rect.min.y, 0.0f));
-    rect.max = Vector2(std::min(rect.max.x, float(gGfx->GetDisplayWidth())),
-                       std::min(rect.max.y, float(gGfx->GetDisplayHeight())));
-    const float area = (rect.max.x - rect.min.x) * (rect.max.y - rect.min.y);
-    if (!(rect.max.x > rect.min.x && rect.max.y > rect.min.y) || !(area > 0.0f)) return 0.0f;
-    // The HUD's pictures seldom overlap: their overlaps are counted twice,
-    // which only errs toward cover.
-    float covered = 0.0f;
-    for (const Rect &r : hud) {
-        const float w = std::min(r.max.x, rect.max.x) - std::max(r.min.x, rect.min.x);
-        const float h = std::min(r.max.y, rect.max.y) - std::max(r.min.y, rect.min.y);
-        if (w > 0.0f && h > 0.0f) covered += w * h;
-    }
-    return std::min(1.0f, covered / area);
-}

@@ -27,12 +27,6 @@ public:
     bool ShowsAtLeast(const Vector3 *points, int count, int least) const;
     // The view's right, for points beside a body as the player sees it.
     Vector3 Right() const;
-    // Of the part of the screen the object's frame would cover standing
-    // `shift` from where it stands (its box, as the lens shows it, within
-    // the screen), the share the HUD covers. A few points cannot
-    // tell it: a panel over one side of a body hides half of it and one
-    // point beside its middle. 0 without a view camera or a HUD.
-    float HudCoverOf(GameObject &object, const Vector3 &shift) const;
 
     struct Rect {
         Vector2 min, max;

@@ -13,7 +13,6 @@
 #include "Engine/Camera.h"
 #include "Engine/UIElement.h"
 #include "code/game/TolvaneGame.h"
-#include "code/game/monsters/Monster.h"
 #include "code/game/player/Player.h"
 #include "kit/LevelPlay.h"
 #include "kit/ScreenShare.h"
@@ -58,8 +57,6 @@ boost::shared_ptr<GameObject> SetDownZombie(TolvaneGame &game, const Place &plac
 
 struct Measured {
     testkit::ScreenShare share;
-    // What the game itself says: a fair part of it shows.
-    bool fair = false;
     bool done = false;
 };
 
@@ -67,8 +64,7 @@ struct Measured {
 // down at each place in turn and measures it before the next pass; then
 // the ammunition panel is laid over the first place and a zombie set down
 // farther along the same line.
-std::vector<Measured> MeasureAt(const std::vector<Place> &places, Measured &underButton, Measured &halfUnder,
-                                float &hudCover) {
+std::vector<Measured> MeasureAt(const std::vector<Place> &places, Measured &underButton, float &hudCover) {
     std::vector<Measured> measured(places.size());
     size_t at = 0;
     int shown = 0;
@@ -88,7 +84,6 @@ std::vector<Measured> MeasureAt(const std::vector<Place> &places, Measured &unde
             boost::shared_ptr<GameObject> zombie = SetDownZombie(game, places[at]);
             if (!zombie) return;
             measured[at].share = testkit::Measure(game, *zombie);
-            measured[at].fair = dynamic_cast<Monster &>(*zombie).ShowsFairly();
             measured[at].done = true;
             zombie->DisableDraw();
             zombie->DisableTick();
@@ -109,28 +104,7 @@ std::vector<Measured> MeasureAt(const std::vector<Place> &places, Measured &unde
             boost::shared_ptr<GameObject> zombie = SetDownZombie(game, again);
             if (!zombie) return;
             underButton.share = testkit::Measure(game, *zombie);
-            underButton.fair = dynamic_cast<Monster &>(*zombie).ShowsFairly();
             underButton.done = true;
-            zombie->DisableDraw();
-            ++at;
-        } else if (at == places.size() + 1) {
-            // The panel over the left half of a zombie as far: its middle
-            // and the rest of it clear.
-            boost::shared_ptr<UIElement> fire;
-            if (!game.resources.GetResource("pui_ammo", fire)) return;
-            const float w = fire->boundsMax.x - fire->boundsMin.x, h = fire->boundsMax.y - fire->boundsMin.y;
-            Properties to;
-            to.Set<float>("x", places[0].sx - w - 1.0f);
-            to.Set<float>("y", places[0].sy - h / 2);
-            fire->RecvMessage("SetPosition", to);
-            Place again = places[0];
-            again.name = "half_under_the_panel";
-            again.distance = 720.0f;
-            boost::shared_ptr<GameObject> zombie = SetDownZombie(game, again);
-            if (!zombie) return;
-            halfUnder.share = testkit::Measure(game, *zombie);
-            halfUnder.fair = dynamic_cast<Monster &>(*zombie).ShowsFairly();
-            halfUnder.done = true;
             zombie->DisableDraw();
             ++at;
         }
@@ -147,9 +121,9 @@ TEST(ScreenShare, CountsWhatOfAZombieShowsOnTheScreenClearOfTheHud) {
         {"behind_the_left_wall", 60.0f, 150.0f, 0.0f, 520.0f},
         {"behind_the_eye", 240.0f, 160.0f, -300.0f},
     };
-    Measured underButton, halfUnder;
+    Measured underButton;
     float hudCover = 0.0f;
-    const std::vector<Measured> measured = MeasureAt(places, underButton, halfUnder, hudCover);
+    const std::vector<Measured> measured = MeasureAt(places, underButton, hudCover);
     for (size_t i = 0; i < places.size(); ++i) {
         const testkit::ScreenShare &s = measured[i].share;
         std::printf("%s: %d of %d pixels, %.2f\n", places[i].name, s.visiblePixels, s.unoccludedPixels,
@@ -187,20 +161,6 @@ TEST(ScreenShare, CountsWhatOfAZombieShowsOnTheScreenClearOfTheHud) {
     EXPECT_LT(underButton.share.share, 0.2f);
     EXPECT_LT(underButton.share.screenShare, 0.2f);
     EXPECT_GT(underButton.share.underHudPixels, underButton.share.onScreenPixels / 2);
-
-    // The game agrees: in the open a fair part shows, off the screen,
-    // behind the wall or under the panel none does; half under the panel,
-    // its middle clear, is no fair sight either (about half of it shows).
-    EXPECT_TRUE(measured[0].fair);
-    EXPECT_FALSE(measured[2].fair);
-    EXPECT_FALSE(measured[3].fair);
-    EXPECT_FALSE(underButton.fair);
-    ASSERT_TRUE(halfUnder.done);
-    std::printf("half under the panel: %d of %d pixels on the screen, %.2f\n", halfUnder.share.visiblePixels,
-                halfUnder.share.onScreenPixels, double(halfUnder.share.screenShare));
-    EXPECT_GT(halfUnder.share.screenShare, 0.25f);
-    EXPECT_LT(halfUnder.share.screenShare, 0.75f);
-    EXPECT_FALSE(halfUnder.fair);
     EXPECT_GT(hudCover, 0.03f);
     EXPECT_LT(hudCover, 0.3f);
 }

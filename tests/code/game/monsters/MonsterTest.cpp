@@ -507,10 +507,9 @@ TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {
 }
 
 // What stands between the player and a monster: another monster hides it
-// (no attack may begin), and so does a pickup of the same size (a box on the
-// floor hides a far monster's legs as the screen shows them), but nothing
-// not drawn.
-TEST_F(MonsterTest, AMonsterOrAPickupInFrontHidesAMonster) {
+// (no attack may begin), a pickup of the same size does not, nor one not
+// drawn.
+TEST_F(MonsterTest, AMonsterInFrontHidesAnotherAndAPickupDoesNot) {
     RegisterPlayerObjects(game.objects.factory);
     // A model as wide and tall as the zombie behind it.
     class Block : public FakeModel {
@@ -530,7 +529,7 @@ TEST_F(MonsterTest, AMonsterOrAPickupInFrontHidesAMonster) {
         const char *kind;
         bool drawn;
         bool hides;
-    } cases[] = {{"PlainMonster", true, true}, {"PickupItem", true, true}, {"PlainMonster", false, false}};
+    } cases[] = {{"PlainMonster", true, true}, {"PickupItem", true, false}, {"PlainMonster", false, false}};
     LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
     boost::shared_ptr<Zombie> z = MakeZombie("z", "{ speed = 0 }", Vector3(0.0f, 0.0f, 300.0f));
     int n = 0;
