@@ -68,9 +68,6 @@ const int kDryLines = 8;
 // is in plain view; the quarter of the whole and its torso's centre keep
 // one mostly beyond the edge from counting.
 const float kFairAttackShare = 0.5f;
-// Long enough on the screen, alive, for any monster to have begun an attack
-// (ten seconds).
-const int kChancePasses = 30 * 10;
 
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
 
@@ -154,18 +151,11 @@ public:
         }
         if (mReport.firstPlayPass < 0 && game->GetLevelName() != "mainmenu") mReport.firstPlayPass = pass;
         if (mReport.firstHurtPass < 0 && player->GetHealth() < 100) mReport.firstHurtPass = pass;
-        // The monsters met, and the passes each stood alive with its torso
-        // on the screen, counted apart from what the frames measure.
-        TolvaneCamera &railCamera = game->GetClient()->GetRailCamera();
+        // The monsters met, counted apart from what the frames measure.
         for (const auto &entry : game->GetObjectManager().objects.pairs) {
             const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
-            if (!monster || monster->GetHealth() <= 0 || !monster->drawEnabled || monster->IsHidden()) continue;
-            mMonstersMet.insert(monster->name);
-            Vector2 screen;
-            if (!railCamera.Project(monster->BodyCentre(), screen) || screen.x < 0 || screen.x > kScreenW ||
-                screen.y < 0 || screen.y > kScreenH)
-                continue;
-            if (++mPassesInView[monster->name] == kChancePasses) ++mReport.monstersGivenTheirChance;
+            if (monster && monster->GetHealth() > 0 && monster->drawEnabled && !monster->IsHidden())
+                mMonstersMet.insert(monster->name);
         }
         mReport.monstersMet = int(mMonstersMet.size());
         if (!mOptions.fight) return;
@@ -567,6 +557,10 @@ public:
         }
         for (const std::string &attacker : mBlows) {
             boost::shared_ptr<GameObject> object = game->GetObjectManager().Get(attacker);
+            // Every blow a monster or its fireball dealt followed an attack begun.
+            if (dynamic_cast<Monster *>(object.get()) || dynamic_cast<Fireball *>(object.get()) ||
+                mDodgeShown.count(attacker))
+                ++mReport.blowsTaken;
             if (dynamic_cast<Monster *>(object.get())) {
                 looks.push_back(Look{object.get(), Look::kBlow});
             } else if (!mFireballsSeen.count(attacker)) {
@@ -740,7 +734,6 @@ private:
     std::map<std::string, bool> mDodgeShown;
     std::set<std::string> mFireballsSeen;
     std::set<std::string> mMonstersMet;
-    std::map<std::string, int> mPassesInView;
     int mUnseenLines = 0;
 
     const BotOptions &mOptions;

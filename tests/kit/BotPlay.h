@@ -130,10 +130,11 @@ struct BotReport {
     // fireball or monster a dodge was offered for as the offer came.
     int attackStarts = 0, dodgeOffersMeasured = 0;
     // The live monsters the ride showed (by name), counted between passes
-    // apart from what is measured; of them, those that stood alive with
-    // their torso on the screen for ten seconds in all, long enough for any
-    // to attack: a ride with such a monster measures attack starts.
-    int monstersMet = 0, monstersGivenTheirChance = 0;
+    // apart from what is measured; the blows the player took from monsters
+    // and their fireballs, each of which followed an attack begun: a ride
+    // with a blow must have measured attack starts (one whose monsters all
+    // fell before they struck has nothing to measure).
+    int monstersMet = 0, blowsTaken = 0;
     // The smallest shares seen (1 when nothing was measured), and where: of
     // an attacker, the share of what of it lies on the screen.
     float smallestAttackShare = 1.0f, smallestDodgeShare = 1.0f;

@@ -291,10 +291,10 @@ std::string SightFigures(const BotReport &report) {
 
 void ExpectNothingFromOutOfSight(const BotReport &report) {
     // A ride that measured nothing would pass whatever the game did; one
-    // whose monsters all fell before they could attack has nothing to measure.
-    if (report.monstersGivenTheirChance > 0) {
-        EXPECT_GT(report.attackStarts, 0) << report.monstersGivenTheirChance << " of " << report.monstersMet
-                                          << " monsters met stood ten seconds on the screen, no attack start measured";
+    // whose monsters all fell before they struck has nothing to measure.
+    if (report.blowsTaken > 0) {
+        EXPECT_GT(report.attackStarts, 0) << report.blowsTaken << " blows taken from " << report.monstersMet
+                                          << " monsters met, no attack start measured";
     }
     EXPECT_EQ(report.unfairAttacks, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenBlows, 0) << report.unseenWhat;

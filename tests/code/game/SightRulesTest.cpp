@@ -1,7 +1,7 @@
 // What every bot ride expects of the player's sight, asked of made-up
-// reports: a ride whose monsters stood on the screen long enough to attack
-// must have measured an attack start; one whose monsters all fell first has
-// nothing to measure and passes.
+// reports: a ride in which monsters struck the player must have measured an
+// attack start; one whose monsters all fell before they struck has nothing
+// to measure and passes.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -12,22 +12,22 @@ namespace {
 
 struct Ride {
     const char *what;
-    int met, givenTheirChance, attackStarts;
+    int met, blows, attackStarts;
     bool fails;
 };
 
-TEST(SightRules, ARideWhoseMonstersHadTheirChanceMustMeasureAnAttack) {
+TEST(SightRules, ARideInWhichMonstersStruckMustMeasureAnAttack) {
     const Ride rides[] = {
         {"no monsters", 0, 0, 0, false},
         {"every monster shot down before it could attack", 7, 0, 0, false},
-        {"monsters ten seconds on the screen, no attack measured", 7, 2, 0, true},
-        {"monsters ten seconds on the screen, attacks measured", 7, 2, 3, false},
+        {"blows taken, no attack measured", 7, 2, 0, true},
+        {"blows taken, attacks measured", 7, 2, 3, false},
     };
     for (const Ride &ride : rides) {
         SCOPED_TRACE(ride.what);
         testkit::BotReport report;
         report.monstersMet = ride.met;
-        report.monstersGivenTheirChance = ride.givenTheirChance;
+        report.blowsTaken = ride.blows;
         report.attackStarts = ride.attackStarts;
         ::testing::TestPartResultArray failures;
         {
