@@ -589,7 +589,7 @@ public:
                           pass, object.className.c_str(), object.name.c_str(), share.visiblePixels,
                           share.unoccludedPixels, double(share.share), share.onScreenPixels, double(share.screenShare),
                           share.underHudPixels,
-                          share.pointClear ? "" : ", its torso's centre covered or off the screen");
+                          share.pointClear ? "" : ", its torso's centre under the HUD or off the screen");
             std::string what = line;
             // Nothing of it drawn at all: where it stood against the eye.
             const Camera *camera = game->GetViewCamera();

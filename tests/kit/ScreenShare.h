@@ -45,8 +45,8 @@ struct ScreenShare {
     // hidden, or wholly behind the eye).
     float share = 0.0f;
     // The point asked with the object (its torso's centre, say) lies on the
-    // screen where no HUD element and no gun covers it; false when none
-    // was asked.
+    // screen where no HUD element covers it (the gun may: it is no HUD
+    // element); false when none was asked.
     bool pointClear = false;
     // Of the unoccluded pixels, those on the screen; of these, those the
     // HUD or the gun covers where nothing of the world stands in front.
