@@ -286,7 +286,14 @@ std::string SightFigures(const BotReport &report) {
     std::string figures = line + (" (" + report.smallestAttackWhat + ")");
     std::snprintf(line, sizeof line, "; %d dodges offered, the least of their source on screen %.2f",
                   report.dodgeOffersMeasured, double(report.smallestDodgeShare));
-    return figures + line + (" (" + report.smallestDodgeWhat + ")");
+    figures += line + (" (" + report.smallestDodgeWhat + ")");
+    // The smallest share of each level's attackers.
+    for (const auto &level : report.smallestAttackShareByLevel) {
+        std::snprintf(line, sizeof line, "%s %s %.2f", level == *report.smallestAttackShareByLevel.begin() ? "; by level:" : ",",
+                      level.first.c_str(), double(level.second));
+        figures += line;
+    }
+    return figures;
 }
 
 void ExpectNothingFromOutOfSight(const BotReport &report) {
