@@ -60,8 +60,13 @@ const int kHeldAfterPasses = 10;
 const int kSupplyLookEvery = 5;
 // Lines kept of held fights no box answered.
 const int kDryLines = 8;
-// An attacker, as its attack begins, shows at least half of itself, its
-// torso's centre clear of every HUD element.
+// An attacker, as its attack begins, shows at least half of what of it lies
+// on the screen, and at least the quarter of itself asked of a dodge's
+// source, its torso's centre on the screen clear of every HUD element. Half
+// of what lies on the screen, not of the whole: a big monster swinging at
+// arm's length reaches past the screen's edges however it stands, and it
+// is in plain view; the quarter of the whole and its torso's centre keep
+// one mostly beyond the edge from counting.
 const float kFairAttackShare = 0.5f;
 
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
@@ -552,6 +557,10 @@ public:
         }
         for (const std::string &attacker : mBlows) {
             boost::shared_ptr<GameObject> object = game->GetObjectManager().Get(attacker);
+            // Every blow a monster or its fireball dealt followed an attack begun.
+            if (dynamic_cast<Monster *>(object.get()) || dynamic_cast<Fireball *>(object.get()) ||
+                mDodgeShown.count(attacker))
+                ++mReport.blowsTaken;
             if (const Monster *monster = dynamic_cast<Monster *>(object.get())) {
                 // Struck and fell in the same pass (shot, or torn apart by a
                 // blast): what it showed as it struck can no longer be drawn,
@@ -579,9 +588,12 @@ public:
             const GameObject &object = *looks[i].object;
             const ScreenShare &share = shares[i];
             char line[320];
-            std::snprintf(line, sizeof line, "pass %d: %s '%s' showed %d of %d pixels (%.2f)%s", pass,
-                          object.className.c_str(), object.name.c_str(), share.visiblePixels, share.unoccludedPixels,
-                          double(share.share), share.pointClear ? "" : ", its torso's centre covered or off the screen");
+            std::snprintf(line, sizeof line,
+                          "pass %d: %s '%s' showed %d of %d pixels (%.2f), of %d on the screen (%.2f), %d under the HUD%s",
+                          pass, object.className.c_str(), object.name.c_str(), share.visiblePixels,
+                          share.unoccludedPixels, double(share.share), share.onScreenPixels, double(share.screenShare),
+                          share.underHudPixels,
+                          share.pointClear ? "" : ", its torso's centre under the HUD or off the screen");
             std::string what = line;
             // Nothing of it drawn at all: where it stood against the eye.
             const Camera *camera = game->GetViewCamera();
@@ -595,17 +607,19 @@ public:
                 what += line;
             }
             std::snprintf(line, sizeof line, "%s", what.c_str());
-            const bool fair = looks[i].why == Look::kAttack
-                                  ? share.visiblePixels > 0 && share.share >= kFairAttackShare && share.pointClear
-                                  : share.visiblePixels > 0 && share.share >= kFairShare;
+            const bool attack = looks[i].why == Look::kAttack;
+            const bool fair = share.visiblePixels > 0 && share.share >= kFairShare &&
+                              (!attack || (share.screenShare >= kFairAttackShare && share.pointClear));
+            // What is judged: of an attacker, the share of what lies on the screen.
+            const float judged = attack ? share.screenShare : share.share;
             if (dynamic_cast<const Fireball *>(&object) && share.visiblePixels > 0) mFireballsSeen.insert(object.name);
             // A measure of an attack's or an offer's source: counted, the
             // smallest kept with what it was, and one under the fair share
             // named.
             const auto Judge = [&](int &count, float &smallest, std::string &what, int &unfair, const char *as) {
                 ++count;
-                if (share.share < smallest || what.empty()) {
-                    smallest = share.share;
+                if (judged < smallest || what.empty()) {
+                    smallest = judged;
                     what = level + ": " + line;
                 }
                 if (!fair) {
@@ -616,7 +630,7 @@ public:
             switch (looks[i].why) {
             case Look::kAttack: {
                 float &smallest = mReport.smallestAttackShareByLevel.emplace(level, 1.0f).first->second;
-                smallest = std::min(smallest, share.share);
+                smallest = std::min(smallest, judged);
                 Judge(mReport.attackStarts, mReport.smallestAttackShare, mReport.smallestAttackWhat,
                       mReport.unfairAttacks, "an attack begun as ");
                 break;

@@ -130,14 +130,20 @@ struct BotReport {
     // fireball or monster a dodge was offered for as the offer came.
     int attackStarts = 0, dodgeOffersMeasured = 0;
     // The live monsters the ride showed (by name), counted between passes
-    // apart from what is measured: a ride with monsters measures attacks.
-    int monstersMet = 0;
-    // The smallest shares seen (1 when nothing was measured), and where.
+    // apart from what is measured; the blows the player took from monsters
+    // and their fireballs, each of which followed an attack begun: a ride
+    // with a blow must have measured attack starts (one whose monsters all
+    // fell before they struck has nothing to measure).
+    int monstersMet = 0, blowsTaken = 0;
+    // The smallest shares seen (1 when nothing was measured), and where: of
+    // an attacker, the share of what of it lies on the screen.
     float smallestAttackShare = 1.0f, smallestDodgeShare = 1.0f;
     std::string smallestAttackWhat, smallestDodgeWhat;
     std::map<std::string, float> smallestAttackShareByLevel;
-    // Attacks begun with less than half of the attacker showing, or with its
-    // torso's centre under a HUD element or off the screen; blows the player took from a monster none of which showed, or
+    // Attacks begun with less than half of what of the attacker lies on the
+    // screen showing (or less than a quarter of the whole), or with its
+    // torso's centre under a HUD element or off the screen; blows the player
+    // took from a monster none of which showed, or
     // from a fireball never seen; passes on which a dodge was offered for
     // something less than a quarter of which showed (or for nothing). Each
     // with a line that says what and where.

@@ -281,18 +281,28 @@ void ExpectStatisticsReachedAlive(const BotReport &report) {
 
 std::string SightFigures(const BotReport &report) {
     char line[160];
-    std::snprintf(line, sizeof line, "%d attacks begun, the least of an attacker on screen %.2f", report.attackStarts,
+    std::snprintf(line, sizeof line, "%d attacks begun, the least shown of what of an attacker lay on the screen %.2f", report.attackStarts,
                   double(report.smallestAttackShare));
     std::string figures = line + (" (" + report.smallestAttackWhat + ")");
     std::snprintf(line, sizeof line, "; %d dodges offered, the least of their source on screen %.2f",
                   report.dodgeOffersMeasured, double(report.smallestDodgeShare));
-    return figures + line + (" (" + report.smallestDodgeWhat + ")");
+    figures += line + (" (" + report.smallestDodgeWhat + ")");
+    // The smallest share of each level's attackers.
+    for (const auto &level : report.smallestAttackShareByLevel) {
+        std::snprintf(line, sizeof line, "%s %s %.2f", level == *report.smallestAttackShareByLevel.begin() ? "; by level:" : ",",
+                      level.first.c_str(), double(level.second));
+        figures += line;
+    }
+    return figures;
 }
 
 void ExpectNothingFromOutOfSight(const BotReport &report) {
-    // A ride that measured nothing would pass whatever the game did.
-    if (report.monstersMet > 0)
-        EXPECT_GT(report.attackStarts, 0) << report.monstersMet << " monsters met, no attack start measured";
+    // A ride that measured nothing would pass whatever the game did; one
+    // whose monsters all fell before they struck has nothing to measure.
+    if (report.blowsTaken > 0) {
+        EXPECT_GT(report.attackStarts, 0) << report.blowsTaken << " blows taken from " << report.monstersMet
+                                          << " monsters met, no attack start measured";
+    }
     EXPECT_EQ(report.unfairAttacks, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenBlows, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenDodgeOffers, 0) << report.unseenWhat;

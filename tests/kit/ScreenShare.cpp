@@ -135,7 +135,7 @@ void FillRects(const std::vector<std::pair<Vector2, Vector2>> &rects, float grey
 // the frame left, read in the region: a pixel is covered where they let at
 // most half the light under them through, and within the HUD's pictures
 // (AddPictures).
-std::vector<uint8_t> Cover(TolvaneGame &game, const Region &region) {
+std::vector<uint8_t> Cover(TolvaneGame &game, const Region &region, bool gun = true) {
     Player *player = dynamic_cast<Player *>(game.GetPlayer().lock().get());
     // As the game draws its HUD: not in a cinematic, not while paused.
     const bool hud = player && !game.GetLetterBox().IsEnabled() && !game.IsPaused();
@@ -150,8 +150,9 @@ std::vector<uint8_t> Cover(TolvaneGame &game, const Region &region) {
     auto draw = [&](float fill) {
         if (!player) return;
         WorldState();
-        for (const boost::shared_ptr<Weapon> &weapon : player->weapons)
-            if (weapon && weapon->drawEnabled) weapon->OnDraw();
+        if (gun)
+            for (const boost::shared_ptr<Weapon> &weapon : player->weapons)
+                if (weapon && weapon->drawEnabled) weapon->OnDraw();
         OrthoBegin();
         if (hud) {
             if (boost::shared_ptr<UIElement> root = player->widgets[Player::kWidgetRoot].lock()) root->Draw();
@@ -370,23 +371,32 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
     }
 
     // Last, in the view the frame left: what the HUD and the gun cover, in
-    // each layout.
+    // each layout; where points were asked, what the HUD alone covers.
+    bool asked = false;
+    for (const auto &pixel : pixels) asked = asked || pixel.first >= 0;
     for (size_t layout = 0; layout < layouts.size(); ++layout) {
         if (layouts[layout]) layouts[layout]();
         const std::vector<uint8_t> covered = everything.Empty() ? std::vector<uint8_t>() : Cover(game, everything);
+        const std::vector<uint8_t> underHud = asked ? Cover(game, everything, false) : std::vector<uint8_t>();
         for (size_t n = 0; n < objects.size(); ++n) {
             ScreenShare &share = all[layout][n];
             share.unoccludedPixels = alone[n].count + alone[n].off * kWideZoom * kWideZoom;
             const Region &r = alone[n].region;
+            share.onScreenPixels = alone[n].count;
             for (int y = r.y0; y < r.y1; ++y)
-                for (int x = r.x0; x < r.x1; ++x)
-                    share.visiblePixels += seen[n][size_t(y - r.y0) * r.Width() + (x - r.x0)] &&
-                                           !covered[size_t(y - everything.y0) * everything.Width() + (x - everything.x0)];
+                for (int x = r.x0; x < r.x1; ++x) {
+                    if (!seen[n][size_t(y - r.y0) * r.Width() + (x - r.x0)]) continue;
+                    const bool under = covered[size_t(y - everything.y0) * everything.Width() + (x - everything.x0)];
+                    share.visiblePixels += !under;
+                    share.underHudPixels += under;
+                }
             share.share =
                 share.unoccludedPixels > 0 ? float(share.visiblePixels) / float(share.unoccludedPixels) : 0.0f;
+            share.screenShare =
+                share.onScreenPixels > 0 ? float(share.visiblePixels) / float(share.onScreenPixels) : 0.0f;
             const int px = pixels[n].first, py = pixels[n].second;
             share.pointClear =
-                px >= 0 && !covered[size_t(py - everything.y0) * everything.Width() + (px - everything.x0)];
+                px >= 0 && !underHud[size_t(py - everything.y0) * everything.Width() + (px - everything.x0)];
         }
     }
     return all;

@@ -45,9 +45,17 @@ struct ScreenShare {
     // hidden, or wholly behind the eye).
     float share = 0.0f;
     // The point asked with the object (its torso's centre, say) lies on the
-    // screen where no HUD element and no gun covers it; false when none
-    // was asked.
+    // screen where no HUD element covers it (the gun may: it is no HUD
+    // element); false when none was asked.
     bool pointClear = false;
+    // Of the unoccluded pixels, those on the screen; of these, those the
+    // HUD or the gun covers where nothing of the world stands in front.
+    int onScreenPixels = 0, underHudPixels = 0;
+    // visible / on the screen: what the player sees of as much of it as
+    // his view could show. A big monster up close reaches past the
+    // screen's edges whatever he does; this share says whether the world,
+    // the HUD or the gun hides what of it lies on the screen.
+    float screenShare = 0.0f;
 };
 
 ScreenShare Measure(TolvaneGame &game, GameObject &object);

@@ -140,6 +140,12 @@ TEST(ScreenShare, CountsWhatOfAZombieShowsOnTheScreenClearOfTheHud) {
     // What lies off the screen is counted as it would cover there (nearer
     // the edges the lens stretches what it shows).
     EXPECT_GT(edge.unoccludedPixels, edge.visiblePixels * 3 / 2);
+    // Of what lies on the screen, in the open and across the edge alike,
+    // all shows.
+    EXPECT_LT(edge.onScreenPixels, edge.unoccludedPixels);
+    EXPECT_GT(edge.screenShare, 0.95f);
+    EXPECT_GT(open.screenShare, 0.95f);
+    EXPECT_EQ(open.underHudPixels, 0);
     EXPECT_EQ(off.visiblePixels, 0);
     EXPECT_GT(off.unoccludedPixels, open.unoccludedPixels);
     EXPECT_EQ(wall.visiblePixels, 0);
@@ -153,6 +159,8 @@ TEST(ScreenShare, CountsWhatOfAZombieShowsOnTheScreenClearOfTheHud) {
                 double(hudCover));
     EXPECT_GT(underButton.share.unoccludedPixels, 0);
     EXPECT_LT(underButton.share.share, 0.2f);
+    EXPECT_LT(underButton.share.screenShare, 0.2f);
+    EXPECT_GT(underButton.share.underHudPixels, underButton.share.onScreenPixels / 2);
     EXPECT_GT(hudCover, 0.03f);
     EXPECT_LT(hudCover, 0.3f);
 }
