@@ -61,12 +61,13 @@ const int kSupplyLookEvery = 5;
 // Lines kept of held fights no box answered.
 const int kDryLines = 8;
 // An attacker, as its attack begins, shows at least half of what of it lies
-// on the screen, and at least the quarter of itself asked of a dodge's
-// source, its torso's centre on the screen clear of every HUD element. Half
-// of what lies on the screen, not of the whole: a big monster swinging at
-// arm's length reaches past the screen's edges however it stands, and it
-// is in plain view; the quarter of the whole and its torso's centre keep
-// one mostly beyond the edge from counting.
+// on the screen in front of the world (the HUD hides no more than half of
+// it), its torso's centre on the screen clear of every HUD element, and at
+// least the quarter of itself asked of a dodge's source. Of what lies on
+// the screen, not of the whole: a big monster swinging at arm's length
+// reaches past the screen's edges however it stands, and it is in plain
+// view; the quarter of the whole and its torso's centre keep one mostly
+// beyond the edge, or mostly behind a crate, from counting.
 const float kFairAttackShare = 0.5f;
 
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
@@ -587,12 +588,14 @@ public:
         for (size_t i = 0; i < looks.size(); ++i) {
             const GameObject &object = *looks[i].object;
             const ScreenShare &share = shares[i];
-            char line[320];
+            char line[448];
             std::snprintf(line, sizeof line,
-                          "pass %d: %s '%s' showed %d of %d pixels (%.2f), of %d on the screen (%.2f), %d under the HUD%s",
+                          "pass %d: %s '%s' showed %d of %d pixels (%.2f), of %d on the screen (%.2f), %d under the "
+                          "HUD or the gun, clear of the HUD %d of %d in front of the world (%.2f)%s",
                           pass, object.className.c_str(), object.name.c_str(), share.visiblePixels,
                           share.unoccludedPixels, double(share.share), share.onScreenPixels, double(share.screenShare),
-                          share.underHudPixels,
+                          share.underHudPixels, share.clearOfHudPixels, share.clearOfWorldPixels,
+                          double(share.hudShare),
                           share.pointClear ? "" : ", its torso's centre under the HUD or off the screen");
             std::string what = line;
             // Nothing of it drawn at all: where it stood against the eye.
@@ -609,9 +612,9 @@ public:
             std::snprintf(line, sizeof line, "%s", what.c_str());
             const bool attack = looks[i].why == Look::kAttack;
             const bool fair = share.visiblePixels > 0 && share.share >= kFairShare &&
-                              (!attack || (share.screenShare >= kFairAttackShare && share.pointClear));
-            // What is judged: of an attacker, the share of what lies on the screen.
-            const float judged = attack ? share.screenShare : share.share;
+                              (!attack || (share.hudShare >= kFairAttackShare && share.pointClear));
+            // What is judged: of an attacker, the share the HUD leaves of it.
+            const float judged = attack ? share.hudShare : share.share;
             if (dynamic_cast<const Fireball *>(&object) && share.visiblePixels > 0) mFireballsSeen.insert(object.name);
             // A measure of an attack's or an offer's source: counted, the
             // smallest kept with what it was, and one under the fair share

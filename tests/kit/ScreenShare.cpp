@@ -372,12 +372,11 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
 
     // Last, in the view the frame left: what the HUD and the gun cover, in
     // each layout; where points were asked, what the HUD alone covers.
-    bool asked = false;
-    for (const auto &pixel : pixels) asked = asked || pixel.first >= 0;
     for (size_t layout = 0; layout < layouts.size(); ++layout) {
         if (layouts[layout]) layouts[layout]();
         const std::vector<uint8_t> covered = everything.Empty() ? std::vector<uint8_t>() : Cover(game, everything);
-        const std::vector<uint8_t> underHud = asked ? Cover(game, everything, false) : std::vector<uint8_t>();
+        const std::vector<uint8_t> underHud =
+            everything.Empty() ? std::vector<uint8_t>() : Cover(game, everything, false);
         for (size_t n = 0; n < objects.size(); ++n) {
             ScreenShare &share = all[layout][n];
             share.unoccludedPixels = alone[n].count + alone[n].off * kWideZoom * kWideZoom;
@@ -389,11 +388,19 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
                     const bool under = covered[size_t(y - everything.y0) * everything.Width() + (x - everything.x0)];
                     share.visiblePixels += !under;
                     share.underHudPixels += under;
+                    // Nothing of the world, the gun included, hides it here.
+                    const bool gunOnly = under && !underHud[size_t(y - everything.y0) * everything.Width() +
+                                                            (x - everything.x0)];
+                    share.clearOfWorldPixels += !gunOnly;
+                    share.clearOfHudPixels += !under;
                 }
             share.share =
                 share.unoccludedPixels > 0 ? float(share.visiblePixels) / float(share.unoccludedPixels) : 0.0f;
             share.screenShare =
                 share.onScreenPixels > 0 ? float(share.visiblePixels) / float(share.onScreenPixels) : 0.0f;
+            share.hudShare = share.clearOfWorldPixels > 0
+                                 ? float(share.clearOfHudPixels) / float(share.clearOfWorldPixels)
+                                 : 0.0f;
             const int px = pixels[n].first, py = pixels[n].second;
             share.pointClear =
                 px >= 0 && !underHud[size_t(py - everything.y0) * everything.Width() + (px - everything.x0)];

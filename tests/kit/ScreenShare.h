@@ -56,6 +56,11 @@ struct ScreenShare {
     // screen's edges whatever he does; this share says whether the world,
     // the HUD or the gun hides what of it lies on the screen.
     float screenShare = 0.0f;
+    // Of its pixels on the screen that nothing of the world hides (the gun
+    // counts as part of the world here: it is no HUD element), those clear
+    // of the HUD, and their share: whether the HUD hides it.
+    int clearOfWorldPixels = 0, clearOfHudPixels = 0;
+    float hudShare = 0.0f;
 };
 
 ScreenShare Measure(TolvaneGame &game, GameObject &object);

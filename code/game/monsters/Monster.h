@@ -150,6 +150,8 @@ public:
     // view camera every point shows. torsoShows, when given, tells whether
     // the torso's centre is one of them.
     static constexpr int kSightPoints = 8;
+    // The sight point at its hips, a third of the way from feet to head.
+    static constexpr int kHipPoint = 2;
     int SightPointsSeen(bool *torsoShows = nullptr) const;
     // The same with the monster standing at another spot.
     int SightPointsSeenAt(const PlayerSight &sight, const Vector3 &at, bool *torsoShows = nullptr) const;

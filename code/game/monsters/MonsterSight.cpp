@@ -88,7 +88,10 @@ bool Monster::ShowsFairly() const {
 bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) const {
     Vector3 points[kSightPoints];
     SightPointsAt(sight, at, points);
-    return sight.Shows(points[0]) && sight.ShowsAtLeast(points + 1, kSightPoints - 1, least - 1);
+    // Below its torso's centre it is widest: with its hips under a panel
+    // the HUD hides about half of what of it lies on the screen.
+    return sight.Shows(points[0]) && !sight.UnderHud(points[kHipPoint]) &&
+           sight.ShowsAtLeast(points + 1, kSightPoints - 1, least - 1);
 }
 
 bool Monster::BeginAttack() {
@@ -211,14 +214,26 @@ Vector3 Monster::HoldSpot(const Vector3 &ahead) const {
     // Straight ahead may lie behind another monster (one fighting up close,
     // or another waiting there), or where it cannot go: the spot straight
     // ahead when it would show well there, else the first beside it, one
-    // side and the other in turn, else straight ahead all the same.
+    // side and the other in turn. Where none shows well, the one that shows
+    // the most of it (its torso's centre first): two waiting at the same
+    // spot straight ahead hide each other for good.
     const PlayerSight sight(this);
     const Vector3 across = sight.Right() * (kSpotSpacingRadii * std::max(bodySphere.radius, 1.0f));
+    Vector3 best = ahead;
+    int bestScore = -1;
     for (int step = 0; step <= 2 * kSpotsEachSide; ++step) {
         const float side = step % 2 ? float((step + 1) / 2) : -float(step / 2);
         Vector3 spot = ahead + across * side;
         spot.y = transform.position.y;
-        if (ShowsAt(sight, spot, kWellSeenPoints) && CanStepTo(transform.position, spot)) return spot;
+        if (!CanStepTo(transform.position, spot)) continue;
+        bool torso = false;
+        const int seen = SightPointsSeenAt(sight, spot, &torso);
+        if (torso && seen >= kWellSeenPoints) return spot;
+        const int score = seen + (torso ? kSightPoints : 0);
+        if (score > bestScore) {
+            bestScore = score;
+            best = spot;
+        }
     }
-    return ahead;
+    return bestScore > 0 ? best : ahead;
 }

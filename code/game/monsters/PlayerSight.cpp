@@ -101,15 +101,19 @@ void PlayerSight::TakeBodies() const {
     }
 }
 
+bool PlayerSight::UnderHud(const Vector3 &point) const {
+    Vector2 screen;
+    if (!camera || hud.empty() || !camera->SphereInView(point, 0.0f) || !camera->Project(point, screen)) return false;
+    for (const Rect &r : hud)
+        if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y) return true;
+    return false;
+}
+
 bool PlayerSight::Shows(const Vector3 &point) const {
     if (!camera) return true;
     // In the view volume: on the screen, between the near and the far plane.
     if (!camera->SphereInView(point, 0.0f)) return false;
-    Vector2 screen;
-    if (!hud.empty() && camera->Project(point, screen))
-        for (const Rect &r : hud)
-            if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y)
-                return false;
+    if (UnderHud(point)) return false;
     if (!bodiesTaken) TakeBodies();
     for (const Box &box : bodies)
         if (SegmentMeetsBox(eye, point - eye, box.min, box.max)) return false;

@@ -302,8 +302,8 @@ double RedShare(const HeadlessFrame &frame) {
 // its claw landing (the view flashes red). While the ride is held the walls
 // stand still in the picture but the lava flows on.
 TEST(Level5EndToEnd, LooksAsRecorded) {
-    testkit::Recording rec = testkit::StillRecording("level5", 1431);
-    rec.shots = {75, 800, 808, 1410, 1418};
+    testkit::Recording rec = testkit::StillRecording("level5", 1434);
+    rec.shots = {75, 800, 808, 1413, 1421};
     const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), rec.shots.size());
     testkit::ExpectLikeReference(frames[0], "level5_start");

@@ -146,6 +146,11 @@ TEST(ScreenShare, CountsWhatOfAZombieShowsOnTheScreenClearOfTheHud) {
     EXPECT_GT(edge.screenShare, 0.95f);
     EXPECT_GT(open.screenShare, 0.95f);
     EXPECT_EQ(open.underHudPixels, 0);
+    // The HUD's share: all of what stands in front of the world shows in
+    // the open; behind a wall nothing stands in front of it to judge.
+    EXPECT_GT(open.hudShare, 0.95f);
+    EXPECT_GT(edge.hudShare, 0.95f);
+    EXPECT_EQ(wall.clearOfWorldPixels, 0);
     EXPECT_EQ(off.visiblePixels, 0);
     EXPECT_GT(off.unoccludedPixels, open.unoccludedPixels);
     EXPECT_EQ(wall.visiblePixels, 0);
@@ -160,6 +165,7 @@ TEST(ScreenShare, CountsWhatOfAZombieShowsOnTheScreenClearOfTheHud) {
     EXPECT_GT(underButton.share.unoccludedPixels, 0);
     EXPECT_LT(underButton.share.share, 0.2f);
     EXPECT_LT(underButton.share.screenShare, 0.2f);
+    EXPECT_LT(underButton.share.hudShare, 0.2f);
     EXPECT_GT(underButton.share.underHudPixels, underButton.share.onScreenPixels / 2);
     EXPECT_GT(hudCover, 0.03f);
     EXPECT_LT(hudCover, 0.3f);
