@@ -152,6 +152,8 @@ public:
     static constexpr int kSightPoints = 8;
     // The sight point at its hips, a third of the way from feet to head.
     static constexpr int kHipPoint = 2;
+    // The sight point at its head.
+    static constexpr int kHeadPoint = 5;
     int SightPointsSeen(bool *torsoShows = nullptr) const;
     // The same with the monster standing at another spot.
     int SightPointsSeenAt(const PlayerSight &sight, const Vector3 &at, bool *torsoShows = nullptr) const;

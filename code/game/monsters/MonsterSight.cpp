@@ -26,6 +26,12 @@ const int kSpotsEachSide = 3;
 // beside a monster fighting up close a stricter spot is seldom found, and
 // then the waiting one would stand behind it).
 const int kWellSeenPoints = 5;
+// The grid over a body the HUD may cover: rows (shares of the way from its
+// feet to its head), columns (its body's radii across), and the most of
+// the grid's points on the screen the HUD may cover.
+const float kHudRows[] = {0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
+const float kHudColumns[] = {-0.7f, 0.0f, 0.7f};
+const float kMostUnderHud = 0.4f;
 // The mover's own least arrival distance.
 const float kLeastArrival = 16.0f;
 // Walls are looked for at its middle and at this share of that height;
@@ -90,8 +96,23 @@ bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) co
     SightPointsAt(sight, at, points);
     // Below its torso's centre it is widest: with its hips under a panel
     // the HUD hides about half of what of it lies on the screen.
-    return sight.Shows(points[0]) && !sight.UnderHud(points[kHipPoint]) &&
-           sight.ShowsAtLeast(points + 1, kSightPoints - 1, least - 1);
+    if (!sight.Shows(points[0]) || sight.UnderHud(points[kHipPoint])) return false;
+    // Over its body as the player sees it, rows from its feet to its head
+    // and across its width: of what lies on the screen, the HUD hides
+    // clearly less than half (its buttons at the sides and its panel below
+    // may each take a corner of a big body up close).
+    const Vector3 feet = at, up = points[kHeadPoint] - at;
+    const Vector3 across = sight.Right() * std::max(bodySphere.radius, 1.0f);
+    int onScreen = 0, underHud = 0;
+    for (const float row : kHudRows)
+        for (const float column : kHudColumns) {
+            const Vector3 p = feet + up * row + across * column;
+            if (!sight.OnScreen(p)) continue;
+            ++onScreen;
+            underHud += sight.UnderHud(p);
+        }
+    if (onScreen > 0 && float(underHud) > kMostUnderHud * float(onScreen)) return false;
+    return sight.ShowsAtLeast(points + 1, kSightPoints - 1, least - 1);
 }
 
 bool Monster::BeginAttack() {

@@ -101,6 +101,8 @@ void PlayerSight::TakeBodies() const {
     }
 }
 
+bool PlayerSight::OnScreen(const Vector3 &point) const { return !camera || camera->SphereInView(point, 0.0f); }
+
 bool PlayerSight::UnderHud(const Vector3 &point) const {
     Vector2 screen;
     if (!camera || hud.empty() || !camera->SphereInView(point, 0.0f) || !camera->Project(point, screen)) return false;

@@ -25,6 +25,9 @@ public:
     // Whether at least `least` of the points show; asks no more of them
     // than it needs to tell.
     bool ShowsAtLeast(const Vector3 *points, int count, int least) const;
+    // Whether the point lies on the screen (in the view volume); without a
+    // view camera, every point does.
+    bool OnScreen(const Vector3 &point) const;
     // Whether the point lies on the screen under a drawn element of the HUD.
     bool UnderHud(const Vector3 &point) const;
     // The view's right, for points beside a body as the player sees it.

@@ -238,12 +238,7 @@ INSTANTIATE_TEST_SUITE_P(TakingNothing, NewcomerCampaign,
                          ::testing::Values(CampaignWay{testkit::NewcomerWay::kTakesNothing,
                                                        "taking nothing but a box when dry"}),
                          WayName);
-// Off until the game's sight judges a crowd as the player sees it: in
-// level7's press the waster meets zombies that begin attacks with an eighth
-// of them showing and boxes laid behind the crowd, and which of them he
-// meets varies with the machine's load (the ride's path is not yet the same
-// from run to run). Run it with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_WastingEveryShot, NewcomerCampaign,
+INSTANTIATE_TEST_SUITE_P(WastingEveryShot, NewcomerCampaign,
                          ::testing::Values(CampaignWay{testkit::NewcomerWay::kWastesEveryShot,
                                                        "taking the Nova, emptying every gun at each held fight"}),
                          WayName);
