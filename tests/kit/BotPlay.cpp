@@ -611,8 +611,13 @@ public:
             }
             std::snprintf(line, sizeof line, "%s", what.c_str());
             const bool attack = looks[i].why == Look::kAttack;
-            const bool fair = share.visiblePixels > 0 && share.share >= kFairShare &&
-                              (!attack || (share.hudShare >= kFairAttackShare && share.pointClear));
+            // An attacker's torso's centre shows, clear of the HUD and in front
+            // of the world, and the HUD hides less than half of what of it
+            // stands in front of the world on the screen; a dodge's source
+            // shows a quarter of itself.
+            const bool fair = share.visiblePixels > 0 &&
+                              (attack ? share.hudShare >= kFairAttackShare && share.pointClear && share.pointSeen
+                                      : share.share >= kFairShare);
             // What is judged: of an attacker, the share the HUD leaves of it.
             const float judged = attack ? share.hudShare : share.share;
             if (dynamic_cast<const Fireball *>(&object) && share.visiblePixels > 0) mFireballsSeen.insert(object.name);
