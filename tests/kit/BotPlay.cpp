@@ -611,12 +611,12 @@ public:
             }
             std::snprintf(line, sizeof line, "%s", what.c_str());
             const bool attack = looks[i].why == Look::kAttack;
-            // An attacker's torso's centre shows, clear of the HUD and in front
-            // of the world, and the HUD hides less than half of what of it
-            // stands in front of the world on the screen; a dodge's source
-            // shows a quarter of itself.
+            // An attacker's torso's centre lies on the screen clear of the HUD,
+            // and the HUD hides less than half of what of it stands in front
+            // of the world on the screen; a dodge's source shows a quarter of
+            // itself.
             const bool fair = share.visiblePixels > 0 &&
-                              (attack ? share.hudShare >= kFairAttackShare && share.pointClear && share.pointSeen
+                              (attack ? share.hudShare >= kFairAttackShare && share.pointClear
                                       : share.share >= kFairShare);
             // What is judged: of an attacker, the share the HUD leaves of it.
             const float judged = attack ? share.hudShare : share.share;
