@@ -395,7 +395,8 @@ TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
     }
 }
 
-// Loops of commands that fail naming something new each time: a fault is
+// Loops of commands that fail naming something new each time (and one that
+// asks for a fresh copy of a monster kind's row each time): a fault is
 // counted by where it comes from, not by its text, so each loop prints a few
 // lines a second and a count, and the whole run's log stays under a megabyte
 // (a line for each fault is megabytes a second). One alarm takes the loops
@@ -415,6 +416,8 @@ TEST(PlantedScripts, FloodsOfFaultsNamingSomethingNewKeepTheLogShort) {
                "  function() while true do local name = new()\n"
                "    game:Spawn({ classname = 'Planted', name = name }) game:Release(name) end end,\n"
                "  function() while true do print('planted ' .. new()) end end,\n"
+               "  function() while true do game:MonsterKind(new()) end end,\n"
+               "  function() while true do game:MonsterKind('Zodev').planted = new() end end,\n"
                "}\n"
                "function PlantedLoop()\n"
                "  PlantedTurn = PlantedTurn + 1\n"
@@ -429,7 +432,7 @@ TEST(PlantedScripts, FloodsOfFaultsNamingSomethingNewKeepTheLogShort) {
     for (const char *line : {"ERROR: MessageClient::RecvMessage: Unknown message planted",
                              "ERROR: Tried to release unknown object 'planted",
                              "ERROR: SetCoverNode: no node named 'planted", "ERROR: Failed to get event 'planted",
-                             "\nplanted planted"})
+                             "ERROR: game:MonsterKind: 'planted", "\nplanted planted"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out.substr(0, 4000);
     EXPECT_NE(run.out.find(" more like it\n"), std::string::npos) << run.out.substr(0, 4000);
 }
