@@ -16,6 +16,7 @@
 
 #include "Target/desktop/DesktopFolders.h"
 #include "kit/ChildProcess.h"
+#include "kit/PlantedCases.h"
 #include "kit/TempDir.h"
 
 namespace {
@@ -29,30 +30,8 @@ const char *const kCases[] = {
     "for i = 1, 8150 do\n"
     "  game:Spawn({ classname = 'Alarm', name = 'planted_alarm_' .. i, func = 'PlantedSpin', secs = 0, count = 0 })\n"
     "end\n",
-    "PlantedMade = 0\n"
-    "function PlantedEmit()\n"
-    "  for k = 1, 100 do\n"
-    "    if PlantedMade < 8000 then\n"
-    "      PlantedMade = PlantedMade + 1\n"
-    "      game:Spawn({ classname = 'ParticleEmitter', name = 'planted_emitter' .. PlantedMade, SpawnCount = 16384,\n"
-    "                   SpawnNumLoops = -1, ParticleLife = 1 })\n"
-    "    end\n"
-    "  end\n"
-    "end\n"
-    "game:Spawn({ classname = 'Alarm', name = 'planted_emitters', func = 'PlantedEmit', secs = 0, count = 0 })\n",
-    "local long = string.rep('ab ', 21666)\n"
-    "PlantedNext = 0\n"
-    "function PlantedText()\n"
-    "  for k = 1, 400 do\n"
-    "    PlantedNext = PlantedNext % 8100 + 1\n"
-    "    game:SetUIWidgetText({ widget = 'planted_box' .. PlantedNext, text = long })\n"
-    "  end\n"
-    "end\n"
-    "game:Spawn({ classname = 'Alarm', name = 'planted_text', func = 'PlantedText', secs = 0, count = 0 })\n"
-    "for i = 1, 8100 do\n"
-    "  game:CacheUI({ classname = 'UITextBox', name = 'planted_box' .. i, font = 'uifont', x = 0, y = 0,\n"
-    "                 w = 1e6, h = 1e6, visible = false })\n"
-    "end\n",
+    testkit::kPlantedEmitters,
+    testkit::kPlantedTextBoxes,
 };
 const char kLoaded[] = "print('PLANTED loaded')\n";
 

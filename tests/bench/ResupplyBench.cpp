@@ -88,6 +88,26 @@ Game &TheGame() {
 
 typedef std::chrono::steady_clock Clock;
 
+// Each tick's time, from the script's work before it to its end: the mean
+// and the worst, the benchmark's counters.
+struct TickTimes {
+    double worst = 0.0, total = 0.0;
+    int ticks = 0;
+    template <typename Work>
+    void Time(Work work) {
+        const Clock::time_point start = Clock::now();
+        work();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        worst = std::max(worst, ms);
+        total += ms;
+        ++ticks;
+    }
+    void Report(benchmark::State &state) const {
+        state.counters["tick_mean_ms"] = ticks > 0 ? total / double(ticks) : 0.0;
+        state.counters["tick_worst_ms"] = worst;
+    }
+};
+
 // Ticks of level1 with that many supplies placed; the player short of
 // everything or wanting nothing. The level's own tick without them is
 // the first row.
@@ -95,24 +115,20 @@ void Supplies(benchmark::State &state, bool shortOfAll, const char *className = 
     Game &g = TheGame();
     const int count = int(state.range(0));
     const int kTicks = 90;
-    double worst = 0.0, total = 0.0;
+    TickTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         g.EnterLevel1();
         g.Place(count, className);
         g.Hold(!shortOfAll);
         state.ResumeTiming();
-        for (int i = 0; i < kTicks; ++i) {
-            const Clock::time_point start = Clock::now();
-            g.Hold(!shortOfAll);
-            g.Tick();
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            worst = std::max(worst, ms);
-            total += ms;
-        }
+        for (int i = 0; i < kTicks; ++i)
+            times.Time([&] {
+                g.Hold(!shortOfAll);
+                g.Tick();
+            });
     }
-    state.counters["tick_mean_ms"] = total / double(kTicks * state.iterations());
-    state.counters["tick_worst_ms"] = worst;
+    times.Report(state);
 }
 
 // What so many objects cost the tick whatever they are: bare markers.
@@ -131,26 +147,22 @@ BENCHMARK(BM_SuppliesForAPlayerShortOfAll)->Arg(0)->Arg(8000)->Unit(benchmark::k
 void BM_HoldSuppliesAHundredTimesATick(benchmark::State &state) {
     Game &g = TheGame();
     const int kTicks = 60;
-    double worst = 0.0, total = 0.0;
+    TickTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         g.EnterLevel1();
         g.Hold(true);
         g.Run("BenchFights = 0");
         state.ResumeTiming();
-        for (int i = 0; i < kTicks; ++i) {
-            const Clock::time_point start = Clock::now();
-            g.Run("for i = 1, 100 do BenchFights = BenchFights + 1\n"
-                  "  Level_HoldSupplies('bench' .. BenchFights, { bullets = { 40, 0, 300 }, shells = { -40, 0, 300 },"
-                  " health = { 0, 0, 280 } }) end");
-            g.Tick();
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            worst = std::max(worst, ms);
-            total += ms;
-        }
+        for (int i = 0; i < kTicks; ++i)
+            times.Time([&] {
+                g.Run("for i = 1, 100 do BenchFights = BenchFights + 1\n"
+                      "  Level_HoldSupplies('bench' .. BenchFights, { bullets = { 40, 0, 300 }, shells = { -40, 0, 300 },"
+                      " health = { 0, 0, 280 } }) end");
+                g.Tick();
+            });
     }
-    state.counters["tick_mean_ms"] = total / double(kTicks * state.iterations());
-    state.counters["tick_worst_ms"] = worst;
+    times.Report(state);
 }
 BENCHMARK(BM_HoldSuppliesAHundredTimesATick)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -20,6 +20,7 @@
 
 #include "Target/desktop/DesktopFolders.h"
 #include "kit/ChildProcess.h"
+#include "kit/PlantedCases.h"
 #include "kit/TempDir.h"
 
 namespace {
@@ -323,8 +324,8 @@ TEST(PlantedScripts, AStartUpScriptWhoseModuleCannotBeReadEndsTheGameSayingSo) {
 // commands' time, a checkpoint is saved at most once a tick, and a line the
 // loop makes again and again is printed a few times and then counted. One
 // alarm takes the four loops in turn, a tick each, and the game is told to
-// end in the third round. The date's format is made once, as the script is
-// read: made in the loop's own call, its making alone may take the tick's
+// end in the third pass over them. The date's format is made once, as the
+// script is read: made in the loop's own call, its making alone may take the tick's
 // budget on a slow or loaded machine, and the call then ends on the tick's
 // budget before the date's work is charged.
 TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
@@ -340,11 +341,11 @@ TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
                "}\n"
                "function PlantedLoop()\n"
                "  PlantedTurn = PlantedTurn + 1\n"
-               "  if PlantedTurn == 9 then print('PLANTED third round') end\n"
+               "  if PlantedTurn == 9 then print('PLANTED third pass over the loops') end\n"
                "  loops[(PlantedTurn - 1) % 4 + 1]()\n"
                "end\n"
                "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedLoop', secs = 0, count = 0 })\n");
-    const PlantedGame::Run run = game.Play(1000000, 300, "PLANTED third round");
+    const PlantedGame::Run run = game.Play(1000000, 300, "PLANTED third pass over the loops");
     ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
     ASSERT_GE(run.afterSignal, 0.0) << run.out.substr(0, 4000);
     // A bound for a hang only: how soon the game ends is a benchmark's
@@ -357,7 +358,7 @@ TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
         << run.out.substr(0, 4000);
     EXPECT_NE(run.out.find("ERROR: Failed to get event 'nope'"), std::string::npos) << run.out.substr(0, 4000);
     EXPECT_NE(run.out.find("ERROR: Script failed to spawn entity"), std::string::npos) << run.out.substr(0, 4000);
-    // The date's format is charged before it is worked through: both rounds'
+    // The date's format is charged before it is worked through: both passes'
     // dates fail on the call's budget at their first call.
     EXPECT_EQ(LuaErrorLines(run.out, "script call ran too long"), 2) << run.out.substr(0, 4000);
     EXPECT_GE(LuaErrorLines(run.out, "script calls ran past the tick's budget of 200 ms"), 2)
@@ -379,34 +380,7 @@ TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
         ASSERT_TRUE(run.ended) << run.out;
         baseKb = run.peakKb;
     }
-    const char *const routes[] = {
-        // The alarm first, so that it is made before the boxes fill the cap
-        // (a box's growing text past the cap: TextBoxTest).
-        "local long = string.rep('ab ', 21666)\n"
-        "PlantedNext = 0\n"
-        "function PlantedText()\n"
-        "  for k = 1, 400 do\n"
-        "    PlantedNext = PlantedNext % 8100 + 1\n"
-        "    game:SetUIWidgetText({ widget = 'planted_box' .. PlantedNext, text = long })\n"
-        "  end\n"
-        "end\n"
-        "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedText', secs = 0, count = 0 })\n"
-        "for i = 1, 8100 do\n"
-        "  game:CacheUI({ classname = 'UITextBox', name = 'planted_box' .. i, font = 'uifont', x = 0, y = 0,\n"
-        "                 w = 1e6, h = 1e6, visible = false })\n"
-        "end\n",
-        "PlantedMade = 0\n"
-        "function PlantedEmit()\n"
-        "  for k = 1, 100 do\n"
-        "    if PlantedMade < 8000 then\n"
-        "      PlantedMade = PlantedMade + 1\n"
-        "      game:Spawn({ classname = 'ParticleEmitter', name = 'planted_emitter' .. PlantedMade, SpawnCount = 16384,\n"
-        "                   SpawnNumLoops = -1, ParticleLife = 1 })\n"
-        "    end\n"
-        "  end\n"
-        "end\n"
-        "game:Spawn({ classname = 'Alarm', name = 'planted_emitters', func = 'PlantedEmit', secs = 0, count = 0 })\n",
-    };
+    const char *const routes[] = {testkit::kPlantedTextBoxes, testkit::kPlantedEmitters};
     for (const char *route : routes) {
         PlantedGame game;
         game.Plant("mainmenu.lua", route);
@@ -421,11 +395,12 @@ TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
     }
 }
 
-// Loops of commands that fail naming something new each time: a fault is
+// Loops of commands that fail naming something new each time (and one that
+// asks for a fresh copy of a monster kind's row each time): a fault is
 // counted by where it comes from, not by its text, so each loop prints a few
 // lines a second and a count, and the whole run's log stays under a megabyte
 // (a line for each fault is megabytes a second). One alarm takes the loops
-// in turn, a tick each, three rounds.
+// in turn, a tick each, three passes over them.
 TEST(PlantedScripts, FloodsOfFaultsNamingSomethingNewKeepTheLogShort) {
     PlantedGame game;
     game.Plant("mainmenu.lua",
@@ -441,6 +416,8 @@ TEST(PlantedScripts, FloodsOfFaultsNamingSomethingNewKeepTheLogShort) {
                "  function() while true do local name = new()\n"
                "    game:Spawn({ classname = 'Planted', name = name }) game:Release(name) end end,\n"
                "  function() while true do print('planted ' .. new()) end end,\n"
+               "  function() while true do game:MonsterKind(new()) end end,\n"
+               "  function() while true do game:MonsterKind('Zodev').planted = new() end end,\n"
                "}\n"
                "function PlantedLoop()\n"
                "  PlantedTurn = PlantedTurn + 1\n"
@@ -455,7 +432,7 @@ TEST(PlantedScripts, FloodsOfFaultsNamingSomethingNewKeepTheLogShort) {
     for (const char *line : {"ERROR: MessageClient::RecvMessage: Unknown message planted",
                              "ERROR: Tried to release unknown object 'planted",
                              "ERROR: SetCoverNode: no node named 'planted", "ERROR: Failed to get event 'planted",
-                             "\nplanted planted"})
+                             "ERROR: game:MonsterKind: 'planted", "\nplanted planted"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out.substr(0, 4000);
     EXPECT_NE(run.out.find(" more like it\n"), std::string::npos) << run.out.substr(0, 4000);
 }

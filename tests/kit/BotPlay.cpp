@@ -76,7 +76,6 @@ boost::shared_ptr<Player> ThePlayer(TolvaneGame &game) {
     return boost::dynamic_pointer_cast<Player>(game.GetPlayer().lock());
 }
 
-const char *KindName(AmmoType kind) { return kind == Bullets ? "bullets" : kind == Cells ? "cells" : "shells"; }
 
 // Loaded and carried, the shots a gun has left (a gun without end: plenty).
 long long ShotsLeft(const Player &player, const Weapon &weapon) {
@@ -780,7 +779,7 @@ bool NoGunCanFire(const Player &player) {
 
 bool HoldsAGunFiring(const Player &player, const std::string &kind) {
     for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
-        if (weapon && kind == KindName(weapon->ammoType)) return true;
+        if (weapon && kind == AmmoTypeName(weapon->ammoType)) return true;
     return false;
 }
 

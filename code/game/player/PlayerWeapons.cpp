@@ -23,12 +23,25 @@ const uint32_t kChallengeAmmoCap = 9999;
 const int kCycleSteps = 4;
 // The one class a weapon is made of (a Nova is one with is_nova).
 const char kWeaponClass[] = "Weapon";
+// The kinds' names, in the kinds' order.
+const char *const kAmmoTypeNames[3] = {"shells", "bullets", "cells"};
 }  // namespace
 
+bool AmmoTypeNamed(const std::string &name, AmmoType &kind) {
+    for (int k = 0; k < 3; ++k)
+        if (name == kAmmoTypeNames[k]) {
+            kind = AmmoType(k);
+            return true;
+        }
+    return false;
+}
+
+const char *AmmoTypeName(AmmoType kind) { return kAmmoTypeNames[kind >= 0 && kind < 3 ? kind : Shells]; }
+
 AmmoType AmmoTypeFromName(const std::string &name) {
-    if (name == "cells") return Cells;
-    if (name == "bullets") return Bullets;
-    if (name == "shells" || name == "ammo") return Shells;
+    AmmoType kind;
+    if (AmmoTypeNamed(name, kind)) return kind;
+    if (name == "ammo") return Shells;
     Log(kLogPrint, "ERROR: Unknown ammo type '%s' ammoString, defaulting to shells.\n", name.c_str());
     return Shells;
 }

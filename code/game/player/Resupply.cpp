@@ -6,6 +6,7 @@
 #include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Util/Log.h"
+#include "code/game/player/AmmoType.h"
 #include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/ScriptNumbers.h"
@@ -20,8 +21,6 @@ const float kSpotReach = 64.0f;
 // after that box is taken, without looking every tick.
 const float kLookAgainSeconds = 0.25f;
 
-const char *const kAmmoKinds[3] = {"shells", "bullets", "cells"};
-
 // The most boxes all supplies lay in one tick, the rest on the ticks after:
 // a fight lays three at most, and a script that made thousands of supplies
 // still costs the tick only a few new objects.
@@ -33,16 +32,6 @@ struct LaidThisTick {
 };
 LaidThisTick sLaid;
 
-// The ammunition kind of a name, without the warning a weapon's unknown kind gets.
-bool AmmoKind(const std::string &name, AmmoType &kind) {
-    for (int k = 0; k < 3; ++k)
-        if (name == kAmmoKinds[k]) {
-            kind = AmmoType(k);
-            return true;
-        }
-    return false;
-}
-
 }  // namespace
 
 Resupply::Resupply(Properties &props)
@@ -52,7 +41,7 @@ Resupply::Resupply(Properties &props)
     std::istringstream names(kind);
     for (std::string name; names >> name;) {
         AmmoType ammo;
-        if (name == "health" ? kinds.empty() && kind == "health" : AmmoKind(name, ammo))
+        if (name == "health" ? kinds.empty() && kind == "health" : AmmoTypeNamed(name, ammo))
             kinds.push_back(name);
         else
             Log(kLogError, "ERROR: resupply '%s': '%s' is no kind of supply (health, or bullets, shells, cells)\n",
@@ -63,7 +52,7 @@ Resupply::Resupply(Properties &props)
     float mark = 1.0f;
     if (properties.Get<float>("below", mark)) below = ScriptAmountFromNumber(mark);
     for (int k = 0; k < 3; ++k)
-        if (properties.Get<float>(std::string(kAmmoKinds[k]) + "_below", mark))
+        if (properties.Get<float>(std::string(AmmoTypeName(AmmoType(k))) + "_below", mark))
             otherBelow[k] = ScriptAmountFromNumber(mark);
     properties.Get<float>("delay", delaySeconds);
     if (!(delaySeconds >= 0.0f)) delaySeconds = 0.0f;
@@ -74,7 +63,7 @@ Resupply::Resupply(Properties &props)
 unsigned int Resupply::Holding(const Player &player, const std::string &kind) {
     if (kind == "health") return player.GetHealth() > 0 ? unsigned(player.GetHealth()) : 0u;
     AmmoType ammo;
-    if (!AmmoKind(kind, ammo)) return 0u;
+    if (!AmmoTypeNamed(kind, ammo)) return 0u;
     unsigned long long held = player.GetAmmoCountForType(ammo);
     for (const boost::shared_ptr<Weapon> &weapon : player.weapons) {
         if (!weapon || weapon->ammoType != ammo) continue;
@@ -86,7 +75,7 @@ unsigned int Resupply::Holding(const Player &player, const std::string &kind) {
 
 unsigned int Resupply::MarkOf(const std::string &ammoKind) const {
     AmmoType ammo;
-    if (AmmoKind(ammoKind, ammo) && otherBelow[ammo] > 0) return otherBelow[ammo];
+    if (AmmoTypeNamed(ammoKind, ammo) && otherBelow[ammo] > 0) return otherBelow[ammo];
     for (const std::string &own : kinds)
         if (own == ammoKind) return below;
     // Enough while it can fire at all.
@@ -99,7 +88,7 @@ bool Resupply::Short(const Player &player) const {
     // Short only when no gun he holds has enough of what it fires.
     for (const boost::shared_ptr<Weapon> &weapon : player.weapons) {
         if (!weapon) continue;
-        const char *fires = kAmmoKinds[weapon->ammoType >= 0 && weapon->ammoType < 3 ? weapon->ammoType : 0];
+        const char *fires = AmmoTypeName(weapon->ammoType);
         if (Holding(player, fires) >= MarkOf(fires)) return false;
     }
     return true;
@@ -109,7 +98,7 @@ std::string Resupply::KindFor(const Player &player) const {
     for (const std::string &what : kinds) {
         if (what == "health") return what;
         AmmoType ammo;
-        if (!AmmoKind(what, ammo)) continue;
+        if (!AmmoTypeNamed(what, ammo)) continue;
         for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
             if (weapon && weapon->ammoType == ammo) return what;
     }

@@ -96,6 +96,19 @@ TEST(PauseEndToEnd, EscapeOpensTheWindowAtOnceOverTheWholePictureAndDoesNothingO
             if (boost::shared_ptr<UIElement> widget = Widget(game, name)) widget->visible = shown;
         };
     };
+    // Escape at the pass; the window with the widget under it, then without
+    // it; Escape again to resume.
+    auto pauseAndLook = [&](ShellHeadless &shell, int escape, const char *widget, int &shot, int &bare, int &resume) {
+        Escape(shell, escape);
+        shot = escape + 1;
+        bare = escape + 2;
+        shell.CaptureFrame(shot);
+        shell.CaptureFrame(bare);
+        onGame[bare] = setShown(widget, false);
+        onGame[bare + 1] = setShown(widget, true);
+        resume = escape + 4;
+        Escape(shell, resume);
+    };
 
     std::map<int, Look> looks;
     // The passes of the presses and of the frames compared.
@@ -113,16 +126,7 @@ TEST(PauseEndToEnd, EscapeOpensTheWindowAtOnceOverTheWholePictureAndDoesNothingO
         // The opening: the level's fade coming in half way, its caption in the bars.
         if (opening < 0 && look.fading && !look.fadingOut && look.fade < 0.75f && look.letterbox && !look.paused) {
             opening = pass;
-            Escape(shell, pass);
-            // The window with the caption under it, then without the caption.
-            openingShot = pass + 1;
-            openingBare = pass + 2;
-            shell.CaptureFrame(openingShot);
-            shell.CaptureFrame(openingBare);
-            onGame[openingBare] = setShown("Level8Caption", false);
-            onGame[openingBare + 1] = setShown("Level8Caption", true);
-            openingResume = pass + 4;
-            Escape(shell, openingResume);
+            pauseAndLook(shell, opening, "Level8Caption", openingShot, openingBare, openingResume);
         }
         // Plain play, the opening caption gone, with a line in the centre
         // print long enough to reach past the window's sides.
@@ -136,15 +140,7 @@ TEST(PauseEndToEnd, EscapeOpensTheWindowAtOnceOverTheWholePictureAndDoesNothingO
                 if (boost::shared_ptr<UIElement> centre = Widget(g, "CenterPrint")) centre->RecvMessage("Print", line);
             };
             playEsc = print + 5;
-            Escape(shell, playEsc);
-            playShot = playEsc + 1;
-            playBare = playEsc + 2;
-            shell.CaptureFrame(playShot);
-            shell.CaptureFrame(playBare);
-            onGame[playBare] = setShown("CenterPrint", false);
-            onGame[playBare + 1] = setShown("CenterPrint", true);
-            playResume = playEsc + 4;
-            Escape(shell, playResume);
+            pauseAndLook(shell, playEsc, "CenterPrint", playShot, playBare, playResume);
             closing = playResume + 10;
             onGame[closing] = [](TolvaneGame &g) { g.CallScriptFunction("Level8_Outro"); };
         }

@@ -76,6 +76,8 @@ protected:
             << bank << ": " << error;
         std::vector<float> pcm;
         if (samples.size() != 1 || samples[0].channels != 1) return pcm;
+        // Made at the game's own rate, 22,050 a second, as the lengths below read it.
+        EXPECT_EQ(samples[0].rate, 22050u) << bank;
         for (uint32_t i = 0; i < samples[0].frames; ++i) pcm.push_back(audiokit::ReadPcm(samples[0].pcm, i) / 32768.0f);
         return pcm;
     }
