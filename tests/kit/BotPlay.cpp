@@ -432,6 +432,7 @@ private:
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
             if (!monster || monster->GetHealth() <= 0 || !monster->drawEnabled) continue;
+            if (mOptions.spares && mOptions.spares(*monster)) continue;
             const Vector3 body = monster->BodyCentre();
             Vector2 screen;
             if (!camera.Project(body, screen)) continue;

@@ -25,6 +25,7 @@
 #include "Target/desktop/ShellHeadless.h"
 #include "kit/EndToEnd.h"
 
+class Monster;
 class PickupItem;
 class Player;
 class TolvaneGame;
@@ -79,6 +80,9 @@ struct BotOptions {
     std::function<void(ShellHeadless &)> more;
     // Null: the bot's own hands.
     std::shared_ptr<BotHands> hands;
+    // Monsters the bot's own hands leave alone for now, as a player who
+    // lets one come to see what it does; null: none.
+    std::function<bool(const Monster &)> spares;
 };
 
 // What the ride did in one level it entered (a level entered again after

@@ -124,6 +124,9 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
         for (int pass = 1; pass < options.passes; ++pass)
             shell.AddCall(pass, [&, pass] { Watch(shell, climb, docs, kept, pass); });
     };
+    // The quick zombie is let come until it has seized the player once:
+    // quick hands shoot it down before it closes.
+    options.spares = [&](const Monster &monster) { return monster.name == "zombie_grabber" && !climb.grabbed; };
     std::string lines;
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     std::printf("level4 on cadet: statistics at pass %d, lowest health %d, %d of %d shots hit, "
