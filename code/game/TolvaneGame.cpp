@@ -77,7 +77,7 @@ void TickIfAlive(const boost::weak_ptr<T> &ref) {
 
 Application::ModulePtr CreateTolvaneGame(Properties &) { return Application::ModulePtr(new TolvaneGame); }
 
-TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame"), client(0) {
+TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame"), client(0, this) {
     gGame = this;
     // The world's objects reach this module through the store that built them.
     objectManager.SetHost(this);
@@ -92,6 +92,7 @@ TolvaneGame::TolvaneGame() : GameInterface("TolvaneGame"), client(0) {
         Subscribe(gSystemEvents, "StartFastMode", fastdelegate::MakeDelegate(this, &TolvaneGame::OnStartFastMode));
         Subscribe(gSystemEvents, "StopFastMode", fastdelegate::MakeDelegate(this, &TolvaneGame::OnStopFastMode));
     }
+    SetWidgetHost(this);
     RegisterGameMaterials(resources);
     RegisterGameWidgets(resources);
     resources.models.factory.Register("ModelMdl", &NewModel<ModelMdl>);
@@ -355,6 +356,11 @@ void TolvaneGame::OnCreateResource() {
 }
 
 void TolvaneGame::OnClickEnd(const EV_ClickEnd &) {
+    static const std::string tap("Tap");
+    SendEvent(tap);
+}
+
+void TolvaneGame::OnTextRevealed() {
     static const std::string tap("Tap");
     SendEvent(tap);
 }

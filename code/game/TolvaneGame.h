@@ -10,6 +10,7 @@
 #include "Engine/Properties.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/Timer.h"
+#include "Engine/WidgetHost.h"
 #include "Game/GameObjectManager.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -17,6 +18,7 @@
 #include "code/game/TolvaneGameObjectManager.h"
 #include "code/game/challenge/ChallengeHost.h"
 #include "code/game/challenge/ChallengeManager.h"
+#include "code/game/hooks/CameraHooks.h"
 #include "code/game/hooks/GameStateHooks.h"
 #include "code/game/hooks/MenuHost.h"
 #include "code/game/hooks/PlayerDeathHooks.h"
@@ -57,7 +59,9 @@ class TolvaneGame : public ApplicationModule,
                     public MenuHost,
                     public ScriptHost,
                     public ChallengeHost,
-                    public WorldHooks {
+                    public WorldHooks,
+                    public WidgetHost,
+                    public CameraHooks {
 public:
     // The game's events, in the order they are added.
     static const char *const kGameEvents[13];
@@ -205,7 +209,7 @@ public:
     void OnKey(DesktopKey key, bool down) override;
     float LookReach() const override { return client.TiltLimit(); }
 
-    // GameInterface
+    // GameInterface; GetPlayer and GetAimPoint answer the rail camera too.
     double GetGameTimeMs() const override { return gameClock.totalMsec; }
     unsigned int GetUnpausedTickCount() const override { return unpausedTickCount; }
     boost::weak_ptr<GameObject> GetPlayer() const override { return player; }
@@ -221,6 +225,11 @@ public:
     void CallScriptFunction(const std::string &name) override;
     // A script relay waiting for "Tap" stops play time until the tap.
     void SetWantsTap(bool wants) override { waitingForTap = wants; }
+
+    // WidgetHost: a text that revealed itself is a tap; a waiting caption
+    // lets the level script go on.
+    void OnTextRevealed() override;
+    void OnCaptionReleased() override { CallScriptFunction("ResumeMainThread"); }
 
     void OnSkipCinematic(SystemEventData &);
     void OnStartFastMode(SystemEventData &);

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Engine/GameInterface.h"
+#include "Engine/WidgetHost.h"
 #include "Engine/XAnimGroup.h"
 #include "Game/GameObjectManager.h"
+#include "code/game/hooks/CameraHooks.h"
 #include "code/game/hooks/WorldHooks.h"
 #include "kit/XanWriter.h"
 
@@ -16,8 +18,11 @@ namespace testkit {
 // Stands in for the game module while it lives (gGame points at it): the
 // "FrameTick" and "Tap" events, a game clock and tick count that move only while not
 // paused, a player reference, an object manager, the teardown flag and a
-// level's animations; script calls are recorded.
-class GameDouble : public GameInterface, public WorldHooks {
+// level's animations; script calls are recorded. As the game module does, it
+// answers the rail camera it is handed to, and the widgets of a store it is
+// made the widget host of: a revealed text raises "Tap", a waiting caption
+// calls "ResumeMainThread".
+class GameDouble : public GameInterface, public WorldHooks, public WidgetHost, public CameraHooks {
 public:
     GameDouble();
     // Releases the objects as the game's shutdown does: without "Destruct".
@@ -34,6 +39,8 @@ public:
     // Records the call, then runs onScriptCall (the level's function) if set.
     void CallScriptFunction(const std::string &name) override;
     void SetWantsTap(bool wants) override { wantsTap = wants; }
+    void OnTextRevealed() override { SendEvent("Tap"); }
+    void OnCaptionReleased() override { CallScriptFunction("ResumeMainThread"); }
 
     // One game tick: nothing while paused; else "FrameTick", then the clock
     // advances by one tick (1000 x (1/30) in single precision) and the count,

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "Engine/CameraAnim.h"
-#include "Engine/GameInterface.h"
 #include "Game/GameObject.h"
 #include "Math/MathDefs.h"
 #include "Math/Matrix.h"
 #include "Math/Util.h"
 #include "System/SystemModuleGfx.h"
+#include "code/game/hooks/CameraHooks.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ float Clamp01(float f) { return std::min(1.0f, std::max(0.0f, f)); }
 
 }  // namespace
 
-TolvaneCamera::TolvaneCamera() {
+TolvaneCamera::TolvaneCamera(const CameraHooks *hooks) : hooks(hooks) {
     Reset();
     if (gGfx) SetAspect(float(gGfx->GetDisplayWidth()) / float(gGfx->GetDisplayHeight()));
 }
@@ -111,14 +111,14 @@ void TolvaneCamera::Tick() {
     TickFovZoomEffect();
     SetFovDeg(fieldOfView - slashNarrowing - constrictedNarrowing);
 
-    if (TickLerp() && gGame) {
-        boost::shared_ptr<GameObject> player = gGame->GetPlayer().lock();
+    if (TickLerp() && hooks) {
+        boost::shared_ptr<GameObject> player = hooks->GetPlayer().lock();
         if (player) player->SendEvent("LookAtDone");
     }
 }
 
 void TolvaneCamera::AddCursorSway(Vector3 &fwdOff) const {
-    const Vector2 aim = gGame ? gGame->GetAimPoint() : Vector2(240.0f, 160.0f);
+    const Vector2 aim = hooks ? hooks->GetAimPoint() : Vector2(240.0f, 160.0f);
     Quat aboutUp, aboutRight;
     AxisAngleToQuat(Up(), -((aim.x - 240.0f) / 240.0f) * kSwayDeg * TOLVANE_M_DEG2RAD, aboutUp);
     AxisAngleToQuat(Right(), -((aim.y - 160.0f) / 160.0f) * kSwayDeg * TOLVANE_M_DEG2RAD, aboutRight);

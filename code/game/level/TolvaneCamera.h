@@ -3,6 +3,7 @@
 #include "Math/Vector3.h"
 
 class CameraAnim;
+class CameraHooks;
 
 // The player's camera: rides the level's rail at a scripted speed, looks
 // along it or at the client's look point, and layers the view effects (bob,
@@ -10,7 +11,9 @@ class CameraAnim;
 // sway toward the crosshair) on top. Ticked once per game tick.
 class TolvaneCamera : public Camera {
 public:
-    TolvaneCamera();
+    // hooks: the aim and the player it asks for (not owned; may be null:
+    // no sway, and nobody hears of a look-at).
+    explicit TolvaneCamera(const CameraHooks *hooks = nullptr);
     ~TolvaneCamera() override {}
 
     // Every member back to its start value; the turn limits of the base stay.
@@ -105,4 +108,6 @@ private:
     void AddDeathFall(Vector3 &posOff, Vector3 &upOff);
     void AddCover(Vector3 &posOff);
     void AddViewBob(Vector3 &posOff, Vector3 &fwdOff, Vector3 &upOff) const;
+
+    const CameraHooks *hooks;
 };

@@ -21,11 +21,12 @@ TolvaneClient::LookAtObject::LookAtObject(const boost::shared_ptr<GameObject> &t
     props.Get("emphasis", emphasis);
 }
 
-TolvaneClient::TolvaneClient(unsigned int number)
+TolvaneClient::TolvaneClient(unsigned int number, const CameraHooks *cameraHooks)
     : Client(number),
       touchDown(false),
       inputState(InputNormal),
       savedInputState(InputNormal),
+      camera(cameraHooks),
       lookRange(240.0f, 160.0f),
       overshootScale(0.98f),
       sensitivity(1.0f) {}

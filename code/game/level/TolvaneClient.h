@@ -10,6 +10,7 @@
 #include "Math/Vector2.h"
 #include "code/game/level/TolvaneCamera.h"
 
+class CameraHooks;
 class GameObject;
 
 // The game's client: owns the rail camera, turns tilt into the aim point
@@ -28,7 +29,8 @@ public:
         float emphasis;
     };
 
-    explicit TolvaneClient(unsigned int number);
+    // cameraHooks: what the rail camera asks for (not owned; may be null).
+    TolvaneClient(unsigned int number, const CameraHooks *cameraHooks);
     ~TolvaneClient() override;
 
     // Subscribes to the game's "EnterLevel" and "ToggleFreeLook" and takes

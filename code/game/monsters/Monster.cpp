@@ -57,6 +57,8 @@ Monster::Monster(Properties &props, const MonsterKindFacts &kindFacts, const Lif
       painDelay(kindFacts.painDelay),
       gibThreshold(-20),
       state(states.sight),
+      // Whose target dies turns on the player.
+      seekMover([this] { return Game() ? Game()->GetPlayer() : boost::weak_ptr<GameObject>(); }),
       currentEvents(nullptr),
       hasDied(false),
       stoodDown(false),

@@ -1,6 +1,8 @@
 #include "Engine/ApplicationModule.h"
 
 #include <boost/shared_ptr.hpp>
+#include <functional>
+#include <string>
 
 #include "Engine/FactoryCreators.h"
 #include "Engine/Material.h"
@@ -17,17 +19,28 @@
 #include "Engine/UIWindow.h"
 #include "System/SystemModuleGfx.h"
 
+namespace {
+
+// A creator of a widget kind that tells the module's widget host what it
+// did: the host the module holds when the widget is made.
+template <class T>
+std::function<boost::shared_ptr<UIElement>(Properties &)> HostedWidget(WidgetHost *const &host) {
+    return [&host](Properties &props) { return boost::shared_ptr<UIElement>(new T(props, host)); };
+}
+
+}  // namespace
+
 ApplicationModule::ApplicationModule() : initialized(false) {
     resources.materials.factory.Register("MaterialBlank", &NewMaterial<MaterialBlank>);
     resources.textures.factory.Register("Texture", &NewTexture<Texture>);
-    resources.widgets.factory.Register("UICenterPrint", &NewUIElement<UICenterPrint>);
+    resources.widgets.factory.Register("UICenterPrint", HostedWidget<UICenterPrint>(widgetHost));
     resources.widgets.factory.Register("UICheckBox", &NewUIElement<UICheckBox>);
     resources.widgets.factory.Register("UIElement", &NewUIElement<UIElement>);
-    resources.widgets.factory.Register("UIActionCinematic", &NewUIElement<UIActionCinematic>);
+    resources.widgets.factory.Register("UIActionCinematic", HostedWidget<UIActionCinematic>(widgetHost));
     resources.widgets.factory.Register("UIFillBar", &NewUIElement<UIFillBar>);
     // Registered under the script's name for it, not the class name.
     resources.fonts.factory.Register("UIFont", &NewUIFont<UIFontElement>);
-    resources.widgets.factory.Register("UITextBox", &NewUIElement<UITextBox>);
+    resources.widgets.factory.Register("UITextBox", HostedWidget<UITextBox>(widgetHost));
     resources.widgets.factory.Register("UIWindow", &NewUIElement<UIWindow>);
 
     Properties props;

@@ -3,12 +3,18 @@
 
 #include "Engine/ResourceManager.h"
 
+class WidgetHost;
+
 // What the application runs: a resource store plus the hooks its loop calls.
 // The constructor registers the engine's resource kinds and makes the
 // material "default".
 class ApplicationModule {
 public:
     ApplicationModule();
+
+    // Whom the text boxes and timed captions made from now on tell what
+    // they did (not owned; it outlives them); null: nobody.
+    void SetWidgetHost(WidgetHost *host) { widgetHost = host; }
 
     virtual bool OnInitialize() { return true; }
     virtual void OnShutdown() {}
@@ -50,4 +56,7 @@ public:
     // Set by Initialize to what OnInitialize answered; cleared by Shutdown.
     bool initialized;
     ResourceManager resources;
+
+private:
+    WidgetHost *widgetHost = nullptr;
 };

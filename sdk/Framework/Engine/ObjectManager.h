@@ -1,5 +1,6 @@
 #pragma once
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <string>
 
 #include "Engine/Factory.h"
@@ -19,7 +20,8 @@ class ObjectManager {
 public:
     typedef boost::shared_ptr<T> Ptr;
     typedef UtilMap<Name, Ptr> ObjectMap;
-    typedef Factory<Name, Ptr, Properties, DefaultFactoryError, Ptr (*)(Properties &)> ObjectFactory;
+    // A creator may be bound to what its kind is handed as it is made.
+    typedef Factory<Name, Ptr, Properties, DefaultFactoryError, std::function<Ptr(Properties &)> > ObjectFactory;
 
     ObjectManager() {}
     virtual ~ObjectManager() {}

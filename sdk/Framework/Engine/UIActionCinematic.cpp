@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/GameInterface.h"
+#include "Engine/WidgetHost.h"
 #include "System/SystemModulePlatform.h"
 #include "Util/WholeNumber.h"
 
@@ -17,7 +17,7 @@ const char *const kTapEvent = "2i38y42384ywolfkdlskjdnf";
 
 }  // namespace
 
-UIActionCinematic::UIActionCinematic(Properties &props) : UIElement(props) {
+UIActionCinematic::UIActionCinematic(Properties &props, WidgetHost *host) : UIElement(props), host(host) {
     event = kTapEvent;
     HandleMessage("Start", fastdelegate::MakeDelegate(this, &UIActionCinematic::MSG_Start));
 }
@@ -73,6 +73,6 @@ void UIActionCinematic::Finish() {
     fadeDelay = 0.0f;
     started = false;
     displayTimer.ForceExpire();
-    // Last: the script may do anything, this widget is left alone afterwards.
-    if (doWait && gGame) gGame->CallScriptFunction("ResumeMainThread");
+    // Last: what waited may do anything, this widget is left alone afterwards.
+    if (doWait && host) host->OnCaptionReleased();
 }

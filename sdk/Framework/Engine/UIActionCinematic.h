@@ -2,16 +2,19 @@
 #include "Engine/GameTimer.h"
 #include "Engine/UIElement.h"
 
+class WidgetHost;
+
 // Widget kind: the timed caption cinematic. "Start" shows a text through the
 // children (they get "SetText") for a time that grows with its length, then
-// the caption fades out; a tap ends the display early. When the script asked
-// to wait, "ResumeMainThread" is called as the fade-out begins.
+// the caption fades out; a tap ends the display early. When it was asked to
+// wait, its host is told as the fade-out begins.
 class UIActionCinematic : public UIElement {
 public:
     // The reference count used when a script gives none that can divide.
     static const int kDefaultCharacterReferenceCount = 30;
 
-    explicit UIActionCinematic(Properties &props);
+    // host: told when a waiting caption begins to fade; may be null.
+    UIActionCinematic(Properties &props, WidgetHost *host);
     ~UIActionCinematic() override {}
 
     void DoOnSuccessfulEvent(SystemEventData &data) override { Finish(); }
@@ -28,4 +31,7 @@ public:
     GameTimer displayTimer;
     bool doWait = true;
     bool started = false;
+
+private:
+    WidgetHost *host;
 };

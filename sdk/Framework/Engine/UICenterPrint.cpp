@@ -10,7 +10,7 @@ namespace {
 const float kLongestFade = 60.0f;
 }  // namespace
 
-UICenterPrint::UICenterPrint(Properties &props) : UITextBox(props) {
+UICenterPrint::UICenterPrint(Properties &props, WidgetHost *host) : UITextBox(props, host) {
     alignment = kAlignCenter;
     animated = false;
     props.Get<float>("fade", fade);

@@ -6,7 +6,7 @@
 // 1/30 per tick until the box hides itself.
 class UICenterPrint : public UITextBox {
 public:
-    explicit UICenterPrint(Properties &props);
+    UICenterPrint(Properties &props, WidgetHost *host);
     ~UICenterPrint() override {}
 
     void Tick() override;

@@ -6,16 +6,14 @@
 #include <cmath>
 
 #include "Engine/Application.h"
-#include "Engine/GameInterface.h"
 #include "Engine/ScriptLedger.h"
 #include "Engine/UIFontElement.h"
+#include "Engine/WidgetHost.h"
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
 #include "Util/Log.h"
 
 namespace {
-
-const char kTapEvent[] = "Tap";
 
 // A glyph corner as drawn: position, texture coordinate and colour, so the
 // shadow and the text go in one draw.
@@ -36,7 +34,7 @@ float AbsWidth(const tagFontCharWidth &cw) {
 
 }  // namespace
 
-UITextBox::UITextBox(Properties &props) : UIElement(props) {
+UITextBox::UITextBox(Properties &props, WidgetHost *host) : UIElement(props), host(host) {
     std::string fontName;
     if (props.Get<std::string>("font", fontName) && gApplication) gApplication->GetResource(fontName, font);
     props.Get<bool>("animated", animated);
@@ -246,7 +244,7 @@ void UITextBox::Tick() {
         return;
     }
     finished = true;
-    if (!finishRequested && gGame) gGame->SendEvent(kTapEvent);
+    if (!finishRequested && host) host->OnTextRevealed();
 }
 
 void UITextBox::Draw() {

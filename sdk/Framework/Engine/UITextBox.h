@@ -8,18 +8,20 @@
 #include "Engine/VertexFormats.h"
 
 class UIFontElement;
+class WidgetHost;
 
 // Widget kind: the text box. Localised text in a bitmap font, laid out into
 // one quad per glyph: left-aligned text breaks at newlines and wraps, centred
 // and right-aligned text is one line. An animated box reveals its text glyph
-// by glyph and raises the game event "Tap" when it gets to the end by itself.
+// by glyph and tells its host when it gets to the end by itself.
 class UITextBox : public UIElement {
 public:
     enum { kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2 };
     // A text's 16-bit indices address at most this many glyphs.
     static constexpr size_t kMaxGlyphs = 16384;
 
-    explicit UITextBox(Properties &props);
+    // host: told when a reveal ends by itself; may be null.
+    UITextBox(Properties &props, WidgetHost *host);
     ~UITextBox() override {}
 
     void Initialize(Properties &props) override;
@@ -54,6 +56,7 @@ protected:
     // Keeps the first glyphs of the scratch, with their indices.
     void Keep(unsigned int glyphs);
 
+    WidgetHost *host;
     std::string text;
     boost::shared_ptr<UIFontElement> font;
     int alignment = kAlignLeft;

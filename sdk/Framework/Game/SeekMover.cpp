@@ -1,6 +1,7 @@
 #include "Game/SeekMover.h"
 
-#include "Engine/GameInterface.h"
+#include <utility>
+
 #include "Game/GameObject.h"
 #include "System/SystemModulePlatform.h"
 
@@ -21,7 +22,7 @@ bool SameObject(const boost::weak_ptr<GameObject> &a, const boost::shared_ptr<Ga
 
 }  // namespace
 
-SeekMover::SeekMover()
+SeekMover::SeekMover(FallbackTarget fallback)
     : targetRadius(16.0f),
       mFlee(0),
       mMinSpeed(1.0f),
@@ -31,7 +32,8 @@ SeekMover::SeekMover()
       mBoundsRadius(8.0f),
       // Spelled out: a mover built during static start-up must not depend on
       // kInvalidVector being set already.
-      mPosition(100000000.0f, 100000000.0f, 100000000.0f) {}
+      mPosition(100000000.0f, 100000000.0f, 100000000.0f),
+      mFallback(std::move(fallback)) {}
 
 bool SeekMover::AddWaypoint(boost::shared_ptr<GameObject> waypoint) {
     if (mWaypoints.empty() && IsAtWaypoint(waypoint)) return false;
@@ -65,7 +67,7 @@ bool SeekMover::IsAtTarget() const {
 
 void SeekMover::GarbageCollectExpiredWeakPointers() {
     if (!mTarget.lock()) {
-        if (gGame) mTarget = gGame->GetPlayer();
+        if (mFallback) mTarget = mFallback();
         if (gPlatform)
             gPlatform->DebugPrint(
                 "WARNING: SeekMover::GarbageCollectExpiredWeakPointers: target expired, defaulted to player as "

@@ -1,6 +1,7 @@
 #pragma once
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
+#include <functional>
 #include <list>
 
 #include "Math/Vector3.h"
@@ -13,12 +14,17 @@ class GameObject;
 // holds its objects weakly and drops those that die.
 class SeekMover {
 public:
+    // What a mover whose target has died takes instead (its owner's choice;
+    // the game's monsters take the player).
+    typedef std::function<boost::weak_ptr<GameObject>()> FallbackTarget;
+
     // Marks a mover that has not been placed.
     static const Vector3 kInvalidVector;
     // The share of the gap to the maximum speed closed per step.
     static const float kAcceleration;
 
-    SeekMover();
+    // Without a fallback a mover whose target dies has none until given one.
+    explicit SeekMover(FallbackTarget fallback = FallbackTarget());
 
     void EnableFleeMode() { mFlee = 1; }
     void DisableFleeMode() { mFlee = 0; }
@@ -88,5 +94,6 @@ private:
     Vector3 mVelocity;
     Vector3 mSteering;
     boost::weak_ptr<GameObject> mTarget;
+    FallbackTarget mFallback;
     std::list<boost::weak_ptr<GameObject> > mWaypoints;
 };

@@ -13,14 +13,17 @@
 #include "Engine/Material.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
+#include "Engine/UIFontElement.h"
 #include "Game/GameObject.h"
 #include "System/SystemModulePlatform.h"
 #include "code/game/materials/GameMaterials.h"
 #include "code/game/player/Player.h"
+#include "formats/FontWriter.h"
 #include "kit/DebugCapture.h"
 #include "kit/GlKit.h"
 #include "kit/RealGame.h"
 #include "kit/SteppedClock.h"
+#include "kit/TempDir.h"
 
 namespace {
 
@@ -184,6 +187,40 @@ TEST_F(TolvaneGameTest, TheLastLiftTapsAndFastModeFollowsTheSystemEvents) {
     gSystemEvents->SendEvent("SkipCinematic");
     EXPECT_TRUE(game->IsCinematicRunning());
     EXPECT_TRUE(sDrawLog.empty());
+}
+
+TEST_F(TolvaneGameTest, ATextOfTheGamesOwnThatRevealsItselfToTheEndTaps) {
+    // Fonts are read from the resource folder itself.
+    testkit::TempDir dir;
+    const formats::Bytes bytes = formats::FontFile(formats::SolidFont(32, 126, 1, 8, 1, 16));
+    dir.Write("reveal.tvfnt", std::string(bytes.begin(), bytes.end()));
+    real.files.SetBasePath(dir.Path() + "/");
+    Properties f;
+    f.Set("name", "reveal");
+    f.Set("classname", "UIFont");
+    f.Set("filename", "reveal.tvfnt");
+    boost::shared_ptr<UIFontElement> font;
+    ASSERT_TRUE(game->resources.CreateResource(font, f));
+    Properties p;
+    p.Set("name", "Reveal");
+    p.Set("classname", "UITextBox");
+    p.Set("font", "reveal");
+    p.Set("animated", true);
+    for (const char *k : {"x", "y"}) p.Set(k, 0.0f);
+    for (const char *k : {"w", "h"}) p.Set(k, 200.0f);
+    boost::shared_ptr<UIElement> box;
+    ASSERT_TRUE(game->resources.CreateResource(box, p));
+    EventLogger logger;
+    logger.Listen(*game, "Tap");
+    Properties text;
+    text.Set("text", "ab");
+    box->RecvMessage("SetText", text);
+    // One glyph a tick, then the tick that finds the whole text shown.
+    box->Tick();
+    box->Tick();
+    EXPECT_TRUE(sDrawLog.empty());
+    box->Tick();
+    EXPECT_EQ(sDrawLog, std::vector<std::string>{"event Tap"});
 }
 
 TEST_F(TolvaneGameTest, ResigningPausesOnlyDuringPlayWithThePlayersHud) {

@@ -196,7 +196,7 @@ TEST(TolvaneCamera, ViewSwaysTowardTheCrosshair) {
                           Case{Vector2(0, 160), 3.0f}}) {
         SCOPED_TRACE(c.aim.x + c.aim.y);
         game.aimPoint = c.aim;
-        TolvaneCamera camera;
+        TolvaneCamera camera(&game);
         camera.SetAnim(&path);
         for (int i = 0; i < 40; ++i) camera.Tick();
         EXPECT_NEAR(DegreesBetween(camera.Fwd(), camera.FwdNoOffset()), c.degrees, 0.01f);
@@ -247,7 +247,7 @@ TEST(TolvaneCamera, LookAtDoneGoesToThePlayerWhenTheYawArrives) {
     boost::shared_ptr<Player> player(new Player(p));
     game.player = player;
     CameraAnim path = StraightPath(10);
-    TolvaneCamera camera;
+    TolvaneCamera camera(&game);
     camera.SetAnim(&path);
     camera.Tick();
     EXPECT_EQ(player->done, 1);

@@ -65,7 +65,7 @@ protected:
         client.OnAccelerate(e);
     }
     GameDouble game;
-    TolvaneClient client{0};
+    TolvaneClient client{0, &game};
 };
 
 }  // namespace

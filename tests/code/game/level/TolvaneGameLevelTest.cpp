@@ -63,7 +63,7 @@ TEST_F(GameLevelTest, SkyIsSeenFromTheDomeCentreWithoutDepthWrites) {
     std::vector<uint8_t> bytes = formats::CameraPathBlock(keys);
     CameraAnim path;
     path.Load(bytes.data(), bytes.size());
-    TolvaneClient client(0);
+    TolvaneClient client(0, nullptr);
     client.camera.SetAnim(&path);
     client.camera.SetViewBobActive(false);
 
@@ -126,7 +126,7 @@ TEST_F(GameLevelTest, TheSkyFillsOnlyTheBackgroundTheWorldLeaves) {
     level.GetSkybox().fogStart = 300.0f;
     level.GetSkybox().fogEnd = 700.0f;
 
-    TolvaneClient client(0);
+    TolvaneClient client(0, nullptr);
     client.camera.SetAnim(&level.GetScene().cameraPath);
     client.camera.SetViewBobActive(false);
     Camera worldView = client.GetRailCamera();

@@ -160,6 +160,20 @@ TEST_F(MonsterTest, AMonsterBuiltToFaceThePlayerTurnsToHimAtOnce) {
     EXPECT_TRUE(Near(turned->facingDir, Vector3(1.0f, 0.0f, 0.0f), 1e-3f));
 }
 
+TEST_F(MonsterTest, AMonsterWhoseTargetDiesTurnsOnThePlayer) {
+    player->transform.position = Vector3(0.0f, 0.0f, 200.0f);
+    boost::shared_ptr<PlainMonster> m = MakePlain("m");
+    {
+        boost::shared_ptr<GameObject> bait = Marker("bait", Vector3(300.0f, 0.0f, 0.0f));
+        m->seekMover.SetTarget(bait);
+        game.objects.Release(bait);
+    }
+    m->seekMover.SetPos(Vector3());
+    m->seekMover.Tick();
+    EXPECT_EQ(m->seekMover.GetTarget(), player);
+    EXPECT_GT(m->seekMover.GetPos().z, 0.0f);
+}
+
 TEST_F(MonsterTest, GibbingTakesTheThresholdOrWorseAndNamesEveryGibOfTheRun) {
     struct Case {
         const char *keys;

@@ -99,6 +99,8 @@ protected:
         RegisterWorldObjects(game->objects.factory);
         RegisterPlayerObjects(game->objects.factory);
         game->objects.factory.Register("DamageSink", &NewFromProperties<GameObject, DamageSink>);
+        // The rail camera asks the double it was made with.
+        client.reset(new TolvaneClient(0, game.get()));
         game->client = client.get();
         game->script = script.get();
         module->resources.widgets.factory.Register("MessageLogWidget", &NewUIElement<MessageLogWidget>);

@@ -203,7 +203,7 @@ protected:
         game.reset(new PlayerGame);
         RegisterWorldObjects(game->objects.factory);
         RegisterPlayerObjects(game->objects.factory);
-        client.reset(new TolvaneClient(0));
+        client.reset(new TolvaneClient(0, game.get()));
         game->client = client.get();
         game->script = script.get();
     }

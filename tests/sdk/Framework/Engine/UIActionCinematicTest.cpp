@@ -33,6 +33,7 @@ class CaptionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!gPlatform) SystemModulePlatform::Create();
+        gApplication->GetActiveModule()->SetWidgetHost(&game);
         Properties p = Bag("Caption", 0, 0, 100, 40);
         p.Set("classname", "UIActionCinematic");
         p.Set("event", "ignored");

@@ -38,6 +38,7 @@ protected:
         GlFixture::SetUp();
         savedFile = gFile;
         gFile.reset();  // font file names below are full paths
+        gApplication->GetActiveModule()->SetWidgetHost(&game);
         game.AddEvent("Tap");
         Event<Properties>::Handler h = fastdelegate::MakeDelegate(&tapCounter, &TapCounter::On);
         EventHost<Properties>::EventPtr tap;

@@ -41,7 +41,7 @@ TEST_F(SeekMoverTest, AnUnplacedMoverDoesNotMove) {
 }
 
 TEST_F(SeekMoverTest, WithoutATargetItTakesThePlayer) {
-    SeekMover m;
+    SeekMover m([&] { return game.GetPlayer(); });
     m.SetPos(Vector3());
     m.Tick();
     EXPECT_EQ(capture.Prints(), std::string(kDefaulted) + kNoTarget);

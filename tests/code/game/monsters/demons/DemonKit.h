@@ -34,7 +34,7 @@ protected:
         CacheModel("zodev", {{"run", 12},  {"melee1", 8}, {"melee2", 10}, {"roar", 6},   {"sight", 6},
                              {"rise", 4},  {"pain1", 3},  {"pain2", 3},   {"pain3", 3},  {"death", 6},
                              {"backup", 4}, {"leap", 8},  {"idle", 4},    {"wave", 5}});
-        client.reset(new TolvaneClient(0));
+        client.reset(new TolvaneClient(0, &game));
         game.client = client.get();
         game.AddEvent("MonsterDied");
         Subscribe(&game, "MonsterDied", "MonsterDied");

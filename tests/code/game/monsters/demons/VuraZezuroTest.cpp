@@ -43,7 +43,7 @@ struct EventLog {
 
 class VuraZezuroTest : public MonsterTest {
 protected:
-    VuraZezuroTest() : client(0) {
+    VuraZezuroTest() : client(0, &game) {
         game.objects.factory.Register("DodgePlayer", &DodgePlayer::Create);
         game.client = &client;
     }
