@@ -30,7 +30,7 @@
 #include "code/game/objects/ParticleEmitterRegistry.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/PlayerInventory.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 #include "code/game/save/StatsTracker.h"
 #include "code/game/ui/GameMenus.h"
 #include "code/game/ui/HudKeys.h"

@@ -7,23 +7,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "code/game/TolvaneGame.h"
+#include "code/game/level/LevelList.h"
 #include "kit/ShippedGame.h"
+#include "kit/ShippedLevels.h"
 
 namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-struct Level {
-    const char *name;
-    const char *sky;
-};
-// The skies as the front end and the results screen's next-level button name them.
-const Level kLevels[] = {{"level1", "skydome_mars"}, {"level2", "skydome_mars"}, {"level3", ""},
-                         {"level4", ""},             {"level5", "skydome_hell"}, {"level6", "skydome_hell"},
-                         {"level7", ""},             {"level8", "skydome_mars"}, {"level9", ""}};
 
 // The process's processor time, every thread's (the driver's too).
 double CpuMs() {
@@ -39,14 +34,17 @@ double Median(std::vector<double> v) {
 }
 
 void BM_LoadLevel(benchmark::State &state) {
-    const Level &level = kLevels[state.range(0)];
-    state.SetLabel(level.name);
+    const std::string &name = testkit::ShippedLevelNames()[size_t(state.range(0))];
+    state.SetLabel(name);
     std::vector<double> wall, cpu;
     for (auto _ : state) {
         testkit::ShippedGame g;
+        // Under the sky the front end and the results screen's next-level button name.
+        const LevelInfo *level = FindLevel(name);
+        const std::string sky = level ? level->sky : std::string();
         const double cpuStart = CpuMs();
         const Clock::time_point start = Clock::now();
-        g.game->LoadLevel(level.name, level.sky, 1.0f);
+        g.game->LoadLevel(name, sky, 1.0f);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         cpu.push_back(CpuMs() - cpuStart);
         state.SetIterationTime(seconds);
@@ -58,7 +56,7 @@ void BM_LoadLevel(benchmark::State &state) {
     state.counters["worst_ms"] = wall.empty() ? 0.0 : *std::max_element(wall.begin(), wall.end());
 }
 BENCHMARK(BM_LoadLevel)
-    ->DenseRange(0, int(sizeof kLevels / sizeof kLevels[0]) - 1)
+    ->DenseRange(0, int(testkit::ShippedLevelNames().size()) - 1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(9);

@@ -67,6 +67,19 @@ void AddLevelFilesOf(MemoryFiles &files, const std::string &table) {
     }
 }
 
+const std::vector<std::string> &ShippedLevelNames() {
+    static const std::vector<std::string> names = [] {
+        lua_State *L = luaL_newstate();
+        luaL_openlibs(L);
+        const std::string table = ShippedLevelsText();
+        if (luaL_dostring(L, table.c_str()) != 0) lua_pop(L, 1);
+        std::vector<std::string> found = Texts(L, "Levels", "name");
+        lua_close(L);
+        return found;
+    }();
+    return names;
+}
+
 void LoadShippedLevels() {
     MemoryFiles files;
     files.Add("Levels.lua", ShippedLevelsText());

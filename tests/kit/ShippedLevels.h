@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -13,6 +14,10 @@ std::string ShippedLevelsText();
 // keeps the rows. The table is run as it is: one that never ends or grows
 // without end is no table to give.
 void AddLevelFilesOf(MemoryFiles &files, const std::string &table);
+// The names of the shipped table's levels in its order (the campaign, then
+// the bonus maps): the one list of levels the tests ride and count, read
+// when asked (before the game lists them, so parameterised suites can take it).
+const std::vector<std::string> &ShippedLevelNames();
 // Reads that table into the game's level list, as the game does at start.
 // A test that reads a table of its own puts the shipped one back with it.
 void LoadShippedLevels();

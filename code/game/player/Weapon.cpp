@@ -20,7 +20,7 @@
 #include "code/game/objects/ScriptCount.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Player.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 
 namespace {
 

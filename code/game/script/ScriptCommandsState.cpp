@@ -17,7 +17,7 @@
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/level/TolvaneScene.h"
 #include "code/game/player/Player.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 #include "code/game/script/ScriptCommands.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include "System/SystemModuleGfx.h"
 #include "code/game/hooks/GameStateHooks.h"
 #include "code/game/shell/AccelFilter.h"
-#include "code/game/shell/TolvaneAppDelegate.h"
 
 namespace {
 
@@ -35,14 +34,14 @@ const size_t kReserved = 64;
 
 }  // namespace
 
-GameEventQueue::GameEventQueue(TolvaneAppDelegate *delegate_) : delegate(delegate_) {
+GameEventQueue::GameEventQueue(QueuePassHooks *hooks_) : hooks(hooks_) {
     pendingCalls.reserve(kReserved);
     clickData.reserve(kReserved);
     touchEvents.reserve(kReserved);
 }
 
-void GameEventQueue::Create(TolvaneAppDelegate *delegate) {
-    std::unique_ptr<GameEventQueue> queue(new GameEventQueue(delegate));
+void GameEventQueue::Create(QueuePassHooks *hooks) {
+    std::unique_ptr<GameEventQueue> queue(new GameEventQueue(hooks));
     std::unique_ptr<GameEventQueue> old;
     {
         std::lock_guard<std::mutex> lock(QueueMutex());
@@ -120,7 +119,7 @@ void GameEventQueue::AppendTouchRecord(int type, const std::function<bool(std::v
 }
 
 void GameEventQueue::TickGameThread() {
-    if (delegate) delegate->TickAccelerometerWatchdog();
+    if (hooks) hooks->TickAccelerometerWatchdog();
     if (IsMainThread()) return;
 
     std::unique_lock<std::mutex> lock(QueueMutex());
@@ -172,7 +171,7 @@ void GameEventQueue::TickGameThread() {
     }
     lock.unlock();
 
-    if (delegate) delegate->AfterQueueDispatch();
+    if (hooks) hooks->AfterQueueDispatch();
 }
 
 void GameEventQueue::WaitForInput(double ms) {
@@ -214,10 +213,7 @@ void GameEventQueue::Key(DesktopKey key, bool down) {
 }
 
 void GameEventQueue::Accelerate(float x, float y, float z, bool smooth) {
-    if (delegate) {
-        delegate->lastAccelUpdateFrameAgo = 0;
-        delegate->UpdateOrientationForAccel(x);
-    }
+    if (hooks) hooks->OnTiltSample(x);
     if (!gApplication || !gApplication->IsValid()) return;
     if (x * x + y * y + z * z > 4.0f) {
         // Over 2 g: a shake, which does not feed the tilt filter.

@@ -9,7 +9,20 @@
 #include "Engine/InputEvent.h"
 #include "Target/desktop/ShellPlatform.h"
 
-class TolvaneAppDelegate;
+// What the shell does on the game thread around the queue's passes; given
+// to the queue when it is made (the application delegate answers it).
+class QueuePassHooks {
+public:
+    // Before each pass: one more pass without a tilt sample, perhaps one too many.
+    virtual void TickAccelerometerWatchdog() = 0;
+    // A tilt sample has come, before the game takes it; x is its sideways part.
+    virtual void OnTiltSample(float x) = 0;
+    // After each pass, outside the queue's lock.
+    virtual void AfterQueueDispatch() = 0;
+
+protected:
+    ~QueuePassHooks() {}
+};
 
 // Carries what the user-interface thread receives (focus changes, memory
 // warnings, tilt samples, keys, touches) over to the game thread. One queue at a
@@ -25,8 +38,9 @@ public:
     };
     typedef boost::function<void()> PendingCall;
 
-    // Makes the queue and stores it in the owner, destroying one held before.
-    static void Create(TolvaneAppDelegate *delegate);
+    // Makes the queue and stores it in the owner, destroying one held
+    // before; hooks (not owned; may be null) hear of its passes.
+    static void Create(QueuePassHooks *hooks);
     // Takes the queue out of the owner under the mutex, then destroys it:
     // pending calls are dropped unrun, touch records dropped.
     static void Destroy();
@@ -78,11 +92,11 @@ public:
     size_t TouchRecordCount() const { return touchEvents.size(); }
 
 private:
-    explicit GameEventQueue(TolvaneAppDelegate *delegate);
+    explicit GameEventQueue(QueuePassHooks *hooks);
     static void Post(const PendingCall &call);
 
     std::vector<PendingCall> pendingCalls;
-    TolvaneAppDelegate *delegate;
+    QueuePassHooks *hooks;
     std::vector<ClickData> clickData;
     std::vector<TouchEvent> touchEvents;
 

@@ -20,7 +20,7 @@
 #include "Target/desktop/UserDefaults.h"
 #include "Util/Log.h"
 #include "code/game/hooks/GameStateHooks.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 #include "code/game/shell/GameEventQueue.h"
 
 const char *const TolvaneAppDelegate::kDefaultOrientationKey = "StartupOrientation";
@@ -274,6 +274,11 @@ void TolvaneAppDelegate::UpdateOrientationForAccel(float xf) {
     mOrientationDelayTime = 0;
     UserDefaults::Standard().SetNumber(kDefaultOrientationKey, target == kOrientationMinus90 ? 0 : 1);
     mSettingsChanged = true;
+}
+
+void TolvaneAppDelegate::OnTiltSample(float x) {
+    lastAccelUpdateFrameAgo = 0;
+    UpdateOrientationForAccel(x);
 }
 
 void TolvaneAppDelegate::TickAccelerometerWatchdog() {

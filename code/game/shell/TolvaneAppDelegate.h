@@ -7,11 +7,12 @@
 
 #include "Engine/InputEvent.h"
 #include "Target/desktop/ShellPlatform.h"
+#include "code/game/shell/GameEventQueue.h"
 
 // The application shell: answers the platform's callbacks on the
 // user-interface thread ("Main"), runs the game on its own thread
 // ("GameThread") and hands input over through the GameEventQueue.
-class TolvaneAppDelegate : public ShellDelegate {
+class TolvaneAppDelegate : public ShellDelegate, public QueuePassHooks {
 public:
     // User-defaults key of the saved landscape side (0: turned by -90
     // degrees, 1: by +90).
@@ -64,9 +65,11 @@ public:
     // Game thread.
     void UpdateOrientationForAccel(float x);
     bool CanChangeOrientation();
-    void TickAccelerometerWatchdog();
+    void TickAccelerometerWatchdog() override;
+    // The sample resets the watchdog and may turn the display.
+    void OnTiltSample(float x) override;
     // After the queue's dispatch, outside its lock: writes a changed saved orientation.
-    void AfterQueueDispatch();
+    void AfterQueueDispatch() override;
 
     ShellPlatform &platform;
     int currentOrientation = 0;

@@ -4,7 +4,7 @@
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
 #include "Target/desktop/DesktopUrl.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Cheats.h"
 #include "code/game/ui/MenuHandler.h"
 
 const char *const AboutMenuHandler::kEvents[16] = {"OnTapBuildVersion",

@@ -5,7 +5,7 @@
 #include "code/game/challenge/ChallengeManager.h"
 #include "code/game/hooks/MenuHost.h"
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/UnlockRules.h"
 #include "code/game/ui/ChallengeMenuHandler.h"
 #include "code/game/ui/GameMenus.h"
 #include "code/game/ui/MenuHandler.h"

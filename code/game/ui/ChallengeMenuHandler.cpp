@@ -6,7 +6,7 @@
 #include "Engine/UIFunctions.h"
 #include "code/game/challenge/ChallengeManager.h"
 #include "code/game/hooks/MenuHost.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/UnlockRules.h"
 #include "code/game/ui/ChallengeDetailsHandler.h"
 #include "code/game/ui/GameMenus.h"
 #include "code/game/ui/MenuHandler.h"

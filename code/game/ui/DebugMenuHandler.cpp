@@ -7,7 +7,7 @@
 #include "Engine/UIFunctions.h"
 #include "code/game/hooks/MenuHost.h"
 #include "code/game/level/LevelList.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Cheats.h"
 #include "code/game/ui/MenuHandler.h"
 
 const char *const DebugMenuHandler::kEvents[8] = {

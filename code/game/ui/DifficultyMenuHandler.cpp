@@ -1,14 +1,14 @@
 #include "code/game/ui/DifficultyMenuHandler.h"
 
+#include <utility>
+
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/MenuHost.h"
-#include "code/game/save/CheckpointSavegame.h"
 #include "code/game/level/LevelList.h"
-#include "code/game/save/SaveGameHelpers.h"
-#include "code/game/ui/GameMenus.h"
-#include "code/game/ui/MainMenuHandler.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/save/UnlockRules.h"
 #include "code/game/ui/MenuHandler.h"
 
 const char *const DifficultyMenuHandler::kEvents[7] = {"DifficultyElite",
@@ -32,7 +32,8 @@ bool CanSelectDifficultyForLevel(const std::string &level, const std::string &di
 
 }  // namespace
 
-DifficultyMenuHandler::DifficultyMenuHandler() {
+DifficultyMenuHandler::DifficultyMenuHandler(std::function<void()> lockFrontEnd)
+    : lockFrontEnd(std::move(lockFrontEnd)) {
     static const MenuEvent<DifficultyMenuHandler> events[] = {
         {kEvents[0], &DifficultyMenuHandler::OnDifficultyElite},
         {kEvents[1], &DifficultyMenuHandler::OnDifficultyVeteran},
@@ -151,7 +152,7 @@ void DifficultyMenuHandler::DoConfirmNewGame(Properties &request) {
     MenuHost *game = MenuGame();
     if (!IsCheckpointPresent()) {
         if (!game) return;
-        if (menus) menus->GetMainMenu().DisableButtons();
+        if (lockFrontEnd) lockFrontEnd();
         game->DeferLevelLoad(request);
         return;
     }
@@ -166,7 +167,7 @@ void DifficultyMenuHandler::OnConfirmNewGameYes(SystemEventData &) {
     if (pendingRequest.pairs.empty()) return;
     if (gSound) gSound->StopBackgroundTrack(false);
     if (MenuHost *game = MenuGame()) {
-        if (menus) menus->GetMainMenu().DisableButtons();
+        if (lockFrontEnd) lockFrontEnd();
         game->DeferLevelLoad(pendingRequest);
     }
 }

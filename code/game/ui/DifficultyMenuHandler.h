@@ -1,6 +1,7 @@
 #pragma once
 #include <boost/weak_ptr.hpp>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Engine/Event.h"
@@ -26,7 +27,9 @@ public:
     // The seven click events, in the order they are added and subscribed.
     static const char *const kEvents[7];
 
-    DifficultyMenuHandler();
+    // lockFrontEnd: run as a load is handed to the game, before it goes (the
+    // main menu dims its buttons); may be empty.
+    explicit DifficultyMenuHandler(std::function<void()> lockFrontEnd);
     ~DifficultyMenuHandler() override;
     DifficultyMenuHandler(const DifficultyMenuHandler &) = delete;
     DifficultyMenuHandler &operator=(const DifficultyMenuHandler &) = delete;
@@ -67,6 +70,8 @@ public:
     StartingMapSource startingMapSource = FromMainMenu;
 
 private:
+    std::function<void()> lockFrontEnd;
+
     void ChooseDifficulty(const char *tag);
     // Dims each bar whose difficulty may not be chosen now.
     void DimLockedBars();

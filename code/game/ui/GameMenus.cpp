@@ -2,7 +2,8 @@
 
 #include "code/game/ui/LetterBox.h"
 
-GameMenus::GameMenus(LetterBox &letterBox) : letterBox(letterBox) {
+GameMenus::GameMenus(LetterBox &letterBox)
+    : difficultyMenuHandler([this] { mainMenuHandler.DisableButtons(); }), letterBox(letterBox) {
     // The letterbox is the module's and is built after the menus.
     for (MenuHandler *handler : std::initializer_list<MenuHandler *>{
              &playerUIHandler, &loadMenuHandler, &pauseMenuHandler, &statsMenuHandler, &mapsMenuHandler,

@@ -3,7 +3,7 @@
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/LevelRecords.h"
 #include "code/game/ui/MenuHandler.h"
 
 std::string GetLocalizedStringForDifficultyTag(const std::string &tag) {

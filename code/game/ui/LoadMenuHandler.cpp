@@ -8,7 +8,7 @@
 #include "Engine/UIFunctions.h"
 #include "code/game/hooks/MenuHost.h"
 #include "code/game/level/LevelList.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/UnlockRules.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
 #include "code/game/ui/GameMenus.h"
 #include "code/game/ui/MenuHandler.h"

@@ -13,7 +13,7 @@
 #include "code/game/hooks/MenuHost.h"
 #include "code/game/materials/MaterialDOT3.h"
 #include "code/game/level/TolvaneClient.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/ui/MenuHandler.h"

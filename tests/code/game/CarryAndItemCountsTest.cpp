@@ -29,11 +29,11 @@
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/ui/StatsMenuHandler.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
+#include "kit/ShippedLevels.h"
 #include "kit/TempDir.h"
 
 namespace {
@@ -271,7 +271,7 @@ std::string Listed(const std::set<std::string> &names) {
     return Joined(std::vector<std::string>(names.begin(), names.end()));
 }
 
-class ItemsCountedOnce : public ::testing::TestWithParam<const char *> {};
+class ItemsCountedOnce : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ItemsCountedOnce, AfterDyingAtEachCheckpointAndTakingEverythingAgain) {
     const std::string level = GetParam();
@@ -298,9 +298,7 @@ TEST_P(ItemsCountedOnce, AfterDyingAtEachCheckpointAndTakingEverythingAgain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ItemsCountedOnce,
-                         ::testing::Values("level1", "level2", "level3", "level4", "level5", "level6", "level7",
-                                           "level8", "level9"),
-                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Levels, ItemsCountedOnce, ::testing::ValuesIn(testkit::ShippedLevelNames()),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "code/game/materials/MaterialDOT3.h"
-#include "code/game/save/SaveGameHelpers.h"
 #include "kit/EndToEnd.h"
 #include "kit/TempDir.h"
 

@@ -23,7 +23,7 @@
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/DrawnAlone.h"
 #include "kit/EndToEnd.h"

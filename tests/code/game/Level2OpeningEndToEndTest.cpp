@@ -13,7 +13,7 @@
 #include "Math/Vector2.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 #include "code/game/ui/CharacterPane.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"

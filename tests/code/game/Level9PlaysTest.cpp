@@ -22,7 +22,7 @@
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/LevelRecords.h"
 #include "kit/BotPlay.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"

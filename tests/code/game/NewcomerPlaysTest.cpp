@@ -22,11 +22,13 @@
 
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "code/game/TolvaneGame.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "kit/BotPlay.h"
@@ -119,8 +121,16 @@ TEST_P(NewcomerPlays, FinishesTheLevelWithinTwiceItsParTime) {
 }
 
 // Each ride a suite of its own, so that they run side by side.
-#define NEWCOMER_RIDE(name, level, checkpoint, rail, par) \
-    INSTANTIATE_TEST_SUITE_P(name, NewcomerPlays, ::testing::Values(NewcomerRide{level, checkpoint, rail, par}), RideName)
+// Each level's par time in seconds, as its rides give it.
+std::map<std::string, int> &ParSeconds() {
+    static std::map<std::string, int> par;
+    return par;
+}
+
+#define NEWCOMER_RIDE(name, level, checkpoint, rail, par)                                                          \
+    INSTANTIATE_TEST_SUITE_P(name, NewcomerPlays, ::testing::Values(NewcomerRide{level, checkpoint, rail, par}), \
+                             RideName);                                                                           \
+    const bool name##Par = (ParSeconds()[level] = par, true)
 
 NEWCOMER_RIDE(Level1, "level1", 0, 0.0f, 90);
 NEWCOMER_RIDE(Level1At2, "level1", 2, 14.6f, 90);
@@ -164,14 +174,6 @@ struct CampaignWay {
     const char *name;
 };
 
-struct CampaignLevel {
-    const char *level;
-    int parSeconds;
-};
-
-const CampaignLevel kCampaign[] = {{"level1", 90},  {"level2", 120}, {"level3", 120}, {"level4", 150},
-                                   {"level5", 150}, {"level6", 180}, {"level7", 150}, {"level8", 150}};
-
 class NewcomerCampaign : public ::testing::TestWithParam<CampaignWay> {};
 
 TEST_P(NewcomerCampaign, FinishesTheCampaignFromNewGameThroughNextLevel) {
@@ -185,8 +187,9 @@ TEST_P(NewcomerCampaign, FinishesTheCampaignFromNewGameThroughNextLevel) {
     // Each level within twice its par time, and a few deaths' loading screens
     // and rides again from their checkpoints.
     options.passes = 30 * 60;
-    for (const CampaignLevel &level : kCampaign)
-        options.passes += 4 * level.parSeconds * kPassesPerSecond + 30 * 30;
+    // The campaign as the game lists it, each level at its par from its rides.
+    for (int i = 0; i < CampaignLevelCount(); ++i)
+        options.passes += 4 * ParSeconds().at(CampaignLevel(i).name) * kPassesPerSecond + 30 * 30;
     std::string lines;
     const testkit::BotReport report = testkit::PlayBotPrinting(options, lines);
     const testkit::NewcomerFigures &f = hands->Figures();
@@ -197,15 +200,15 @@ TEST_P(NewcomerCampaign, FinishesTheCampaignFromNewGameThroughNextLevel) {
     // Every level of the campaign in its order, each won within twice its par
     // time and, for each death, its par time again (a death rides again from
     // the checkpoint before it): a fight neither won nor lost still fails.
-    ASSERT_EQ(report.levels.size(), std::size(kCampaign)) << "the ride ended in " << report.lastLevel << " after "
+    ASSERT_EQ(report.levels.size(), size_t(CampaignLevelCount())) << "the ride ended in " << report.lastLevel << " after "
                                                           << report.passesRun << " passes; left alive: "
                                                           << report.aliveAtEnd;
     for (size_t i = 0; i < report.levels.size(); ++i) {
         const testkit::BotLevelRecord &level = report.levels[i];
-        EXPECT_EQ(level.level, kCampaign[i].level);
+        EXPECT_EQ(level.level, CampaignLevel(int(i)).name);
         EXPECT_TRUE(level.won) << level.level << " was not won";
         EXPECT_LE((level.lastPass - level.firstPass) / kPassesPerSecond,
-                  (2 + level.deaths) * kCampaign[i].parSeconds + 30)
+                  (2 + level.deaths) * ParSeconds().at(CampaignLevel(int(i)).name) + 30)
             << level.level << ", " << level.deaths << " deaths";
     }
     EXPECT_LE(f.shotsHit, f.shotsFired * limits.hitShare);

@@ -20,7 +20,7 @@
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/LevelPlay.h"
 

@@ -39,7 +39,7 @@
 #include "code/game/player/Resupply.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/ActionKeys.h"
 #include "kit/EndToEnd.h"
@@ -359,10 +359,17 @@ TEST_P(ShippedPickups, EachShowsClearOfTheHudForTwoSecondsAsTheRidePasses) {
     }
 }
 
+// The levels ridden below, each noted by its ride, for the guard below.
+std::vector<std::string> &Ridden() {
+    static std::vector<std::string> ridden;
+    return ridden;
+}
+
 // Each level a suite of its own, so that they run side by side.
 #define PICKUP_RIDE(name, level)                                                                     \
     INSTANTIATE_TEST_SUITE_P(name, ShippedPickups, ::testing::Values(level),                          \
-                             [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); })
+                             [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); }); \
+    const bool name##Ridden = (Ridden().push_back(level), true)
 
 PICKUP_RIDE(Level1, "level1");
 PICKUP_RIDE(Level2, "level2");
@@ -374,14 +381,10 @@ PICKUP_RIDE(Level7, "level7");
 PICKUP_RIDE(Level8, "level8");
 PICKUP_RIDE(Level9, "level9");
 
-// The levels ridden above, for the guard below.
-const char *const kRidden[] = {"level1", "level2", "level3", "level4", "level5",
-                               "level6", "level7", "level8", "level9"};
-
 // A level added to the table needs its ride above.
 TEST(ShippedPickupsList, EveryListedLevelIsRidden) {
     for (int i = 0; i < LevelCount(); ++i)
-        EXPECT_NE(std::find(std::begin(kRidden), std::end(kRidden), ListedLevel(i).name), std::end(kRidden))
+        EXPECT_NE(std::find(Ridden().begin(), Ridden().end(), ListedLevel(i).name), Ridden().end())
             << ListedLevel(i).name;
 }
 

@@ -6,7 +6,7 @@
 
 #include "PlayerKit.h"
 #include "code/game/player/Crosshair.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 
 using namespace playertest;
 

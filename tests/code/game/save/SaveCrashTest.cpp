@@ -12,7 +12,8 @@
 #include <thread>
 
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/LevelRecords.h"
+#include "code/game/save/Settings.h"
 #include "code/game/save/SavesKit.h"
 
 namespace {

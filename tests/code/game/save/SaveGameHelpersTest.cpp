@@ -1,4 +1,7 @@
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Cheats.h"
+#include "code/game/save/LevelRecords.h"
+#include "code/game/save/Settings.h"
+#include "code/game/save/UnlockRules.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "code/game/level/TolvaneScene.h"
 #include "code/game/player/Player.h"
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "formats/MapWriter.h"
 #include "kit/LogCapture.h"

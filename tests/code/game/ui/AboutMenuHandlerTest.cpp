@@ -5,7 +5,7 @@
 #include "FrontEndKit.h"
 #include "Target/desktop/DesktopUrl.h"
 #include "Target/desktop/UserDefaults.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Cheats.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/challenge/ChallengeManager.h"
 #include "code/game/save/CheckpointSavegame.h"
-#include "code/game/save/SaveGameHelpers.h"
 #include "code/game/ui/ChallengeDetailsHandler.h"
 
 namespace {

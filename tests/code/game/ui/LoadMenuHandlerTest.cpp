@@ -5,7 +5,8 @@
 #include "FrontEndKit.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/level/LevelList.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Cheats.h"
+#include "code/game/save/LevelRecords.h"
 #include "code/game/ui/MapsMenuHandler.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "FrontEndKit.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/materials/MaterialDOT3.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
 #include "kit/ActionKeys.h"

@@ -5,7 +5,7 @@
 #include "FrontEndKit.h"
 #include "Game/GameObject.h"
 #include "Target/desktop/UserDefaults.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/Settings.h"
 #include "code/game/shell/AccelFilter.h"
 #include "kit/DebugCapture.h"
 

@@ -7,7 +7,7 @@
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/level/LevelList.h"
-#include "code/game/save/SaveGameHelpers.h"
+#include "code/game/save/LevelRecords.h"
 
 namespace {
 
