@@ -4,7 +4,7 @@
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/MenuHooks.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
 #include "code/game/ui/GameMenus.h"

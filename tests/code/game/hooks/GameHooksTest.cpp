@@ -4,9 +4,9 @@
 
 #include "code/game/hooks/CheckpointHooks.h"
 #include "code/game/hooks/GameStateHooks.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/MenuHooks.h"
 #include "code/game/hooks/PlayerDeathHooks.h"
-#include "code/game/hooks/ScriptHost.h"
+#include "code/game/hooks/ScriptHooks.h"
 #include "code/game/hooks/ShotHooks.h"
 #include "kit/GameDouble.h"
 
@@ -30,8 +30,8 @@ void ExpectOnly(bool state, bool death) {
     EXPECT_EQ(CurrentPlayerDeathHooks() == nullptr, !death);
     EXPECT_FALSE(CurrentShotHooks());
     EXPECT_FALSE(CurrentCheckpointHooks());
-    EXPECT_FALSE(MenuGame());
-    EXPECT_FALSE(CommandGame());
+    EXPECT_FALSE(CurrentMenuHooks());
+    EXPECT_FALSE(CurrentScriptHooks());
 }
 
 }  // namespace
