@@ -83,7 +83,7 @@ const uint32_t kMostCounted = 8192;
 // Why a checkpoint cannot be where any play of its level stood, judged by
 // the list before anything loads; empty when it can be.
 std::string FaultBeforeLoad(const CheckpointSaveData &data) {
-    const LevelInfo *level = FindLevel(data.mapName);
+    const LevelListRow *level = FindLevel(data.mapName);
     if (!level) return "names '" + Shown(data.mapName) + "', which is not a level on the list";
     if (!data.skyName.empty() && data.skyName != level->sky)
         return "names the sky '" + Shown(data.skyName) + "', which is not " + level->name + "'s";

@@ -10,7 +10,7 @@ class StatsTracker;
 
 // What a challenge's play data reads of the game module: the level's
 // statistics, the difficulty, the player and the game's events. The game
-// module implements it.
+// module's progress implements it.
 class ChallengeHooks {
 public:
     virtual ~ChallengeHooks() {}

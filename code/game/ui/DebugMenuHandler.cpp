@@ -87,7 +87,7 @@ void DebugMenuHandler::LoadLevel(const char *map, const char *sky, const char *d
 
 void DebugMenuHandler::OnLoadLevel(int index) {
     if (index < 0 || index >= CampaignLevelCount()) return;
-    const LevelInfo &level = CampaignLevel(index);
+    const LevelListRow &level = CampaignLevel(index);
     LoadLevel(level.name.c_str(), level.sky.empty() ? nullptr : level.sky.c_str(), "trooper");
 }
 

@@ -9,7 +9,7 @@ class Material;
 class ResourceManager;
 class UIElement;
 
-// What the loading screen needs of the game module that owns it.
+// What the loading screen needs of the front end that owns it.
 class LoadScreenHooks {
 public:
     virtual ~LoadScreenHooks() {}

@@ -65,7 +65,7 @@ void MapsMenuHandler::UpdateMapWidgets(const MapInfoWidgets &widgets, int mapInd
         SetElementVisible("MapsMenuRow2", false);
         return;
     }
-    const LevelInfo &map = BonusLevel(mapIndex);
+    const LevelListRow &map = BonusLevel(mapIndex);
     SetElementVisible("MapsMenuRow1", true);
     SetElementVisible("MapsMenuRow2", true);
     SetTextOnUIElement(widgets.titleText, map.title);

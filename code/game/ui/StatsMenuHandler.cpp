@@ -263,7 +263,7 @@ void StatsMenuHandler::OnClickNextLevel(SystemEventData &) {
 
 void StatsMenuHandler::GetPropertiesForNextLevel(const std::string &level, Properties &bag) {
     // Only a listed level leads on: any other ends at the main menu.
-    const LevelInfo *next = FindLevel(level) ? NextLevel(level) : nullptr;
+    const LevelListRow *next = FindLevel(level) ? NextLevel(level) : nullptr;
     if (!next) {
         bag.Set("mapname", "mainmenu");
         return;

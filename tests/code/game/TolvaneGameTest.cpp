@@ -15,6 +15,16 @@
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
 #include "System/SystemModulePlatform.h"
+#include "code/game/hooks/CheckpointHooks.h"
+#include "code/game/hooks/GameStateHooks.h"
+#include "code/game/hooks/LoadHooks.h"
+#include "code/game/hooks/MenuHooks.h"
+#include "code/game/hooks/PlayerDeathHooks.h"
+#include "code/game/hooks/ProgressHooks.h"
+#include "code/game/hooks/ScreenHooks.h"
+#include "code/game/hooks/ScriptHooks.h"
+#include "code/game/hooks/ShotHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/materials/GameMaterials.h"
 #include "code/game/player/Player.h"
 #include "kit/DebugCapture.h"
@@ -111,6 +121,29 @@ TEST_F(TolvaneGameTest, TheGamesMaterialKindsAndTheTapWaitAreWired) {
 TEST_F(TolvaneGameTest, ReleasingTheModuleClearsTheGlobal) {
     gApplication->Shutdown();
     EXPECT_EQ(gGame, nullptr);
+}
+
+// Each look-up of the game's folders answers with the part that owns what it
+// serves; once the module has gone, none answers.
+TEST_F(TolvaneGameTest, EachHookLookUpAnswersWithItsOwner) {
+    World &world = game->GetWorld();
+    FrontEnd &frontEnd = game->GetFrontEnd();
+    Progress &progress = game->GetProgress();
+    LevelLoader &loader = game->GetLoader();
+    EXPECT_EQ(CurrentWorldHooks(), static_cast<WorldHooks *>(&world));
+    EXPECT_EQ(CurrentShotHooks(), static_cast<ShotHooks *>(&world));
+    EXPECT_EQ(CurrentScriptHooks(), static_cast<ScriptHooks *>(&world));
+    EXPECT_EQ(CurrentGameStateHooks(), static_cast<GameStateHooks *>(&frontEnd));
+    EXPECT_EQ(CurrentMenuHooks(), static_cast<MenuHooks *>(&frontEnd));
+    EXPECT_EQ(CurrentScreenHooks(), static_cast<ScreenHooks *>(&frontEnd));
+    EXPECT_EQ(CurrentProgressHooks(), static_cast<ProgressHooks *>(&progress));
+    EXPECT_EQ(CurrentPlayerDeathHooks(), static_cast<PlayerDeathHooks *>(&progress));
+    EXPECT_EQ(CurrentLoadHooks(), static_cast<LoadHooks *>(&loader));
+    EXPECT_EQ(CurrentCheckpointHooks(), static_cast<CheckpointHooks *>(&loader));
+    gApplication->Shutdown();
+    EXPECT_EQ(CurrentWorldHooks(), nullptr);
+    EXPECT_EQ(CurrentMenuHooks(), nullptr);
+    EXPECT_EQ(CurrentLoadHooks(), nullptr);
 }
 
 TEST_F(TolvaneGameTest, PausedTicksChangeNothingAndUnpausedTicksAdvanceTheClock) {

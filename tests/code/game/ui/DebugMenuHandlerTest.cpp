@@ -89,7 +89,7 @@ TEST_F(DebugMenuTest, LevelCommandsRequestTheirLevelSkyAndDifficulty) {
 TEST_F(DebugMenuTest, EveryCampaignLevelHasItsCommand) {
     LoadFrontEnd();
     for (int i = 0; i < CampaignLevelCount(); ++i) {
-        const LevelInfo &level = CampaignLevel(i);
+        const LevelListRow &level = CampaignLevel(i);
         SCOPED_TRACE(level.name);
         RunPendingLoad();
         game->GetProgress().SetDifficulty("elite");

@@ -192,7 +192,7 @@ TEST_F(LevelListsTest, TheViewsShowTheLevelsOfTheList) {
     LoadFrontEnd();
     Touch("MainMenu_button_free_play_01");
     for (int i = 0; i < CampaignLevelCount(); ++i) {
-        const LevelInfo &level = CampaignLevel(i);
+        const LevelListRow &level = CampaignLevel(i);
         SCOPED_TRACE(level.name);
         EXPECT_EQ(LoadMenuHandler::GetScriptLevelNameForIndex(i), level.name);
         EXPECT_EQ(LoadMenuHandler::GetScriptSkyboxNameForIndex(i), level.sky);
@@ -205,7 +205,7 @@ TEST_F(LevelListsTest, TheViewsShowTheLevelsOfTheList) {
 
     Touch("MainMenu_button_maps_01");
     ASSERT_EQ(MapsMenuHandler::GetMapCount(), BonusLevelCount());
-    const LevelInfo &map = BonusLevel(0);
+    const LevelListRow &map = BonusLevel(0);
     EXPECT_EQ(Text("TextBLevelTitle_01"), map.title);
     boost::shared_ptr<Material> picture;
     ASSERT_TRUE(game->resources.GetResource(std::string("mmui_") + map.picture, picture));

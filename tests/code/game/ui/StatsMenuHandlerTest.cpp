@@ -222,11 +222,11 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
 // campaign's last level and the bonus maps lead to the front end.
 TEST(StatsScreenNextLevel, FollowsTheLevelList) {
     for (int i = 0; i < LevelCount(); ++i) {
-        const LevelInfo &level = ListedLevel(i);
+        const LevelListRow &level = ListedLevel(i);
         SCOPED_TRACE(level.name);
         Properties bag;
         StatsMenuHandler::GetPropertiesForNextLevel(level.name, bag);
-        const LevelInfo *next = NextLevel(level.name);
+        const LevelListRow *next = NextLevel(level.name);
         std::string map, sky = "(not set)";
         bag.Get("mapname", map);
         bag.Get("skyname", sky);
