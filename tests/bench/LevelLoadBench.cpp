@@ -46,7 +46,7 @@ void BM_LoadLevel(benchmark::State &state) {
         testkit::ShippedGame g;
         const double cpuStart = CpuMs();
         const Clock::time_point start = Clock::now();
-        g.game->LoadLevel(level.name, level.sky, 1.0f);
+        g.game->GetLoader().LoadLevel(level.name, level.sky, 1.0f);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         cpu.push_back(CpuMs() - cpuStart);
         state.SetIterationTime(seconds);

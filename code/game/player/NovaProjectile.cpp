@@ -3,6 +3,7 @@
 #include "Engine/DebugDraw.h"
 #include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
+#include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/ShotHooks.h"
 #include "code/game/objects/ParticleEmitter.h"
 #include "code/game/save/StatsTracker.h"
@@ -59,7 +60,7 @@ void NovaProjectile::DamageTouching() {
     // The results are our own copy: a receiver may release objects,
     // itself included, without disturbing the loop.
     if (!Game()->GetObjectManager().GetObjectsTouchingSphere(query)) return;
-    ShotHooks *hooks = CurrentShotHooks();
+    ProgressHooks *progress = CurrentProgressHooks();
     for (const GameObjectManager::GetObjectsTouchingSphereInfo::Result &hit : query.results) {
         if (!hit.object->HasHealth() || HasObjectBeenDamaged(hit.object)) continue;
         hit.object->PlayHitEffect(hit.point, false);
@@ -70,7 +71,7 @@ void NovaProjectile::DamageTouching() {
         payload.Set<float>("painMultiplier", pain);
         hit.object->RecvMessage("TakeDamage", payload);
         // One projectile is one hit however many it damages.
-        if (damagedObjects.empty() && hooks) ++hooks->GetStats().shotsHit;
+        if (damagedObjects.empty() && progress) ++progress->GetStats().shotsHit;
         damagedObjects.push_back(hit.object);
     }
 }

@@ -6,6 +6,7 @@
 #include "Math/Util.h"
 #include "Math/Vector2.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/ShotHooks.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Weapon.h"
@@ -66,7 +67,8 @@ void Weapon::FireBurst() {
     --shotsRemaining;
 
     ShotHooks *hooks = CurrentShotHooks();
-    StatsTracker *stats = hooks ? &hooks->GetStats() : nullptr;
+    ProgressHooks *progress = CurrentProgressHooks();
+    StatsTracker *stats = progress ? &progress->GetStats() : nullptr;
     if (stats) ++stats->shotsFired;
     // The Nova's burst is its projectile.
     if (charging) {

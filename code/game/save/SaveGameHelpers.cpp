@@ -63,7 +63,7 @@ void SetNewGameDifficultyLocked(const std::string &difficulty) {
 }
 
 std::string GetNextLevelNameForLevel(const std::string &level) {
-    const LevelInfo *next = NextLevel(level);
+    const LevelListRow *next = NextLevel(level);
     return next ? next->name : std::string();
 }
 
@@ -131,7 +131,7 @@ void SetSensitivity(SensitivityLevel level) {
 
 bool IsFreeplayLevelUnlocked(const std::string &level) {
     // The campaign's first level and the bonus maps are always open.
-    const LevelInfo *known = FindLevel(level);
+    const LevelListRow *known = FindLevel(level);
     if (known && (known == &CampaignLevel(0) || known->bonus)) return true;
     for (const auto &entry : GetFreeplayLevelUnlockDictionary(level))
         if (std::trunc(entry.second.AsNumber(0.0)) != 0.0) return true;

@@ -3,7 +3,7 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/LoadHooks.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/save/SaveGameHelpers.h"
@@ -148,11 +148,11 @@ void DifficultyMenuHandler::ShowConfirmation(bool confirming) {
 
 void DifficultyMenuHandler::DoConfirmNewGame(Properties &request) {
     if (!HasConfirmWidgets()) return;
-    MenuHost *game = MenuGame();
+    LoadHooks *loads = CurrentLoadHooks();
     if (!IsCheckpointPresent()) {
-        if (!game) return;
+        if (!loads) return;
         if (menus) menus->GetMainMenu().DisableButtons();
-        game->DeferLevelLoad(request);
+        loads->DeferLevelLoad(request);
         return;
     }
     pendingRequest = request;
@@ -165,9 +165,9 @@ void DifficultyMenuHandler::OnConfirmNewGameYes(SystemEventData &) {
     // Kept after use; a yes without a request only closes the question.
     if (pendingRequest.pairs.empty()) return;
     if (gSound) gSound->StopBackgroundTrack(false);
-    if (MenuHost *game = MenuGame()) {
+    if (LoadHooks *loads = CurrentLoadHooks()) {
         if (menus) menus->GetMainMenu().DisableButtons();
-        game->DeferLevelLoad(pendingRequest);
+        loads->DeferLevelLoad(pendingRequest);
     }
 }
 

@@ -124,7 +124,7 @@ TEST(ShippedContentInPlay, EveryRegisteredClassIsMadeInPlay) {
     testkit::RealGame real;
     TolvaneGame *game = real.Start();
     ASSERT_NE(game, nullptr);
-    ResourceManager &resources = game->GetGameResources();
+    ResourceManager &resources = game->GetWorld().GetGameResources();
     const auto registered = [](const auto &factory) {
         return [&factory](const std::string &name) {
             typename std::decay_t<decltype(factory.creators)>::const_iterator where;
