@@ -21,6 +21,7 @@
 #include "code/game/level/LevelList.h"
 #include "code/game/level/OrthoPass.h"
 #include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/script/TolvaneGameScript.h"
@@ -536,9 +537,7 @@ void TolvaneGame::KillEnemiesCheat() {
     if (!objectManager.GetObjectsTouchingSphere(sphere)) return;
     for (const auto &found : sphere.results) {
         if (!found.object || !found.object->IsMonster()) continue;
-        Properties damage;
-        damage.Set("damage", 100000.0f);
-        damage.Set("isFromExplosion", true);
+        Properties damage = TakeDamagePayload(Blow(100000.0f).FromExplosion());
         found.object->RecvMessage("TakeDamage", damage);
     }
 }
