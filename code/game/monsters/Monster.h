@@ -218,6 +218,39 @@ public:
     bool dodgeShown;
     // The attacks begun on the player.
     unsigned int attacksBegun = 0;
+    // The kind's sound events, as the spawn's "..._soundbank" keys leave them
+    // for the kinds that read them (ReadSoundKeys).
+    MonsterKindFacts::Sounds sounds;
+
+    // A melee kind's series of swings: how many follow the first (drawn as
+    // the series begins), and how many are done.
+    int meleeSwingCount = 2;
+    int meleeSwingsDone = 0;
+    // A new series, fewest to most swings after the first.
+    void BeginSwings(int fewest, int most);
+    // One more swing done; true once the series is over.
+    bool SwingDone() { return ++meleeSwingsDone > meleeSwingCount; }
+    // The roar after a series: its sight animation, once, and its sight sound.
+    void RoarAfterSwings(int roarState);
+
+    // The frames at which the playing attack lands: two entries, -1 for an
+    // empty one, none at all while frames is null.
+    struct HitFrames {
+        const int *frames = nullptr;
+        int lastSeen = 0;
+    };
+    HitFrames hitFrames;
+    // Each entry of hitFrames on the animation's frame now lands (calls
+    // land) once, however many ticks that frame shows.
+    template <class Land>
+    void LandHitFrames(Land land) {
+        if (!hitFrames.frames) return;
+        const int frame = int(modelController.GetAnimationFrame());
+        if (frame == hitFrames.lastSeen) return;
+        hitFrames.lastSeen = frame;
+        for (int entry = 0; entry < 2; ++entry)
+            if (hitFrames.frames[entry] == frame) land();
+    }
 
 protected:
     // "SetTarget", "AddWaypoint" and "ClearWaypoints"; kind names the monster
@@ -246,6 +279,9 @@ protected:
 
     LifeStates lifeStates;
     const MonsterKindFacts &facts;
+    // "sight_soundbank", "pain_soundbank", "death_soundbank",
+    // "attack_soundbank" and "fire_soundbank" (the shot) over the kind's own.
+    void ReadSoundKeys();
 
     // Out of the player's fair sight a thrower gives its place up unused.
     void GiveUpFireballTurn() { sFireballQueue.Withdraw(this); }
@@ -329,6 +365,7 @@ protected:
     void HoldAttackInView(int waitState);
     // Holds since its last attack began.
     unsigned int heldTicks = 0;
+
     // "StandDown": the ride has left the monster behind. As soon as the
     // player does not see it (at once when he does not), it withdraws its
     // dodge offer, gives up its turn to throw, and stops and hides for good;

@@ -94,10 +94,10 @@ void DemonFrame::Pain() {
 
 void DemonFrame::PlayAttackMeleeAnim() { PlayAnim(kMeleeAnims[rand() % 2], nullptr, false); }
 
-void DemonFrame::FeFootstepFoot() { PlayOwnSound(facts.sounds.step); }
+void DemonFrame::FeFootstepFoot() { PlayOwnSound(sounds.step); }
 
 void DemonFrame::FeFootstepHand() {
-    PlayOwnSound(facts.sounds.stepOnFlesh);
+    PlayOwnSound(sounds.stepOnFlesh);
     WorldHooks *world = WorldOf(*this);
     if (TolvaneClient *client = world ? world->GetClient() : nullptr)
         client->GetRailCamera().StartEarthquakeEffect(kStepQuakeSeconds);

@@ -9,6 +9,7 @@
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
+#include "code/game/monsters/Fireball.h"
 #include "code/game/objects/ScriptCount.h"
 
 namespace {
@@ -20,8 +21,8 @@ int sFireballCounter = 0;
 
 }  // namespace
 
-Zazuvera::Zazuvera(Properties &props)
-    : Monster(props, ZazuveraKind(), LifeStates{kSight, kDying, kDead}),
+Zazuvera::Zazuvera(Properties &props, const MonsterKindFacts &kind)
+    : Monster(props, kind, LifeStates{kSight, kDying, kDead}),
       nodes(kMaxNodes),
       spawnTime(1.0f),
       spawnChance(0.5f),
@@ -225,23 +226,11 @@ void Zazuvera::ShootFireball() {
     velocity.Normalize();
     velocity *= fireballSpeed;
 
-    Properties bag;
-    bag.Set("classname", "Fireball");
-    bag.Set("name", fireballName);
-    bag.Set("modelname", "zazuvera_fireball");
-    bag.Set("effectname", "zazuvera_attack_01");
-    bag.Set<boost::weak_ptr<GameObject> >("owner", StoredSelf());
-    bag.Set<float>("damage", fireballDamage);
+    Properties bag = Fireball::ThrowBag(fireballName, "zazuvera_fireball", "zazuvera_attack_01", StoredSelf(),
+                                        fireballDamage, transform.position, target->name, velocity);
     bag.Set<bool>("lob", false);
     bag.Set<bool>("spin", false);
-    bag.Set<float>("tx", transform.position.x);
-    bag.Set<float>("ty", transform.position.y);
-    bag.Set<float>("tz", transform.position.z);
-    bag.Set("target", target->name);
     if (atPlayer) bag.Set<float>("collisionOffsetY", fireballAimDrop);
-    bag.Set<float>("vx", velocity.x);
-    bag.Set<float>("vy", velocity.y);
-    bag.Set<float>("vz", velocity.z);
     AddToReleaseWaitList(Game()->GetObjectManager().Instance(bag));
     muzzleFlash.Start(0.5f, 0.0f);
 }
