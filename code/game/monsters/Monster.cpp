@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 #include "Engine/Camera.h"
 #include "Engine/DebugDraw.h"
@@ -199,6 +200,20 @@ void Monster::RoarAfterSwings(int roarState) {
     state = roarState;
     PlayOwnSound(sounds.sight);
     modelController.PlayAnimation("sight", false, 1.0f);
+}
+
+void Monster::Flinch() {
+    static const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
+    PlayAnim(kPainAnims[rand() % 3], nullptr, false);
+    PlayOwnSound(sounds.pain);
+}
+
+void Monster::PlayScriptedAnim(const Properties &payload) {
+    std::string anim;
+    payload.GetRequired<std::string>("anim", anim);
+    bool loop = false;
+    payload.Get<bool>("loop", loop);
+    PlayAnim(anim, nullptr, loop);
 }
 
 void Monster::ReadSoundKeys() {

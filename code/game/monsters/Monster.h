@@ -275,6 +275,12 @@ protected:
     void DefaultZeros();
     // A script's "pain_chance" and "pain_delay" over the kind's own.
     void ReadPainKeys(Properties &props);
+    // One of the three pain animations ("pain1" to "pain3", at random) with
+    // no frame events, and the pain sound.
+    void Flinch();
+    // A script's "PlayAnim": its "anim" (required), looped when "loop" says
+    // so, with no frame events.
+    void PlayScriptedAnim(const Properties &payload);
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
 
     LifeStates lifeStates;

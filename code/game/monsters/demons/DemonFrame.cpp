@@ -11,7 +11,6 @@
 namespace {
 
 const char *const kMeleeAnims[2] = {"melee1", "melee2"};
-const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 // How long the camera shakes at each hand step of the run.
 const float kStepQuakeSeconds = 0.2f;
 
@@ -86,8 +85,7 @@ void DemonFrame::TickApproach() {
 void DemonFrame::Pain() {
     SetState(states.pain);
     painTimer.StartCountdownSec(painDelay);
-    PlayAnim(kPainAnims[rand() % 3], nullptr, false);
-    PlayPainSound();
+    Flinch();
 }
 
 // --- Sounds, swings and steps ---
@@ -106,11 +104,7 @@ void DemonFrame::FeFootstepHand() {
 // --- Messages ---
 
 void DemonFrame::MSG_PlayAnim(Properties &payload) {
-    std::string anim;
-    payload.GetRequired<std::string>("anim", anim);
-    bool loop = false;
-    payload.Get<bool>("loop", loop);
-    PlayAnim(anim, nullptr, loop);
+    PlayScriptedAnim(payload);
     SetState(states.specialAnim);
 }
 

@@ -16,7 +16,6 @@ int VuraZezuro::sFireballCounter = 0;
 namespace {
 
 const int kMaxNodes = 20;
-const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 
 }  // namespace
 
@@ -196,8 +195,7 @@ void VuraZezuro::TickMelee() {
 void VuraZezuro::Pain() {
     SetState(kPain);
     stateTimer.StartCountdownSec(painDelay);
-    PlayAnim(kPainAnims[rand() % 3], nullptr, false);
-    PlayPainSound();
+    Flinch();
 }
 
 void VuraZezuro::TickPain() {
@@ -302,11 +300,7 @@ void VuraZezuro::MSG_AddWaypoint(Properties &payload) {
 void VuraZezuro::MSG_SetNodes(Properties &payload) { nodes.Set(payload, *this); }
 
 void VuraZezuro::MSG_PlayAnim(Properties &payload) {
-    std::string anim;
-    payload.GetRequired<std::string>("anim", anim);
-    bool loop = false;
-    payload.Get<bool>("loop", loop);
-    PlayAnim(anim, nullptr, loop);
+    PlayScriptedAnim(payload);
     SetState(kSpecialAnim);
 }
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 
 // Numbers the fireballs of every Zazuvera of the run, so their names never meet.
 int sFireballCounter = 0;
@@ -126,8 +125,7 @@ void Zazuvera::Pain() {
     RemoveFromFireballQueue();
     state = kPain;
     stateTimer.StartCountdownSec(painDelay);
-    PlayAnim(kPainAnims[rand() % 3], nullptr, false);
-    PlayPainSound();
+    Flinch();
 }
 
 void Zazuvera::Win() {
@@ -240,13 +238,9 @@ void Zazuvera::ShootFireball() {
 void Zazuvera::MSG_SetNodes(Properties &payload) { nodes.Set(payload, *this); }
 
 void Zazuvera::MSG_PlayAnim(Properties &payload) {
-    std::string anim;
-    payload.GetRequired<std::string>("anim", anim);
-    bool loop = false;
-    payload.Get<bool>("loop", loop);
     // A scripted scene ends in Win, never back at a cast: give the turn up.
     RemoveFromFireballQueue();
-    PlayAnim(anim, nullptr, loop);
+    PlayScriptedAnim(payload);
     state = kSpecialAnim;
 }
 
