@@ -371,7 +371,6 @@ protected:
     void HoldAttackInView(int waitState);
     // Holds since its last attack began.
     unsigned int heldTicks = 0;
-
     // "StandDown": the ride has left the monster behind. As soon as the
     // player does not see it (at once when he does not), it withdraws its
     // dodge offer, gives up its turn to throw, and stops and hides for good;

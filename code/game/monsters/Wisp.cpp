@@ -11,7 +11,8 @@
 #include "Util/Log.h"
 
 // It never rises: it starts idle until its path begins.
-Wisp::Wisp(Properties &props, const MonsterKindFacts &kind) : Monster(props, kind, LifeStates{kIdle, kDying, kDead}), idleSoundStarted(false) {
+Wisp::Wisp(Properties &props, const MonsterKindFacts &kind)
+    : Monster(props, kind, LifeStates{kIdle, kDying, kDead}), idleSoundStarted(false) {
     InitScriptVars(properties);
     InitState(properties);
     muzzleFlash.LinkModelMaterial(modelController);
