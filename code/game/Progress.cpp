@@ -6,6 +6,7 @@
 #include "Game/GameObject.h"
 #include "Game/GameObjectManager.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/player/Player.h"
 #include "code/game/save/CheckpointSavegame.h"
 
@@ -90,9 +91,7 @@ void Progress::KillEnemiesCheat() {
     if (!game.GetObjectManager().GetObjectsTouchingSphere(sphere)) return;
     for (const auto &found : sphere.results) {
         if (!found.object || !found.object->IsMonster()) continue;
-        Properties damage;
-        damage.Set("damage", 100000.0f);
-        damage.Set("isFromExplosion", true);
+        Properties damage = TakeDamagePayload(Blow(100000.0f).FromExplosion());
         found.object->RecvMessage("TakeDamage", damage);
     }
 }

@@ -5,6 +5,7 @@
 #include "Game/GameObjectManager.h"
 #include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/ShotHooks.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/objects/ParticleEmitter.h"
 #include "code/game/save/StatsTracker.h"
 
@@ -66,9 +67,7 @@ void NovaProjectile::DamageTouching() {
         hit.object->PlayHitEffect(hit.point, false);
         float pain = 1.0f;
         properties.Get<float>("PainMultiplier", pain);
-        Properties payload;
-        payload.Set<float>("damage", damage);
-        payload.Set<float>("painMultiplier", pain);
+        Properties payload = TakeDamagePayload(Blow(damage).Pain(pain));
         hit.object->RecvMessage("TakeDamage", payload);
         // One projectile is one hit however many it damages.
         if (damagedObjects.empty() && progress) ++progress->GetStats().shotsHit;

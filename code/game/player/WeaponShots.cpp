@@ -8,6 +8,7 @@
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/ShotHooks.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/player/WeaponFlash.h"
@@ -118,9 +119,8 @@ void Weapon::FireBurst() {
         stats->damageDelivered += totalDamage;
     }
     for (DamageMap::value_type &target : damageDone) {
-        Properties payload;
-        payload.Set<float>("damage", target.second.damage);
-        payload.Set<float>("painMultiplier", float(target.second.hits) / float(pelletCount) * painMultiplier);
+        Properties payload = TakeDamagePayload(
+            Blow(target.second.damage).Pain(float(target.second.hits) / float(pelletCount) * painMultiplier));
         target.first->RecvMessage("TakeDamage", payload);
     }
     if (stats) stats->headshots += uint32_t(headshots.size());
