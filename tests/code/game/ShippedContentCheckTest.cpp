@@ -69,7 +69,7 @@ std::set<std::string> RegisteredNamesInTheCode() {
     const std::string root = tests.substr(0, tests.rfind('/'));
     // A class registered by name, or a row of the monster kinds' table
     // (registered from the table).
-    const std::regex call(R"re(\b(?:Register|Row<[^>]*>|Demon<[^>]*>)\("([A-Za-z0-9_]+)")re");
+    const std::regex call(R"re(\b(?:Register|Row|Demon)(?:<[^>]*>)?\("([A-Za-z0-9_]+)")re");
     std::set<std::string> names;
     for (const char *folder : {"/code", "/sdk"}) {
         for (const auto &entry : std::filesystem::recursive_directory_iterator(root + folder)) {
