@@ -404,8 +404,6 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
             const int px = pixels[n].first, py = pixels[n].second;
             share.pointClear =
                 px >= 0 && !underHud[size_t(py - everything.y0) * everything.Width() + (px - everything.x0)];
-            share.pointSeen = px >= r.x0 && px < r.x1 && py >= r.y0 && py < r.y1 &&
-                              seen[n][size_t(py - r.y0) * r.Width() + (px - r.x0)];
         }
     }
     return all;
