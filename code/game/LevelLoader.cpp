@@ -7,19 +7,23 @@
 
 #include "Engine/Application.h"
 #include "Engine/Material.h"
+#include "Engine/ResourceManager.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "xo/xoFileSystem.h"
-#include "code/game/TolvaneGame.h"
-#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/FrontEnd.h"
+#include "code/game/Progress.h"
+#include "code/game/World.h"
+#include "code/game/level/LevelScenes.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/objects/ObjectVisManager.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/ScriptNumbers.h"
 #include "code/game/player/Weapon.h"
+#include "code/game/save/CheckpointSavegame.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
@@ -33,11 +37,6 @@ const char *const versionNumber = "4455";
 const float kLevelFadeRate = 1.0f / 22.5f;
 const float kFastCheckpointFadeRate = 1.0f / 15.0f;
 const float kSlowCheckpointFadeRate = 1.0f / 60.0f;
-
-// The cached player when it is the game's player object.
-Player *CachedPlayer(const boost::weak_ptr<GameObject> &player) {
-    return dynamic_cast<Player *>(player.lock().get());
-}
 
 void SendWithPayload(EventHost<Properties> &host, const char *name, Properties &payload) {
     EventHost<Properties>::EventPtr event;
@@ -83,7 +82,7 @@ const uint32_t kMostCounted = 8192;
 // Why a checkpoint cannot be where any play of its level stood, judged by
 // the list before anything loads; empty when it can be.
 std::string FaultBeforeLoad(const CheckpointSaveData &data) {
-    const LevelInfo *level = FindLevel(data.mapName);
+    const LevelListRow *level = FindLevel(data.mapName);
     if (!level) return "names '" + Shown(data.mapName) + "', which is not a level on the list";
     if (!data.skyName.empty() && data.skyName != level->sky)
         return "names the sky '" + Shown(data.skyName) + "', which is not " + level->name + "'s";
@@ -151,7 +150,11 @@ std::string AmmoPastCaps(const PlayerInventory &inventory, const Player &player,
 
 bool LevelLoader::IsLevel(const std::string &name) { return FindLevel(name) != nullptr; }
 
+bool LevelLoader::IsChallengeStartPending() const { return progress.Run().challengeStartPending; }
+
 void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, float checkpoint) {
+    LevelInPlay &state = world.InPlay();
+    RunState &run = progress.Run();
     // The game's own work: the level's script calls keep their own budgets.
     LuaVM::HostWork loading;
     restoringCheckpoint = false;
@@ -171,15 +174,15 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     }
     // What the middle of the screen said ("Challenge Failed" as a challenge
     // starts again) goes with the level it was said in.
-    SetElementVisible(held.centerPrint, false);
-    levelEntry = LevelEntry{state.difficulty, state.carriedInventory, checkpoint};
+    frontEnd.HideCenterPrint();
+    levelEntry = LevelEntry{run.difficulty, run.carriedInventory, checkpoint};
     levelHasCheckpoint = false;
     state.levelOver = false;
     // A caption left under the pause window (Save and Quit) ends with its level.
     state.cinematicRunning = false;
     if (gSound) gSound->StopEverything();
-    game.Pause(true);
-    held.hudKeys.LetGo();
+    frontEnd.Pause(true);
+    frontEnd.GetHudKeys().LetGo();
     state.levelSetupInProgress = true;
     state.worldVisible = true;
 
@@ -192,69 +195,70 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     state.skyName = sky;
     state.levelCheckpoint = checkpoint;
 
-    game.GetEmitters().ClearDefinitions();
-    game.ReleaseWorldObjects();
+    world.GetEmitters().ClearDefinitions();
+    world.ReleaseWorldObjects();
     // No turn or pending spacing of the old level's throwers carries over.
     Monster::sFireballQueue.Reset();
-    boost::shared_ptr<TolvaneGameScript> &script = held.script;
-    if (changed && hadLevel && script) script->CallFunction("UnloadLevelSounds");
+    if (changed && hadLevel && world.GetGameScript()) world.GetGameScript()->CallFunction("UnloadLevelSounds");
 
-    Challenge::Manager &challenges = *game.GetChallengeManager();
-    if (!state.challengeStartPending) challenges.ClearActiveChallenge();
-    script.reset(new TolvaneGameScript());
-    game.GetStats().Reset();
-    GameMenus &menus = game.GetMenus();
-    for (MenuHandler *handler : menus.LevelHandlers()) handler->Shutdown();
-    ResourceManager &resources = game.GetGameResources();
-    if (changed) resources.GarbageCollect(game.GetUnpausedTickCount());
+    Challenge::Manager &challenges = *progress.GetChallengeManager();
+    if (!run.challengeStartPending) challenges.ClearActiveChallenge();
+    TolvaneGameScript &script = world.ResetScript();
+    progress.GetStats().Reset();
+    GameMenus &menus = frontEnd.GetMenus();
+    for (MenuHandler *handler : frontEnd.LevelHandlers()) handler->Shutdown();
+    ResourceManager &resources = world.GetGameResources();
+    if (changed) resources.GarbageCollect(world.GetUnpausedTickCount());
 
-    script->SetGlobal("LEVELNAME", name);
-    script->SetGlobal("LEVEL_CHECKPOINT", checkpoint);
+    script.SetGlobal("LEVELNAME", name);
+    script.SetGlobal("LEVEL_CHECKPOINT", checkpoint);
 
-    boost::shared_ptr<TolvaneGameLevel> &level = held.level;
+    LevelScenes *level = world.GetLevel().get();
     if (changed || !level) {
-        game.OnCreateResource();
-        level.reset(new TolvaneGameLevel(name, sky));
+        frontEnd.OnCreateResource();
+        level = &world.ResetLevel(name, sky);
     }
-    TolvaneClient &client = *game.GetClient();
+    TolvaneClient &client = world.Client();
     client.GetRailCamera().Reset();
     client.GetRailCamera().SetAnim(&level->GetScene().cameraPath);
 
-    if (script->LoadModule("LevelMain")) script->CallFunction("LevelInit");
+    if (script.LoadModule("LevelMain")) script.CallFunction("LevelInit");
     level->PostLoad(name, sky);
     if (level->loaded) client.LoadScriptConfig();
 
     boost::shared_ptr<UIElement> challengeInfo;
     resources.GetResource("ChallengeInfo", challengeInfo);
     challenges.ConfigureHud(challengeInfo);
-    if (challengeInfo) challengeInfo->SetVisible(state.challengeStartPending);
-    state.challengeStartPending = false;
+    if (challengeInfo) challengeInfo->SetVisible(run.challengeStartPending);
+    run.challengeStartPending = false;
 
-    for (MenuHandler *handler : menus.LevelHandlers()) handler->Initialize();
+    for (MenuHandler *handler : frontEnd.LevelHandlers()) handler->Initialize();
 
     boost::shared_ptr<Material> defaultMaterial;
-    if (resources.GetResource("default", defaultMaterial)) defaultMaterial->levelTag = game.GetUnpausedTickCount();
+    if (resources.GetResource("default", defaultMaterial)) defaultMaterial->levelTag = world.GetUnpausedTickCount();
 
-    game.FindLevelWidgets();
+    frontEnd.FindLevelWidgets();
 
     if (state.levelName == "mainmenu") {
         menus.GetMainMenu().Reset();
-        game.StartLevel();
+        StartLevel();
         state.levelSetupInProgress = false;
     } else {
-        game.GetLoadScreen().SetIsLevelLoaded(true);
+        frontEnd.GetLoadScreen().SetIsLevelLoaded(true);
     }
 }
 
 void LevelLoader::StartLevel() {
-    const boost::shared_ptr<TolvaneGameScript> &script = held.script;
-    StatsTracker &stats = game.GetStats();
+    LevelInPlay &state = world.InPlay();
+    RunState &run = progress.Run();
+    TolvaneGameScript *script = world.GetGameScript();
+    StatsTracker &stats = progress.GetStats();
     LuaVM::HostWork starting;
     if (script) {
         // The weapons the player carries in, for the level's start to give
         // (the inventory then restores their magazines and the one in hand).
         std::string carried;
-        const PlayerInventory &carriedInventory = state.carriedInventory;
+        const PlayerInventory &carriedInventory = run.carriedInventory;
         if (carriedInventory.valid)
             for (const std::string &name : carriedInventory.weaponsHeld) carried += (carried.empty() ? "" : " ") + name;
         script->SetGlobal("CARRIED_WEAPONS", carried);
@@ -263,17 +267,17 @@ void LevelLoader::StartLevel() {
     stats.OnLevelBuilt();
     {
         Properties payload;
-        payload.Set("difficulty", state.difficulty);
-        SendWithPayload(game.GetGameEvents(), "EnterLevel", payload);
+        payload.Set("difficulty", run.difficulty);
+        SendWithPayload(frontEnd.GetGameEvents(), "EnterLevel", payload);
     }
-    game.GetLoadScreen().Enable(false);
-    game.Pause(false);
-    game.GetLetterBox().Enable(false);
+    frontEnd.GetLoadScreen().Enable(false);
+    frontEnd.Pause(false);
+    frontEnd.GetLetterBox().Enable(false);
     stats.OnLevelStart();
     if (state.levelName != "mainmenu") AccelCalibrate();
 
     boost::weak_ptr<UIElement> version;
-    if (state.levelName == "mainmenu" && game.GetGameResources().GetResource("BuildVersion", version)) {
+    if (state.levelName == "mainmenu" && world.GetGameResources().GetResource("BuildVersion", version)) {
         Properties payload;
         payload.Set("text", std::string("Version 1.1 (Build ") + versionNumber + ")  ");
         SetElementRecvMessage(version, "SetText", payload);
@@ -282,6 +286,8 @@ void LevelLoader::StartLevel() {
 }
 
 void LevelLoader::DeferLevelLoad(const Properties &props) {
+    LevelInPlay &state = world.InPlay();
+    RunState &run = progress.Run();
     if (levelLoadPending) return;
     std::string mapName = deferredMapName;
     props.Get<std::string>("mapname", mapName);
@@ -291,20 +297,21 @@ void LevelLoader::DeferLevelLoad(const Properties &props) {
         return;
     }
     levelLoadPending = true;
-    ScreenFader &fader = game.GetFader();
+    ScreenFader &fader = frontEnd.GetFader();
     fader.red = fader.green = fader.blue = 0.0f;
     fader.StartFadeOut(kLevelFadeRate);
     deferredMapName = mapName;
-    props.Get<std::string>("difficulty", state.difficulty);
+    props.Get<std::string>("difficulty", run.difficulty);
     if (!props.Get<std::string>("skyname", deferredSkyName)) deferredSkyName.clear();
     // The menu starts every game afresh; otherwise the player carries on.
     if (state.levelName == "mainmenu" || deferredMapName == "mainmenu")
-        state.carriedInventory.Reset();
+        run.carriedInventory.Reset();
     else
-        SaveInventory(state.carriedInventory, CachedPlayer(game.GetPlayer()));
+        SaveInventory(run.carriedInventory, world.CurrentPlayer());
 }
 
 void LevelLoader::DeferLevelLoadChallenge(const Challenge::Challenge *challenge) {
+    RunState &run = progress.Run();
     if (!challenge) return;
     // The front end, above all, is no challenge's level.
     if (!IsLevel(challenge->GetLevel())) {
@@ -313,18 +320,18 @@ void LevelLoader::DeferLevelLoadChallenge(const Challenge::Challenge *challenge)
         return;
     }
     challengeLoadPending = true;
-    state.challengeStartPending = true;
-    ScreenFader &fader = game.GetFader();
+    run.challengeStartPending = true;
+    ScreenFader &fader = frontEnd.GetFader();
     fader.red = fader.green = fader.blue = 0.0f;
     fader.StartFadeOut(kLevelFadeRate);
     deferredMapName = challenge->GetLevel();
     deferredSkyName = challenge->GetSkyLevel();
-    state.difficulty = challenge->GetDifficulty();
-    state.carriedInventory.Reset();
+    run.difficulty = challenge->GetDifficulty();
+    run.carriedInventory.Reset();
 }
 
 void LevelLoader::DeferLoadCheckpoint(bool fast) {
-    ScreenFader &fader = game.GetFader();
+    ScreenFader &fader = frontEnd.GetFader();
     fader.red = fader.green = fader.blue = 0.0f;
     fader.StartFadeOut(fast ? kFastCheckpointFadeRate : kSlowCheckpointFadeRate);
     checkpointLoadPending = true;
@@ -338,27 +345,28 @@ bool LevelLoader::PerformAnyDeferredLevelLoad() {
 }
 
 bool LevelLoader::PerformNormalDeferredLevelLoad() {
-    if (game.GetFader().fraction < 1.0f) return false;
-    game.GetLoadScreen().Enable(true);
+    if (frontEnd.GetFader().fraction < 1.0f) return false;
+    frontEnd.GetLoadScreen().Enable(true);
     levelLoadPending = false;
     if (!deferredMapName.empty()) LoadLevel(deferredMapName, deferredSkyName, 1.0f);
     return true;
 }
 
 bool LevelLoader::PerformChallengeDeferredLevelLoad() {
-    if (game.GetFader().fraction < 1.0f) return false;
-    game.GetLoadScreen().Enable(true);
+    if (frontEnd.GetFader().fraction < 1.0f) return false;
+    frontEnd.GetLoadScreen().Enable(true);
     challengeLoadPending = false;
     // The active challenge says where it starts; a request that outlived
     // its challenge starts nothing.
-    const Challenge::Challenge *active = game.GetChallengeManager()->GetActiveChallenge();
+    const Challenge::Challenge *active = progress.GetChallengeManager()->GetActiveChallenge();
     if (active) LoadLevel(deferredMapName, deferredSkyName, float(active->GetCheckpointStart()));
     return true;
 }
 
 bool LevelLoader::PerformCheckpointDeferredLevelLoad() {
-    if (game.GetFader().fraction < 1.0f) return false;
-    game.GetLoadScreen().Enable(true);
+    LevelInPlay &state = world.InPlay();
+    if (frontEnd.GetFader().fraction < 1.0f) return false;
+    frontEnd.GetLoadScreen().Enable(true);
     checkpointLoadPending = false;
     const bool inLevel = !state.levelName.empty() && state.levelName != "mainmenu";
     if (inLevel && !levelHasCheckpoint) {
@@ -384,7 +392,7 @@ bool LevelLoader::PerformCheckpointDeferredLevelLoad() {
         RestartLevelFromEntry();
         return true;
     }
-    game.LoadCheckpoint(data);
+    LoadCheckpoint(data);
     return true;
 }
 
@@ -393,25 +401,29 @@ void LevelLoader::BackToMainMenu() {
     // Loaded again within the tick that left it, the front end keeps its
     // widgets as the request dimmed them.
     for (const char *button : MainMenuHandler::kButtons) SetElementDim(button, false);
-    game.GetMenus().GetMainMenu().Reset();
+    frontEnd.GetMenus().GetMainMenu().Reset();
 }
 
 void LevelLoader::RestartLevelFromEntry() {
+    LevelInPlay &state = world.InPlay();
+    RunState &run = progress.Run();
     // The time played up to the death stays counted, as after a checkpoint.
     StatsTracker played;
-    played.OnUpdateTotalTime(game.GetStats());
+    played.OnUpdateTotalTime(progress.GetStats());
     const LevelEntry entry = levelEntry;
     const std::string map = state.levelName, sky = state.skyName;
-    state.difficulty = entry.difficulty;
-    state.carriedInventory = entry.inventory;
+    run.difficulty = entry.difficulty;
+    run.carriedInventory = entry.inventory;
     LoadLevel(map, sky, entry.checkpoint);
-    if (state.levelName == map) game.GetStats().OnUpdateTotalTime(played);
+    if (state.levelName == map) progress.GetStats().OnUpdateTotalTime(played);
 }
 
 void LevelLoader::SaveCheckpoint(CheckpointSaveData &data) {
-    data.difficulty = state.difficulty;
+    LevelInPlay &state = world.InPlay();
+    RunState &run = progress.Run();
+    data.difficulty = run.difficulty;
     // Without a player the record keeps a cleared inventory.
-    SaveInventory(data.inventory, CachedPlayer(game.GetPlayer()));
+    SaveInventory(data.inventory, world.CurrentPlayer());
     if (savingNextLevelCheckpoint) {
         Properties next;
         StatsMenuHandler::GetPropertiesForNextLevel(state.levelName, next);
@@ -421,16 +433,18 @@ void LevelLoader::SaveCheckpoint(CheckpointSaveData &data) {
     levelHasCheckpoint = true;
     data.mapName = state.levelName;
     data.skyName = state.skyName;
-    const StatsTracker &stats = game.GetStats();
+    const StatsTracker &stats = progress.GetStats();
     data.stats = stats;
     checkpointPickups = CheckpointPickups{state.levelName, state.levelCheckpoint, stats.pickupsTaken};
-    data.gameTimeSeconds = float(game.GetGameClock().totalMsec * 0.001);
+    data.gameTimeSeconds = float(world.GetGameClock().totalMsec * 0.001);
     data.checkpointNumber = state.levelCheckpoint;
-    SaveVisibilityState(game.GetObjectManager(), data);
-    game.GetClient()->GetRailCamera().SaveCheckpoint(data.railPosition);
+    SaveVisibilityState(world.GetObjectManager(), data);
+    world.Client().GetRailCamera().SaveCheckpoint(data.railPosition);
 }
 
 void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
+    LevelInPlay &state = world.InPlay();
+    RunState &run = progress.Run();
     // A checkpoint no play of its level could have saved (a hand-edited or
     // planted file) is set aside, and the player goes on as without one.
     const std::string fault = CheckpointFault(data);
@@ -442,31 +456,33 @@ void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
             BackToMainMenu();
         return;
     }
-    state.difficulty = data.difficulty;
-    game.GetGameClock().totalMsec = double(data.gameTimeSeconds) * 1000.0;
+    run.difficulty = data.difficulty;
+    world.GetGameClock().totalMsec = double(data.gameTimeSeconds) * 1000.0;
     LoadLevel(data.mapName, data.skyName, data.checkpointNumber);
     // A missing level led back to the front end, where nothing is restored.
     if (state.levelName != data.mapName) return;
-    StatsTracker &stats = game.GetStats();
+    StatsTracker &stats = progress.GetStats();
     stats.OnCheckpointLoaded(data.stats);
     if (checkpointPickups.map == data.mapName && checkpointPickups.checkpoint == data.checkpointNumber)
         stats.pickupsTaken = checkpointPickups.taken;
-    state.carriedInventory = data.inventory;
+    run.carriedInventory = data.inventory;
     levelHasCheckpoint = true;
     levelEntry.inventory = data.inventory;
     // Its ammunition is judged once the player, and so the level's caps, is there.
     restoringCheckpoint = true;
-    RestoreVisibilityState(game.GetObjectManager(), data);
-    game.GetClient()->GetRailCamera().LoadCheckpoint(data.railPosition);
+    RestoreVisibilityState(world.GetObjectManager(), data);
+    world.Client().GetRailCamera().LoadCheckpoint(data.railPosition);
 }
 
 void LevelLoader::UpdateStatsScreen(Properties &bag) {
+    LevelInPlay &state = world.InPlay();
+    RunState &run = progress.Run();
     // From here the level is won: it waits behind its results for the
     // player's Next level, however long that takes.
     state.levelOver = true;
-    bag.Set("difficulty", state.difficulty);
+    bag.Set("difficulty", run.difficulty);
     bag.Set("mapname", state.levelName);
-    game.GetMenus().GetStatsMenu().UpdateStats(bag);
+    frontEnd.GetMenus().GetStatsMenu().UpdateStats(bag);
     // The campaign is over: nothing is left to resume.
     if (IsLastCampaignLevel(state.levelName)) {
         RemoveCheckpoint();
@@ -478,20 +494,23 @@ void LevelLoader::UpdateStatsScreen(Properties &bag) {
 }
 
 void LevelLoader::PostSkipChunks() {
-    Player *current = CachedPlayer(game.GetPlayer());
-    if (current && restoringCheckpoint && state.carriedInventory.valid) {
+    LevelInPlay &state = world.InPlay();
+    RunState &run = progress.Run();
+    Player *current = world.CurrentPlayer();
+    if (current && restoringCheckpoint && run.carriedInventory.valid) {
         // More than the player can carry is no count a play reaches: the
         // file goes, and the ride goes on with what the caps allow.
         PlayerInventory capped;
-        const std::string fault = AmmoPastCaps(state.carriedInventory, *current, capped);
+        const std::string fault = AmmoPastCaps(run.carriedInventory, *current, capped);
         if (!fault.empty()) {
             SetCheckpointAside(fault);
-            state.carriedInventory = capped;
+            run.carriedInventory = capped;
             levelEntry.inventory = capped;
         }
     }
     restoringCheckpoint = false;
-    RestoreInventory(state.carriedInventory, current);
-    if (current && state.carriedInventory.valid && held.script) RaiseAmmoToFloors(*held.script, *current);
+    RestoreInventory(run.carriedInventory, current);
+    TolvaneGameScript *script = world.GetGameScript();
+    if (current && run.carriedInventory.valid && script) RaiseAmmoToFloors(*script, *current);
     state.levelSetupInProgress = false;
 }

@@ -1,52 +1,30 @@
 #pragma once
-#include <boost/shared_ptr.hpp>
-#include <boost/weak_ptr.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "code/game/hooks/CheckpointHooks.h"
+#include "code/game/hooks/LoadHooks.h"
 #include "code/game/save/PlayerInventory.h"
 
-class HudKeys;
+class FrontEnd;
+class Progress;
 class Properties;
-class TolvaneGame;
-class TolvaneGameLevel;
-class TolvaneGameScript;
-class UIElement;
+class World;
 struct CheckpointSaveData;
 namespace Challenge {
 class Challenge;
 }
 
-// The level in play and how it plays: the game module's, kept up by its loader.
-struct LevelState {
-    std::string levelName;
-    std::string skyName;
-    std::string difficulty;
-    float levelCheckpoint = 1.0f;
-    PlayerInventory carriedInventory;
-    bool cinematicRunning = false;
-    bool worldVisible = true;
-    bool levelSetupInProgress = false;
-    // Set when the level's results show: the world behind the screen stands
-    // still until the next load.
-    bool levelOver = false;
-    bool challengeStartPending = false;
-};
-
-// Loads the game module's levels: whole in one call, or on request once a
+// Loads the levels into the world: whole in one call, or on request once a
 // black fade covers the screen, at the start of a tick. It also saves and
-// restores checkpoints and ends a level behind its results.
-class LevelLoader {
+// restores checkpoints and ends a level behind its results. It keeps the
+// world's level in play and the run's progress up, and works the front end's
+// fade, loading screen and menus.
+class LevelLoader : public LoadHooks, public CheckpointHooks {
 public:
-    // What the module holds that a load replaces or touches.
-    struct Held {
-        boost::shared_ptr<TolvaneGameLevel> &level;
-        boost::shared_ptr<TolvaneGameScript> &script;
-        HudKeys &hudKeys;
-        const boost::weak_ptr<UIElement> &centerPrint;
-    };
-    LevelLoader(TolvaneGame &game, LevelState &state, const Held &held) : game(game), state(state), held(held) {}
+    LevelLoader(World &world, Progress &progress, FrontEnd &frontEnd)
+        : world(world), progress(progress), frontEnd(frontEnd) {}
 
     // Whether the name is a level: a name on the checked level list (the
     // front end, "mainmenu", loads as one but is none).
@@ -54,11 +32,11 @@ public:
     void LoadLevel(const std::string &name, const std::string &sky, float checkpoint);
     void StartLevel();
 
-    void DeferLevelLoad(const Properties &props);
-    void DeferLoadCheckpoint(bool fast);
+    void DeferLevelLoad(const Properties &props) override;
+    void DeferLoadCheckpoint(bool fast) override;
     // Starts the challenge anew at its level, sky, difficulty and starting
     // checkpoint; nothing for a null challenge.
-    void DeferLevelLoadChallenge(const Challenge::Challenge *challenge);
+    void DeferLevelLoadChallenge(const Challenge::Challenge *challenge) override;
     // Runs the waiting request once its fade covers the screen; true when it ran.
     bool PerformAnyDeferredLevelLoad();
 
@@ -66,17 +44,17 @@ public:
     bool IsLevelLoadPending() const { return levelLoadPending; }
     bool IsChallengeLoadPending() const { return challengeLoadPending; }
     bool IsCheckpointLoadPending() const { return checkpointLoadPending; }
-    bool IsChallengeStartPending() const { return state.challengeStartPending; }
+    bool IsChallengeStartPending() const;
     bool IsAnyLoadPending() const { return levelLoadPending || checkpointLoadPending || challengeLoadPending; }
     const std::string &GetDeferredMapName() const { return deferredMapName; }
     const std::string &GetDeferredSkyName() const { return deferredSkyName; }
 
-    void SaveCheckpoint(CheckpointSaveData &data);
-    void LoadCheckpoint(CheckpointSaveData &data);
-    void PostSkipChunks();
+    void SaveCheckpoint(CheckpointSaveData &data) override;
+    void LoadCheckpoint(CheckpointSaveData &data) override;
+    void PostSkipChunks() override;
     // The level's end: its script's results (with "partime") go to the
     // statistics screen, and the next level's checkpoint is written.
-    void UpdateStatsScreen(Properties &bag);
+    void UpdateStatsScreen(Properties &bag) override;
 
 private:
     bool PerformNormalDeferredLevelLoad();
@@ -87,9 +65,9 @@ private:
     // Loads the front end with every button of its root answering again.
     void BackToMainMenu();
 
-    TolvaneGame &game;
-    LevelState &state;
-    Held held;
+    World &world;
+    Progress &progress;
+    FrontEnd &frontEnd;
     bool challengeLoadPending = false;
     bool levelLoadPending = false;
     bool checkpointLoadPending = false;

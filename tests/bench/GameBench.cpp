@@ -197,7 +197,7 @@ struct Game {
     // Loads level1 straight away (the load alone).
     double Load() {
         const Clock::time_point start = Clock::now();
-        game->LoadLevel("level1", "skydome_mars", 1.0f);
+        game->GetLoader().LoadLevel("level1", "skydome_mars", 1.0f);
         return Ms(Clock::now() - start);
     }
     void Tick() {
@@ -250,17 +250,17 @@ struct Game {
         // As a player without saved progress: the direct loads above leave a
         // checkpoint, over which New Game would ask first.
         RemoveCheckpoint();
-        game->LoadLevel("mainmenu", "", 1.0f);
+        game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
         TickAndDraw(60);
         Press(96, 96);  // New Game
         TickAndDraw(30);
         Press(240, 144);  // Cadet
-        for (int i = 0; i < 900 && !(game->GetLevelName() == "level1" && game->IsWaitingForTap()); ++i) TickAndDraw(1);
+        for (int i = 0; i < 900 && !(game->GetFrontEnd().GetLevelName() == "level1" && game->GetWorld().IsWaitingForTap()); ++i) TickAndDraw(1);
         Press(240, 160);
         TickAndDraw(10);
-        if (game->GetLevelName() != "level1" || game->IsWaitingForTap() || !game->IsLevelLoaded()) {
+        if (game->GetFrontEnd().GetLevelName() != "level1" || game->GetWorld().IsWaitingForTap() || !game->GetWorld().IsLevelLoaded()) {
             fprintf(stderr, "GameBench: the front end did not lead into level1 (level '%s', waiting for a tap %d)\n",
-                    game->GetLevelName().c_str(), int(game->IsWaitingForTap()));
+                    game->GetFrontEnd().GetLevelName().c_str(), int(game->GetWorld().IsWaitingForTap()));
             abort();
         }
     }
@@ -272,13 +272,13 @@ struct Game {
             return;
         }
         RemoveCheckpoint();
-        game->LoadLevel(start.name, start.sky, start.checkpoint);
-        for (int i = 0; i < 900 && !(game->GetLevelName() == start.name && game->IsWaitingForTap()); ++i)
+        game->GetLoader().LoadLevel(start.name, start.sky, start.checkpoint);
+        for (int i = 0; i < 900 && !(game->GetFrontEnd().GetLevelName() == start.name && game->GetWorld().IsWaitingForTap()); ++i)
             TickAndDraw(1);
         Press(240, 160);
         TickAndDraw(10);
-        if (game->GetLevelName() != start.name || game->IsWaitingForTap() || !game->IsLevelLoaded()) {
-            fprintf(stderr, "GameBench: %s did not start (level '%s')\n", start.label, game->GetLevelName().c_str());
+        if (game->GetFrontEnd().GetLevelName() != start.name || game->GetWorld().IsWaitingForTap() || !game->GetWorld().IsLevelLoaded()) {
+            fprintf(stderr, "GameBench: %s did not start (level '%s')\n", start.label, game->GetFrontEnd().GetLevelName().c_str());
             abort();
         }
     }
@@ -326,7 +326,7 @@ void BM_SimulateLevel1(benchmark::State &state) {
         g.EnterLevel1();
         state.ResumeTiming();
         for (int i = 0; i < kTicks; ++i) g.Tick();
-        if (g.game->GetLevelName() != "level1") {
+        if (g.game->GetFrontEnd().GetLevelName() != "level1") {
             fprintf(stderr, "GameBench: the ride left level1 within its first minute\n");
             abort();
         }

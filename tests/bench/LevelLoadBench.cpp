@@ -40,11 +40,11 @@ void BM_LoadLevel(benchmark::State &state) {
     for (auto _ : state) {
         testkit::ShippedGame g;
         // Under the sky the front end and the results screen's next-level button name.
-        const LevelInfo *level = FindLevel(name);
+        const LevelListRow *level = FindLevel(name);
         const std::string sky = level ? level->sky : std::string();
         const double cpuStart = CpuMs();
         const Clock::time_point start = Clock::now();
-        g.game->LoadLevel(name, sky, 1.0f);
+        g.game->GetLoader().LoadLevel(name, sky, 1.0f);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         cpu.push_back(CpuMs() - cpuStart);
         state.SetIterationTime(seconds);

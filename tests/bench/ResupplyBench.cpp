@@ -35,10 +35,10 @@ struct Game {
     }
     // level1 loaded and started afresh: its own objects and a player.
     void EnterLevel1() {
-        game->LoadLevel("level1", "skydome_mars", 1.0f);
-        game->StartLevel();
+        game->GetLoader().LoadLevel("level1", "skydome_mars", 1.0f);
+        game->GetLoader().StartLevel();
         for (int i = 0; i < 30; ++i) Tick();
-        if (game->GetLevelName() != "level1" || !player()) {
+        if (game->GetFrontEnd().GetLevelName() != "level1" || !player()) {
             fprintf(stderr, "ResupplyBench: level1 did not start\n");
             abort();
         }
@@ -69,7 +69,7 @@ struct Game {
         }
     }
     void Run(const char *chunk) {
-        lua_State *state = game->GetGameScript()->GetState();
+        lua_State *state = game->GetWorld().GetGameScript()->GetState();
         if (luaL_dostring(state, chunk) != 0) {
             fprintf(stderr, "ResupplyBench: %s\n", lua_tostring(state, -1));
             lua_pop(state, 1);

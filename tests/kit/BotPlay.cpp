@@ -108,18 +108,18 @@ public:
         CountKills(*game);
         if (pass == mOptions.passes - 1) Finish();
         if (mOptions.challenge >= 0 && pass == kChallengeStartPass) StartChallenge(*game);
-        if (mOptions.challenge < 0 && pass == 1) game->SetDifficulty(mOptions.difficulty);
-        mReport.lastLevel = game->GetLevelName();
+        if (mOptions.challenge < 0 && pass == 1) game->GetProgress().SetDifficulty(mOptions.difficulty);
+        mReport.lastLevel = game->GetFrontEnd().GetLevelName();
         if (getenv("TOLVANE_BOT_TRACE")) Trace(*game, pass);
         WatchChallenge(*game, pass);
-        if (mOptions.newGame && game->GetLevelName() == "mainmenu" && !game->GetLoadScreen().enabled) {
+        if (mOptions.newGame && game->GetFrontEnd().GetLevelName() == "mainmenu" && !game->GetFrontEnd().GetLoadScreen().enabled) {
             NewGame(*game, pass);
             return;
         }
-        if (game->GetLoadScreen().enabled) {
+        if (game->GetFrontEnd().GetLoadScreen().enabled) {
             Release(pass);
             // The loading screen waits for a tap once the level is in.
-            if (game->GetLoadScreen().levelLoaded && pass >= mNextTap[kDesktopKeyCount]) {
+            if (game->GetFrontEnd().GetLoadScreen().levelLoaded && pass >= mNextTap[kDesktopKeyCount]) {
                 testkit::Tap(mShell, pass, 240, 160);
                 mNextTap[kDesktopKeyCount] = pass + 20;
             }
@@ -132,7 +132,7 @@ public:
         if (player->GetUIName() == "StatsScreen") {
             if (mReport.statsPass < 0) mReport.statsPass = pass;
             if (BotLevelRecord *record = Record(*game, pass)) record->won = true;
-            if (mOptions.chain && !IsLastCampaignLevel(game->GetLevelName())) {
+            if (mOptions.chain && !IsLastCampaignLevel(game->GetFrontEnd().GetLevelName())) {
                 Release(pass);
                 NextLevel(*game, pass);
                 return;
@@ -145,11 +145,11 @@ public:
             Release(pass);
             return;
         }
-        if (game->IsPaused() || game->IsCinematicRunning() || player->dead != 0) {
+        if (game->GetFrontEnd().IsPaused() || game->GetWorld().IsCinematicRunning() || player->dead != 0) {
             Release(pass);
             return;
         }
-        if (mReport.firstPlayPass < 0 && game->GetLevelName() != "mainmenu") mReport.firstPlayPass = pass;
+        if (mReport.firstPlayPass < 0 && game->GetFrontEnd().GetLevelName() != "mainmenu") mReport.firstPlayPass = pass;
         if (mReport.firstHurtPass < 0 && player->GetHealth() < 100) mReport.firstHurtPass = pass;
         // The monsters met, counted apart from what the frames measure.
         for (const auto &entry : game->GetObjectManager().objects.pairs) {
@@ -209,13 +209,13 @@ public:
             alive << object->name << "(" << object->className << ", " << object->GetHealth() << ") ";
         }
         mReport.aliveAtEnd = alive.str();
-        mReport.damageDelivered = game->GetStats().damageDelivered;
-        mReport.shotsFired = int(game->GetStats().shotsFired);
-        mReport.shotsHit = int(game->GetStats().shotsHit);
-        mReport.itemsTaken = int(game->GetStats().itemsTaken);
-        mReport.itemsTotal = int(game->GetStats().itemsTotal);
-        mReport.secretsTaken = int(game->GetStats().secretsTaken);
-        mReport.secretsTotal = int(game->GetStats().secretsTotal);
+        mReport.damageDelivered = game->GetProgress().GetStats().damageDelivered;
+        mReport.shotsFired = int(game->GetProgress().GetStats().shotsFired);
+        mReport.shotsHit = int(game->GetProgress().GetStats().shotsHit);
+        mReport.itemsTaken = int(game->GetProgress().GetStats().itemsTaken);
+        mReport.itemsTotal = int(game->GetProgress().GetStats().itemsTotal);
+        mReport.secretsTaken = int(game->GetProgress().GetStats().secretsTaken);
+        mReport.secretsTotal = int(game->GetProgress().GetStats().secretsTotal);
         if (boost::shared_ptr<Player> player = ThePlayer(*game)) mReport.lastHealth = player->GetHealth();
     }
 
@@ -224,19 +224,19 @@ private:
     void Trace(TolvaneGame &game, int pass) {
         boost::shared_ptr<Player> player = ThePlayer(game);
         std::ostringstream now;
-        now << game.GetLevelName() << " load=" << game.GetLoadScreen().enabled << " paused=" << game.IsPaused()
-            << " cine=" << game.IsCinematicRunning() << " pending=" << game.GetLoader().IsChallengeStartPending()
+        now << game.GetFrontEnd().GetLevelName() << " load=" << game.GetFrontEnd().GetLoadScreen().enabled << " paused=" << game.GetFrontEnd().IsPaused()
+            << " cine=" << game.GetWorld().IsCinematicRunning() << " pending=" << game.GetLoader().IsChallengeStartPending()
             << " health=" << (player ? player->GetHealth() : -1)
             << " dodge=" << (player ? player->dodgeOfferCount : -1) << " dead=" << (player ? player->dead : -1)
             << " complete=" << (player ? player->deathComplete : false)
-            << " deadfx=" << game.GetClient()->GetRailCamera().IsDeadEffectComplete()
+            << " deadfx=" << game.GetWorld().GetClient()->GetRailCamera().IsDeadEffectComplete()
             << " sound=" << (player && player->deathSound ? player->deathSound->IsFinished() : -1)
-            << " died=" << game.HasPlayerDied() << " weapon="
+            << " died=" << game.GetProgress().HasPlayerDied() << " weapon="
             << (player && player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string("-"))
             << " firing=" << mFiring;
         if (now.str() != mTraced || pass % 30 == 0) {
             std::string monsters;
-            const Vector3 eye = game.GetClient()->GetRailCamera().Position();
+            const Vector3 eye = game.GetWorld().GetClient()->GetRailCamera().Position();
             for (const auto &entry : game.GetObjectManager().objects.pairs) {
                 const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
                 if (!monster || monster->GetHealth() <= 0) continue;
@@ -252,17 +252,17 @@ private:
 
     void StartChallenge(TolvaneGame &game) {
         // As the challenge details' Play: checkpoint file 1 and the chosen challenge.
-        Challenge::Manager *manager = game.GetChallengeManager();
+        Challenge::Manager *manager = game.GetProgress().GetChallengeManager();
         if (!manager) return;
         manager->ConfigureChallenges();
         SetCheckpointFileId(1);
         manager->SetActiveChallengeIndex(mOptions.challenge);
-        game.DeferLevelLoadChallenge(manager->GetActiveChallenge());
+        game.GetLoader().DeferLevelLoadChallenge(manager->GetActiveChallenge());
     }
 
     void WatchChallenge(TolvaneGame &game, int pass) {
         if (mOptions.challenge < 0 || pass <= kChallengeStartPass) return;
-        Challenge::Manager *manager = game.GetChallengeManager();
+        Challenge::Manager *manager = game.GetProgress().GetChallengeManager();
         // The manager keeps its challenges for the whole run; the active one
         // is let go as soon as it is passed.
         if (const Challenge::Challenge *active = manager ? manager->GetActiveChallenge() : nullptr) {
@@ -277,7 +277,7 @@ private:
         }
         // A failure restarts the challenge: a start pending again while its level ran.
         if (game.GetLoader().IsChallengeStartPending() && !mWasPending && mLevelRan) ++mReport.challengeFailures;
-        if (!game.GetLoader().IsChallengeStartPending() && game.GetLevelName() != "mainmenu") mLevelRan = true;
+        if (!game.GetLoader().IsChallengeStartPending() && game.GetFrontEnd().GetLevelName() != "mainmenu") mLevelRan = true;
         mWasPending = game.GetLoader().IsChallengeStartPending();
         if (mEndAt >= 0 && pass >= mEndAt) End(game);
     }
@@ -325,7 +325,7 @@ private:
     void NextLevel(TolvaneGame &game, int pass) {
         if (pass < mNextTap[kDesktopKeyCount + 2]) return;
         mNextTap[kDesktopKeyCount + 2] = pass + 20;
-        if (game.GetMenus().GetStatsMenu().IsRevealing()) {
+        if (game.GetFrontEnd().GetMenus().GetStatsMenu().IsRevealing()) {
             testkit::Tap(mShell, pass, 240.0f, 160.0f);
             return;
         }
@@ -339,7 +339,7 @@ public:
     // The record of the level being played: a new one whenever another
     // level than the last one's is played.
     BotLevelRecord *Record(TolvaneGame &game, int pass) {
-        const std::string level = game.GetLevelName();
+        const std::string level = game.GetFrontEnd().GetLevelName();
         if (level.empty() || level == "mainmenu") return nullptr;
         std::vector<BotLevelRecord> &levels = mReport.levels;
         if (levels.empty() || levels.back().level != level) {
@@ -403,7 +403,7 @@ private:
             ++mReport.pickupTaps;
             return;
         }
-        TolvaneCamera &camera = game.GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             const PickupItem *item = dynamic_cast<const PickupItem *>(entry.second.get());
             if (!item || !item->drawEnabled || mPickupTries[item->name] >= kPickupTries) continue;
@@ -411,7 +411,7 @@ private:
             if (!camera.Project(item->transform.position, screen)) continue;
             if (screen.x < 0 || screen.x > kScreenW || screen.y < 0 || screen.y > kScreenH) continue;
             GameObjectManager::GetFirstObjectTouchingLineInfo line;
-            if (!game.DoTraceLineFromScreenPoint(screen, line) || line.object.get() != item) continue;
+            if (!game.GetWorld().DoTraceLineFromScreenPoint(screen, line) || line.object.get() != item) continue;
             testkit::Tap(mShell, pass, screen.x, screen.y);
             mNextPickupTap = pass + kTapGap;
             ++mPickupTries[item->name];
@@ -424,7 +424,7 @@ private:
     static float Length(const Vector3 &v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
     void Aim(TolvaneGame &game, const Player &player, int pass) {
-        TolvaneCamera &camera = game.GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
         const Vector3 eye = camera.Position();
         bool found = false;
         float nearest = 0.0f;
@@ -487,8 +487,8 @@ private:
     void CountKills(TolvaneGame &game) {
         if (mEventsOf == &game) return;
         mEvents.UnSubscribeAllEvents();
-        mEvents.Subscribe(&game.GetGameEvents(), "MonsterDied", fastdelegate::MakeDelegate(this, &Bot::OnMonsterDied));
-        mEvents.Subscribe(&game.GetGameEvents(), "PlayerTookDamage",
+        mEvents.Subscribe(&game.GetFrontEnd().GetGameEvents(), "MonsterDied", fastdelegate::MakeDelegate(this, &Bot::OnMonsterDied));
+        mEvents.Subscribe(&game.GetFrontEnd().GetGameEvents(), "PlayerTookDamage",
                           fastdelegate::MakeDelegate(this, &Bot::OnPlayerTookDamage));
         mEventsOf = &game;
     }
@@ -527,7 +527,7 @@ public:
     void LookAtTheFrame(int pass) {
         TolvaneGame *game = Game();
         if (game) WatchDryHolds(*game, pass);
-        if (!game || game->GetLoadScreen().enabled || game->IsLevelSetupInProgress()) {
+        if (!game || game->GetFrontEnd().GetLoadScreen().enabled || game->GetWorld().InPlay().levelSetupInProgress) {
             mBlows.clear();
             return;
         }
@@ -584,7 +584,7 @@ public:
             torsos.push_back(monster ? monster->BodyCentre() : look.object->transform.position);
         }
         const std::vector<ScreenShare> shares = Measure(*game, objects, torsos);
-        const std::string level = game->GetLevelName();
+        const std::string level = game->GetFrontEnd().GetLevelName();
         for (size_t i = 0; i < looks.size(); ++i) {
             const GameObject &object = *looks[i].object;
             const ScreenShare &share = shares[i];
@@ -663,8 +663,8 @@ public:
     // gun able to fire is kept too.
     void WatchDryHolds(TolvaneGame &game, int pass) {
         boost::shared_ptr<Player> player = ThePlayer(game);
-        const bool playing = player && !game.GetLoadScreen().enabled && !game.IsLevelSetupInProgress() &&
-                             !game.IsPaused() && !game.IsCinematicRunning() && player->dead == 0 &&
+        const bool playing = player && !game.GetFrontEnd().GetLoadScreen().enabled && !game.GetWorld().InPlay().levelSetupInProgress &&
+                             !game.GetFrontEnd().IsPaused() && !game.GetWorld().IsCinematicRunning() && player->dead == 0 &&
                              player->GetUIName() != "StatsScreen";
         BotLevelRecord *record = playing ? Record(game, pass) : nullptr;
         if (!record) {
@@ -673,7 +673,7 @@ public:
             return;
         }
         float rail = 0.0f;
-        game.GetClient()->GetRailCamera().SaveCheckpoint(rail);
+        game.GetWorld().GetClient()->GetRailCamera().SaveCheckpoint(rail);
         // A grab stops the camera too; that is no fight the ride waits for.
         mStill = rail == mLastRail && player->constrictorName.empty() ? mStill + 1 : 0;
         mLastRail = rail;
@@ -727,11 +727,11 @@ public:
         ++record->dryHoldsUnanswered;
         if (mDryLines++ < kDryLines) {
             char line[300];
-            const Vector3 eye = game.GetClient()->GetRailCamera().Position();
+            const Vector3 eye = game.GetWorld().GetClient()->GetRailCamera().Position();
             std::snprintf(line, sizeof line,
                           "%s: pass %d: held at z %.0f with no gun able to fire since pass %d; %zu boxes of a held "
                           "gun's ammunition, the most shown '%s' %.2f\n",
-                          game.GetLevelName().c_str(), pass, double(eye.z), mWaitFrom, boxes.size(), bestName.c_str(),
+                          game.GetFrontEnd().GetLevelName().c_str(), pass, double(eye.z), mWaitFrom, boxes.size(), bestName.c_str(),
                           double(best));
             mReport.dryWhat += line;
         }

@@ -89,9 +89,9 @@ Player *ThePlayer(TolvaneGame &game) { return dynamic_cast<Player *>(game.GetPla
 bool Exists(TolvaneGame &game, const std::string &name) { return bool(game.GetObjectManager().Get(name)); }
 
 void StartWhenLoaded(TolvaneGame &game, const std::string &level) {
-    if (game.GetLevelName() == level && game.IsPaused() && game.GetLoadScreen().enabled &&
+    if (game.GetFrontEnd().GetLevelName() == level && game.GetFrontEnd().IsPaused() && game.GetFrontEnd().GetLoadScreen().enabled &&
         !game.GetLoader().IsLevelLoadPending() && !game.GetLoader().IsCheckpointLoadPending())
-        game.StartLevel();
+        game.GetLoader().StartLevel();
 }
 
 bool TapWidget(ShellHeadless &shell, TolvaneGame &game, const std::string &name, int pass) {
@@ -103,7 +103,7 @@ bool TapWidget(ShellHeadless &shell, TolvaneGame &game, const std::string &name,
 
 float RailPosition(TolvaneGame &game) {
     float position = 0.0f;
-    game.GetClient()->GetRailCamera().SaveCheckpoint(position);
+    game.GetWorld().GetClient()->GetRailCamera().SaveCheckpoint(position);
     return position;
 }
 
@@ -166,19 +166,19 @@ BotReport PlayBotFromEmptyCheckpoint(BotOptions options, int checkpoint,
             TolvaneGame *game = Game();
             Player *player = game ? ThePlayer(*game) : nullptr;
             if (!player) return;
-            place(game->GetClient()->GetRailCamera());
-            if (TolvaneGameScript *script = game->GetGameScript())
+            place(game->GetWorld().GetClient()->GetRailCamera());
+            if (TolvaneGameScript *script = game->GetWorld().GetGameScript())
                 for (const std::string &weapon : give)
                     EXPECT_EQ(luaL_dostring(script->GetState(),
                                             ("game:Get('player1'):Message('GiveWeapon', PlayerWeapons." + weapon + ")")
                                                 .c_str()),
                               0)
                         << weapon;
-            game->SetLevelCheckpoint(float(checkpoint));
+            game->GetWorld().SetLevelCheckpoint(float(checkpoint));
             for (AmmoType kind : {Shells, Bullets, Cells}) player->SetAmmoCountForType(kind, 0);
             for (unsigned int slot = 0; slot < 3; ++slot) player->SetWeaponMagazineCount(slot, 0);
             ::SaveCheckpoint();
-            game->DeferLoadCheckpoint(true);
+            game->GetLoader().DeferLoadCheckpoint(true);
         });
     };
     return PlayBotPrinting(options, lines);
@@ -198,15 +198,15 @@ Player *RideToPlay(ShellHeadless &shell, const std::string &level, bool resumed,
     if (pass == 1) SetHelpTextEnabled(false);
     if (!game) return nullptr;
     // Resume, as the main menu's.
-    if (resumed && pass == 30) game->DeferLoadCheckpoint(false);
-    if (game->GetLoadScreen().enabled) {
-        if (game->GetLoadScreen().levelLoaded && pass >= nextTap) {
+    if (resumed && pass == 30) game->GetLoader().DeferLoadCheckpoint(false);
+    if (game->GetFrontEnd().GetLoadScreen().enabled) {
+        if (game->GetFrontEnd().GetLoadScreen().levelLoaded && pass >= nextTap) {
             Tap(shell, pass, 240.0f, 160.0f);
             nextTap = pass + 20;
         }
         return nullptr;
     }
-    if (game->GetLevelName() != level || game->IsLevelSetupInProgress()) return nullptr;
+    if (game->GetFrontEnd().GetLevelName() != level || game->GetWorld().InPlay().levelSetupInProgress) return nullptr;
     return ThePlayer(*game);
 }
 
@@ -231,7 +231,7 @@ Takings TakeEverything(TolvaneGame &game, Player &player) {
         }
     }
     for (const boost::shared_ptr<GameObject> &item : pickups) {
-        player.TakePickup(*item, &game.GetStats());
+        player.TakePickup(*item, &game.GetProgress().GetStats());
         game.GetObjectManager().Release(item);
     }
     for (const boost::shared_ptr<GameObject> &crate : crates) {
@@ -427,11 +427,11 @@ void ExpectTheCheckpointReloadsWithTheInventory(const CheckpointReload &reload, 
         }
         if (pass == reload.loadPass) {
             Equip(game, Held{"minigun", 2, 7});
-            game.DeferLoadCheckpoint(true);
+            game.GetLoader().DeferLoadCheckpoint(true);
         }
         if (pass > reload.loadPass) StartWhenLoaded(game, reload.level);
         if (pass == reload.lookPass) {
-            levelIn = game.GetLevelName() == reload.level && !game.IsLevelSetupInProgress();
+            levelIn = game.GetFrontEnd().GetLevelName() == reload.level && !game.GetWorld().InPlay().levelSetupInProgress;
             reloaded = Holding(game);
         }
     }, reload.play);

@@ -51,14 +51,14 @@ const int kBadlyHurt = 40;
 // The waster takes the ride as held once it has stood this many passes.
 const int kStillBeforeWaste = 10;
 
-TolvaneCamera &RailCamera(TolvaneGame &game) { return game.GetClient()->GetRailCamera(); }
+TolvaneCamera &RailCamera(TolvaneGame &game) { return game.GetWorld().GetClient()->GetRailCamera(); }
 
 bool OnScreen(const Vector2 &at) { return at.x >= 0.0f && at.x <= kScreenW && at.y >= 0.0f && at.y <= kScreenH; }
 
 float Length(const Vector2 &v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 bool Playing(TolvaneGame &game) {
-    return !game.GetLoadScreen().enabled && !game.IsLevelSetupInProgress() && game.GetLevelName() != "mainmenu";
+    return !game.GetFrontEnd().GetLoadScreen().enabled && !game.GetWorld().InPlay().levelSetupInProgress && game.GetFrontEnd().GetLevelName() != "mainmenu";
 }
 
 // The object the crosshair is on, when it is a live monster.
@@ -98,7 +98,7 @@ void NewcomerHands::TrackHolds(TolvaneGame &game, const Player &player) {
     if (mWay != NewcomerWay::kWastesEveryShot) return;
     float rail = 0.0f;
     RailCamera(game).SaveCheckpoint(rail);
-    mStill = rail == mRail && player.constrictorName.empty() && !game.IsPaused() ? mStill + 1 : 0;
+    mStill = rail == mRail && player.constrictorName.empty() && !game.GetFrontEnd().IsPaused() ? mStill + 1 : 0;
     mRail = rail;
     bool fight = false;
     for (const auto &entry : game.GetObjectManager().objects.pairs) {
@@ -145,8 +145,8 @@ bool NewcomerHands::Wants(TolvaneGame &game, const PickupItem &item) const {
 
 void NewcomerHands::TrackSections(TolvaneGame &game, int pass) {
     std::vector<NewcomerFigures::Section> &sections = mFigures.sections;
-    const float checkpoint = game.GetLevelCheckpoint();
-    const bool sameLevel = game.GetLevelName() == mLevel;
+    const float checkpoint = game.GetWorld().InPlay().levelCheckpoint;
+    const bool sameLevel = game.GetFrontEnd().GetLevelName() == mLevel;
     if (sections.empty() || !sameLevel || checkpoint > mCheckpoint) {
         if (!sections.empty() && !sections.back().finished) {
             sections.back().lastPass = pass;
@@ -157,7 +157,7 @@ void NewcomerHands::TrackSections(TolvaneGame &game, int pass) {
         next.firstPass = pass;
         sections.push_back(next);
     }
-    mLevel = game.GetLevelName();
+    mLevel = game.GetFrontEnd().GetLevelName();
     mCheckpoint = checkpoint;
     const Player *player = ThePlayer(game);
     NewcomerFigures::Section &now = sections.back();
@@ -209,7 +209,7 @@ void NewcomerHands::TrackAim(TolvaneGame &game, int pass) {
 }
 
 void NewcomerHands::CountShots(TolvaneGame &game, const Player &player, int pass) {
-    const int fired = int(game.GetStats().shotsFired), hit = int(game.GetStats().shotsHit);
+    const int fired = int(game.GetProgress().GetStats().shotsFired), hit = int(game.GetProgress().GetStats().shotsHit);
     const int newFired = fired - mFired, newHit = hit - mHit;
     const bool counted = mFired >= 0 && newFired >= 0 && newHit >= 0;
     mFired = fired;

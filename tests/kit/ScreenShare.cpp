@@ -11,7 +11,7 @@
 #include "System/SystemModuleGfx.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/OrthoPass.h"
-#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/level/LevelScenes.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/player/Player.h"
@@ -138,7 +138,7 @@ void FillRects(const std::vector<std::pair<Vector2, Vector2>> &rects, float grey
 std::vector<uint8_t> Cover(TolvaneGame &game, const Region &region, bool gun = true) {
     Player *player = dynamic_cast<Player *>(game.GetPlayer().lock().get());
     // As the game draws its HUD: not in a cinematic, not while paused.
-    const bool hud = player && !game.GetLetterBox().IsEnabled() && !game.IsPaused();
+    const bool hud = player && !game.GetFrontEnd().GetLetterBox().IsEnabled() && !game.GetFrontEnd().IsPaused();
     std::vector<std::pair<Vector2, Vector2>> pictures;
     if (hud) {
         if (boost::shared_ptr<UIElement> root = player->widgets[Player::kWidgetRoot].lock()) AddPictures(*root, pictures);
@@ -184,7 +184,7 @@ std::vector<uint8_t> Cover(TolvaneGame &game, const Region &region, bool gun = t
 // sparks, flashes) hides nothing behind it.
 void DrawDepth(TolvaneGame &game) {
     WorldState();
-    if (game.IsLevelLoaded()) game.GetLevel()->Draw(*game.GetClient(), game.IsWorldVisible());
+    if (game.GetWorld().IsLevelLoaded()) game.GetWorld().GetLevel()->Draw(*game.GetWorld().GetClient(), game.GetWorld().InPlay().worldVisible);
     WorldState();
     for (const auto &entry : game.GetObjectManager().objects.pairs) {
         GameObject *object = entry.second.get();
@@ -332,7 +332,7 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
 
     // The view the world is drawn in, then each object alone.
     WorldState();
-    if (game.IsLevelLoaded()) game.GetLevel()->Draw(*game.GetClient(), false);
+    if (game.GetWorld().IsLevelLoaded()) game.GetWorld().GetLevel()->Draw(*game.GetWorld().GetClient(), false);
     std::vector<Alone> alone(objects.size());
     Region everything;
     for (size_t n = 0; n < objects.size(); ++n) {
@@ -404,8 +404,6 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
             const int px = pixels[n].first, py = pixels[n].second;
             share.pointClear =
                 px >= 0 && !underHud[size_t(py - everything.y0) * everything.Width() + (px - everything.x0)];
-            share.pointSeen = px >= r.x0 && px < r.x1 && py >= r.y0 && py < r.y1 &&
-                              seen[n][size_t(py - r.y0) * r.Width() + (px - r.x0)];
         }
     }
     return all;
@@ -424,7 +422,7 @@ float HudCoverShare(TolvaneGame &game) {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     WorldState();
-    if (game.IsLevelLoaded()) game.GetLevel()->Draw(*game.GetClient(), false);
+    if (game.GetWorld().IsLevelLoaded()) game.GetWorld().GetLevel()->Draw(*game.GetWorld().GetClient(), false);
     const std::vector<uint8_t> covered = Cover(game, Region{0, 0, viewport[2], viewport[3]});
     return covered.empty() ? 0.0f : float(std::count(covered.begin(), covered.end(), 1)) / float(covered.size());
 }

@@ -48,8 +48,6 @@ struct ScreenShare {
     // screen where no HUD element covers it (the gun may: it is no HUD
     // element); false when none was asked.
     bool pointClear = false;
-    // The object itself is drawn at that point in front of the world.
-    bool pointSeen = false;
     // Of the unoccluded pixels, those on the screen; of these, those the
     // HUD or the gun covers where nothing of the world stands in front.
     int onScreenPixels = 0, underHudPixels = 0;

@@ -3,7 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Util/WholeNumber.h"
-#include "code/game/challenge/ChallengeHost.h"
+#include "code/game/challenge/ChallengeHooks.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/StatsTracker.h"
@@ -12,13 +12,13 @@ namespace {
 
 int Count(uint32_t value) { return SaturateToInt(value); }
 
-boost::shared_ptr<Player> LivePlayer(const ChallengeHost &game) {
+boost::shared_ptr<Player> LivePlayer(const ChallengeHooks &game) {
     return boost::dynamic_pointer_cast<Player>(game.GetPlayer().lock());
 }
 
 }  // namespace
 
-AggregatePlayData::AggregatePlayData(ChallengeHost &game) : mGame(game), eventClient(new EventClient<Properties>) {
+AggregatePlayData::AggregatePlayData(ChallengeHooks &game) : mGame(game), eventClient(new EventClient<Properties>) {
     eventClient->Subscribe(&game.GetGameEvents(), "MonsterDied", fastdelegate::MakeDelegate(this, &AggregatePlayData::OnMonsterDied));
     eventClient->Subscribe(&game.GetGameEvents(), "PlayerTookDamage",
                            fastdelegate::MakeDelegate(this, &AggregatePlayData::OnPlayerTookDamage));

@@ -5,7 +5,7 @@
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 
-class ChallengeHost;
+class ChallengeHooks;
 
 // How the player is doing in the level in play, as the challenge mode sees
 // it. It counts kills, damage taken and grabs itself from the game module's
@@ -13,7 +13,7 @@ class ChallengeHost;
 // the statistics tracker, the player and the game module when asked.
 class AggregatePlayData {
 public:
-    explicit AggregatePlayData(ChallengeHost &game);
+    explicit AggregatePlayData(ChallengeHooks &game);
     ~AggregatePlayData();
     AggregatePlayData(const AggregatePlayData &) = delete;
     AggregatePlayData &operator=(const AggregatePlayData &) = delete;
@@ -47,6 +47,6 @@ public:
     int timesGrabbed = 0;
 
 private:
-    ChallengeHost &mGame;
+    ChallengeHooks &mGame;
     boost::scoped_ptr<EventClient<Properties> > eventClient;
 };

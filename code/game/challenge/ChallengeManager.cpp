@@ -49,7 +49,7 @@ void SetInfo(const luabind::object &info, const char *key, const std::string &va
 
 }  // namespace
 
-Manager::Manager(ChallengeHost &game) : luaVM(new LuaVM), mGame(game) {
+Manager::Manager(ChallengeHooks &game) : luaVM(new LuaVM), mGame(game) {
     lua_State *L = luaVM->GetState();
     lua_atpanic(L, &TolvaneGameScript::LuaPanic);
     ScriptUtil::OpenBindings(L);

@@ -11,7 +11,7 @@
 #include "code/game/challenge/ChallengeRecord.h"
 #include "code/game/challenge/ChallengeScoring.h"
 
-class ChallengeHost;
+class ChallengeHooks;
 class UIElement;
 
 namespace Challenge {
@@ -22,7 +22,7 @@ namespace Challenge {
 // play-info table the challenge functions read, and the results file.
 class Manager {
 public:
-    explicit Manager(ChallengeHost &game);
+    explicit Manager(ChallengeHooks &game);
     ~Manager();
     Manager(const Manager &) = delete;
     Manager &operator=(const Manager &) = delete;
@@ -66,7 +66,7 @@ public:
 
 private:
     void EndPlay(bool completed);
-    ChallengeHost &mGame;
+    ChallengeHooks &mGame;
     // An AddChallenge past the caps has been reported.
     bool addRefused = false;
 };

@@ -3,8 +3,8 @@
 
 struct CheckpointSaveData;
 
-// What the checkpoint steps need of the game module, which implements it
-// beside its engine interface; found through gGame.
+// What the checkpoint steps need of the game module: its level loader
+// implements it; they find it through gGame.
 class CheckpointHooks {
 public:
     virtual ~CheckpointHooks() {}

@@ -4,26 +4,43 @@
 #include "Game/GameObject.h"
 #include "code/game/hooks/CheckpointHooks.h"
 #include "code/game/hooks/GameStateHooks.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/LoadHooks.h"
+#include "code/game/hooks/MenuHooks.h"
 #include "code/game/hooks/PlayerDeathHooks.h"
-#include "code/game/hooks/ScriptHost.h"
+#include "code/game/hooks/ProgressHooks.h"
+#include "code/game/hooks/ScreenHooks.h"
+#include "code/game/hooks/ScriptHooks.h"
 #include "code/game/hooks/ShotHooks.h"
 #include "code/game/hooks/WorldHooks.h"
 
 namespace {
 
+const GameInterface *sRegistered = nullptr;
+GameHookOwners sOwners;
+
+// The owner the game registered, or the game itself as that interface.
 template <class Hooks>
-Hooks *GameAs() {
-    return dynamic_cast<Hooks *>(gGame);
+Hooks *OwnerOf(GameInterface *game, Hooks *GameHookOwners::*owner) {
+    if (!game) return nullptr;
+    if (game == sRegistered) return sOwners.*owner;
+    return dynamic_cast<Hooks *>(game);
 }
 
 }  // namespace
 
-GameStateHooks *CurrentGameStateHooks() { return GameAs<GameStateHooks>(); }
-ShotHooks *CurrentShotHooks() { return GameAs<ShotHooks>(); }
-PlayerDeathHooks *CurrentPlayerDeathHooks() { return GameAs<PlayerDeathHooks>(); }
-CheckpointHooks *CurrentCheckpointHooks() { return GameAs<CheckpointHooks>(); }
-MenuHost *MenuGame() { return GameAs<MenuHost>(); }
-ScriptHost *CommandGame() { return GameAs<ScriptHost>(); }
-WorldHooks *CurrentWorldHooks() { return GameAs<WorldHooks>(); }
-WorldHooks *WorldOf(const GameObject &object) { return dynamic_cast<WorldHooks *>(object.Game()); }
+void RegisterGameHookOwners(const GameInterface *game, const GameHookOwners &owners) {
+    sRegistered = game;
+    sOwners = game ? owners : GameHookOwners();
+}
+
+GameStateHooks *CurrentGameStateHooks() { return OwnerOf(gGame, &GameHookOwners::state); }
+ShotHooks *CurrentShotHooks() { return OwnerOf(gGame, &GameHookOwners::shots); }
+PlayerDeathHooks *CurrentPlayerDeathHooks() { return OwnerOf(gGame, &GameHookOwners::death); }
+CheckpointHooks *CurrentCheckpointHooks() { return OwnerOf(gGame, &GameHookOwners::checkpoints); }
+MenuHooks *CurrentMenuHooks() { return OwnerOf(gGame, &GameHookOwners::menus); }
+ScreenHooks *CurrentScreenHooks() { return OwnerOf(gGame, &GameHookOwners::screen); }
+ScriptHooks *CurrentScriptHooks() { return OwnerOf(gGame, &GameHookOwners::script); }
+WorldHooks *CurrentWorldHooks() { return OwnerOf(gGame, &GameHookOwners::world); }
+ProgressHooks *CurrentProgressHooks() { return OwnerOf(gGame, &GameHookOwners::progress); }
+LoadHooks *CurrentLoadHooks() { return OwnerOf(gGame, &GameHookOwners::loads); }
+WorldHooks *WorldOf(const GameObject &object) { return OwnerOf(object.Game(), &GameHookOwners::world); }

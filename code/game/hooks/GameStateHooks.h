@@ -9,8 +9,8 @@
 // beyond the engine's interface: the lock hooks for resigning and regaining
 // focus, the state that decides whether the display may turn or a touch
 // reaches the player, the desktop's keys, and the look's reach a desktop
-// shell keeps its aim within. The game module implements it; the others
-// find it through gGame.
+// shell keeps its aim within. The game module's front end implements it;
+// the others find it through gGame.
 class GameStateHooks {
 public:
     virtual ~GameStateHooks() {}

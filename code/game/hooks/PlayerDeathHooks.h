@@ -2,8 +2,8 @@
 #include "code/game/hooks/GameHooks.h"
 
 // What the player's damage, death and cheats need of the game module beyond
-// the engine's interface. The game module implements it; the player finds it
-// through gGame.
+// the engine's interface. The game module's progress implements it; the
+// player finds it through gGame.
 class PlayerDeathHooks {
 public:
     virtual ~PlayerDeathHooks() {}

@@ -7,12 +7,10 @@
 #include "Math/Vector3.h"
 #include "code/game/hooks/GameHooks.h"
 
-class StatsTracker;
-
-// What a weapon's shot needs of the game module beyond the engine's
-// interface: a trace from a point of the screen into the world, a particle
-// effect thrown along the shot and the level's statistics. The game module
-// implements it; weapons find it through gGame.
+// What a weapon's shot needs of the world beyond the engine's interface: a
+// trace from a point of the screen into the world and a particle effect
+// thrown along the shot (its statistics are the run's: ProgressHooks). The
+// game module's world implements it; weapons find it through gGame.
 class ShotHooks {
 public:
     virtual ~ShotHooks() {}
@@ -23,5 +21,4 @@ public:
     virtual boost::shared_ptr<GameObject> SpawnParticleEmitterWithVelocity(const std::string &name,
                                                                            const Vector3 &position,
                                                                            const Vector3 &velocity) = 0;
-    virtual StatsTracker &GetStats() = 0;
 };

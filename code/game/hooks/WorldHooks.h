@@ -1,4 +1,5 @@
 #pragma once
+#include <boost/weak_ptr.hpp>
 
 #include "code/game/hooks/GameHooks.h"
 
@@ -7,16 +8,19 @@ class TolvaneClient;
 class TolvaneGameScript;
 class TolvaneScene;
 
-// What the world's objects need of the game module beyond the engine's
-// interface: its client (the rail camera, the aim point, the look-at
-// targets), its script state and the level's world. The game module implements it; an object
-// finds it through the game it was built for (WorldOf).
+// What the world's objects and the menus need of the world in play beyond
+// the engine's interface: its client (the rail camera, the aim point, the
+// look-at targets), its script state, its player and the level's world. The
+// game module's world implements it; an object finds it through the game it
+// was built for (WorldOf), a menu through CurrentWorldHooks.
 class WorldHooks {
 public:
     virtual ~WorldHooks() {}
     // Null while there is none.
     virtual TolvaneClient *GetClient() { return nullptr; }
     virtual TolvaneGameScript *GetGameScript() { return nullptr; }
+    // Empty or expired while there is none.
+    virtual boost::weak_ptr<GameObject> GetPlayer() const { return boost::weak_ptr<GameObject>(); }
     // The level's world (its faces, for what stands in the way); null
     // without a level.
     virtual const TolvaneScene *GetWorldScene() const { return nullptr; }

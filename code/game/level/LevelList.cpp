@@ -25,7 +25,7 @@ const size_t kMaxRowBytes = 4096;
 // The front end is a level only in its load: no row may name it.
 const char *const kFrontEnd = "mainmenu";
 
-std::vector<LevelInfo> sLevels;
+std::vector<LevelListRow> sLevels;
 int sCampaignCount = 0;
 std::vector<SkyInfo> sSkies;
 
@@ -70,7 +70,7 @@ const char *NotALevel(const std::string &name) {
 // Checks one row against what the game makes of it: false, with its line
 // printed, for a row left out.
 bool ReadRow(int index, const luabind::object &table, const std::set<std::string> &names, bool afterBonus,
-             LevelInfo &level) {
+             LevelListRow &level) {
     if (!ScriptUtil::IsTable(table)) {
         RowError(index, "it is not a table");
         return false;
@@ -216,7 +216,7 @@ void ReadRows(lua_State *L, const luabind::object &levels) {
             LogPrintf("ERROR: %s: more than %d levels; the rest are left out\n", kFileName, LevelList::kMaxLevels);
             break;
         }
-        LevelInfo level;
+        LevelListRow level;
         if (!ReadRow(i, value, names, afterBonus, level)) continue;
         names.insert(level.name);
         afterBonus = afterBonus || level.bonus;
@@ -251,7 +251,7 @@ void PushText(lua_State *L, const char *key, const std::string &value) {
     RawSetField(L, -2, key);
 }
 
-void PushRow(lua_State *L, const LevelInfo &level) {
+void PushRow(lua_State *L, const LevelListRow &level) {
     lua_createtable(L, 0, 6);
     PushText(L, "name", level.name);
     PushText(L, "title", level.title);
@@ -266,7 +266,7 @@ void PushRow(lua_State *L, const LevelInfo &level) {
 // Levels_Find(name): the checked row of that name, a table of its own, or
 // nil (for anything that is not a listed name).
 int FindRow(lua_State *L) {
-    const LevelInfo *level = nullptr;
+    const LevelListRow *level = nullptr;
     if (lua_type(L, 1) == LUA_TSTRING) {
         size_t length = 0;
         const char *text = lua_tolstring(L, 1, &length);
@@ -279,8 +279,8 @@ int FindRow(lua_State *L) {
     return 1;
 }
 
-const LevelInfo &NoLevel() {
-    static const LevelInfo none;
+const LevelListRow &NoLevel() {
+    static const LevelListRow none;
     return none;
 }
 
@@ -338,11 +338,11 @@ int CampaignLevelCount() { return sCampaignCount; }
 int BonusLevelCount() { return int(sLevels.size()) - sCampaignCount; }
 int LevelCount() { return int(sLevels.size()); }
 
-const LevelInfo &ListedLevel(int index) {
+const LevelListRow &ListedLevel(int index) {
     return index >= 0 && index < LevelCount() ? sLevels[size_t(index)] : NoLevel();
 }
-const LevelInfo &CampaignLevel(int index) { return index < CampaignLevelCount() ? ListedLevel(index) : NoLevel(); }
-const LevelInfo &BonusLevel(int index) { return index >= 0 ? ListedLevel(sCampaignCount + index) : NoLevel(); }
+const LevelListRow &CampaignLevel(int index) { return index < CampaignLevelCount() ? ListedLevel(index) : NoLevel(); }
+const LevelListRow &BonusLevel(int index) { return index >= 0 ? ListedLevel(sCampaignCount + index) : NoLevel(); }
 
 int SkyCount() { return int(sSkies.size()); }
 
@@ -357,14 +357,14 @@ const SkyInfo *FindSky(const std::string &name) {
     return nullptr;
 }
 
-const LevelInfo *FindLevel(const std::string &name) {
-    for (const LevelInfo &level : sLevels)
+const LevelListRow *FindLevel(const std::string &name) {
+    for (const LevelListRow &level : sLevels)
         if (name == level.name) return &level;
     return nullptr;
 }
 
-const LevelInfo *NextLevel(const std::string &name) {
-    if (const LevelInfo *level = FindLevel(name)) {
+const LevelListRow *NextLevel(const std::string &name) {
+    if (const LevelListRow *level = FindLevel(name)) {
         if (level->bonus) return nullptr;
         const int next = int(level - sLevels.data()) + 1;
         return next < sCampaignCount ? &sLevels[size_t(next)] : nullptr;

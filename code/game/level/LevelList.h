@@ -8,7 +8,10 @@ struct lua_State;
 // level, the debug menu, the new game, the saved unlocks and records and the
 // end of the campaign all read them from here.
 
-struct LevelInfo {
+// One level as the list gives it (the level list's row, as against the
+// level loaded into the world, LevelScenes, and what lasts the level in
+// play, LevelInPlay).
+struct LevelListRow {
     // The level's script name, which its unlocks and records are saved under.
     std::string name;
     // The key of its title in the string table.
@@ -71,15 +74,15 @@ int LevelCount();
 // By place: 0 to CampaignLevelCount() - 1, 0 to BonusLevelCount() - 1, and
 // 0 to LevelCount() - 1 for the whole list. A place off the list gives a
 // level with no name.
-const LevelInfo &CampaignLevel(int index);
-const LevelInfo &BonusLevel(int index);
-const LevelInfo &ListedLevel(int index);
+const LevelListRow &CampaignLevel(int index);
+const LevelListRow &BonusLevel(int index);
+const LevelListRow &ListedLevel(int index);
 
 // The level of that name; null for any other name.
-const LevelInfo *FindLevel(const std::string &name);
+const LevelListRow *FindLevel(const std::string &name);
 // The one rule of level order: the campaign level that follows; null after
 // the last one and after a bonus map. A name off the list counts by the
 // number after "level" (none, 0, for a name not so made): the campaign level
 // at the place of that number follows, none once it passes the campaign.
-const LevelInfo *NextLevel(const std::string &name);
+const LevelListRow *NextLevel(const std::string &name);
 bool IsLastCampaignLevel(const std::string &name);

@@ -33,3 +33,19 @@ void OrthoEnd() {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }
+
+void SetDefaultRenderState() {
+    glDisable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_FOG);
+}

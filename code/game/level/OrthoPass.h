@@ -5,3 +5,8 @@
 // state the world passes expect.
 void OrthoBegin();
 void OrthoEnd();
+
+// The state every frame starts from and each pass may count on: back faces
+// culled, depth tested (nearer or equal passing) and written, no blending,
+// alpha test, scissor, stencil, lighting or fog.
+void SetDefaultRenderState();

@@ -9,6 +9,8 @@
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
+#include "code/game/monsters/Fireball.h"
+#include "code/game/objects/Blow.h"
 
 namespace {
 
@@ -26,15 +28,11 @@ const float kFlashSeconds = 0.5f;
 
 int Fiend::sFireballCounter = 0;
 
-Fiend::Fiend(Properties &props)
-    : Monster(props, FiendKind(), LifeStates{kSight, kDying, kDead}),
+Fiend::Fiend(Properties &props, const MonsterKindFacts &kind)
+    : Monster(props, kind, LifeStates{kSight, kDying, kDead}),
       painSpeedScale(0.33f),
       isMelee(false),
       fireballSpacing(2.0f),
-      meleeSwingCount(2),
-      meleeSwingsDone(0),
-      lastSeenFrame(0),
-      hitFrames(nullptr),
       fireballSpeed(10.0f),
       fireballHeight(64.0f) {
     HandleSteeringMessages("fiend");
@@ -105,8 +103,8 @@ void Fiend::AttackRanged() {
     BeginAttack();
     state = kAttackRanged;
     modelController.PlayAnimation("range", false, 1.0f);
-    lastSeenFrame = -1;
-    hitFrames = kHitRangedFrames;
+    hitFrames.lastSeen = -1;
+    hitFrames.frames = kHitRangedFrames;
     TickHitFrame();
 }
 
@@ -116,20 +114,13 @@ void Fiend::AttackMelee() {
         HoldAttackInView(kApproach);
         return;
     }
-    if (state != kAttackMelee) {
-        meleeSwingCount = RandomInt(1, 3);
-        meleeSwingsDone = 0;
-    }
+    if (state != kAttackMelee) BeginSwings(1, 3);
     state = kAttackMelee;
     PlayAttackMeleeAnim();
     PlayAttackMeleeSound();
 }
 
-void Fiend::Roar() {
-    state = kRoar;
-    PlaySightSound();
-    modelController.PlayAnimation("sight", false, 1.0f);
-}
+void Fiend::Roar() { RoarAfterSwings(kRoar); }
 
 void Fiend::Pain() {
     RemoveFromFireballQueue();
@@ -182,8 +173,7 @@ void Fiend::TickAttackRanged() {
 void Fiend::TickAttackMelee() {
     if (!seekMover.IsAtTarget()) Approach();
     if (AnimationFinished()) {
-        ++meleeSwingsDone;
-        if (meleeSwingsDone > meleeSwingCount)
+        if (SwingDone())
             Roar();
         else
             AttackMelee();
@@ -203,31 +193,25 @@ void Fiend::TickIdle() {
 void Fiend::PlayAttackMeleeAnim() {
     const int slash = rand() % 3;
     modelController.PlayAnimation(kSlashAnims[slash], false, 1.0f);
-    lastSeenFrame = -1;
-    hitFrames = kHitMeleeFrames[slash];
+    hitFrames.lastSeen = -1;
+    hitFrames.frames = kHitMeleeFrames[slash];
     TickHitFrame();
 }
 
 void Fiend::TickHitFrame() {
-    if (!hitFrames) return;
-    const int frame = int(modelController.GetAnimationFrame());
-    if (frame == lastSeenFrame) return;
-    lastSeenFrame = frame;
-    for (int entry = 0; entry < 2; ++entry) {
-        if (hitFrames[entry] != frame) continue;
+    LandHitFrames([this] {
         // A target gone from the level leaves nothing to hit or aim at.
         boost::shared_ptr<GameObject> target = seekMover.GetTarget();
-        if (!target) continue;
+        if (!target) return;
         if (state == kAttackMelee && target == Player()) {
             HurtPlayer(meleeDamage);
         } else if (state == kAttackMelee) {
-            Properties hit;
-            hit.Set<float>("damage", meleeDamage);
+            Properties hit = TakeDamagePayload(Blow(meleeDamage));
             target->RecvMessage("TakeDamage", hit);
         } else if (state == kAttackRanged) {
             ShootFireball();
         }
-    }
+    });
 }
 
 void Fiend::ShootFireball() {
@@ -242,20 +226,8 @@ void Fiend::ShootFireball() {
     velocity.Normalize();
     velocity *= fireballSpeed;
 
-    Properties bag;
-    bag.Set("classname", "Fireball");
-    bag.Set("name", name + "_fireball_" + number);
-    bag.Set("modelname", "imp_fireball");
-    bag.Set("effectname", "imp_trail_01");
-    bag.Set("owner", boost::weak_ptr<GameObject>(objects.Get(name)));
-    bag.Set<float>("damage", fireballDamage);
-    bag.Set<float>("tx", start.x);
-    bag.Set<float>("ty", start.y);
-    bag.Set<float>("tz", start.z);
-    bag.Set("target", target->name);
-    bag.Set<float>("vx", velocity.x);
-    bag.Set<float>("vy", velocity.y);
-    bag.Set<float>("vz", velocity.z);
+    Properties bag = Fireball::ThrowBag(name + "_fireball_" + number, "imp_fireball", "imp_trail_01",
+                                        objects.Get(name), fireballDamage, start, target->name, velocity);
     AddToReleaseWaitList(objects.Instance(bag));
     muzzleFlash.Start(kFlashSeconds, 0.0f);
 }

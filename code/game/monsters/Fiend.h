@@ -27,7 +27,7 @@ public:
     // Numbers the fireballs' names across every Fiend of the run.
     static int sFireballCounter;
 
-    explicit Fiend(Properties &props);
+    Fiend(Properties &props, const MonsterKindFacts &kind);
     ~Fiend() override {}
 
     void OnPlayerDied() override { Idle(); }
@@ -62,20 +62,16 @@ public:
     bool ShouldMove() const override;
     bool IsPainAllowedInCurrentState() const override;
 
-    void PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
-    void PlayAttackMeleeSound() { PlayOwnSound(facts.sounds.attack); }
-    void PlayPainSound() { PlayOwnSound(facts.sounds.pain); }
-    void PlayDeathSound() override { PlayOwnSound(facts.sounds.death); }
+    void PlaySightSound() { PlayOwnSound(sounds.sight); }
+    void PlayAttackMeleeSound() { PlayOwnSound(sounds.attack); }
+    void PlayPainSound() { PlayOwnSound(sounds.pain); }
+    void PlayDeathSound() override { PlayOwnSound(sounds.death); }
 
     void InitScriptVars(Properties &props);
 
     float painSpeedScale;
     bool isMelee;
     float fireballSpacing;
-    int meleeSwingCount;
-    int meleeSwingsDone;
-    int lastSeenFrame;
-    const int *hitFrames;
     // The throw's speed per tick and its height above the feet.
     float fireballSpeed;
     float fireballHeight;

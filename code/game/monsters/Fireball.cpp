@@ -19,6 +19,7 @@
 #include "Util/Log.h"
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/monsters/PlayerSight.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/objects/ParticleEmitter.h"
 #include "code/game/player/PickupItem.h"
 
@@ -208,12 +209,30 @@ bool Fireball::TickHit() {
 
     StopFlightSound();
     Log(kLogPrint, "Fireball hit '%s'\n", aimedAt->name.c_str());
-    Properties hit;
-    hit.Set<float>("damage", damage);
-    hit.Set("attacker", name);
+    Properties hit = TakeDamagePayload(Blow(damage).By(name));
     aimedAt->RecvMessage("TakeDamage", hit);
     End();
     return true;
+}
+
+Properties Fireball::ThrowBag(const std::string &name, const char *model, const char *trail,
+                              const boost::weak_ptr<GameObject> &owner, float damage, const Vector3 &start,
+                              const std::string &target, const Vector3 &velocity) {
+    Properties bag;
+    bag.Set("classname", "Fireball");
+    bag.Set("name", name);
+    bag.Set("modelname", model);
+    bag.Set("effectname", trail);
+    bag.Set("owner", owner);
+    bag.Set<float>("damage", damage);
+    bag.Set<float>("tx", start.x);
+    bag.Set<float>("ty", start.y);
+    bag.Set<float>("tz", start.z);
+    bag.Set("target", target);
+    bag.Set<float>("vx", velocity.x);
+    bag.Set<float>("vy", velocity.y);
+    bag.Set<float>("vz", velocity.z);
+    return bag;
 }
 
 bool Fireball::MissedTarget(boost::shared_ptr<GameObject> aimedAt) const {

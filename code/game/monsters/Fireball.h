@@ -23,6 +23,14 @@ public:
     explicit Fireball(Properties &props);
     ~Fireball() override;
 
+    // The bag a monster throws one from: its name, model and trail effect,
+    // its owner, its damage, where it starts, its target's name and its
+    // velocity per tick. It lobs and tumbles unless the thrower adds
+    // "lob" and "spin" as false.
+    static Properties ThrowBag(const std::string &name, const char *model, const char *trail,
+                               const boost::weak_ptr<GameObject> &owner, float damage, const Vector3 &start,
+                               const std::string &target, const Vector3 &velocity);
+
     void OnDraw() override;
     void OnDrawDebug() override;
     void OnFrameTick() override;

@@ -4,11 +4,9 @@
 
 #include "Math/Util.h"
 
-Maggot::Maggot(Properties &props)
-    : Monster(props, MaggotKind(), LifeStates{kSight, kDying, kDead}),
-      hitFrame(-1),
-      meleeSwingsDone(0),
-      meleeSwingCount(2) {
+Maggot::Maggot(Properties &props, const MonsterKindFacts &kind)
+    : Monster(props, kind, LifeStates{kSight, kDying, kDead}),
+      hitFrame(-1) {
     HandleSteeringMessages("maggot");
     InitScriptVars(properties);
     InitSeek(properties);
@@ -21,10 +19,10 @@ void Maggot::InitScriptVars(Properties &props) {
     DefaultZeros();
 }
 
-void Maggot::PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
-void Maggot::PlayAttackMeleeSound() { PlayOwnSound(facts.sounds.attack); }
-void Maggot::PlayPainSound() { PlayOwnSound(facts.sounds.pain); }
-void Maggot::PlayDeathSound() { PlayOwnSound(facts.sounds.death); }
+void Maggot::PlaySightSound() { PlayOwnSound(sounds.sight); }
+void Maggot::PlayAttackMeleeSound() { PlayOwnSound(sounds.attack); }
+void Maggot::PlayPainSound() { PlayOwnSound(sounds.pain); }
+void Maggot::PlayDeathSound() { PlayOwnSound(sounds.death); }
 
 // Its pain lasts its delay, however long the animation runs.
 void Maggot::MonsterTick() {
@@ -57,10 +55,7 @@ void Maggot::Melee() {
         HoldAttackInView(kApproach);
         return;
     }
-    if (state != kMelee) {
-        meleeSwingsDone = 0;
-        meleeSwingCount = RandomInt(1, 3);
-    }
+    if (state != kMelee) BeginSwings(1, 3);
     state = kMelee;
     PlayAttackMeleeAnim();
     PlayAttackMeleeSound();
@@ -74,11 +69,7 @@ void Maggot::PlayAttackMeleeAnim() {
     hitFrame = hitFrames[strike];
 }
 
-void Maggot::Roar() {
-    state = kRoar;
-    PlaySightSound();
-    modelController.PlayAnimation("sight", false, 1.0f);
-}
+void Maggot::Roar() { RoarAfterSwings(kRoar); }
 
 void Maggot::Pain() {
     static const char *const anims[3] = {"pain1", "pain2", "pain3"};
@@ -105,8 +96,7 @@ void Maggot::TickMelee() {
         hitFrame = -1;
     }
     if (modelController.IsAnimationFinished()) {
-        ++meleeSwingsDone;
-        if (meleeSwingsDone > meleeSwingCount)
+        if (SwingDone())
             Roar();
         else
             Melee();

@@ -19,7 +19,7 @@ public:
         kIdle = 7,
     };
 
-    explicit Maggot(Properties &props);
+    Maggot(Properties &props, const MonsterKindFacts &kind);
     ~Maggot() override {}
 
     void OnPlayerDied() override { Idle(); }
@@ -49,8 +49,6 @@ public:
     void InitScriptVars(Properties &props);
 
     int hitFrame;
-    int meleeSwingsDone;
-    int meleeSwingCount;
 };
 
 // The kind's row in the kinds table.

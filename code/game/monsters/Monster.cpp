@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 #include "Engine/Camera.h"
 #include "Engine/DebugDraw.h"
@@ -19,6 +20,7 @@
 #include "Util/Log.h"
 #include "code/game/materials/MaterialDOT3.h"
 #include "code/game/objects/AmbientModel.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/objects/ScriptCount.h"
 
 const float Monster::kDissolveStep = 0.022222223f;
@@ -63,6 +65,7 @@ Monster::Monster(Properties &props, const MonsterKindFacts &kindFacts, const Lif
       hasDied(false),
       stoodDown(false),
       dodgeShown(false),
+      sounds(kindFacts.sounds),
       lifeStates(states),
       facts(kindFacts),
       steeringKind("monster") {
@@ -103,10 +106,7 @@ void Monster::HurtPlayer(float damage, bool kickLight) const {
     // A monster whose health is gone strikes no more: a swing's hit frame
     // or a grab's squeeze left over from before its fall lands on nothing.
     if (!player || health <= 0 || !MayAttack()) return;
-    Properties hit;
-    hit.Set<float>("damage", damage);
-    if (kickLight) hit.Set<bool>("kicklight", true);
-    hit.Set("attacker", name);
+    Properties hit = TakeDamagePayload(Blow(damage).KickLight(kickLight).By(name));
     player->RecvMessage("TakeDamage", hit);
 }
 
@@ -191,6 +191,39 @@ void Monster::FaceAtStart() {
         facingDir.Normalize();
     }
     idealDir = facingDir;
+}
+
+void Monster::BeginSwings(int fewest, int most) {
+    meleeSwingCount = RandomInt(fewest, most);
+    meleeSwingsDone = 0;
+}
+
+void Monster::RoarAfterSwings(int roarState) {
+    state = roarState;
+    PlayOwnSound(sounds.sight);
+    modelController.PlayAnimation("sight", false, 1.0f);
+}
+
+void Monster::Flinch() {
+    static const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
+    PlayAnim(kPainAnims[rand() % 3], nullptr, false);
+    PlayOwnSound(sounds.pain);
+}
+
+void Monster::PlayScriptedAnim(const Properties &payload) {
+    std::string anim;
+    payload.GetRequired<std::string>("anim", anim);
+    bool loop = false;
+    payload.Get<bool>("loop", loop);
+    PlayAnim(anim, nullptr, loop);
+}
+
+void Monster::ReadSoundKeys() {
+    properties.Get<std::string>("attack_soundbank", sounds.attack);
+    properties.Get<std::string>("pain_soundbank", sounds.pain);
+    properties.Get<std::string>("sight_soundbank", sounds.sight);
+    properties.Get<std::string>("death_soundbank", sounds.death);
+    properties.Get<std::string>("fire_soundbank", sounds.shoot);
 }
 
 void Monster::ReadPainKeys(Properties &props) {

@@ -218,6 +218,39 @@ public:
     bool dodgeShown;
     // The attacks begun on the player.
     unsigned int attacksBegun = 0;
+    // The kind's sound events, as the spawn's "..._soundbank" keys leave them
+    // for the kinds that read them (ReadSoundKeys).
+    MonsterKindFacts::Sounds sounds;
+
+    // A melee kind's series of swings: how many follow the first (drawn as
+    // the series begins), and how many are done.
+    int meleeSwingCount = 2;
+    int meleeSwingsDone = 0;
+    // A new series, fewest to most swings after the first.
+    void BeginSwings(int fewest, int most);
+    // One more swing done; true once the series is over.
+    bool SwingDone() { return ++meleeSwingsDone > meleeSwingCount; }
+    // The roar after a series: its sight animation, once, and its sight sound.
+    void RoarAfterSwings(int roarState);
+
+    // The frames at which the playing attack lands: two entries, -1 for an
+    // empty one, none at all while frames is null.
+    struct HitFrames {
+        const int *frames = nullptr;
+        int lastSeen = 0;
+    };
+    HitFrames hitFrames;
+    // Each entry of hitFrames on the animation's frame now lands (calls
+    // land) once, however many ticks that frame shows.
+    template <class Land>
+    void LandHitFrames(Land land) {
+        if (!hitFrames.frames) return;
+        const int frame = int(modelController.GetAnimationFrame());
+        if (frame == hitFrames.lastSeen) return;
+        hitFrames.lastSeen = frame;
+        for (int entry = 0; entry < 2; ++entry)
+            if (hitFrames.frames[entry] == frame) land();
+    }
 
 protected:
     // "SetTarget", "AddWaypoint" and "ClearWaypoints"; kind names the monster
@@ -242,10 +275,19 @@ protected:
     void DefaultZeros();
     // A script's "pain_chance" and "pain_delay" over the kind's own.
     void ReadPainKeys(Properties &props);
+    // One of the three pain animations ("pain1" to "pain3", at random) with
+    // no frame events, and the pain sound.
+    void Flinch();
+    // A script's "PlayAnim": its "anim" (required), looped when "loop" says
+    // so, with no frame events.
+    void PlayScriptedAnim(const Properties &payload);
     bool AnimationFinished() const { return modelController.IsAnimationFinished(); }
 
     LifeStates lifeStates;
     const MonsterKindFacts &facts;
+    // "sight_soundbank", "pain_soundbank", "death_soundbank",
+    // "attack_soundbank" and "fire_soundbank" (the shot) over the kind's own.
+    void ReadSoundKeys();
 
     // Out of the player's fair sight a thrower gives its place up unused.
     void GiveUpFireballTurn() { sFireballQueue.Withdraw(this); }

@@ -1,6 +1,5 @@
 #include "code/game/monsters/MonsterKinds.h"
 
-#include "Engine/FactoryCreators.h"
 #include "code/game/monsters/Fiend.h"
 #include "code/game/monsters/Maggot.h"
 #include "code/game/monsters/Wisp.h"
@@ -14,16 +13,22 @@
 
 namespace {
 
+// A key of the content's numbers; a row made from another one (a variant)
+// replaces that one's value in its place.
+void Put(MonsterKindFacts &kind, const char *key, boost::any value) {
+    for (std::pair<std::string, boost::any> &entry : kind.spawnDefaults)
+        if (entry.first == key) {
+            entry.second = std::move(value);
+            return;
+        }
+    kind.spawnDefaults.emplace_back(key, std::move(value));
+}
 // A number default as a script's number arrives: the double narrowed to a
 // float, so a default and the same number written in a script are one value.
-void Number(MonsterKindFacts &kind, const char *key, double value) {
-    kind.spawnDefaults.emplace_back(key, boost::any(float(value)));
-}
-void Flag(MonsterKindFacts &kind, const char *key, bool value) {
-    kind.spawnDefaults.emplace_back(key, boost::any(value));
-}
+void Number(MonsterKindFacts &kind, const char *key, double value) { Put(kind, key, boost::any(float(value))); }
+void Flag(MonsterKindFacts &kind, const char *key, bool value) { Put(kind, key, boost::any(value)); }
 void Text(MonsterKindFacts &kind, const char *key, const char *value) {
-    kind.spawnDefaults.emplace_back(key, boost::any(std::string(value)));
+    Put(kind, key, boost::any(std::string(value)));
 }
 
 // What a 0 becomes for most kinds.
@@ -44,17 +49,35 @@ void Head(MonsterKindFacts &kind, double radius, double x, double y, double z) {
     Number(kind, "headoffsetz", z);
 }
 
-template <class Kind>
 MonsterKindFacts Row(const char *className) {
     MonsterKindFacts kind;
     kind.className = className;
-    kind.build = &NewFromProperties<GameObject, Kind>;
+    return kind;
+}
+
+template <class Kind, MonsterKindFacts (*Make)()>
+const MonsterKindFacts &Made();
+
+// Builds the class from the bag as it stands, handed its row.
+template <class Kind, MonsterKindFacts (*Make)()>
+boost::shared_ptr<GameObject> Build(Properties &props) {
+    return boost::shared_ptr<GameObject>(new Kind(props, Made<Kind, Make>()));
+}
+
+// A row, made once, and the class that its class name builds.
+template <class Kind, MonsterKindFacts (*Make)()>
+const MonsterKindFacts &Made() {
+    static const MonsterKindFacts kind = [] {
+        MonsterKindFacts made = Make();
+        made.build = &Build<Kind, Make>;
+        return made;
+    }();
     return kind;
 }
 
 // About 60 units tall (32 to a metre), walking 1.6 a tick.
 MonsterKindFacts MakeZombie() {
-    MonsterKindFacts kind = Row<Zombie>("Zombie");
+    MonsterKindFacts kind = Row("Zombie");
     kind.painChance = 0.9f;
     kind.painDelay = 0.33f;
     kind.hitRule.sparedInSight = true;
@@ -79,7 +102,7 @@ MonsterKindFacts MakeZombie() {
 
 // A grub about 29 units tall, crawling 1.9 a tick.
 MonsterKindFacts MakeMaggot() {
-    MonsterKindFacts kind = Row<Maggot>("Maggot");
+    MonsterKindFacts kind = Row("Maggot");
     kind.painChance = 0.95f;
     kind.painDelay = 0.5f;
     kind.hitRule.drawsPainOnEveryHit = true;
@@ -103,7 +126,7 @@ MonsterKindFacts MakeMaggot() {
 
 // Small and quick to kill (one good hit); it bites within 80 units.
 MonsterKindFacts MakeWisp() {
-    MonsterKindFacts kind = Row<Wisp>("Wisp");
+    MonsterKindFacts kind = Row("Wisp");
     // A hit without a damage is one point, silently; it knows no pain.
     kind.hitRule.damageRequired = false;
     kind.whenZero.radius = 16.0f;
@@ -126,7 +149,7 @@ MonsterKindFacts MakeWisp() {
 // A soldier about 78 units tall, running 3.84 a tick between open ground
 // and cover, firing bursts of two to four shots.
 MonsterKindFacts MakeZguard() {
-    MonsterKindFacts kind = Row<Zguard>("Zguard");
+    MonsterKindFacts kind = Row("Zguard");
     kind.painChance = 0.1f;
     kind.painDelay = 0.1f;
     kind.hitRule.damageWhenMissing = 0.0f;
@@ -157,7 +180,7 @@ MonsterKindFacts MakeZguard() {
 // A ranged fiend about 67 units tall; its throw flies 10 units a tick, and
 // fiends leave one another three seconds between throws.
 MonsterKindFacts MakeFiend() {
-    MonsterKindFacts kind = Row<Fiend>("Fiend");
+    MonsterKindFacts kind = Row("Fiend");
     kind.painChance = 0.9f;
     kind.painDelay = 2.0f;
     kind.hitRule.damageWhenMissing = 0.0f;
@@ -184,7 +207,7 @@ MonsterKindFacts MakeFiend() {
 
 // About 74 units tall with its horns, walking 1.3 a tick.
 MonsterKindFacts MakeVazireru() {
-    MonsterKindFacts kind = Row<Vazireru>("Vazireru");
+    MonsterKindFacts kind = Row("Vazireru");
     kind.painChance = 0.95f;
     kind.painDelay = 0.5f;
     // Drawn as every demon draws its pain chance; a pain flinch would be
@@ -212,7 +235,7 @@ MonsterKindFacts MakeVazireru() {
 
 // About 80 units tall, gliding 1.9 a tick; it calls up two at a time.
 MonsterKindFacts MakeZazuvera() {
-    MonsterKindFacts kind = Row<Zazuvera>("Zazuvera");
+    MonsterKindFacts kind = Row("Zazuvera");
     kind.painChance = 0.05f;
     kind.painDelay = 0.5f;
     kind.hitRule.damageWhenMissing = 0.0f;
@@ -241,7 +264,7 @@ MonsterKindFacts MakeZazuvera() {
 
 // The boss of the pit, about 150 units tall, with the boss meter.
 MonsterKindFacts MakeVuraZezuro() {
-    MonsterKindFacts kind = Row<VuraZezuro>("VuraZezuro");
+    MonsterKindFacts kind = Row("VuraZezuro");
     kind.painChance = 0.1f;
     kind.painDelay = 0.5f;
     kind.hitRule.damageWhenMissing = 0.0f;
@@ -271,9 +294,8 @@ MonsterKindFacts MakeVuraZezuro() {
 
 // What the demon and its boss share: about 83 units tall, rising and
 // roaring when it appears, gibbed by a hard enough kill.
-template <class Kind>
 MonsterKindFacts Demon(const char *className) {
-    MonsterKindFacts kind = Row<Kind>(className);
+    MonsterKindFacts kind = Row(className);
     kind.painChance = 0.5f;
     kind.hitRule.damageWhenMissing = 0.0f;
     kind.hitRule.drawsPainOnEveryHit = true;
@@ -301,14 +323,14 @@ MonsterKindFacts Demon(const char *className) {
 }
 
 MonsterKindFacts MakeZodev() {
-    MonsterKindFacts kind = Demon<Zodev>("Zodev");
+    MonsterKindFacts kind = Demon("Zodev");
     kind.painDelay = 0.5f;
     kind.whenZero = CommonZeros();
     return kind;
 }
 
 MonsterKindFacts MakeBossZodev() {
-    MonsterKindFacts kind = Demon<BossZodev>("BossZodev");
+    MonsterKindFacts kind = Demon("BossZodev");
     kind.painDelay = 0.1f;
     kind.whenZero.speed = 8.0f;
     kind.whenZero.eye = 32.0f;
@@ -319,46 +341,18 @@ MonsterKindFacts MakeBossZodev() {
 
 }  // namespace
 
-const MonsterKindFacts &ZombieKind() {
-    static const MonsterKindFacts kind = MakeZombie();
-    return kind;
-}
-const MonsterKindFacts &MaggotKind() {
-    static const MonsterKindFacts kind = MakeMaggot();
-    return kind;
-}
-const MonsterKindFacts &WispKind() {
-    static const MonsterKindFacts kind = MakeWisp();
-    return kind;
-}
-const MonsterKindFacts &ZguardKind() {
-    static const MonsterKindFacts kind = MakeZguard();
-    return kind;
-}
-const MonsterKindFacts &FiendKind() {
-    static const MonsterKindFacts kind = MakeFiend();
-    return kind;
-}
-const MonsterKindFacts &VazireruKind() {
-    static const MonsterKindFacts kind = MakeVazireru();
-    return kind;
-}
-const MonsterKindFacts &ZazuveraKind() {
-    static const MonsterKindFacts kind = MakeZazuvera();
-    return kind;
-}
-const MonsterKindFacts &VuraZezuroKind() {
-    static const MonsterKindFacts kind = MakeVuraZezuro();
-    return kind;
-}
-const MonsterKindFacts &ZodevKind() {
-    static const MonsterKindFacts kind = MakeZodev();
-    return kind;
-}
-const MonsterKindFacts &BossZodevKind() {
-    static const MonsterKindFacts kind = MakeBossZodev();
-    return kind;
-}
+// Each class with its row; a variant by numbers alone is one more row here,
+// built by the class it varies.
+const MonsterKindFacts &ZombieKind() { return Made<Zombie, &MakeZombie>(); }
+const MonsterKindFacts &MaggotKind() { return Made<Maggot, &MakeMaggot>(); }
+const MonsterKindFacts &WispKind() { return Made<Wisp, &MakeWisp>(); }
+const MonsterKindFacts &ZguardKind() { return Made<Zguard, &MakeZguard>(); }
+const MonsterKindFacts &FiendKind() { return Made<Fiend, &MakeFiend>(); }
+const MonsterKindFacts &VazireruKind() { return Made<Vazireru, &MakeVazireru>(); }
+const MonsterKindFacts &ZazuveraKind() { return Made<Zazuvera, &MakeZazuvera>(); }
+const MonsterKindFacts &VuraZezuroKind() { return Made<VuraZezuro, &MakeVuraZezuro>(); }
+const MonsterKindFacts &ZodevKind() { return Made<Zodev, &MakeZodev>(); }
+const MonsterKindFacts &BossZodevKind() { return Made<BossZodev, &MakeBossZodev>(); }
 
 const std::vector<const MonsterKindFacts *> &MonsterKinds() {
     static const std::vector<const MonsterKindFacts *> kinds = {

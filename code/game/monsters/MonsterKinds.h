@@ -47,8 +47,10 @@ struct MonsterKindFacts {
 
     // The class a spawn table names.
     std::string className;
-    // Makes one from the bag as it stands, as the object factory does for
-    // every class: nothing of the row below is added to it.
+    // Makes one of its class from the bag as it stands, as the object factory
+    // does for every class, handed this row: its class values come from the
+    // row, its content numbers only through the bag (nothing of
+    // spawnDefaults is added to it).
     boost::shared_ptr<GameObject> (*build)(Properties &) = nullptr;
     // How likely a hit of multiplier 1 hurts it into its pain state, and for
     // how long (seconds), when a spawn gives no "pain_chance" and
@@ -65,8 +67,10 @@ struct MonsterKindFacts {
     std::vector<std::pair<std::string, boost::any> > spawnDefaults;
 };
 
-// Every kind, in the order they are registered. Each kind's header names
-// its own row (ZombieKind(), ...).
+// Every kind, in the order they are registered. Each class's header names
+// the row of its own name (ZombieKind(), ...); the class is handed its row
+// when it is built, so a kind that differs from another only in its numbers
+// is one more row of the same class.
 const std::vector<const MonsterKindFacts *> &MonsterKinds();
 // The kind of that class, or null.
 const MonsterKindFacts *FindMonsterKind(const std::string &className);

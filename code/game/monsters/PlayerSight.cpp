@@ -80,7 +80,7 @@ PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
     camera = game->GetViewCamera();
     if (!camera) return;
     eye = camera->Position();
-    if (const WorldHooks *world = dynamic_cast<const WorldHooks *>(game)) scene = world->GetWorldScene();
+    if (const WorldHooks *world = WorldOf(*looked)) scene = world->GetWorldScene();
     // The game draws no HUD in a cinematic or while paused.
     const GameStateHooks *state = CurrentGameStateHooks();
     if (state && (state->IsLetterBoxed() || state->IsPaused())) return;

@@ -11,7 +11,8 @@
 #include "Util/Log.h"
 
 // It never rises: it starts idle until its path begins.
-Wisp::Wisp(Properties &props) : Monster(props, WispKind(), LifeStates{kIdle, kDying, kDead}), idleSoundStarted(false) {
+Wisp::Wisp(Properties &props, const MonsterKindFacts &kind)
+    : Monster(props, kind, LifeStates{kIdle, kDying, kDead}), idleSoundStarted(false) {
     InitScriptVars(properties);
     InitState(properties);
     muzzleFlash.LinkModelMaterial(modelController);
@@ -23,16 +24,16 @@ void Wisp::InitScriptVars(Properties &props) {
     DefaultZeros();
 }
 
-void Wisp::PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
-void Wisp::PlayAttackMeleeSound() { PlayOwnSound(facts.sounds.attack); }
-void Wisp::PlayDeathSound() { PlayOwnSound(facts.sounds.death); }
+void Wisp::PlaySightSound() { PlayOwnSound(sounds.sight); }
+void Wisp::PlayAttackMeleeSound() { PlayOwnSound(sounds.attack); }
+void Wisp::PlayDeathSound() { PlayOwnSound(sounds.death); }
 
 void Wisp::StartIdleSound() {
     if (idleSound || !gSound) return;
     boost::weak_ptr<GameObject> self;
     self = StoredSelf();
     if (self.expired()) return;
-    idleSound = gSound->PlaySoundEx(facts.sounds.idle.c_str(), self);
+    idleSound = gSound->PlaySoundEx(sounds.idle.c_str(), self);
 }
 
 void Wisp::StopIdleSound() {

@@ -21,7 +21,7 @@ public:
         kIdle = 4,
     };
 
-    explicit Wisp(Properties &props);
+    Wisp(Properties &props, const MonsterKindFacts &kind);
     // The idle sound's handle goes without stopping the sound.
     ~Wisp() override {}
 

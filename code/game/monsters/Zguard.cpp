@@ -27,12 +27,8 @@ void ReadShotCount(const Properties &props, const char *key, int &count) {
 
 }  // namespace
 
-Zguard::Zguard(Properties &props)
-    : Monster(props, ZguardKind(), LifeStates{kSight, kDying, kDead}),
-      painSoundbank(facts.sounds.pain),
-      sightSoundbank(facts.sounds.sight),
-      deathSoundbank(facts.sounds.death),
-      fireSoundbank(facts.sounds.shoot),
+Zguard::Zguard(Properties &props, const MonsterKindFacts &kind)
+    : Monster(props, kind, LifeStates{kSight, kDying, kDead}),
       shotsLeft(0),
       minShots(5),
       maxShots(7),
@@ -45,10 +41,7 @@ Zguard::Zguard(Properties &props)
       nodeKind(kCover) {
     HandleSteeringMessages("zguard");
     HandleMessage("AddNodes", fastdelegate::MakeDelegate(this, &Zguard::MSG_AddNodes));
-    properties.Get<std::string>("fire_soundbank", fireSoundbank);
-    properties.Get<std::string>("pain_soundbank", painSoundbank);
-    properties.Get<std::string>("sight_soundbank", sightSoundbank);
-    properties.Get<std::string>("death_soundbank", deathSoundbank);
+    ReadSoundKeys();
     InitScriptVars(properties);
     InitSeek(properties);
     InitState(properties);
@@ -78,10 +71,10 @@ void Zguard::Approach() {
         GotoNode(kOpen);
 }
 
-void Zguard::PlaySightSound() { PlayOwnSound(sightSoundbank); }
-void Zguard::PlayPainSound() { PlayOwnSound(painSoundbank); }
-void Zguard::PlayDeathSound() { PlayOwnSound(deathSoundbank); }
-void Zguard::PlayAttackRangedSound() { PlayOwnSound(fireSoundbank); }
+void Zguard::PlaySightSound() { PlayOwnSound(sounds.sight); }
+void Zguard::PlayPainSound() { PlayOwnSound(sounds.pain); }
+void Zguard::PlayDeathSound() { PlayOwnSound(sounds.death); }
+void Zguard::PlayAttackRangedSound() { PlayOwnSound(sounds.shoot); }
 
 // --- Nodes ---
 

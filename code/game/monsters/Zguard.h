@@ -34,7 +34,7 @@ public:
     // The node keys are the prefix and an index below this.
     static const int kMaxNodesPerList = 50;
 
-    explicit Zguard(Properties &props);
+    Zguard(Properties &props, const MonsterKindFacts &kind);
     ~Zguard() override {}
 
     bool GetWarningShotReticleParams(float &scale, Vector4 &colour) override;
@@ -88,10 +88,6 @@ public:
     bool IsTimerExpired() const { return stateTimer.IsExpired(); }
     void SetTimer(float seconds) { stateTimer.StartCountdownSec(seconds); }
 
-    std::string painSoundbank;
-    std::string sightSoundbank;
-    std::string deathSoundbank;
-    std::string fireSoundbank;
     int shotsLeft;
     int minShots;
     int maxShots;

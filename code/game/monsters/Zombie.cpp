@@ -22,25 +22,14 @@ const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 
 }  // namespace
 
-Zombie::Zombie(Properties &props)
-    : Monster(props, ZombieKind(), LifeStates{kSight, kDying, kDead}),
+Zombie::Zombie(Properties &props, const MonsterKindFacts &kind)
+    : Monster(props, kind, LifeStates{kSight, kDying, kDead}),
       painSpeedScale(0.33f),
       releaseCount(0),
       isGrabby(false),
-      attackSoundbank(facts.sounds.attack),
-      painSoundbank(facts.sounds.pain),
-      deathSoundbank(facts.sounds.death),
-      sightSoundbank(facts.sounds.sight),
-      releaseRepeats(0),
-      meleeSwingsDone(0),
-      meleeSwingCount(2),
-      lastSeenFrame(0),
-      hitFrames(nullptr) {
+      releaseRepeats(0) {
     HandleSteeringMessages("zombie");
-    properties.Get<std::string>("attack_soundbank", attackSoundbank);
-    properties.Get<std::string>("pain_soundbank", painSoundbank);
-    properties.Get<std::string>("sight_soundbank", sightSoundbank);
-    properties.Get<std::string>("death_soundbank", deathSoundbank);
+    ReadSoundKeys();
     InitScriptVars(properties);
     InitSeek(properties);
     InitState(properties);
@@ -84,20 +73,13 @@ void Zombie::Attack() {
         HoldAttackInView(kApproach);
         return;
     }
-    if (state != kAttack) {
-        meleeSwingsDone = 0;
-        meleeSwingCount = RandomInt(0, 3);
-    }
+    if (state != kAttack) BeginSwings(0, 3);
     state = kAttack;
     PlayAttackAnim();
     PlayAttackSound();
 }
 
-void Zombie::Roar() {
-    state = kRoar;
-    PlaySightSound();
-    modelController.PlayAnimation("sight", false, 1.0f);
-}
+void Zombie::Roar() { RoarAfterSwings(kRoar); }
 
 void Zombie::Pain() {
     state = kPain;
@@ -147,8 +129,7 @@ void Zombie::TickApproach() {
 
 void Zombie::TickAttack() {
     if (AnimationFinished()) {
-        ++meleeSwingsDone;
-        if (meleeSwingsDone > meleeSwingCount) {
+        if (SwingDone()) {
             Roar();
         } else if (isGrabby) {
             StartGrab();
@@ -230,27 +211,20 @@ void Zombie::TickSeek() {
 void Zombie::PlayAttackAnim() {
     const int swing = rand() % 4;
     modelController.PlayAnimation(kSwingAnims[swing], false, 1.0f);
-    lastSeenFrame = -1;
+    hitFrames.lastSeen = -1;
     boost::shared_ptr<Model> model = modelController.GetModel();
     if (!model) return;
     if (model->name == "fatty")
-        hitFrames = kHitFramesFatty[swing];
+        hitFrames.frames = kHitFramesFatty[swing];
     else if (model->name == "zjump")
-        hitFrames = kHitFramesJump[swing];
+        hitFrames.frames = kHitFramesJump[swing];
     else if (model->name == "zombie")
-        hitFrames = kHitFramesZombie[swing];
+        hitFrames.frames = kHitFramesZombie[swing];
     TickHitFrame();
 }
 
 void Zombie::TickHitFrame() {
-    if (!hitFrames) return;
-    const int frame = int(modelController.GetAnimationFrame());
-    if (frame == lastSeenFrame) return;
-    lastSeenFrame = frame;
-    for (int entry = 0; entry < 2; ++entry) {
-        if (hitFrames[entry] != frame) continue;
-        HurtPlayer(meleeDamage);
-    }
+    LandHitFrames([this] { HurtPlayer(meleeDamage); });
 }
 
 void Zombie::PlayPainAnim(bool loop) { modelController.PlayAnimation(kPainAnims[rand() % 3], loop, 1.0f); }

@@ -25,7 +25,7 @@ public:
         kStunned = 10,
     };
 
-    explicit Zombie(Properties &props);
+    Zombie(Properties &props, const MonsterKindFacts &kind);
     ~Zombie() override {}
 
     void OnPlayerDied() override { Idle(); }
@@ -59,10 +59,10 @@ public:
     bool IsPainAllowedInCurrentState() const override;
     bool PainWaitsForTimer() const override { return true; }
 
-    void PlaySightSound() { PlayOwnSound(sightSoundbank); }
-    void PlayPainSound() { PlayOwnSound(painSoundbank); }
-    void PlayAttackSound() { PlayOwnSound(attackSoundbank); }
-    void PlayDeathSound() override { PlayOwnSound(deathSoundbank); }
+    void PlaySightSound() { PlayOwnSound(sounds.sight); }
+    void PlayPainSound() { PlayOwnSound(sounds.pain); }
+    void PlayAttackSound() { PlayOwnSound(sounds.attack); }
+    void PlayDeathSound() override { PlayOwnSound(sounds.death); }
 
     void InitScriptVars(Properties &props);
 
@@ -72,15 +72,7 @@ public:
     float painSpeedScale;
     int releaseCount;
     bool isGrabby;
-    std::string attackSoundbank;
-    std::string painSoundbank;
-    std::string deathSoundbank;
-    std::string sightSoundbank;
     int releaseRepeats;
-    int meleeSwingsDone;
-    int meleeSwingCount;
-    int lastSeenFrame;
-    const int *hitFrames;
 };
 
 // The kind's row in the kinds table.

@@ -13,6 +13,7 @@
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "code/game/objects/AmbientModel.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/objects/ObjectVisManager.h"
 #include "code/game/objects/ScriptCount.h"
 #include "xo/xoSphere.h"
@@ -141,10 +142,7 @@ void BreakableObject::DoExplosion() {
     Game()->GetObjectManager().GetObjectsTouchingSphere(query);
     for (const GameObjectManager::GetObjectsTouchingSphereInfo::Result &hit : query.results) {
         if (!hit.object->HasHealth()) continue;
-        Properties payload;
-        payload.Set<float>("damage", explosionDamage);
-        payload.Set<bool>("isFromExplosion", true);
-        payload.Set<float>("painMultiplier", 100.0f);
+        Properties payload = TakeDamagePayload(Blow(explosionDamage).FromExplosion().Pain(100.0f));
         hit.object->RecvMessage("TakeDamage", payload);
         hit.object->PlayHitEffect(hit.point, false);
     }

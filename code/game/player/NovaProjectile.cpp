@@ -3,7 +3,9 @@
 #include "Engine/DebugDraw.h"
 #include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
+#include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/ShotHooks.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/objects/ParticleEmitter.h"
 #include "code/game/save/StatsTracker.h"
 
@@ -59,18 +61,16 @@ void NovaProjectile::DamageTouching() {
     // The results are our own copy: a receiver may release objects,
     // itself included, without disturbing the loop.
     if (!Game()->GetObjectManager().GetObjectsTouchingSphere(query)) return;
-    ShotHooks *hooks = CurrentShotHooks();
+    ProgressHooks *progress = CurrentProgressHooks();
     for (const GameObjectManager::GetObjectsTouchingSphereInfo::Result &hit : query.results) {
         if (!hit.object->HasHealth() || HasObjectBeenDamaged(hit.object)) continue;
         hit.object->PlayHitEffect(hit.point, false);
         float pain = 1.0f;
         properties.Get<float>("PainMultiplier", pain);
-        Properties payload;
-        payload.Set<float>("damage", damage);
-        payload.Set<float>("painMultiplier", pain);
+        Properties payload = TakeDamagePayload(Blow(damage).Pain(pain));
         hit.object->RecvMessage("TakeDamage", payload);
         // One projectile is one hit however many it damages.
-        if (damagedObjects.empty() && hooks) ++hooks->GetStats().shotsHit;
+        if (damagedObjects.empty() && progress) ++progress->GetStats().shotsHit;
         damagedObjects.push_back(hit.object);
     }
 }

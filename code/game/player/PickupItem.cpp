@@ -10,7 +10,7 @@
 #include "Engine/DebugDraw.h"
 #include "Engine/GameInterface.h"
 #include "Math/Util.h"
-#include "code/game/hooks/ShotHooks.h"
+#include "code/game/hooks/ProgressHooks.h"
 #include "code/game/level/SceneOccluders.h"
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/objects/BreakableObject.h"
@@ -113,10 +113,10 @@ PickupItem::PickupItem(Properties &props)
     // crate's content was counted as a secret with its crate.
     bool fromBreakable = false;
     properties.Get<bool>(BreakableObject::kItemFromBreakableKey, fromBreakable);
-    ShotHooks *hooks = CurrentShotHooks();
+    ProgressHooks *progress = CurrentProgressHooks();
     if (!Counted(*this)) return;
-    if (!isSecret && hooks)
-        ++hooks->GetStats().itemsTotal;
+    if (!isSecret && progress)
+        ++progress->GetStats().itemsTotal;
     else if (isSecret && !fromBreakable && Game())
         Game()->AddSecretToLevelTotal();
 }

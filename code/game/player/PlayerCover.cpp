@@ -9,6 +9,7 @@
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "code/game/level/TolvaneCamera.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/player/Player.h"
 
 namespace {
@@ -101,8 +102,7 @@ void Player::OnShake(const EV_Shake &) {
     // A grabber that has gone is let go all the same.
     if (Game()) {
         if (boost::shared_ptr<GameObject> grabber = Game()->GetObjectManager().Get(constrictorName)) {
-            Properties damage;
-            damage.Set("damage", kGrabBreakDamage);
+            Properties damage = TakeDamagePayload(Blow(kGrabBreakDamage));
             grabber->RecvMessage("TakeDamage", damage);
         }
     }

@@ -13,6 +13,7 @@
 #include "Util/Log.h"
 #include "Util/WholeNumber.h"
 #include "code/game/hooks/GameStateHooks.h"
+#include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/ShotHooks.h"
 #include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
@@ -144,7 +145,8 @@ bool Player::HitTestPickups(float x, float y) {
     boost::shared_ptr<GameObject> pickup = trace.object;
     if (pickup->className != "PickupItem") return false;
 
-    TakePickup(*pickup, &hooks->GetStats());
+    ProgressHooks *progress = CurrentProgressHooks();
+    TakePickup(*pickup, progress ? &progress->GetStats() : nullptr);
     Game()->GetObjectManager().Release(pickup);
     return true;
 }

@@ -6,7 +6,9 @@
 #include "Math/Util.h"
 #include "Math/Vector2.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/ShotHooks.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/player/WeaponFlash.h"
@@ -66,7 +68,8 @@ void Weapon::FireBurst() {
     --shotsRemaining;
 
     ShotHooks *hooks = CurrentShotHooks();
-    StatsTracker *stats = hooks ? &hooks->GetStats() : nullptr;
+    ProgressHooks *progress = CurrentProgressHooks();
+    StatsTracker *stats = progress ? &progress->GetStats() : nullptr;
     if (stats) ++stats->shotsFired;
     // The Nova's burst is its projectile.
     if (charging) {
@@ -116,9 +119,8 @@ void Weapon::FireBurst() {
         stats->damageDelivered += totalDamage;
     }
     for (DamageMap::value_type &target : damageDone) {
-        Properties payload;
-        payload.Set<float>("damage", target.second.damage);
-        payload.Set<float>("painMultiplier", float(target.second.hits) / float(pelletCount) * painMultiplier);
+        Properties payload = TakeDamagePayload(
+            Blow(target.second.damage).Pain(float(target.second.hits) / float(pelletCount) * painMultiplier));
         target.first->RecvMessage("TakeDamage", payload);
     }
     if (stats) stats->headshots += uint32_t(headshots.size());

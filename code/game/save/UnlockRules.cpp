@@ -28,7 +28,7 @@ void SetNewGameDifficultyUnlocked(const std::string &difficulty, bool unlocked) 
 }
 
 std::string GetNextLevelNameForLevel(const std::string &level) {
-    const LevelInfo *next = NextLevel(level);
+    const LevelListRow *next = NextLevel(level);
     return next ? next->name : std::string();
 }
 
@@ -57,7 +57,7 @@ Dictionary UnlockDictionary(int value) {
 
 bool IsFreeplayLevelUnlocked(const std::string &level) {
     // The campaign's first level and the bonus maps are always open.
-    const LevelInfo *known = FindLevel(level);
+    const LevelListRow *known = FindLevel(level);
     if (known && (known == &CampaignLevel(0) || known->bonus)) return true;
     for (const auto &entry : GetFreeplayLevelUnlockDictionary(level))
         if (std::trunc(entry.second.AsNumber(0.0)) != 0.0) return true;

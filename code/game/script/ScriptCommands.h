@@ -1,7 +1,10 @@
 #pragma once
 #include <luabind/luabind.hpp>
 
-#include "code/game/hooks/ScriptHost.h"
+#include "code/game/hooks/LoadHooks.h"
+#include "code/game/hooks/ProgressHooks.h"
+#include "code/game/hooks/ScreenHooks.h"
+#include "code/game/hooks/ScriptHooks.h"
 #include "code/game/script/TolvaneGameScript.h"
 
 // The script interface's methods come in groups, each registered by its own

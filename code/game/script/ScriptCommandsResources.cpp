@@ -34,11 +34,16 @@ bool TableToBag(TolvaneGameScript &script, const luabind::object &table, const c
     return true;
 }
 
+// The loading screen's turn before a resource is made.
+void BeforeResource() {
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->OnCreateResource();
+}
+
 // Makes or finds a named resource, giving the loading screen its turn
 // first, and marks it as used by this level.
 template <class T>
-void CacheTagged(ScriptHost &game, Properties &bag) {
-    game.OnCreateResource();
+void CacheTagged(ScriptHooks &game, Properties &bag) {
+    BeforeResource();
     boost::shared_ptr<T> resource;
     game.GetGameResources().CreateResource(resource, bag);
     if (resource) resource->levelTag = game.GetUnpausedTickCount();
@@ -59,7 +64,7 @@ ScriptObject *TolvaneGameScript::LUA_Spawn(const Table &table) {
     std::string name;
     bag.Get<std::string>("name", name);
     if (!AdmitName("Spawn", name.c_str())) return new ScriptObject();
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     boost::shared_ptr<GameObject> object;
     if (game) object = game->GetObjectManager().Instance(bag);
     if (!object) Log(kLogError, "ERROR: Script failed to spawn entity\n");
@@ -88,7 +93,7 @@ luabind::object TolvaneGameScript::LUA_MonsterKind(const std::string &className)
 }
 
 ScriptObject *TolvaneGameScript::LUA_Get(const std::string &name) {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     boost::shared_ptr<GameObject> object;
     if (game) object = game->GetObjectManager().Get(name);
     return object ? new ScriptObject(object) : new ScriptObject();
@@ -96,20 +101,20 @@ ScriptObject *TolvaneGameScript::LUA_Get(const std::string &name) {
 
 void TolvaneGameScript::LUA_CacheMaterial(const Table &table) {
     Properties bag;
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (TableToBag(*this, table, "CacheMaterial", bag) && game)
         CacheTagged<Material>(*game, bag);
 }
 
 void TolvaneGameScript::LUA_CacheFont(const Table &table) {
     Properties bag;
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (TableToBag(*this, table, "CacheFont", bag) && game)
         CacheTagged<UIFontElement>(*game, bag);
 }
 
 void TolvaneGameScript::LUA_CacheTexture(const std::string &name) {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (!game || !AdmitName("CacheTexture", name.c_str())) return;
     Properties bag;
     bag.Set("classname", std::string("Texture"));
@@ -119,9 +124,9 @@ void TolvaneGameScript::LUA_CacheTexture(const std::string &name) {
 
 void TolvaneGameScript::LUA_CacheModel(const Table &table) {
     Properties bag;
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (!TableToBag(*this, table, "CacheModel", bag) || !game) return;
-    game->OnCreateResource();
+    BeforeResource();
     boost::shared_ptr<Model> model;
     // A model made before keeps its tag and its animations.
     if (!game->GetGameResources().CreateResource(model, bag) || !model) return;
@@ -143,7 +148,7 @@ void TolvaneGameScript::LUA_CacheModel(const Table &table) {
 
 ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
     Properties bag;
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (!TableToBag(*this, table, "CacheUI", bag) || !game)
         return new ScriptUIElement(boost::shared_ptr<UIElement>());
     std::string name;
@@ -157,7 +162,7 @@ ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
             if (child) child->levelTag = tag;
         return new ScriptUIElement(widget);
     }
-    game->OnCreateResource();
+    BeforeResource();
     game->GetGameResources().CreateResource(widget, bag);
     if (!widget) return new ScriptUIElement(widget);
     widget->levelTag = tag;
@@ -180,7 +185,7 @@ ScriptUIElement *TolvaneGameScript::LUA_CacheUI(const Table &table) {
 
 void TolvaneGameScript::LUA_CacheEmitterDef(const Table &table) {
     Properties bag;
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (TableToBag(*this, table, "CacheEmitterDef", bag) && game)
         game->CacheParticleEmitterDefinition(bag);
 }

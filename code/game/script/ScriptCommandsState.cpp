@@ -23,7 +23,7 @@
 namespace {
 
 TolvaneCamera *RailCamera() {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     return game ? &game->GetClient()->GetRailCamera() : nullptr;
 }
 
@@ -101,7 +101,7 @@ void TolvaneGameScript::LUA_StopDeadEffect() {
 }
 
 void TolvaneGameScript::LUA_SetCoverNode(const std::string &name) {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (!game) return;
     if (name.empty()) {
         Log(kLogError, "ERROR: SetCoverNode called with empty node name\n");
@@ -117,66 +117,66 @@ void TolvaneGameScript::LUA_SetCoverNode(const std::string &name) {
 // Fades and the letterbox.
 
 void TolvaneGameScript::LUA_SetFadeBlack() {
-    if (ScriptHost *game = CommandGame()) game->GetFader().SetFadeBlack();
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->GetFader().SetFadeBlack();
 }
 
 void TolvaneGameScript::LUA_StartFadeIn(float rate) {
-    if (ScriptHost *game = CommandGame()) game->GetFader().StartFadeIn(rate);
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->GetFader().StartFadeIn(rate);
 }
 
 void TolvaneGameScript::LUA_StartFadeOut(float rate) {
-    if (ScriptHost *game = CommandGame()) game->GetFader().StartFadeOut(rate);
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->GetFader().StartFadeOut(rate);
 }
 
 void TolvaneGameScript::LUA_SetFadeColor(float r, float g, float b) {
-    ScriptHost *game = CommandGame();
-    if (!game) return;
-    game->GetFader().red = r;
-    game->GetFader().green = g;
-    game->GetFader().blue = b;
+    ScreenHooks *screen = CurrentScreenHooks();
+    if (!screen) return;
+    screen->GetFader().red = r;
+    screen->GetFader().green = g;
+    screen->GetFader().blue = b;
 }
 
 void TolvaneGameScript::LUA_EnableFade(float on) {
-    if (ScriptHost *game = CommandGame()) game->GetFader().active = on > 0.0f;
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->GetFader().active = on > 0.0f;
 }
 
 void TolvaneGameScript::LUA_LetterBoxOn(float rate, bool dim, bool showControls) {
-    if (ScriptHost *game = CommandGame()) game->LetterBoxMoveIn(rate, dim, showControls);
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->LetterBoxMoveIn(rate, dim, showControls);
 }
 
 void TolvaneGameScript::LUA_LetterBoxOff(float rate) {
-    if (ScriptHost *game = CommandGame()) game->LetterBoxMoveOut(rate);
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->LetterBoxMoveOut(rate);
 }
 
 void TolvaneGameScript::LUA_EnableLetterBox(float on) {
-    if (ScriptHost *game = CommandGame()) game->EnableLetterBox(on > 0.0f);
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->EnableLetterBox(on > 0.0f);
 }
 
 // Game state and the world.
 
 void TolvaneGameScript::LUA_Pause(float on) {
-    if (ScriptHost *game = CommandGame()) game->Pause(on > 0.0f);
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->Pause(on > 0.0f);
 }
 
 void TolvaneGameScript::LUA_StartCinematic() {
-    if (ScriptHost *game = CommandGame()) game->SetCinematicRunning(true);
+    if (ScriptHooks *game = CurrentScriptHooks()) game->SetCinematicRunning(true);
 }
 
 void TolvaneGameScript::LUA_StopCinematic() {
-    if (ScriptHost *game = CommandGame()) game->SetCinematicRunning(false);
+    if (ScriptHooks *game = CurrentScriptHooks()) game->SetCinematicRunning(false);
 }
 
 bool TolvaneGameScript::LUA_CinematicIsEnabled() {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     return game && game->IsCinematicRunning();
 }
 
 void TolvaneGameScript::LUA_SetIsWorldVisible(bool visible) {
-    if (ScriptHost *game = CommandGame()) game->SetWorldVisible(visible);
+    if (ScriptHooks *game = CurrentScriptHooks()) game->SetWorldVisible(visible);
 }
 
 void TolvaneGameScript::LUA_HideSky(bool hide) {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     SkyboxScene *sky = nullptr;
     if (game && game->GetSkybox(sky)) sky->Hide(hide);
 }
@@ -186,15 +186,15 @@ void TolvaneGameScript::LUA_SetClearColor(float r, float g, float b) {
 }
 
 void TolvaneGameScript::LUA_LoadCheckpoint() {
-    if (ScriptHost *game = CommandGame()) game->DeferLoadCheckpoint(false);
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLoadCheckpoint(false);
 }
 
 void TolvaneGameScript::LUA_CachePlayerPointer() {
-    if (ScriptHost *game = CommandGame()) game->CachePlayerPointer();
+    if (ScriptHooks *game = CurrentScriptHooks()) game->CachePlayerPointer();
 }
 
 void TolvaneGameScript::LUA_PostSkipChunks() {
-    if (ScriptHost *game = CommandGame()) game->PostSkipChunks();
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->PostSkipChunks();
 }
 
 // Settings and input.
@@ -211,19 +211,19 @@ void TolvaneGameScript::LUA_Calibrate() {
 // Resources and objects.
 
 void TolvaneGameScript::LUA_FreeModel(const std::string &name) {
-    if (ScriptHost *game = CommandGame()) game->GetGameResources().FreeModel(name);
+    if (ScriptHooks *game = CurrentScriptHooks()) game->GetGameResources().FreeModel(name);
 }
 
 void TolvaneGameScript::LUA_FreeMaterial(const std::string &name) {
-    if (ScriptHost *game = CommandGame()) game->GetGameResources().FreeMaterial(name);
+    if (ScriptHooks *game = CurrentScriptHooks()) game->GetGameResources().FreeMaterial(name);
 }
 
 void TolvaneGameScript::LUA_FreeTexture(const std::string &name) {
-    if (ScriptHost *game = CommandGame()) game->GetGameResources().FreeTexture(name);
+    if (ScriptHooks *game = CurrentScriptHooks()) game->GetGameResources().FreeTexture(name);
 }
 
 void TolvaneGameScript::LUA_Release(const std::string &name) {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (!game) return;
     // The manager reports why it could not; this names the object.
     if (!game->GetObjectManager().Release(game->GetObjectManager().Get(name)))
@@ -233,7 +233,7 @@ void TolvaneGameScript::LUA_Release(const std::string &name) {
 // The player. Without a player object these do nothing, silently.
 
 void TolvaneGameScript::LUA_SetPlayerHealth(float health) {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     Player *player = game ? dynamic_cast<Player *>(game->GetPlayer().lock().get()) : nullptr;
     if (!player) return;
     player->health = TruncateToInt(health);
@@ -241,7 +241,7 @@ void TolvaneGameScript::LUA_SetPlayerHealth(float health) {
 }
 
 void TolvaneGameScript::LUA_SetAmmo(float kind, float amount) {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     Player *player = game ? dynamic_cast<Player *>(game->GetPlayer().lock().get()) : nullptr;
     if (!player) return;
     // A negative count means nothing; it is 0, never a wrapped huge number.
@@ -255,37 +255,38 @@ void TolvaneGameScript::LUA_SetAmmo(float kind, float amount) {
 // Challenges. Without a selected challenge the queries answer false or -1.
 
 bool TolvaneGameScript::LUA_IsChallengeActive() {
-    ScriptHost *game = CommandGame();
-    return game && game->IsChallengeActive();
+    ProgressHooks *progress = CurrentProgressHooks();
+    return progress && progress->IsChallengeActive();
 }
 
 bool TolvaneGameScript::LUA_IsActiveChallengeWonAtEndOfLevel() {
-    ScriptHost *game = CommandGame();
-    return game && game->IsActiveChallengeWonAtEndOfLevel();
+    ProgressHooks *progress = CurrentProgressHooks();
+    return progress && progress->IsActiveChallengeWonAtEndOfLevel();
 }
 
 float TolvaneGameScript::LUA_GetChallengeCheckpointEnd() {
-    ScriptHost *game = CommandGame();
-    return game ? game->GetChallengeCheckpointEnd() : -1.0f;
+    ProgressHooks *progress = CurrentProgressHooks();
+    return progress ? progress->GetChallengeCheckpointEnd() : -1.0f;
 }
 
 void TolvaneGameScript::LUA_CompleteActiveChallengeAndSave() {
-    ScriptHost *game = CommandGame();
-    if (game && AdmitChallengeSave("CompleteActiveChallengeAndSave")) game->CompleteActiveChallenge();
+    ProgressHooks *progress = CurrentProgressHooks();
+    if (progress && AdmitChallengeSave("CompleteActiveChallengeAndSave")) progress->CompleteActiveChallenge();
 }
 
 void TolvaneGameScript::LUA_FailActiveChallengeAndSave() {
-    ScriptHost *game = CommandGame();
-    if (game && AdmitChallengeSave("FailActiveChallengeAndSave")) game->RestartChallengeEarly();
+    ProgressHooks *progress = CurrentProgressHooks();
+    if (progress && AdmitChallengeSave("FailActiveChallengeAndSave")) progress->RestartChallengeEarly();
 }
 
 void TolvaneGameScript::LUA_ActiveChallengeEnterLevel() {
-    ScriptHost *game = CommandGame();
-    if (!game || !game->IsChallengeActive()) return;
+    ProgressHooks *progress = CurrentProgressHooks();
+    ScriptHooks *game = CurrentScriptHooks();
+    if (!progress || !game || !progress->IsChallengeActive()) return;
     // A challenge starts from nothing: its level gives what it wants.
     boost::shared_ptr<Player> current = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
     if (current) current->RemoveAllWeaponsAndAmmo();
-    game->ActiveChallengeEnterLevel(mVM);
+    progress->ActiveChallengeEnterLevel(mVM);
 }
 
 void RegisterStateCommands(GameScriptClass &commands) {

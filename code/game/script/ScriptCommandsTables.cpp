@@ -29,7 +29,7 @@ bool TableBag(TolvaneGameScript &script, const luabind::object &table, const cha
     return true;
 }
 
-boost::shared_ptr<UIElement> FindWidget(ScriptHost &game, const std::string &name) {
+boost::shared_ptr<UIElement> FindWidget(ScriptHooks &game, const std::string &name) {
     boost::shared_ptr<UIElement> widget;
     game.GetGameResources().GetResource(name, widget);
     return widget;
@@ -52,7 +52,7 @@ struct FogRange {
 void TolvaneGameScript::LUA_SetFogParameters(const Table &table) {
     Properties bag;
     if (!TableBag(*this, table, "SetFogParameters", bag)) return;
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     TolvaneScene *world = nullptr;
     if (!game || !game->GetScene(world)) return;
 
@@ -79,7 +79,7 @@ void TolvaneGameScript::LUA_SetUIWidgetText(const Table &table) {
     std::string text, widgetName;
     bag.GetRequired("text", text);
     bag.GetRequired("widget", widgetName);
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (!game) return;
     boost::shared_ptr<UIElement> widget = FindWidget(*game, widgetName);
     if (!widget) return;
@@ -91,7 +91,7 @@ void TolvaneGameScript::LUA_SetUIWidgetText(const Table &table) {
 void TolvaneGameScript::LUA_StartActionCinematic(const std::string &widgetName, const std::string &text,
                                                  float minDelay, float characterReferenceCount, float fadeTime,
                                                  bool wait) {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (!game) return;
     boost::shared_ptr<UIElement> widget = FindWidget(*game, widgetName);
     if (!widget) return;
@@ -105,7 +105,7 @@ void TolvaneGameScript::LUA_StartActionCinematic(const std::string &widgetName, 
 }
 
 void TolvaneGameScript::LUA_JumpCameraToNearestPoint(const std::string &name) {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (!game) return;
     boost::shared_ptr<GameObject> target = game->GetObjectManager().Get(name);
     if (!target) {
@@ -127,7 +127,7 @@ void TolvaneGameScript::LUA_JumpCameraToNearestPoint(const std::string &name) {
 }
 
 void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     if (!game || !AdmitCheckpointSave("SaveCheckpoint")) return;
     GetLuaVM().GarbageCollectFull();
     game->SetLevelCheckpoint(checkpoint);
@@ -142,7 +142,7 @@ void TolvaneGameScript::LUA_UpdateResultsScreen(const Table &table) {
     // The message names the game module's operation.
     Properties bag;
     if (!TableBag(*this, table, "UpdateStatsScreen", bag)) return;
-    if (ScriptHost *game = CommandGame()) game->UpdateStatsScreen(bag);
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->UpdateStatsScreen(bag);
 }
 
 void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {
@@ -150,7 +150,7 @@ void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {
         Log(kLogError, "ERROR: Ignored GiveWeapon call for non-table parameter\n");
         return;
     }
-    ScriptHost *game = CommandGame();
+    ScriptHooks *game = CurrentScriptHooks();
     boost::shared_ptr<GameObject> player = game ? game->GetPlayer().lock() : boost::shared_ptr<GameObject>();
     if (!player || !AdmitWeapon("GiveWeapon", table)) return;
     // The same bag is the message and the weapon's construction table.
@@ -160,11 +160,11 @@ void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {
 }
 
 void TolvaneGameScript::LUA_ReturnToMainMenu() {
-    ScriptHost *game = CommandGame();
-    if (!game) return;
+    LoadHooks *loads = CurrentLoadHooks();
+    if (!loads) return;
     Properties request;
     request.Set("mapname", std::string("mainmenu"));
     // A second request while one is pending is dropped there; the track stops again all the same.
-    game->DeferLevelLoad(request);
+    loads->DeferLevelLoad(request);
     if (gSound) gSound->StopBackgroundTrack(false);
 }

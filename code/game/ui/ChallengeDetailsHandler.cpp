@@ -3,7 +3,8 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "code/game/challenge/ChallengeManager.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/LoadHooks.h"
+#include "code/game/hooks/ProgressHooks.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/UnlockRules.h"
 #include "code/game/ui/ChallengeMenuHandler.h"
@@ -45,8 +46,9 @@ void ChallengeDetailsHandler::OnBack(SystemEventData &) {
 void ChallengeDetailsHandler::OnPlay(SystemEventData &) {
     SetCheckpointFileId(1);
     Hide();
-    MenuHost *game = MenuGame();
-    if (!game || !game->GetChallengeManager()) return;
-    game->GetChallengeManager()->SetActiveChallengeIndex(challengeIndex);
-    game->DeferLevelLoadChallenge(game->GetChallengeManager()->GetActiveChallenge());
+    ProgressHooks *progress = CurrentProgressHooks();
+    LoadHooks *loads = CurrentLoadHooks();
+    if (!progress || !loads || !progress->GetChallengeManager()) return;
+    progress->GetChallengeManager()->SetActiveChallengeIndex(challengeIndex);
+    loads->DeferLevelLoadChallenge(progress->GetChallengeManager()->GetActiveChallenge());
 }

@@ -5,7 +5,7 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "code/game/challenge/ChallengeManager.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/ProgressHooks.h"
 #include "code/game/save/UnlockRules.h"
 #include "code/game/ui/ChallengeDetailsHandler.h"
 #include "code/game/ui/GameMenus.h"
@@ -32,9 +32,9 @@ ChallengeMenuHandler::~ChallengeMenuHandler() {
 void ChallengeMenuHandler::Initialize() { listWindow = FindMenuWidget("ChallengesMenu"); }
 
 void ChallengeMenuHandler::Reset() {
-    MenuHost *game = MenuGame();
-    if (challenges.empty() && game && game->GetChallengeManager())
-        game->GetChallengeManager()->GetChallenges(challenges);
+    ProgressHooks *progress = CurrentProgressHooks();
+    if (challenges.empty() && progress && progress->GetChallengeManager())
+        progress->GetChallengeManager()->GetChallenges(challenges);
     UpdateUpDownArrowsForIndex(challengeIndex);
     ShowChallengesStartingAt(challengeIndex);
 }

@@ -5,7 +5,7 @@
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/LoadHooks.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/save/Cheats.h"
 #include "code/game/ui/MenuHandler.h"
@@ -82,12 +82,12 @@ void DebugMenuHandler::LoadLevel(const char *map, const char *sky, const char *d
     request.Set("mapname", map);
     if (sky) request.Set("skyname", sky);
     if (difficulty) request.Set("difficulty", difficulty);
-    if (MenuHost *game = MenuGame()) game->DeferLevelLoad(request);
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLevelLoad(request);
 }
 
 void DebugMenuHandler::OnLoadLevel(int index) {
     if (index < 0 || index >= CampaignLevelCount()) return;
-    const LevelInfo &level = CampaignLevel(index);
+    const LevelListRow &level = CampaignLevel(index);
     LoadLevel(level.name.c_str(), level.sky.empty() ? nullptr : level.sky.c_str(), "trooper");
 }
 

@@ -5,7 +5,7 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/LoadHooks.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/UnlockRules.h"
@@ -149,11 +149,11 @@ void DifficultyMenuHandler::ShowConfirmation(bool confirming) {
 
 void DifficultyMenuHandler::DoConfirmNewGame(Properties &request) {
     if (!HasConfirmWidgets()) return;
-    MenuHost *game = MenuGame();
+    LoadHooks *loads = CurrentLoadHooks();
     if (!IsCheckpointPresent()) {
-        if (!game) return;
+        if (!loads) return;
         if (lockFrontEnd) lockFrontEnd();
-        game->DeferLevelLoad(request);
+        loads->DeferLevelLoad(request);
         return;
     }
     pendingRequest = request;
@@ -166,9 +166,9 @@ void DifficultyMenuHandler::OnConfirmNewGameYes(SystemEventData &) {
     // Kept after use; a yes without a request only closes the question.
     if (pendingRequest.pairs.empty()) return;
     if (gSound) gSound->StopBackgroundTrack(false);
-    if (MenuHost *game = MenuGame()) {
+    if (LoadHooks *loads = CurrentLoadHooks()) {
         if (lockFrontEnd) lockFrontEnd();
-        game->DeferLevelLoad(pendingRequest);
+        loads->DeferLevelLoad(pendingRequest);
     }
 }
 

@@ -2,9 +2,8 @@
 
 #include "code/game/ui/LetterBox.h"
 
-GameMenus::GameMenus(LetterBox &letterBox)
-    : difficultyMenuHandler([this] { mainMenuHandler.DisableButtons(); }), letterBox(letterBox) {
-    // The letterbox is the module's and is built after the menus.
+GameMenus::GameMenus() : difficultyMenuHandler([this] { mainMenuHandler.DisableButtons(); }) {
+    // The letterbox is the front end's and belongs to no menus.
     for (MenuHandler *handler : std::initializer_list<MenuHandler *>{
              &playerUIHandler, &loadMenuHandler, &pauseMenuHandler, &statsMenuHandler, &mapsMenuHandler,
              &debugMenuHandler, &difficultyMenuHandler, &mainMenuHandler, &aboutMenuHandler, &challengeMenuHandler,
@@ -12,7 +11,7 @@ GameMenus::GameMenus(LetterBox &letterBox)
         handler->menus = this;
 }
 
-std::array<MenuHandler *, 12> GameMenus::LevelHandlers() {
+std::array<MenuHandler *, 12> GameMenus::LevelHandlers(LetterBox &letterBox) {
     return {&playerUIHandler,       &mainMenuHandler, &aboutMenuHandler, &debugMenuHandler,
             &difficultyMenuHandler, &loadMenuHandler, &pauseMenuHandler, &statsMenuHandler,
             &mapsMenuHandler,       &letterBox,       &challengeMenuHandler, &challengeDetailsHandler};

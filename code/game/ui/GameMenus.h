@@ -25,7 +25,7 @@ class LetterBox;
 // level loads.
 class GameMenus {
 public:
-    explicit GameMenus(LetterBox &letterBox);
+    GameMenus();
 
     PlayerUIHandler &GetPlayerUI() { return playerUIHandler; }
     const PlayerUIHandler &GetPlayerUI() const { return playerUIHandler; }
@@ -43,8 +43,9 @@ public:
     ChallengeDetailsHandler &GetChallengeDetails() { return challengeDetailsHandler; }
 
     // The handlers a level load shuts down and then initialises, in this
-    // order; the HUD comes first and has nothing to let go of.
-    std::array<MenuHandler *, 12> LevelHandlers();
+    // order, with the front end's letterbox among them; the HUD comes first
+    // and has nothing to let go of.
+    std::array<MenuHandler *, 12> LevelHandlers(LetterBox &letterBox);
 
 private:
     // In this order: it decides which of them hears a touch first and in
@@ -60,5 +61,4 @@ private:
     AboutMenuHandler aboutMenuHandler;
     ChallengeMenuHandler challengeMenuHandler;
     ChallengeDetailsHandler challengeDetailsHandler;
-    LetterBox &letterBox;
 };

@@ -6,7 +6,7 @@
 #include "Engine/Properties.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/MenuHooks.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/save/UnlockRules.h"
 #include "code/game/ui/DifficultyMenuHandler.h"

@@ -74,7 +74,7 @@ void SetColour(Properties &p, float r, float g, float b, float a) {
 // The host's hook runs before every creation: at start-up and during a load
 // it is what keeps this screen moving.
 template <class T>
-void Create(LoadScreenHost &host, Properties &props) {
+void Create(LoadScreenHooks &host, Properties &props) {
     host.OnCreateResource();
     boost::shared_ptr<T> made;
     host.GetLoadScreenResources().CreateResource(made, props);
@@ -95,7 +95,7 @@ LoadScreen::LoadScreen() {}
 
 LoadScreen::~LoadScreen() {}
 
-void LoadScreen::Initialize(LoadScreenHost &h) {
+void LoadScreen::Initialize(LoadScreenHooks &h) {
     host = &h;
 
     // Each texture before the material naming it, each material before its

@@ -9,10 +9,10 @@ class Material;
 class ResourceManager;
 class UIElement;
 
-// What the loading screen needs of the game module that owns it.
-class LoadScreenHost {
+// What the loading screen needs of the front end that owns it.
+class LoadScreenHooks {
 public:
-    virtual ~LoadScreenHost() {}
+    virtual ~LoadScreenHooks() {}
     // The store the screen's textures, materials, fonts and widgets go into;
     // the widgets look their materials and fonts up in the active module's
     // store, so this must be that one.
@@ -53,7 +53,7 @@ public:
     // Makes the screen's resources in the host's store, looks up the six it
     // keeps and listens for "Tap". Leaves the screen enabled exactly when all
     // six were found. The host must outlive the screen.
-    void Initialize(LoadScreenHost &host);
+    void Initialize(LoadScreenHooks &host);
     // Off also forgets that a level has loaded.
     void Enable(bool on);
     // Only true, and only while enabled, does anything.
@@ -78,5 +78,5 @@ public:
     boost::shared_ptr<Material> scanMaterial;
 
 private:
-    LoadScreenHost *host = nullptr;
+    LoadScreenHooks *host = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/LoadHooks.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/ui/AboutMenuHandler.h"
@@ -108,7 +108,7 @@ void MainMenuHandler::OnResumeGame(SystemEventData &) {
     lastSubview = SubviewNone;
     DisableButtons();
     if (gSound) gSound->StopBackgroundTrack(false);
-    if (MenuHost *game = MenuGame()) game->DeferLoadCheckpoint(false);
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLoadCheckpoint(false);
 }
 
 void MainMenuHandler::OnLoadGame(SystemEventData &) { OnSelectedSubview(SubviewLoadGame); }

@@ -4,7 +4,7 @@
 
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/MenuHooks.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/ui/DifficultyMenuHandler.h"
 #include "code/game/ui/GameMenus.h"
@@ -65,7 +65,7 @@ void MapsMenuHandler::UpdateMapWidgets(const MapInfoWidgets &widgets, int mapInd
         SetElementVisible("MapsMenuRow2", false);
         return;
     }
-    const LevelInfo &map = BonusLevel(mapIndex);
+    const LevelListRow &map = BonusLevel(mapIndex);
     SetElementVisible("MapsMenuRow1", true);
     SetElementVisible("MapsMenuRow2", true);
     SetTextOnUIElement(widgets.titleText, map.title);

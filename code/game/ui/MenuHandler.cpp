@@ -3,11 +3,11 @@
 #include "Engine/GameInterface.h"
 #include "Engine/ResourceManager.h"
 #include "Engine/UIElement.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/MenuHooks.h"
 
 boost::weak_ptr<UIElement> FindMenuWidget(const std::string &name) {
     boost::weak_ptr<UIElement> found;
-    if (MenuHost *game = MenuGame()) game->GetGameResources().GetResource(name, found);
+    if (MenuHooks *game = CurrentMenuHooks()) game->GetGameResources().GetResource(name, found);
     return found;
 }
 

@@ -10,7 +10,10 @@
 #include "Game/ScriptUtil.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/LoadHooks.h"
+#include "code/game/hooks/MenuHooks.h"
+#include "code/game/hooks/ProgressHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/materials/MaterialDOT3.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/save/Settings.h"
@@ -104,8 +107,8 @@ bool PauseMenuHandler::IsPauseMenuVisible() const { return IsElementVisible(paus
 void PauseMenuHandler::SetPauseMenuVisible(bool visible) {
     SetElementVisible(pauseMenu, visible);
     // The re-challenge bar shows only while a challenge runs, open or not.
-    MenuHost *game = MenuGame();
-    const bool challenge = game && game->IsChallengeActive();
+    ProgressHooks *progress = CurrentProgressHooks();
+    const bool challenge = progress && progress->IsChallengeActive();
     SetElementVisible(FindMenuWidget("PauseMenu_pframe_bar_09"), challenge);
     // The challenge's targets would show through the open window and across
     // its frame: they step aside while it is open and come back with play.
@@ -117,7 +120,7 @@ void PauseMenuHandler::TogglePauseMenu() { SetPauseMenuVisible(!IsPauseMenuVisib
 void PauseMenuHandler::ToggleMenuAndPause() {
     // A level without the window would pause with nothing to resume from.
     if (!pauseMenu.lock()) return;
-    MenuHost *game = MenuGame();
+    MenuHooks *game = CurrentMenuHooks();
     // Opening over play: only where the game offers a pause.
     if (game && !IsPauseMenuVisible() && !game->IsPaused() && !game->PrepareToPause()) return;
     TogglePauseMenu();
@@ -138,7 +141,7 @@ void PauseMenuHandler::UpdateSensitivityText() {
 }
 
 void PauseMenuHandler::HitTestWindow(const std::vector<ClickData> &clicks) {
-    MenuHost *game = MenuGame();
+    MenuHooks *game = CurrentMenuHooks();
     if (game && game->IsDebugMenuEnabled()) return;
     boost::shared_ptr<UIElement> window = pauseMenu.lock();
     if (!window) return;
@@ -216,8 +219,8 @@ void PauseMenuHandler::OnClickPause_ToggleControlSwap(SystemEventData &) {
     SetElementVisible(buttonsConfigStandard, !swapped);
     SetElementVisible(buttonsConfigSwapped, swapped);
     // The HUD's buttons are the level script's: it moves them when it can.
-    MenuHost *game = MenuGame();
-    TolvaneGameScript *script = game ? game->GetGameScript() : nullptr;
+    WorldHooks *world = CurrentWorldHooks();
+    TolvaneGameScript *script = world ? world->GetGameScript() : nullptr;
     if (script && ScriptUtil::IsFunction(script->GetGlobal("ApplyControlSwap")))
         script->CallFunction("ApplyControlSwap");
 }
@@ -243,23 +246,24 @@ void PauseMenuHandler::OnClickPause_SensitivityAdjust(SystemEventData &) {
         default: break;
     }
     if (next != now) SetSensitivity(next);
-    if (MenuHost *game = MenuGame()) game->GetClient()->UpdateSensitivity(GetSensitivity());
+    if (WorldHooks *world = CurrentWorldHooks()) world->GetClient()->UpdateSensitivity(GetSensitivity());
     UpdateSensitivityText();
 }
 
 void PauseMenuHandler::OnClickPause_SaveAndQuit(SystemEventData &) {
     Properties request;
     request.Set("mapname", std::string("mainmenu"));
-    if (MenuHost *game = MenuGame()) game->DeferLevelLoad(request);
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLevelLoad(request);
     if (gSound) gSound->StopBackgroundTrack(false);
 }
 
 void PauseMenuHandler::OnClickPause_RestartChallenge(SystemEventData &) {
     // Without a running challenge the bar does nothing: hiding the menu
     // would leave the game paused with no way back to it.
-    MenuHost *game = MenuGame();
-    if (!game || !game->IsChallengeActive()) return;
+    MenuHooks *game = CurrentMenuHooks();
+    ProgressHooks *progress = CurrentProgressHooks();
+    if (!game || !progress || !progress->IsChallengeActive()) return;
     SetPauseMenuVisible(false);
-    game->RestartChallengeEarly();
+    progress->RestartChallengeEarly();
     game->Pause(false);
 }

@@ -6,7 +6,8 @@
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "Game/GameObject.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/MenuHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/ui/MenuHandler.h"
 
@@ -18,7 +19,7 @@ const char *const PlayerUIHandler::kEvents[7] = {
 namespace {
 
 bool HelpTextShown() {
-    MenuHost *game = MenuGame();
+    MenuHooks *game = CurrentMenuHooks();
     return game && game->ShouldDisplayInGameHelpText();
 }
 
@@ -86,7 +87,7 @@ void PlayerUIHandler::OnClickPlayerTutorial_Calibrate(SystemEventData &) {
 }
 
 void PlayerUIHandler::OnClickPlayerTutorial_Continue(SystemEventData &) {
-    if (MenuHost *game = MenuGame()) game->GetGameEvents().SendEvent("FinishedCalibrationTutorial");
+    if (MenuHooks *game = CurrentMenuHooks()) game->GetGameEvents().SendEvent("FinishedCalibrationTutorial");
     SetElementVisible(tutorialCalibration, false);
     SetElementVisible(calibrationDone, false);
 }
@@ -97,7 +98,7 @@ void PlayerUIHandler::OnClickPlayerMain_FireStart(SystemEventData &) { SendMenuE
 void PlayerUIHandler::OnClickPlayerMain_FireEnd(SystemEventData &) { SendMenuEvent("FireWeaponEnd"); }
 
 void PlayerUIHandler::OnClickPlayerMain_ChangeWeapon(SystemEventData &) {
-    MenuHost *game = MenuGame();
-    if (!game) return;
-    if (boost::shared_ptr<GameObject> player = game->GetPlayer().lock()) player->RecvMessage("CycleWeapon");
+    WorldHooks *world = CurrentWorldHooks();
+    if (!world) return;
+    if (boost::shared_ptr<GameObject> player = world->GetPlayer().lock()) player->RecvMessage("CycleWeapon");
 }

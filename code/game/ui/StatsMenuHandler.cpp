@@ -7,7 +7,10 @@
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "xo/xoFileSystem.h"
-#include "code/game/hooks/MenuHost.h"
+#include "code/game/hooks/LoadHooks.h"
+#include "code/game/hooks/MenuHooks.h"
+#include "code/game/hooks/ProgressHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/player/Player.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/save/LevelRecords.h"
@@ -55,8 +58,8 @@ void SetTextOnUIElement(const boost::weak_ptr<UIElement> &element, unsigned int 
 }
 
 // The player's health; 0 without a player.
-int PlayerHealth(MenuHost &game) {
-    boost::shared_ptr<GameObject> object = game.GetPlayer().lock();
+int PlayerHealth(const WorldHooks &world) {
+    boost::shared_ptr<GameObject> object = world.GetPlayer().lock();
     Player *player = dynamic_cast<Player *>(object.get());
     return player ? player->GetHealth() : 0;
 }
@@ -129,7 +132,7 @@ StatsMenuHandler::~StatsMenuHandler() {
 }
 
 void StatsMenuHandler::OnGameInitialized() {
-    if (MenuHost *game = MenuGame())
+    if (MenuHooks *game = CurrentMenuHooks())
         gameEventClient.Subscribe(&game->GetGameEvents(), "Tap", fastdelegate::MakeDelegate(this, &StatsMenuHandler::OnTap));
 }
 
@@ -156,9 +159,10 @@ void StatsMenuHandler::UpdateStats(Properties &bag) {
     bag.GetRequired("mapname", mapName);
     const Difficulty d = GetDifficultyForText(difficultyText);
 
-    MenuHost *game = MenuGame();
-    const StatsTracker stats = game ? game->GetStats() : StatsTracker();
-    const int health = game ? PlayerHealth(*game) : 0;
+    ProgressHooks *progress = CurrentProgressHooks();
+    const WorldHooks *world = CurrentWorldHooks();
+    const StatsTracker stats = progress ? progress->GetStats() : StatsTracker();
+    const int health = world ? PlayerHealth(*world) : 0;
     const LevelScore score = ComputeLevelScore(stats, stats.GetElapsedTime(), parTime, d, health);
 
     SetTextOnUIElement(elements[kLevel], mapName);
@@ -255,12 +259,12 @@ void StatsMenuHandler::OnClickNextLevel(SystemEventData &) {
     Properties request;
     request.Set("difficulty", difficultyText);
     GetPropertiesForNextLevel(mapName, request);
-    if (MenuHost *game = MenuGame()) game->DeferLevelLoad(request);
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLevelLoad(request);
 }
 
 void StatsMenuHandler::GetPropertiesForNextLevel(const std::string &level, Properties &bag) {
     // Only a listed level leads on: any other ends at the main menu.
-    const LevelInfo *next = FindLevel(level) ? NextLevel(level) : nullptr;
+    const LevelListRow *next = FindLevel(level) ? NextLevel(level) : nullptr;
     if (!next) {
         bag.Set("mapname", "mainmenu");
         return;

@@ -156,7 +156,7 @@ public:
         TolvaneGame *game = testkit::Game();
         if (!game || mAt >= kLevels) return;
         if (!mSubscribed) {
-            Subscribe(&game->GetGameEvents(), "MonsterDied", fastdelegate::MakeDelegate(this, &Campaign::OnMonsterDied));
+            Subscribe(&game->GetFrontEnd().GetGameEvents(), "MonsterDied", fastdelegate::MakeDelegate(this, &Campaign::OnMonsterDied));
             mSubscribed = true;
         }
         const CampaignLevel &level = kCampaign[mAt];
@@ -170,18 +170,18 @@ public:
         if (mAt > 0 && !mSeen[mAt - 1].recordChecked) CheckRecord(mAt - 1);
         if (!seen.started && pass - seen.enteredPass > kStartBudget) {
             Stop(seen, "it did not start within " + std::to_string(kStartBudget / 30) + " s of being entered (in \"" +
-                           game->GetLevelName() + "\"; is the level built?)");
+                           game->GetFrontEnd().GetLevelName() + "\"; is the level built?)");
             return;
         }
         if (seen.started && seen.statsPass < 0 && pass - seen.enteredPass > kPlayBudget) {
             Stop(seen, "no statistics screen within " + std::to_string(kPlayBudget / 30) + " s");
             return;
         }
-        if (game->GetLoadScreen().enabled) {
-            if (game->GetLoadScreen().levelLoaded) TapAt(pass, 240.0f, 160.0f);
+        if (game->GetFrontEnd().GetLoadScreen().enabled) {
+            if (game->GetFrontEnd().GetLoadScreen().levelLoaded) TapAt(pass, 240.0f, 160.0f);
             return;
         }
-        const std::string name = game->GetLevelName();
+        const std::string name = game->GetFrontEnd().GetLevelName();
         if (name == "mainmenu") {
             FrontEnd(*game, pass, level.entry);
             return;
@@ -196,24 +196,24 @@ public:
             TapWidget(*game, pass, "TutorialCalibration_continue");
             return;
         }
-        if (!seen.started && !game->IsLevelSetupInProgress() && !game->IsPaused()) {
+        if (!seen.started && !game->GetWorld().InPlay().levelSetupInProgress && !game->GetFrontEnd().IsPaused()) {
             seen.started = true;
-            seen.startCheckpoint = game->GetLevelCheckpoint();
+            seen.startCheckpoint = game->GetWorld().InPlay().levelCheckpoint;
             seen.lastCheckpoint = seen.startCheckpoint;
         }
         if (!seen.started) return;
-        if (game->GetLevelCheckpoint() > seen.lastCheckpoint) {
+        if (game->GetWorld().InPlay().levelCheckpoint > seen.lastCheckpoint) {
             CheckpointSaveData saved;
             if (ReadCheckpointFromDisk(saved) && saved.mapName == level.name &&
-                saved.checkpointNumber == game->GetLevelCheckpoint()) {
+                saved.checkpointNumber == game->GetWorld().InPlay().levelCheckpoint) {
                 seen.lastCheckpoint = saved.checkpointNumber;
                 ++seen.checkpointsSaved;
             }
         }
         if (player->GetUIName() != "StatsScreen") {
-            if (game->IsPaused()) return;
+            if (game->GetFrontEnd().IsPaused()) return;
             TakeEverything(*game, *player, seen);
-            if (pass % kCheatEvery == 0) game->KillEnemiesCheat();
+            if (pass % kCheatEvery == 0) game->GetProgress().KillEnemiesCheat();
             return;
         }
         if (seen.statsPass < 0) StartHold(*game, *player, seen, pass);
@@ -221,10 +221,10 @@ public:
             WatchHold(*game, *player, seen, level);
             return;
         }
-        if (seen.timeAfterHold < 0.0f) seen.timeAfterHold = game->GetStats().GetElapsedTime();
+        if (seen.timeAfterHold < 0.0f) seen.timeAfterHold = game->GetProgress().GetStats().GetElapsedTime();
         // The screen was left to the end of its reveal (a tap would start
         // every sound left at once); then Next level, unless this is the last.
-        if (game->GetMenus().GetStatsMenu().IsRevealing() || seen.unlockChecked) return;
+        if (game->GetFrontEnd().GetMenus().GetStatsMenu().IsRevealing() || seen.unlockChecked) return;
         seen.unlockChecked = true;
         seen.unlocked = !level.unlocks || IsFreeplayLevelUnlocked(level.unlocks);
         // The level's end keeps a checkpoint for the start of the next one.
@@ -259,7 +259,7 @@ private:
     // a monster comes up in front of the camera and the player is mortal again.
     void StartHold(TolvaneGame &game, Player &player, Seen &seen, int pass) {
         seen.statsPass = pass;
-        const StatsTracker &stats = game.GetStats();
+        const StatsTracker &stats = game.GetProgress().GetStats();
         seen.itemsTaken = stats.itemsTaken;
         seen.itemsTotal = stats.itemsTotal;
         seen.secretsTaken = stats.secretsTaken;
@@ -299,14 +299,14 @@ private:
     void WatchHold(TolvaneGame &game, Player &player, Seen &seen, const CampaignLevel &level) {
         if (!seen.holdFault.empty()) return;
         std::ostringstream fault;
-        if (game.GetLevelName() != level.name || player.GetUIName() != "StatsScreen")
-            fault << "the screen went away: in \"" << game.GetLevelName() << "\" under \"" << player.GetUIName() << "\"";
+        if (game.GetFrontEnd().GetLevelName() != level.name || player.GetUIName() != "StatsScreen")
+            fault << "the screen went away: in \"" << game.GetFrontEnd().GetLevelName() << "\" under \"" << player.GetUIName() << "\"";
         else if (player.dead != 0 || player.GetHealth() != seen.health)
             fault << "the player was hurt: health " << seen.health << " -> " << player.GetHealth();
         else if (game.GetLoader().IsCheckpointLoadPending() || game.GetLoader().IsLevelLoadPending())
             fault << "a load began";
-        else if (game.GetStats().GetElapsedTime() != seen.rideTime)
-            fault << "the play time ran on: " << seen.rideTime << " -> " << game.GetStats().GetElapsedTime();
+        else if (game.GetProgress().GetStats().GetElapsedTime() != seen.rideTime)
+            fault << "the play time ran on: " << seen.rideTime << " -> " << game.GetProgress().GetStats().GetElapsedTime();
         seen.holdFault = fault.str();
         if (!seen.holdFault.empty()) seen.holdFault += " after " + std::to_string(mPass - seen.statsPass) + " passes";
     }
@@ -338,7 +338,7 @@ private:
     void TapBonusMap(TolvaneGame &game, int pass, const std::string &name) {
         int place = 0;
         while (place < BonusLevelCount() && BonusLevel(place).name != name) ++place;
-        if (game.GetMenus().GetMapsMenu().page < place / 2)
+        if (game.GetFrontEnd().GetMenus().GetMapsMenu().page < place / 2)
             TapWidget(game, pass, "maps_down_arrow");
         else
             TapWidget(game, pass, place % 2 == 0 ? "thumb_Bonuslvl_01" : "thumb_Bonuslvl_02");

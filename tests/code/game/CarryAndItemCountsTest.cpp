@@ -75,7 +75,7 @@ Start StartOf(const Player &player) {
 // The Nova handed over as the level's pickup hands it (a few ticks then
 // raise it), half its magazine thrown and hardly anything else left.
 void HandTheNova(TolvaneGame &game) {
-    TolvaneGameScript *script = game.GetGameScript();
+    TolvaneGameScript *script = game.GetWorld().GetGameScript();
     ASSERT_TRUE(script);
     ASSERT_EQ(luaL_dostring(script->GetState(), "game:Get('player1'):Message('GiveWeapon', PlayerWeapons.nova)"), 0);
 }
@@ -90,7 +90,7 @@ void SpendAlmostEverything(Player &player) {
 
 // The level's floors, read from the level's script.
 unsigned Floor(TolvaneGame &game, const char *global) {
-    lua_State *state = game.GetGameScript()->GetState();
+    lua_State *state = game.GetWorld().GetGameScript()->GetState();
     lua_getglobal(state, global);
     const unsigned floor = unsigned(lua_tonumber(state, -1));
     lua_pop(state, 1);
@@ -122,20 +122,20 @@ TEST_P(CarryIntoTheNextLevel, TheNextLevelStartsWithTheMinigunAndTheShotgunByEve
     int stage = 0, handedAt = -1;
     const Player *before = nullptr;
     testkit::PlayProbed(level, 2000, [&](int pass, TolvaneGame &game) {
-        testkit::StartWhenLoaded(game, game.GetLevelName());
-        if (game.GetLoadScreen().enabled || game.IsLevelSetupInProgress() || game.IsPaused() ||
+        testkit::StartWhenLoaded(game, game.GetFrontEnd().GetLevelName());
+        if (game.GetFrontEnd().GetLoadScreen().enabled || game.GetWorld().InPlay().levelSetupInProgress || game.GetFrontEnd().IsPaused() ||
             game.GetLoader().IsLevelLoadPending() || game.GetLoader().IsCheckpointLoadPending())
             return;
         // Free Play's choice of the same level, from the menu.
-        if (stage == 4 && game.GetLevelName() == "mainmenu") {
+        if (stage == 4 && game.GetFrontEnd().GetLevelName() == "mainmenu") {
             Properties request = next;
-            game.DeferLevelLoad(request);
+            game.GetLoader().DeferLevelLoad(request);
             stage = 5;
             return;
         }
         Player *player = testkit::ThePlayer(game);
         if (!player) return;
-        if (stage == 0 && game.GetLevelName() == level) {
+        if (stage == 0 && game.GetFrontEnd().GetLevelName() == level) {
             HandTheNova(game);
             handedAt = pass;
             stage = 1;
@@ -144,10 +144,10 @@ TEST_P(CarryIntoTheNextLevel, TheNextLevelStartsWithTheMinigunAndTheShotgunByEve
             // as after a death (other things in hand meanwhile).
             SpendAlmostEverything(*player);
             player->SetWeaponMagazineCount(2, 0);
-            game.SetLevelCheckpoint(2.0f);
+            game.GetWorld().SetLevelCheckpoint(2.0f);
             ::SaveCheckpoint();
             player->SetCurrentWeapon("shotgun");
-            game.DeferLoadCheckpoint(true);
+            game.GetLoader().DeferLoadCheckpoint(true);
             before = player;
             stage = 2;
         } else if (stage == 2 && player != before) {
@@ -157,17 +157,17 @@ TEST_P(CarryIntoTheNextLevel, TheNextLevelStartsWithTheMinigunAndTheShotgunByEve
             SpendAlmostEverything(*player);
             atEnd = WeaponsHeld(*player);
             Properties request = next;
-            game.DeferLevelLoad(request);
+            game.GetLoader().DeferLevelLoad(request);
             stage = 3;
-        } else if (stage == 3 && game.GetLevelName() == nextLevel) {
+        } else if (stage == 3 && game.GetFrontEnd().GetLevelName() == nextLevel) {
             byNextLevel = StartOf(*player);
             floorBullets = Floor(game, "AmmoFloorBullets");
             floorShells = Floor(game, "AmmoFloorShells");
             Properties menu;
             menu.Set("mapname", std::string("mainmenu"));
-            game.DeferLevelLoad(menu);
+            game.GetLoader().DeferLevelLoad(menu);
             stage = 4;
-        } else if (stage == 5 && game.GetLevelName() == nextLevel) {
+        } else if (stage == 5 && game.GetFrontEnd().GetLevelName() == nextLevel) {
             byFreePlay = StartOf(*player);
             stage = 6;
             RequestShellTermination(true);
@@ -232,15 +232,15 @@ Ride RideDying(const std::string &level, const CheckpointSaveData *from = nullpt
         TolvaneGame *game = testkit::Game();
         if (player->GetUIName() == "StatsScreen") {
             ride.ended = true;
-            ride.counted = game->GetStats().itemsTaken;
-            ride.total = game->GetStats().itemsTotal;
+            ride.counted = game->GetProgress().GetStats().itemsTaken;
+            ride.total = game->GetProgress().GetStats().itemsTotal;
             RequestShellTermination(true);
             return;
         }
         ride.passes = pass;
-        if (player->dead != 0 || game->IsPaused()) return;
-        if (game->GetLevelCheckpoint() > checkpoint) {
-            checkpoint = game->GetLevelCheckpoint();
+        if (player->dead != 0 || game->GetFrontEnd().IsPaused()) return;
+        if (game->GetWorld().InPlay().levelCheckpoint > checkpoint) {
+            checkpoint = game->GetWorld().InPlay().levelCheckpoint;
             ++ride.checkpoints;
             CheckpointSaveData data;
             if (testkit::ReadCheckpointIn(docs.Path(), data) && data.checkpointNumber == checkpoint)
@@ -258,7 +258,7 @@ Ride RideDying(const std::string &level, const CheckpointSaveData *from = nullpt
             return;
         }
         player->godMode = true;
-        if (pass % 15 == 0) game->KillEnemiesCheat();
+        if (pass % 15 == 0) game->GetProgress().KillEnemiesCheat();
         const std::vector<std::string> taken = testkit::TakeEverything(*game, *player).items;
         ride.itemsTaken.insert(taken.begin(), taken.end());
         if (dieAtPickup && !taken.empty() && diedAtPickup.insert(checkpoint).second) dieNow = true;

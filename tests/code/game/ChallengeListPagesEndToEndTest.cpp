@@ -31,11 +31,11 @@ TEST(ChallengeListPagesEndToEnd, EveryPageOfTheListLooksAsRecorded) {
     const std::vector<HeadlessFrame> frames = testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         TolvaneGame *game = testkit::Game();
         if (!game) return;
-        if (pass == kOpenPass - 10 && game->GetLevelName() == "mainmenu")
+        if (pass == kOpenPass - 10 && game->GetFrontEnd().GetLevelName() == "mainmenu")
             opened = testkit::TapWidget(shell, *game, "MainMenu_button_challenge_01", pass);
         // Once open, every page is planned: a turn, then its frame.
-        if (pass == kOpenPass && opened && game->GetChallengeManager()) {
-            const int total = game->GetChallengeManager()->GetNumTotal();
+        if (pass == kOpenPass && opened && game->GetProgress().GetChallengeManager()) {
+            const int total = game->GetProgress().GetChallengeManager()->GetNumTotal();
             pages = (total + kRowsPerPage - 1) / kRowsPerPage;
             for (int page = 0; page < pages; ++page) {
                 const int shown = kOpenPass + kPagePasses * page;

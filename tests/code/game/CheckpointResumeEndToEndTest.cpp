@@ -78,7 +78,7 @@ TEST(CheckpointResumeEndToEnd, Level1FastForwardsToItsCheckpointThenHandsOverThe
         testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
             TolvaneGame *game = testkit::Game();
             if (!game || pass < 30) return;
-            if (game->GetLevelName() == "mainmenu") {
+            if (game->GetFrontEnd().GetLevelName() == "mainmenu") {
                 if (game->GetLoader().IsLevelLoadPending() || pass < nextTap) return;
                 if (testkit::TapWidget(shell, *game, "MainMenu_button_resume_game_01", pass)) {
                     seen.resumeTapped = true;
@@ -86,22 +86,22 @@ TEST(CheckpointResumeEndToEnd, Level1FastForwardsToItsCheckpointThenHandsOverThe
                 }
                 return;
             }
-            if (game->GetLevelName() != "level1") return;
-            if (game->GetLoadScreen().enabled) {
-                if (game->GetLoadScreen().levelLoaded && pass >= nextTap) {
+            if (game->GetFrontEnd().GetLevelName() != "level1") return;
+            if (game->GetFrontEnd().GetLoadScreen().enabled) {
+                if (game->GetFrontEnd().GetLoadScreen().levelLoaded && pass >= nextTap) {
                     testkit::Tap(shell, pass, 240.0f, 160.0f);
                     nextTap = pass + 20;
                 }
                 return;
             }
-            if (seen.startPass < 0 && !game->IsLevelSetupInProgress() && !game->IsPaused()) {
+            if (seen.startPass < 0 && !game->GetWorld().InPlay().levelSetupInProgress && !game->GetFrontEnd().IsPaused()) {
                 seen.startPass = pass;
-                seen.railAtStart = game->GetClient()->GetRailCamera().railPosition;
-                seen.checkpointAtStart = game->GetLevelCheckpoint();
+                seen.railAtStart = game->GetWorld().GetClient()->GetRailCamera().railPosition;
+                seen.checkpointAtStart = game->GetWorld().InPlay().levelCheckpoint;
                 seen.atStart = Holding(*game);
             }
             if (seen.startPass >= 0) {
-                seen.cinematic = seen.cinematic || game->IsCinematicRunning();
+                seen.cinematic = seen.cinematic || game->GetWorld().IsCinematicRunning();
                 if (pass >= seen.startPass + 60) RequestShellTermination(true);
             }
         });

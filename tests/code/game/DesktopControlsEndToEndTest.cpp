@@ -178,7 +178,7 @@ void ExpectMenusTurnNothing(bool turnedSaved) {
     auto look = [&] {
         rotations.push_back(Rotation());
         saved.push_back(UserDefaults::Standard().GetInteger("StartupOrientation", -1));
-        pausedSeen.push_back(Game() && Game()->IsPaused());
+        pausedSeen.push_back(Game() && Game()->GetFrontEnd().IsPaused());
     };
     rec.more = [&](ShellHeadless &shell) {
         Hold(shell, DesktopControls::kAimUpKey, 2, 60);
@@ -256,9 +256,9 @@ TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
     std::vector<Look> seen;
     auto look = [&seen] {
         TolvaneGame *game = Game();
-        seen.push_back(Look{Aim(), Magazine(), WeaponName(), game && game->IsPaused(),
-                            game ? game->GetClient()->GetRailCamera().GetDodgeEffectFrac() : -1.0f,
-                            game && game->GetMenus().GetPauseMenu().IsPauseMenuVisible()});
+        seen.push_back(Look{Aim(), Magazine(), WeaponName(), game && game->GetFrontEnd().IsPaused(),
+                            game ? game->GetWorld().GetClient()->GetRailCamera().GetDodgeEffectFrac() : -1.0f,
+                            game && game->GetFrontEnd().GetMenus().GetPauseMenu().IsPauseMenuVisible()});
     };
     auto tap = [](ShellHeadless &shell, DesktopKey key, int pass) { Hold(shell, key, pass, 1); };
     // The ride past kPlayPass + 110 takes the HUD away for a while; the pause comes after.
@@ -333,7 +333,7 @@ TEST(DesktopControlsEndToEnd, FireLetGoWhilePausedDoesNotFireOnAfterTheResume) {
     std::vector<Look> seen;
     auto look = [&seen] {
         TolvaneGame *game = Game();
-        seen.push_back(Look{Magazine(), game && game->IsPaused()});
+        seen.push_back(Look{Magazine(), game && game->GetFrontEnd().IsPaused()});
     };
     const int fire = kPlayPass;
     rec.passes = fire + 72;
@@ -487,17 +487,17 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
             };
             auto resume = [&]() {
                 boost::shared_ptr<UIElement> button;
-                if (game->GetLevelName() != "mainmenu" || game->GetLoader().IsLevelLoadPending() ||
+                if (game->GetFrontEnd().GetLevelName() != "mainmenu" || game->GetLoader().IsLevelLoadPending() ||
                     game->GetLoader().IsCheckpointLoadPending() ||
                     !game->resources.GetResource("MainMenu_button_resume_game_01", button))
                     return;
                 click(Vector2(0.5f * (button->boundsMin.x + button->boundsMax.x),
                               0.5f * (button->boundsMin.y + button->boundsMax.y)));
             };
-            const bool waitsForTap = game->GetLevelName() == "level1" && game->GetLoadScreen().enabled &&
-                                     game->GetLoadScreen().levelLoaded;
-            const bool playing = game->GetLevelName() == "level1" && !game->GetLoadScreen().enabled &&
-                                 !game->IsPaused() && !game->IsLevelSetupInProgress();
+            const bool waitsForTap = game->GetFrontEnd().GetLevelName() == "level1" && game->GetFrontEnd().GetLoadScreen().enabled &&
+                                     game->GetFrontEnd().GetLoadScreen().levelLoaded;
+            const bool playing = game->GetFrontEnd().GetLevelName() == "level1" && !game->GetFrontEnd().GetLoadScreen().enabled &&
+                                 !game->GetFrontEnd().IsPaused() && !game->GetWorld().InPlay().levelSetupInProgress;
             switch (step) {
             case kMenu:
                 // Clicked again until it takes (the menu may still be fading in).
@@ -522,7 +522,7 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
                     hit.Set("damage", 1000.0f);
                     if (Player *player = testkit::ThePlayer(*game)) player->RecvMessage("TakeDamage", hit);
                     step = kChanged;
-                } else if (!game->IsPaused()) {
+                } else if (!game->GetFrontEnd().IsPaused()) {
                     shell.AddKey(pass, KeyFor(kPauseAction), true);
                     shell.AddKey(pass + 1, KeyFor(kPauseAction), false);
                     nextClick = pass + 10;
@@ -531,13 +531,13 @@ HeldKeyPlay PlayWithAKeyHeld(DesktopKey key, HeldThrough through) {
                 break;
             case kChanged:
                 if (through == HeldThrough::kSaveAndQuit) {
-                    boost::shared_ptr<UIElement> window = game->GetMenus().GetPauseMenu().pauseMenu.lock();
+                    boost::shared_ptr<UIElement> window = game->GetFrontEnd().GetMenus().GetPauseMenu().pauseMenu.lock();
                     boost::shared_ptr<UIElement> button;
-                    if (game->GetLevelName() == "level1" && window && game->GetMenus().GetPauseMenu().IsPauseMenuVisible() &&
+                    if (game->GetFrontEnd().GetLevelName() == "level1" && window && game->GetFrontEnd().GetMenus().GetPauseMenu().IsPauseMenuVisible() &&
                         (button = ShownButton(window, "OnClickPause_SaveAndQuit")))
                         click(Vector2(0.5f * (button->boundsMin.x + button->boundsMax.x),
                                       0.5f * (button->boundsMin.y + button->boundsMax.y)));
-                    if (game->GetLevelName() == "mainmenu") step = kMenuAgain;
+                    if (game->GetFrontEnd().GetLevelName() == "mainmenu") step = kMenuAgain;
                     break;
                 }
                 if (waitsForTap) {

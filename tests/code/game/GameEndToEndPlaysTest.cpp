@@ -464,8 +464,8 @@ std::vector<Play> Plays() {
              shell.AddCall(300, [] {
                  TolvaneGame *game = testkit::Game();
                  Player *player = game ? testkit::ThePlayer(*game) : nullptr;
-                 ASSERT_TRUE(player && game->GetGameScript());
-                 ASSERT_EQ(luaL_dostring(game->GetGameScript()->GetState(), "game:SetPlayerHealth(1)"), 0);
+                 ASSERT_TRUE(player && game->GetWorld().GetGameScript());
+                 ASSERT_EQ(luaL_dostring(game->GetWorld().GetGameScript()->GetState(), "game:SetPlayerHealth(1)"), 0);
                  Properties hit;
                  hit.Set("damage", 1.0f);
                  player->RecvMessage("TakeDamage", hit);

@@ -20,7 +20,7 @@
 #include "System/SystemModuleGfx.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneClient.h"
-#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/level/LevelScenes.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/Settings.h"
@@ -43,7 +43,7 @@ void WorldState() {
 }
 
 void RunScript(TolvaneGame &game, const char *code) {
-    lua_State *state = game.GetGameScript()->GetState();
+    lua_State *state = game.GetWorld().GetGameScript()->GetState();
     ASSERT_EQ(luaL_dostring(state, code), 0) << lua_tostring(state, -1);
 }
 
@@ -109,7 +109,7 @@ struct Measure {
 
 // Every pose of one gun in both layouts, drawn alone.
 void MeasureGun(TolvaneGame &game, Weapon &weapon, std::vector<Measure> &out) {
-    TolvaneClient &client = *game.GetClient();
+    TolvaneClient &client = *game.GetWorld().GetClient();
     const Vector2 aim = client.aimPoint;
     const bool wasActive = weapon.active;
     const Weapon::WeaponState wasState = weapon.state;
@@ -166,7 +166,7 @@ TEST(HeldGunEndToEnd, TheGunStaysAtTheBottomEdgeClearOfTheButtonsWhereverTheAimA
         // The world's view as the frame sets it up: the gun draws in its projection.
         gGfx->FrameBegin();
         WorldState();
-        game->GetLevel()->Draw(*game->GetClient(), false);
+        game->GetWorld().GetLevel()->Draw(*game->GetWorld().GetClient(), false);
         for (const boost::shared_ptr<Weapon> &weapon : player->weapons) {
             if (!weapon) continue;
             const bool wanted = pass == measureNova ? weapon->name == "nova" : weapon->name != "nova";

@@ -36,7 +36,7 @@ struct Look {
 
 Look LookAt(TolvaneGame &game) {
     Look look;
-    look.paused = game.IsPaused();
+    look.paused = game.GetFrontEnd().IsPaused();
     look.tutorial = Shown(game, "TutorialCalibration");
     boost::shared_ptr<UIElement> widget;
     if (game.resources.GetResource("Level2Speaker", widget))
@@ -44,7 +44,7 @@ Look LookAt(TolvaneGame &game) {
             look.pane = pane->visible;
             look.paneIn = pane->fraction;
         }
-    look.rail = game.GetClient()->GetRailCamera().railPosition;
+    look.rail = game.GetWorld().GetClient()->GetRailCamera().railPosition;
     return look;
 }
 
@@ -69,7 +69,7 @@ TEST(Level2OpeningEndToEnd, TheTutorialHoldsTheLevelUntilContinueThenTheSpeakerS
             testkit::DebugCapture lines;
             testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
                 TolvaneGame *game = testkit::Game();
-                if (!game || game->GetLevelName() != "level2" || game->GetLoadScreen().enabled) return;
+                if (!game || game->GetFrontEnd().GetLevelName() != "level2" || game->GetFrontEnd().GetLoadScreen().enabled) return;
                 const Look look = LookAt(*game);
                 looks[pass] = look;
                 if (look.pane && paneFirst < 0) paneFirst = pass;
@@ -148,8 +148,8 @@ TEST(Level2OpeningEndToEnd, TheTutorialShowsTheCrosshairWhereTheAimIsAndCalibrat
     bool heldThroughout = true, doneBefore = true, doneAfter = false;
     const std::vector<HeadlessFrame> frames = testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         TolvaneGame *game = testkit::Game();
-        if (!game || game->GetLevelName() != "level2" || game->GetLoadScreen().enabled || pass < kShown) return;
-        heldThroughout = heldThroughout && game->IsPaused() && Shown(*game, "TutorialCalibration");
+        if (!game || game->GetFrontEnd().GetLevelName() != "level2" || game->GetFrontEnd().GetLoadScreen().enabled || pass < kShown) return;
+        heldThroughout = heldThroughout && game->GetFrontEnd().IsPaused() && Shown(*game, "TutorialCalibration");
         if (pass == kCalibrate) {
             doneBefore = Shown(*game, "calibration_done");
             testkit::TapWidget(shell, *game, "MainMenu_button_calibrate_01", pass);

@@ -63,7 +63,7 @@ void Watch(ShellHeadless &shell, Climb &climb, const testkit::TempDir &docs, con
     while (climb.frames.size() < shell.Frames().size())
         climb.frames.push_back(testkit::Shrink(shell.Frames()[climb.frames.size()]));
     TolvaneGame *game = testkit::Game();
-    if (!game || game->GetLevelName() != "level4" || game->GetLoadScreen().enabled) return;
+    if (!game || game->GetFrontEnd().GetLevelName() != "level4" || game->GetFrontEnd().GetLoadScreen().enabled) return;
     Player *player = testkit::ThePlayer(*game);
     if (!player) return;
     auto capture = [&](int at, const char *name) {
@@ -79,7 +79,7 @@ void Watch(ShellHeadless &shell, Climb &climb, const testkit::TempDir &docs, con
         // Faded in, the opening caption still up.
         capture(pass + 40, "level4_start");
     }
-    const bool inCover = game->GetClient()->GetRailCamera().IsInCover();
+    const bool inCover = game->GetWorld().GetClient()->GetRailCamera().IsInCover();
     if (player->coverOfferCount > 0 && !climb.coverOffered) {
         climb.coverOffered = true;
         climb.coverPass = pass;
@@ -90,7 +90,7 @@ void Watch(ShellHeadless &shell, Climb &climb, const testkit::TempDir &docs, con
     // The quick zombie at its long arm's length, about to seize the player.
     if (climb.grabberNearPass < 0)
         if (const Monster *grabber = dynamic_cast<const Monster *>(game->GetObjectManager().Get("zombie_grabber").get())) {
-            const Vector3 d = grabber->BodyCentre() - game->GetClient()->GetRailCamera().Position();
+            const Vector3 d = grabber->BodyCentre() - game->GetWorld().GetClient()->GetRailCamera().Position();
             if (std::sqrt(d.x * d.x + d.z * d.z) < 120.0f) {
                 climb.grabberNearPass = pass;
                 capture(pass + 1, "level4_grab");
@@ -101,7 +101,7 @@ void Watch(ShellHeadless &shell, Climb &climb, const testkit::TempDir &docs, con
         climb.grabPass = pass;
     }
     if (climb.grabbed && player->constrictorName.empty() && player->dead == 0) climb.shookFree = true;
-    const int checkpoint = int(game->GetLevelCheckpoint());
+    const int checkpoint = int(game->GetWorld().InPlay().levelCheckpoint);
     if (checkpoint == 3 && !climb.checkpoints.count(3)) {
         // Kept aside before the statistics screen saves the next level's start over it.
         std::error_code error;
@@ -166,14 +166,14 @@ TEST(Level4Plays, ACadetClimbsToTheTopThroughCoverAndAGrabAndResumesAtTheLastChe
     rec.documents = kept.Path();
     rec.more = [&](ShellHeadless &shell) {
         shell.AddCall(60, [] {
-            if (TolvaneGame *game = testkit::Game()) game->DeferLoadCheckpoint(false);
+            if (TolvaneGame *game = testkit::Game()) game->GetLoader().DeferLoadCheckpoint(false);
         });
         for (int pass = 61; pass < rec.passes; ++pass)
             shell.AddCall(pass, [&, pass] {
                 TolvaneGame *game = testkit::Game();
-                if (!game || game->GetLevelName() != "level4") return;
+                if (!game || game->GetFrontEnd().GetLevelName() != "level4") return;
                 testkit::StartWhenLoaded(*game, "level4");
-                if (game->GetLoadScreen().enabled || game->IsLevelSetupInProgress() || !testkit::ThePlayer(*game)) return;
+                if (game->GetFrontEnd().GetLoadScreen().enabled || game->GetWorld().InPlay().levelSetupInProgress || !testkit::ThePlayer(*game)) return;
                 if (!resumed) {
                     resumed = true;
                     railAtResume = testkit::RailPosition(*game);

@@ -80,17 +80,17 @@ void Play(const testkit::TempDir &docs, int passes, const testkit::Probe &probe)
 }
 
 bool RunLua(TolvaneGame &game, const std::string &code) {
-    TolvaneGameScript *script = game.GetGameScript();
+    TolvaneGameScript *script = game.GetWorld().GetGameScript();
     return script && luaL_dostring(script->GetState(), code.c_str()) == 0;
 }
 
 float LuaNumber(TolvaneGame &game, const std::string &expression) {
     float value = -1.0f;
-    if (RunLua(game, "TEST_PEEK = tonumber(" + expression + ") or -1")) game.GetGameScript()->GetGlobal("TEST_PEEK", value);
+    if (RunLua(game, "TEST_PEEK = tonumber(" + expression + ") or -1")) game.GetWorld().GetGameScript()->GetGlobal("TEST_PEEK", value);
     return value;
 }
 
-float CameraZ(TolvaneGame &game) { return game.GetClient()->GetRailCamera().Position().z; }
+float CameraZ(TolvaneGame &game) { return game.GetWorld().GetClient()->GetRailCamera().Position().z; }
 
 // "-" for an object the level does not hold, else whether it is drawn.
 std::string Shown(TolvaneGame &game, const char *name) {
@@ -110,7 +110,7 @@ std::string Dressing(TolvaneGame &game) {
 // The centre print's text while it shows; empty when it does not.
 std::string CenterPrintShown(TolvaneGame &game) {
     boost::shared_ptr<UIElement> widget;
-    if (!game.GetGameResources().GetResource("CenterPrint", widget)) return std::string();
+    if (!game.GetWorld().GetGameResources().GetResource("CenterPrint", widget)) return std::string();
     UITextBox *box = dynamic_cast<UITextBox *>(widget.get());
     return box && box->visible ? box->GetText() : std::string();
 }
@@ -144,7 +144,7 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
                 saved2 = testkit::ReadCheckpointIn(docs.Path(), atCheckpoint2);
                 testkit::Equip(game, stored);
             }
-            if (pass > 70 && dropPass < 0 && game.GetLevelName() == "level5") {
+            if (pass > 70 && dropPass < 0 && game.GetFrontEnd().GetLevelName() == "level5") {
                 const float z = CameraZ(game);
                 if (z > 0.0f) {
                     dropPass = pass;
@@ -163,16 +163,16 @@ TEST(Level5Checkpoints, TheBridgeDropsTheRideToTheLandingAndAResumeStartsThere) 
                 savedPass = pass;
                 // What the player holds after the save is not what a resume brings back.
                 testkit::Equip(game, testkit::Held{"minigun", 2, 9});
-                game.DeferLoadCheckpoint(true);
+                game.GetLoader().DeferLoadCheckpoint(true);
             }
             if (savedPass > 0 && resumedPass < 0) testkit::StartWhenLoaded(game, "level5");
-            if (savedPass > 0 && resumedPass < 0 && !game.IsPaused() && !game.IsLevelSetupInProgress() &&
+            if (savedPass > 0 && resumedPass < 0 && !game.GetFrontEnd().IsPaused() && !game.GetWorld().InPlay().levelSetupInProgress &&
                 testkit::ThePlayer(game) && !game.GetLoader().IsCheckpointLoadPending()) {
                 resumedPass = pass;
             }
             // A few passes on, once the manager has applied the stored state.
             if (resumedPass > 0 && pass == resumedPass + 5) {
-                resumedLevel = game.GetLevelName();
+                resumedLevel = game.GetFrontEnd().GetLevelName();
                 zResumed = CameraZ(game);
                 resumed = testkit::Holding(game);
                 dressingResumed = Dressing(game);
@@ -230,10 +230,10 @@ TEST(Level5Checkpoints, AResumeBeforeThePoolShowsTheCausewaysLavaAndTheBridge) {
         CheckpointSaveData saved;
         if (pass > 60 && savedPass < 0 && testkit::ReadCheckpointIn(docs.Path(), saved) && saved.checkpointNumber == 2.0f) {
             savedPass = pass;
-            game.DeferLoadCheckpoint(true);
+            game.GetLoader().DeferLoadCheckpoint(true);
         }
         if (savedPass > 0 && resumedPass < 0) testkit::StartWhenLoaded(game, "level5");
-        if (savedPass > 0 && resumedPass < 0 && !game.IsPaused() && !game.IsLevelSetupInProgress() &&
+        if (savedPass > 0 && resumedPass < 0 && !game.GetFrontEnd().IsPaused() && !game.GetWorld().InPlay().levelSetupInProgress &&
             testkit::ThePlayer(game) && !game.GetLoader().IsCheckpointLoadPending())
             resumedPass = pass;
         if (resumedPass > 0 && pass == resumedPass + 5) {

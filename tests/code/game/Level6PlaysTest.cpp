@@ -74,16 +74,16 @@ TEST(Level6Checkpoint, TheChoirsEndCheckpointFastForwardsWithTheInventory) {
     testkit::CheckpointReload reload;
     reload.level = "level6";
     reload.save = [&](TolvaneGame &game) {
-        TolvaneCamera &camera = game.GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
         // Where the rail passes the checkpoint's trigger (z 2240).
         camera.LoadCheckpoint(250.0f);
-        game.SetLevelCheckpoint(3);
+        game.GetWorld().SetLevelCheckpoint(3);
         ::SaveCheckpoint();
         camera.SaveCheckpoint(savedRail);
     };
     reload.look = [&](int pass, TolvaneGame &game) {
         if (pass != 250) return;
-        TolvaneCamera &camera = game.GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
         camera.SaveCheckpoint(reloadedRail);
         reloadedZ = camera.PositionNoOffset().z;
         naveSetUp = testkit::Exists(game, "t_nave_pews");

@@ -130,7 +130,7 @@ TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredIn
     // The ride is carried to just below the summit's edge; the real trigger
     // there saves checkpoint 3 with what the player holds.
     reload.save = [](TolvaneGame &game) {
-        game.GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 264.0f, 1280.0f));
+        game.GetWorld().GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 264.0f, 1280.0f));
     };
     reload.loadPass = 120;
     // The boss as the entrance shows it: its height on the screen at most,
@@ -141,7 +141,7 @@ TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredIn
         const Camera *view = game.GetViewCamera();
         const boost::shared_ptr<GameObject> boss = game.GetObjectManager().Get("l8_boss");
         Vector2 foot, head;
-        if (view && boss && game.GetLetterBox().IsEnabled() &&
+        if (view && boss && game.GetFrontEnd().GetLetterBox().IsEnabled() &&
             view->Project(boss->transform.position, foot) &&
             view->Project(boss->transform.position + Vector3(0.0f, 83.0f, 0.0f), head) &&
             foot.y - head.y > bossTallest) {
@@ -207,10 +207,10 @@ TEST(Level8Ledge, TheRideWaitsForThePairAndTheZazuveraHoweverLong) {
     int still = 0;
     testkit::PlayProbed("level8", 30 * 75, [&](int pass, TolvaneGame &game) {
         Player *player = testkit::ThePlayer(game);
-        if (!player || game.GetLoadScreen().enabled || game.IsLevelSetupInProgress()) return;
+        if (!player || game.GetFrontEnd().GetLoadScreen().enabled || game.GetWorld().InPlay().levelSetupInProgress) return;
         player->godMode = true;
         // Carried to the foot of the ledge: its fight comes as the ride climbs.
-        if (pass == 60) game.GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 168.0f, -1400.0f));
+        if (pass == 60) game.GetWorld().GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 168.0f, -1400.0f));
         if (pass <= 60) return;
         // The zombies are put down as they climb out, so none holds the player.
         for (const auto &entry : game.GetObjectManager().objects.pairs)
@@ -235,7 +235,7 @@ TEST(Level8Ledge, TheRideWaitsForThePairAndTheZazuveraHoweverLong) {
         // Half a minute held, then everything there is put down.
         if (killedAt < 0 && pass >= heldAt + 30 * 30) {
             killedAt = pass;
-            game.KillEnemiesCheat();
+            game.GetProgress().KillEnemiesCheat();
         }
     }, Undrawn());
     ASSERT_GE(heldAt, 0) << "the ride never stopped on the ledge with the pair there";

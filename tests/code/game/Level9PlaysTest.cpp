@@ -134,17 +134,17 @@ TEST_P(Level9Checkpoint, StartsInTheHeldVaultWithTheStoredInventory) {
     testkit::CheckpointReload reload;
     reload.level = "level9";
     reload.save = [&](TolvaneGame &game) {
-        TolvaneCamera &camera = game.GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
         camera.JumpToNearestPoint(Vector3(0.0f, 72.0f, resume.stopZ));
         savedRail = camera.railPosition;
-        game.SetLevelCheckpoint(resume.checkpoint);
+        game.GetWorld().SetLevelCheckpoint(resume.checkpoint);
         ::SaveCheckpoint();
     };
     reload.lookPass = 150;
     reload.look = [&](int pass, TolvaneGame &game) {
-        TolvaneCamera &camera = game.GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
         if (pass == 150) {
-            running = !game.IsPaused();
+            running = !game.GetFrontEnd().IsPaused();
             reloadedRail = camera.railPosition;
             for (const char *id : {"a", "b", "c"}) {
                 if (testkit::Exists(game, std::string("t_l9_vault_") + id)) (std::strchr(resume.held, id[0]) ? heldTriggersLeft : triggersLeft) += id;

@@ -33,19 +33,19 @@ const int kLevelRuns = testkit::kStartLevelTapPass + 20;
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
 
 TolvaneCamera *RailCamera() {
-    TolvaneClient *client = Game() ? Game()->GetClient() : nullptr;
+    TolvaneClient *client = Game() ? Game()->GetWorld().GetClient() : nullptr;
     return client ? &client->GetRailCamera() : nullptr;
 }
 
 bool RunLua(const std::string &code) {
-    TolvaneGameScript *script = Game() ? Game()->GetGameScript() : nullptr;
+    TolvaneGameScript *script = Game() ? Game()->GetWorld().GetGameScript() : nullptr;
     return script && luaL_dostring(script->GetState(), code.c_str()) == 0;
 }
 
 // A script global as a number; -1 when it is not one (quietly: the level may
 // not have set it yet).
 float LuaNumber(const std::string &name) {
-    TolvaneGameScript *script = Game() ? Game()->GetGameScript() : nullptr;
+    TolvaneGameScript *script = Game() ? Game()->GetWorld().GetGameScript() : nullptr;
     float value = -1.0f;
     if (script && RunLua("TEST_PEEK = tonumber(" + name + ") or -1")) script->GetGlobal("TEST_PEEK", value);
     return value;
@@ -157,7 +157,7 @@ const Ride &PlayedRide() {
             RunLua(kWatchResults);
             ride.lastFrame = int(camera->path->GetNumFrames()) - 1;
             float x = 0, y = 0, z = 0;
-            TolvaneGameScript *script = Game()->GetGameScript();
+            TolvaneGameScript *script = Game()->GetWorld().GetGameScript();
             script->GetGlobal("SlashKickMaxX", x);
             script->GetGlobal("SlashKickMaxY", y);
             script->GetGlobal("SlashKickMaxZ", z);
@@ -246,12 +246,12 @@ TEST(LevelRideEndToEnd, ACheckpointReloadResumesTheRideWhereItWasSaved) {
         for (int pass = reload + 1; pass < passes; ++pass)
             shell.AddCall(pass, [&, pass] {
                 TolvaneCamera *camera = RailCamera();
-                if (!camera || !camera->path || !Game()->GetGameScript()) return;
+                if (!camera || !camera->path || !Game()->GetWorld().GetGameScript()) return;
                 // The reloaded level's script: until then the old one runs on.
                 if (!watching) {
                     if (LuaNumber("RESUME_WATCHED") == 1.0f) return;
                     float checkpoint = 0.0f;
-                    if (!Game()->GetGameScript()->GetGlobal("LEVEL_CHECKPOINT", checkpoint) || checkpoint < 2.0f ||
+                    if (!Game()->GetWorld().GetGameScript()->GetGlobal("LEVEL_CHECKPOINT", checkpoint) || checkpoint < 2.0f ||
                         gGame->IsLevelLoading())
                         return;
                     watching = RunLua(std::string(kWatchResults) + "RESUME_WATCHED = 1\n");

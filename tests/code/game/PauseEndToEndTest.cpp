@@ -38,13 +38,13 @@ boost::shared_ptr<UIElement> Widget(TolvaneGame &game, const char *name) {
 
 Look LookAt(TolvaneGame &game) {
     Look look;
-    look.paused = game.IsPaused();
-    look.window = game.GetMenus().GetPauseMenu().IsPauseMenuVisible();
-    look.fading = game.GetFader().active;
-    look.fadingOut = look.fading && game.GetFader().direction > 0.0f;
-    look.fade = game.GetFader().fraction;
-    look.letterbox = game.GetLetterBox().IsEnabled();
-    look.cinematic = game.IsCinematicRunning();
+    look.paused = game.GetFrontEnd().IsPaused();
+    look.window = game.GetFrontEnd().GetMenus().GetPauseMenu().IsPauseMenuVisible();
+    look.fading = game.GetFrontEnd().GetFader().active;
+    look.fadingOut = look.fading && game.GetFrontEnd().GetFader().direction > 0.0f;
+    look.fade = game.GetFrontEnd().GetFader().fraction;
+    look.letterbox = game.GetFrontEnd().GetLetterBox().IsEnabled();
+    look.cinematic = game.GetWorld().IsCinematicRunning();
     look.over = game.IsLevelOver();
     if (boost::shared_ptr<UIActionCinematic> caption =
             boost::dynamic_pointer_cast<UIActionCinematic>(Widget(game, "Level8Caption"))) {
@@ -119,7 +119,7 @@ TEST(PauseEndToEnd, EscapeOpensTheWindowAtOnceOverTheWholePictureAndDoesNothingO
     bool barsGoing = false, barsGone = false, covered = false;
     const std::vector<HeadlessFrame> frames = testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         TolvaneGame *game = testkit::Game();
-        if (!game || game->GetLevelName() != "level8" || game->GetLoadScreen().enabled || !game->IsLevelLoaded())
+        if (!game || game->GetFrontEnd().GetLevelName() != "level8" || game->GetFrontEnd().GetLoadScreen().enabled || !game->GetWorld().IsLevelLoaded())
             return;
         const Look look = LookAt(*game);
         looks[pass] = look;

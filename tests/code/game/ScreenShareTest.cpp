@@ -70,8 +70,8 @@ std::vector<Measured> MeasureAt(const std::vector<Place> &places, Measured &unde
     int shown = 0;
     testkit::PlayProbed("level1", 900, [&](int, TolvaneGame &game) {
         Player *player = testkit::ThePlayer(game);
-        if (!player || game.GetLevelName() != "level1" || game.GetLoadScreen().enabled ||
-            game.GetLetterBox().IsEnabled() || !player->ShouldTestInput())
+        if (!player || game.GetFrontEnd().GetLevelName() != "level1" || game.GetFrontEnd().GetLoadScreen().enabled ||
+            game.GetFrontEnd().GetLetterBox().IsEnabled() || !player->ShouldTestInput())
             return;
         // A few ticks in, with the gun raised in its place.
         if (++shown < 10) return;

@@ -69,7 +69,7 @@ std::set<std::string> RegisteredNamesInTheCode() {
     const std::string root = tests.substr(0, tests.rfind('/'));
     // A class registered by name, or a row of the monster kinds' table
     // (registered from the table).
-    const std::regex call(R"re(\b(?:Register|Row<[^>]*>|Demon<[^>]*>)\("([A-Za-z0-9_]+)")re");
+    const std::regex call(R"re(\b(?:Register|Row|Demon)(?:<[^>]*>)?\("([A-Za-z0-9_]+)")re");
     std::set<std::string> names;
     for (const char *folder : {"/code", "/sdk"}) {
         for (const auto &entry : std::filesystem::recursive_directory_iterator(root + folder)) {
@@ -124,7 +124,7 @@ TEST(ShippedContentInPlay, EveryRegisteredClassIsMadeInPlay) {
     testkit::RealGame real;
     TolvaneGame *game = real.Start();
     ASSERT_NE(game, nullptr);
-    ResourceManager &resources = game->GetGameResources();
+    ResourceManager &resources = game->GetWorld().GetGameResources();
     const auto registered = [](const auto &factory) {
         return [&factory](const std::string &name) {
             typename std::decay_t<decltype(factory.creators)>::const_iterator where;

@@ -61,10 +61,10 @@ TEST(ShippedLevelsTest, EveryLevelEndsItsSetUpOnceStarted) {
         SCOPED_TRACE(level);
         bool loadedInSetUp = false, startedInSetUp = true, started = false;
         testkit::PlayProbed(level, 60, [&](int pass, TolvaneGame &game) {
-            if (pass == 35) loadedInSetUp = game.GetLevelName() == level && game.IsLevelSetupInProgress();
+            if (pass == 35) loadedInSetUp = game.GetFrontEnd().GetLevelName() == level && game.GetWorld().InPlay().levelSetupInProgress;
             if (pass == 55) {
-                started = game.GetLevelName() == level && !game.IsPaused() && ThePlayer(game);
-                startedInSetUp = game.IsLevelSetupInProgress();
+                started = game.GetFrontEnd().GetLevelName() == level && !game.GetFrontEnd().IsPaused() && ThePlayer(game);
+                startedInSetUp = game.GetWorld().InPlay().levelSetupInProgress;
             }
         });
         EXPECT_TRUE(loadedInSetUp);
@@ -90,11 +90,11 @@ TEST(ShippedLevelsTest, TheNextLevelKeepsTheAmmunitionAndTheWeaponInHand) {
             Properties next;
             next.Set("mapname", "level2");
             next.Set("difficulty", "cadet");
-            game.DeferLevelLoad(next);
+            game.GetLoader().DeferLevelLoad(next);
         }
         StartWhenLoaded(game, "level2");
         if (pass == 165) {
-            afterLevel = game.GetLevelName();
+            afterLevel = game.GetFrontEnd().GetLevelName();
             after = Holding(game);
         }
     });
@@ -114,11 +114,11 @@ TEST(ShippedLevelsTest, ACheckpointReloadRestoresTheStoredInventory) {
             ::SaveCheckpoint();
         }
         if (pass == 55) Equip(game, Held{{"minigun", 2, 7}, 1});
-        if (pass == 60) game.DeferLoadCheckpoint(true);
-        if (pass > 60 && game.GetLoader().IsCheckpointLoadPending() == false && game.IsPaused())
+        if (pass == 60) game.GetLoader().DeferLoadCheckpoint(true);
+        if (pass > 60 && game.GetLoader().IsCheckpointLoadPending() == false && game.GetFrontEnd().IsPaused())
             StartWhenLoaded(game, "level1");
         if (pass == 145) {
-            reloadedLevel = game.GetLevelName() == "level1" && !game.IsLevelSetupInProgress();
+            reloadedLevel = game.GetFrontEnd().GetLevelName() == "level1" && !game.GetWorld().InPlay().levelSetupInProgress;
             reloaded = Holding(game);
         }
     });
@@ -144,7 +144,7 @@ TEST(ShippedLevelsTest, ACheckpointReloadRaisesTheAmmunitionToTheFloor) {
             Equip(game, cases[step].stored);
             ::SaveCheckpoint();
         }
-        if (at == 5) game.DeferLoadCheckpoint(true);
+        if (at == 5) game.GetLoader().DeferLoadCheckpoint(true);
         if (at > 5) StartWhenLoaded(game, "level1");
         if (step == 2 && at == 79) reloaded.push_back(Holding(game));
     });
@@ -302,7 +302,7 @@ void ExpectHudTextsApart(TolvaneGame &game, const std::string &level) {
     for (bool swapped : {false, true}) {
         SCOPED_TRACE(swapped ? "buttons swapped" : "buttons standard");
         SetControlToggle(swapped);
-        if (game.GetGameScript()) game.GetGameScript()->CallFunction("ApplyControlSwap");
+        if (game.GetWorld().GetGameScript()) game.GetWorld().GetGameScript()->CallFunction("ApplyControlSwap");
         std::vector<Rect> buttons;
         for (const char *name : {"pui_health", "boss_meter_01", "pui_ammo", "pui_button_reload_01", "pui_button_pause",
                                  "pui_button_fire_01", "pui_button_evade_01", "pui_weapon_minigun",
@@ -322,7 +322,7 @@ void ExpectHudTextsApart(TolvaneGame &game, const std::string &level) {
         }
     }
     SetControlToggle(false);
-    if (game.GetGameScript()) game.GetGameScript()->CallFunction("ApplyControlSwap");
+    if (game.GetWorld().GetGameScript()) game.GetWorld().GetGameScript()->CallFunction("ApplyControlSwap");
 }
 
 TEST(ShippedLevelsTest, NoHudTextCoversAButtonOrAnotherText) {
@@ -339,12 +339,12 @@ TEST(ShippedLevelsTest, NoHudTextCoversAButtonOrAnotherText) {
         if (index >= levels.size()) return;
         if ((pass - 50) % 2 == 0) {
             if (index > 0) {
-                game.LoadLevel(levels[index], "", 1.0f);
-                game.StartLevel();
+                game.GetLoader().LoadLevel(levels[index], "", 1.0f);
+                game.GetLoader().StartLevel();
             }
             return;
         }
-        if (game.GetLevelName() != levels[index] || !ThePlayer(game)) return;
+        if (game.GetFrontEnd().GetLevelName() != levels[index] || !ThePlayer(game)) return;
         ExpectHudTextsApart(game, levels[index]);
         checked.push_back(levels[index]);
     });

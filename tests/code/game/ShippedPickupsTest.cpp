@@ -150,13 +150,13 @@ bool Clickable(TolvaneGame &game, GameObject &object) {
         middle.x > kScreenW || middle.y < 0 || middle.y > kScreenH)
         return false;
     GameObjectManager::GetFirstObjectTouchingLineInfo line;
-    return game.DoTraceLineFromScreenPoint(middle, line) && line.object.get() == &object;
+    return game.GetWorld().DoTraceLineFromScreenPoint(middle, line) && line.object.get() == &object;
 }
 
 // Sets Swap Buttons and has the level's HUD follow, as the pause menu does.
 void SwapButtons(TolvaneGame &game, bool swapped) {
     SetControlToggle(swapped);
-    if (TolvaneGameScript *script = game.GetGameScript()) script->CallFunction("ApplyControlSwap");
+    if (TolvaneGameScript *script = game.GetWorld().GetGameScript()) script->CallFunction("ApplyControlSwap");
 }
 
 // The level ridden from its start, or from the checkpoint given.
@@ -173,8 +173,8 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
     // could click now, measured as they show in both layouts.
     rec.onGameThread = [&](int pass) {
         TolvaneGame *game = testkit::Game();
-        if (pass % kLookEvery != 0 || !game || game->GetLevelName() != level || game->GetLoadScreen().enabled ||
-            game->IsLevelSetupInProgress())
+        if (pass % kLookEvery != 0 || !game || game->GetFrontEnd().GetLevelName() != level || game->GetFrontEnd().GetLoadScreen().enabled ||
+            game->GetWorld().InPlay().levelSetupInProgress)
             return;
         Player *player = testkit::ThePlayer(*game);
         if (!player || !player->ShouldTestInput() || player->GetUIName() == "StatsScreen") return;
@@ -197,15 +197,15 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
         TolvaneGame *game = testkit::Game();
         ride.passes = pass;
         {
-            const Vector3 at = game->GetClient()->GetRailCamera().Position();
+            const Vector3 at = game->GetWorld().GetClient()->GetRailCamera().Position();
             char where[200];
             std::snprintf(where, sizeof where, "z %.0f, checkpoint %.0f, health %d, grabbed by '%s', ui '%s'",
-                          double(at.z), double(game->GetLevelCheckpoint()), player->health,
+                          double(at.z), double(game->GetWorld().InPlay().levelCheckpoint), player->health,
                           player->constrictorName.c_str(), player->GetUIName().c_str());
             ride.last = where;
         }
-        if (game->GetLevelCheckpoint() > checkpoint) {
-            checkpoint = game->GetLevelCheckpoint();
+        if (game->GetWorld().InPlay().levelCheckpoint > checkpoint) {
+            checkpoint = game->GetWorld().InPlay().levelCheckpoint;
             CheckpointSaveData data;
             if (testkit::ReadCheckpointIn(docs.Path(), data) && data.checkpointNumber == checkpoint)
                 ride.saved.push_back(data);
@@ -248,9 +248,9 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
             holdings.MakeShort(*player);
         } else {
             holdings.GiveBack(*player);
-            game->KillEnemiesCheat();
+            game->GetProgress().KillEnemiesCheat();
         }
-        TolvaneCamera &camera = game->GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game->GetWorld().GetClient()->GetRailCamera();
         const Vector3 eye = camera.Position();
         const bool first = !started;
         started = true;

@@ -72,7 +72,7 @@ protected:
         savedSound = gSound;
         sound.reset(new CrySound);
         gSound = sound;
-        game->GetLoadScreen().Enable(true);
+        game->GetFrontEnd().GetLoadScreen().Enable(true);
     }
     void TearDown() override {
         real.Stop();
@@ -83,16 +83,16 @@ protected:
         Properties p;
         p.Set("mapname", std::string(map));
         p.Set("difficulty", std::string("trooper"));
-        game->DeferLevelLoad(p);
+        game->GetLoader().DeferLevelLoad(p);
         real.Ticks(24);
-        ASSERT_EQ(game->GetLevelName(), map);
+        ASSERT_EQ(game->GetFrontEnd().GetLevelName(), map);
         StartAfterLoad();
     }
     // The loading screen takes a tap only after a few ticks.
     void StartAfterLoad() {
         real.Ticks(5);
         real.Tap();
-        ASSERT_FALSE(game->IsPaused());
+        ASSERT_FALSE(game->GetFrontEnd().IsPaused());
     }
     boost::shared_ptr<Player> CurrentPlayer() { return boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock()); }
     static void Kill(Player &player) {
@@ -117,31 +117,31 @@ TEST_F(GameDeathTest, TheGameWaitsForTheFallAndTheCryThenReloadsTheCheckpoint) {
 
     sound->trackStops = 0;
     Kill(*player);
-    EXPECT_TRUE(game->HasPlayerDied());
+    EXPECT_TRUE(game->GetProgress().HasPlayerDied());
     ASSERT_TRUE(sound->cry);
     // The music fades out as the player dies (the sound module's stop),
     // long before the pause that follows would hold it mid-note.
     EXPECT_EQ(sound->trackStops, 1);
     // The fall takes 30 ticks; the cry lasts as long as it lasts.
     real.Ticks(60);
-    EXPECT_TRUE(game->HasPlayerDied());
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_TRUE(game->GetProgress().HasPlayerDied());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
     EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
     sound->cry->Stop(true);
     real.Ticks(1);  // the player sees its death complete
     real.Ticks(1);  // and the game hands over
-    EXPECT_FALSE(game->HasPlayerDied());
-    EXPECT_TRUE(game->IsPaused());
+    EXPECT_FALSE(game->GetProgress().HasPlayerDied());
+    EXPECT_TRUE(game->GetFrontEnd().IsPaused());
     EXPECT_TRUE(game->GetLoader().IsCheckpointLoadPending());
-    EXPECT_EQ(game->GetFader().rate, 1.0f / 15.0f);
+    EXPECT_EQ(game->GetFrontEnd().GetFader().rate, 1.0f / 15.0f);
 
     // The fade runs on while paused; then the checkpoint's level comes back
     // with what the player carried when it was saved.
     real.Ticks(16);
     EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
-    EXPECT_EQ(game->GetLevelName(), "level1");
-    EXPECT_TRUE(game->GetCarriedInventory().valid);
-    EXPECT_EQ(game->GetCarriedInventory().shells, 33u);
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
+    EXPECT_TRUE(game->GetProgress().GetCarriedInventory().valid);
+    EXPECT_EQ(game->GetProgress().GetCarriedInventory().shells, 33u);
     StartAfterLoad();
     boost::shared_ptr<Player> reborn = CurrentPlayer();
     ASSERT_TRUE(reborn);
@@ -149,7 +149,7 @@ TEST_F(GameDeathTest, TheGameWaitsForTheFallAndTheCryThenReloadsTheCheckpoint) {
     EXPECT_EQ(reborn->dead, 0);
     EXPECT_EQ(reborn->health, 100);
     EXPECT_EQ(reborn->GetAmmoCountForType(Shells), 33u);
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
 }
 
 // Until the level saves a checkpoint of its own, a death starts it again as
@@ -192,9 +192,9 @@ TEST_F(GameDeathTest, ADeathBeforeTheLevelsFirstCheckpointStartsTheLevelAgain) {
         Kill(*player);
         sound->cry->Stop(true);
         real.Ticks(60);
-        EXPECT_EQ(game->GetLevelName(), "level2");
-        EXPECT_EQ(game->GetDifficulty(), "trooper");
-        EXPECT_EQ(game->GetLevelCheckpoint(), 1.0f);
+        EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level2");
+        EXPECT_EQ(game->GetProgress().GetDifficulty(), "trooper");
+        EXPECT_EQ(game->GetWorld().InPlay().levelCheckpoint, 1.0f);
         EXPECT_EQ(log.out.find("back to the main menu"), std::string::npos);
         StartAfterLoad();
         boost::shared_ptr<Player> reborn = CurrentPlayer();
@@ -209,13 +209,13 @@ TEST_F(GameDeathTest, ADeathBeforeTheLevelsFirstCheckpointStartsTheLevelAgain) {
 TEST_F(GameDeathTest, AnEarlierRunsCheckpointOfTheSameLevelIsNotResumed) {
     Play("level1");
     CurrentPlayer()->SetAmmoCountForType(Shells, 33);
-    game->SetLevelCheckpoint(3.0f);
+    game->GetWorld().SetLevelCheckpoint(3.0f);
     SaveCheckpoint();
     Properties menu;
     menu.Set("mapname", std::string("mainmenu"));
-    game->DeferLevelLoad(menu);
+    game->GetLoader().DeferLevelLoad(menu);
     real.Ticks(24);
-    ASSERT_EQ(game->GetLevelName(), "mainmenu");
+    ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
 
     Play("level1");
     boost::shared_ptr<Player> player = CurrentPlayer();
@@ -223,25 +223,25 @@ TEST_F(GameDeathTest, AnEarlierRunsCheckpointOfTheSameLevelIsNotResumed) {
     Kill(*player);
     sound->cry->Stop(true);
     real.Ticks(60);
-    EXPECT_EQ(game->GetLevelName(), "level1");
-    EXPECT_EQ(game->GetLevelCheckpoint(), 1.0f);
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
+    EXPECT_EQ(game->GetWorld().InPlay().levelCheckpoint, 1.0f);
     StartAfterLoad();
     EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Shells), 0u);
 
     // Its own checkpoint is resumed, and so is one resumed from the menu.
     CurrentPlayer()->SetAmmoCountForType(Shells, 12);
-    game->SetLevelCheckpoint(2.0f);
+    game->GetWorld().SetLevelCheckpoint(2.0f);
     SaveCheckpoint();
     Kill(*CurrentPlayer());
     sound->cry->Stop(true);
     real.Ticks(60);
-    EXPECT_EQ(game->GetLevelCheckpoint(), 2.0f);
+    EXPECT_EQ(game->GetWorld().InPlay().levelCheckpoint, 2.0f);
     StartAfterLoad();
     EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Shells), 12u);
     Kill(*CurrentPlayer());
     sound->cry->Stop(true);
     real.Ticks(60);
-    EXPECT_EQ(game->GetLevelCheckpoint(), 2.0f);
+    EXPECT_EQ(game->GetWorld().InPlay().levelCheckpoint, 2.0f);
 }
 
 // A level's end shows its results: from then on the level hurts nobody and
@@ -256,7 +256,7 @@ TEST_F(GameDeathTest, AnEndedLevelHurtsNobodyAndWaitsForTheNextLevel) {
     EXPECT_FALSE(game->IsLevelOver());
     Properties results;
     results.Set("partime", 90.0f);
-    game->UpdateStatsScreen(results);
+    game->GetLoader().UpdateStatsScreen(results);
     EXPECT_TRUE(game->IsLevelOver());
     Kill(*player);
     Properties grab;
@@ -266,14 +266,14 @@ TEST_F(GameDeathTest, AnEndedLevelHurtsNobodyAndWaitsForTheNextLevel) {
     EXPECT_EQ(player->dead, 0);
     EXPECT_EQ(player->health, 100);
     EXPECT_TRUE(player->constrictorName.empty());
-    EXPECT_FALSE(game->HasPlayerDied());
+    EXPECT_FALSE(game->GetProgress().HasPlayerDied());
     EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
-    EXPECT_EQ(game->GetLevelName(), "level1");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
 
     Play("level2");
     EXPECT_FALSE(game->IsLevelOver());
     Kill(*CurrentPlayer());
-    EXPECT_TRUE(game->HasPlayerDied());
+    EXPECT_TRUE(game->GetProgress().HasPlayerDied());
 }
 
 // What the player took before the checkpoint, a reload of the checkpoint
@@ -290,54 +290,54 @@ TEST_F(GameDeathTest, APickupTakenBeforeTheCheckpointCountsOnceAfterItsReload) {
         bag.Set("type", std::string("shells"));
         bag.Set("IsSecret", secret);
         Pickup pickup(bag);
-        CurrentPlayer()->TakePickup(pickup, &game->GetStats());
+        CurrentPlayer()->TakePickup(pickup, &game->GetProgress().GetStats());
     };
     Play("level1");
-    StatsTracker &stats = game->GetStats();
+    StatsTracker &stats = game->GetProgress().GetStats();
     stats.itemsTotal = 3;
     stats.secretsTotal = 1;
     take("box", false);
     take("secret", true);
-    game->SetLevelCheckpoint(2.0f);
+    game->GetWorld().SetLevelCheckpoint(2.0f);
     SaveCheckpoint();
     take("box_after", false);
     Kill(*CurrentPlayer());
     sound->cry->Stop(true);
     real.Ticks(60);
-    ASSERT_EQ(game->GetLevelCheckpoint(), 2.0f);
+    ASSERT_EQ(game->GetWorld().InPlay().levelCheckpoint, 2.0f);
     StartAfterLoad();
-    EXPECT_EQ(game->GetStats().itemsTaken, 1u);
-    EXPECT_EQ(game->GetStats().secretsTaken, 1u);
+    EXPECT_EQ(game->GetProgress().GetStats().itemsTaken, 1u);
+    EXPECT_EQ(game->GetProgress().GetStats().secretsTaken, 1u);
     // The level's totals are those it held when the checkpoint was saved.
-    EXPECT_EQ(game->GetStats().itemsTotal, 3u);
-    EXPECT_EQ(game->GetStats().secretsTotal, 1u);
+    EXPECT_EQ(game->GetProgress().GetStats().itemsTotal, 3u);
+    EXPECT_EQ(game->GetProgress().GetStats().secretsTotal, 1u);
     for (const char *name : {"box", "secret", "box_after", "box_after"}) take(name, std::string(name) == "secret");
-    EXPECT_EQ(game->GetStats().itemsTaken, 2u);
-    EXPECT_EQ(game->GetStats().secretsTaken, 1u);
+    EXPECT_EQ(game->GetProgress().GetStats().itemsTaken, 2u);
+    EXPECT_EQ(game->GetProgress().GetStats().secretsTaken, 1u);
 }
 
 TEST_F(GameDeathTest, ResumingWithoutACheckpointFromTheMenuStaysAtTheMenu) {
     testkit::LogCapture log;
     Properties menu;
     menu.Set("mapname", std::string("mainmenu"));
-    game->DeferLevelLoad(menu);
+    game->GetLoader().DeferLevelLoad(menu);
     real.Ticks(24);
-    ASSERT_EQ(game->GetLevelName(), "mainmenu");
+    ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     RemoveCheckpoint();
-    game->DeferLoadCheckpoint(true);
+    game->GetLoader().DeferLoadCheckpoint(true);
     real.Ticks(16);
-    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     EXPECT_NE(log.out.find("ERROR: the checkpoint cannot be read; back to the main menu\n"), std::string::npos);
 }
 
 TEST_F(GameDeathTest, ADeathWithoutAPlayerObjectEndsAtOnce) {
     Play("level1");
-    game->OnPlayerDied();
+    game->GetProgress().OnPlayerDied();
     game->GetObjectManager().Release(game->GetPlayer().lock());
-    game->CachePlayerPointer();
+    game->GetWorld().CachePlayerPointer();
     real.Ticks(1);
-    EXPECT_FALSE(game->HasPlayerDied());
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetProgress().HasPlayerDied());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
     EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
 }
 
@@ -345,18 +345,18 @@ TEST_F(GameDeathTest, TheInventoryTravelsBetweenLevelsButNotThroughTheMenu) {
     Play("level1");
     CurrentPlayer()->SetAmmoCountForType(Cells, 77);
     Play("level2");
-    EXPECT_TRUE(game->GetCarriedInventory().valid);
+    EXPECT_TRUE(game->GetProgress().GetCarriedInventory().valid);
     EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Cells), 77u);
 
     // Back to the menu and out again: a fresh start.
     Properties menu;
     menu.Set("mapname", std::string("mainmenu"));
-    game->DeferLevelLoad(menu);
-    EXPECT_FALSE(game->GetCarriedInventory().valid);
+    game->GetLoader().DeferLevelLoad(menu);
+    EXPECT_FALSE(game->GetProgress().GetCarriedInventory().valid);
     real.Ticks(24);
-    ASSERT_EQ(game->GetLevelName(), "mainmenu");
+    ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     Play("level1");
-    EXPECT_FALSE(game->GetCarriedInventory().valid);
+    EXPECT_FALSE(game->GetProgress().GetCarriedInventory().valid);
     EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Cells), 0u);
 }
 
@@ -384,7 +384,7 @@ TEST(GameDeathEndToEnd, Level1StartsAgainBeforeItsFirstCheckpointAndResumesAfter
     boost::weak_ptr<GameObject> dying;
     auto game = [] { return dynamic_cast<TolvaneGame *>(gGame); };
     auto lua = [&](const char *code) {
-        return game() && game()->GetGameScript() && luaL_dostring(game()->GetGameScript()->GetState(), code) == 0;
+        return game() && game()->GetWorld().GetGameScript() && luaL_dostring(game()->GetWorld().GetGameScript()->GetState(), code) == 0;
     };
     auto kill = [&] {
         boost::shared_ptr<Player> player = boost::dynamic_pointer_cast<Player>(game()->GetPlayer().lock());
@@ -398,9 +398,9 @@ TEST(GameDeathEndToEnd, Level1StartsAgainBeforeItsFirstCheckpointAndResumesAfter
     auto reborn = [&](Seen &seen) {
         TolvaneGame *g = game();
         boost::shared_ptr<GameObject> now = g->GetPlayer().lock();
-        if (!now || now == dying.lock() || g->IsPaused()) return false;
-        seen.level = g->GetLevelName();
-        seen.rail = g->GetClient()->GetRailCamera().railPosition;
+        if (!now || now == dying.lock() || g->GetFrontEnd().IsPaused()) return false;
+        seen.level = g->GetFrontEnd().GetLevelName();
+        seen.rail = g->GetWorld().GetClient()->GetRailCamera().railPosition;
         return true;
     };
     // The death cry plays as long as the audio device takes, which a headless
@@ -434,7 +434,7 @@ TEST(GameDeathEndToEnd, Level1StartsAgainBeforeItsFirstCheckpointAndResumesAfter
                 switch (step) {
                 case kRide:
                     if (since < 200) return;
-                    railAtFirstDeath = game()->GetClient()->GetRailCamera().railPosition;
+                    railAtFirstDeath = game()->GetWorld().GetClient()->GetRailCamera().railPosition;
                     kill();
                     step = kFirstDeath;
                     break;
@@ -445,7 +445,7 @@ TEST(GameDeathEndToEnd, Level1StartsAgainBeforeItsFirstCheckpointAndResumesAfter
                 case kRideAgain:
                     if (since < 200) return;
                     ASSERT_TRUE(lua("Monsters_HallClear()"));
-                    savedRail = game()->GetClient()->GetRailCamera().railPosition;
+                    savedRail = game()->GetWorld().GetClient()->GetRailCamera().railPosition;
                     step = kSaved;
                     break;
                 case kSaved:

@@ -11,7 +11,7 @@
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
 #include "code/game/TolvaneGame.h"
-#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/level/LevelScenes.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/LogCapture.h"
@@ -79,14 +79,14 @@ protected:
         recorder.Subscribe(game, "EnterLevel", fastdelegate::MakeDelegate(&recorder, &Recorder::OnEnterLevel));
         recorder.Subscribe(game, "Tap", fastdelegate::MakeDelegate(&recorder, &Recorder::OnTap));
         // The real screen needs its pictures; these tests need only its states.
-        game->GetLoadScreen().Enable(true);
+        game->GetFrontEnd().GetLoadScreen().Enable(true);
     }
     void TearDown() override { real.Stop(); }
     void Request(const char *map, const char *difficulty) {
         Properties p;
         p.Set("mapname", std::string(map));
         p.Set("difficulty", std::string(difficulty));
-        game->DeferLevelLoad(p);
+        game->GetLoader().DeferLevelLoad(p);
     }
     boost::shared_ptr<TextSink> CacheSink(const char *name) {
         Properties p;
@@ -112,15 +112,15 @@ TEST_F(GameLevelsTest, ARequestWaitsForTheFadeThenLoadsAloneAndTheTapStartsTheLe
     Request("level1", "veteran");
     Request("level2", "cadet");  // dropped: one is pending
     real.Ticks(23);
-    EXPECT_TRUE(game->GetLevelName().empty());
-    EXPECT_EQ(game->GetFader().fraction, 1.0f);
+    EXPECT_TRUE(game->GetFrontEnd().GetLevelName().empty());
+    EXPECT_EQ(game->GetFrontEnd().GetFader().fraction, 1.0f);
     const unsigned ticks = game->GetUnpausedTickCount();
     real.Ticks(1);
-    EXPECT_EQ(game->GetLevelName(), "level1");
-    EXPECT_EQ(game->GetDifficulty(), "veteran");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
+    EXPECT_EQ(game->GetProgress().GetDifficulty(), "veteran");
     EXPECT_EQ(game->GetUnpausedTickCount(), ticks);  // that tick did nothing else
-    EXPECT_TRUE(game->IsPaused());
-    EXPECT_TRUE(game->IsLevelSetupInProgress());
+    EXPECT_TRUE(game->GetFrontEnd().IsPaused());
+    EXPECT_TRUE(game->GetWorld().InPlay().levelSetupInProgress);
     EXPECT_NE(log.prints.find(" -lua- module level1 1\n -lua- init level1\n"), std::string::npos) << log.prints;
     EXPECT_EQ(log.prints.find("main level1"), std::string::npos);
 
@@ -132,27 +132,27 @@ TEST_F(GameLevelsTest, ARequestWaitsForTheFadeThenLoadsAloneAndTheTapStartsTheLe
     real.Tap();
     EXPECT_EQ(recorder.entered, std::vector<std::string>{"veteran"});
     EXPECT_NE(log.prints.find("main level1"), std::string::npos);
-    EXPECT_FALSE(game->IsPaused());
-    EXPECT_FALSE(game->GetLoadScreen().enabled);
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().GetLoadScreen().enabled);
 }
 
 TEST_F(GameLevelsTest, ReloadingTheSameLevelKeepsItsSceneButRunsItsScriptAfresh) {
-    game->LoadLevel("level1", "", 1.0f);
-    boost::shared_ptr<TolvaneGameLevel> first = game->GetLevel();
-    TolvaneGameScript *firstScript = game->GetGameScript();
+    game->GetLoader().LoadLevel("level1", "", 1.0f);
+    boost::shared_ptr<LevelScenes> first = game->GetWorld().GetLevel();
+    TolvaneGameScript *firstScript = game->GetWorld().GetGameScript();
     ASSERT_TRUE(first && first->loaded);
     testkit::LogCapture log;
-    game->LoadLevel("level1", "", 3.0f);
-    EXPECT_EQ(game->GetLevel(), first);
-    EXPECT_NE(game->GetGameScript(), firstScript);
-    EXPECT_EQ(game->GetLevelCheckpoint(), 3.0f);
+    game->GetLoader().LoadLevel("level1", "", 3.0f);
+    EXPECT_EQ(game->GetWorld().GetLevel(), first);
+    EXPECT_NE(game->GetWorld().GetGameScript(), firstScript);
+    EXPECT_EQ(game->GetWorld().InPlay().levelCheckpoint, 3.0f);
     EXPECT_NE(log.prints.find("Reloading the level, skipping garbage collection\n"), std::string::npos);
     EXPECT_EQ(log.prints.find("unload"), std::string::npos);
     EXPECT_NE(log.prints.find("module level1 3\n"), std::string::npos) << log.prints;
 
     log.Clear();
-    game->LoadLevel("level2", "", 1.0f);
-    EXPECT_NE(game->GetLevel(), first);
+    game->GetLoader().LoadLevel("level2", "", 1.0f);
+    EXPECT_NE(game->GetWorld().GetLevel(), first);
     EXPECT_NE(log.prints.find("unload level1\n"), std::string::npos) << log.prints;
     EXPECT_EQ(log.prints.find("Reloading"), std::string::npos);
 }
@@ -165,11 +165,11 @@ TEST_F(GameLevelsTest, TheMainMenuStartsAtOnceWithItsVersionAndEndsTheSecondSlot
     ASSERT_TRUE(IsCheckpointPresent());
     SetCheckpointFileId(0);
     boost::shared_ptr<TextSink> version = CacheSink("BuildVersion");
-    game->GetLoadScreen().Enable(true);
-    game->LoadLevel("mainmenu", "", 1.0f);
-    EXPECT_FALSE(game->IsPaused());
-    EXPECT_FALSE(game->IsLevelSetupInProgress());
-    EXPECT_FALSE(game->GetLoadScreen().enabled);
+    game->GetFrontEnd().GetLoadScreen().Enable(true);
+    game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
+    EXPECT_FALSE(game->GetWorld().InPlay().levelSetupInProgress);
+    EXPECT_FALSE(game->GetFrontEnd().GetLoadScreen().enabled);
     EXPECT_EQ(recorder.entered.size(), 1u);
     EXPECT_EQ(version->received, std::vector<std::string>{"SetText:Version 1.1 (Build 4455)  "});
     SetCheckpointFileId(1);
@@ -179,25 +179,25 @@ TEST_F(GameLevelsTest, TheMainMenuStartsAtOnceWithItsVersionAndEndsTheSecondSlot
 TEST_F(GameLevelsTest, LevelLoadsReleaseTheWorldAndTheEmitterDefinitions) {
     Properties def;
     def.Set("name", std::string("smoke"));
-    game->CacheParticleEmitterDefinition(def);
+    game->GetWorld().CacheParticleEmitterDefinition(def);
     Properties p;
     p.Set("name", std::string("crate"));
     boost::shared_ptr<GameObject> crate(new Target(p, false));
     boost::weak_ptr<GameObject> watch = crate;
     game->GetObjectManager().objects.Set("crate", crate);
     crate.reset();
-    game->LoadLevel("level1", "", 1.0f);
+    game->GetLoader().LoadLevel("level1", "", 1.0f);
     EXPECT_TRUE(watch.expired());
     EXPECT_FALSE(game->SpawnParticleEmitter("smoke", Vector3()));  // its definition went with the level
-    EXPECT_TRUE(game->IsWorldVisible());
+    EXPECT_TRUE(game->GetWorld().InPlay().worldVisible);
 }
 
 TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel) {
-    game->LoadLevel("level2", "", 1.0f);
-    game->SetDifficulty("elite");
-    game->SetLevelCheckpoint(2.0f);
-    game->GetGameClock().totalMsec = 5000.0;
-    game->GetStats().shotsFired = 7;
+    game->GetLoader().LoadLevel("level2", "", 1.0f);
+    game->GetProgress().SetDifficulty("elite");
+    game->GetWorld().SetLevelCheckpoint(2.0f);
+    game->GetWorld().GetGameClock().totalMsec = 5000.0;
+    game->GetProgress().GetStats().shotsFired = 7;
     SaveCheckpoint();  // the game fills the record
     CheckpointSaveData saved;
     ASSERT_TRUE(ReadCheckpointFromDisk(saved));
@@ -209,28 +209,28 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
 
     // Resumed from the front end (within a level, a file of another level
     // is not resumed: the level starts again).
-    game->LoadLevel("mainmenu", "", 1.0f);
-    game->SetDifficulty("cadet");
-    game->Pause(false);
-    game->DeferLoadCheckpoint(true);
+    game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
+    game->GetProgress().SetDifficulty("cadet");
+    game->GetFrontEnd().Pause(false);
+    game->GetLoader().DeferLoadCheckpoint(true);
     real.Ticks(15);
-    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     real.Ticks(1);
-    EXPECT_EQ(game->GetLevelName(), "level2");
-    EXPECT_EQ(game->GetDifficulty(), "elite");
-    EXPECT_EQ(game->GetLevelCheckpoint(), 2.0f);
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level2");
+    EXPECT_EQ(game->GetProgress().GetDifficulty(), "elite");
+    EXPECT_EQ(game->GetWorld().InPlay().levelCheckpoint, 2.0f);
     EXPECT_EQ(game->GetGameTimeMs(), 5000.0);
-    EXPECT_EQ(game->GetStats().shotsFired, 7u);
+    EXPECT_EQ(game->GetProgress().GetStats().shotsFired, 7u);
 
     // The slow reload needs 61 ticks: in single precision the sixtieth step
     // ends just short of full cover.
-    game->LoadLevel("mainmenu", "", 1.0f);
-    game->Pause(false);
-    game->DeferLoadCheckpoint(false);
+    game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
+    game->GetFrontEnd().Pause(false);
+    game->GetLoader().DeferLoadCheckpoint(false);
     real.Ticks(61);
-    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     real.Ticks(1);
-    EXPECT_EQ(game->GetLevelName(), "level2");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level2");
 }
 
 TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) {
@@ -242,20 +242,20 @@ TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) 
     pf.Set("tx", 20000.0f);
     boost::shared_ptr<Target> imp(new Target(pm, true)), crate(new Target(pc, false)), far(new Target(pf, true));
     for (const auto &t : {imp, crate, far}) game->GetObjectManager().objects.Set(t->name, t);
-    game->KillEnemiesCheat();
+    game->GetProgress().KillEnemiesCheat();
     EXPECT_EQ(imp->damage, 100000.0f);
     EXPECT_EQ(crate->damage, 0.0f);
     EXPECT_EQ(far->damage, 0.0f);
 
-    game->CenterPrint("Challenge Failed");  // no widget: nothing
+    game->GetFrontEnd().CenterPrint("Challenge Failed");  // no widget: nothing
     boost::shared_ptr<TextSink> print = CacheSink("CenterPrint");
-    game->FindLevelWidgets();
-    game->CenterPrint("Challenge Failed");
+    game->GetFrontEnd().FindLevelWidgets();
+    game->GetFrontEnd().CenterPrint("Challenge Failed");
     EXPECT_EQ(print->received, std::vector<std::string>{"Print:Challenge Failed"});
 
     GameObjectManager::GetFirstObjectTouchingLineInfo info;
     info.t = 5.0f;
-    EXPECT_FALSE(game->DoTraceLineFromScreenPoint(Vector2(240, 160), info));
+    EXPECT_FALSE(game->GetWorld().DoTraceLineFromScreenPoint(Vector2(240, 160), info));
     EXPECT_EQ(info.t, 5.0f);  // untouched
 }
 
@@ -263,31 +263,31 @@ TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) 
 // or of the same one (a failed challenge starting again under "Challenge
 // Failed") clears it.
 TEST_F(GameLevelsTest, EveryLevelLoadClearsTheCentrePrint) {
-    game->LoadLevel("level1", "", 1.0f);
+    game->GetLoader().LoadLevel("level1", "", 1.0f);
     boost::shared_ptr<TextSink> print = CacheSink("CenterPrint");
-    game->FindLevelWidgets();
+    game->GetFrontEnd().FindLevelWidgets();
     for (const char *next : {"level1", "level2"}) {
         SCOPED_TRACE(next);
-        game->CenterPrint("Challenge Failed");
+        game->GetFrontEnd().CenterPrint("Challenge Failed");
         print->visible = true;  // as a print shows it
-        game->LoadLevel(next, "", 1.0f);
+        game->GetLoader().LoadLevel(next, "", 1.0f);
         EXPECT_FALSE(print->visible);
-        game->FindLevelWidgets();
+        game->GetFrontEnd().FindLevelWidgets();
     }
 }
 
 TEST_F(GameLevelsTest, TheLetterboxHidesTheHudAndASkipWaitsForItsTwentiethTick) {
-    game->GetLetterBox().Enable(true);
-    game->SetCinematicRunning(true);
-    for (int i = 0; i < 19; ++i) game->GetLetterBox().Tick();
+    game->GetFrontEnd().GetLetterBox().Enable(true);
+    game->GetWorld().SetCinematicRunning(true);
+    for (int i = 0; i < 19; ++i) game->GetFrontEnd().GetLetterBox().Tick();
     EXPECT_FALSE(game->CanSkipCinematic());
     gSystemEvents->SendEvent("SkipCinematic");
-    EXPECT_TRUE(game->IsCinematicRunning());
+    EXPECT_TRUE(game->GetWorld().IsCinematicRunning());
     EXPECT_EQ(recorder.taps, 0);
-    game->GetLetterBox().Tick();
+    game->GetFrontEnd().GetLetterBox().Tick();
     EXPECT_TRUE(game->CanSkipCinematic());
     gSystemEvents->SendEvent("SkipCinematic");
-    EXPECT_FALSE(game->IsCinematicRunning());
+    EXPECT_FALSE(game->GetWorld().IsCinematicRunning());
     EXPECT_EQ(recorder.taps, 1);
 }
 
@@ -298,19 +298,19 @@ namespace {
 TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndALevelWithoutACheckpointStartsAgain) {
     testkit::LogCapture log;
     Properties nothing;
-    game->DeferLevelLoad(nothing);
+    game->GetLoader().DeferLevelLoad(nothing);
     EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
-    EXPECT_FALSE(game->GetFader().active);
+    EXPECT_FALSE(game->GetFrontEnd().GetFader().active);
     EXPECT_NE(log.out.find("ERROR: a level change that names no level is refused\n"), std::string::npos);
 
-    game->LoadLevel("level1", "", 1.0f);
-    game->Pause(false);
+    game->GetLoader().LoadLevel("level1", "", 1.0f);
+    game->GetFrontEnd().Pause(false);
     // No checkpoint file at all: the level starts again behind the covered screen.
-    game->DeferLoadCheckpoint(true);
+    game->GetLoader().DeferLoadCheckpoint(true);
     real.Ticks(16);
-    EXPECT_EQ(game->GetLevelName(), "level1");
-    EXPECT_EQ(game->GetLevelCheckpoint(), 1.0f);
-    EXPECT_TRUE(game->IsLevelSetupInProgress());
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
+    EXPECT_EQ(game->GetWorld().InPlay().levelCheckpoint, 1.0f);
+    EXPECT_TRUE(game->GetWorld().InPlay().levelSetupInProgress);
     EXPECT_EQ(log.out.find("back to the main menu"), std::string::npos);
 }
 
@@ -334,17 +334,17 @@ TEST_F(GameLevelsTest, AStrictLevelWithoutItsAmmunitionFloorsStillEndsItsSetUp) 
                   "  after = true\n"
                   "end\n"
                   "setmetatable(_G, {__index = function(_, k) error('undeclared ' .. k, 2) end})\n");
-    game->LoadLevel("level1", "", 2.0f);
+    game->GetLoader().LoadLevel("level1", "", 2.0f);
     // What a checkpoint or the level before hands over.
-    PlayerInventory &carried = game->GetCarriedInventory();
+    PlayerInventory &carried = game->GetProgress().GetCarriedInventory();
     carried.valid = true;
     carried.shells = 3;
     testkit::LogCapture log;
-    game->StartLevel();
-    EXPECT_FALSE(game->IsLevelSetupInProgress());
+    game->GetLoader().StartLevel();
+    EXPECT_FALSE(game->GetWorld().InPlay().levelSetupInProgress);
     for (const char *floor : {"AmmoFloorShells", "AmmoFloorBullets", "AmmoFloorCells"})
         EXPECT_EQ(testkit::CountOf(log.out, std::string("reading the global '") + floor + "': "), 1) << log.out;
-    lua_State *L = game->GetGameScript()->GetState();
+    lua_State *L = game->GetWorld().GetGameScript()->GetState();
     lua_pushstring(L, "after");
     lua_rawget(L, LUA_GLOBALSINDEX);
     EXPECT_TRUE(lua_toboolean(L, -1)) << "LevelMain went on after the reads";
@@ -358,7 +358,7 @@ TEST_F(GameLevelsTest, ALevelScriptThatRunsAwayOrEatsMemoryIsStoppedAndTheLevelG
               "  while true do t[#t + 1] = {1, 2, 3, 4, 5, 6, 7, 8} end end\n"
               "function Later() DebugPrint('later\\n') end\n");
     testkit::LogCapture log;
-    game->LoadLevel("mainmenu", "", 1.0f);
+    game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
     EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:1: script call ran too long\n"), std::string::npos)
         << log.out;
     // What one call makes counts toward its budget: the eater stops at it
@@ -368,13 +368,13 @@ TEST_F(GameLevelsTest, ALevelScriptThatRunsAwayOrEatsMemoryIsStoppedAndTheLevelG
     EXPECT_NE(log.prints.find(" -lua- init\n"), std::string::npos) << log.prints;
     EXPECT_NE(log.prints.find(" -lua- main\n"), std::string::npos) << log.prints;
     // The level started and plays on, and its script still answers.
-    EXPECT_EQ(game->GetLevelName(), "mainmenu");
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
     EXPECT_EQ(recorder.entered.size(), 1u);
     const unsigned ticks = game->GetUnpausedTickCount();
     real.Ticks(3);
     EXPECT_EQ(game->GetUnpausedTickCount(), ticks + 3);
-    EXPECT_TRUE(game->GetGameScript()->CallFunction("Later"));
+    EXPECT_TRUE(game->GetWorld().GetGameScript()->CallFunction("Later"));
     EXPECT_NE(log.prints.find("later\n"), std::string::npos);
 }
 
@@ -384,14 +384,14 @@ TEST_F(GameLevelsTest, ALevelScriptWhosePatternBacktracksForEverIsStoppedAndTheL
               "  string.find(string.rep('a', 5000), string.rep('a*', 30) .. 'b') end\n"
               "function Later() DebugPrint((('la' .. 'ter'):gsub('(%a+)', '%1\\n'))) end\n");
     testkit::LogCapture log;
-    game->LoadLevel("mainmenu", "", 1.0f);
+    game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
     EXPECT_NE(log.out.find("LUA ERROR: [string \"LevelMain\"]:2: script call ran too long\n"), std::string::npos)
         << log.out;
     EXPECT_NE(log.prints.find(" -lua- main\n"), std::string::npos) << log.prints;
-    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     const unsigned ticks = game->GetUnpausedTickCount();
     real.Ticks(3);
     EXPECT_EQ(game->GetUnpausedTickCount(), ticks + 3);
-    EXPECT_TRUE(game->GetGameScript()->CallFunction("Later"));
+    EXPECT_TRUE(game->GetWorld().GetGameScript()->CallFunction("Later"));
     EXPECT_NE(log.prints.find("later\n"), std::string::npos) << log.prints;
 }

@@ -2,23 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Engine/Application.h"
+#include "Engine/CameraAnim.h"
 #include "Engine/FactoryCreators.h"
 #include "Engine/Material.h"
 #include "Engine/SystemEvents.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFontElement.h"
 #include "Game/GameObject.h"
+#include "Math/MathDefs.h"
 #include "System/SystemModulePlatform.h"
+#include "code/game/hooks/CheckpointHooks.h"
+#include "code/game/hooks/GameStateHooks.h"
+#include "code/game/hooks/LoadHooks.h"
+#include "code/game/hooks/MenuHooks.h"
+#include "code/game/hooks/PlayerDeathHooks.h"
+#include "code/game/hooks/ProgressHooks.h"
+#include "code/game/hooks/ScreenHooks.h"
+#include "code/game/hooks/ScriptHooks.h"
+#include "code/game/hooks/ShotHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/materials/GameMaterials.h"
 #include "code/game/player/Player.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "formats/FontWriter.h"
+#include "formats/GeometryFiles.h"
 #include "kit/DebugCapture.h"
 #include "kit/GlKit.h"
 #include "kit/RealGame.h"
@@ -91,9 +108,9 @@ TEST_F(TolvaneGameTest, StartModuleMakesTheGameWithItsThirteenEvents) {
     }
     EXPECT_STREQ(TolvaneGame::kGameEvents[0], "Tap");
     EXPECT_STREQ(TolvaneGame::kGameEvents[12], "PlayerWasConstricted");
-    EXPECT_FALSE(game->IsPaused());
-    EXPECT_EQ(game->GetLevelCheckpoint(), 1.0f);
-    EXPECT_TRUE(game->IsWorldVisible());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
+    EXPECT_EQ(game->GetWorld().InPlay().levelCheckpoint, 1.0f);
+    EXPECT_TRUE(game->GetWorld().InPlay().worldVisible);
     EXPECT_EQ(game->GetUnpausedTickCount(), 0u);
     for (const char *name : {"StartFastMode", "StopFastMode", "SkipCinematic"}) {
         SystemEvents::EventPtr event;
@@ -116,16 +133,39 @@ TEST_F(TolvaneGameTest, ReleasingTheModuleClearsTheGlobal) {
     EXPECT_EQ(gGame, nullptr);
 }
 
+// Each look-up of the game's folders answers with the part that owns what it
+// serves; once the module has gone, none answers.
+TEST_F(TolvaneGameTest, EachHookLookUpAnswersWithItsOwner) {
+    World &world = game->GetWorld();
+    FrontEnd &frontEnd = game->GetFrontEnd();
+    Progress &progress = game->GetProgress();
+    LevelLoader &loader = game->GetLoader();
+    EXPECT_EQ(CurrentWorldHooks(), static_cast<WorldHooks *>(&world));
+    EXPECT_EQ(CurrentShotHooks(), static_cast<ShotHooks *>(&world));
+    EXPECT_EQ(CurrentScriptHooks(), static_cast<ScriptHooks *>(&world));
+    EXPECT_EQ(CurrentGameStateHooks(), static_cast<GameStateHooks *>(&frontEnd));
+    EXPECT_EQ(CurrentMenuHooks(), static_cast<MenuHooks *>(&frontEnd));
+    EXPECT_EQ(CurrentScreenHooks(), static_cast<ScreenHooks *>(&frontEnd));
+    EXPECT_EQ(CurrentProgressHooks(), static_cast<ProgressHooks *>(&progress));
+    EXPECT_EQ(CurrentPlayerDeathHooks(), static_cast<PlayerDeathHooks *>(&progress));
+    EXPECT_EQ(CurrentLoadHooks(), static_cast<LoadHooks *>(&loader));
+    EXPECT_EQ(CurrentCheckpointHooks(), static_cast<CheckpointHooks *>(&loader));
+    gApplication->Shutdown();
+    EXPECT_EQ(CurrentWorldHooks(), nullptr);
+    EXPECT_EQ(CurrentMenuHooks(), nullptr);
+    EXPECT_EQ(CurrentLoadHooks(), nullptr);
+}
+
 TEST_F(TolvaneGameTest, PausedTicksChangeNothingAndUnpausedTicksAdvanceTheClock) {
     EventLogger logger;
     logger.Listen(*game, "FrameTick");
-    game->Pause(true);
+    game->GetFrontEnd().Pause(true);
     for (int i = 0; i < 30; ++i) game->Tick();
     EXPECT_EQ(game->GetGameTimeMs(), 0.0);
     EXPECT_EQ(game->GetUnpausedTickCount(), 0u);
     EXPECT_TRUE(sDrawLog.empty());
 
-    game->Pause(false);
+    game->GetFrontEnd().Pause(false);
     double expected = 0.0;
     for (int i = 0; i < 30; ++i) {
         game->Tick();
@@ -161,7 +201,7 @@ TEST_F(TolvaneGameTest, ATickInsideATickDoesNothingAndLiveWidgetsTick) {
     {
         boost::shared_ptr<UIElement> gone(new UIElement(props));
         game->resources.widgets.objects.Set("DialogueRoot", gone);
-        game->FindLevelWidgets();
+        game->GetFrontEnd().FindLevelWidgets();
         game->resources.widgets.objects.Set("DialogueRoot", none);
     }
     game->Tick();
@@ -182,10 +222,10 @@ TEST_F(TolvaneGameTest, TheLastLiftTapsAndFastModeFollowsTheSystemEvents) {
     gSystemEvents->SendEvent("StopFastMode");
     EXPECT_FALSE(gApplication->fastMode);
     // No letterbox has run: a skip changes nothing.
-    game->SetCinematicRunning(true);
+    game->GetWorld().SetCinematicRunning(true);
     sDrawLog.clear();
     gSystemEvents->SendEvent("SkipCinematic");
-    EXPECT_TRUE(game->IsCinematicRunning());
+    EXPECT_TRUE(game->GetWorld().IsCinematicRunning());
     EXPECT_TRUE(sDrawLog.empty());
 }
 
@@ -223,6 +263,51 @@ TEST_F(TolvaneGameTest, ATextOfTheGamesOwnThatRevealsItselfToTheEndTaps) {
     EXPECT_EQ(sDrawLog, std::vector<std::string>{"event Tap"});
 }
 
+TEST_F(TolvaneGameTest, AWaitingCaptionOfTheGamesOwnLetsTheLevelScriptGoOnAsItEnds) {
+    lua_State *L = game->GetWorld().GetGameScript()->GetState();
+    ASSERT_EQ(luaL_dostring(L, "RESUMED = 0 function ResumeMainThread() RESUMED = RESUMED + 1 end"), 0);
+    Properties p;
+    p.Set("name", "Caption");
+    p.Set("classname", "UIActionCinematic");
+    for (const char *k : {"x", "y"}) p.Set(k, 0.0f);
+    for (const char *k : {"w", "h"}) p.Set(k, 100.0f);
+    boost::shared_ptr<UIElement> caption;
+    ASSERT_TRUE(game->resources.CreateResource(caption, p));
+    float resumed = -1.0f;
+    for (bool wait : {false, true}) {
+        SCOPED_TRACE(wait);
+        Properties start;
+        start.Set("text", "words");
+        start.Set("minDelay", 3.0f);
+        start.Set("characterReferenceCount", 30.0f);
+        start.Set("fadeTime", 0.5f);
+        start.Set("doWait", wait);
+        caption->RecvMessage("Start", start);
+        SystemEventData tap;
+        caption->DoOnSuccessfulEvent(tap);
+        ASSERT_TRUE(game->GetWorld().GetGameScript()->GetGlobal("RESUMED", resumed));
+        EXPECT_EQ(resumed, wait ? 1.0f : 0.0f);
+    }
+}
+
+TEST_F(TolvaneGameTest, TheRailViewSwaysTowardTheWorldsAim) {
+    std::vector<formats::PathKey> keys;
+    for (int i = 0; i < 3; ++i) keys.push_back({0, 0, 10.0f * i, 0, 0, 0, 1});
+    const std::vector<uint8_t> bytes = formats::CameraPathBlock(keys);
+    CameraAnim path;
+    path.Load(bytes.data(), bytes.size());
+    TolvaneCamera &camera = game->GetWorld().Client().camera;
+    camera.SetAnim(&path);
+    game->GetWorld().Client().aimPoint = Vector2(480.0f, 160.0f);
+    for (int i = 0; i < 40; ++i) camera.Tick();
+    // The full sway to one side: three degrees off the rail.
+    Vector3 swayed = camera.Fwd(), rail = camera.FwdNoOffset();
+    swayed.Normalize();
+    rail.Normalize();
+    EXPECT_NEAR(std::acos(std::min(1.0f, swayed.Dot(rail))) / TOLVANE_M_DEG2RAD, 3.0f, 0.01f);
+    camera.SetAnim(nullptr);
+}
+
 TEST_F(TolvaneGameTest, ResigningPausesOnlyDuringPlayWithThePlayersHud) {
     struct Case {
         const char *level;
@@ -232,14 +317,14 @@ TEST_F(TolvaneGameTest, ResigningPausesOnlyDuringPlayWithThePlayersHud) {
                           {"level1", false, false}};  // no player: keeps running
     real.AddEmptyLevels({"level1", "mainmenu"});
     for (const Case &c : cases) {
-        game->LoadLevel(c.level, "", 1.0f);
-        ASSERT_EQ(game->GetLevelName(), c.level);
-        game->Pause(c.paused);
-        game->SetCinematicRunning(c.cinematic);
-        game->OnLock();
-        EXPECT_EQ(game->IsPaused(), c.paused) << c.level;
-        game->OnUnlock();
-        EXPECT_EQ(game->IsPaused(), c.paused) << c.level;
+        game->GetLoader().LoadLevel(c.level, "", 1.0f);
+        ASSERT_EQ(game->GetFrontEnd().GetLevelName(), c.level);
+        game->GetFrontEnd().Pause(c.paused);
+        game->GetWorld().SetCinematicRunning(c.cinematic);
+        game->GetFrontEnd().OnLock();
+        EXPECT_EQ(game->GetFrontEnd().IsPaused(), c.paused) << c.level;
+        game->GetFrontEnd().OnUnlock();
+        EXPECT_EQ(game->GetFrontEnd().IsPaused(), c.paused) << c.level;
     }
 }
 
@@ -268,7 +353,7 @@ TEST_F(TolvaneGameTest, TheFrameRateLabelShowsWholeFramesASecond) {
     // same clock reading, still has a rate.
     clock.StepMs(5);
     game->OnFrameBegin();
-    game->SetFrameRateLabel(label);
+    game->GetFrontEnd().SetFrameRateLabel(label);
     game->OnFrameBegin();
     EXPECT_EQ(label->texts.size(), 1u);
     struct Case {
@@ -293,11 +378,11 @@ TEST_F(TolvaneGameTest, TheFrameRateLabelShowsWholeFramesASecond) {
 TEST_F(TolvaneGameTest, InputHandlersHearATouchLetterboxClientDebugPauseHudThenTheModule) {
     typedef Application::ClickStartDelegate Delegate;
     const std::pair<InputEventHandler *, const char *> handlers[] = {
-        {&game->GetLetterBox(), "letterbox"},
-        {game->GetClient(), "client"},
-        {&game->GetMenus().GetDebugMenu(), "debug"},
-        {&game->GetMenus().GetPauseMenu(), "pause"},
-        {&game->GetMenus().GetPlayerUI(), "hud"},
+        {&game->GetFrontEnd().GetLetterBox(), "letterbox"},
+        {game->GetWorld().GetClient(), "client"},
+        {&game->GetFrontEnd().GetMenus().GetDebugMenu(), "debug"},
+        {&game->GetFrontEnd().GetMenus().GetPauseMenu(), "pause"},
+        {&game->GetFrontEnd().GetMenus().GetPlayerUI(), "hud"},
         {static_cast<InputEventHandler *>(game), "module"}};
     struct Recorder {
         std::vector<std::string> *heard;
@@ -377,7 +462,7 @@ TEST_F(TolvaneGameDrawTest, OpaqueObjectsDrawBeforeBlendedOnesThenFlashesThenThe
     EXPECT_FALSE(game->GetObjectManager().objects.locked);
 
     // A cinematic shows neither the HUD nor the crosshair.
-    game->GetLetterBox().Enable(true);
+    game->GetFrontEnd().GetLetterBox().Enable(true);
     sDrawLog.clear();
     game->OnDraw();
     EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "event DrawUIElements"), 0);
@@ -404,13 +489,13 @@ TEST_F(TolvaneGameDrawTest, ThePromptsAndTheHudAreDrawnOverTheReticlesAndTheFlas
     layer.Set("name", "DialogueRoot");
     boost::shared_ptr<UIElement> dialogue;
     ASSERT_TRUE(game->resources.CreateResource(dialogue, layer));
-    game->FindLevelWidgets();
+    game->GetFrontEnd().FindLevelWidgets();
     Properties props;
     props.Set("classname", "Player");
     props.Set("name", "player1");
     props.Set("ui", "PlayerMain");
     ASSERT_TRUE(game->GetObjectManager().Instance(props));
-    game->CachePlayerPointer();
+    game->GetWorld().CachePlayerPointer();
     game->OnDraw();
     std::vector<std::string> log = sDrawLog;
     auto at = [&log](const std::string &line) {
@@ -422,7 +507,7 @@ TEST_F(TolvaneGameDrawTest, ThePromptsAndTheHudAreDrawnOverTheReticlesAndTheFlas
     EXPECT_LT(at("event DrawReticle"), at("widget DialogueRoot"));
     EXPECT_LT(at("event DrawReticle"), at("widget PlayerMain"));
 
-    game->GetLetterBox().Enable(true);
+    game->GetFrontEnd().GetLetterBox().Enable(true);
     sDrawLog.clear();
     game->OnDraw();
     EXPECT_EQ(std::count(sDrawLog.begin(), sDrawLog.end(), "widget PlayerMain"), 0);
@@ -464,7 +549,7 @@ end
         real.ListEmptyLevels({c.level});
         // Without a tick between them the loads would keep each other's widgets.
         game->resources.GarbageCollect(~0u);
-        game->LoadLevel(c.level, "", 1.0f);
+        game->GetLoader().LoadLevel(c.level, "", 1.0f);
         Add("b_wall", false, true);
         EventLogger logger;
         logger.Listen(*game, "DrawMuzzleFlash");
@@ -508,18 +593,18 @@ end
         SCOPED_TRACE(c.level);
         real.ListEmptyLevels({c.level});
         game->resources.GarbageCollect(~0u);
-        game->LoadLevel(c.level, "", 1.0f);
+        game->GetLoader().LoadLevel(c.level, "", 1.0f);
         // Past the loading screen's tap and the fade in.
         real.Ticks(10);
         real.Tap();
         real.Ticks(90);
-        game->Pause(c.paused);
+        game->GetFrontEnd().Pause(c.paused);
         EXPECT_EQ(game->IsStill(), c.still);
         // A fade moves the picture, paused or not.
-        game->GetFader().StartFadeIn(1.0f / 30.0f);
+        game->GetFrontEnd().GetFader().StartFadeIn(1.0f / 30.0f);
         EXPECT_FALSE(game->IsStill());
         for (int i = 0; i < 40; ++i) game->Tick();
-        game->Pause(false);
+        game->GetFrontEnd().Pause(false);
     }
 }
 

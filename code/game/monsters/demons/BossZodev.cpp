@@ -13,7 +13,8 @@ const float kLeapDamageScale = 5.0f;
 
 const float BossZodev::kMeleeWindow = 1.0f;
 
-BossZodev::BossZodev(Properties &props) : DemonFrame(props, BossZodevKind(), "boss zodev", kBossStates), spawnHealth(0.0f) {
+BossZodev::BossZodev(Properties &props, const MonsterKindFacts &kind)
+    : DemonFrame(props, kind, "boss zodev", kBossStates), spawnHealth(0.0f) {
     InitFrameEvents();
     InitScriptVars(props);
     InitSeek(props);

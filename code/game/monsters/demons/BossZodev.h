@@ -24,7 +24,7 @@ public:
     // Length of the melee window, in seconds.
     static const float kMeleeWindow;
 
-    explicit BossZodev(Properties &props);
+    BossZodev(Properties &props, const MonsterKindFacts &kind);
     ~BossZodev() override {}
 
     void OnPlayerDied() override { Idle(); }

@@ -11,7 +11,6 @@
 namespace {
 
 const char *const kMeleeAnims[2] = {"melee1", "melee2"};
-const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 // How long the camera shakes at each hand step of the run.
 const float kStepQuakeSeconds = 0.2f;
 
@@ -86,18 +85,17 @@ void DemonFrame::TickApproach() {
 void DemonFrame::Pain() {
     SetState(states.pain);
     painTimer.StartCountdownSec(painDelay);
-    PlayAnim(kPainAnims[rand() % 3], nullptr, false);
-    PlayPainSound();
+    Flinch();
 }
 
 // --- Sounds, swings and steps ---
 
 void DemonFrame::PlayAttackMeleeAnim() { PlayAnim(kMeleeAnims[rand() % 2], nullptr, false); }
 
-void DemonFrame::FeFootstepFoot() { PlayOwnSound(facts.sounds.step); }
+void DemonFrame::FeFootstepFoot() { PlayOwnSound(sounds.step); }
 
 void DemonFrame::FeFootstepHand() {
-    PlayOwnSound(facts.sounds.stepOnFlesh);
+    PlayOwnSound(sounds.stepOnFlesh);
     WorldHooks *world = WorldOf(*this);
     if (TolvaneClient *client = world ? world->GetClient() : nullptr)
         client->GetRailCamera().StartEarthquakeEffect(kStepQuakeSeconds);
@@ -106,11 +104,7 @@ void DemonFrame::FeFootstepHand() {
 // --- Messages ---
 
 void DemonFrame::MSG_PlayAnim(Properties &payload) {
-    std::string anim;
-    payload.GetRequired<std::string>("anim", anim);
-    bool loop = false;
-    payload.Get<bool>("loop", loop);
-    PlayAnim(anim, nullptr, loop);
+    PlayScriptedAnim(payload);
     SetState(states.specialAnim);
 }
 

@@ -43,10 +43,10 @@ public:
     void Pain() override;
     void TickIdle() {}
 
-    void PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
-    void PlayPainSound() { PlayOwnSound(facts.sounds.pain); }
-    void PlayDeathSound() override { PlayOwnSound(facts.sounds.death); }
-    void PlayAttackMeleeSound() { PlayOwnSound(facts.sounds.attack); }
+    void PlaySightSound() { PlayOwnSound(sounds.sight); }
+    void PlayPainSound() { PlayOwnSound(sounds.pain); }
+    void PlayDeathSound() override { PlayOwnSound(sounds.death); }
+    void PlayAttackMeleeSound() { PlayOwnSound(sounds.attack); }
     void PlayAttackMeleeAnim();
     void FeFootstepHand();
     void FeFootstepFoot();

@@ -10,6 +10,7 @@
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
+#include "code/game/monsters/Fireball.h"
 
 const float Vazireru::kShotOffsetX = 36.0f;
 const float Vazireru::kShotOffsetY = 64.0f;
@@ -23,8 +24,8 @@ const float kFireballFlightTicks = 60.0f;
 
 }  // namespace
 
-Vazireru::Vazireru(Properties &props)
-    : Monster(props, VazireruKind(), LifeStates{kSight, kDying, kDead}),
+Vazireru::Vazireru(Properties &props, const MonsterKindFacts &kind)
+    : Monster(props, kind, LifeStates{kSight, kDying, kDead}),
       meleeHitFrame(-1),
       currentDelay(0),
       currentPattern(nullptr),
@@ -243,21 +244,9 @@ void Vazireru::ShootFireball() {
     GameObjectManager &objects = Game()->GetObjectManager();
     char fireballName[256];
     snprintf(fireballName, sizeof(fireballName), "%s_fireball_%i", name.c_str(), sFireballCounter++);
-    Properties bag;
-    bag.Set("classname", "Fireball");
-    bag.Set("name", fireballName);
-    bag.Set("modelname", "vazireru_fireball");
-    bag.Set("effectname", "vazireru_attack_01");
-    bag.Set<boost::weak_ptr<GameObject> >("owner", objects.Get(name));
-    bag.Set<float>("damage", fireballDamage);
+    Properties bag = Fireball::ThrowBag(fireballName, "vazireru_fireball", "vazireru_attack_01", objects.Get(name),
+                                        fireballDamage, start, target->name, step);
     bag.Set<bool>("lob", false);
-    bag.Set<float>("tx", start.x);
-    bag.Set<float>("ty", start.y);
-    bag.Set<float>("tz", start.z);
-    bag.Set<std::string>("target", target->name);
-    bag.Set<float>("vx", step.x);
-    bag.Set<float>("vy", step.y);
-    bag.Set<float>("vz", step.z);
     // A refused spawn (a taken name, no such class) leaves the fight as it was.
     AddToReleaseWaitList(objects.Instance(bag));
     muzzleFlash.Start(0.5f, 0.0f);

@@ -40,7 +40,7 @@ public:
     static const float kShotOffsetX;
     static const float kShotOffsetY;
 
-    explicit Vazireru(Properties &props);
+    Vazireru(Properties &props, const MonsterKindFacts &kind);
     ~Vazireru() override {}
 
     // The player's death changes nothing here; the base stops the ticks.
@@ -81,10 +81,10 @@ public:
     void Shot();
     void ShootFireball();
     void PlayAttackMeleeAnim();
-    void PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
-    void PlayDeathSound() override { PlayOwnSound(facts.sounds.death); }
-    void PlayAttackMeleeSound() { PlayOwnSound(facts.sounds.attack); }
-    void PlayShootSound() { PlayOwnSound(facts.sounds.shoot); }
+    void PlaySightSound() { PlayOwnSound(sounds.sight); }
+    void PlayDeathSound() override { PlayOwnSound(sounds.death); }
+    void PlayAttackMeleeSound() { PlayOwnSound(sounds.attack); }
+    void PlayShootSound() { PlayOwnSound(sounds.shoot); }
     bool ShouldMove() const override { return seekMover.HasWaypoints() || !seekMover.IsAtTarget(); }
 
     void ResolvePartner();

@@ -8,6 +8,7 @@
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/WorldHooks.h"
+#include "code/game/monsters/Fireball.h"
 #include "code/game/level/TolvaneClient.h"
 
 int VuraZezuro::sFireballCounter = 0;
@@ -15,12 +16,11 @@ int VuraZezuro::sFireballCounter = 0;
 namespace {
 
 const int kMaxNodes = 20;
-const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 
 }  // namespace
 
-VuraZezuro::VuraZezuro(Properties &props)
-    : Monster(props, VuraZezuroKind(), LifeStates{kSight, kDying, kDead}),
+VuraZezuro::VuraZezuro(Properties &props, const MonsterKindFacts &kind)
+    : Monster(props, kind, LifeStates{kSight, kDying, kDead}),
       nodes(kMaxNodes),
       takeDamageDisabled(true),
       firstNodePending(false),
@@ -89,7 +89,7 @@ void VuraZezuro::PlayAttackMeleeAnim() {
         PlayAnim("melee1", &melee1Events, false);
     else
         PlayAnim("melee2", &melee2Events, false);
-    PlayOwnSound(facts.sounds.attack);
+    PlayOwnSound(sounds.attack);
 }
 
 bool VuraZezuro::ShouldMove() const {
@@ -159,7 +159,7 @@ void VuraZezuro::Shoot() {
     justMeleed = false;
     SetState(kShoot);
     PlayAnim("range_attack", &shootEvents, false);
-    PlayOwnSound(facts.sounds.shoot);
+    PlayOwnSound(sounds.shoot);
 }
 
 void VuraZezuro::TickShoot() {
@@ -195,8 +195,7 @@ void VuraZezuro::TickMelee() {
 void VuraZezuro::Pain() {
     SetState(kPain);
     stateTimer.StartCountdownSec(painDelay);
-    PlayAnim(kPainAnims[rand() % 3], nullptr, false);
-    PlayPainSound();
+    Flinch();
 }
 
 void VuraZezuro::TickPain() {
@@ -237,7 +236,7 @@ void VuraZezuro::OnPlayerDied() { Win(); }
 
 void VuraZezuro::FeFootstep() {
     StartEarthquake(0.5f);
-    PlayOwnSound(facts.sounds.step);
+    PlayOwnSound(sounds.step);
 }
 
 void VuraZezuro::FeMeleeSwing() {
@@ -260,22 +259,10 @@ Properties VuraZezuro::NextFireballBag(const GameObject &target) {
     velocity = velocity * fireballSpeed;
     boost::shared_ptr<GameObject> self = StoredSelf();
 
-    Properties bag;
-    bag.Set("classname", "Fireball");
-    bag.Set("name", name + "_fireball_" + std::to_string(sFireballCounter));
+    const std::string fireballName = name + "_fireball_" + std::to_string(sFireballCounter);
     ++sFireballCounter;
-    bag.Set("modelname", "vurazezuro_fireball");
-    bag.Set("effectname", "vurazezuro_trail_01");
-    bag.Set("owner", boost::weak_ptr<GameObject>(self));
-    bag.Set<float>("damage", fireballDamage);
-    bag.Set<float>("tx", launch.x);
-    bag.Set<float>("ty", launch.y);
-    bag.Set<float>("tz", launch.z);
-    bag.Set("target", target.name);
-    bag.Set<float>("vx", velocity.x);
-    bag.Set<float>("vy", velocity.y);
-    bag.Set<float>("vz", velocity.z);
-    return bag;
+    return Fireball::ThrowBag(fireballName, "vurazezuro_fireball", "vurazezuro_trail_01", self, fireballDamage, launch,
+                              target.name, velocity);
 }
 
 // --- Messages ---
@@ -313,11 +300,7 @@ void VuraZezuro::MSG_AddWaypoint(Properties &payload) {
 void VuraZezuro::MSG_SetNodes(Properties &payload) { nodes.Set(payload, *this); }
 
 void VuraZezuro::MSG_PlayAnim(Properties &payload) {
-    std::string anim;
-    payload.GetRequired<std::string>("anim", anim);
-    bool loop = false;
-    payload.Get<bool>("loop", loop);
-    PlayAnim(anim, nullptr, loop);
+    PlayScriptedAnim(payload);
     SetState(kSpecialAnim);
 }
 

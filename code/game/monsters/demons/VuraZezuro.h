@@ -36,7 +36,7 @@ public:
     // Numbers the fireballs of every VuraZezuro of the run, so names never repeat.
     static int sFireballCounter;
 
-    explicit VuraZezuro(Properties &props);
+    VuraZezuro(Properties &props, const MonsterKindFacts &kind);
 
     void OnPlayerDied() override;
     void MonsterTick() override;
@@ -76,8 +76,8 @@ public:
     void FeMeleeSwing();
     void FeShoot() { ShootFireball(); }
 
-    void PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
-    void PlayPainSound() { PlayOwnSound(facts.sounds.pain); }
+    void PlaySightSound() { PlayOwnSound(sounds.sight); }
+    void PlayPainSound() { PlayOwnSound(sounds.pain); }
 
     // A waypoint is walked however near it is, and takes the boss off its
     // nodes until it gets there.

@@ -9,19 +9,19 @@
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
+#include "code/game/monsters/Fireball.h"
 #include "code/game/objects/ScriptCount.h"
 
 namespace {
 
-const char *const kPainAnims[3] = {"pain1", "pain2", "pain3"};
 
 // Numbers the fireballs of every Zazuvera of the run, so their names never meet.
 int sFireballCounter = 0;
 
 }  // namespace
 
-Zazuvera::Zazuvera(Properties &props)
-    : Monster(props, ZazuveraKind(), LifeStates{kSight, kDying, kDead}),
+Zazuvera::Zazuvera(Properties &props, const MonsterKindFacts &kind)
+    : Monster(props, kind, LifeStates{kSight, kDying, kDead}),
       nodes(kMaxNodes),
       spawnTime(1.0f),
       spawnChance(0.5f),
@@ -125,8 +125,7 @@ void Zazuvera::Pain() {
     RemoveFromFireballQueue();
     state = kPain;
     stateTimer.StartCountdownSec(painDelay);
-    PlayAnim(kPainAnims[rand() % 3], nullptr, false);
-    PlayPainSound();
+    Flinch();
 }
 
 void Zazuvera::Win() {
@@ -225,23 +224,11 @@ void Zazuvera::ShootFireball() {
     velocity.Normalize();
     velocity *= fireballSpeed;
 
-    Properties bag;
-    bag.Set("classname", "Fireball");
-    bag.Set("name", fireballName);
-    bag.Set("modelname", "zazuvera_fireball");
-    bag.Set("effectname", "zazuvera_attack_01");
-    bag.Set<boost::weak_ptr<GameObject> >("owner", StoredSelf());
-    bag.Set<float>("damage", fireballDamage);
+    Properties bag = Fireball::ThrowBag(fireballName, "zazuvera_fireball", "zazuvera_attack_01", StoredSelf(),
+                                        fireballDamage, transform.position, target->name, velocity);
     bag.Set<bool>("lob", false);
     bag.Set<bool>("spin", false);
-    bag.Set<float>("tx", transform.position.x);
-    bag.Set<float>("ty", transform.position.y);
-    bag.Set<float>("tz", transform.position.z);
-    bag.Set("target", target->name);
     if (atPlayer) bag.Set<float>("collisionOffsetY", fireballAimDrop);
-    bag.Set<float>("vx", velocity.x);
-    bag.Set<float>("vy", velocity.y);
-    bag.Set<float>("vz", velocity.z);
     AddToReleaseWaitList(Game()->GetObjectManager().Instance(bag));
     muzzleFlash.Start(0.5f, 0.0f);
 }
@@ -251,13 +238,9 @@ void Zazuvera::ShootFireball() {
 void Zazuvera::MSG_SetNodes(Properties &payload) { nodes.Set(payload, *this); }
 
 void Zazuvera::MSG_PlayAnim(Properties &payload) {
-    std::string anim;
-    payload.GetRequired<std::string>("anim", anim);
-    bool loop = false;
-    payload.Get<bool>("loop", loop);
     // A scripted scene ends in Win, never back at a cast: give the turn up.
     RemoveFromFireballQueue();
-    PlayAnim(anim, nullptr, loop);
+    PlayScriptedAnim(payload);
     state = kSpecialAnim;
 }
 

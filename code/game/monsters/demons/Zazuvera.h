@@ -39,7 +39,7 @@ public:
     // summons of a pair.
     static const int kDefaultMaxSummons = 8;
 
-    explicit Zazuvera(Properties &props);
+    Zazuvera(Properties &props, const MonsterKindFacts &kind);
     ~Zazuvera() override {}
 
     void OnPlayerDied() override { Win(); }
@@ -70,10 +70,10 @@ public:
     bool IsPainAllowedInCurrentState() const override { return state != kPain && state != kDying && state != kDead; }
     int CountValidChildren() const;
 
-    void PlaySightSound() { PlayOwnSound(facts.sounds.sight); }
-    void PlayPainSound() { PlayOwnSound(facts.sounds.pain); }
-    void PlayDeathSound() override { PlayOwnSound(facts.sounds.death); }
-    void PlayAttackSound() { PlayOwnSound(facts.sounds.attack); }
+    void PlaySightSound() { PlayOwnSound(sounds.sight); }
+    void PlayPainSound() { PlayOwnSound(sounds.pain); }
+    void PlayDeathSound() override { PlayOwnSound(sounds.death); }
+    void PlayAttackSound() { PlayOwnSound(sounds.attack); }
 
     void FeShoot() { ShootFireball(); }
     void ShootFireball();

@@ -10,7 +10,8 @@ const DemonFrame::StateNumbers kZodevStates = {Zodev::kSight, Zodev::kSpecialAni
 
 }  // namespace
 
-Zodev::Zodev(Properties &props) : DemonFrame(props, ZodevKind(), "zodev", kZodevStates), meleeCount(0), meleeLimit(0) {
+Zodev::Zodev(Properties &props, const MonsterKindFacts &kind)
+    : DemonFrame(props, kind, "zodev", kZodevStates), meleeCount(0), meleeLimit(0) {
     InitFrameEvents();
     InitScriptVars(props);
     InitSeek(props);

@@ -18,7 +18,7 @@ public:
         kIdle = 8,
     };
 
-    explicit Zodev(Properties &props);
+    Zodev(Properties &props, const MonsterKindFacts &kind);
     ~Zodev() override {}
 
     // The monster base stops ticking it from now on: it stays where it is.

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         FrontEndTest::SetUp();
         LoadFrontEnd();
-        data.reset(new AggregatePlayData(*game));
+        data.reset(new AggregatePlayData(game->GetProgress()));
     }
     void TearDown() override {
         data.reset();
@@ -67,13 +67,13 @@ TEST_F(PlayDataTest, CountsKillsDamageAndGrabsFromTheGamesEventsUntilReset) {
 
 TEST_F(PlayDataTest, ReadsTheTrackerLiveAndTruncates) {
     EXPECT_FLOAT_EQ(data->ShotAccuracy(), 1.0f);  // before the first shot
-    game->GetStats().shotsFired = 4;
-    game->GetStats().shotsHit = 3;
-    game->GetStats().headshots = 1;
-    game->GetStats().damageDelivered = 149.6f;
-    game->GetStats().itemsTaken = 2;
-    game->GetStats().secretsTaken = 1;
-    game->SetDifficulty("veteran");
+    game->GetProgress().GetStats().shotsFired = 4;
+    game->GetProgress().GetStats().shotsHit = 3;
+    game->GetProgress().GetStats().headshots = 1;
+    game->GetProgress().GetStats().damageDelivered = 149.6f;
+    game->GetProgress().GetStats().itemsTaken = 2;
+    game->GetProgress().GetStats().secretsTaken = 1;
+    game->GetProgress().SetDifficulty("veteran");
     EXPECT_FLOAT_EQ(data->ShotAccuracy(), 0.75f);
     EXPECT_EQ(data->ShotsFired(), 4);
     EXPECT_EQ(data->ShotsHit(), 3);
@@ -84,7 +84,7 @@ TEST_F(PlayDataTest, ReadsTheTrackerLiveAndTruncates) {
     EXPECT_EQ(data->Difficulty(), "veteran");
     // The front end's player holds no weapon and has no health to speak of.
     game->GetObjectManager().Release(game->GetPlayer().lock());
-    game->CachePlayerPointer();
+    game->GetWorld().CachePlayerPointer();
     EXPECT_EQ(data->PlayerHealth(), 0);
     EXPECT_FLOAT_EQ(data->CurrentWeaponPointScale(), 1.0f);
 }
@@ -97,10 +97,10 @@ TEST_F(PlayDataTest, ScoringTakesTheDifferencesOfTheTotalsSoFractionsAreNotLost)
         ASSERT_EQ(vm.RunString("ScoringConfig = { PointsForDamageDelivered = 2, PointsForMonstersKilled = 50 }"), 0);
         scoring.Configure(vm);
     }
-    game->GetStats().damageDelivered = 0.6f;
+    game->GetProgress().GetStats().damageDelivered = 0.6f;
     scoring.Tick(data.get());
     EXPECT_EQ(scoring.GetScore(), 0);
-    game->GetStats().damageDelivered = 1.2f;
+    game->GetProgress().GetStats().damageDelivered = 1.2f;
     game->SendEvent("MonsterDied");
     scoring.Tick(data.get());
     EXPECT_EQ(scoring.GetScore(), 2 + 50);

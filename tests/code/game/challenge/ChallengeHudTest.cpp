@@ -23,7 +23,7 @@ protected:
         LoadFrontEnd();
         box = boost::dynamic_pointer_cast<UITextBox>(Widget("ChallengeInfo"));
         ASSERT_TRUE(box);
-        data.reset(new AggregatePlayData(*game));
+        data.reset(new AggregatePlayData(game->GetProgress()));
         hud.reset(new Hud(box));
     }
     void TearDown() override {
@@ -38,7 +38,7 @@ protected:
     }
     void PlayFor(double seconds) {
         const double ticksPerMs = 1e6 / gPlatform->SystemClockTicksToMilliseconds(1000000);
-        game->GetStats().elapsedTicks = uint64_t(seconds * 1000.0 * ticksPerMs + 0.5);
+        game->GetProgress().GetStats().elapsedTicks = uint64_t(seconds * 1000.0 * ticksPerMs + 0.5);
     }
     // The play time is read through the platform's clock.
     testkit::DebugCapture platform;
@@ -73,8 +73,8 @@ TEST_F(ChallengeHudTest, OneLinePerTargetTheChallengeHas) {
     ChallengeTargets accuracy;
     accuracy.targetAccuracy = 0.755f;
     EXPECT_EQ(Show(accuracy), "Accuracy: 100% / 75%\n");
-    game->GetStats().shotsFired = 3;
-    game->GetStats().shotsHit = 2;
+    game->GetProgress().GetStats().shotsFired = 3;
+    game->GetProgress().GetStats().shotsHit = 2;
     EXPECT_EQ(Show(accuracy), "Accuracy: 66% / 75%\n");
 
     ChallengeTargets all;
@@ -82,8 +82,8 @@ TEST_F(ChallengeHudTest, OneLinePerTargetTheChallengeHas) {
     all.targetDamageTaken = 50;
     all.targetSecretsTaken = 1;
     all.targetKills = 10;
-    game->GetStats().itemsTaken = 2;
-    game->GetStats().secretsTaken = 1;
+    game->GetProgress().GetStats().itemsTaken = 2;
+    game->GetProgress().GetStats().secretsTaken = 1;
     EXPECT_EQ(Show(all), "Items: 2 / 4\nDamage: 0 / 50\nKills: 3 / 10\nSecrets: 1 / 1\n");
 }
 

@@ -37,7 +37,7 @@ protected:
         FrontEndTest::SetUp();
         files.Add("Challenges.lua", kChallenges);
         LoadFrontEnd();
-        manager.reset(new Manager(*game));
+        manager.reset(new Manager(game->GetProgress()));
         luabind::open(level.GetState());
         ASSERT_EQ(level.RunString("entered = 0\nfunction EnterCull() entered = entered + 1 end\n"), 0);
     }
@@ -111,7 +111,7 @@ TEST_F(ChallengeManagerTest, ARunEntersItsLevelScoresAndIsWonAndSaved) {
 
     // A later start of the program finds the result.
     std::vector<const Challenge::Challenge *> list;
-    manager.reset(new Manager(*game));
+    manager.reset(new Manager(game->GetProgress()));
     manager->ConfigureChallenges();
     manager->GetChallenges(list);
     EXPECT_TRUE(list[0]->IsComplete());
@@ -178,7 +178,7 @@ TEST_F(ChallengeManagerTest, AChallengeWithoutASubtitleFunctionEndsBothWaysKeepi
     EXPECT_NE(debug.Out().find("challenge 'Odd': MakeSubtitle is not a function"), std::string::npos);
 
     // Both results were saved and come back with the next start.
-    manager.reset(new Manager(*game));
+    manager.reset(new Manager(game->GetProgress()));
     manager->ConfigureChallenges();
     for (int index : {0, 1}) {
         EXPECT_TRUE(manager->challenges[size_t(index)]->IsComplete());
@@ -215,7 +215,7 @@ protected:
         Restart();
         LoadFrontEnd();
     }
-    Manager &manager() { return *game->GetChallengeManager(); }
+    Manager &manager() { return *game->GetProgress().GetChallengeManager(); }
     // Ticks until the pending challenge load has happened.
     void LoadPending() {
         for (int i = 0; i < 100 && game->GetLoader().IsChallengeLoadPending(); ++i) game->Tick();
@@ -242,16 +242,16 @@ TEST_F(ShippedChallengesTest, TheSampleDeclaresAScoreATimeAndANoDamageChallenge)
 
 TEST_F(ShippedChallengesTest, AChallengeLoadsItsLevelShowsItsTargetsAndFailsOnTheFirstHit) {
     manager().SetActiveChallengeIndex(2);  // Untouched
-    game->DeferLevelLoadChallenge(manager().GetActiveChallenge());
-    EXPECT_EQ(game->GetDifficulty(), "trooper");
+    game->GetLoader().DeferLevelLoadChallenge(manager().GetActiveChallenge());
+    EXPECT_EQ(game->GetProgress().GetDifficulty(), "trooper");
     LoadPending();
-    ASSERT_EQ(game->GetLevelName(), "level1");
+    ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
     EXPECT_TRUE(Visible("ChallengeInfo"));
     EXPECT_TRUE(manager().IsActive());  // kept through the challenge's own load
-    game->StartLevel();
+    game->GetLoader().StartLevel();
     EXPECT_TRUE(manager().challengeRunning);
     float entered = 0;
-    ASSERT_TRUE(game->GetGameScript()->GetGlobal("entered", entered));
+    ASSERT_TRUE(game->GetWorld().GetGameScript()->GetGlobal("entered", entered));
     EXPECT_EQ(entered, 1.0f);
 
     game->Tick();
@@ -271,9 +271,9 @@ TEST_F(ShippedChallengesTest, AChallengeLoadsItsLevelShowsItsTargetsAndFailsOnTh
 
     // Without a player the restart never comes: the next load takes the
     // pending start, and any other level after it ends the challenge.
-    game->LoadLevel("mainmenu", "", 1.0f);
+    game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
     ASSERT_FALSE(game->GetLoader().IsChallengeStartPending());
-    game->LoadLevel("mainmenu", "", 1.0f);
+    game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
     EXPECT_FALSE(manager().IsActive());
     EXPECT_FALSE(Visible("ChallengeInfo"));
 }

@@ -32,7 +32,7 @@ TEST(LevelList, EveryLevelIsShippedWithItsPictureAndTitle) {
     ASSERT_TRUE(titles.Parse(testkit::ReadWholeFile(tablePath), tablePath));
     ASSERT_GT(LevelCount(), 0);
     for (int i = 0; i < LevelCount(); ++i) {
-        const LevelInfo &level = ListedLevel(i);
+        const LevelListRow &level = ListedLevel(i);
         SCOPED_TRACE(level.name);
         for (const std::string &file : {std::string(level.name) + ".lua", std::string(level.name) + ".pkz",
                                        std::string(level.picture) + ".pvr"})
@@ -48,7 +48,7 @@ TEST(LevelList, TheCampaignLeadsFromEachLevelToTheNextAndEndsAtItsLast) {
     EXPECT_EQ(&CampaignLevel(0), &ListedLevel(0));
     EXPECT_EQ(&BonusLevel(0), &ListedLevel(CampaignLevelCount()));
     for (int i = 0; i < LevelCount(); ++i) {
-        const LevelInfo &level = ListedLevel(i);
+        const LevelListRow &level = ListedLevel(i);
         SCOPED_TRACE(level.name);
         const bool campaign = i < CampaignLevelCount();
         EXPECT_EQ(level.bonus, !campaign);
@@ -63,7 +63,7 @@ TEST(LevelList, TheCampaignLeadsFromEachLevelToTheNextAndEndsAtItsLast) {
         EXPECT_FALSE(IsLastCampaignLevel(name));
     }
     // Places off the list give a level without a name.
-    for (const LevelInfo *none : {&CampaignLevel(-1), &CampaignLevel(CampaignLevelCount()), &BonusLevel(-1),
+    for (const LevelListRow *none : {&CampaignLevel(-1), &CampaignLevel(CampaignLevelCount()), &BonusLevel(-1),
                                   &BonusLevel(BonusLevelCount()), &ListedLevel(LevelCount())})
         EXPECT_TRUE(none->name.empty());
 }
@@ -99,14 +99,14 @@ TEST(LevelList, SavedProgressFollowsTheList) {
     result.Set("score", 10u);
     for (const char *key : {"partime", "secrets", "rank"}) result.Set(key, "-");
     for (int i = 0; i < LevelCount(); ++i) {
-        const LevelInfo &level = ListedLevel(i);
+        const LevelListRow &level = ListedLevel(i);
         SCOPED_TRACE(level.name);
         store.Open(std::string());
         EXPECT_EQ(IsFreeplayLevelUnlocked(level.name), i == 0 || level.bonus);
         SaveLevelStats(level.name, result);
         EXPECT_TRUE(store.HasKey(std::string("LevelStatsFor") + level.name));
         for (int j = 0; j < LevelCount(); ++j) {
-            const LevelInfo &other = ListedLevel(j);
+            const LevelListRow &other = ListedLevel(j);
             const bool next = &other == NextLevel(level.name);
             EXPECT_EQ(store.HasKey(std::string("UnlockDataFor") + other.name), next) << other.name;
             EXPECT_EQ(IsFreeplayLevelUnlocked(other.name), next || j == 0 || other.bonus)

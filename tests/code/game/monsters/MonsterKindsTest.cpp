@@ -94,6 +94,18 @@ template <>
 const Traits KindOf<Vazireru>::kRow = {"Vazireru", "death", "Monsters/Vazireru/Death", kAlwaysRises, Vazireru::kSight,
                                        Vazireru::kSpecialAnim, true, false, {8, 96, 56, 40}, 56, 1, true, 0.95f, 0.5f};
 
+// A kind's class built with a row the test makes, as the object factory
+// builds it with its own.
+template <class T>
+struct VariantOf {
+    static const MonsterKindFacts *row;
+    static boost::shared_ptr<GameObject> Build(Properties &props) {
+        return boost::shared_ptr<GameObject>(new T(props, *row));
+    }
+};
+template <class T>
+const MonsterKindFacts *VariantOf<T>::row = nullptr;
+
 // The game's "MonsterDied" and the monsters' "Dying", in the order heard.
 struct DeathLog {
     struct Listener : EventClient<Properties> {
@@ -216,6 +228,41 @@ TYPED_TEST(MonsterKindTest, ABareTableBuildsTheClassAsItIsWithoutTheContentsNumb
     EXPECT_EQ(m->painDelay, Kind::kRow.painDelay);
     std::string model;
     EXPECT_FALSE(m->properties.template Get<std::string>("modelname", model));
+}
+
+// The class is handed its row: another row of the same class (a variant by
+// its numbers) builds it with that row's class values, and the class's own
+// row is left as it is.
+TYPED_TEST(MonsterKindTest, AnotherRowOfTheClassBuildsItWithThatRowsValues) {
+    typedef KindOf<TypeParam> Kind;
+    const MonsterKindFacts *own = FindMonsterKind(Kind::kRow.className);
+    ASSERT_TRUE(own);
+    MonsterKindFacts variant = *own;
+    variant.className = "Variant";
+    variant.painChance = 0.375f;
+    variant.painDelay = 1.25f;
+    variant.whenZero = {2.5f, 33.0f, 22.0f, 11.0f};
+    variant.hitRule.damageRequired = false;
+    variant.hitRule.damageWhenMissing = 3.0f;
+    VariantOf<TypeParam>::row = &variant;
+    this->game.objects.factory.Register("Variant", &VariantOf<TypeParam>::Build);
+    Properties bare = this->At(Vector3(0.0f, 0.0f, 100.0f));
+    bare.Set("spawn_func_name", "Summon");
+    boost::shared_ptr<TypeParam> m = this->template SpawnAs<TypeParam>("Variant", "variant", bare);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->painChance, 0.375f);
+    EXPECT_EQ(m->painDelay, 1.25f);
+    EXPECT_EQ(m->speed, 2.5f);
+    EXPECT_EQ(m->eyeOffset.y, 33.0f);
+    EXPECT_EQ(m->bodySphere.radius, 11.0f);
+    if (Kind::kRow.damageStartsOff) m->RecvMessage("EnableTakeDamage");
+    Properties payload;
+    payload.Set<float>("painMultiplier", 1.0f);
+    m->RecvMessage("TakeDamage", payload);
+    EXPECT_EQ(m->health, 100 - 3);
+    EXPECT_EQ(this->lines.Errors().find("Missing required property 'damage'"), std::string::npos);
+    EXPECT_EQ(own->painChance, Kind::kRow.painChance);
+    EXPECT_EQ(own->painDelay, Kind::kRow.painDelay);
 }
 
 TYPED_TEST(MonsterKindTest, AHitWithoutItsDamageCostsTheKindsOwnAmount) {

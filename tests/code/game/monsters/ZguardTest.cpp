@@ -75,7 +75,7 @@ TEST_F(ZguardTest, BuiltFromItsTableWithTheClassDefaults) {
                                                   "fire_soundbank = 'F', sight_soundbank = 'S', do_sight = true }");
     EXPECT_EQ(k->minShots, 3);
     EXPECT_EQ(k->maxShots, -2);
-    EXPECT_EQ(k->fireSoundbank, "F");
+    EXPECT_EQ(k->sounds.shoot, "F");
     EXPECT_EQ(sound->names.back(), "S");
     EXPECT_EQ(k->state, Zguard::kSight);
     EXPECT_EQ(k->modelController.GetAnimationName(), "sight");

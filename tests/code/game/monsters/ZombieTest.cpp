@@ -98,15 +98,15 @@ TEST_F(ZombieTest, EachKindsSwingsLandOnTheirOwnFrames) {
         // The swing is chosen at random: try until this one comes up.
         for (int tries = 0; tries < 200 && z->modelController.GetAnimationName() != c.swing; ++tries) z->PlayAttackAnim();
         ASSERT_EQ(z->modelController.GetAnimationName(), c.swing);
-        ASSERT_TRUE(z->hitFrames) << c.model;
-        EXPECT_EQ(z->hitFrames[0], c.first) << c.model << " " << c.swing;
-        EXPECT_EQ(z->hitFrames[1], c.second) << c.model << " " << c.swing;
+        ASSERT_TRUE(z->hitFrames.frames) << c.model;
+        EXPECT_EQ(z->hitFrames.frames[0], c.first) << c.model << " " << c.swing;
+        EXPECT_EQ(z->hitFrames.frames[1], c.second) << c.model << " " << c.swing;
     }
 
     // Another model never lands.
     boost::shared_ptr<Zombie> other = MakeZombie("other", "{ modelname = 'walker' }");
     other->PlayAttackAnim();
-    EXPECT_FALSE(other->hitFrames);
+    EXPECT_FALSE(other->hitFrames.frames);
 }
 
 TEST_F(ZombieTest, ASwingFrameLandsOnceHoweverLongItShows) {
@@ -125,7 +125,7 @@ TEST_F(ZombieTest, ASwingFrameLandsOnceHoweverLongItShows) {
 
     // Its health gone (it falls mid-swing), a hit frame lands on nothing.
     z->health = 0;
-    z->lastSeenFrame = -1;
+    z->hitFrames.lastSeen = -1;
     z->modelController.SetAnimationFrame(6.0f);
     z->TickHitFrame();
     EXPECT_EQ(player->hits.size(), 2u);
@@ -135,7 +135,7 @@ TEST_F(ZombieTest, ASwingFrameLandsOnceHoweverLongItShows) {
 
     // No player: nothing is sent, and nothing breaks.
     game.player.reset();
-    z->lastSeenFrame = -1;
+    z->hitFrames.lastSeen = -1;
     z->modelController.SetAnimationFrame(6.0f);
     z->TickHitFrame();
     EXPECT_EQ(player->hits.size(), 2u);

@@ -18,6 +18,7 @@
 #include "Game/GameObject.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/GameStateHooks.h"
+#include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/ShotHooks.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/WorldObjects.h"
@@ -132,7 +133,7 @@ public:
     std::function<void()> onDamage;
 };
 
-class PlayerGame : public testkit::GameDouble, public GameStateHooks, public ShotHooks {
+class PlayerGame : public testkit::GameDouble, public GameStateHooks, public ShotHooks, public ProgressHooks {
 public:
     PlayerGame() {
         AddEvent("DrawUIElements");

@@ -39,8 +39,8 @@ protected:
     void SetUp() override {
         FrontEndTest::SetUp();
         files.Add("level9.lua", kTouchLevel);
-        game->LoadLevel("level9", "", 1.0f);
-        game->StartLevel();
+        game->GetLoader().LoadLevel("level9", "", 1.0f);
+        game->GetLoader().StartLevel();
         // The rail camera takes its place; the pickup stands at its base height.
         Ticks(1);
         player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
@@ -70,8 +70,8 @@ TEST_F(PlayerTouchTest, EveryGateKeepsTouchesFromTheHud) {
     } gates[] = {
         {"dead", [](TolvaneGame &, Player &p, bool on) { p.dead = on; }},
         {"input off", [](TolvaneGame &, Player &p, bool on) { p.inputEnabled = !on; }},
-        {"letterbox", [](TolvaneGame &g, Player &, bool on) { g.GetLetterBox().Enable(on); }},
-        {"paused", [](TolvaneGame &g, Player &, bool on) { g.Pause(on); }},
+        {"letterbox", [](TolvaneGame &g, Player &, bool on) { g.GetFrontEnd().GetLetterBox().Enable(on); }},
+        {"paused", [](TolvaneGame &g, Player &, bool on) { g.GetFrontEnd().Pause(on); }},
     };
     FireCounter counter;
     for (const auto &g : gates) {

@@ -52,14 +52,14 @@ protected:
         game->resources.models.factory.Register("RecordingModel", &NewModel<RecordingModel>);
         TickTo(7);
         // The screen counts its turns only while it waits for a tap.
-        game->GetLoadScreen().enabled = true;
-        game->GetLoadScreen().levelLoaded = true;
+        game->GetFrontEnd().GetLoadScreen().enabled = true;
+        game->GetFrontEnd().GetLoadScreen().levelLoaded = true;
     }
     void TearDown() override { real.Stop(); }
     // Unpaused ticks up to that count, which tags what is cached; the
     // loading screen takes no turns meanwhile.
     void TickTo(unsigned count) {
-        LoadScreen &screen = game->GetLoadScreen();
+        LoadScreen &screen = game->GetFrontEnd().GetLoadScreen();
         const bool enabled = screen.enabled;
         screen.enabled = false;
         while (game->GetUnpausedTickCount() < count) game->Tick();
@@ -69,9 +69,9 @@ protected:
     // Runs a chunk in the game's script state; false on a script error.
     bool Run(const std::string &chunk) {
         files.Add("Chunk.lua", chunk);
-        return game->GetGameScript()->LoadModule("Chunk");
+        return game->GetWorld().GetGameScript()->LoadModule("Chunk");
     }
-    unsigned Turns() const { return game->GetLoadScreen().ticksSinceLoaded; }
+    unsigned Turns() const { return game->GetFrontEnd().GetLoadScreen().ticksSinceLoaded; }
     boost::shared_ptr<UIElement> Widget(const char *name) {
         boost::shared_ptr<UIElement> w;
         game->resources.GetResource(name, w);
@@ -93,7 +93,7 @@ TEST_F(CacheCommandsTest, SpawnAndGetHandOutHandlesThatNeverKeepTheirObject) {
                     "result = tostring(a:Exists()) .. tostring(b:Exists()) .. b:GetName() .. "
                     "tostring(c:Exists()) .. tostring(d:Exists()) .. tostring(e:Exists())\n"));
     std::string result;
-    ASSERT_TRUE(game->GetGameScript()->GetGlobal("result", result));
+    ASSERT_TRUE(game->GetWorld().GetGameScript()->GetGlobal("result", result));
     EXPECT_EQ(result, "truetrueboxfalsefalsefalse");
     EXPECT_EQ(log.errors,
               "ERROR: Ignored Spawn call for non-table parameter\n"
@@ -103,10 +103,10 @@ TEST_F(CacheCommandsTest, SpawnAndGetHandOutHandlesThatNeverKeepTheirObject) {
         << log.errors;
     // The level's objects go with the level, whatever the script still holds.
     boost::weak_ptr<GameObject> box = game->GetObjectManager().Get("box");
-    game->ReleaseWorldObjects();
+    game->GetWorld().ReleaseWorldObjects();
     EXPECT_TRUE(box.expired());
     ASSERT_TRUE(Run("gone = tostring(a:Exists())\n"));
-    ASSERT_TRUE(game->GetGameScript()->GetGlobal("gone", result));
+    ASSERT_TRUE(game->GetWorld().GetGameScript()->GetGlobal("gone", result));
     EXPECT_EQ(result, "false");
 }
 
@@ -122,9 +122,9 @@ TEST_F(CacheCommandsTest, CachingTagsWhatItHandsBackAndGivesTheLoadingScreenItsT
     EXPECT_EQ(rock->levelTag, 7u);
     EXPECT_EQ(stone->levelTag, 7u);
     // The definition is cached: an emitter of it spawns (no turn for it).
-    game->GetLoadScreen().enabled = false;
+    game->GetFrontEnd().GetLoadScreen().enabled = false;
     boost::shared_ptr<GameObject> smoke = game->SpawnParticleEmitter("smoke", Vector3());
-    game->GetLoadScreen().enabled = true;
+    game->GetFrontEnd().GetLoadScreen().enabled = true;
     EXPECT_TRUE(smoke);
     game->GetObjectManager().Release(smoke);
 
@@ -366,7 +366,7 @@ TEST_F(CacheCommandsTest, MonsterKindHandsAScriptACopyOfTheKindsRow) {
                     "again = game:MonsterKind('Zodev')\n"
                     "none = next(game:MonsterKind('Nobody')) == nil\n"
                     "long = next(game:MonsterKind(string.rep('a', 300))) == nil\n"));
-    lua_State *L = game->GetGameScript()->GetState();
+    lua_State *L = game->GetWorld().GetGameScript()->GetState();
     Properties again;
     ScriptUtil::PropertiesFromTable(again, luabind::globals(L)["again"]);
     const MonsterKindFacts &zodev = ZodevKind();

@@ -21,7 +21,7 @@
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/TolvaneGame.h"
-#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/level/LevelScenes.h"
 #include "code/game/level/TolvaneScene.h"
 #include "code/game/player/Player.h"
 #include "code/game/save/CheckpointSavegame.h"
@@ -137,8 +137,8 @@ protected:
         files.Add("level1.xan", formats::XanFile({}));
         gSound.reset(sound = new SoundLog);
         ASSERT_TRUE(game = real.Start());
-        game->LoadLevel("level1", "", 1.0f);
-        ASSERT_TRUE(game->GetGameScript());
+        game->GetLoader().LoadLevel("level1", "", 1.0f);
+        ASSERT_TRUE(game->GetWorld().GetGameScript());
         sound->calls.clear();
     }
     void TearDown() override {
@@ -150,18 +150,18 @@ protected:
     // Runs the lines as a function of the level's script, called the way the
     // game calls its script functions; true when it ran without error.
     bool Run(const std::string &lines) {
-        lua_State *L = game->GetGameScript()->GetState();
+        lua_State *L = game->GetWorld().GetGameScript()->GetState();
         const std::string chunk = "function Step()\n" + lines + "\nend";
         if (luaL_dostring(L, chunk.c_str()) != 0) {
             ADD_FAILURE() << lua_tostring(L, -1);
             lua_settop(L, 0);
             return false;
         }
-        return game->GetGameScript()->CallFunction("Step");
+        return game->GetWorld().GetGameScript()->CallFunction("Step");
     }
     // A global the script set, as a string ("true", "-1", ...).
     std::string Global(const char *name) {
-        lua_State *L = game->GetGameScript()->GetState();
+        lua_State *L = game->GetWorld().GetGameScript()->GetState();
         lua_getglobal(L, name);
         lua_getglobal(L, "tostring");
         lua_insert(L, -2);
@@ -189,7 +189,7 @@ protected:
         game->resources.widgets.objects.Set(name, widget);
         return widget;
     }
-    TolvaneCamera &Camera() { return game->GetClient()->GetRailCamera(); }
+    TolvaneCamera &Camera() { return game->GetWorld().GetClient()->GetRailCamera(); }
 
     testkit::RealGame real;
     testkit::TempDir &docs = real.docs;
@@ -242,46 +242,46 @@ TEST_F(ScriptCommandsTest, EachCommandActsOnItsOwner) {
          }},
         {"game:SetFadeColor(0.25, 0.5, 0.75) game:SetFadeBlack()",
          [&] {
-             EXPECT_TRUE(game->GetFader().active);
-             EXPECT_EQ(game->GetFader().fraction, 1.0f);
-             EXPECT_EQ(game->GetFader().red, 0.25f);
-             EXPECT_EQ(game->GetFader().green, 0.5f);
-             EXPECT_EQ(game->GetFader().blue, 0.75f);
+             EXPECT_TRUE(game->GetFrontEnd().GetFader().active);
+             EXPECT_EQ(game->GetFrontEnd().GetFader().fraction, 1.0f);
+             EXPECT_EQ(game->GetFrontEnd().GetFader().red, 0.25f);
+             EXPECT_EQ(game->GetFrontEnd().GetFader().green, 0.5f);
+             EXPECT_EQ(game->GetFrontEnd().GetFader().blue, 0.75f);
          }},
-        {"game:EnableFade(0)", [&] { EXPECT_FALSE(game->GetFader().active); }},
-        {"game:EnableFade(0.5)", [&] { EXPECT_TRUE(game->GetFader().active); }},
+        {"game:EnableFade(0)", [&] { EXPECT_FALSE(game->GetFrontEnd().GetFader().active); }},
+        {"game:EnableFade(0.5)", [&] { EXPECT_TRUE(game->GetFrontEnd().GetFader().active); }},
         {"game:StartFadeIn(0.5)",
          [&] {
-             EXPECT_EQ(game->GetFader().direction, -1.0f);
-             EXPECT_EQ(game->GetFader().rate, 0.5f);
+             EXPECT_EQ(game->GetFrontEnd().GetFader().direction, -1.0f);
+             EXPECT_EQ(game->GetFrontEnd().GetFader().rate, 0.5f);
          }},
         {"game:StartFadeOut(0.25)",
          [&] {
-             EXPECT_EQ(game->GetFader().direction, 1.0f);
-             EXPECT_EQ(game->GetFader().rate, 0.25f);
+             EXPECT_EQ(game->GetFrontEnd().GetFader().direction, 1.0f);
+             EXPECT_EQ(game->GetFrontEnd().GetFader().rate, 0.25f);
          }},
         {"game:LetterBoxOn(0.1, true, false)",
          [&] {
-             EXPECT_EQ(game->GetLetterBox().rate, 0.1f);
-             EXPECT_EQ(game->GetLetterBox().direction, 1.0f);
+             EXPECT_EQ(game->GetFrontEnd().GetLetterBox().rate, 0.1f);
+             EXPECT_EQ(game->GetFrontEnd().GetLetterBox().direction, 1.0f);
          }},
         {"game:LetterBoxOff(0.2)",
          [&] {
-             EXPECT_EQ(game->GetLetterBox().rate, 0.2f);
-             EXPECT_EQ(game->GetLetterBox().direction, -1.0f);
+             EXPECT_EQ(game->GetFrontEnd().GetLetterBox().rate, 0.2f);
+             EXPECT_EQ(game->GetFrontEnd().GetLetterBox().direction, -1.0f);
          }},
-        {"game:EnableLetterBox(1)", [&] { EXPECT_TRUE(game->GetLetterBox().IsEnabled()); }},
-        {"game:EnableLetterBox(-1)", [&] { EXPECT_FALSE(game->GetLetterBox().IsEnabled()); }},
+        {"game:EnableLetterBox(1)", [&] { EXPECT_TRUE(game->GetFrontEnd().GetLetterBox().IsEnabled()); }},
+        {"game:EnableLetterBox(-1)", [&] { EXPECT_FALSE(game->GetFrontEnd().GetLetterBox().IsEnabled()); }},
         {"game:ZoomFov(500)", [&] { EXPECT_EQ(Camera().zoomTarget, 179.0f); }},
         {"game:ZoomFov(0)", [&] { EXPECT_EQ(Camera().zoomTarget, 1.0f); }},
         {"game:ZoomFov(-20)", [&] { EXPECT_EQ(Camera().zoomTarget, 1.0f); }},
         {"game:ZoomFov(45.5)", [&] { EXPECT_EQ(Camera().zoomTarget, 45.5f); }},
         {"game:StartDeadEffect()", [&] { EXPECT_GT(Camera().deadRate, 0.0f); }},
         {"game:StopDeadEffect()", [&] { EXPECT_LT(Camera().deadRate, 0.0f); }},
-        {"game:Pause(0)", [&] { EXPECT_FALSE(game->IsPaused()); }},
-        {"game:Pause(0.5)", [&] { EXPECT_TRUE(game->IsPaused()); }},
-        {"game:Pause(0.5)", [&] { EXPECT_TRUE(game->IsPaused()); }},
-        {"game:Pause(-1)", [&] { EXPECT_FALSE(game->IsPaused()); }},
+        {"game:Pause(0)", [&] { EXPECT_FALSE(game->GetFrontEnd().IsPaused()); }},
+        {"game:Pause(0.5)", [&] { EXPECT_TRUE(game->GetFrontEnd().IsPaused()); }},
+        {"game:Pause(0.5)", [&] { EXPECT_TRUE(game->GetFrontEnd().IsPaused()); }},
+        {"game:Pause(-1)", [&] { EXPECT_FALSE(game->GetFrontEnd().IsPaused()); }},
         {"game:SetCoverNode('node')", [&] { EXPECT_EQ(Camera().coverPos, Vector3(1, 2, 3)); }},
         {"game:Calibrate()", [&] { EXPECT_EQ(calibration.count, 1); }},
         {"tips = game:ToolTipsEnabled() swap = game:ControlSwapEnabled()",
@@ -291,28 +291,28 @@ TEST_F(ScriptCommandsTest, EachCommandActsOnItsOwner) {
          }},
         {"game:HideSky(true)",
          [&] {
-             EXPECT_EQ(game->GetLevel()->GetSkybox().fogStart, 0.0f);
-             EXPECT_EQ(game->GetLevel()->GetSkybox().fogEnd, 64.0f);
+             EXPECT_EQ(game->GetWorld().GetLevel()->GetSkybox().fogStart, 0.0f);
+             EXPECT_EQ(game->GetWorld().GetLevel()->GetSkybox().fogEnd, 64.0f);
          }},
         {"game:SetUIWidgetText({widget = 'Label', text = 'HELLO'})",
          [&] { EXPECT_EQ(label->texts, Lines{"HELLO"}); }},
         {"game:StartCinematic() on = game:CinematicIsEnabled()",
          [&] {
-             EXPECT_TRUE(game->IsCinematicRunning());
+             EXPECT_TRUE(game->GetWorld().IsCinematicRunning());
              EXPECT_EQ(Global("on"), "true");
          }},
         {"game:StopCinematic() on = game:CinematicIsEnabled()",
          [&] {
-             EXPECT_FALSE(game->IsCinematicRunning());
+             EXPECT_FALSE(game->GetWorld().IsCinematicRunning());
              EXPECT_EQ(Global("on"), "false");
          }},
         {"game:LoadCheckpoint()",
          [&] {
              EXPECT_TRUE(game->GetLoader().IsCheckpointLoadPending());
-             EXPECT_FLOAT_EQ(game->GetFader().rate, 1.0f / 60.0f);
+             EXPECT_FLOAT_EQ(game->GetFrontEnd().GetFader().rate, 1.0f / 60.0f);
          }},
-        {"game:SetIsWorldVisible(false)", [&] { EXPECT_FALSE(game->IsWorldVisible()); }},
-        {"game:PostSkipChunks()", [&] { EXPECT_FALSE(game->IsLevelSetupInProgress()); }},
+        {"game:SetIsWorldVisible(false)", [&] { EXPECT_FALSE(game->GetWorld().InPlay().worldVisible); }},
+        {"game:PostSkipChunks()", [&] { EXPECT_FALSE(game->GetWorld().InPlay().levelSetupInProgress); }},
         {"game:Release('crate')",
          [&] {
              EXPECT_FALSE(game->GetObjectManager().Get("crate"));
@@ -385,14 +385,14 @@ TEST_F(ScriptCommandsTest, CommandsReportWhatTheyCannotDo) {
 
 TEST_F(ScriptCommandsTest, WrongArgumentTypesAreScriptErrorsAndTheGameGoesOn) {
     testkit::LogCapture log;
-    const bool wasPaused = game->IsPaused();
+    const bool wasPaused = game->GetFrontEnd().IsPaused();
     EXPECT_FALSE(Run("game:Pause(true)"));
     EXPECT_FALSE(Run("game:HideSky(1)"));
     EXPECT_FALSE(Run("game:ZoomFov('wide')"));
-    EXPECT_EQ(game->IsPaused(), wasPaused);
+    EXPECT_EQ(game->GetFrontEnd().IsPaused(), wasPaused);
     EXPECT_NE(log.out.find("LUA ERROR: "), std::string::npos);
     EXPECT_TRUE(Run("game:Pause(0)"));
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
 }
 
 TEST_F(ScriptCommandsTest, PlayerCommandsTruncateTheirNumbers) {
@@ -484,8 +484,8 @@ TEST_F(ScriptCommandsTest, SetClearColourClearsInThatColourWithFullAlpha) {
 TEST_F(ScriptCommandsTest, FogSetsTheWorldAndTheSkyAsFarAsTheColourWasRead) {
     ClearColourGfx *gfx = new ClearColourGfx;
     gGfx.reset(gfx);
-    TolvaneScene &world = game->GetLevel()->GetScene();
-    SkyboxScene &sky = game->GetLevel()->GetSkybox();
+    TolvaneScene &world = game->GetWorld().GetLevel()->GetScene();
+    SkyboxScene &sky = game->GetWorld().GetLevel()->GetSkybox();
     typedef std::vector<float> Floats;
     auto Colour = [](const TolvaneScene &s) { return Floats(s.fogColor, s.fogColor + 4); };
     auto Clear = [&] { return Floats(gfx->clear, gfx->clear + 4); };
@@ -549,7 +549,7 @@ TEST_F(ScriptCommandsTest, JumpingTheCameraFacesTheNewPlaceAtOnceAndSkipsTheVisi
 
 TEST_F(ScriptCommandsTest, SaveCheckpointSavesAndShowsTheMessageOnlyWithAPlayer) {
     ASSERT_TRUE(Run("game:SaveCheckpoint(3)"));
-    EXPECT_EQ(game->GetLevelCheckpoint(), 3.0f);
+    EXPECT_EQ(game->GetWorld().InPlay().levelCheckpoint, 3.0f);
     CheckpointSaveData saved;
     ASSERT_TRUE(ReadCheckpointFromDisk(saved));
     EXPECT_EQ(saved.mapName, "level1");
@@ -567,7 +567,7 @@ TEST_F(ScriptCommandsTest, ReturnToMainMenuTwiceRequestsOnceAndStopsTheTrackTwic
     EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
     EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "mainmenu");
     EXPECT_EQ(sound->calls, (Lines{"Stop", "Stop"}));
-    EXPECT_EQ(game->GetFader().direction, 1.0f);
+    EXPECT_EQ(game->GetFrontEnd().GetFader().direction, 1.0f);
 }
 
 TEST_F(ScriptCommandsTest, ACaptionStartedFromTheScriptResumesItWhenItsDisplayEnds) {
@@ -578,8 +578,8 @@ TEST_F(ScriptCommandsTest, ACaptionStartedFromTheScriptResumesItWhenItsDisplayEn
     boost::shared_ptr<UIElement> caption;
     ASSERT_TRUE(game->resources.CreateResource(caption, p));
     game->resources.widgets.objects.Set("DialogueRoot", caption);
-    game->FindLevelWidgets();
-    game->Pause(false);
+    game->GetFrontEnd().FindLevelWidgets();
+    game->GetFrontEnd().Pause(false);
 
     testkit::LogCapture log;
     ASSERT_TRUE(Run("game:StartActionCinematic('Caption', 'abc', 2, 30, 0.5, true)"));
@@ -609,13 +609,13 @@ TEST_F(ScriptCommandsTest, ACommandGivenANumberThatIsNotFiniteDoesNothing) {
     gGfx.reset(gfx);
     // What every one of the commands below would change.
     auto state = [&] {
-        const ScreenFader &f = game->GetFader();
+        const ScreenFader &f = game->GetFrontEnd().GetFader();
         std::string s;
         for (float v : {Camera().targetSpeed, Camera().speedEase, f.rate, f.direction, f.red, f.green,
-                        f.blue, gfx->clear[0], float(player->health), float(game->GetLevelCheckpoint())})
+                        f.blue, gfx->clear[0], float(player->health), float(game->GetWorld().InPlay().levelCheckpoint)})
             s += std::to_string(v) + " ";
         for (AmmoType kind : {Shells, Bullets, Cells}) s += std::to_string(player->GetAmmoCountForType(kind)) + " ";
-        s += std::to_string(f.active) + std::to_string(game->IsPaused()) + std::to_string(game->IsLetterBoxed());
+        s += std::to_string(f.active) + std::to_string(game->GetFrontEnd().IsPaused()) + std::to_string(game->GetFrontEnd().IsLetterBoxed());
         s += " objects " + std::to_string(game->GetObjectManager().objects.pairs.size());
         s += " sounds " + std::to_string(sound->calls.size());
         s += " weapons " + std::to_string(player->DoesHaveWeapon("n"));

@@ -65,7 +65,7 @@ protected:
 
 TEST_F(AboutMenuTest, EachOpeningStartsAtThePanelWithTheFirstPagesAndNoTaps) {
     LoadFrontEnd();
-    AboutMenuHandler &about = game->GetMenus().GetAboutMenu();
+    AboutMenuHandler &about = game->GetFrontEnd().GetMenus().GetAboutMenu();
     OpenAbout();
     EXPECT_FALSE(Visible("MainMenu_Logo"));
     EXPECT_TRUE(PanelAlone());
@@ -153,7 +153,7 @@ TEST_F(AboutMenuTest, NoTwoWidgetsOfAViewOverlap) {
 
 TEST_F(AboutMenuTest, PagesWrapAtBothEnds) {
     LoadFrontEnd();
-    AboutMenuHandler &about = game->GetMenus().GetAboutMenu();
+    AboutMenuHandler &about = game->GetFrontEnd().GetMenus().GetAboutMenu();
     OpenAbout();
     Touch("AboutMenu_button_help");
     const int helpForward[] = {1, 2, 3, 4, 0};
@@ -188,7 +188,7 @@ TEST_F(AboutMenuTest, APageTurnedWhileItsWindowIsClosedShowsWhenItOpens) {
 
 TEST_F(AboutMenuTest, WithAHelpPageMissingTheHelpArrowsChangeNothing) {
     LoadFrontEnd();
-    AboutMenuHandler &about = game->GetMenus().GetAboutMenu();
+    AboutMenuHandler &about = game->GetFrontEnd().GetMenus().GetAboutMenu();
     OpenAbout();
     about.helpPages[2].reset();
     Touch("AboutMenu_button_help");
@@ -224,7 +224,7 @@ TEST_F(AboutMenuTest, ConfirmingOpensThePendingPageAndLeavesTheQuestionUp) {
     EXPECT_NE(std::string(AboutMenuHandler::kOtherGamesUrl), AboutMenuHandler::kSupportUrl);
 
     // Only the two known pages are ever opened.
-    game->GetMenus().GetAboutMenu().pendingPage = 2;
+    game->GetFrontEnd().GetMenus().GetAboutMenu().pendingPage = 2;
     Send("ExitOtherYes");
     EXPECT_EQ(urls.opened.size(), 2u);
 }

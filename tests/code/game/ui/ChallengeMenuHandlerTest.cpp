@@ -51,7 +51,7 @@ protected:
         boost::shared_ptr<UITextBox> box = boost::dynamic_pointer_cast<UITextBox>(Widget(name));
         return box ? box->GetText() : "<none>";
     }
-    ChallengeMenuHandler &list() { return game->GetMenus().GetChallengeMenu(); }
+    ChallengeMenuHandler &list() { return game->GetFrontEnd().GetMenus().GetChallengeMenu(); }
 };
 
 TEST_F(ChallengeMenuTest, RowsShowTheirChallengesAndEmptyRowsAreHidden) {
@@ -101,7 +101,7 @@ TEST_F(ChallengeMenuTest, ARowOpensItsDetailsWhosePlayStartsTheChallenge) {
     Touch("bar_CH_02");          // the sixth challenge
     EXPECT_FALSE(Visible("ChallengesMenu"));
     EXPECT_TRUE(Visible("ChallengeDetailsMenu"));
-    EXPECT_EQ(game->GetMenus().GetChallengeDetails().challengeIndex, 5);
+    EXPECT_EQ(game->GetFrontEnd().GetMenus().GetChallengeDetails().challengeIndex, 5);
     EXPECT_EQ(Text("TextChallengeTitle_01"), "C5");
     EXPECT_EQ(Text("TextChDetails_01"), "D5");
     EXPECT_FALSE(Dimmed("CDplay"));
@@ -129,10 +129,10 @@ TEST_F(ChallengeMenuTest, ARowOpensItsDetailsWhosePlayStartsTheChallenge) {
     EXPECT_FALSE(std::ifstream(docs.File("checkpoint")).good());
     EXPECT_FALSE(Visible("ChallengeDetailsMenu"));
     ASSERT_TRUE(game->IsChallengeActive());
-    EXPECT_EQ(game->GetChallengeManager()->GetActiveChallenge()->GetTitle(), "C5");
+    EXPECT_EQ(game->GetProgress().GetChallengeManager()->GetActiveChallenge()->GetTitle(), "C5");
     EXPECT_TRUE(game->GetLoader().IsChallengeLoadPending());
     EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level1");
-    EXPECT_EQ(game->GetDifficulty(), "elite");
+    EXPECT_EQ(game->GetProgress().GetDifficulty(), "elite");
 }
 
 TEST_F(ChallengeMenuTest, BackClosesTheListWhichReopensAtItsPage) {

@@ -32,8 +32,8 @@ TEST_F(DebugMenuTest, ALevelLoadHidesTheWindowAndItStaysOutOfTheWay) {
     LoadFrontEnd();
     ASSERT_TRUE(Widget("DebugMenu"));
     EXPECT_FALSE(Visible("DebugMenu"));
-    EXPECT_FALSE(game->GetMenus().GetDebugMenu().IsVisible());
-    EXPECT_FALSE(game->IsDebugMenuEnabled());
+    EXPECT_FALSE(game->GetFrontEnd().GetMenus().GetDebugMenu().IsVisible());
+    EXPECT_FALSE(game->GetFrontEnd().IsDebugMenuEnabled());
 
     Send("ToggleDebugMenu");
     EXPECT_FALSE(Visible("DebugMenu"));
@@ -42,9 +42,9 @@ TEST_F(DebugMenuTest, ALevelLoadHidesTheWindowAndItStaysOutOfTheWay) {
     // Its touches are not hit-tested while hidden.
     EV_ClickEnd lift;
     lift.clicks.push_back(ClickData(Vector2(50, 25), kTouchPhaseBegan));
-    game->GetMenus().GetDebugMenu().OnClickStart(EV_ClickStart{lift.clicks});
+    game->GetFrontEnd().GetMenus().GetDebugMenu().OnClickStart(EV_ClickStart{lift.clicks});
     lift.clicks[0].phase = kTouchPhaseEnded;
-    game->GetMenus().GetDebugMenu().OnClickEnd(lift);
+    game->GetFrontEnd().GetMenus().GetDebugMenu().OnClickEnd(lift);
     EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
 
     // The main menu still answers its own.
@@ -69,19 +69,19 @@ TEST_F(DebugMenuTest, LevelCommandsRequestTheirLevelSkyAndDifficulty) {
         Properties leftover;
         leftover.Set("mapname", std::string("mainmenu"));
         leftover.Set("skyname", std::string("skydome"));
-        game->DeferLevelLoad(leftover);
+        game->GetLoader().DeferLevelLoad(leftover);
         RunPendingLoad();
         ASSERT_EQ(game->GetLoader().GetDeferredSkyName(), "skydome");
-        game->SetDifficulty("elite");
+        game->GetProgress().SetDifficulty("elite");
         // Shown by hand: the command hides it.
         Widget("DebugMenu")->SetVisible(true);
         Send(c.event);
         EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
         EXPECT_EQ(game->GetLoader().GetDeferredMapName(), c.map);
         EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), c.sky);
-        EXPECT_EQ(game->GetDifficulty(), c.difficulty);
+        EXPECT_EQ(game->GetProgress().GetDifficulty(), c.difficulty);
         EXPECT_FALSE(Visible("DebugMenu"));
-        EXPECT_TRUE(game->GetFader().active);
+        EXPECT_TRUE(game->GetFrontEnd().GetFader().active);
     }
 }
 
@@ -89,26 +89,26 @@ TEST_F(DebugMenuTest, LevelCommandsRequestTheirLevelSkyAndDifficulty) {
 TEST_F(DebugMenuTest, EveryCampaignLevelHasItsCommand) {
     LoadFrontEnd();
     for (int i = 0; i < CampaignLevelCount(); ++i) {
-        const LevelInfo &level = CampaignLevel(i);
+        const LevelListRow &level = CampaignLevel(i);
         SCOPED_TRACE(level.name);
         RunPendingLoad();
-        game->SetDifficulty("elite");
+        game->GetProgress().SetDifficulty("elite");
         Send(DebugMenuHandler::GetLevelEventName(i).c_str());
         EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
         EXPECT_EQ(game->GetLoader().GetDeferredMapName(), level.name);
         EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), level.sky);
-        EXPECT_EQ(game->GetDifficulty(), "trooper");
+        EXPECT_EQ(game->GetProgress().GetDifficulty(), "trooper");
     }
 }
 
 TEST_F(DebugMenuTest, ACommandWithoutTheWindowStillRequestsItsLoad) {
     LoadFrontEnd();
     ASSERT_FALSE(Widget("DebugMenu"));
-    game->GetMenus().GetDebugMenu().Draw();
+    game->GetFrontEnd().GetMenus().GetDebugMenu().Draw();
     Send("DebugLoadLevel3");
     EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
     EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level3");
-    EXPECT_EQ(game->GetDifficulty(), "trooper");
+    EXPECT_EQ(game->GetProgress().GetDifficulty(), "trooper");
 }
 
 TEST_F(DebugMenuTest, TheProgressCommandsUnlockAndRelockTheCampaign) {

@@ -24,12 +24,12 @@ TEST_F(FrontEndTest, EachDifficultyAsksForLevel1AtItsOwnTagAndOnlyEliteHasASound
         Touch("MainMenu_button_new_game_01");
         Touch(c.widget);
         EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
-        EXPECT_EQ(game->GetDifficulty(), c.tag);
+        EXPECT_EQ(game->GetProgress().GetDifficulty(), c.tag);
         EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level1");
         EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), "skydome_mars");
         EXPECT_EQ(sound->Count("UI/SelectElite"), c.eliteSounds);
         Ticks(24);
-        ASSERT_EQ(game->GetLevelName(), "level1");
+        ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(FrontEndTest, OverACheckpointTheChoiceIsConfirmedNoReturnsToTheRootAndYes
     EXPECT_EQ(sound->trackStops, std::vector<bool>{false});
     EXPECT_TRUE(Dimmed("MainMenu_button_new_game_01"));
     EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
-    EXPECT_EQ(game->GetDifficulty(), "veteran");
+    EXPECT_EQ(game->GetProgress().GetDifficulty(), "veteran");
     EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level1");
     EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), "skydome_mars");
     // The confirmation removes nothing: the new game only starts loading.
@@ -75,16 +75,16 @@ TEST_F(FrontEndTest, OverACheckpointTheChoiceIsConfirmedNoReturnsToTheRootAndYes
 
     // The kept request is not lost with a second yes, nor sent twice.
     Send("OnClickMainMenu_ConfirmNewGameYes");
-    EXPECT_EQ(game->GetDifficulty(), "veteran");
+    EXPECT_EQ(game->GetProgress().GetDifficulty(), "veteran");
     Ticks(24);
-    EXPECT_EQ(game->GetLevelName(), "level1");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
 }
 
 TEST_F(FrontEndTest, AYesWithoutAKeptRequestOnlyClosesTheQuestion) {
     LoadFrontEnd();
     Send("OnClickMainMenu_NewGame");
-    SetElementVisible(game->GetMenus().GetDifficultyMenu().confirmWindow, true);
-    SetElementVisible(game->GetMenus().GetDifficultyMenu().selectionButtons, false);
+    SetElementVisible(game->GetFrontEnd().GetMenus().GetDifficultyMenu().confirmWindow, true);
+    SetElementVisible(game->GetFrontEnd().GetMenus().GetDifficultyMenu().selectionButtons, false);
     Send("OnClickMainMenu_ConfirmNewGameYes");
     EXPECT_TRUE(Choosing());
     EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
@@ -114,7 +114,7 @@ TEST_F(FrontEndTest, BackAndNoReturnToTheViewThatOpenedTheDifficultyAndKeepItsCh
         // Only the file the view should select holds a checkpoint.
         WriteCheckpoint(c.file, c.map, c.sky, "trooper");
         SetCheckpointFileId(c.file == 0 ? 1 : 0);
-        DifficultyMenuHandler &menu = game->GetMenus().GetDifficultyMenu();
+        DifficultyMenuHandler &menu = game->GetFrontEnd().GetMenus().GetDifficultyMenu();
         // The view's choice of a level, made while the view is open.
         auto openFromView = [&]() {
             ASSERT_TRUE(Visible(c.window));
@@ -146,9 +146,9 @@ TEST_F(FrontEndTest, BackAndNoReturnToTheViewThatOpenedTheDifficultyAndKeepItsCh
         Touch("ConfirmNewGame_yes");
         EXPECT_EQ(game->GetLoader().GetDeferredMapName(), c.map);
         EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), c.sky);
-        EXPECT_EQ(game->GetDifficulty(), "cadet");
+        EXPECT_EQ(game->GetProgress().GetDifficulty(), "cadet");
         Ticks(24);
-        ASSERT_EQ(game->GetLevelName(), c.map);
+        ASSERT_EQ(game->GetFrontEnd().GetLevelName(), c.map);
         SetCheckpointFileId(c.file);
         RemoveCheckpoint();
     }
@@ -158,7 +158,7 @@ TEST_F(FrontEndTest, TheFrontEndDropsTheBonusCheckpointSoABonusMapStartsWithoutA
     WriteCheckpoint(1, "level9", "", "elite");
     WriteCheckpoint(0, "level1", "skydome_mars", "elite");
     LoadFrontEnd();
-    DifficultyMenuHandler &menu = game->GetMenus().GetDifficultyMenu();
+    DifficultyMenuHandler &menu = game->GetFrontEnd().GetMenus().GetDifficultyMenu();
     Send("OnClickMainMenu_Maps");
     menu.SetStartingMapFromMaps("level9", "");
     Send("Dback");
@@ -193,7 +193,7 @@ TEST_F(FrontEndTest, LockedDifficultiesAreDimmedAndRefused) {
         EXPECT_FALSE(Dimmed(bar)) << bar;
 
     // A bar dimmed by hand (as a locked one is) sends nothing when touched.
-    SetElementDim(game->GetMenus().GetDifficultyMenu().eliteBar, true);
+    SetElementDim(game->GetFrontEnd().GetMenus().GetDifficultyMenu().eliteBar, true);
     Touch("DElite_bar_01");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 0);
     EXPECT_EQ(sound->Count("UI/PressDisabled"), 1);

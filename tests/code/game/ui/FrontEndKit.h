@@ -83,13 +83,13 @@ protected:
         // A level left for the front end has been played a while, so the
         // load releases its widgets (only what was cached since the last
         // unpaused tick is kept).
-        if (!game->GetLevelName().empty()) {
-            if (game->IsPaused()) game->StartLevel();
+        if (!game->GetFrontEnd().GetLevelName().empty()) {
+            if (game->GetFrontEnd().IsPaused()) game->GetLoader().StartLevel();
             Ticks(1);
         }
-        game->LoadLevel("mainmenu", "", 1.0f);
-        ASSERT_EQ(game->GetLevelName(), "mainmenu");
-        ASSERT_FALSE(game->IsPaused());
+        game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
+        ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
+        ASSERT_FALSE(game->GetFrontEnd().IsPaused());
     }
 
     void Ticks(int n) {

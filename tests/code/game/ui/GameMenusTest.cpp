@@ -13,21 +13,21 @@ class GameMenusTest : public FrontEndTest {};
 // The HUD first; the letterbox, the module's own, between the maps and the
 // challenge menus.
 TEST_F(GameMenusTest, ALevelLoadGoesThroughTheHandlersInTheirOrder) {
-    GameMenus &menus = game->GetMenus();
+    GameMenus &menus = game->GetFrontEnd().GetMenus();
     const std::array<MenuHandler *, 12> expected = {
         &menus.GetPlayerUI(),       &menus.GetMainMenu(),     &menus.GetAboutMenu(),     &menus.GetDebugMenu(),
         &menus.GetDifficultyMenu(), &menus.GetLoadMenu(),     &menus.GetPauseMenu(),     &menus.GetStatsMenu(),
-        &menus.GetMapsMenu(),       &game->GetLetterBox(),    &menus.GetChallengeMenu(), &menus.GetChallengeDetails()};
-    EXPECT_EQ(menus.LevelHandlers(), expected);
+        &menus.GetMapsMenu(),       &game->GetFrontEnd().GetLetterBox(),    &menus.GetChallengeMenu(), &menus.GetChallengeDetails()};
+    EXPECT_EQ(game->GetFrontEnd().LevelHandlers(), expected);
 }
 
 // Each menu of the module reaches its siblings through the module's own
 // menus; the letterbox is the module's and belongs to none.
 TEST_F(GameMenusTest, EveryMenuKnowsTheMenusItBelongsTo) {
-    GameMenus &menus = game->GetMenus();
-    for (MenuHandler *handler : menus.LevelHandlers())
-        EXPECT_EQ(handler->menus, handler == &game->GetLetterBox() ? nullptr : &menus);
-    EXPECT_EQ(MenuGame(), static_cast<MenuHost *>(game));
+    GameMenus &menus = game->GetFrontEnd().GetMenus();
+    for (MenuHandler *handler : game->GetFrontEnd().LevelHandlers())
+        EXPECT_EQ(handler->menus, handler == &game->GetFrontEnd().GetLetterBox() ? nullptr : &menus);
+    EXPECT_EQ(CurrentMenuHooks(), static_cast<MenuHooks *>(&game->GetFrontEnd()));
 }
 
 // A handler made on its own opens no sibling.

@@ -71,7 +71,7 @@ public:
                                                 fastdelegate::MakeDelegate(this, &ButtonEvents::OnChange));
         EventClient<SystemEventData>::Subscribe(gSystemEvents, kEvade,
                                                 fastdelegate::MakeDelegate(this, &ButtonEvents::OnEvade));
-        EventClient<Properties>::Subscribe(&game.GetGameEvents(), "Tap",
+        EventClient<Properties>::Subscribe(&game.GetFrontEnd().GetGameEvents(), "Tap",
                                            fastdelegate::MakeDelegate(this, &ButtonEvents::OnTap));
     }
     void OnFireStart(SystemEventData &) { heard.push_back(kFireStart); }
@@ -100,15 +100,15 @@ protected:
     }
     void Play() {
         events.reset();
-        game->LoadLevel("level9", "", 1.0f);
-        game->StartLevel();
+        game->GetLoader().LoadLevel("level9", "", 1.0f);
+        game->GetLoader().StartLevel();
         Ticks(1);
-        ASSERT_FALSE(game->IsPaused());
+        ASSERT_FALSE(game->GetFrontEnd().IsPaused());
         player = boost::dynamic_pointer_cast<Player>(game->GetPlayer().lock());
         ASSERT_TRUE(player);
         events.reset(new ButtonEvents(*game));
     }
-    void Key(DesktopKey key, bool down) { game->OnKey(key, down); }
+    void Key(DesktopKey key, bool down) { game->GetFrontEnd().OnKey(key, down); }
     // The keys of the actions, as the table in use binds them.
     static DesktopKey Fire() { return testkit::KeyFor(kFireStart); }
     static DesktopKey Reload() { return testkit::KeyFor(kReload); }
@@ -174,17 +174,17 @@ TEST_F(HudKeysTest, EachKeyPressesItsButtonAsAFingerWould) {
 // and the pause key presses the window's Resume.
 TEST_F(HudKeysTest, ThePauseKeyPausesAndUnderThePauseWindowResumes) {
     Tap(PauseKey());
-    EXPECT_TRUE(game->IsPaused());
-    EXPECT_TRUE(game->GetMenus().GetPauseMenu().IsPauseMenuVisible());
+    EXPECT_TRUE(game->GetFrontEnd().IsPaused());
+    EXPECT_TRUE(game->GetFrontEnd().GetMenus().GetPauseMenu().IsPauseMenuVisible());
     TakeHeard();
     for (DesktopKey key : {Fire(), Reload(), Change(), Evade()}) Tap(key);
     Ticks(2);
     EXPECT_TRUE(TakeHeard().empty());
-    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->GetFrontEnd().IsPaused());
     sound->played.clear();
     Tap(PauseKey());
-    EXPECT_FALSE(game->IsPaused());
-    EXPECT_FALSE(game->GetMenus().GetPauseMenu().IsPauseMenuVisible());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().GetMenus().GetPauseMenu().IsPauseMenuVisible());
     EXPECT_EQ(sound->Count("UI/PressAction"), 1);
 }
 
@@ -197,7 +197,7 @@ TEST_F(HudKeysTest, EveryGateKeepsKeysFromTheHud) {
     } gates[] = {
         {"dead", [](TolvaneGame &, Player &p, bool on) { p.dead = on; }},
         {"input off", [](TolvaneGame &, Player &p, bool on) { p.inputEnabled = !on; }},
-        {"letterbox", [](TolvaneGame &g, Player &, bool on) { g.GetLetterBox().Enable(on); }},
+        {"letterbox", [](TolvaneGame &g, Player &, bool on) { g.GetFrontEnd().GetLetterBox().Enable(on); }},
     };
     for (const auto &g : gates) {
         SCOPED_TRACE(g.gate);
@@ -208,7 +208,7 @@ TEST_F(HudKeysTest, EveryGateKeepsKeysFromTheHud) {
         const bool cinematic = std::string(g.gate) == "letterbox";
         if (!cinematic) Tap(PauseKey());
         EXPECT_TRUE(TakeHeard().empty());
-        EXPECT_FALSE(game->IsPaused());
+        EXPECT_FALSE(game->GetFrontEnd().IsPaused());
         g.set(*game, *player, false);
     }
     Tap(Reload());
@@ -252,9 +252,9 @@ TEST_F(HudKeysTest, APauseOrALevelLoadLetsGoOfEveryKey) {
     } cases[] = {
         {"pause",
          [this] {
-             game->Pause(true);
+             game->GetFrontEnd().Pause(true);
              Ticks(2);
-             game->Pause(false);
+             game->GetFrontEnd().Pause(false);
          },
          {kFireEnd}},
         {"level load", [this] { Play(); }, {}},
@@ -341,7 +341,7 @@ TEST_F(HudKeysTest, ARebindMovesTheActionAndTheTextsFollow) {
         for (const KeyBinding &row : KeyBindings::Shipped().Rows())
             if (!rebound.ForKey(row.key)) Tap(row.key);
         EXPECT_TRUE(TakeHeard().empty());
-        EXPECT_FALSE(game->IsPaused());
+        EXPECT_FALSE(game->GetFrontEnd().IsPaused());
         Tap(kKeyE);
         Tap(kKeyB);
         EXPECT_EQ(TakeHeard(), (Heard{kEvade, "Tap", kReload, "Tap"}));
@@ -354,14 +354,14 @@ TEST_F(HudKeysTest, ARebindMovesTheActionAndTheTextsFollow) {
         EXPECT_EQ(GetLocalizedStringForKey(dodge), "Dodge! (E)");
         EXPECT_EQ(GetLocalizedStringForKey(calibrate), "the pause menu (Tab)");
         // The new pause key pauses in a cinematic too, and resumes.
-        game->GetLetterBox().Enable(true);
+        game->GetFrontEnd().GetLetterBox().Enable(true);
         Tap(KeyBindings::Shipped().KeysFor(testkit::kPauseAction).front());
-        EXPECT_FALSE(game->IsPaused());
+        EXPECT_FALSE(game->GetFrontEnd().IsPaused());
         Tap(kKeyTab);
-        EXPECT_TRUE(game->IsPaused());
+        EXPECT_TRUE(game->GetFrontEnd().IsPaused());
         Tap(kKeyTab);
-        EXPECT_FALSE(game->IsPaused());
-        game->GetLetterBox().Enable(false);
+        EXPECT_FALSE(game->GetFrontEnd().IsPaused());
+        game->GetFrontEnd().GetLetterBox().Enable(false);
         TakeHeard();
     }
     // The shipped table back: so are its keys and its texts.
@@ -399,8 +399,8 @@ TEST_F(HudKeysTest, AKeyThatNeedsNoButtonActsWithNoneShown) {
     } gates[] = {
         {"dead", [this](bool on) { player->dead = on; }},
         {"input off", [this](bool on) { player->inputEnabled = !on; }},
-        {"letterbox", [this](bool on) { game->GetLetterBox().Enable(on); }},
-        {"paused", [this](bool on) { game->Pause(on); }},
+        {"letterbox", [this](bool on) { game->GetFrontEnd().GetLetterBox().Enable(on); }},
+        {"paused", [this](bool on) { game->GetFrontEnd().Pause(on); }},
     };
     for (const auto &g : gates) {
         SCOPED_TRACE(g.gate);

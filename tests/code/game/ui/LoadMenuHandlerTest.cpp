@@ -52,7 +52,7 @@ TEST_F(LevelListsTest, TheLevelSelectStepsRoundTheEightLevelsBothWays) {
     ASSERT_TRUE(Visible("LoadGameMenu"));
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{1});
     Touch("LoadGameMenu_prev");
-    EXPECT_EQ(game->GetMenus().GetLoadMenu().currentLevel, 7);
+    EXPECT_EQ(game->GetFrontEnd().GetMenus().GetLoadMenu().currentLevel, 7);
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{8});
     Touch("LoadGameMenu_next");
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{1});
@@ -60,7 +60,7 @@ TEST_F(LevelListsTest, TheLevelSelectStepsRoundTheEightLevelsBothWays) {
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{4});
     // The level shown survives the trip into a level and back.
     LoadFrontEnd();
-    EXPECT_EQ(game->GetMenus().GetLoadMenu().currentLevel, 3);
+    EXPECT_EQ(game->GetFrontEnd().GetMenus().GetLoadMenu().currentLevel, 3);
     EXPECT_EQ(ShownThumbnails(), std::vector<int>{4});
     Touch("MainMenu_button_free_play_01");
     Touch("LoadGameMenu_back");
@@ -84,7 +84,7 @@ TEST_F(LevelListsTest, ALockedLevelIsShownLockedWithItsEmptyRecordAndCannotBeCho
     Touch("LoadGameMenu_play");
     EXPECT_TRUE(Visible("LoadGameMenu"));
     EXPECT_FALSE(DifficultyShown());
-    EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
+    EXPECT_EQ(game->GetFrontEnd().GetMenus().GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
 }
 
 TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignFile) {
@@ -102,15 +102,15 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
         // Only the campaign's file holds a checkpoint, and the other is selected.
         WriteCheckpoint(0, "level2", "", "cadet");
         SetCheckpointFileId(1);
-        game->GetMenus().GetLoadMenu().currentLevel = c.index;
-        game->GetMenus().GetLoadMenu().UpdateScreen();
+        game->GetFrontEnd().GetMenus().GetLoadMenu().currentLevel = c.index;
+        game->GetFrontEnd().GetMenus().GetLoadMenu().UpdateScreen();
         Touch("MainMenu_button_free_play_01");
         EXPECT_FALSE(Visible("thumbnail_lvl_lock"));
         Touch("LoadGameMenu_play");
         EXPECT_TRUE(DifficultyShown());
         EXPECT_FALSE(Visible("LoadGameMenu"));
-        EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingMap, "level" + std::to_string(c.index + 1));
-        EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingSky, c.sky);
+        EXPECT_EQ(game->GetFrontEnd().GetMenus().GetDifficultyMenu().startingMap, "level" + std::to_string(c.index + 1));
+        EXPECT_EQ(game->GetFrontEnd().GetMenus().GetDifficultyMenu().startingSky, c.sky);
         Touch("DCadet_button_01");
         EXPECT_TRUE(Confirming());  // file 0 was selected
         Touch("ConfirmNewGame_yes");
@@ -118,13 +118,13 @@ TEST_F(LevelListsTest, AnUnlockedLevelOpensTheDifficultyWithItsSkyOnTheCampaignF
         EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), c.sky);
         // The level (a stand-in of the kit's) loads.
         Ticks(24);
-        EXPECT_EQ(game->GetLevelName(), "level" + std::to_string(c.index + 1));
+        EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level" + std::to_string(c.index + 1));
         SetCheckpointFileId(0);
         RemoveCheckpoint();
     }
     LoadFrontEnd();
-    game->GetMenus().GetLoadMenu().currentLevel = 3;
-    game->GetMenus().GetLoadMenu().UpdateScreen();
+    game->GetFrontEnd().GetMenus().GetLoadMenu().currentLevel = 3;
+    game->GetFrontEnd().GetMenus().GetLoadMenu().UpdateScreen();
     EXPECT_EQ(Text("TextScoreNR"), "1234");
     EXPECT_EQ(Text("TextDifficultyNR"), "DIFF_HARD");
     EXPECT_EQ(Text("TextParCR"), "4:05 / 5:00");
@@ -136,7 +136,7 @@ TEST_F(LevelListsTest, TheBonusMapsShowTheirFirstPageAndChooseLevel9OnTheBonusFi
     LoadFrontEnd();
     Touch("MainMenu_button_maps_01");
     ASSERT_TRUE(Visible("MapsGameMenu"));
-    MapsMenuHandler &maps = game->GetMenus().GetMapsMenu();
+    MapsMenuHandler &maps = game->GetFrontEnd().GetMenus().GetMapsMenu();
     ASSERT_EQ(BonusLevel(0).name, "level9");
     EXPECT_EQ(MapsMenuHandler::GetPageCount(), (BonusLevelCount() + 1) / 2);
     EXPECT_TRUE(Dimmed("maps_up_arrow"));
@@ -166,7 +166,7 @@ TEST_F(LevelListsTest, TheBonusMapsShowTheirFirstPageAndChooseLevel9OnTheBonusFi
     if (BonusLevelCount() == 1) {
         Send("OnClickMaps_SelectMap2");
         EXPECT_TRUE(Visible("MapsGameMenu"));
-        EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
+        EXPECT_EQ(game->GetFrontEnd().GetMenus().GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMainMenu);
     }
 
     // Only the bonus file holds a checkpoint, and the other is selected.
@@ -174,9 +174,9 @@ TEST_F(LevelListsTest, TheBonusMapsShowTheirFirstPageAndChooseLevel9OnTheBonusFi
     SetCheckpointFileId(0);
     Touch("thumb_Bonuslvl_01");
     EXPECT_TRUE(DifficultyShown());
-    EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingMap, "level9");
-    EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingSky, "");
-    EXPECT_EQ(game->GetMenus().GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMaps);
+    EXPECT_EQ(game->GetFrontEnd().GetMenus().GetDifficultyMenu().startingMap, "level9");
+    EXPECT_EQ(game->GetFrontEnd().GetMenus().GetDifficultyMenu().startingSky, "");
+    EXPECT_EQ(game->GetFrontEnd().GetMenus().GetDifficultyMenu().startingMapSource, DifficultyMenuHandler::FromMaps);
     Touch("DCadet_button_01");
     EXPECT_TRUE(Confirming());  // file 1 was selected
 
@@ -193,7 +193,7 @@ TEST_F(LevelListsTest, TheViewsShowTheLevelsOfTheList) {
     LoadFrontEnd();
     Touch("MainMenu_button_free_play_01");
     for (int i = 0; i < CampaignLevelCount(); ++i) {
-        const LevelInfo &level = CampaignLevel(i);
+        const LevelListRow &level = CampaignLevel(i);
         SCOPED_TRACE(level.name);
         EXPECT_EQ(LoadMenuHandler::GetScriptLevelNameForIndex(i), level.name);
         EXPECT_EQ(LoadMenuHandler::GetScriptSkyboxNameForIndex(i), level.sky);
@@ -206,7 +206,7 @@ TEST_F(LevelListsTest, TheViewsShowTheLevelsOfTheList) {
 
     Touch("MainMenu_button_maps_01");
     ASSERT_EQ(MapsMenuHandler::GetMapCount(), BonusLevelCount());
-    const LevelInfo &map = BonusLevel(0);
+    const LevelListRow &map = BonusLevel(0);
     EXPECT_EQ(Text("TextBLevelTitle_01"), map.title);
     boost::shared_ptr<Material> picture;
     ASSERT_TRUE(game->resources.GetResource(std::string("mmui_") + map.picture, picture));

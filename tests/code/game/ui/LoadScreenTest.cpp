@@ -87,7 +87,7 @@ void LandscapeOrtho() {
 
 // The game module's side: its store, its "Tap", and the resource hook that
 // ticks the screen and draws it when it is up and a draw is due.
-class HostDouble : public LoadScreenHost {
+class HostDouble : public LoadScreenHooks {
 public:
     HostDouble(ResourceManager &resources, EventHost<Properties> &events) : resources(resources), events(events) {}
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/level/LevelScenes.h"
 #include "code/game/level/TolvaneScene.h"
 
 namespace {
@@ -50,12 +50,12 @@ TEST_F(FrontEndTest, AnotherViewsButtonReplacesTheOpenViewAndASecondPressShowsTh
     }
     EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
     // The front end's own fade-in may still run; no fade-out was started.
-    EXPECT_FALSE(game->GetFader().active && game->GetFader().direction > 0);
+    EXPECT_FALSE(game->GetFrontEnd().GetFader().active && game->GetFrontEnd().GetFader().direction > 0);
 }
 
 TEST_F(FrontEndTest, SubviewsToggleOneAtATimeAndTheChallengeListComesBackAfterALevel) {
     LoadFrontEnd();
-    MainMenuHandler &menu = game->GetMenus().GetMainMenu();
+    MainMenuHandler &menu = game->GetFrontEnd().GetMenus().GetMainMenu();
 
     Send("OnClickMainMenu_LoadGame");
     EXPECT_TRUE(Visible("LoadGameMenu"));
@@ -77,7 +77,7 @@ TEST_F(FrontEndTest, SubviewsToggleOneAtATimeAndTheChallengeListComesBackAfterAL
 
     // Away to a level and back: the list is open again.
     Ticks(1);
-    game->LoadLevel("level1", "", 1.0f);
+    game->GetLoader().LoadLevel("level1", "", 1.0f);
     EXPECT_TRUE(menu.logo.expired());
     LoadFrontEnd();
     EXPECT_TRUE(Visible("ChallengesMenu"));
@@ -100,10 +100,10 @@ TEST_F(FrontEndTest, ANewGameWithoutACheckpointDimsTheButtonsFadesAndLoadsLevel1
     for (const char *button : MainMenuHandler::kButtons) EXPECT_TRUE(Dimmed(button)) << button;
     EXPECT_TRUE(AtRoot());
     EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
-    EXPECT_TRUE(game->GetFader().active);
+    EXPECT_TRUE(game->GetFrontEnd().GetFader().active);
     EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level1");
     EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), "skydome_mars");
-    EXPECT_EQ(game->GetDifficulty(), "trooper");
+    EXPECT_EQ(game->GetProgress().GetDifficulty(), "trooper");
     EXPECT_TRUE(sound->trackStops.empty());
 
     // The dimmed buttons send nothing more.
@@ -111,18 +111,18 @@ TEST_F(FrontEndTest, ANewGameWithoutACheckpointDimsTheButtonsFadesAndLoadsLevel1
     EXPECT_TRUE(AtRoot());
 
     Ticks(23);
-    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     Ticks(1);
-    EXPECT_EQ(game->GetLevelName(), "level1");
-    EXPECT_EQ(game->GetSkyName(), "skydome_mars");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
+    EXPECT_EQ(game->GetWorld().InPlay().skyName, "skydome_mars");
     boost::shared_ptr<Material> sky;
     ASSERT_TRUE(game->resources.GetResource("skydome_mars", sky));
     SkyboxScene *skybox = nullptr;
-    ASSERT_TRUE(game->GetSkybox(skybox));
+    ASSERT_TRUE(game->GetWorld().GetSkybox(skybox));
     EXPECT_EQ(skybox->mesh.material, sky);
     // The front end's widgets went with it.
-    EXPECT_TRUE(game->GetMenus().GetMainMenu().logo.expired());
-    EXPECT_TRUE(game->GetMenus().GetDifficultyMenu().confirmWindow.expired());
+    EXPECT_TRUE(game->GetFrontEnd().GetMenus().GetMainMenu().logo.expired());
+    EXPECT_TRUE(game->GetFrontEnd().GetMenus().GetDifficultyMenu().confirmWindow.expired());
 }
 
 TEST_F(FrontEndTest, ResumeWaitsForTheSlowFadeThenLoadsTheCheckpoint) {
@@ -139,12 +139,12 @@ TEST_F(FrontEndTest, ResumeWaitsForTheSlowFadeThenLoadsTheCheckpoint) {
 
     // 1/60 a tick: the sixtieth step ends just short of black.
     Ticks(60);
-    EXPECT_LT(game->GetFader().fraction, 1.0f);
+    EXPECT_LT(game->GetFrontEnd().GetFader().fraction, 1.0f);
     Ticks(1);
-    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     Ticks(1);
-    EXPECT_EQ(game->GetLevelName(), "level1");
-    EXPECT_EQ(game->GetDifficulty(), "veteran");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
+    EXPECT_EQ(game->GetProgress().GetDifficulty(), "veteran");
 }
 
 TEST_F(FrontEndTest, ResumeWithoutACheckpointDoesNothing) {
@@ -158,7 +158,7 @@ TEST_F(FrontEndTest, ResumeWithoutACheckpointDoesNothing) {
     EXPECT_FALSE(Dimmed("MainMenu_button_new_game_01"));
     EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
     // The front end's own fade-in may still run; no fade-out was started.
-    EXPECT_FALSE(game->GetFader().active && game->GetFader().direction > 0);
+    EXPECT_FALSE(game->GetFrontEnd().GetFader().active && game->GetFrontEnd().GetFader().direction > 0);
     EXPECT_TRUE(sound->trackStops.empty());
 }
 
@@ -181,7 +181,7 @@ TEST_F(FrontEndTest, OutsideTheFrontEndTheMenusStayIdle) {
     LoadFrontEnd();
     Touch("MainMenu_button_new_game_01");
     Ticks(1);
-    game->LoadLevel("level1", "skydome_mars", 1.0f);
+    game->GetLoader().LoadLevel("level1", "skydome_mars", 1.0f);
     Send("OnClickMainMenu_NewGame");
     Send("DifficultyCadet");
     Send("OnClickMainMenu_Maps");
@@ -250,8 +250,8 @@ TEST_F(FrontEndTest, ResumingACheckpointNoPlayCouldSaveSetsItAside) {
         Touch("MainMenu_button_new_game_01");
         EXPECT_TRUE(DifficultyShown());
         Touch("MainMenu_button_new_game_01");
-        EXPECT_EQ(game->GetLevelName(), "mainmenu");
-        EXPECT_FALSE(game->IsPaused());
+        EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
+        EXPECT_FALSE(game->GetFrontEnd().IsPaused());
         EXPECT_TRUE(AtRoot());
         EXPECT_TRUE(Dimmed("MainMenu_button_resume_game_01"));
         EXPECT_FALSE(Dimmed("MainMenu_button_new_game_01"));
@@ -274,8 +274,8 @@ TEST_F(FrontEndTest, ResumingACheckpointNoPlayCouldSaveSetsItAside) {
     log.Clear();
     Touch("MainMenu_button_resume_game_01");
     Ticks(63);
-    EXPECT_EQ(game->GetLevelName(), "level1");
-    EXPECT_EQ(game->GetLevelCheckpoint(), 3.0f);
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
+    EXPECT_EQ(game->GetWorld().InPlay().levelCheckpoint, 3.0f);
     EXPECT_EQ(log.out.find("ERROR: the checkpoint"), std::string::npos) << log.out;
 }
 
@@ -300,9 +300,9 @@ TEST_F(FrontEndTest, ACheckpointsAmmunitionPastTheLevelsCapsIsSetAside) {
     LoadFrontEnd();
     Touch("MainMenu_button_resume_game_01");
     Ticks(63);
-    ASSERT_EQ(game->GetLevelName(), "level1");
+    ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
     log.Clear();
-    game->StartLevel();
+    game->GetLoader().StartLevel();
     const Player *player = dynamic_cast<const Player *>(game->GetPlayer().lock().get());
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetAmmoCountForType(Shells), 60u);

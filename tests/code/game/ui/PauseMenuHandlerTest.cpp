@@ -56,10 +56,10 @@ protected:
 
     // level1 loaded and started, as after the loading screen's tap.
     void Play() {
-        game->LoadLevel("level1", "skydome_mars", 1.0f);
-        ASSERT_EQ(game->GetLevelName(), "level1");
-        game->StartLevel();
-        ASSERT_FALSE(game->IsPaused());
+        game->GetLoader().LoadLevel("level1", "skydome_mars", 1.0f);
+        ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
+        game->GetLoader().StartLevel();
+        ASSERT_FALSE(game->GetFrontEnd().IsPaused());
         ASSERT_TRUE(Widget("PauseMenu"));
     }
 
@@ -68,7 +68,7 @@ protected:
         return box ? box->GetText() : std::string("<none>");
     }
 
-    PauseMenuHandler &menu() { return game->GetMenus().GetPauseMenu(); }
+    PauseMenuHandler &menu() { return game->GetFrontEnd().GetMenus().GetPauseMenu(); }
 
     // A finger put down on a row of the open window and lifted where given
     // (on the row by default), hit-tested by the window as the menu does.
@@ -134,32 +134,32 @@ TEST_F(PauseMenuTest, ToggleResumeAndCalibrateInvertTheMenuAndThePause) {
     Play();
     Send("TogglePauseMenu");
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->GetFrontEnd().IsPaused());
     // No challenge runs, so its restart stays hidden with the menu open,
     // and sent anyway it leaves the menu up and the game paused.
     EXPECT_FALSE(Visible("PauseMenu_pframe_bar_09"));
     Send("OnClickPause_ReChallenge");
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->GetFrontEnd().IsPaused());
     Send("OnClickPause_Resume");
     EXPECT_FALSE(Visible("PauseMenu"));
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
 
     // Calibrating from a script while playing opens the menu and pauses,
     // exactly as the button would with the menu closed.
     Send("OnClickPause_Calibrate");
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->GetFrontEnd().IsPaused());
     Send("OnClickPause_Calibrate");
     EXPECT_FALSE(Visible("PauseMenu"));
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
 
     // The two are inverted, never set: a menu closed while paused opens
     // while the game resumes.
-    game->Pause(true);
+    game->GetFrontEnd().Pause(true);
     Send("TogglePauseMenu");
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
 }
 
 // A running challenge's targets stand at the top left, where the open
@@ -178,8 +178,8 @@ TEST_F(PauseMenuTest, AChallengesTargetsStepAsideWhileTheWindowIsOpen) {
     Send("OnChallengeDetailsPlay");
     for (int i = 0; i < 300 && game->GetLoader().IsChallengeLoadPending(); ++i) game->Tick();
     ASSERT_TRUE(game->IsChallengeActive());
-    ASSERT_EQ(game->GetLevelName(), "level1");
-    game->StartLevel();
+    ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "level1");
+    game->GetLoader().StartLevel();
     EXPECT_TRUE(Visible("ChallengeInfo"));
     Send("TogglePauseMenu");
     ASSERT_TRUE(Visible("PauseMenu"));
@@ -206,45 +206,45 @@ TEST_F(PauseMenuTest, NoPauseOnTheWayToACutAndAFadeComingInEndsUnderTheWindow) {
     for (bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "Escape" : "the pause button");
         Play();
-        ASSERT_TRUE(game->GetFader().active);
-        ASSERT_LT(game->GetFader().direction, 0.0f);
+        ASSERT_TRUE(game->GetFrontEnd().GetFader().active);
+        ASSERT_LT(game->GetFrontEnd().GetFader().direction, 0.0f);
         if (byKey) {
-            game->SetCinematicRunning(true);
-            game->OnKey(escape, true);
-            game->OnKey(escape, false);
+            game->GetWorld().SetCinematicRunning(true);
+            game->GetFrontEnd().OnKey(escape, true);
+            game->GetFrontEnd().OnKey(escape, false);
         } else {
             Send("TogglePauseMenu");
         }
-        EXPECT_TRUE(game->IsPaused());
+        EXPECT_TRUE(game->GetFrontEnd().IsPaused());
         EXPECT_TRUE(Visible("PauseMenu"));
-        EXPECT_FALSE(game->GetFader().active);
+        EXPECT_FALSE(game->GetFrontEnd().GetFader().active);
     }
     const struct {
         const char *how;
         std::function<void(TolvaneGame &)> set;
     } cuts[] = {
-        {"fading out", [](TolvaneGame &g) { g.GetFader().StartFadeOut(1.0f / 30.0f); }},
-        {"covered", [](TolvaneGame &g) { g.GetFader().SetFadeBlack(); }},
+        {"fading out", [](TolvaneGame &g) { g.GetFrontEnd().GetFader().StartFadeOut(1.0f / 30.0f); }},
+        {"covered", [](TolvaneGame &g) { g.GetFrontEnd().GetFader().SetFadeBlack(); }},
         {"a load waiting", [](TolvaneGame &g) {
              Properties next;
              next.Set("mapname", std::string("level1"));
-             g.DeferLevelLoad(next);
+             g.GetLoader().DeferLevelLoad(next);
          }},
     };
     for (const auto &cut : cuts) {
         SCOPED_TRACE(cut.how);
         Play();
-        game->GetFader().ForceFinish();
+        game->GetFrontEnd().GetFader().ForceFinish();
         cut.set(*game);
         Send("TogglePauseMenu");
-        EXPECT_FALSE(game->IsPaused());
+        EXPECT_FALSE(game->GetFrontEnd().IsPaused());
         EXPECT_FALSE(Visible("PauseMenu"));
         // Nor Escape in a cinematic, where it pauses by itself.
-        game->SetCinematicRunning(true);
-        game->OnKey(escape, true);
-        game->OnKey(escape, false);
-        EXPECT_FALSE(game->IsPaused());
-        game->SetCinematicRunning(false);
+        game->GetWorld().SetCinematicRunning(true);
+        game->GetFrontEnd().OnKey(escape, true);
+        game->GetFrontEnd().OnKey(escape, false);
+        EXPECT_FALSE(game->GetFrontEnd().IsPaused());
+        game->GetWorld().SetCinematicRunning(false);
     }
 }
 
@@ -265,10 +265,10 @@ TEST_F(PauseMenuTest, WithoutItsWindowTheToggleNeitherPausesNorHangs) {
     Play();
     menu().pauseMenu.reset();
     Send("TogglePauseMenu");
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
     // Calibrating still takes the neutral pose; play goes on.
     Send("OnClickPause_Calibrate");
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
 }
 
 TEST_F(PauseMenuTest, CursorSpeedCyclesThroughThreeStepsAndShowsThem) {
@@ -283,7 +283,7 @@ TEST_F(PauseMenuTest, CursorSpeedCyclesThroughThreeStepsAndShowsThem) {
         Send("OnClickPause_SPEED");
         EXPECT_EQ(int(GetSensitivity()), s.stored);
         EXPECT_EQ(CursorSpeedText(), s.text);
-        EXPECT_FLOAT_EQ(game->GetClient()->sensitivity, s.factor);
+        EXPECT_FLOAT_EQ(game->GetWorld().GetClient()->sensitivity, s.factor);
     }
     // A stored value outside the steps stays and shows no marks.
     SetSensitivity(SensitivityLevel(7));
@@ -388,47 +388,47 @@ TEST_F(PauseMenuTest, SaveAndQuitAsksOnceForTheFrontEndAndStopsTheMusic) {
     EXPECT_FALSE(sound->trackStops[0]);
     // The menu stays up and the game paused until the load replaces the level.
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->GetFrontEnd().IsPaused());
     // Another request, or a second press, while the first load waits asks
     // for nothing new.
     Properties other;
     other.Set("mapname", std::string("level1"));
-    game->DeferLevelLoad(other);
+    game->GetLoader().DeferLevelLoad(other);
     Send("OnClickPause_SaveAndQuit");
     EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "mainmenu");
 
     // The paused tick runs the fade, and the load comes after it.
-    for (int i = 0; i < 200 && game->GetLevelName() != "mainmenu"; ++i) game->Tick();
-    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    for (int i = 0; i < 200 && game->GetFrontEnd().GetLevelName() != "mainmenu"; ++i) game->Tick();
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     EXPECT_FALSE(menu().IsPauseMenuVisible());
 }
 
 TEST_F(PauseMenuTest, LosingFocusDuringPlayOpensTheMenuAndPauses) {
     LoadFrontEnd();
-    game->OnLock();
-    EXPECT_FALSE(game->IsPaused());  // the front end never pauses
+    game->GetFrontEnd().OnLock();
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());  // the front end never pauses
 
     Play();
-    game->OnLock();
+    game->GetFrontEnd().OnLock();
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->GetFrontEnd().IsPaused());
     // Back with no fade running: the player resumes from the menu.
-    game->OnUnlock();
+    game->GetFrontEnd().OnUnlock();
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->GetFrontEnd().IsPaused());
 
     // Back while a fade runs: the menu goes and play resumes.
-    game->GetFader().active = true;
-    game->OnUnlock();
+    game->GetFrontEnd().GetFader().active = true;
+    game->GetFrontEnd().OnUnlock();
     EXPECT_FALSE(Visible("PauseMenu"));
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
 
     // During a cinematic too: its caption holds under the window.
-    game->SetCinematicRunning(true);
-    game->OnLock();
-    EXPECT_TRUE(game->IsPaused());
+    game->GetWorld().SetCinematicRunning(true);
+    game->GetFrontEnd().OnLock();
+    EXPECT_TRUE(game->GetFrontEnd().IsPaused());
     EXPECT_TRUE(Visible("PauseMenu"));
-    EXPECT_TRUE(game->IsCinematicRunning());
+    EXPECT_TRUE(game->GetWorld().IsCinematicRunning());
 }
 
 // A caption in the letterbox (the level's opening or closing line) is held
@@ -456,31 +456,31 @@ TEST_F(PauseMenuTest, PausingDuringACaptionHoldsItAndResumeGoesOn) {
         SCOPED_TRACE(way.how);
         // A level load ends a cinematic the last level left running.
         Play();
-        EXPECT_FALSE(game->IsCinematicRunning());
+        EXPECT_FALSE(game->GetWorld().IsCinematicRunning());
         game->CallScriptFunction("Caption");
         boost::shared_ptr<UIActionCinematic> caption =
             boost::dynamic_pointer_cast<UIActionCinematic>(Widget("Caption"));
         ASSERT_TRUE(caption && caption->started);
         Ticks(30);
         if (way.byKey) {
-            game->OnKey(testkit::KeyFor(testkit::kPauseAction), true);
-            game->OnKey(testkit::KeyFor(testkit::kPauseAction), false);
+            game->GetFrontEnd().OnKey(testkit::KeyFor(testkit::kPauseAction), true);
+            game->GetFrontEnd().OnKey(testkit::KeyFor(testkit::kPauseAction), false);
         } else {
-            game->OnLock();
+            game->GetFrontEnd().OnLock();
         }
-        ASSERT_TRUE(game->IsPaused());
+        ASSERT_TRUE(game->GetFrontEnd().IsPaused());
         EXPECT_TRUE(Visible("PauseMenu"));
         // Ten seconds paused: the three-second line is still up.
         Ticks(300);
         EXPECT_TRUE(caption->started);
-        EXPECT_TRUE(game->GetLetterBox().IsEnabled());
+        EXPECT_TRUE(game->GetFrontEnd().GetLetterBox().IsEnabled());
         if (way.byKey) {
-            game->OnKey(testkit::KeyFor(testkit::kPauseAction), true);
-            game->OnKey(testkit::KeyFor(testkit::kPauseAction), false);
+            game->GetFrontEnd().OnKey(testkit::KeyFor(testkit::kPauseAction), true);
+            game->GetFrontEnd().OnKey(testkit::KeyFor(testkit::kPauseAction), false);
         } else {
             Send("OnClickPause_Resume");
         }
-        EXPECT_FALSE(game->IsPaused());
+        EXPECT_FALSE(game->GetFrontEnd().IsPaused());
         Ticks(30);
         EXPECT_TRUE(caption->started);
         // It runs out in play time.
@@ -504,12 +504,12 @@ TEST_F(PauseMenuTest, TouchesPressTheWindowOnlyWhileItShows) {
         menu().OnClickEnd(lift);
     };
     press();  // hidden: nothing
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
     Send("TogglePauseMenu");
-    ASSERT_TRUE(game->IsPaused());
+    ASSERT_TRUE(game->GetFrontEnd().IsPaused());
     press();  // Resume
     EXPECT_FALSE(Visible("PauseMenu"));
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
 }
 
 // The level's HUD learns of every toggle through its script function, with
@@ -525,7 +525,7 @@ TEST_F(PauseMenuTest, ToggleControlSwapTellsTheLevelsHudScript) {
     Play();
     auto global = [this](const char *name) {
         float value = -1.0f;
-        game->GetGameScript()->GetGlobal(name, value);
+        game->GetWorld().GetGameScript()->GetGlobal(name, value);
         return value;
     };
     EXPECT_EQ(global("SwapCalls"), 0.0f);

@@ -50,7 +50,7 @@ public:
             gSystemEvents->AddEvent(b.name);
             EventClient<SystemEventData>::Subscribe(gSystemEvents, b.name, fastdelegate::MakeDelegate(this, b.member));
         }
-        EventClient<Properties>::Subscribe(&game.GetGameEvents(), "FinishedCalibrationTutorial",
+        EventClient<Properties>::Subscribe(&game.GetFrontEnd().GetGameEvents(), "FinishedCalibrationTutorial",
                                            fastdelegate::MakeDelegate(this, &CommandCounter::OnFinished));
     }
     void OnFireStart(SystemEventData &) { ++counts["FireWeaponStart"]; }
@@ -93,17 +93,17 @@ protected:
     }
     void LoadLevel(const char *script) {
         files.Add("level9.lua", script);
-        game->LoadLevel("level9", "", 1.0f);
-        game->StartLevel();
-        ASSERT_FALSE(game->IsPaused());
+        game->GetLoader().LoadLevel("level9", "", 1.0f);
+        game->GetLoader().StartLevel();
+        ASSERT_FALSE(game->GetFrontEnd().IsPaused());
     }
     // One finger at (x, y) in one phase, through the handler's own input slots.
     void Finger(float x, float y, int phase) {
         std::vector<ClickData> clicks{ClickData(Vector2(x, y), phase)};
         if (phase == kTouchPhaseBegan)
-            game->GetMenus().GetPlayerUI().OnClickStart(EV_ClickStart{clicks});
+            game->GetFrontEnd().GetMenus().GetPlayerUI().OnClickStart(EV_ClickStart{clicks});
         else
-            game->GetMenus().GetPlayerUI().OnClickEnd(EV_ClickEnd{clicks});
+            game->GetFrontEnd().GetMenus().GetPlayerUI().OnClickEnd(EV_ClickEnd{clicks});
     }
     float TipAlpha() { return Widget("Tip")->color[3]; }
     // The player the level's script finds by its name; none lets it go.
@@ -112,7 +112,7 @@ protected:
             game->GetObjectManager().objects.Set("player1", player);
         else
             game->GetObjectManager().Release(game->GetPlayer().lock());
-        game->CachePlayerPointer();
+        game->GetWorld().CachePlayerPointer();
     }
 };
 
@@ -172,7 +172,7 @@ TEST_F(PlayerUIHandlerTest, PauseWithoutAPauseMenuLeavesTheGameRunning) {
     const unsigned int before = game->GetUnpausedTickCount();
     Send("OnClickPlayerMain_Pause");
     Ticks(3);
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetFrontEnd().IsPaused());
     EXPECT_EQ(game->GetUnpausedTickCount(), before + 3);
 }
 
@@ -226,7 +226,7 @@ TEST_F(PlayerUIHandlerTest, TheTutorialIsRefreshedOnlyWhileShownAndHelpTextsAreO
 
     // Paused, nothing ticks.
     leftOver();
-    game->Pause(true);
+    game->GetFrontEnd().Pause(true);
     Ticks(1);
     EXPECT_TRUE(notice->visible);
     EXPECT_TRUE(button->dimmed);
@@ -265,7 +265,7 @@ TEST_F(PlayerUIHandlerTest, TheTouchesTheTipsUseStayAvailableToOthers) {
     Widget("TutorialCalibration")->SetVisible(true);
     std::vector<ClickData> clicks{ClickData(Vector2(250, 115), kTouchPhaseBegan)};
     EV_ClickStart start{clicks};
-    game->GetMenus().GetPlayerUI().OnClickStart(start);
+    game->GetFrontEnd().GetMenus().GetPlayerUI().OnClickStart(start);
     // The event's own points are not marked: the copy was the handler's.
     UIClickData again(start.clicks);
     ASSERT_EQ(again.elements.size(), 1u);
@@ -274,17 +274,17 @@ TEST_F(PlayerUIHandlerTest, TheTouchesTheTipsUseStayAvailableToOthers) {
 
 TEST_F(PlayerUIHandlerTest, EveryLoadFindsTheLevelsOwnWidgets) {
     LoadLevel(kToolTipLevel);
-    EXPECT_EQ(game->GetMenus().GetPlayerUI().toolTipRoot.lock(), Widget("ToolTipRoot"));
-    EXPECT_EQ(game->GetMenus().GetPlayerUI().tutorialCalibration.lock(), Widget("TutorialCalibration"));
-    EXPECT_EQ(game->GetMenus().GetPlayerUI().calibrateButton.lock(), Widget("MainMenu_button_calibrate_01"));
-    EXPECT_EQ(game->GetMenus().GetPlayerUI().calibrationWontWork.lock(), Widget("calibration_wont_work"));
+    EXPECT_EQ(game->GetFrontEnd().GetMenus().GetPlayerUI().toolTipRoot.lock(), Widget("ToolTipRoot"));
+    EXPECT_EQ(game->GetFrontEnd().GetMenus().GetPlayerUI().tutorialCalibration.lock(), Widget("TutorialCalibration"));
+    EXPECT_EQ(game->GetFrontEnd().GetMenus().GetPlayerUI().calibrateButton.lock(), Widget("MainMenu_button_calibrate_01"));
+    EXPECT_EQ(game->GetFrontEnd().GetMenus().GetPlayerUI().calibrationWontWork.lock(), Widget("calibration_wont_work"));
 
     // A level without them: every step on them is skipped.
     LoadFrontEnd();
-    EXPECT_FALSE(game->GetMenus().GetPlayerUI().toolTipRoot.lock());
-    EXPECT_FALSE(game->GetMenus().GetPlayerUI().tutorialCalibration.lock());
+    EXPECT_FALSE(game->GetFrontEnd().GetMenus().GetPlayerUI().toolTipRoot.lock());
+    EXPECT_FALSE(game->GetFrontEnd().GetMenus().GetPlayerUI().tutorialCalibration.lock());
     Ticks(2);
-    game->GetMenus().GetPlayerUI().Draw();
+    game->GetFrontEnd().GetMenus().GetPlayerUI().Draw();
     Finger(250, 115, kTouchPhaseBegan);
     Send("OnClickPlayerTutorial_Continue");
 }

@@ -53,17 +53,17 @@ protected:
     // ends it on the statistics screen.
     void PlayAndEnd(const std::string &level, const char *difficulty, uint32_t hits = 150) {
         files.Add(level + ".lua", kLevelWithScreen);
-        game->SetDifficulty(difficulty);
-        game->LoadLevel(level, "", 1.0f);
-        ASSERT_EQ(game->GetLevelName(), level);
-        game->StartLevel();
-        game->GetStats().shotsFired = 200;
-        game->GetStats().shotsHit = hits;
-        game->GetStats().headshots = 30;
+        game->GetProgress().SetDifficulty(difficulty);
+        game->GetLoader().LoadLevel(level, "", 1.0f);
+        ASSERT_EQ(game->GetFrontEnd().GetLevelName(), level);
+        game->GetLoader().StartLevel();
+        game->GetProgress().GetStats().shotsFired = 200;
+        game->GetProgress().GetStats().shotsHit = hits;
+        game->GetProgress().GetStats().headshots = 30;
         statsSound->calls.clear();
         game->CallScriptFunction("EndLevel");
     }
-    StatsMenuHandler &Screen() { return game->GetMenus().GetStatsMenu(); }
+    StatsMenuHandler &Screen() { return game->GetFrontEnd().GetMenus().GetStatsMenu(); }
     std::string Text(const std::string &name) {
         boost::shared_ptr<UITextBox> box = boost::dynamic_pointer_cast<UITextBox>(Widget(name));
         return box ? box->GetText() : std::string("(none)");
@@ -166,11 +166,11 @@ TEST_F(StatsScreenTest, ATapFromTheThirtiethRevealTickShowsEverythingAtOnceWithO
 TEST_F(StatsScreenTest, APausedGameHoldsTheReveal) {
     PlayAndEnd("level3", "trooper");
     Ticks(40);
-    game->Pause(true);
+    game->GetFrontEnd().Pause(true);
     Ticks(100);
     EXPECT_EQ(Screen().GetRevealTicks(), 40u);
     EXPECT_FALSE(Visible("TextAccuracyN"));
-    game->Pause(false);
+    game->GetFrontEnd().Pause(false);
     Ticks(5);
     EXPECT_TRUE(Visible("TextAccuracyN"));
 }
@@ -198,7 +198,7 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
 
         Ticks(40);
         statsSound->trackStops.clear();
-        game->SetDifficulty("changed since");
+        game->GetProgress().SetDifficulty("changed since");
         Send("NextLevel");
         // The button shows everything at once, whenever it is pressed.
         EXPECT_FALSE(Screen().IsRevealing());
@@ -207,7 +207,7 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
         EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
         EXPECT_EQ(game->GetLoader().GetDeferredMapName(), c.next);
         EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), c.sky);
-        EXPECT_EQ(game->GetDifficulty(), c.difficulty);
+        EXPECT_EQ(game->GetProgress().GetDifficulty(), c.difficulty);
         RunPendingLoad();
     }
     // After the last campaign level there is nothing to resume.
@@ -222,11 +222,11 @@ TEST_F(StatsScreenTest, NextLevelAsksForTheFollowingLevelAtTheStoredDifficultyAn
 // campaign's last level and the bonus maps lead to the front end.
 TEST(StatsScreenNextLevel, FollowsTheLevelList) {
     for (int i = 0; i < LevelCount(); ++i) {
-        const LevelInfo &level = ListedLevel(i);
+        const LevelListRow &level = ListedLevel(i);
         SCOPED_TRACE(level.name);
         Properties bag;
         StatsMenuHandler::GetPropertiesForNextLevel(level.name, bag);
-        const LevelInfo *next = NextLevel(level.name);
+        const LevelListRow *next = NextLevel(level.name);
         std::string map, sky = "(not set)";
         bag.Get("mapname", map);
         bag.Get("skyname", sky);
@@ -268,9 +268,9 @@ TEST_F(StatsScreenTest, TheRecordIsKeptOnlyWhenBeaten) {
 
 TEST_F(StatsScreenTest, ALevelWithoutTheScreenIsStillScoredAndItsStepsEndAtOnce) {
     files.Add("level3.lua", std::string(kLevelWithScreen) + "function LevelInit() CacheCommonWidgets({}) end\n");
-    game->SetDifficulty("cadet");
-    game->LoadLevel("level3", "", 1.0f);
-    game->StartLevel();
+    game->GetProgress().SetDifficulty("cadet");
+    game->GetLoader().LoadLevel("level3", "", 1.0f);
+    game->GetLoader().StartLevel();
     game->CallScriptFunction("EndLevel");
     EXPECT_TRUE(Screen().IsRevealing());
     Ticks(1);
@@ -295,7 +295,7 @@ TEST_F(StatsScreenTest, ALevelTheContentLacksIsLeftOffTheListAndTheCampaignLeads
     log.Clear();
     Send("OnClickMainMenu_Resume");
     Ticks(70);
-    EXPECT_EQ(game->GetLevelName(), "mainmenu");
+    EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
     EXPECT_FALSE(Dimmed("MainMenu_button_new_game_01"));
     EXPECT_FALSE(IsCheckpointPresent());

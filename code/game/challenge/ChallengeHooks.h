@@ -10,10 +10,10 @@ class StatsTracker;
 
 // What a challenge's play data reads of the game module: the level's
 // statistics, the difficulty, the player and the game's events. The game
-// module implements it.
-class ChallengeHost {
+// module's progress implements it.
+class ChallengeHooks {
 public:
-    virtual ~ChallengeHost() {}
+    virtual ~ChallengeHooks() {}
     virtual StatsTracker &GetStats() = 0;
     virtual const std::string &GetDifficulty() const = 0;
     virtual boost::weak_ptr<GameObject> GetPlayer() const = 0;

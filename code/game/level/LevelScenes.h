@@ -7,10 +7,10 @@ class TolvaneClient;
 
 // One loaded level: the world scene with its rail, the sky scene, and their
 // drawing from the client's camera.
-class TolvaneGameLevel {
+class LevelScenes {
 public:
     // Loads the world's map and animations; the sky waits for PostLoad.
-    TolvaneGameLevel(const std::string &levelName, const std::string &skyName);
+    LevelScenes(const std::string &levelName, const std::string &skyName);
 
     // After the level script cached its materials: the sky gets the material
     // named skyName and, only when that exists, the "skydome" geometry; the

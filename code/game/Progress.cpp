@@ -1,0 +1,97 @@
+// The run's progress: difficulty, carried inventory, statistics, challenges
+// and the player's death.
+#include "code/game/Progress.h"
+
+#include "Engine/GameInterface.h"
+#include "Game/GameObject.h"
+#include "Game/GameObjectManager.h"
+#include "System/SystemModuleSound.h"
+#include "code/game/objects/Blow.h"
+#include "code/game/player/Player.h"
+#include "code/game/save/CheckpointSavegame.h"
+
+namespace {
+
+Player *PlayerOf(const GameInterface &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
+
+}  // namespace
+
+Progress::Progress(GameInterface &game, std::function<void(const std::string &)> centerPrint)
+    : game(game), centerPrint(std::move(centerPrint)) {}
+
+Progress::~Progress() {}
+
+void Progress::ConfigureChallenges() { challengeManager.reset(new Challenge::Manager(*this)); }
+
+boost::weak_ptr<GameObject> Progress::GetPlayer() const { return game.GetPlayer(); }
+
+EventHost<Properties> &Progress::GetGameEvents() { return game; }
+
+bool Progress::IsActiveChallengeWonAtEndOfLevel() {
+    return challengeManager && challengeManager->IsActiveChallengeWonAtEndOfLevel();
+}
+
+float Progress::GetChallengeCheckpointEnd() const {
+    const Challenge::Challenge *active = challengeManager ? challengeManager->GetActiveChallenge() : nullptr;
+    return active ? float(active->GetCheckpointEnd()) : -1.0f;
+}
+
+void Progress::CompleteActiveChallenge() {
+    if (!challengeManager) return;
+    challengeManager->CompleteActiveChallengeAndSave();
+    challengeManager->ClearActiveChallenge();
+}
+
+void Progress::ActiveChallengeEnterLevel(LuaVM &levelScript) {
+    if (challengeManager) challengeManager->ActiveChallengeEnterLevel(levelScript);
+}
+
+void Progress::TickChallenge() {
+    challengeManager->Tick();
+    // A restart under way is not failed again.
+    if (!run.challengeStartPending && challengeManager->IsActiveChallengeFailed()) RestartChallengeEarly();
+}
+
+void Progress::RestartChallengeEarly() {
+    run.challengeStartPending = true;
+    centerPrint("Challenge Failed");
+    Player *failing = PlayerOf(game);
+    if (!failing) return;
+    // The player's death leads, through the death sequence, to the restart.
+    failing->FailChallenge();
+    challengeManager->FailActiveChallengeAndSave();
+}
+
+void Progress::OnPlayerDied() {
+    UpdateCheckpointTime(stats);
+    playerDied = true;
+    // The music fades out under the death cry, before the pause that ends
+    // the death would hold it mid-note.
+    if (gSound) gSound->StopBackgroundTrack(false);
+}
+
+Progress::Reload Progress::TickDeath() {
+    // Only a player object can present its death; without one there is
+    // nothing to wait for and nothing to reload.
+    Player *dying = PlayerOf(game);
+    if (!dying) {
+        playerDied = false;
+        return Reload::kNone;
+    }
+    if (!dying->deathComplete) return Reload::kNone;
+    playerDied = false;
+    // A challenge plays again from its start; otherwise the last checkpoint.
+    return IsChallengeActive() ? Reload::kChallengeStart : Reload::kCheckpoint;
+}
+
+void Progress::KillEnemiesCheat() {
+    GameObjectManager::GetObjectsTouchingSphereInfo sphere;
+    sphere.centre = Vector3(0.0f, 0.0f, 0.0f);
+    sphere.radius = 10000.0f;
+    if (!game.GetObjectManager().GetObjectsTouchingSphere(sphere)) return;
+    for (const auto &found : sphere.results) {
+        if (!found.object || !found.object->IsMonster()) continue;
+        Properties damage = TakeDamagePayload(Blow(100000.0f).FromExplosion());
+        found.object->RecvMessage("TakeDamage", damage);
+    }
+}

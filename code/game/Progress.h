@@ -1,0 +1,85 @@
+#pragma once
+#include <boost/weak_ptr.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Engine/Event.h"
+#include "Engine/Properties.h"
+#include "code/game/challenge/ChallengeHooks.h"
+#include "code/game/challenge/ChallengeManager.h"
+#include "code/game/hooks/PlayerDeathHooks.h"
+#include "code/game/hooks/ProgressHooks.h"
+#include "code/game/save/PlayerInventory.h"
+#include "code/game/save/StatsTracker.h"
+
+class GameInterface;
+class GameObject;
+class LuaVM;
+
+// What lasts the whole run, across its levels: kept up by the loader.
+struct RunState {
+    // Empty for a level started without a choice (it plays as cadet).
+    std::string difficulty;
+    // What the player carries into the next level, a level started again or
+    // a checkpoint.
+    PlayerInventory carriedInventory;
+    // A challenge is to start (again) with the next load.
+    bool challengeStartPending = false;
+};
+
+// The run's progress: how hard it plays, what the player carries, the
+// statistics, the challenges and the player's death, which leads back to a
+// checkpoint or to the challenge's start.
+class Progress : public ChallengeHooks, public PlayerDeathHooks, public ProgressHooks {
+public:
+    // What the end of a death asks for.
+    enum class Reload { kNone, kChallengeStart, kCheckpoint };
+
+    // game: the engine's side of the game module (its player, objects and
+    // events); centerPrint: says a line in the middle of the screen.
+    Progress(GameInterface &game, std::function<void(const std::string &)> centerPrint);
+    ~Progress() override;
+
+    // Once the game's events are there: the challenges' play data listens
+    // to them.
+    void ConfigureChallenges();
+
+    RunState &Run() { return run; }
+    const RunState &Run() const { return run; }
+    void SetDifficulty(const std::string &name) { run.difficulty = name; }
+    PlayerInventory &GetCarriedInventory() { return run.carriedInventory; }
+
+    // ChallengeHooks, ProgressHooks
+    StatsTracker &GetStats() override { return stats; }
+    const std::string &GetDifficulty() const override { return run.difficulty; }
+    boost::weak_ptr<GameObject> GetPlayer() const override;
+    EventHost<Properties> &GetGameEvents() override;
+
+    // ProgressHooks: the selected challenge.
+    Challenge::Manager *GetChallengeManager() const override { return challengeManager.get(); }
+    bool IsChallengeActive() const override { return challengeManager && challengeManager->IsActive(); }
+    bool IsActiveChallengeWonAtEndOfLevel() override;
+    float GetChallengeCheckpointEnd() const override;
+    void CompleteActiveChallenge() override;
+    void ActiveChallengeEnterLevel(LuaVM &levelScript) override;
+    // Ticks the challenge; a failed one fails the player, once.
+    void TickChallenge();
+
+    // PlayerDeathHooks
+    void OnPlayerDied() override;
+    void RestartChallengeEarly() override;
+    void KillEnemiesCheat() override;
+
+    bool HasPlayerDied() const { return playerDied; }
+    // Waits for the dead player's fall and cry; then says what to reload.
+    Reload TickDeath();
+
+private:
+    GameInterface &game;
+    std::function<void(const std::string &)> centerPrint;
+    RunState run;
+    StatsTracker stats;
+    std::unique_ptr<Challenge::Manager> challengeManager;
+    bool playerDied = false;
+};

@@ -1,0 +1,188 @@
+// The world in play: the level, its script, the objects, the view and the
+// game clock.
+#include "code/game/World.h"
+
+#include <vector>
+
+#include "Engine/DebugDraw.h"
+#include "Engine/GameInterface.h"
+#include "Engine/Material.h"
+#include "code/game/level/LevelScenes.h"
+#include "code/game/level/OrthoPass.h"
+#include "code/game/player/Player.h"
+#include "code/game/script/TolvaneGameScript.h"
+
+// The game has always stepped by this float (30 steps make 1000.00008 ms).
+const double World::kGameClockStepMs = double(33.333336f);
+
+namespace {
+
+const std::string sStringFrameTick("FrameTick");
+
+// The objects of one frame, without and with blending; emptied, never freed.
+struct DrawVisitor {
+    std::vector<boost::shared_ptr<GameObject> > opaque;
+    std::vector<boost::shared_ptr<GameObject> > blended;
+};
+DrawVisitor sDrawVisitor;
+
+}  // namespace
+
+World::World(GameInterface &game, ResourceManager &resources) : game(game), resources(resources), client(0, this) {
+    // The world's objects reach the game through the store that built them.
+    objectManager.SetHost(&game);
+}
+
+World::~World() {
+    // World objects go while the game still answers for gGame, silently.
+    state.levelSetupInProgress = true;
+    ReleaseWorldObjects();
+}
+
+void World::ReleaseWorldObjects() {
+    // Taken out first: a dying object that looks itself up finds nothing.
+    GameObjectManager::ObjectMap::Sequence doomed;
+    doomed.swap(objectManager.objects.pairs);
+    doomed.clear();
+}
+
+void World::Initialize() {
+    script.reset(new TolvaneGameScript());
+    script->LoadModule("TolvaneGame");
+}
+
+void World::Shutdown() {
+    state.levelSetupInProgress = true;
+    emitters.ClearDefinitions();
+}
+
+bool World::IsLevelLoaded() const { return level && level->loaded; }
+
+TolvaneGameScript &World::ResetScript() {
+    script.reset(new TolvaneGameScript());
+    return *script;
+}
+
+LevelScenes &World::ResetLevel(const std::string &name, const std::string &sky) {
+    level.reset(new LevelScenes(name, sky));
+    return *level;
+}
+
+Player *World::CurrentPlayer() const { return dynamic_cast<Player *>(player.lock().get()); }
+
+boost::shared_ptr<Player> World::SharedPlayer() const { return boost::dynamic_pointer_cast<Player>(player.lock()); }
+
+bool World::GetScene(TolvaneScene *&scene) {
+    if (!level) return false;
+    scene = &level->GetScene();
+    return true;
+}
+
+const TolvaneScene *World::GetWorldScene() const { return level ? &level->GetScene() : nullptr; }
+
+bool World::GetLevelFogEnd(float &distance) const {
+    if (!level) return false;
+    distance = level->world.fogEnd;
+    return true;
+}
+
+bool World::GetSkybox(SkyboxScene *&sky) {
+    if (!level) return false;
+    sky = &level->GetSkybox();
+    return true;
+}
+
+const XAnimData *World::GetLevelXanim(const std::string &name) {
+    // Without a level there is nothing to give, and nothing to report.
+    if (!level) return nullptr;
+    return level->GetScene().GetXanim(name);
+}
+
+void World::CallScriptFunction(const std::string &name) {
+    if (script) script->CallFunction(name);
+}
+
+boost::shared_ptr<GameObject> World::SpawnParticleEmitter(const std::string &name, const Vector3 &position) {
+    return emitters.SpawnParticleEmitter(name, position);
+}
+
+bool World::DoTraceLineFromScreenPoint(const Vector2 &point, GameObjectManager::GetFirstObjectTouchingLineInfo &info,
+                                       Vector3 *direction) {
+    return client.TraceFromScreenPoint(objectManager, point, info, direction);
+}
+
+boost::shared_ptr<GameObject> World::SpawnParticleEmitterWithVelocity(const std::string &name,
+                                                                      const Vector3 &position,
+                                                                      const Vector3 &velocity) {
+    return emitters.SpawnParticleEmitterWithVelocity(name, position, velocity);
+}
+
+void World::CacheParticleEmitterDefinition(Properties &props) { emitters.CacheParticleEmitterDefinition(props); }
+
+void World::CachePlayerPointer() { player = objectManager.Get("player1"); }
+
+void World::TickScript() {
+    if (script) script->Tick();
+}
+
+void World::TickLevel() {
+    if (IsLevelLoaded()) level->Tick();
+    client.Tick();
+    game.SendEvent(sStringFrameTick);
+}
+
+void World::AdvanceClock() {
+    gameClock.TickMsec(kGameClockStepMs);
+    ++unpausedTickCount;
+}
+
+void World::Draw() {
+    if (IsLevelLoaded()) level->Draw(client, state.worldVisible);
+    DrawObjects();
+}
+
+void World::DrawObjects() {
+    sDrawVisitor.opaque.clear();
+    sDrawVisitor.blended.clear();
+    const bool debug = IsDrawDebugEnabled();
+    {
+        GameObjectManager::ObjectMap &map = objectManager.objects;
+        const bool wasLocked = map.locked;
+        map.locked = true;
+        for (auto it = map.pairs.begin(); it != map.pairs.end(); ++it) {
+            const boost::shared_ptr<GameObject> &object = it->second;
+            if (!object) continue;
+            boost::shared_ptr<Material> material = object->GetMaterial();
+            if (!material) {
+                if (debug) sDrawVisitor.opaque.push_back(object);
+            } else if (material->blended) {
+                sDrawVisitor.blended.push_back(object);
+            } else {
+                sDrawVisitor.opaque.push_back(object);
+            }
+        }
+        map.locked = wasLocked;
+    }
+    for (const auto &list : {&sDrawVisitor.opaque, &sDrawVisitor.blended}) {
+        for (const auto &object : *list)
+            if (object->drawEnabled) object->OnDraw();
+        if (debug)
+            for (const auto &object : *list) object->OnDrawDebug();
+    }
+    game.SendEvent("DrawMonsterMuzzleFlash");
+    game.SendEvent("DrawMuzzleFlash");
+    OrthoBegin();
+    for (const auto &object : sDrawVisitor.opaque)
+        if (object->drawEnabled) object->OnDrawUI();
+    OrthoEnd();
+    sDrawVisitor.opaque.clear();
+    sDrawVisitor.blended.clear();
+}
+
+void World::FrameBegin() {
+    if (IsLevelLoaded()) level->FrameBegin();
+}
+
+void World::FrameEnd() {
+    if (IsLevelLoaded()) level->FrameEnd();
+}
