@@ -33,7 +33,9 @@ FrontEnd::FrontEnd(World &world, ResourceManager &resources, EventHost<Propertie
       resources(resources),
       events(events),
       loadPending(std::move(loadPending)),
-      startLevel(std::move(startLevel)) {}
+      startLevel(std::move(startLevel)),
+      // Run as the difficulty menu hands a load over, before it goes.
+      menus([this] { menus.GetMainMenu().DisableButtons(); }) {}
 
 FrontEnd::~FrontEnd() {}
 

@@ -1,8 +1,10 @@
 #include "code/game/ui/GameMenus.h"
 
+#include <utility>
+
 #include "code/game/ui/LetterBox.h"
 
-GameMenus::GameMenus() : difficultyMenuHandler([this] { mainMenuHandler.DisableButtons(); }) {
+GameMenus::GameMenus(std::function<void()> lockFrontEnd) : difficultyMenuHandler(std::move(lockFrontEnd)) {
     // The letterbox is the front end's and belongs to no menus.
     for (MenuHandler *handler : std::initializer_list<MenuHandler *>{
              &playerUIHandler, &loadMenuHandler, &pauseMenuHandler, &statsMenuHandler, &mapsMenuHandler,

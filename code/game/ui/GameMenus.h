@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 
 #include "code/game/ui/AboutMenuHandler.h"
 #include "code/game/ui/ChallengeDetailsHandler.h"
@@ -25,7 +26,9 @@ class LetterBox;
 // level loads.
 class GameMenus {
 public:
-    GameMenus();
+    // lockFrontEnd: handed to the difficulty menu, which runs it as it hands
+    // a load over (the front end dims the main menu's buttons).
+    explicit GameMenus(std::function<void()> lockFrontEnd);
 
     PlayerUIHandler &GetPlayerUI() { return playerUIHandler; }
     const PlayerUIHandler &GetPlayerUI() const { return playerUIHandler; }
