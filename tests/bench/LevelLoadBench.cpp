@@ -34,7 +34,12 @@ double Median(std::vector<double> v) {
 }
 
 void BM_LoadLevel(benchmark::State &state) {
-    const std::string &name = testkit::ShippedLevelNames()[size_t(state.range(0))];
+    const std::vector<std::string> &names = testkit::ShippedLevelNames();
+    if (size_t(state.range(0)) >= names.size()) {
+        state.SkipWithError("no shipped levels table: build the content first");
+        return;
+    }
+    const std::string &name = names[size_t(state.range(0))];
     state.SetLabel(name);
     std::vector<double> wall, cpu;
     for (auto _ : state) {
@@ -56,7 +61,8 @@ void BM_LoadLevel(benchmark::State &state) {
     state.counters["worst_ms"] = wall.empty() ? 0.0 : *std::max_element(wall.begin(), wall.end());
 }
 BENCHMARK(BM_LoadLevel)
-    ->DenseRange(0, int(testkit::ShippedLevelNames().size()) - 1)
+    // Without a levels table, one run that says so.
+    ->DenseRange(0, std::max(0, int(testkit::ShippedLevelNames().size()) - 1))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(9);
