@@ -3,6 +3,8 @@
 #include <boost/shared_ptr.hpp>
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
 
 #include "Engine/Camera.h"
 #include "Engine/GameInterface.h"
@@ -32,20 +34,40 @@ void AddDrawn(const UIElement &element, std::vector<PlayerSight::Rect> &out) {
         if (child) AddDrawn(*child, out);
 }
 
+// What a class of object is to sight: the gun, its flash and the pickups
+// never hide anything; a monster hides while it is not hidden itself.
+enum class SightClass { kNeverHides, kMonster, kOther };
+
+// By the object's own class, which never changes: asked of every object
+// for each question, the casts are taken once per class.
+SightClass ClassOf(GameObject &object) {
+    thread_local std::vector<std::pair<const std::type_info *, SightClass>> known;
+    const std::type_info &type = typeid(object);
+    for (const auto &entry : known)
+        if (*entry.first == type) return entry.second;
+    // The gun is drawn at the eye, wherever its object stands; a pickup on
+    // the floor is too small to stand for cover.
+    SightClass sightClass = SightClass::kOther;
+    if (dynamic_cast<Weapon *>(&object) || dynamic_cast<WeaponFlash *>(&object) || dynamic_cast<PickupItem *>(&object))
+        sightClass = SightClass::kNeverHides;
+    else if (dynamic_cast<Monster *>(&object))
+        sightClass = SightClass::kMonster;
+    known.emplace_back(&type, sightClass);
+    return sightClass;
+}
+
 // What hides what lies behind it: a drawn object with a model of its own
 // that it draws opaque in the world (a monster, dying too, a crate, a
 // statue; no fireball, flame or trail, no gun, no pickup), other than the
 // one looked at.
 bool Hides(GameObject &object, const GameObject *looked) {
     if (&object == looked || !object.drawEnabled || !object.modelController.GetModel()) return false;
-    // The gun is drawn at the eye, wherever its object stands; a pickup on
-    // the floor is too small to stand for cover.
-    if (dynamic_cast<Weapon *>(&object) || dynamic_cast<WeaponFlash *>(&object) || dynamic_cast<PickupItem *>(&object))
-        return false;
+    const SightClass sightClass = ClassOf(object);
+    if (sightClass == SightClass::kNeverHides) return false;
     const boost::shared_ptr<Material> material = object.GetMaterial();
     if (material && material->blended) return false;
     // A body falling or fading still hides what lies behind it.
-    if (Monster *monster = dynamic_cast<Monster *>(&object)) return !monster->IsHidden();
+    if (sightClass == SightClass::kMonster) return !static_cast<Monster &>(object).IsHidden();
     return true;
 }
 
@@ -79,6 +101,7 @@ PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
     if (!game) return;
     camera = game->GetViewCamera();
     if (!camera) return;
+    view.emplace(*camera);
     eye = camera->Position();
     if (const WorldHooks *world = WorldOf(*looked)) scene = world->GetWorldScene();
     // The game draws no HUD in a cinematic or while paused.
@@ -101,11 +124,15 @@ void PlayerSight::TakeBodies() const {
     }
 }
 
-bool PlayerSight::OnScreen(const Vector3 &point) const { return !camera || camera->SphereInView(point, 0.0f); }
+bool PlayerSight::OnScreen(const Vector3 &point) const { return !camera || view->SphereInView(point, 0.0f); }
 
 bool PlayerSight::UnderHud(const Vector3 &point) const {
+    return camera && !hud.empty() && view->SphereInView(point, 0.0f) && UnderHudOnScreen(point);
+}
+
+bool PlayerSight::UnderHudOnScreen(const Vector3 &point) const {
     Vector2 screen;
-    if (!camera || hud.empty() || !camera->SphereInView(point, 0.0f) || !camera->Project(point, screen)) return false;
+    if (!camera || hud.empty() || !view->Project(point, screen)) return false;
     for (const Rect &r : hud)
         if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y) return true;
     return false;
@@ -114,8 +141,8 @@ bool PlayerSight::UnderHud(const Vector3 &point) const {
 bool PlayerSight::Shows(const Vector3 &point) const {
     if (!camera) return true;
     // In the view volume: on the screen, between the near and the far plane.
-    if (!camera->SphereInView(point, 0.0f)) return false;
-    if (UnderHud(point)) return false;
+    if (!view->SphereInView(point, 0.0f)) return false;
+    if (UnderHudOnScreen(point)) return false;
     if (!bodiesTaken) TakeBodies();
     for (const Box &box : bodies)
         if (SegmentMeetsBox(eye, point - eye, box.min, box.max)) return false;
