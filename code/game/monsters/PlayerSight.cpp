@@ -1,6 +1,7 @@
 #include "code/game/monsters/PlayerSight.h"
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <algorithm>
 #include <typeinfo>
@@ -9,6 +10,7 @@
 #include "Engine/Camera.h"
 #include "Engine/GameInterface.h"
 #include "Engine/Material.h"
+#include "Engine/ModelController.h"
 #include "Engine/UIElement.h"
 #include "Math/Matrix.h"
 #include "Math/Util.h"
@@ -118,9 +120,35 @@ void PlayerSight::TakeBodies() const {
     bodiesTaken = true;
     GameInterface *game = looked ? looked->Game() : nullptr;
     if (!game) return;
-    for (const auto &entry : game->GetObjectManager().objects.pairs) {
+    // The objects that may hide: those of a class that can, with a model.
+    // The store's objects are walked again only when it holds another
+    // number of them or some object has been given a model since; whether
+    // each is drawn, its material, a monster's being hidden and its place
+    // are asked anew every time.
+    struct MayHide {
+        const void *store = nullptr;
+        size_t count = 0;
+        unsigned long modelsGiven = 0;
+        std::vector<boost::weak_ptr<GameObject>> objects;
+    };
+    thread_local MayHide mayHide;
+    const GameObjectManager &store = game->GetObjectManager();
+    const unsigned long modelsGiven = ModelController::ModelsGiven();
+    if (mayHide.store != &store || mayHide.count != store.objects.Size() || mayHide.modelsGiven != modelsGiven) {
+        mayHide.store = &store;
+        mayHide.count = store.objects.Size();
+        mayHide.modelsGiven = modelsGiven;
+        mayHide.objects.clear();
+        for (const auto &entry : store.objects.pairs)
+            if (entry.second && entry.second->modelController.GetModel() &&
+                ClassOf(*entry.second) != SightClass::kNeverHides)
+                mayHide.objects.push_back(entry.second);
+    }
+    for (const boost::weak_ptr<GameObject> &held : mayHide.objects) {
+        const boost::shared_ptr<GameObject> object = held.lock();
         Box box;
-        if (entry.second && Hides(*entry.second, looked) && WorldBox(*entry.second, box)) bodies.push_back(box);
+        if (object && object->manager == &store && Hides(*object, looked) && WorldBox(*object, box))
+            bodies.push_back(box);
     }
 }
 
