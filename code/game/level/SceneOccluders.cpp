@@ -51,11 +51,16 @@ void SceneOccluders::Build(const std::vector<VertexPosClrTex> &vertices,
     // set starts it at: known by its lowest index, then the other two in
     // its winding. The index sets overlap heavily (each one a stretch of
     // the rail), so most triangles are met many times: the ones met so far
-    // are kept in an open table, grown as it fills.
+    // are kept in an open table, grown as it fills. A set mostly repeats
+    // whole runs of triangles met before in the same order: after a
+    // triangle met before, the ones that follow it as they followed it then
+    // are passed over without a look in the table.
     const uint64_t kEmpty = ~uint64_t(0);
     int bits = 12;
     std::vector<uint64_t> table(size_t(1) << bits, kEmpty);
-    size_t kept = 0;
+    // Which triangle each slot holds, and each triangle's indices as first met.
+    std::vector<int> slotTriangle(table.size(), -1);
+    std::vector<unsigned short> firstMet;
     const auto slot = [&](uint64_t key) {
         const size_t mask = table.size() - 1;
         size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
@@ -70,16 +75,32 @@ void SceneOccluders::Build(const std::vector<VertexPosClrTex> &vertices,
             const unsigned short a = k[low], b = k[(low + 1) % 3], c = k[(low + 2) % 3];
             const uint64_t key = uint64_t(a) << 32 | uint64_t(b) << 16 | c;
             size_t at = slot(key);
-            if (table[at] == key) continue;
-            if (2 * (kept + 1) > table.size()) {
+            if (table[at] == key) {
+                // The run that followed it when it was first met.
+                size_t next = 3 * size_t(slotTriangle[at] + 1);
+                while (i + 5 < set.size() && next + 2 < firstMet.size() && set[i + 3] == firstMet[next] &&
+                       set[i + 4] == firstMet[next + 1] && set[i + 5] == firstMet[next + 2]) {
+                    i += 3;
+                    next += 3;
+                }
+                continue;
+            }
+            if (2 * (triangles.size() + 1) > table.size()) {
                 std::vector<uint64_t> old(size_t(1) << ++bits, kEmpty);
+                std::vector<int> oldTriangle(old.size(), -1);
                 old.swap(table);
-                for (const uint64_t was : old)
-                    if (was != kEmpty) table[slot(was)] = was;
+                oldTriangle.swap(slotTriangle);
+                for (size_t was = 0; was < old.size(); ++was)
+                    if (old[was] != kEmpty) {
+                        const size_t to = slot(old[was]);
+                        table[to] = old[was];
+                        slotTriangle[to] = oldTriangle[was];
+                    }
                 at = slot(key);
             }
             table[at] = key;
-            ++kept;
+            slotTriangle[at] = int(triangles.size());
+            firstMet.insert(firstMet.end(), k, k + 3);
             const Vector3 pa(vertices[a].x, vertices[a].y, vertices[a].z);
             const Vector3 pb(vertices[b].x, vertices[b].y, vertices[b].z);
             const Vector3 pc(vertices[c].x, vertices[c].y, vertices[c].z);
@@ -88,14 +109,17 @@ void SceneOccluders::Build(const std::vector<VertexPosClrTex> &vertices,
     if (triangles.empty()) return;
     std::vector<int> order(triangles.size());
     std::vector<Vector3> centres(triangles.size());
+    std::vector<Box> boxes(triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i) {
         order[i] = int(i);
         const Triangle &t = triangles[i];
         centres[i] = t.a + (t.edge1 + t.edge2) * (1.0f / 3.0f);
+        const Vector3 b = t.a + t.edge1, c = t.a + t.edge2;
+        boxes[i] = Box{Min(Min(t.a, b), c), Max(Max(t.a, b), c)};
     }
     nodes.reserve(2 * triangles.size() / kLeafTriangles + 1);
     nodes.emplace_back();
-    BuildNode(0, order, 0, int(order.size()), centres);
+    BuildNode(0, order, 0, int(order.size()), centres, boxes);
     std::vector<Triangle> sorted;
     sorted.reserve(triangles.size());
     for (int i : order) sorted.push_back(triangles[size_t(i)]);
@@ -105,15 +129,13 @@ void SceneOccluders::Build(const std::vector<VertexPosClrTex> &vertices,
 // Fills node index with the triangles order[begin, end): a leaf, or two
 // children made next to each other, each half of them.
 void SceneOccluders::BuildNode(int index, std::vector<int> &order, int begin, int end,
-                               const std::vector<Vector3> &centres) {
-    Vector3 min = triangles[size_t(order[size_t(begin)])].a, max = min;
+                               const std::vector<Vector3> &centres, const std::vector<Box> &boxes) {
+    Vector3 min = boxes[size_t(order[size_t(begin)])].min, max = boxes[size_t(order[size_t(begin)])].max;
     Vector3 cmin = centres[size_t(order[size_t(begin)])], cmax = cmin;
     for (int i = begin; i < end; ++i) {
-        const Triangle &t = triangles[size_t(order[size_t(i)])];
-        for (const Vector3 &p : {t.a, t.a + t.edge1, t.a + t.edge2}) {
-            min = Min(min, p);
-            max = Max(max, p);
-        }
+        const Box &box = boxes[size_t(order[size_t(i)])];
+        min = Min(min, box.min);
+        max = Max(max, box.max);
         cmin = Min(cmin, centres[size_t(order[size_t(i)])]);
         cmax = Max(cmax, centres[size_t(order[size_t(i)])]);
     }
@@ -135,8 +157,18 @@ void SceneOccluders::BuildNode(int index, std::vector<int> &order, int begin, in
     nodes[size_t(index)].count = 0;
     nodes.emplace_back();
     nodes.emplace_back();
-    BuildNode(children, order, begin, middle, centres);
-    BuildNode(children + 1, order, middle, end, centres);
+    BuildNode(children, order, begin, middle, centres, boxes);
+    BuildNode(children + 1, order, middle, end, centres, boxes);
+}
+
+float SceneOccluders::NearestPlaneDistance() const {
+    float nearest = INFINITY;
+    for (const Triangle &t : triangles) {
+        const Vector3 n = t.edge1.Cross(t.edge2);
+        const float length = n.Length();
+        if (length > 0.0f) nearest = std::min(nearest, std::fabs(n.Dot(t.a)) / length);
+    }
+    return std::isfinite(nearest) ? nearest : 0.0f;
 }
 
 bool SceneOccluders::HitsTriangle(const Triangle &t, const Vector3 &from, const Vector3 &dir, bool twoSided) const {

@@ -20,6 +20,9 @@ public:
     // faces are drawn two-sided. The end points themselves do not count.
     bool Blocks(const Vector3 &from, const Vector3 &to, bool twoSided) const;
     size_t TriangleCount() const { return triangles.size(); }
+    // The least distance from the origin to the plane of any of its faces
+    // (a degenerate one draws nothing); 0 without one.
+    float NearestPlaneDistance() const;
 
 private:
     struct Triangle {
@@ -31,7 +34,11 @@ private:
         // and its children at first and first + 1.
         int first = 0, count = 0;
     };
-    void BuildNode(int index, std::vector<int> &order, int begin, int end, const std::vector<Vector3> &centres);
+    struct Box {
+        Vector3 min, max;
+    };
+    void BuildNode(int index, std::vector<int> &order, int begin, int end, const std::vector<Vector3> &centres,
+                   const std::vector<Box> &boxes);
     bool HitsTriangle(const Triangle &t, const Vector3 &from, const Vector3 &dir, bool twoSided) const;
 
     std::vector<Triangle> triangles;

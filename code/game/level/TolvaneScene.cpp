@@ -34,23 +34,6 @@ public:
     int size = 0;
 };
 
-// The least distance from the origin to the plane of any triangle of the
-// sets (a degenerate one draws nothing).
-float NearestPlaneDistance(const std::vector<VertexPosClrTex> &vertices,
-                           const std::vector<std::vector<unsigned short>> &sets) {
-    float nearest = INFINITY;
-    for (const std::vector<unsigned short> &set : sets) {
-        for (size_t i = 0; i + 2 < set.size(); i += 3) {
-            const VertexPosClrTex &a = vertices[set[i]], &b = vertices[set[i + 1]], &c = vertices[set[i + 2]];
-            const Vector3 pa(a.x, a.y, a.z), pb(b.x, b.y, b.z), pc(c.x, c.y, c.z);
-            Vector3 n = (pb - pa).Cross(pc - pa);
-            const float length = n.Length();
-            if (length > 0.0f) nearest = std::min(nearest, std::fabs(n.Dot(pa)) / length);
-        }
-    }
-    return std::isfinite(nearest) ? nearest : 0.0f;
-}
-
 }  // namespace
 
 TolvaneScene::TolvaneScene() : fogColor{0.0f, 0.0f, 0.0f, 1.0f}, fogStart(384.0f), fogEnd(768.0f) {}
@@ -71,8 +54,8 @@ bool TolvaneScene::LoadMap(const std::string &name) {
 
     cameraPath = map.path;
     if (!map.vertices.empty()) {
-        nearestPlane = NearestPlaneDistance(map.vertices, map.sets);
         occluders.Build(map.vertices, map.sets);
+        nearestPlane = occluders.NearestPlaneDistance();
     }
     // A new load replaces the earlier one's buffers rather than leaking them.
     indexSets.clear();

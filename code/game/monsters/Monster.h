@@ -416,6 +416,11 @@ private:
     // level in the way, and a floor under `to` where there is one under
     // `from`.
     bool CanStepTo(const Vector3 &from, const Vector3 &to) const;
+    // The same, with whether a floor lies under `from` already known.
+    bool CanStepTo(const Vector3 &from, const Vector3 &to, bool floorUnderFrom) const;
+    // Whether a floor lies under feet standing there (true where the world
+    // has no level).
+    bool FloorUnder(const Vector3 &feet) const;
     // Where it waits in view: near the spot straight ahead of the player at
     // its stand-off, on the line across his view, where it would show well.
     Vector3 HoldSpot(const Vector3 &ahead) const;

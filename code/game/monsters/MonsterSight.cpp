@@ -109,7 +109,7 @@ bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) co
             const Vector3 p = feet + up * row + across * column;
             if (!sight.OnScreen(p)) continue;
             ++onScreen;
-            underHud += sight.UnderHud(p);
+            underHud += sight.UnderHudOnScreen(p);
         }
     if (onScreen > 0 && float(underHud) > kMostUnderHud * float(onScreen)) return false;
     return sight.ShowsAtLeast(points + 1, kSightPoints - 1, least - 1);
@@ -209,9 +209,27 @@ void Monster::HoldAttackInView(int waitState) {
     SetIdealDir(target);
 }
 
+namespace {
+
+const TolvaneScene *LevelOf(const GameObject &object) {
+    const WorldHooks *world = WorldOf(object);
+    return world ? world->GetWorldScene() : nullptr;
+}
+
+}  // namespace
+
+bool Monster::FloorUnder(const Vector3 &feet) const {
+    const TolvaneScene *scene = LevelOf(*this);
+    const Vector3 up(0.0f, 1.0f, 0.0f);
+    return !scene || scene->Blocks(feet + up * kFloorAbove, feet - up * kFloorBelow);
+}
+
 bool Monster::CanStepTo(const Vector3 &from, const Vector3 &to) const {
-    const WorldHooks *world = WorldOf(*this);
-    const TolvaneScene *scene = world ? world->GetWorldScene() : nullptr;
+    return !LevelOf(*this) || CanStepTo(from, to, FloorUnder(from));
+}
+
+bool Monster::CanStepTo(const Vector3 &from, const Vector3 &to, bool floorUnderFrom) const {
+    const TolvaneScene *scene = LevelOf(*this);
     if (!scene) return true;
     const Vector3 up(0.0f, 1.0f, 0.0f);
     // A wall at its middle or at its knees, up to where its body's front
@@ -225,10 +243,7 @@ bool Monster::CanStepTo(const Vector3 &from, const Vector3 &to) const {
             if (scene->Blocks(from + up * at, front + up * at)) return false;
     }
     // Off an edge: the floor under it ends.
-    const auto floorUnder = [&](const Vector3 &feet) {
-        return scene->Blocks(feet + up * kFloorAbove, feet - up * kFloorBelow);
-    };
-    return !floorUnder(from) || floorUnder(to);
+    return !floorUnderFrom || FloorUnder(to);
 }
 
 Vector3 Monster::HoldSpot(const Vector3 &ahead) const {
@@ -240,17 +255,31 @@ Vector3 Monster::HoldSpot(const Vector3 &ahead) const {
     // spot straight ahead hide each other for good.
     const PlayerSight sight(this);
     const Vector3 across = sight.Right() * (kSpotSpacingRadii * std::max(bodySphere.radius, 1.0f));
+    const bool onFloor = FloorUnder(transform.position);
     Vector3 best = ahead;
     int bestScore = -1;
     for (int step = 0; step <= 2 * kSpotsEachSide; ++step) {
         const float side = step % 2 ? float((step + 1) / 2) : -float(step / 2);
         Vector3 spot = ahead + across * side;
         spot.y = transform.position.y;
-        if (!CanStepTo(transform.position, spot)) continue;
-        bool torso = false;
-        const int seen = SightPointsSeenAt(sight, spot, &torso);
-        if (torso && seen >= kWellSeenPoints) return spot;
-        const int score = seen + (torso ? kSightPoints : 0);
+        // Its points there, asked only while the answer can still make the
+        // spot the one: shown well, or better than the best so far; and
+        // only such a spot is asked whether it can be reached.
+        Vector3 points[kSightPoints];
+        SightPointsAt(sight, spot, points);
+        const bool torso = sight.Shows(points[0]);
+        const int bonus = torso ? kSightPoints : 0;
+        int seen = torso;
+        for (int i = 1; i < kSightPoints; ++i) {
+            const int most = seen + (kSightPoints - i);
+            if ((torso && seen >= kWellSeenPoints) || (most + bonus <= bestScore && !(torso && most >= kWellSeenPoints)))
+                break;
+            seen += sight.Shows(points[i]);
+        }
+        const int score = seen + bonus;
+        const bool wellSeen = torso && seen >= kWellSeenPoints;
+        if ((!wellSeen && score <= bestScore) || !CanStepTo(transform.position, spot, onFloor)) continue;
+        if (wellSeen) return spot;
         if (score > bestScore) {
             bestScore = score;
             best = spot;

@@ -1,12 +1,16 @@
 #include "code/game/monsters/PlayerSight.h"
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
 
 #include "Engine/Camera.h"
 #include "Engine/GameInterface.h"
 #include "Engine/Material.h"
+#include "Engine/ModelController.h"
 #include "Engine/UIElement.h"
 #include "Math/Matrix.h"
 #include "Math/Util.h"
@@ -32,20 +36,40 @@ void AddDrawn(const UIElement &element, std::vector<PlayerSight::Rect> &out) {
         if (child) AddDrawn(*child, out);
 }
 
+// What a class of object is to sight: the gun, its flash and the pickups
+// never hide anything; a monster hides while it is not hidden itself.
+enum class SightClass { kNeverHides, kMonster, kOther };
+
+// By the object's own class, which never changes: asked of every object
+// for each question, the casts are taken once per class.
+SightClass ClassOf(GameObject &object) {
+    thread_local std::vector<std::pair<const std::type_info *, SightClass>> known;
+    const std::type_info &type = typeid(object);
+    for (const auto &entry : known)
+        if (*entry.first == type) return entry.second;
+    // The gun is drawn at the eye, wherever its object stands; a pickup on
+    // the floor is too small to stand for cover.
+    SightClass sightClass = SightClass::kOther;
+    if (dynamic_cast<Weapon *>(&object) || dynamic_cast<WeaponFlash *>(&object) || dynamic_cast<PickupItem *>(&object))
+        sightClass = SightClass::kNeverHides;
+    else if (dynamic_cast<Monster *>(&object))
+        sightClass = SightClass::kMonster;
+    known.emplace_back(&type, sightClass);
+    return sightClass;
+}
+
 // What hides what lies behind it: a drawn object with a model of its own
 // that it draws opaque in the world (a monster, dying too, a crate, a
 // statue; no fireball, flame or trail, no gun, no pickup), other than the
 // one looked at.
 bool Hides(GameObject &object, const GameObject *looked) {
     if (&object == looked || !object.drawEnabled || !object.modelController.GetModel()) return false;
-    // The gun is drawn at the eye, wherever its object stands; a pickup on
-    // the floor is too small to stand for cover.
-    if (dynamic_cast<Weapon *>(&object) || dynamic_cast<WeaponFlash *>(&object) || dynamic_cast<PickupItem *>(&object))
-        return false;
+    const SightClass sightClass = ClassOf(object);
+    if (sightClass == SightClass::kNeverHides) return false;
     const boost::shared_ptr<Material> material = object.GetMaterial();
     if (material && material->blended) return false;
     // A body falling or fading still hides what lies behind it.
-    if (Monster *monster = dynamic_cast<Monster *>(&object)) return !monster->IsHidden();
+    if (sightClass == SightClass::kMonster) return !static_cast<Monster &>(object).IsHidden();
     return true;
 }
 
@@ -79,6 +103,7 @@ PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
     if (!game) return;
     camera = game->GetViewCamera();
     if (!camera) return;
+    view.emplace(*camera);
     eye = camera->Position();
     if (const WorldHooks *world = WorldOf(*looked)) scene = world->GetWorldScene();
     // The game draws no HUD in a cinematic or while paused.
@@ -95,17 +120,47 @@ void PlayerSight::TakeBodies() const {
     bodiesTaken = true;
     GameInterface *game = looked ? looked->Game() : nullptr;
     if (!game) return;
-    for (const auto &entry : game->GetObjectManager().objects.pairs) {
+    // The objects that may hide: those of a class that can, with a model.
+    // The store's objects are walked again only when it holds another
+    // number of them or some object has been given a model since; whether
+    // each is drawn, its material, a monster's being hidden and its place
+    // are asked anew every time.
+    struct MayHide {
+        const void *store = nullptr;
+        size_t count = 0;
+        unsigned long modelsGiven = 0;
+        std::vector<boost::weak_ptr<GameObject>> objects;
+    };
+    thread_local MayHide mayHide;
+    const GameObjectManager &store = game->GetObjectManager();
+    const unsigned long modelsGiven = ModelController::ModelsGiven();
+    if (mayHide.store != &store || mayHide.count != store.objects.Size() || mayHide.modelsGiven != modelsGiven) {
+        mayHide.store = &store;
+        mayHide.count = store.objects.Size();
+        mayHide.modelsGiven = modelsGiven;
+        mayHide.objects.clear();
+        for (const auto &entry : store.objects.pairs)
+            if (entry.second && entry.second->modelController.GetModel() &&
+                ClassOf(*entry.second) != SightClass::kNeverHides)
+                mayHide.objects.push_back(entry.second);
+    }
+    for (const boost::weak_ptr<GameObject> &held : mayHide.objects) {
+        const boost::shared_ptr<GameObject> object = held.lock();
         Box box;
-        if (entry.second && Hides(*entry.second, looked) && WorldBox(*entry.second, box)) bodies.push_back(box);
+        if (object && object->manager == &store && Hides(*object, looked) && WorldBox(*object, box))
+            bodies.push_back(box);
     }
 }
 
-bool PlayerSight::OnScreen(const Vector3 &point) const { return !camera || camera->SphereInView(point, 0.0f); }
+bool PlayerSight::OnScreen(const Vector3 &point) const { return !camera || view->SphereInView(point, 0.0f); }
 
 bool PlayerSight::UnderHud(const Vector3 &point) const {
+    return camera && !hud.empty() && view->SphereInView(point, 0.0f) && UnderHudOnScreen(point);
+}
+
+bool PlayerSight::UnderHudOnScreen(const Vector3 &point) const {
     Vector2 screen;
-    if (!camera || hud.empty() || !camera->SphereInView(point, 0.0f) || !camera->Project(point, screen)) return false;
+    if (!camera || hud.empty() || !view->Project(point, screen)) return false;
     for (const Rect &r : hud)
         if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y) return true;
     return false;
@@ -114,8 +169,8 @@ bool PlayerSight::UnderHud(const Vector3 &point) const {
 bool PlayerSight::Shows(const Vector3 &point) const {
     if (!camera) return true;
     // In the view volume: on the screen, between the near and the far plane.
-    if (!camera->SphereInView(point, 0.0f)) return false;
-    if (UnderHud(point)) return false;
+    if (!view->SphereInView(point, 0.0f)) return false;
+    if (UnderHudOnScreen(point)) return false;
     if (!bodiesTaken) TakeBodies();
     for (const Box &box : bodies)
         if (SegmentMeetsBox(eye, point - eye, box.min, box.max)) return false;

@@ -1,10 +1,11 @@
 #pragma once
+#include <optional>
 #include <vector>
 
+#include "Engine/Camera.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 
-class Camera;
 class GameObject;
 class TolvaneScene;
 
@@ -30,6 +31,8 @@ public:
     bool OnScreen(const Vector3 &point) const;
     // Whether the point lies on the screen under a drawn element of the HUD.
     bool UnderHud(const Vector3 &point) const;
+    // The same, for a point OnScreen has already answered for.
+    bool UnderHudOnScreen(const Vector3 &point) const;
     // The view's right, for points beside a body as the player sees it.
     Vector3 Right() const;
 
@@ -42,6 +45,8 @@ public:
 
 private:
     const Camera *camera = nullptr;
+    // The camera's matrices, taken once for all the points asked.
+    std::optional<Camera::ScreenView> view;
     const TolvaneScene *scene = nullptr;
     const GameObject *looked = nullptr;
     Vector3 eye;

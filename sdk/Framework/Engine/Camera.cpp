@@ -25,6 +25,12 @@ bool TurnStep(float &angle, float target, float maxTurn, float fraction) {
     return false;
 }
 
+Matrix ViewOf(const Camera &camera) {
+    Matrix view;
+    camera.CalculateViewMatrix(view);
+    return view;
+}
+
 }  // namespace
 
 // Screen mapping uses the lens without the display rotation.
@@ -103,22 +109,32 @@ Vector3 Camera::Right() const {
     return r;
 }
 
-bool Camera::Project(const Vector3 &point, Vector2 &screen) const {
-    if (!gGfx) return false;
-    Matrix view;
-    CalculateViewMatrix(view);
-    const Vector4 c = ScreenProjection() * (view * Vector4(point.x, point.y, point.z, 1.0f));
+Camera::ScreenView::ScreenView(const Camera &camera)
+    : view(ViewOf(camera)), projection(camera.ScreenProjection()), frustum(projection * view), hasDisplay(gGfx != nullptr) {
+    if (hasDisplay) {
+        width = float(gGfx->GetDisplayWidth());
+        height = float(gGfx->GetDisplayHeight());
+    }
+}
+
+bool Camera::ScreenView::Project(const Vector3 &point, Vector2 &screen) const {
+    if (!hasDisplay) return false;
+    const Vector4 c = projection * (view * Vector4(point.x, point.y, point.z, 1.0f));
     if (c.w <= 0.0f) return false;
-    const float w = float(gGfx->GetDisplayWidth()), h = float(gGfx->GetDisplayHeight());
+    const float w = width, h = height;
     screen.x = w / 2 + (w / 2) * (c.x / c.w);
     screen.y = h - (h / 2 + (h / 2) * (c.y / c.w));
     return true;
 }
 
+bool Camera::ScreenView::SphereInView(const Vector3 &centre, float radius) const {
+    return frustum.SphereInFrustum(centre, radius);
+}
+
+bool Camera::Project(const Vector3 &point, Vector2 &screen) const { return ScreenView(*this).Project(point, screen); }
+
 bool Camera::SphereInView(const Vector3 &centre, float radius) const {
-    Matrix view;
-    CalculateViewMatrix(view);
-    return Frustum(ScreenProjection() * view).SphereInFrustum(centre, radius);
+    return ScreenView(*this).SphereInView(centre, radius);
 }
 
 bool Camera::Unproject(const Vector2 &screen, Vector3 &nearPoint, Vector3 &direction) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include "Math/MathDefs.h"
+#include "Math/Frustum.h"
 #include "Math/Matrix.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -89,6 +90,21 @@ public:
     // The ray through a screen point: its point on the near plane and its
     // direction. False when the inverse gives w = 0.
     bool Unproject(const Vector2 &screen, Vector3 &nearPoint, Vector3 &direction) const;
+
+    // The view as it stands, taken once for asking many points (Project and
+    // SphereInView each take the matrices anew); answers as they do.
+    class ScreenView {
+    public:
+        explicit ScreenView(const Camera &camera);
+        bool Project(const Vector3 &point, Vector2 &screen) const;
+        bool SphereInView(const Vector3 &centre, float radius) const;
+
+    private:
+        Matrix view, projection;
+        Frustum frustum;
+        bool hasDisplay;
+        float width = 0.0f, height = 0.0f;
+    };
 
 protected:
     Matrix ScreenProjection() const;

@@ -1,5 +1,6 @@
 #include "Engine/ModelController.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "Engine/Model.h"
@@ -8,6 +9,8 @@
 const std::string kStringIdle("idle");
 
 namespace {
+std::atomic<unsigned long> modelsGiven(0);
+
 // Truncation toward zero; negative (or not a number) gives 0, and values
 // past the 32-bit range stop at its top.
 unsigned int WholeFrame(float position) {
@@ -24,7 +27,12 @@ ModelController::~ModelController() {}
 
 void ModelController::SetAnimationRate(float rate) { animationRate = rate; }
 
-void ModelController::SetModel(boost::shared_ptr<Model> newModel) { model = newModel; }
+void ModelController::SetModel(boost::shared_ptr<Model> newModel) {
+    model = newModel;
+    ++modelsGiven;
+}
+
+unsigned long ModelController::ModelsGiven() { return modelsGiven.load(); }
 
 boost::shared_ptr<Model> ModelController::GetModel() { return model; }
 

@@ -36,6 +36,9 @@ public:
     // The box of the frame Draw would draw (Model::GetBounds); false without one.
     bool GetBounds(Vector3 &mins, Vector3 &maxs);
     virtual void SetModel(boost::shared_ptr<Model> model);
+    // How many times any controller has been given a model: what is built
+    // from which objects have models stays true while this stands still.
+    static unsigned long ModelsGiven();
     virtual boost::shared_ptr<Model> GetModel();
     virtual bool IsValid() const;
 

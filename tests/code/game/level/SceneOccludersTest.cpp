@@ -83,6 +83,35 @@ TEST(SceneOccluders, OverlappingSetsKeepEachFaceOnce) {
     EXPECT_TRUE(occluders.Blocks(Vector3(0, 50, -10), Vector3(0, 50, 2000), false));
 }
 
+// A set that follows a run met before and then leaves it (a new face, a
+// face started at another corner, an index past the vertices) keeps every
+// new face and each old one once.
+TEST(SceneOccluders, NewFacesAmongRunsMetBeforeAreKept) {
+    std::vector<VertexPosClrTex> vertices;
+    std::vector<std::vector<unsigned short>> walls(100);
+    for (int i = 0; i < 100; ++i) AddWall(vertices, walls[size_t(i)], float(i));
+    const auto join = [&](std::initializer_list<int> which) {
+        std::vector<unsigned short> set;
+        for (int w : which) set.insert(set.end(), walls[size_t(w)].begin(), walls[size_t(w)].end());
+        return set;
+    };
+    const std::vector<unsigned short> first = join({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    std::vector<unsigned short> second = join({0, 1, 2, 60, 3, 4});
+    const std::vector<unsigned short> past = {0, 1, 9999};
+    second.insert(second.end(), past.begin(), past.end());
+    const std::vector<unsigned short> &five = walls[5];
+    for (size_t i = 0; i + 2 < five.size(); i += 3)
+        for (int k : {1, 2, 0}) second.push_back(five[i + size_t(k)]);
+    const std::vector<unsigned short> rest = join({6, 7, 70, 8, 9});
+    second.insert(second.end(), rest.begin(), rest.end());
+    SceneOccluders occluders;
+    occluders.Build(vertices, {first, second, join({9, 80})});
+    EXPECT_EQ(occluders.TriangleCount(), 26u);
+    for (int z : {60, 70, 80, 3, 9})
+        EXPECT_TRUE(occluders.Blocks(Vector3(0, 50, z - 0.5f), Vector3(0, 50, z + 0.5f), false)) << "wall " << z;
+    EXPECT_FALSE(occluders.Blocks(Vector3(0, 50, 89.5f), Vector3(0, 50, 90.5f), false));
+}
+
 // Many walls in the tree answer as every face tried one by one does.
 TEST(SceneOccluders, TheTreeAnswersAsEveryFaceTriedInTurn) {
     std::vector<VertexPosClrTex> vertices;
