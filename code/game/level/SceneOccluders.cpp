@@ -7,6 +7,9 @@
 namespace {
 
 const int kLeafTriangles = 4;
+// Below this depth a node is split by area; the halving split under it keeps
+// the tree within the walk's stack of 64 however the faces lie.
+const int kMostAreaSplitDepth = 32;
 // Faces this close to either end point do not count: the point's own
 // surface (a monster's feet on the floor) hides nothing.
 const float kEndSlack = 1e-3f;
@@ -119,17 +122,36 @@ void SceneOccluders::Build(const std::vector<VertexPosClrTex> &vertices,
     }
     nodes.reserve(2 * triangles.size() / kLeafTriangles + 1);
     nodes.emplace_back();
-    BuildNode(0, order, 0, int(order.size()), centres, boxes);
+    BuildNode(0, order, 0, int(order.size()), centres, boxes, 0);
     std::vector<Triangle> sorted;
     sorted.reserve(triangles.size());
     for (int i : order) sorted.push_back(triangles[size_t(i)]);
     triangles.swap(sorted);
 }
 
+namespace {
+
+// Which of bins across lo .. lo + extent a value falls in (the first for
+// one that is not a number).
+int BinOf(float value, float lo, float extent, int bins) {
+    const float at = float(bins) * (value - lo) / extent;
+    return at >= 0.0f ? (at < float(bins) ? int(at) : bins - 1) : 0;
+}
+
+float HalfArea(const Vector3 &min, const Vector3 &max) {
+    const Vector3 d = max - min;
+    return d.x * d.y + d.y * d.z + d.z * d.x;
+}
+
+}  // namespace
+
 // Fills node index with the triangles order[begin, end): a leaf, or two
-// children made next to each other, each half of them.
+// children made next to each other. The split is the one of a few planes
+// across the longest side of the centres' box that leaves the least box area times
+// faces on its two sides (what a segment passing through is likely to cost);
+// past a depth, and where no plane parts the faces, each half of them.
 void SceneOccluders::BuildNode(int index, std::vector<int> &order, int begin, int end,
-                               const std::vector<Vector3> &centres, const std::vector<Box> &boxes) {
+                               const std::vector<Vector3> &centres, const std::vector<Box> &boxes, int depth) {
     Vector3 min = boxes[size_t(order[size_t(begin)])].min, max = boxes[size_t(order[size_t(begin)])].max;
     Vector3 cmin = centres[size_t(order[size_t(begin)])], cmax = cmin;
     for (int i = begin; i < end; ++i) {
@@ -146,19 +168,72 @@ void SceneOccluders::BuildNode(int index, std::vector<int> &order, int begin, in
         nodes[size_t(index)].count = end - begin;
         return;
     }
-    // Halved along the longest side of the centres' box.
-    const Vector3 extent = cmax - cmin;
-    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
-    const int middle = begin + (end - begin) / 2;
-    std::nth_element(order.begin() + begin, order.begin() + middle, order.begin() + end,
-                     [&](int a, int b) { return Axis(centres[size_t(a)], axis) < Axis(centres[size_t(b)], axis); });
+    int middle = begin;
+    if (depth < kMostAreaSplitDepth) {
+        const int kBins = 12;
+        float bestCost = INFINITY;
+        int bestAxis = -1, bestBin = 0;
+        const Vector3 spread = cmax - cmin;
+        for (int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2, once = 0;
+             once < 1; ++once) {
+            const float lo = Axis(cmin, axis), extent = Axis(cmax, axis) - lo;
+            if (!(extent > 0.0f) || !std::isfinite(extent)) continue;
+            int count[kBins] = {};
+            Box bin[kBins];
+            for (int i = begin; i < end; ++i) {
+                const int t = order[size_t(i)];
+                const int b = BinOf(Axis(centres[size_t(t)], axis), lo, extent, kBins);
+                bin[b] = count[b]++ ? Box{Min(bin[b].min, boxes[size_t(t)].min), Max(bin[b].max, boxes[size_t(t)].max)}
+                                    : boxes[size_t(t)];
+            }
+            // The area times faces below each plane, then above it.
+            float below[kBins];
+            Box sweep{};
+            int n = 0;
+            for (int b = 0; b < kBins - 1; ++b) {
+                if (count[b]) sweep = n ? Box{Min(sweep.min, bin[b].min), Max(sweep.max, bin[b].max)} : bin[b];
+                n += count[b];
+                below[b] = n ? HalfArea(sweep.min, sweep.max) * float(n) : 0.0f;
+            }
+            n = 0;
+            for (int b = kBins - 1; b > 0; --b) {
+                if (count[b]) sweep = n ? Box{Min(sweep.min, bin[b].min), Max(sweep.max, bin[b].max)} : bin[b];
+                n += count[b];
+                const int left = end - begin - n;
+                if (left == 0 || n == 0) continue;
+                const float cost = below[b - 1] + HalfArea(sweep.min, sweep.max) * float(n);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    bestAxis = axis;
+                    bestBin = b;
+                }
+            }
+        }
+        if (bestAxis >= 0) {
+            const float lo = Axis(cmin, bestAxis), extent = Axis(cmax, bestAxis) - lo;
+            middle = int(std::partition(order.begin() + begin, order.begin() + end,
+                                        [&](int t) {
+                                            return BinOf(Axis(centres[size_t(t)], bestAxis), lo, extent, kBins) <
+                                                   bestBin;
+                                        }) -
+                         order.begin());
+        }
+    }
+    if (middle <= begin || middle >= end) {
+        // Halved along the longest side of the centres' box.
+        const Vector3 extent = cmax - cmin;
+        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
+        middle = begin + (end - begin) / 2;
+        std::nth_element(order.begin() + begin, order.begin() + middle, order.begin() + end,
+                         [&](int a, int b) { return Axis(centres[size_t(a)], axis) < Axis(centres[size_t(b)], axis); });
+    }
     const int children = int(nodes.size());
     nodes[size_t(index)].first = children;
     nodes[size_t(index)].count = 0;
     nodes.emplace_back();
     nodes.emplace_back();
-    BuildNode(children, order, begin, middle, centres, boxes);
-    BuildNode(children + 1, order, middle, end, centres, boxes);
+    BuildNode(children, order, begin, middle, centres, boxes, depth + 1);
+    BuildNode(children + 1, order, middle, end, centres, boxes, depth + 1);
 }
 
 float SceneOccluders::NearestPlaneDistance() const {

@@ -38,7 +38,7 @@ private:
         Vector3 min, max;
     };
     void BuildNode(int index, std::vector<int> &order, int begin, int end, const std::vector<Vector3> &centres,
-                   const std::vector<Box> &boxes);
+                   const std::vector<Box> &boxes, int depth);
     bool HitsTriangle(const Triangle &t, const Vector3 &from, const Vector3 &dir, bool twoSided) const;
 
     std::vector<Triangle> triangles;

@@ -112,6 +112,26 @@ TEST(SceneOccluders, NewFacesAmongRunsMetBeforeAreKept) {
     EXPECT_FALSE(occluders.Blocks(Vector3(0, 50, 89.5f), Vector3(0, 50, 90.5f), false));
 }
 
+// Faces spread ever wider apart (each wall 1.3 times as far as the one
+// before) make a lopsided tree; every one of them is still found.
+TEST(SceneOccluders, FacesSpreadEverWiderApartAreEachFound) {
+    std::vector<VertexPosClrTex> vertices;
+    std::vector<unsigned short> set;
+    std::vector<float> depths;
+    for (float z = 1.0f; depths.size() < 200; z *= 1.3f) {
+        AddWall(vertices, set, z);
+        depths.push_back(z);
+    }
+    SceneOccluders occluders;
+    occluders.Build(vertices, {set});
+    ASSERT_EQ(occluders.TriangleCount(), 400u);
+    for (const float z : depths) {
+        const float margin = z * 0.01f + 0.25f;
+        EXPECT_TRUE(occluders.Blocks(Vector3(0, 50, z - margin), Vector3(0, 50, z + margin), false)) << "wall at " << z;
+        EXPECT_FALSE(occluders.Blocks(Vector3(0, 150, z - margin), Vector3(0, 150, z + margin), false)) << "over " << z;
+    }
+}
+
 // Many walls in the tree answer as every face tried one by one does.
 TEST(SceneOccluders, TheTreeAnswersAsEveryFaceTriedInTurn) {
     std::vector<VertexPosClrTex> vertices;
