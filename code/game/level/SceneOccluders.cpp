@@ -172,12 +172,11 @@ void SceneOccluders::BuildNode(int index, std::vector<int> &order, int begin, in
     if (depth < kMostAreaSplitDepth) {
         const int kBins = 12;
         float bestCost = INFINITY;
-        int bestAxis = -1, bestBin = 0;
+        int bestBin = 0;
         const Vector3 spread = cmax - cmin;
-        for (int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2, once = 0;
-             once < 1; ++once) {
-            const float lo = Axis(cmin, axis), extent = Axis(cmax, axis) - lo;
-            if (!(extent > 0.0f) || !std::isfinite(extent)) continue;
+        const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+        const float lo = Axis(cmin, axis), extent = Axis(cmax, axis) - lo;
+        if (extent > 0.0f && std::isfinite(extent)) {
             int count[kBins] = {};
             Box bin[kBins];
             for (int i = begin; i < end; ++i) {
@@ -204,16 +203,14 @@ void SceneOccluders::BuildNode(int index, std::vector<int> &order, int begin, in
                 const float cost = below[b - 1] + HalfArea(sweep.min, sweep.max) * float(n);
                 if (cost < bestCost) {
                     bestCost = cost;
-                    bestAxis = axis;
                     bestBin = b;
                 }
             }
         }
-        if (bestAxis >= 0) {
-            const float lo = Axis(cmin, bestAxis), extent = Axis(cmax, bestAxis) - lo;
+        if (bestBin > 0) {
             middle = int(std::partition(order.begin() + begin, order.begin() + end,
                                         [&](int t) {
-                                            return BinOf(Axis(centres[size_t(t)], bestAxis), lo, extent, kBins) <
+                                            return BinOf(Axis(centres[size_t(t)], axis), lo, extent, kBins) <
                                                    bestBin;
                                         }) -
                          order.begin());

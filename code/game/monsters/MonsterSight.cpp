@@ -225,7 +225,7 @@ bool Monster::FloorUnder(const Vector3 &feet) const {
 }
 
 bool Monster::CanStepTo(const Vector3 &from, const Vector3 &to) const {
-    return !LevelOf(*this) || CanStepTo(from, to, FloorUnder(from));
+    return CanStepTo(from, to, FloorUnder(from));
 }
 
 bool Monster::CanStepTo(const Vector3 &from, const Vector3 &to, bool floorUnderFrom) const {

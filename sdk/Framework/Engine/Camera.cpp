@@ -31,6 +31,16 @@ Matrix ViewOf(const Camera &camera) {
     return view;
 }
 
+// A point through the view and the lens onto a screen of w by h.
+bool ProjectThrough(const Matrix &projection, const Matrix &view, float w, float h, const Vector3 &point,
+                    Vector2 &screen) {
+    const Vector4 c = projection * (view * Vector4(point.x, point.y, point.z, 1.0f));
+    if (c.w <= 0.0f) return false;
+    screen.x = w / 2 + (w / 2) * (c.x / c.w);
+    screen.y = h - (h / 2 + (h / 2) * (c.y / c.w));
+    return true;
+}
+
 }  // namespace
 
 // Screen mapping uses the lens without the display rotation.
@@ -118,20 +128,17 @@ Camera::ScreenView::ScreenView(const Camera &camera)
 }
 
 bool Camera::ScreenView::Project(const Vector3 &point, Vector2 &screen) const {
-    if (!hasDisplay) return false;
-    const Vector4 c = projection * (view * Vector4(point.x, point.y, point.z, 1.0f));
-    if (c.w <= 0.0f) return false;
-    const float w = width, h = height;
-    screen.x = w / 2 + (w / 2) * (c.x / c.w);
-    screen.y = h - (h / 2 + (h / 2) * (c.y / c.w));
-    return true;
+    return hasDisplay && ProjectThrough(projection, view, width, height, point, screen);
 }
 
 bool Camera::ScreenView::SphereInView(const Vector3 &centre, float radius) const {
     return frustum.SphereInFrustum(centre, radius);
 }
 
-bool Camera::Project(const Vector3 &point, Vector2 &screen) const { return ScreenView(*this).Project(point, screen); }
+bool Camera::Project(const Vector3 &point, Vector2 &screen) const {
+    return gGfx && ProjectThrough(ScreenProjection(), ViewOf(*this), float(gGfx->GetDisplayWidth()),
+                                  float(gGfx->GetDisplayHeight()), point, screen);
+}
 
 bool Camera::SphereInView(const Vector3 &centre, float radius) const {
     return ScreenView(*this).SphereInView(centre, radius);
