@@ -109,6 +109,14 @@ void SceneOccluders::Build(const std::vector<VertexPosClrTex> &vertices,
             const Vector3 pc(vertices[c].x, vertices[c].y, vertices[c].z);
             triangles.push_back(Triangle{pa, pb - pa, pc - pa});
         }
+    // A face with a corner that is not a finite number (a damaged map) hides
+    // nothing and would upset the sorting of the tree.
+    const auto finite = [](const Vector3 &v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    triangles.erase(std::remove_if(triangles.begin(), triangles.end(),
+                                   [&](const Triangle &t) {
+                                       return !finite(t.a) || !finite(t.a + t.edge1) || !finite(t.a + t.edge2);
+                                   }),
+                    triangles.end());
     if (triangles.empty()) return;
     std::vector<int> order(triangles.size());
     std::vector<Vector3> centres(triangles.size());

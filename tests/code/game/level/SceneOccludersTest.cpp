@@ -63,6 +63,14 @@ TEST(SceneOccluders, AWallHidesWhatLiesBehindItFromTheSideItIsDrawnFrom) {
     // An index past the vertices names no triangle.
     occluders.Build(vertices, {{0, 2, 99}});
     EXPECT_EQ(occluders.TriangleCount(), 0u);
+    // A damaged map's corners that are not numbers make no face; the rest stand.
+    std::vector<VertexPosClrTex> damaged = vertices;
+    for (int i = 0; i < 40; ++i) AddWall(damaged, set, float(200 + i));
+    damaged[8].x = NAN;
+    damaged[13].y = INFINITY;
+    occluders.Build(damaged, {set});
+    EXPECT_EQ(occluders.TriangleCount(), 2u + 80u - 3u);
+    EXPECT_TRUE(occluders.Blocks(Vector3(0, 50, 0), Vector3(0, 50, 150), false));
 }
 
 // Thousands of faces, each held by several overlapping sets as a level's
