@@ -4,6 +4,7 @@
 #include <lua.hpp>
 #include <string>
 
+#include "Engine/LuaVM.h"
 #include "Engine/UIElement.h"
 #include "Game/ScriptUtil.h"
 #include "System/SystemModuleFile.h"
@@ -210,6 +211,9 @@ void Manager::FailActiveChallengeAndSave() { EndPlay(false); }
 void Manager::CompleteActiveChallengeAndSave() { EndPlay(true); }
 
 void Manager::Save() const {
+    // The game's own write, at most once a tick when a script ends a
+    // challenge: a slow disk is not the script's work.
+    LuaVM::HostWork saving;
     const std::string path = ResultsPath();
     if (!path.empty()) SaveResults(path, challenges);
 }

@@ -1,5 +1,6 @@
 // Script commands: fog, widget text, timed captions, camera jumps,
 // checkpoints, results, weapons and the return to the main menu.
+#include "Engine/LuaVM.h"
 #include "Engine/ResourceManager.h"
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
@@ -131,7 +132,12 @@ void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
     if (!game || !AdmitCheckpointSave("SaveCheckpoint")) return;
     GetLuaVM().GarbageCollectFull();
     game->SetLevelCheckpoint(checkpoint);
-    ::SaveCheckpoint();
+    {
+        // The game's own record and its write to the disk, once a tick at
+        // most: a slow disk or a busy machine is not the script's work.
+        LuaVM::HostWork saving;
+        ::SaveCheckpoint();
+    }
     if (boost::shared_ptr<GameObject> player = game->GetPlayer().lock()) {
         Properties payload;
         player->RecvMessage("ShowCheckpointMessage", payload);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "System/SystemModuleGfx.h"
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/UserDefaults.h"
+#include "Engine/LuaVM.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/hooks/CheckpointHooks.h"
 #include "code/game/level/LevelScenes.h"
 #include "code/game/level/TolvaneScene.h"
 #include "code/game/player/Player.h"
@@ -560,6 +563,62 @@ TEST_F(ScriptCommandsTest, SaveCheckpointSavesAndShowsTheMessageOnlyWithAPlayer)
     EXPECT_EQ(player->received.size(), 1u);
     ASSERT_TRUE(ReadCheckpointFromDisk(saved));
     EXPECT_EQ(saved.checkpointNumber, 4.0f);
+}
+
+// A checkpoint's record kept by a machine that stalls while the game writes it.
+class StallingCheckpoints : public CheckpointHooks {
+public:
+    explicit StallingCheckpoints(CheckpointHooks &real) : real(real) {}
+    void SaveCheckpoint(CheckpointSaveData &data) override {
+        // Processor time of this thread, as a machine short of memory or
+        // time-shared spends it inside the write.
+        const auto cpu = [] {
+            timespec now;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return double(now.tv_sec) + now.tv_nsec * 1e-9;
+        };
+        const double start = cpu();
+        while (cpu() - start < 0.3) {
+        }
+        real.SaveCheckpoint(data);
+    }
+    void LoadCheckpoint(CheckpointSaveData &data) override { real.LoadCheckpoint(data); }
+    CheckpointHooks &real;
+};
+
+TEST_F(ScriptCommandsTest, ASlowCheckpointWriteIsNotChargedToTheScriptsTick) {
+    GameHookOwners owners;
+    owners.state = CurrentGameStateHooks();
+    owners.shots = CurrentShotHooks();
+    owners.death = CurrentPlayerDeathHooks();
+    owners.checkpoints = CurrentCheckpointHooks();
+    owners.menus = CurrentMenuHooks();
+    owners.screen = CurrentScreenHooks();
+    owners.script = CurrentScriptHooks();
+    owners.world = CurrentWorldHooks();
+    owners.progress = CurrentProgressHooks();
+    owners.loads = CurrentLoadHooks();
+    const GameHookOwners kept = owners;
+    ASSERT_TRUE(owners.checkpoints);
+    StallingCheckpoints stalling(*owners.checkpoints);
+    owners.checkpoints = &stalling;
+    RegisterGameHookOwners(game, owners);
+
+    testkit::LogCapture log;
+    LuaVM::BeginTick();
+    const bool saved = Run("game:SaveCheckpoint(2)");
+    // The tick's other script calls still run: the ride's triggers and relays.
+    const bool after = Run("AfterTheSave = true");
+    LuaVM::EndTick();
+    RegisterGameHookOwners(game, kept);
+
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(Global("AfterTheSave"), "true");
+    EXPECT_EQ(log.Text().find("budget"), std::string::npos) << log.Text();
+    CheckpointSaveData record;
+    ASSERT_TRUE(ReadCheckpointFromDisk(record));
+    EXPECT_EQ(record.checkpointNumber, 2.0f);
 }
 
 TEST_F(ScriptCommandsTest, ReturnToMainMenuTwiceRequestsOnceAndStopsTheTrackTwice) {
