@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace {
 
@@ -53,34 +52,32 @@ void SceneOccluders::Build(const std::vector<VertexPosClrTex> &vertices,
     // Each triangle once, however many sets hold it and whichever corner a
     // set starts it at: known by its lowest index, then the other two in
     // its winding. The index sets overlap heavily (each one a stretch of
-    // the rail), so most triangles are met many times: the ones met so far
-    // are kept in an open table, grown as it fills. A set mostly repeats
-    // whole runs of triangles met before in the same order: after a
+    // the rail), so most triangles are met many times. The ones met so far
+    // hang from their lowest corner: a vertex is the lowest corner of a few
+    // triangles only, and the table of corners is small enough to stay in
+    // the cache where a table of all the triangles would not. A set mostly
+    // repeats whole runs of triangles met before in the same order: after a
     // triangle met before, the ones that follow it as they followed it then
-    // are passed over without a look in the table.
-    const uint64_t kEmpty = ~uint64_t(0);
-    int bits = 12;
-    std::vector<uint64_t> table(size_t(1) << bits, kEmpty);
-    // Which triangle each slot holds, and each triangle's indices as first met.
-    std::vector<int> slotTriangle(table.size(), -1);
-    std::vector<unsigned short> firstMet;
-    const auto slot = [&](uint64_t key) {
-        const size_t mask = table.size() - 1;
-        size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-        while (table[at] != kEmpty && table[at] != key) at = (at + 1) & mask;
-        return at;
+    // are passed over without a look.
+    struct Known {
+        unsigned short b, c;
+        int next;      // the next triangle with the same lowest corner
     };
+    std::vector<int> firstByCorner(vertices.size(), -1);
+    std::vector<Known> known;
+    // Each triangle's indices as first met.
+    std::vector<unsigned short> firstMet;
     for (const std::vector<unsigned short> &set : sets)
         for (size_t i = 0; i + 2 < set.size(); i += 3) {
             const unsigned short k[3] = {set[i], set[i + 1], set[i + 2]};
             if (k[0] >= vertices.size() || k[1] >= vertices.size() || k[2] >= vertices.size()) continue;
             const int low = int(std::min_element(k, k + 3) - k);
             const unsigned short a = k[low], b = k[(low + 1) % 3], c = k[(low + 2) % 3];
-            const uint64_t key = uint64_t(a) << 32 | uint64_t(b) << 16 | c;
-            size_t at = slot(key);
-            if (table[at] == key) {
+            int met = firstByCorner[a];
+            while (met >= 0 && !(known[size_t(met)].b == b && known[size_t(met)].c == c)) met = known[size_t(met)].next;
+            if (met >= 0) {
                 // The run that followed it when it was first met.
-                size_t next = 3 * size_t(slotTriangle[at] + 1);
+                size_t next = 3 * size_t(met + 1);
                 while (i + 5 < set.size() && next + 2 < firstMet.size() && set[i + 3] == firstMet[next] &&
                        set[i + 4] == firstMet[next + 1] && set[i + 5] == firstMet[next + 2]) {
                     i += 3;
@@ -88,21 +85,8 @@ void SceneOccluders::Build(const std::vector<VertexPosClrTex> &vertices,
                 }
                 continue;
             }
-            if (2 * (triangles.size() + 1) > table.size()) {
-                std::vector<uint64_t> old(size_t(1) << ++bits, kEmpty);
-                std::vector<int> oldTriangle(old.size(), -1);
-                old.swap(table);
-                oldTriangle.swap(slotTriangle);
-                for (size_t was = 0; was < old.size(); ++was)
-                    if (old[was] != kEmpty) {
-                        const size_t to = slot(old[was]);
-                        table[to] = old[was];
-                        slotTriangle[to] = oldTriangle[was];
-                    }
-                at = slot(key);
-            }
-            table[at] = key;
-            slotTriangle[at] = int(triangles.size());
+            known.push_back(Known{b, c, firstByCorner[a]});
+            firstByCorner[a] = int(triangles.size());
             firstMet.insert(firstMet.end(), k, k + 3);
             const Vector3 pa(vertices[a].x, vertices[a].y, vertices[a].z);
             const Vector3 pb(vertices[b].x, vertices[b].y, vertices[b].z);

@@ -4,6 +4,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "Engine/ModelController.h"
 #include "Engine/UIElement.h"
 #include "Math/Matrix.h"
+#include "Math/Quat.h"
 #include "Math/Util.h"
 #include "Game/GameObjectManager.h"
 #include "code/game/monsters/Monster.h"
@@ -73,27 +75,33 @@ bool Hides(GameObject &object, const GameObject *looked) {
     return true;
 }
 
+// What an object's box is made of: its frame's bounds and its transform.
+struct BoxInputs {
+    Vector3 mins, maxs, position, scale;
+    Quat rotation;
+};
+static_assert(sizeof(BoxInputs) == 16 * sizeof(float), "compared byte for byte: floats only, no padding");
+
 // The box of the frame the object shows, turned and placed as it is drawn
 // and boxed again upright.
-bool WorldBox(GameObject &object, PlayerSight::Box &box) {
-    Vector3 mins, maxs;
-    if (!object.modelController.GetBounds(mins, maxs)) return false;
+PlayerSight::Box WorldBox(const BoxInputs &in) {
     // The rotation goes to GL as it lies (MultiplyObjectTransform): its
     // rows are GL's columns.
     Matrix rotation;
-    QuatToMatrix(object.transform.rotation, rotation);
+    QuatToMatrix(in.rotation, rotation);
     const float *m = rotation.m;
-    const Vector3 &s = object.transform.scale, &p = object.transform.position;
+    const Vector3 &s = in.scale, &p = in.position;
+    PlayerSight::Box box;
     for (int corner = 0; corner < 8; ++corner) {
-        const Vector3 c((corner & 1 ? maxs.x : mins.x) * s.x, (corner & 2 ? maxs.y : mins.y) * s.y,
-                        (corner & 4 ? maxs.z : mins.z) * s.z);
+        const Vector3 c((corner & 1 ? in.maxs.x : in.mins.x) * s.x, (corner & 2 ? in.maxs.y : in.mins.y) * s.y,
+                        (corner & 4 ? in.maxs.z : in.mins.z) * s.z);
         const Vector3 w = p + Vector3(m[0] * c.x + m[4] * c.y + m[8] * c.z, m[1] * c.x + m[5] * c.y + m[9] * c.z,
                                       m[2] * c.x + m[6] * c.y + m[10] * c.z);
         if (corner == 0) box = PlayerSight::Box{w, w};
         box.min = Vector3(std::min(box.min.x, w.x), std::min(box.min.y, w.y), std::min(box.min.z, w.z));
         box.max = Vector3(std::max(box.max.x, w.x), std::max(box.max.y, w.y), std::max(box.max.z, w.z));
     }
-    return true;
+    return box;
 }
 
 }  // namespace
@@ -125,11 +133,19 @@ void PlayerSight::TakeBodies() const {
     // number of them or some object has been given a model since; whether
     // each is drawn, its material, a monster's being hidden and its place
     // are asked anew every time.
+    // Each keeps the box it last gave and what it was made of: most objects
+    // stand still between questions, and the same inputs give the same box.
+    struct Candidate {
+        boost::weak_ptr<GameObject> object;
+        bool boxed = false;
+        BoxInputs inputs;
+        Box box;
+    };
     struct MayHide {
         const void *store = nullptr;
         size_t count = 0;
         unsigned long modelsGiven = 0;
-        std::vector<boost::weak_ptr<GameObject>> objects;
+        std::vector<Candidate> objects;
     };
     thread_local MayHide mayHide;
     const GameObjectManager &store = game->GetObjectManager();
@@ -142,13 +158,24 @@ void PlayerSight::TakeBodies() const {
         for (const auto &entry : store.objects.pairs)
             if (entry.second && entry.second->modelController.GetModel() &&
                 ClassOf(*entry.second) != SightClass::kNeverHides)
-                mayHide.objects.push_back(entry.second);
+                mayHide.objects.emplace_back().object = entry.second;
     }
-    for (const boost::weak_ptr<GameObject> &held : mayHide.objects) {
-        const boost::shared_ptr<GameObject> object = held.lock();
-        Box box;
-        if (object && object->manager == &store && Hides(*object, looked) && WorldBox(*object, box))
-            bodies.push_back(box);
+    bodies.reserve(mayHide.objects.size());
+    for (Candidate &candidate : mayHide.objects) {
+        const boost::shared_ptr<GameObject> object = candidate.object.lock();
+        if (!object || object->manager != &store || !Hides(*object, looked)) continue;
+        BoxInputs in;
+        if (!object->modelController.GetBounds(in.mins, in.maxs)) continue;
+        in.position = object->transform.position;
+        in.scale = object->transform.scale;
+        in.rotation = object->transform.rotation;
+        // Compared byte for byte, so the box kept is the one these make.
+        if (!candidate.boxed || std::memcmp(&in, &candidate.inputs, sizeof in) != 0) {
+            candidate.inputs = in;
+            candidate.box = WorldBox(in);
+            candidate.boxed = true;
+        }
+        bodies.push_back(candidate.box);
     }
 }
 
@@ -171,10 +198,13 @@ bool PlayerSight::Shows(const Vector3 &point) const {
     // In the view volume: on the screen, between the near and the far plane.
     if (!view->SphereInView(point, 0.0f)) return false;
     if (UnderHudOnScreen(point)) return false;
+    // The level's faces first: a point behind a wall needs no object's box,
+    // and many questions end there without ever taking them.
+    if (scene && scene->Blocks(eye, point)) return false;
     if (!bodiesTaken) TakeBodies();
     for (const Box &box : bodies)
         if (SegmentMeetsBox(eye, point - eye, box.min, box.max)) return false;
-    return !(scene && scene->Blocks(eye, point));
+    return true;
 }
 
 bool PlayerSight::ShowsAtLeast(const Vector3 *points, int count, int least) const {

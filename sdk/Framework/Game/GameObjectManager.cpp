@@ -41,8 +41,10 @@ GameObjectManager::Ptr GameObjectManager::Instance(Properties &props) {
 template <class Hit>
 void GameObjectManager::WalkLineContacts(const Vector3 &start, const Vector3 &direction, Hit hit) const {
     WalkLock lock(objects);
+    // Asked of every object for every line: held by the walk's locked table,
+    // not copied (a copy is two atomic counts each).
     for (ObjectMap::const_iterator it = objects.Begin(); it != objects.End(); ++it) {
-        Ptr object = it->second;
+        const Ptr &object = it->second;
         if (!object) continue;
         CollisionInfo collision;
         float t = 0.0f, t2 = 0.0f;
@@ -82,7 +84,7 @@ bool GameObjectManager::GetObjectsTouchingLine(GetObjectsTouchingLineInfo &info)
 bool GameObjectManager::GetObjectsTouchingSphere(GetObjectsTouchingSphereInfo &info) const {
     WalkLock lock(objects);
     for (ObjectMap::const_iterator it = objects.Begin(); it != objects.End(); ++it) {
-        Ptr object = it->second;
+        const Ptr &object = it->second;
         if (!object) continue;
         Vector3 point;
         if (!object->IsTouchingSphere(info.centre, info.radius, point)) continue;
