@@ -68,11 +68,10 @@ bool Hides(GameObject &object, const GameObject *looked) {
     if (&object == looked || !object.drawEnabled || !object.modelController.GetModel()) return false;
     const SightClass sightClass = ClassOf(object);
     if (sightClass == SightClass::kNeverHides) return false;
-    const boost::shared_ptr<Material> material = object.GetMaterial();
-    if (material && material->blended) return false;
     // A body falling or fading still hides what lies behind it.
-    if (sightClass == SightClass::kMonster) return !static_cast<Monster &>(object).IsHidden();
-    return true;
+    if (sightClass == SightClass::kMonster && static_cast<Monster &>(object).IsHidden()) return false;
+    const boost::shared_ptr<Material> material = object.GetMaterial();
+    return !(material && material->blended);
 }
 
 // What an object's box is made of: its frame's bounds and its transform.
@@ -198,13 +197,10 @@ bool PlayerSight::Shows(const Vector3 &point) const {
     // In the view volume: on the screen, between the near and the far plane.
     if (!view->SphereInView(point, 0.0f)) return false;
     if (UnderHudOnScreen(point)) return false;
-    // The level's faces first: a point behind a wall needs no object's box,
-    // and many questions end there without ever taking them.
-    if (scene && scene->Blocks(eye, point)) return false;
     if (!bodiesTaken) TakeBodies();
     for (const Box &box : bodies)
         if (SegmentMeetsBox(eye, point - eye, box.min, box.max)) return false;
-    return true;
+    return !(scene && scene->Blocks(eye, point));
 }
 
 bool PlayerSight::ShowsAtLeast(const Vector3 *points, int count, int least) const {

@@ -53,8 +53,7 @@ private:
     std::vector<Rect> hud;
     // The boxes of the other objects' frames as drawn, upright in the world:
     // taken when a point first needs them (most points asked lie off the
-    // screen, under the HUD or behind the level, or belong to questions
-    // answered before).
+    // screen or under the HUD, or belong to questions answered before).
     mutable std::vector<Box> bodies;
     mutable bool bodiesTaken = false;
     void TakeBodies() const;
