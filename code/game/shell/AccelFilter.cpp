@@ -1,10 +1,19 @@
 #include "code/game/shell/AccelFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const float kHalfPi = 1.5707964f;
+// The neutral pose stays within this of level (about 57 degrees), so the
+// look's whole reach (a fifth of a right angle at the lowest cursor speed)
+// lies within the device's range on either side. Calibrated again and
+// again with the aim at the edge of the look (every level start and every
+// checkpoint after a death, aiming low at what struck), the neutral would
+// otherwise creep to the end of the range and the aim could no longer pass
+// the middle of the screen on that side.
+const float kMaxNeutral = 1.0f;
 
 struct LowPass {
     float value = 0.0f;
@@ -66,8 +75,8 @@ bool AccelTransformAndFilter(float &x, float &y, float &z, float &outX, float &o
 }
 
 bool AccelCalibrate() {
-    sFilter.neutralX = ClampedAsin(sFilter.lastX);
-    sFilter.neutralY = ClampedAsin(sFilter.lastY);
+    sFilter.neutralX = std::max(-kMaxNeutral, std::min(kMaxNeutral, ClampedAsin(sFilter.lastX)));
+    sFilter.neutralY = std::max(-kMaxNeutral, std::min(kMaxNeutral, ClampedAsin(sFilter.lastY)));
     sFilter.filterX.value = 0.0f;
     sFilter.filterY.value = 0.0f;
     return true;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "Target/desktop/DesktopControls.h"
+
 namespace {
 
 class AccelFilterTest : public ::testing::Test {
@@ -106,6 +108,71 @@ TEST_F(AccelFilterTest, CalibrationSetsTheNeutralPose) {
 TEST_F(AccelFilterTest, CalibratingBeforeAnySampleUsesALevelPose) {
     AccelCalibrate();
     EXPECT_NEAR(Sample(std::sin(0.4f), 0, -1).first, 0.4f / 16, 1e-6f);
+}
+
+// The keys' stand-in for the phone, read by the game's filter: the look
+// window the game gives the keys is centred on its neutral pose.
+class KeyHand : public ShellDelegate {
+public:
+    void ApplicationDidFinishLaunching() override {}
+    void ApplicationWillResignActive() override {}
+    void ApplicationDidBecomeActive() override {}
+    void ApplicationDidReceiveMemoryWarning() override {}
+    void ApplicationWillTerminate() override {}
+    void Accelerometer(double x, double y, double z) override { Take(x, y, z, true); }
+    void ExactTilt(double x, double y, double z) override { Take(x, y, z, false); }
+    void Touches(ShellTouchCall, const ShellTouchEvent &) override {}
+    bool GameThreadFinished() const override { return false; }
+    ShellAimWindow AimWindow() override {
+        float x = 0, y = 0;
+        AccelNeutral(x, y);
+        ShellAimWindow window;
+        window.centreX = x;
+        window.centreY = y;
+        window.reach = kReach;
+        return window;
+    }
+    // Holds the key for a while, sampled as the window does.
+    void Hold(DesktopKey key, double seconds) {
+        controls.Key(*this, key, true);
+        for (double t = 0; t < seconds; t += 0.05) controls.Sample(*this, this, 0.05);
+        controls.Key(*this, key, false);
+        controls.Sample(*this, this, 0.05);
+    }
+    // The look's reach at the lowest cursor speed: its widest.
+    static constexpr float kReach = 0.3490659f;
+    DesktopControls controls;
+    float lookX = 0, lookY = 0;
+
+private:
+    void Take(double x, double y, double z, bool smooth) {
+        float fx = float(x), fy = float(y), fz = float(z);
+        AccelTransformAndFilter(fx, fy, fz, lookX, lookY, smooth);
+    }
+};
+
+TEST_F(AccelFilterTest, CalibratingWithTheAimAtTheEdgeAgainAndAgainKeepsTheWholeLook) {
+    // A player who aims low at what struck him, dies and rides again from
+    // the checkpoint, again and again: each level start calibrates with the
+    // aim where the keys left it.
+    KeyHand hand;
+    for (DesktopKey edge : {kKeyDown, kKeyUp, kKeyLeft, kKeyRight}) {
+        AccelResetFilter();
+        hand.controls = DesktopControls();
+        for (int death = 0; death < 20; ++death) {
+            hand.Hold(edge, 3.0);
+            EXPECT_TRUE(AccelCalibrate());
+        }
+        // Both ends of the look still reach the screen's edges.
+        hand.Hold(kKeyDown, 6.0);
+        hand.Hold(kKeyLeft, 6.0);
+        EXPECT_NEAR(hand.lookX, -KeyHand::kReach, 1e-5f) << DesktopKeyName(edge);
+        EXPECT_NEAR(hand.lookY, KeyHand::kReach, 1e-5f) << DesktopKeyName(edge);
+        hand.Hold(kKeyUp, 6.0);
+        hand.Hold(kKeyRight, 6.0);
+        EXPECT_NEAR(hand.lookX, KeyHand::kReach, 1e-5f) << DesktopKeyName(edge);
+        EXPECT_NEAR(hand.lookY, -KeyHand::kReach, 1e-5f) << DesktopKeyName(edge);
+    }
 }
 
 }  // namespace
