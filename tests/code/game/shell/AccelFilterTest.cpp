@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Target/desktop/DesktopControls.h"
+#include "kit/QuietShellDelegate.h"
 
 namespace {
 
@@ -112,17 +113,10 @@ TEST_F(AccelFilterTest, CalibratingBeforeAnySampleUsesALevelPose) {
 
 // The keys' stand-in for the phone, read by the game's filter: the look
 // window the game gives the keys is centred on its neutral pose.
-class KeyHand : public ShellDelegate {
+class KeyHand : public testkit::QuietShellDelegate {
 public:
-    void ApplicationDidFinishLaunching() override {}
-    void ApplicationWillResignActive() override {}
-    void ApplicationDidBecomeActive() override {}
-    void ApplicationDidReceiveMemoryWarning() override {}
-    void ApplicationWillTerminate() override {}
     void Accelerometer(double x, double y, double z) override { Take(x, y, z, true); }
     void ExactTilt(double x, double y, double z) override { Take(x, y, z, false); }
-    void Touches(ShellTouchCall, const ShellTouchEvent &) override {}
-    bool GameThreadFinished() const override { return false; }
     ShellAimWindow AimWindow() override {
         float x = 0, y = 0;
         AccelNeutral(x, y);

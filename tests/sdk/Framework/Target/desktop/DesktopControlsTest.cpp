@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "kit/QuietShellDelegate.h"
+
 namespace {
 
 // Records what the controls send.
-class RecordingDelegate : public ShellDelegate {
+class RecordingDelegate : public testkit::QuietShellDelegate {
 public:
-    void ApplicationDidFinishLaunching() override {}
-    void ApplicationWillResignActive() override {}
-    void ApplicationDidBecomeActive() override {}
-    void ApplicationDidReceiveMemoryWarning() override {}
-    void ApplicationWillTerminate() override {}
-    bool GameThreadFinished() const override { return false; }
     void Accelerometer(double x, double y, double z) override { samples.push_back({x, y, z, false}); }
     void ExactTilt(double x, double y, double z) override { samples.push_back({x, y, z, true}); }
     void Touches(ShellTouchCall call, const ShellTouchEvent &event) override {
