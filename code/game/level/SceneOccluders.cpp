@@ -130,6 +130,12 @@ int BinOf(float value, float lo, float extent, int bins) {
     return at >= 0.0f ? (at < float(bins) ? int(at) : bins - 1) : 0;
 }
 
+// box takes in more: itself when it holds nothing yet (first).
+template <class BoxType>
+void Grow(BoxType &box, const BoxType &more, bool first) {
+    box = first ? more : BoxType{Min(box.min, more.min), Max(box.max, more.max)};
+}
+
 float HalfArea(const Vector3 &min, const Vector3 &max) {
     const Vector3 d = max - min;
     return d.x * d.y + d.y * d.z + d.z * d.x;
@@ -160,13 +166,14 @@ void SceneOccluders::BuildNode(int index, std::vector<int> &order, int begin, in
         nodes[size_t(index)].count = end - begin;
         return;
     }
+    // Across the longest side of the centres' box.
+    const Vector3 spread = cmax - cmin;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
     int middle = begin;
     if (depth < kMostAreaSplitDepth) {
         const int kBins = 12;
         float bestCost = INFINITY;
         int bestBin = 0;
-        const Vector3 spread = cmax - cmin;
-        const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
         const float lo = Axis(cmin, axis), extent = Axis(cmax, axis) - lo;
         if (extent > 0.0f && std::isfinite(extent)) {
             int count[kBins] = {};
@@ -174,21 +181,20 @@ void SceneOccluders::BuildNode(int index, std::vector<int> &order, int begin, in
             for (int i = begin; i < end; ++i) {
                 const int t = order[size_t(i)];
                 const int b = BinOf(Axis(centres[size_t(t)], axis), lo, extent, kBins);
-                bin[b] = count[b]++ ? Box{Min(bin[b].min, boxes[size_t(t)].min), Max(bin[b].max, boxes[size_t(t)].max)}
-                                    : boxes[size_t(t)];
+                Grow(bin[b], boxes[size_t(t)], count[b]++ == 0);
             }
             // The area times faces below each plane, then above it.
             float below[kBins];
             Box sweep{};
             int n = 0;
             for (int b = 0; b < kBins - 1; ++b) {
-                if (count[b]) sweep = n ? Box{Min(sweep.min, bin[b].min), Max(sweep.max, bin[b].max)} : bin[b];
+                if (count[b]) Grow(sweep, bin[b], n == 0);
                 n += count[b];
                 below[b] = n ? HalfArea(sweep.min, sweep.max) * float(n) : 0.0f;
             }
             n = 0;
             for (int b = kBins - 1; b > 0; --b) {
-                if (count[b]) sweep = n ? Box{Min(sweep.min, bin[b].min), Max(sweep.max, bin[b].max)} : bin[b];
+                if (count[b]) Grow(sweep, bin[b], n == 0);
                 n += count[b];
                 const int left = end - begin - n;
                 if (left == 0 || n == 0) continue;
@@ -209,9 +215,7 @@ void SceneOccluders::BuildNode(int index, std::vector<int> &order, int begin, in
         }
     }
     if (middle <= begin || middle >= end) {
-        // Halved along the longest side of the centres' box.
-        const Vector3 extent = cmax - cmin;
-        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
+        // Halved.
         middle = begin + (end - begin) / 2;
         std::nth_element(order.begin() + begin, order.begin() + middle, order.begin() + end,
                          [&](int a, int b) { return Axis(centres[size_t(a)], axis) < Axis(centres[size_t(b)], axis); });

@@ -75,8 +75,9 @@ bool AccelTransformAndFilter(float &x, float &y, float &z, float &outX, float &o
 }
 
 bool AccelCalibrate() {
-    sFilter.neutralX = std::max(-kMaxNeutral, std::min(kMaxNeutral, ClampedAsin(sFilter.lastX)));
-    sFilter.neutralY = std::max(-kMaxNeutral, std::min(kMaxNeutral, ClampedAsin(sFilter.lastY)));
+    const auto neutral = [](float last) { return std::max(-kMaxNeutral, std::min(kMaxNeutral, ClampedAsin(last))); };
+    sFilter.neutralX = neutral(sFilter.lastX);
+    sFilter.neutralY = neutral(sFilter.lastY);
     sFilter.filterX.value = 0.0f;
     sFilter.filterY.value = 0.0f;
     return true;
