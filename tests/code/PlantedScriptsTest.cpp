@@ -328,6 +328,30 @@ TEST(PlantedScripts, AStartUpScriptWhoseModuleCannotBeReadEndsTheGameSayingSo) {
 // script is read: made in the loop's own call, its making alone may take the tick's
 // budget on a slow or loaded machine, and the call then ends on the tick's
 // budget before the date's work is charged.
+// The results screen writes the next level's checkpoint: a loop of it is
+// a loop of writes to the disk, each flushed, and is held to the tick's
+// budget like any other command.
+TEST(PlantedScripts, ALoopOfResultsScreensKeepsToTheTicksBudget) {
+    PlantedGame game;
+    game.Plant("mainmenu.lua",
+               "PlantedTurn = 0\n"
+               "function PlantedLoop()\n"
+               "  PlantedTurn = PlantedTurn + 1\n"
+               "  if PlantedTurn == 3 then print('PLANTED third pass') end\n"
+               "  while true do game:UpdateResultsScreen({ mapname = 'level1' }) end\n"
+               "end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedLoop', secs = 0, count = 0 })\n");
+    const PlantedGame::Run run = game.Play(1000000, 300, "PLANTED third pass");
+    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+    ASSERT_GE(run.afterSignal, 0.0) << run.out.substr(0, 4000);
+    // A bound for a hang only.
+    EXPECT_LT(run.afterSignal, 30.0);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    EXPECT_GE(LuaErrorLines(run.out, "script calls ran past the tick's budget of 200 ms"), 2)
+        << run.out.substr(0, 4000);
+    EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
+}
+
 TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
     PlantedGame game;
     game.Plant("mainmenu.lua",
