@@ -130,12 +130,13 @@ void TolvaneGameScript::LUA_JumpCameraToNearestPoint(const std::string &name) {
 void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
     ScriptHooks *game = CurrentScriptHooks();
     if (!game || !AdmitCheckpointSave("SaveCheckpoint")) return;
-    GetLuaVM().GarbageCollectFull();
     game->SetLevelCheckpoint(checkpoint);
     {
-        // The game's own record and its write to the disk, once a tick at
-        // most: a slow disk or a busy machine is not the script's work.
+        // The game's own collection, record and write to the disk, once a
+        // tick at most: a slow disk, a busy machine or the memory manager's
+        // own work on what the collection frees is not the script's.
         LuaVM::HostWork saving;
+        GetLuaVM().GarbageCollectFull();
         ::SaveCheckpoint();
     }
     if (boost::shared_ptr<GameObject> player = game->GetPlayer().lock()) {

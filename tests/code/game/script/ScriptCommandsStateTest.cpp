@@ -565,21 +565,25 @@ TEST_F(ScriptCommandsTest, SaveCheckpointSavesAndShowsTheMessageOnlyWithAPlayer)
     EXPECT_EQ(saved.checkpointNumber, 4.0f);
 }
 
+// Spends this thread's processor time, as a machine short of memory or
+// time-shared spends it inside the game's own work.
+void BurnProcessorTime(double seconds) {
+    const auto cpu = [] {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + now.tv_nsec * 1e-9;
+    };
+    const double start = cpu();
+    while (cpu() - start < seconds) {
+    }
+}
+
 // A checkpoint's record kept by a machine that stalls while the game writes it.
 class StallingCheckpoints : public CheckpointHooks {
 public:
     explicit StallingCheckpoints(CheckpointHooks &real) : real(real) {}
     void SaveCheckpoint(CheckpointSaveData &data) override {
-        // Processor time of this thread, as a machine short of memory or
-        // time-shared spends it inside the write.
-        const auto cpu = [] {
-            timespec now;
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-            return double(now.tv_sec) + now.tv_nsec * 1e-9;
-        };
-        const double start = cpu();
-        while (cpu() - start < 0.3) {
-        }
+        BurnProcessorTime(0.3);
         real.SaveCheckpoint(data);
     }
     void LoadCheckpoint(CheckpointSaveData &data) override { real.LoadCheckpoint(data); }
@@ -615,6 +619,38 @@ TEST_F(ScriptCommandsTest, ASlowCheckpointWriteIsNotChargedToTheScriptsTick) {
     EXPECT_TRUE(saved);
     EXPECT_TRUE(after);
     EXPECT_EQ(Global("AfterTheSave"), "true");
+    EXPECT_EQ(log.Text().find("budget"), std::string::npos) << log.Text();
+    CheckpointSaveData record;
+    ASSERT_TRUE(ReadCheckpointFromDisk(record));
+    EXPECT_EQ(record.checkpointNumber, 2.0f);
+}
+
+// Garbage whose freeing is slow, as freeing the objects a level dropped is
+// on a loaded machine.
+int BurnOnCollection(lua_State *) {
+    BurnProcessorTime(0.3);
+    return 0;
+}
+
+TEST_F(ScriptCommandsTest, ASlowCollectionAtACheckpointIsNotChargedToTheScriptsTick) {
+    lua_State *L = game->GetWorld().GetGameScript()->GetState();
+    lua_newuserdata(L, 1);
+    lua_newtable(L);
+    lua_pushcfunction(L, &BurnOnCollection);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "SlowGarbage");
+
+    testkit::LogCapture log;
+    LuaVM::BeginTick();
+    const bool saved = Run("SlowGarbage = nil game:SaveCheckpoint(2)");
+    const bool after = Run("AfterTheSave = true");
+    LuaVM::EndTick();
+
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(Global("AfterTheSave"), "true");
+    EXPECT_EQ(Global("SlowGarbage"), "nil");
     EXPECT_EQ(log.Text().find("budget"), std::string::npos) << log.Text();
     CheckpointSaveData record;
     ASSERT_TRUE(ReadCheckpointFromDisk(record));
