@@ -320,14 +320,23 @@ TEST(PlantedScripts, AStartUpScriptWhoseModuleCannotBeReadEndsTheGameSayingSo) {
     EXPECT_NE(run.out.find("ERROR: the game did not start"), std::string::npos) << run.out;
 }
 
-// Loops of the commands whose work is the game's: each call is charged the
-// commands' time, a checkpoint is saved at most once a tick, and a line the
-// loop makes again and again is printed a few times and then counted. One
-// alarm takes the four loops in turn, a tick each, and the game is told to
-// end in the third pass over them. The date's format is made once, as the
-// script is read: made in the loop's own call, its making alone may take the tick's
-// budget on a slow or loaded machine, and the call then ends on the tick's
-// budget before the date's work is charged.
+namespace {
+
+// A planted loop told to end: the game ends as on closing, soon, with a
+// log of under a megabyte.
+void ExpectEndedOnTheSignalWithAShortLog(const PlantedGame::Run &run) {
+    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+    ASSERT_GE(run.afterSignal, 0.0) << run.out.substr(0, 4000);
+    // A bound for a hang only: how soon the game ends is a benchmark's
+    // (PlantedScriptsBench).
+    EXPECT_LT(run.afterSignal, 30.0);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    // Megabytes a second before.
+    EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
+}
+
+}  // namespace
+
 // The results screen writes the next level's checkpoint: a loop of it is
 // a loop of writes to the disk, each flushed, and is held to the tick's
 // budget like any other command.
@@ -342,16 +351,19 @@ TEST(PlantedScripts, ALoopOfResultsScreensKeepsToTheTicksBudget) {
                "end\n"
                "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedLoop', secs = 0, count = 0 })\n");
     const PlantedGame::Run run = game.Play(1000000, 300, "PLANTED third pass");
-    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
-    ASSERT_GE(run.afterSignal, 0.0) << run.out.substr(0, 4000);
-    // A bound for a hang only.
-    EXPECT_LT(run.afterSignal, 30.0);
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedOnTheSignalWithAShortLog(run));
     EXPECT_GE(LuaErrorLines(run.out, "script calls ran past the tick's budget of 200 ms"), 2)
         << run.out.substr(0, 4000);
-    EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
 }
 
+// Loops of the commands whose work is the game's: each call is charged the
+// commands' time, a checkpoint is saved at most once a tick, and a line the
+// loop makes again and again is printed a few times and then counted. One
+// alarm takes the four loops in turn, a tick each, and the game is told to
+// end in the third pass over them. The date's format is made once, as the
+// script is read: made in the loop's own call, its making alone may take the tick's
+// budget on a slow or loaded machine, and the call then ends on the tick's
+// budget before the date's work is charged.
 TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
     PlantedGame game;
     game.Plant("mainmenu.lua",
@@ -370,14 +382,7 @@ TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
                "end\n"
                "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedLoop', secs = 0, count = 0 })\n");
     const PlantedGame::Run run = game.Play(1000000, 300, "PLANTED third pass over the loops");
-    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
-    ASSERT_GE(run.afterSignal, 0.0) << run.out.substr(0, 4000);
-    // A bound for a hang only: how soon the game ends is a benchmark's
-    // (PlantedScriptsBench).
-    EXPECT_LT(run.afterSignal, 30.0);
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
-    // Megabytes a second before.
-    EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedOnTheSignalWithAShortLog(run));
     EXPECT_EQ(LuaErrorLines(run.out, "game:SaveCheckpoint: a checkpoint was saved in this tick already"), 1)
         << run.out.substr(0, 4000);
     EXPECT_NE(run.out.find("ERROR: Failed to get event 'nope'"), std::string::npos) << run.out.substr(0, 4000);

@@ -565,6 +565,8 @@ TEST_F(ScriptCommandsTest, SaveCheckpointSavesAndShowsTheMessageOnlyWithAPlayer)
     EXPECT_EQ(saved.checkpointNumber, 4.0f);
 }
 
+namespace {
+
 // Spends this thread's processor time, as a machine short of memory or
 // time-shared spends it inside the game's own work.
 void BurnProcessorTime(double seconds) {
@@ -589,6 +591,8 @@ public:
     void LoadCheckpoint(CheckpointSaveData &data) override { real.LoadCheckpoint(data); }
     CheckpointHooks &real;
 };
+
+}  // namespace
 
 TEST_F(ScriptCommandsTest, ASlowCheckpointWriteIsNotChargedToTheScriptsTick) {
     GameHookOwners owners;
@@ -625,12 +629,16 @@ TEST_F(ScriptCommandsTest, ASlowCheckpointWriteIsNotChargedToTheScriptsTick) {
     EXPECT_EQ(record.checkpointNumber, 2.0f);
 }
 
+namespace {
+
 // Garbage whose freeing is slow, as freeing the objects a level dropped is
 // on a loaded machine.
 int BurnOnCollection(lua_State *) {
     BurnProcessorTime(0.3);
     return 0;
 }
+
+}  // namespace
 
 TEST_F(ScriptCommandsTest, ASlowCollectionAtACheckpointIsNotChargedToTheScriptsTick) {
     lua_State *L = game->GetWorld().GetGameScript()->GetState();
