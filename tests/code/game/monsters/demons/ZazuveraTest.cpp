@@ -366,21 +366,23 @@ TEST_F(ZazuveraTest, ItsFireballSeenComingAlongTheFloorLandsUnderTheView) {
             if (entry.second && entry.second->name.compare(0, ball.size(), ball) == 0) fireball = entry.second;
         ASSERT_TRUE(fireball);
         const std::string name = fireball->name;
-        int inView = 0, underView = 0, offeredAtTheEnd = 0;
+        const Fireball *flying = dynamic_cast<const Fireball *>(fireball.get());
+        ASSERT_TRUE(flying);
+        int inView = 0, underView = 0;
+        bool offeredAtTheEnd = false;
         ASSERT_TRUE(TickUntil([&] {
             if (!Alive(name)) return true;
             const bool shown = game.camera.SphereInView(fireball->transform.position, 8.0f);
             inView += shown && underView == 0;
             underView += !shown && inView > 0;
-            offeredAtTheEnd = seer->dodgeOffers;
+            offeredAtTheEnd = flying->dodgeOffered;
             return false;
         }, 100));
-        // In view a good while before it left the screen's bottom, out of it
-        // for its last ticks.
-        EXPECT_GE(inView, 8);
+        // In view long enough to be offered before it left the screen's
+        // bottom, out of it for its last ticks.
+        EXPECT_GE(inView, Fireball::kSeenTicksBeforeOffer);
         EXPECT_GE(underView, 3);
-        EXPECT_EQ(offeredAtTheEnd, 1);
-        EXPECT_EQ(seer->dodgeOffers, 0);
+        EXPECT_TRUE(offeredAtTheEnd);
         // The caster goes on casting meanwhile: this ball's own blow, once.
         EXPECT_EQ(std::count(seer->attackers.begin(), seer->attackers.end(), name), 1);
         z->ReleaseFromManager();
