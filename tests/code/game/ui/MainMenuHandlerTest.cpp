@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "code/game/level/LevelScenes.h"
+#include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/level/TolvaneScene.h"
 
 namespace {
