@@ -149,9 +149,9 @@ void AboutMenuHandler::OnClickAboutMenu_Support(SystemEventData &) { AskToLeave(
 // The question stays up: the player comes back to it from the browser.
 void AboutMenuHandler::OnClickAboutMenu_LaunchURL_Confirm(SystemEventData &) {
     if (pendingPage == OtherGamesPage)
-        DesktopOpenUrl(kOtherGamesUrl);
+        LaunchUrl(kOtherGamesUrl);
     else if (pendingPage == SupportPage)
-        DesktopOpenUrl(kSupportUrl);
+        LaunchUrl(kSupportUrl);
 }
 
 void AboutMenuHandler::OnClickAboutMenu_LaunchURL_Deny(SystemEventData &) {

@@ -8,7 +8,7 @@ DesktopUrlOpener *sUrlOpener = nullptr;
 
 }  // namespace
 
-void DesktopOpenUrl(const std::string &address) {
+void LaunchUrl(const std::string &address) {
     if (sUrlOpener) {
         sUrlOpener->Open(address);
         return;
