@@ -369,7 +369,9 @@ std::vector<Play> Plays() {
          nullptr,
          [](const testkit::TempDir &docs) {
              CheckpointSaveData saved;
-             if (testkit::ReadCheckpointIn(docs.Path(), saved)) EXPECT_NE(saved.checkpointNumber, 2.0f);
+             if (testkit::ReadCheckpointIn(docs.Path(), saved)) {
+                 EXPECT_NE(saved.checkpointNumber, 2.0f);
+             }
          }},
         // The level played to its end: the hall's zombie shot down on the way
         // and the one that grabs the player near the far end shaken off. The

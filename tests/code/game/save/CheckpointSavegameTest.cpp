@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -407,7 +408,9 @@ TEST_F(CheckpointTest, ThePickupsTakenLieInTheExpiredNamesRoomLeft) {
         ASSERT_TRUE(WriteCheckpointToDisk(d)) << row.what;
         const std::string b = testkit::ReadWholeFile(CheckpointPath());
         EXPECT_EQ(uint8_t(b[385]), row.kept) << row.what;
-        if (row.kept > 0) EXPECT_EQ(U64At(b, 608 + 8 * 255), 0xAB00000000000000ull) << row.what;
+        if (row.kept > 0) {
+            EXPECT_EQ(U64At(b, 608 + 8 * 255), 0xAB00000000000000ull) << row.what;
+        }
         CheckpointSaveData r;
         ASSERT_TRUE(ReadCheckpointFromDisk(r)) << row.what;
         ASSERT_EQ(r.stats.pickupsTaken.size(), row.kept) << row.what;
@@ -642,5 +645,42 @@ TEST_F(CheckpointTest, ANumberThatIsNotFiniteIsNeverSavedAndSetAsideWhenRead) {
         EXPECT_NE(log.out.find("it is ignored\n"), std::string::npos) << log.out;
         EXPECT_EQ(std::count(log.out.begin(), log.out.end(), '\n'), 1) << log.out;
         EXPECT_FALSE(IsCheckpointPresent());
+    }
+}
+
+// A documents folder that cannot be made leaves nowhere to save: the
+// checkpoint and the settings are refused, each save with its own line, and
+// nothing is written into the resource folder or the working folder, as
+// was once done when the write path fell back to the resource folder.
+TEST_F(CheckpointTest, WithoutADocumentsFolderNoSaveGoesAstray) {
+    docs.Write("taken", "x");
+    env.Set("TOLVANE_DOCUMENTS", (docs.Path() + "/taken").c_str());
+    gFile.reset();
+    ASSERT_TRUE(SystemModuleFile::Create());
+    {
+        LogCapture log;
+        gFile->SetBasePath(resources.Path() + "/");
+    }
+    EXPECT_EQ(gFile->GetBaseWritePath(), "");
+    EXPECT_EQ(GetCheckpointFilename(), "");
+    UserDefaults::Standard().OpenWithoutFolder();
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        LogCapture log;
+        CheckpointSaveData d;
+        d.mapName = "level1";
+        EXPECT_FALSE(WriteCheckpointToDisk(d));
+        EXPECT_FALSE(IsCheckpointPresent());
+        UserDefaults::Standard().SetBool("sound", save == 0);
+        EXPECT_FALSE(UserDefaults::Standard().Synchronize());
+        EXPECT_TRUE(UserDefaults::Standard().Synchronize()) << "nothing new to save";
+        EXPECT_EQ(log.out,
+                  "ERROR: cannot save the checkpoint (no documents folder)\n"
+                  "ERROR: cannot save the settings (no documents folder)\n");
+    }
+    EXPECT_TRUE(UserDefaults::Standard().GetBool("sound") == false) << "the change is kept in memory";
+    for (const char *name : {"checkpoint", "defaults.json", "userdefaults.json"}) {
+        EXPECT_FALSE(std::ifstream(resources.File(name)).good()) << name;
+        EXPECT_FALSE(std::ifstream(name).good()) << name;
     }
 }

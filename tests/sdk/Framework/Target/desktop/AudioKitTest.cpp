@@ -400,7 +400,7 @@ TEST_F(AudioKitTest, ABankReadForItsEventsIsLetGoOnceTheirDataIsFreed) {
     EXPECT_EQ(kit.ResidentBanks(), std::vector<std::string>{"Weapons.fsb"});
     Event hall = Play("tolvane/Music/Hall");
     Event vault = Play("tolvane/Music/Vault");
-    Event hum = Play("tolvane/Weapons/Hum");
+    Play("tolvane/Weapons/Hum");
     EXPECT_EQ(kit.ResidentBanks(), (std::vector<std::string>{"MusicHall.fsb", "MusicVault.fsb", "Weapons.fsb"}));
     EventGroup *music = nullptr, *weapons = nullptr;
     ASSERT_EQ(kOk, project->GetGroup("Music", true, &music));
@@ -445,8 +445,8 @@ TEST_F(AudioKitTest, OnlyTheLoudestVoicesAreHeard) {
     kit.SetMediaPath(folder.c_str());
     ASSERT_EQ(kOk, kit.Load("tolvane.fev", &project));
     Vector3 far(0, 0, -100);
-    Event near1 = Play("tolvane/Weapons/Hum");
-    Event near2 = Play("tolvane/Weapons/Hum");
+    Play("tolvane/Weapons/Hum");  // two near the listener
+    Play("tolvane/Weapons/Hum");
     Event quiet = Play("tolvane/Weapons/Hum", far);
     std::vector<int16_t> pcm = Render(100);
     // Two voices at the listener, each 0.5 x 0.707 on either side.
@@ -518,7 +518,7 @@ TEST_F(AudioKitTest, BanksHandedOverAreReadInPlace) {
     ASSERT_EQ(kOk, kit.PreloadBank("Player.fsb", bank.data(), bank.size()));
     EXPECT_EQ(kErrInvalidParam, kit.PreloadBank("Player.fsb", bank.data(), bank.size()));
     ASSERT_EQ(kOk, kit.Load("tolvane.fev", &project));
-    Event pain = Play("tolvane/Player/Pain");
+    Play("tolvane/Player/Pain");
     EXPECT_NEAR(16384, Render(10)[0], 1);
 }
 

@@ -102,10 +102,11 @@ TEST(DesktopFolders, AResourceFolderWithoutContentSaysWhatIsWrong) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.folder);
         const std::string fault = DesktopResourceFolderFault(c.folder);
-        if (c.fault)
+        if (c.fault) {
             EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-        else
+        } else {
             EXPECT_EQ(fault, "");
+        }
     }
 }
 
