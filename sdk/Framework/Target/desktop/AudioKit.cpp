@@ -228,7 +228,7 @@ Result EventCategory::StopAllEvents() {
     const int64_t fade = int64_t(mSystem->mRate) * EventSystem::kFadeOutMs / 1000;
     for (EventSystem::Instance &inst : mSystem->mInstances) {
         if (!inst.playing || !mSystem->CategoryWithin(mSystem->mDefs[inst.def].category, self)) continue;
-        const bool heard = !inst.paused && inst.pauseLevel > 0.0f;
+        const bool heard = !inst.paused && inst.pauseLevel > 0.0f && inst.cursor > 0;
         if (heard)
             mSystem->StartFade(inst, fade);
         else
@@ -706,7 +706,11 @@ void EventSystem::MixLocked(float *acc, size_t frames) {
             continue;
         }
         const bool held = CategoryPaused(def.category);
-        if (held && inst.pauseLevel <= 0.0f) continue;
+        // Nothing of it heard yet (started with the pause): held silent at once.
+        if (held && (inst.pauseLevel <= 0.0f || inst.cursor == 0)) {
+            inst.pauseLevel = 0.0f;
+            continue;
+        }
         float gain = CategoryMuted(def.category) ? 0.0f : def.volume;
         Voice v{&inst, gain, gain, gain > 0.0f, held};
         if (def.flags & kEventFlag3D) {

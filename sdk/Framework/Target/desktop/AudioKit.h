@@ -102,8 +102,8 @@ public:
     Result SetMute(bool mute);
     Result GetMute(bool &mute);
     // Stops every event of this category and those below it: each one heard
-    // fades out over kFadeOutMs, as a stop that is not immediate does; a
-    // paused one, unheard, stops at once.
+    // fades out over kFadeOutMs, as a stop that is not immediate does; one
+    // not heard (paused, or not yet begun) stops at once.
     Result StopAllEvents();
     const std::string &Name() const { return mName; }
 
@@ -164,7 +164,8 @@ public:
     // The fade of a stop that is not immediate.
     static const int kFadeOutMs = 100;
     // A category's pause fades its events out over this before it holds
-    // them, and its resume fades them in again: no pause is a cut.
+    // them (one not heard yet holds at once), and its resume fades them in
+    // again: no pause is a cut.
     static const int kPauseFadeMs = 50;
     // The mix's limiter: the sum of the voices passes unchanged while its
     // peaks stay at or under the knee; louder peaks are bent under the

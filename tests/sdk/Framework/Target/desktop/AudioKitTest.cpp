@@ -243,6 +243,7 @@ TEST_F(AudioKitTest, CategoriesPauseMuteAndStopTheirTree) {
     const size_t pauseFade = 22050 * EventSystem::kPauseFadeMs / 1000;
     const size_t stopFade = 22050 * EventSystem::kFadeOutMs / 1000;
     Event hum = Play("tolvane/Weapons/Hum");  // looping, in Game
+    Render(10);
     Event sting = Play("tolvane/Music/Sting");
     ASSERT_EQ(kOk, Category("Game")->SetPaused(true));
     Render(pauseFade + 500);
@@ -262,10 +263,10 @@ TEST_F(AudioKitTest, CategoriesPauseMuteAndStopTheirTree) {
     // Pausing master pauses everything below it.
     Event theme = Play("tolvane/Music/Theme");
     Category("master")->SetPaused(true);
-    Render(pauseFade);
+    Render(pauseFade + 10);
     EXPECT_EQ(0, Rms(Render(100), 0));
     Category("master")->SetPaused(false);
-    Render(pauseFade);
+    Render(pauseFade + 10);
     // Muted events play on unheard.
     Category("music")->SetMute(true);
     EXPECT_EQ(0, Rms(Render(100), 0));
@@ -274,8 +275,13 @@ TEST_F(AudioKitTest, CategoriesPauseMuteAndStopTheirTree) {
     Category("music")->GetMute(muted);
     EXPECT_TRUE(muted);
 
-    // A stop of all fades out those heard, as a stop that is not immediate.
+    // A stop of all fades out those heard, as a stop that is not immediate;
+    // one not begun yet stops at once.
+    Event unheard = Play("tolvane/Weapons/Hum");
+    Category("Game")->StopAllEvents();
+    EXPECT_TRUE(Finished(unheard));
     Event loop = Play("tolvane/Weapons/Hum");
+    Render(100);
     Category("Game")->StopAllEvents();
     EXPECT_FALSE(Finished(loop));
     Render(stopFade + 1);
@@ -286,8 +292,9 @@ TEST_F(AudioKitTest, CategoriesPauseMuteAndStopTheirTree) {
     EXPECT_TRUE(Finished(theme));
     // Held under a pause, unheard, an event stops at once.
     Event held = Play("tolvane/Weapons/Hum");
+    Render(100);
     Category("Game")->SetPaused(true);
-    Render(pauseFade + 1);
+    Render(pauseFade + 10);
     Category("master")->StopAllEvents();
     EXPECT_TRUE(Finished(held));
     Category("Game")->SetPaused(false);
