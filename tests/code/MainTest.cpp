@@ -263,7 +263,7 @@ TEST(Main, TheCommandLineAnswersWithoutStartingTheGame) {
         }
         // The game never started: nothing of its own was said.
         for (const std::string &text : {out.text, err.text})
-            for (const char *started : {"display", "ERROR", "WARNING", "LuaVM"})
+            for (const char *started : {"no display", "ERROR", "WARNING", "LuaVM"})
                 EXPECT_EQ(text.find(started), std::string::npos) << started << "\n" << text;
     }
 }

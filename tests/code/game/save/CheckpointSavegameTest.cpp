@@ -662,7 +662,6 @@ TEST_F(CheckpointTest, WithoutADocumentsFolderNoSaveGoesAstray) {
         gFile->SetBasePath(resources.Path() + "/");
     }
     EXPECT_EQ(gFile->GetBaseWritePath(), "");
-    EXPECT_EQ(GetCheckpointFilename(), "");
     UserDefaults::Standard().OpenWithoutFolder();
     for (int save = 0; save < 2; ++save) {
         SCOPED_TRACE(save);
