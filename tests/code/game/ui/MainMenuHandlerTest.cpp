@@ -8,6 +8,7 @@
 #include "code/game/level/LevelScenes.h"
 #include "code/game/level/TolvaneScene.h"
 #include "Target/desktop/ShellPlatform.h"
+#include "Target/desktop/UserDefaults.h"
 
 namespace {
 
@@ -354,6 +355,8 @@ TEST_F(FrontEndTest, FreePlaysCadetFadesTheMusicOutWithTheScreen) {
 // A locked level's Play cannot be used and looks it, dimmed as Resume is
 // without a saved game; turning to an open level lights it again.
 TEST_F(FrontEndTest, FreePlaysPlayIsDimmedOnALockedLevel) {
+    // A fresh start's unlocks: only the first level is open.
+    UserDefaults::Standard().Open(std::string());
     LoadFrontEnd();
     Touch("MainMenu_button_free_play_01");
     ASSERT_TRUE(Visible("LoadGameMenu"));
@@ -366,6 +369,7 @@ TEST_F(FrontEndTest, FreePlaysPlayIsDimmedOnALockedLevel) {
     EXPECT_EQ(sound->Count("UI/PressDisabled"), 1);
     Touch("LoadGameMenu_prev");
     EXPECT_FALSE(Dimmed("LoadGameMenu_play"));
+    UserDefaults::Standard().Open(std::string());
 }
 
 // Escape and Backspace close the open menu panel as its Back (or a
