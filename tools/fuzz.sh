@@ -37,8 +37,10 @@ esac
 # An input that fails (crash, leak, timeout or sanitizer report) is kept here.
 crashes=$build/crashes/$target
 mkdir -p "$crashes"
-# The target's scratch files live in a folder of this run, gone when it ends.
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-fuzz-$target.XXXXXX")
+# The target's scratch files live in a folder of this run, gone when it ends;
+# in memory where it can be, as the save targets wait for the disk at every write.
+tmp=${TMPDIR:-/tmp}; [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && tmp=/dev/shm
+scratch=$(mktemp -d "$tmp/tolvane-fuzz-$target.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 status=0
 TMPDIR=$scratch UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \

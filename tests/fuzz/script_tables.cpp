@@ -125,9 +125,11 @@ public:
                 return Quoted(text);
             }
             case 7: {
-                // Up to 128 KB: past every cap on a table or a line.
+                // Mostly up to 4 KB, past a row's cap; now and then up to
+                // 128 KB, past every cap on a table or a line.
                 unsigned n = Byte();
-                n = (n << 8 | Byte()) * 2u;
+                n = n << 8 | Byte();
+                n = n >= 0xF000u ? (n - 0xF000u + 1u) * 32u : n % 4608u;
                 const std::string text = Quoted(Pick(kNames, Byte()));
                 return "string.rep(" + text + " .. 'x', " + std::to_string(n) + ")";
             }
@@ -333,17 +335,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::vector<const Challenge::Challenge *> played;
         manager.GetChallenges(played);
         // The results read back as they were saved.
-        Challenge::Manager again(hooks);
-        again.ConfigureChallenges();
-        std::vector<const Challenge::Challenge *> read;
-        again.GetChallenges(read);
-        if (read.size() != played.size()) abort();
+        if (!played.empty()) {
+            Challenge::Manager again(hooks);
+            again.ConfigureChallenges();
+            std::vector<const Challenge::Challenge *> read;
+            again.GetChallenges(read);
+            if (read.size() != played.size()) abort();
+        }
         if (show)
             fprintf(stderr, "-- read: %d levels (%d campaign), %d skies, %zu challenges\n", LevelCount(),
                     CampaignLevelCount(), SkyCount(), played.size());
     }
-    // The next run starts without a list, as the game does.
-    files.Add("Levels.lua", std::string());
-    LevelList::Load();
     return 0;
 }

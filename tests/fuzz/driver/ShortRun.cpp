@@ -4,10 +4,12 @@
 // made huge or not finite, dictionary words put in, seeds spliced). The
 // same arguments always make the same inputs. A failing input (a sanitizer
 // report or an abort) is written to the working folder before the process
-// dies, and its path printed.
+// dies, and its path printed. The target's scratch files go to a folder of
+// this run (under $TMPDIR), removed however the run ends.
 //   RUN [-runs=N] [-max_len=N] [-dict=FILE] [-seed=N] SEED_FOLDER...
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +27,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) __attribute__((weak));
-extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
+// Present in a sanitizer build only.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 namespace {
 
@@ -36,10 +39,21 @@ const uint8_t *gInput = nullptr;
 size_t gInputSize = 0;
 char gCrashPath[] = "crash-input";
 
+// The run's scratch folder, given to the target as its $TMPDIR.
+std::string gScratch;
+
+void RemoveScratch() {
+    if (gScratch.empty()) return;
+    nftw(gScratch.c_str(), [](const char *p, const struct stat *, int, FTW *) { return remove(p); }, 16,
+         FTW_DEPTH | FTW_PHYS);
+    gScratch.clear();
+}
+
 void KeepInput() {
     static volatile sig_atomic_t kept = 0;
     if (kept || !gInput) return;
     kept = 1;
+    RemoveScratch();
     const int fd = open(gCrashPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
         size_t done = 0;
@@ -246,7 +260,16 @@ int main(int argc, char **argv) {
             return 2;
         } else ReadFolder(arg, seeds);
     }
-    __sanitizer_set_death_callback(&KeepInput);
+    const char *tmp = getenv("TMPDIR");
+    std::string scratch = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-run-XXXXXX";
+    if (!mkdtemp(&scratch[0])) {
+        perror("fuzz short run: no scratch folder");
+        return 2;
+    }
+    gScratch = scratch;
+    setenv("TMPDIR", scratch.c_str(), 1);
+    atexit(&RemoveScratch);
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(&KeepInput);
     signal(SIGABRT, &OnSignal);
     signal(SIGFPE, &OnSignal);
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
