@@ -282,7 +282,11 @@ bool IsCheckpointPresent() {
     CheckpointRecordBytes bytes;
     size_t count;
     if (!ReadRecordBytes(GetCheckpointFilename(), bytes, count)) return false;
-    return count == kCheckpointRecordSize && bytes[kOffVersion] == kCheckpointVersion;
+    if (count != kCheckpointRecordSize || bytes[kOffVersion] != kCheckpointVersion) return false;
+    // A record the read would refuse is not offered either.
+    CheckpointSaveData read;
+    DecodeCheckpointRecord(bytes, read);
+    return !NonFiniteField(read);
 }
 
 bool WriteCheckpointToDisk(CheckpointSaveData &data) {

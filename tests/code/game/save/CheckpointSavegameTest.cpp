@@ -599,6 +599,49 @@ TEST_F(CheckpointTest, AtStartTheTemporariesOfAKilledSaveAreRemoved) {
         EXPECT_EQ(lstat(docs.File(name).c_str(), &info), 0) << name;
 }
 
+// The menus offer a checkpoint (Resume lit, New Game asking to overwrite) when
+// it is present: a file the read refuses is never present, and asking leaves
+// it where it is for the read to set aside.
+TEST_F(CheckpointTest, AFileTheReadRefusesIsNotPresent) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float CheckpointSaveData::*field;
+        float value;
+        const char *name;
+    } cases[] = {{&CheckpointSaveData::gameTimeSeconds, nan, "play time"},
+                 {&CheckpointSaveData::gameTimeSeconds, -inf, "play time"},
+                 {&CheckpointSaveData::checkpointNumber, inf, "checkpoint number"},
+                 {&CheckpointSaveData::checkpointNumber, -nan, "checkpoint number"},
+                 {&CheckpointSaveData::railPosition, inf, "rail position"},
+                 {&CheckpointSaveData::railPosition, nan, "rail position"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.value);
+        CheckpointSaveData bad = FullRecord();
+        bad.*c.field = c.value;
+        CheckpointRecordBytes bytes;
+        EncodeCheckpointRecord(bad, bytes);
+        const std::string file(bytes.begin(), bytes.end());
+        docs.Write("checkpoint", file);
+        LogCapture log;
+        EXPECT_FALSE(IsCheckpointPresent());
+        EXPECT_TRUE(log.out.empty()) << log.out;
+        EXPECT_EQ(testkit::ReadWholeFile(CheckpointPath()), file);
+        CheckpointSaveData read;
+        EXPECT_FALSE(ReadCheckpointFromDisk(read));
+    }
+    // The largest finite numbers are a checkpoint like any other.
+    CheckpointSaveData edge = FullRecord();
+    edge.gameTimeSeconds = std::numeric_limits<float>::max();
+    edge.railPosition = -std::numeric_limits<float>::max();
+    edge.checkpointNumber = std::numeric_limits<float>::denorm_min();
+    CheckpointRecordBytes bytes;
+    EncodeCheckpointRecord(edge, bytes);
+    docs.Write("checkpoint", std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(IsCheckpointPresent());
+    CheckpointSaveData read;
+    EXPECT_TRUE(ReadCheckpointFromDisk(read));
+}
+
 // A checkpoint whose numbers are not finite would resume a level whose walls
 // are not drawn and whose ride never moves: none is ever written, and one
 // found on disk is set aside like any damaged checkpoint.

@@ -4,6 +4,8 @@
 #include "code/game/player/Player.h"
 
 #include <functional>
+#include <limits>
+#include <string>
 
 #include "code/game/level/LevelScenes.h"
 #include "code/game/level/TolvaneScene.h"
@@ -163,6 +165,27 @@ TEST_F(FrontEndTest, ResumeWithoutACheckpointDoesNothing) {
     // The front end's own fade-in may still run; no fade-out was started.
     EXPECT_FALSE(game->GetFrontEnd().GetFader().active && game->GetFrontEnd().GetFader().direction > 0);
     EXPECT_TRUE(sound->trackStops.empty());
+}
+
+// A file the read would refuse (here a rail position that is not a number) is
+// not offered: Resume stays dimmed and New Game starts without asking.
+TEST_F(FrontEndTest, ACheckpointTheReadRefusesIsNeitherResumedNorAskedAbout) {
+    CheckpointSaveData data;
+    data.mapName = "level1";
+    data.skyName = "skydome_mars";
+    data.difficulty = "trooper";
+    data.checkpointNumber = 2.0f;
+    data.railPosition = std::numeric_limits<float>::quiet_NaN();
+    CheckpointRecordBytes bytes;
+    EncodeCheckpointRecord(data, bytes);
+    docs.Write("checkpoint", std::string(bytes.begin(), bytes.end()));
+    LoadFrontEnd();
+    EXPECT_TRUE(Dimmed("MainMenu_button_resume_game_01"));
+    Touch("MainMenu_button_new_game_01");
+    Touch("DVeteran_bar_01");
+    EXPECT_FALSE(Confirming());
+    EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
+    EXPECT_EQ(game->GetProgress().GetDifficulty(), "veteran");
 }
 
 TEST_F(FrontEndTest, AFrontEndWithoutTheMenusWidgetsIgnoresEveryEvent) {
