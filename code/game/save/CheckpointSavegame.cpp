@@ -342,8 +342,11 @@ bool ReadCheckpointFromDisk(CheckpointSaveData &data) {
 
 void RemoveCheckpoint() {
     const std::string path = GetCheckpointFilename();
+    // Without a documents folder nothing was saved (said once already), so
+    // nothing stays to remove.
+    if (path.empty()) return;
     // No file is what removing wants: only a file that stays is an error.
-    if (path.empty() || (unlink(path.c_str()) != 0 && errno != ENOENT)) DebugError("Error removing checkpoint file\n");
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) DebugError("Error removing checkpoint file\n");
 }
 
 void SetCheckpointAside(const std::string &why) {

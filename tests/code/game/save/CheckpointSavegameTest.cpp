@@ -713,6 +713,9 @@ TEST_F(CheckpointTest, WithoutADocumentsFolderNoSaveGoesAstray) {
         d.mapName = "level1";
         EXPECT_FALSE(WriteCheckpointToDisk(d));
         EXPECT_FALSE(IsCheckpointPresent());
+        // Going back to the menu removes the checkpoint: there is none, and
+        // that is nothing to report.
+        RemoveCheckpoint();
         UserDefaults::Standard().SetBool("sound", save == 0);
         EXPECT_FALSE(UserDefaults::Standard().Synchronize());
         EXPECT_TRUE(UserDefaults::Standard().Synchronize()) << "nothing new to save";
@@ -720,6 +723,9 @@ TEST_F(CheckpointTest, WithoutADocumentsFolderNoSaveGoesAstray) {
                   "ERROR: cannot save the checkpoint (no documents folder)\n"
                   "ERROR: cannot save the settings (no documents folder)\n");
     }
+    EXPECT_EQ(debug.Errors(), "ERROR: cannot create the documents folder '" + docs.Path() +
+                                  "/taken' (Not a directory); progress and settings will not be kept\n")
+        << "the missing folder is said once, when it is looked for";
     EXPECT_TRUE(UserDefaults::Standard().GetBool("sound") == false) << "the change is kept in memory";
     for (const char *name : {"checkpoint", "defaults.json", "userdefaults.json"}) {
         EXPECT_FALSE(std::ifstream(resources.File(name)).good()) << name;
