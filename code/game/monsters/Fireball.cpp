@@ -153,14 +153,17 @@ bool Fireball::PassingUnderView() const {
 
 bool Fireball::MayHitTarget() const {
     const Camera *camera = targetIsPlayer && Game() ? Game()->GetViewCamera() : nullptr;
-    return !camera ||
-           (seenLongEnough && (camera->SphereInView(transform.position, kBallRadius) || PassingUnderView()));
+    // Under his view only a ball whose dodge he is offered lands: one whose
+    // offer went while it was out of his sight gives him nothing to answer.
+    return !camera || (seenLongEnough && (camera->SphereInView(transform.position, kBallRadius) ||
+                                          (dodgeOffered && PassingUnderView())));
 }
 
 void Fireball::UpdateDodgeOffer() {
     // One he has watched come that slips under the bottom of his view on its
-    // last stretch is still in his mind: it keeps its offer.
-    const bool seen = SeenByTarget() || (seenLongEnough && PassingUnderView());
+    // last stretch is still in his mind: it keeps its offer. There it is
+    // never offered anew, as he cannot see it.
+    const bool seen = SeenByTarget() || (dodgeOffered && PassingUnderView());
     seenTicks = seen ? seenTicks + 1 : 0;
     unseenTicks = seen ? 0 : unseenTicks + 1;
     if (seenTicks >= kSeenTicksBeforeOffer) seenLongEnough = true;
