@@ -300,7 +300,9 @@ TEST_F(StatsScreenTest, AResultAtADifficultyNoneOfTheGamesIsShownButNotKept) {
         PlayAndEnd("level3", difficulty, 150);
         Ticks(300);
         EXPECT_TRUE(kept());
-        if (*difficulty) EXPECT_TRUE(unlockedAt(difficulty));
+        if (*difficulty) {
+            EXPECT_TRUE(unlockedAt(difficulty));
+        }
         if (std::string(difficulty) == "cadet") {
             EXPECT_EQ(Text("TextRankStats"), shownRank);
             EXPECT_EQ(Text("TextTotalScoreN"), shownTotal);
