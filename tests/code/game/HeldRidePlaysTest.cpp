@@ -195,13 +195,18 @@ TEST_P(HeldFights, EveryHoldGoesOnFromTheStartAndEveryCheckpoint) {
                 report.longestUnseenPasses / 30.0, resultsAt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Campaign, HeldFights,
-    ::testing::Values(HeldFight{"level1", 10}, HeldFight{"level2", 10}, HeldFight{"level3", 10},
-                      HeldFight{"level4", 10}, HeldFight{"level5", 10}, HeldFight{"level6", 10},
-                      HeldFight{"level7", 10}, HeldFight{"level8", 10}, HeldFight{"level9", 10},
-                      HeldFight{"level8", 150}, HeldFight{"level9", 150}),
-    HeldFightName);
+// One suite a level, so the rides run side by side.
+INSTANTIATE_TEST_SUITE_P(Level1, HeldFights, ::testing::Values(HeldFight{"level1", 10}), HeldFightName);
+INSTANTIATE_TEST_SUITE_P(Level2, HeldFights, ::testing::Values(HeldFight{"level2", 10}), HeldFightName);
+INSTANTIATE_TEST_SUITE_P(Level3, HeldFights, ::testing::Values(HeldFight{"level3", 10}), HeldFightName);
+INSTANTIATE_TEST_SUITE_P(Level4, HeldFights, ::testing::Values(HeldFight{"level4", 10}), HeldFightName);
+INSTANTIATE_TEST_SUITE_P(Level5, HeldFights, ::testing::Values(HeldFight{"level5", 10}), HeldFightName);
+INSTANTIATE_TEST_SUITE_P(Level6, HeldFights, ::testing::Values(HeldFight{"level6", 10}), HeldFightName);
+INSTANTIATE_TEST_SUITE_P(Level7, HeldFights, ::testing::Values(HeldFight{"level7", 10}), HeldFightName);
+INSTANTIATE_TEST_SUITE_P(Level8, HeldFights, ::testing::Values(HeldFight{"level8", 10}, HeldFight{"level8", 150}),
+                         HeldFightName);
+INSTANTIATE_TEST_SUITE_P(Level9, HeldFights, ::testing::Values(HeldFight{"level9", 10}, HeldFight{"level9", 150}),
+                         HeldFightName);
 
 }  // namespace
 
@@ -246,6 +251,46 @@ TEST(Level8Ledge, TheZazuveraLeftAloneKeepsComingBackIntoSight) {
     EXPECT_EQ(report.unseen, 0) << report.what;
     std::printf("the ledge held %.0f s; the longest with nothing of its fight shown %.1f s\n", (lastPass - heldAt) / 30.0,
                 report.longestUnseenPasses / 30.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The watch itself: the Fiends' hold on level8's lower path with its timed
+// relay taken away stands for good once the Fiends are down, and the watch
+// names it, where it stood, seven seconds after the last one fell.
+TEST(HeldRideWatch, ARideThatStandsWithNothingLeftIsNamed) {
+    testkit::HeldRideReport report;
+    testkit::HeldRideWatch watch(report);
+    int still = 0, keptAt = -1, downAt = -1, namedAt = -1;
+    float lastRail = -1.0f;
+    testkit::PlayProbed("level8", 30 * 25, [&](int pass, TolvaneGame &game) {
+        Player *player = testkit::ThePlayer(game);
+        if (!player || game.GetFrontEnd().GetLoadScreen().enabled || game.GetWorld().InPlay().levelSetupInProgress) return;
+        player->godMode = true;
+        if (pass == 60) game.GetWorld().GetClient()->GetRailCamera().JumpToNearestPoint(kBeforeTheFiends);
+        if (pass <= 60) return;
+        watch.Look(game, pass);
+        if (namedAt < 0 && report.stuck > 0) namedAt = pass;
+        const float rail = testkit::RailPosition(game);
+        still = rail == lastRail ? still + 1 : 0;
+        lastRail = rail;
+        if (keptAt < 0 && still == 10 && testkit::Exists(game, "r_l8_fiends_ride_on")) {
+            keptAt = pass;
+            game.GetObjectManager().Release(game.GetObjectManager().Get("r_l8_fiends_ride_on"));
+        }
+        if (keptAt >= 0 && downAt < 0 && pass == keptAt + 30) {
+            downAt = pass;
+            game.GetProgress().KillEnemiesCheat();
+        }
+    }, testkit::ProbedPlay{std::string(), {}, 1000000, nullptr});
+    ASSERT_GE(downAt, 0) << "the ride never stopped at the foot of the steps";
+    ASSERT_EQ(report.stuck, 1) << report.what;
+    EXPECT_GE(namedAt - downAt, testkit::kRideOnWithinPasses);
+    EXPECT_LE(namedAt - downAt, testkit::kRideOnWithinPasses + 30);
+    EXPECT_NE(report.what.find("level8: pass"), std::string::npos) << report.what;
+    EXPECT_EQ(report.unseen, 0) << report.what;
 }
 
 }  // namespace
