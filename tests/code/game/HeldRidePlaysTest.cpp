@@ -1,9 +1,12 @@
-// Held rides go on: level8's lower path holds the ride at the foot of the
-// steps while its Fiends throw, for six seconds of play; whatever order the
-// fight's events come in (the Fiends down at once or late, the player short
-// of ammunition as the hold begins, a pause, a reload of checkpoint 1 from
-// inside the hold), the camera moves again within those six seconds and a
-// moment more.
+// Held rides go on. level8's lower path holds the ride at the foot of the
+// steps while its Fiends throw, for six seconds of play: whatever order the
+// fight's events come in (the Fiends down at once, late or never, the
+// player short of ammunition as the hold begins, a pause, a reload of
+// checkpoint 1 from inside the hold), the camera moves again within those
+// six seconds and a moment more. Every level's held fights, from its start
+// and each checkpoint, go on once their monsters are down (kit/HeldRides.h
+// watches them); level8's ledge keeps its Zazuvera in sight; and the watch
+// names a ride left standing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
