@@ -799,16 +799,19 @@ BotReport PlayBot(const BotOptions &options) {
     // an earlier challenge in this process chose.
     SetCheckpointFileId(0);
     std::unique_ptr<Bot> bot;
+    HeldRideWatch held(report.held);
     // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
         if (bot) bot->LookAtTheFrame(pass);
         TolvaneGame *game = Game();
+        if (game) held.Look(*game, pass);
         if (game && options.hands) options.hands->LookOnGameThread(*game, pass);
     };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         if (!bot) bot.reset(new Bot(options, report, shell));
         bot->Pass(pass);
     });
+    ExpectHeldRidesGoOn(report.held);
     return report;
 }
 

@@ -24,6 +24,7 @@
 #include "Math/Vector2.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "kit/EndToEnd.h"
+#include "kit/HeldRides.h"
 
 class Monster;
 class PickupItem;
@@ -160,6 +161,8 @@ struct BotReport {
     // fight with no gun able to fire that no box answered in time.
     std::vector<BotLevelRecord> levels;
     std::string dryWhat;
+    // The held rides met (kit/HeldRides.h): each ride fails when one stood past its time.
+    HeldRideReport held;
 };
 
 // No gun the player holds can fire: each has nothing in its magazine and

@@ -114,10 +114,13 @@ local function LedgeFighter(name)
 end
 
 -- The Zazuvera's nodes over the ledge, and the zombies it has called up.
+-- Each lies in the view the ride holds at the second flight's foot, clear
+-- of the boxes laid there: the fight it waits for never glides out of the
+-- player's sight, nor stands in front of what he runs short of.
 local ZazuveraNodes = {
 	{ name = "l8_zazuvera_node_a", x = 144, z = 320 },
-	{ name = "l8_zazuvera_node_b", x = -144, z = 160 },
-	{ name = "l8_zazuvera_node_c", x = 96, z = 0 },
+	{ name = "l8_zazuvera_node_b", x = -120, z = 300 },
+	{ name = "l8_zazuvera_node_c", x = -60, z = 200 },
 }
 local summoned = 0
 

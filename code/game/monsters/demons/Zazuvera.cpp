@@ -15,6 +15,10 @@
 namespace {
 
 
+// Ticks it waits to cast where the player cannot fairly see it before it
+// glides on to its next node.
+const unsigned int kMostUnseenTicks = 15;
+
 // Numbers the fireballs of every Zazuvera of the run, so their names never meet.
 int sFireballCounter = 0;
 
@@ -92,10 +96,15 @@ void Zazuvera::GotoAttackNode() {
 
 void Zazuvera::Shoot() {
     // Out of the player's fair sight it gives its turn up to the next
-    // thrower and waits.
+    // thrower and waits; not for long where it stands: it glides on to its
+    // next node, so that a fight the ride waits for comes back into sight.
     if (!MayBeginAttack()) {
         GiveUpFireballTurn();
         HoldAttack(kShootWait);
+        if (heldTicks >= kMostUnseenTicks && !nodes.All().empty()) {
+            heldTicks = 0;
+            GotoAttackNode();
+        }
         return;
     }
     if (!TakeFireballTurn(fireballSpacing)) {

@@ -571,3 +571,29 @@ TEST_F(ZazuveraTest, NodesAreReadFromNode0ToNode4UntilAGap) {
     z->RecvMessage("SetNodes", mixed);
     EXPECT_EQ(z->nodes.All().size(), 1u);
 }
+
+// Out of the player's sight at a node where it would cast, it does not wait
+// there for good: within a second it glides on to its next node, and casts
+// from the first one he sees it at.
+TEST_F(ZazuveraTest, OutOfSightItGlidesOnToANodeThePlayerSees) {
+    const Vector3 eye(0.0f, 72.0f, 0.0f);
+    player->transform.position = eye;
+    // The player looks along +z; "behind" lies at his back.
+    LookFrom(eye, Vector3(0.0f, 72.0f, 600.0f));
+    Marker("behind", Vector3(0.0f, 0.0f, -300.0f));
+    Marker("ahead", Vector3(0.0f, 0.0f, 400.0f));
+    boost::shared_ptr<Zazuvera> z =
+        Make("z", "{ speed = 8, max_summons = 0, pain_chance = -1 }", Vector3(0.0f, 0.0f, -300.0f));
+    Send(*z, "SetTarget", "name", "player1");
+    SetNodes(*z, {"behind", "ahead"});
+    ASSERT_TRUE(TickUntil([&] { return z->state == Zazuvera::kShootWait; }, 400)) << "never waited behind the player";
+    int waited = 0;
+    ASSERT_TRUE(TickUntil([&] {
+        ++waited;
+        return z->state == Zazuvera::kGotoAttackNode;
+    }, 90)) << "it waited where the player cannot see it";
+    EXPECT_LE(waited, 31);
+    EXPECT_EQ(NextNode(*z), "ahead");
+    ASSERT_TRUE(TickUntil([&] { return !gShots.empty(); }, 600)) << "no cast from the node ahead";
+    EXPECT_GT(z->transform.position.z, 300.0f);
+}
