@@ -105,7 +105,10 @@ void Monster::HurtPlayer(float damage, bool kickLight) const {
     boost::shared_ptr<GameObject> player = Player();
     // A monster whose health is gone strikes no more: a swing's hit frame
     // or a grab's squeeze left over from before its fall lands on nothing.
-    if (!player || health <= 0 || !MayAttack()) return;
+    // Nor does one the player no longer sees fairly as the blow lands (a
+    // panel over its torso, most of it hidden): the attack began in his
+    // sight, but he must see the blow too.
+    if (!player || health <= 0 || !MayBeginAttack()) return;
     Properties hit = TakeDamagePayload(Blow(damage).KickLight(kickLight).By(name));
     player->RecvMessage("TakeDamage", hit);
 }

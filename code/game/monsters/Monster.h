@@ -341,9 +341,10 @@ protected:
     void TickDeathEffect();
     // One of the monster's sounds where it stands now; it does not follow.
     void PlayOwnSound(const std::string &sound) const;
-    // A hit of this size on the player, landed only while the monster may
-    // attack (a swing from out of his sight misses); a light one also kicks
-    // his view. Nothing is sent without a player.
+    // A hit of this size on the player, landed only while a fair part of
+    // the monster shows as it lands (ShowsFairly: a swing from behind a
+    // panel or out of his sight misses); a light one also kicks his view.
+    // Nothing is sent without a player.
     void HurtPlayer(float damage, bool kickLight = false) const;
     // Every attack on the player (a swing, a bite, a grab, a throw, a burst,
     // a leap) begins here: only while a fair part of the monster shows and

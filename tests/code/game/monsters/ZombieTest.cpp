@@ -269,6 +269,39 @@ TEST_F(ZombieTest, AGrabBeginsAndTakesHoldOnlyWhileThePlayerSeesTheZombie) {
     EXPECT_EQ(player->constrictors, std::vector<std::string>{"z"});
 }
 
+// A grab squeezes only while the player sees the grabber fairly: one whose
+// torso goes out of his sight lets him go at its next squeeze, unhurt by it.
+TEST_F(ZombieTest, AGrabberThePlayerNoLongerSeesFairlyLetsGo) {
+    class Speck : public FakeModel {
+    public:
+        Speck() : FakeModel(none, {{"idle", 1}}) {}
+        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
+            mins = Vector3(-0.5f, -0.5f, -0.5f);
+            maxs = Vector3(0.5f, 0.5f, 0.5f);
+            return true;
+        }
+        Properties none;
+    };
+    boost::shared_ptr<Model> speck(new Speck);
+    speck->name = "speck";
+    app.Resources().models.objects.Set("speck", speck);
+    const Vector3 eye(0.0f, 72.0f, 0.0f);
+    boost::shared_ptr<Zombie> z = CloseZombie("z", "{ is_grabby = true, melee_damage = 3, speed = 4 }");
+    LookFrom(eye, z->BodyCentre());
+    ASSERT_TRUE(TickUntil([&] { return z->state == Zombie::kLoopGrab; }));
+    ASSERT_EQ(player->constrictors, std::vector<std::string>{"z"});
+    ASSERT_EQ(player->hits.size(), 1u);
+    EXPECT_TRUE(player->lettersGo.empty());
+
+    const Vector3 torso = z->transform.position + Vector3(0.0f, z->height, 0.0f);
+    ASSERT_TRUE(Spawn("PlainMonster", "speck", At(eye + (torso - eye) * 0.5f, Table("{ modelname = 'speck' }"))));
+    ASSERT_FALSE(z->ShowsFairly());
+    ASSERT_TRUE(TickUntil([&] { return z->state != Zombie::kLoopGrab; }));
+    EXPECT_EQ(z->state, Zombie::kStunned);
+    EXPECT_EQ(player->lettersGo, std::vector<std::string>{"z"});
+    EXPECT_EQ(player->hits.size(), 1u);
+}
+
 TEST_F(ZombieTest, AZombieFindingThePlayerHeldBacksOffWithoutHurtingHim) {
     player->alreadyHeld = true;
     boost::shared_ptr<Zombie> z = CloseZombie("z", "{ is_grabby = true }");
