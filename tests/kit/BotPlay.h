@@ -24,6 +24,7 @@
 #include "Math/Vector2.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "kit/EndToEnd.h"
+#include "kit/FrameInvariants.h"
 
 class Monster;
 class PickupItem;
@@ -74,6 +75,8 @@ struct BotOptions {
     int passes = 30 * 60 * 5;
     int drawEvery = 1000000;
     bool dodge = true;
+    // A dodge taken as soon as one is offered, whatever comes.
+    bool dodgeEveryOffer = false;
     // Off: the bot only watches (a player who stands still).
     bool fight = true;
     // More recording (looks, captures) on the shell.
@@ -160,6 +163,8 @@ struct BotReport {
     // fight with no gun able to fire that no box answered in time.
     std::vector<BotLevelRecord> levels;
     std::string dryWhat;
+    // What every frame showed (kit/FrameInvariants.h).
+    FrameInvariantReport frames;
 };
 
 // No gun the player holds can fire: each has nothing in its magazine and
