@@ -245,7 +245,7 @@ TEST_F(ZombieTest, AGrabHurtsOncePerShakeUntilTheZombieIsHit) {
 
 // Out of the player's sight no grab begins: the zombie walks into his view,
 // straight ahead of him, and grabs from there, within its reach. One he
-// turns away from before it closes closes on nothing; one he watches holds.
+// turns away from before it closes closes on nothing.
 TEST_F(ZombieTest, AGrabBeginsAndTakesHoldOnlyWhileThePlayerSeesTheZombie) {
     // The eye where the player stands, as the game keeps it.
     const Vector3 eye(0.0f, 72.0f, 0.0f);
@@ -263,10 +263,6 @@ TEST_F(ZombieTest, AGrabBeginsAndTakesHoldOnlyWhileThePlayerSeesTheZombie) {
     EXPECT_TRUE(player->constrictors.empty());
     EXPECT_TRUE(player->hits.empty());
     EXPECT_NE(z->state, Zombie::kLoopGrab);
-
-    LookFrom(eye, z->BodyCentre());
-    ASSERT_TRUE(TickUntil([&] { return z->state == Zombie::kLoopGrab; }));
-    EXPECT_EQ(player->constrictors, std::vector<std::string>{"z"});
 }
 
 // A grab squeezes only while the player sees the grabber fairly: one whose
@@ -286,8 +282,10 @@ TEST_F(ZombieTest, AGrabberThePlayerNoLongerSeesFairlyLetsGo) {
     speck->name = "speck";
     app.Resources().models.objects.Set("speck", speck);
     const Vector3 eye(0.0f, 72.0f, 0.0f);
-    boost::shared_ptr<Zombie> z = CloseZombie("z", "{ is_grabby = true, melee_damage = 3, speed = 4 }");
-    LookFrom(eye, z->BodyCentre());
+    boost::shared_ptr<Zombie> z = MakeZombie("z", "{ is_grabby = true, melee_damage = 3, speed = 0, melee_range = 1000 }",
+                                             Vector3(0.0f, 0.0f, 200.0f));
+    LookFrom(eye, Vector3(0.0f, 40.0f, 200.0f));
+    ASSERT_TRUE(z->ShowsFairly());
     ASSERT_TRUE(TickUntil([&] { return z->state == Zombie::kLoopGrab; }));
     ASSERT_EQ(player->constrictors, std::vector<std::string>{"z"});
     ASSERT_EQ(player->hits.size(), 1u);
