@@ -314,6 +314,7 @@ void Monster::OnFrameTick() {
     }
     if (StandDownOutOfSight()) return;
     MonsterTick();
+    StepClearOfNeededBox();
     bodySphere.origin = Xo(transform.position + Vector3(0.0f, height, 0.0f));
     UpdateHeadPosition();
     // Out of the player's sight an offer would prompt a dodge of nothing he sees.
