@@ -50,6 +50,10 @@ const int kPickupTries = 3;
 const int kBadlyHurt = 40;
 // The waster takes the ride as held once it has stood this many passes.
 const int kStillBeforeWaste = 10;
+// The one who spares a held fight's last monster shoots it all the same
+// once the hold has lasted this long (one that never strikes would hold
+// him for good).
+const int kMostSparedPasses = 20 * 30;
 
 TolvaneCamera &RailCamera(TolvaneGame &game) { return game.GetWorld().GetClient()->GetRailCamera(); }
 
@@ -138,7 +142,9 @@ bool NewcomerHands::Waste(TolvaneGame &game, const Player &player, int pass, Vec
 }
 
 bool NewcomerHands::SparesTheLast(TolvaneGame &game) const {
-    if (mWay != NewcomerWay::kSparesTheLast || mStill < kStillBeforeWaste || mHoldBlows >= 2) return false;
+    if (mWay != NewcomerWay::kSparesTheLast || mStill < kStillBeforeWaste || mStill > kMostSparedPasses ||
+        mHoldBlows >= 2)
+        return false;
     int alive = 0;
     for (const auto &entry : game.GetObjectManager().objects.pairs) {
         const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());

@@ -11,7 +11,8 @@
 // is laid for him (taking only that, as the second way does). Two more take
 // nothing but what they need, as the second way: one lets the last monster
 // of each held fight come to him unshot, to see what it does, until it has
-// struck him twice; one dodges at every offer (BotOptions::dodgeEveryOffer).
+// struck him twice (or twenty seconds have passed); one dodges at every
+// offer (BotOptions::dodgeEveryOffer).
 #pragma once
 
 #include <deque>

@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(WastingEveryShot, NewcomerCampaign,
 // Two more, each on both button layouts.
 INSTANTIATE_TEST_SUITE_P(SparingTheLast, NewcomerCampaign,
                          ::testing::Values(CampaignWay{testkit::NewcomerWay::kSparesTheLast,
-                                                       "sparing each held fight's last monster until it strikes twice"}),
+                                                       "sparing each held fight's last monster until it strikes twice or 20 s pass"}),
                          WayName);
 INSTANTIATE_TEST_SUITE_P(SparingTheLastSwapped, NewcomerCampaign,
                          ::testing::Values(CampaignWay{testkit::NewcomerWay::kSparesTheLast,
