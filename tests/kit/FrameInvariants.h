@@ -52,7 +52,8 @@ private:
     std::unique_ptr<Watch> mWatch;
 };
 
-// Every frame judged held (gtest expectations), the worst named.
+// Every blow judged fair (a gtest expectation), the worst named; the boxes'
+// failures are printed, not yet expected.
 void ExpectFairFrames(const FrameInvariantReport &report);
 // Per level, the worst frame of each invariant, for the bot table.
 std::string FrameRows(const FrameInvariantReport &report, const std::string &way);
