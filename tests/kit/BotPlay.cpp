@@ -171,8 +171,8 @@ public:
         if (player->dodgeOfferCount > mDodgeOffers) mOfferPass = pass;
         mDodgeOffers = player->dodgeOfferCount;
         const bool otherAttack = fireball < 0.0f && player->dodgeOfferCount > 0 && pass == mOfferPass + 3;
-        if (mOptions.dodge &&
-            (player->coverOfferCount > 0 || (fireball >= 0.0f && fireball <= kDodgeTicks) || otherAttack))
+        if (mOptions.dodge && (player->coverOfferCount > 0 || (fireball >= 0.0f && fireball <= kDodgeTicks) ||
+                               otherAttack || (mOptions.dodgeEveryOffer && player->dodgeOfferCount > 0)))
             Tap(pass, KeyFor(kEvadeAction), mReport.dodges);
         TakePickups(*game, pass);
         Weapon *weapon = player->GetCurrentWeapon();
@@ -800,11 +800,13 @@ BotReport PlayBot(const BotOptions &options) {
     SetCheckpointFileId(0);
     std::unique_ptr<Bot> bot;
     HeldRideWatch held(report.held);
+    FrameInvariants frames(report.frames);
     // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
         if (bot) bot->LookAtTheFrame(pass);
         TolvaneGame *game = Game();
         if (game) held.Look(*game, pass);
+        if (game) frames.Look(*game, pass);
         if (game && options.hands) options.hands->LookOnGameThread(*game, pass);
     };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {

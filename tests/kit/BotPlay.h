@@ -25,6 +25,7 @@
 #include "Target/desktop/ShellHeadless.h"
 #include "kit/EndToEnd.h"
 #include "kit/HeldRides.h"
+#include "kit/FrameInvariants.h"
 
 class Monster;
 class PickupItem;
@@ -75,6 +76,8 @@ struct BotOptions {
     int passes = 30 * 60 * 5;
     int drawEvery = 1000000;
     bool dodge = true;
+    // A dodge taken as soon as one is offered, whatever comes.
+    bool dodgeEveryOffer = false;
     // Off: the bot only watches (a player who stands still).
     bool fight = true;
     // More recording (looks, captures) on the shell.
@@ -163,6 +166,8 @@ struct BotReport {
     std::string dryWhat;
     // The held rides met (kit/HeldRides.h): each ride fails when one stood past its time.
     HeldRideReport held;
+    // What every frame showed (kit/FrameInvariants.h).
+    FrameInvariantReport frames;
 };
 
 // No gun the player holds can fire: each has nothing in its magazine and

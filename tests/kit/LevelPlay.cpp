@@ -308,6 +308,7 @@ void ExpectNothingFromOutOfSight(const BotReport &report) {
     EXPECT_EQ(report.unseenBlows, 0) << report.unseenWhat;
     EXPECT_EQ(report.unseenDodgeOffers, 0) << report.unseenWhat;
     ExpectSuppliedWhenDry(report);
+    ExpectFairFrames(report.frames);
 }
 
 void ExpectSuppliedWhenDry(const BotReport &report) {
@@ -328,7 +329,7 @@ std::string TableRows(const BotReport &report, const std::string &way) {
                       level.slowestSupplyPasses < 0 ? 0.0 : level.slowestSupplyPasses / 30.0);
         rows += row;
     }
-    return rows;
+    return rows + FrameRows(report.frames, way);
 }
 
 void PrintRide(const BotOptions &options, const BotReport &report) {

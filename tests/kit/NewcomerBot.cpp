@@ -50,6 +50,10 @@ const int kPickupTries = 3;
 const int kBadlyHurt = 40;
 // The waster takes the ride as held once it has stood this many passes.
 const int kStillBeforeWaste = 10;
+// The one who spares a held fight's last monster shoots it all the same
+// once the hold has lasted this long (one that never strikes would hold
+// him for good).
+const int kMostSparedPasses = 20 * 30;
 
 TolvaneCamera &RailCamera(TolvaneGame &game) { return game.GetWorld().GetClient()->GetRailCamera(); }
 
@@ -95,11 +99,17 @@ void NewcomerHands::See(TolvaneGame &game, int pass) {
 }
 
 void NewcomerHands::TrackHolds(TolvaneGame &game, const Player &player) {
-    if (mWay != NewcomerWay::kWastesEveryShot) return;
+    if (mWay != NewcomerWay::kWastesEveryShot && mWay != NewcomerWay::kSparesTheLast) return;
     float rail = 0.0f;
     RailCamera(game).SaveCheckpoint(rail);
     mStill = rail == mRail && player.constrictorName.empty() && !game.GetFrontEnd().IsPaused() ? mStill + 1 : 0;
     mRail = rail;
+    if (mWay == NewcomerWay::kSparesTheLast) {
+        if (mStill == 0 && player.constrictorName.empty()) mHoldBlows = 0;
+        mHoldBlows += mHealth >= 0 && player.health < mHealth;
+        mHealth = player.health;
+        return;
+    }
     bool fight = false;
     for (const auto &entry : game.GetObjectManager().objects.pairs) {
         const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
@@ -129,6 +139,18 @@ bool NewcomerHands::Waste(TolvaneGame &game, const Player &player, int pass, Vec
     mIntent = kWall;
     mTarget.clear();
     return !MonsterUnderCrosshair(player);
+}
+
+bool NewcomerHands::SparesTheLast(TolvaneGame &game) const {
+    if (mWay != NewcomerWay::kSparesTheLast || mStill < kStillBeforeWaste || mStill > kMostSparedPasses ||
+        mHoldBlows >= 2)
+        return false;
+    int alive = 0;
+    for (const auto &entry : game.GetObjectManager().objects.pairs) {
+        const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
+        alive += monster && monster->GetHealth() > 0 && monster->drawEnabled && !monster->IsHidden();
+    }
+    return alive == 1;
 }
 
 bool NewcomerHands::Wants(TolvaneGame &game, const PickupItem &item) const {
@@ -250,6 +272,10 @@ bool NewcomerHands::Aim(TolvaneGame &game, const Player &player, int pass, Vecto
     if (int(mHistory.size()) <= mLimits.reactionPasses) return false;
     TrackAim(game, pass);
     if (mWasting) return Waste(game, player, pass, move);
+    if (SparesTheLast(game)) {
+        mTarget.clear();
+        return false;
+    }
     // A pickup he has seen for a while: he lets go of fire to reach for it.
     Vector2 unused;
     if (ReadyPickup(game, pass, unused)) return false;

@@ -8,7 +8,11 @@
 // or none but a box of ammunition for a gun he holds once none of them can
 // fire; or he takes the Nova and, at every fight the ride is held in,
 // empties every gun he holds into the walls before he fights on with what
-// is laid for him (taking only that, as the second way does).
+// is laid for him (taking only that, as the second way does). Two more take
+// nothing but what they need, as the second way: one lets the last monster
+// of each held fight come to him unshot, to see what it does, until it has
+// struck him twice (or twenty seconds have passed); one dodges at every
+// offer (BotOptions::dodgeEveryOffer).
 #pragma once
 
 #include <deque>
@@ -25,7 +29,7 @@ class GameObject;
 
 namespace testkit {
 
-enum class NewcomerWay { kTakesEverything, kTakesNothing, kWastesEveryShot };
+enum class NewcomerWay { kTakesEverything, kTakesNothing, kWastesEveryShot, kSparesTheLast, kDodgesEveryOffer };
 
 struct NewcomerLimits {
     // The crosshair moves at most this far a second (screen points: about the screen's width).
@@ -98,6 +102,9 @@ private:
     // The waster's held fights: each one begun, he empties his guns.
     void TrackHolds(TolvaneGame &game, const Player &player);
     bool Waste(TolvaneGame &game, const Player &player, int pass, Vector2 &move);
+    // The one who spares a held fight's last monster: it is the only one
+    // left and has not yet struck him twice in this hold.
+    bool SparesTheLast(TolvaneGame &game) const;
     // A pickup he has seen clear long enough and may tap, and where it shows.
     const PickupItem *ReadyPickup(TolvaneGame &game, int pass, Vector2 &at);
     float Uniform(float low, float high);
@@ -110,6 +117,8 @@ private:
     float mRail = -1.0f;
     int mStill = 0;
     bool mWasting = false, mWasted = false;
+    // His health a pass ago and the blows he took in this hold.
+    int mHealth = -1, mHoldBlows = 0;
     int mWasteCorner = 0;
     NewcomerFigures mFigures;
     // What showed, pass by pass, for the last reaction's worth of passes.

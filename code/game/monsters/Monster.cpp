@@ -103,7 +103,10 @@ bool Monster::MayAttack(const boost::shared_ptr<GameObject> &target) const {
 
 void Monster::HurtPlayer(float damage, bool kickLight) const {
     boost::shared_ptr<GameObject> player = Player();
-    if (!player || !MayAttack()) return;
+    // A blow lands only from a monster the player fairly sees as it lands
+    // (a panel over its torso, most of it hidden): the attack began in his
+    // sight, but he must see the blow too.
+    if (!player || !MayBeginAttack()) return;
     Properties hit = TakeDamagePayload(Blow(damage).KickLight(kickLight).By(name));
     player->RecvMessage("TakeDamage", hit);
 }
@@ -309,6 +312,7 @@ void Monster::OnFrameTick() {
     }
     if (StandDownOutOfSight()) return;
     MonsterTick();
+    StepClearOfNeededBox();
     bodySphere.origin = Xo(transform.position + Vector3(0.0f, height, 0.0f));
     UpdateHeadPosition();
     // Out of the player's sight an offer would prompt a dodge of nothing he sees.

@@ -341,9 +341,10 @@ protected:
     void TickDeathEffect();
     // One of the monster's sounds where it stands now; it does not follow.
     void PlayOwnSound(const std::string &sound) const;
-    // A hit of this size on the player, landed only while the monster may
-    // attack (a swing from out of his sight misses); a light one also kicks
-    // his view. Nothing is sent without a player.
+    // A hit of this size on the player, landed only while a fair part of
+    // the monster shows as it lands (ShowsFairly: a swing from behind a
+    // panel or out of his sight misses); a light one also kicks his view.
+    // Nothing is sent without a player.
     void HurtPlayer(float damage, bool kickLight = false) const;
     // Every attack on the player (a swing, a bite, a grab, a throw, a burst,
     // a leap) begins here: only while a fair part of the monster shows and
@@ -424,6 +425,11 @@ private:
     // Where it waits in view: near the spot straight ahead of the player at
     // its stand-off, on the line across his view, where it would show well.
     Vector3 HoldSpot(const Vector3 &ahead) const;
+    // While no gun the player holds can fire, a box of what one of them
+    // fires is his way on: standing between it and his eye, the monster
+    // steps aside across his view, a pace a tick, where it can stand and
+    // still shows fairly.
+    void StepClearOfNeededBox();
     std::string hitEffect1 = "blood_splatter_01";
     std::string hitEffect2 = "blood_splatter_02";
     Vector3 headOffset = Vector3(0.0f, 80.0f, 0.0f);

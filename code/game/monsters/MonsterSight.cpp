@@ -9,6 +9,12 @@
 #include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/TolvaneScene.h"
 #include "code/game/monsters/PlayerSight.h"
+#include "code/game/player/AmmoType.h"
+#include "code/game/player/PickupItem.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
+#include "Game/GameObjectManager.h"
+#include "code/game/level/SceneOccluders.h"
 
 namespace {
 
@@ -300,4 +306,71 @@ Vector3 Monster::HoldSpot(const Vector3 &ahead) const {
         }
     }
     return bestScore > 0 ? best : ahead;
+}
+
+namespace {
+
+// No gun the player holds can fire: none loaded, none of their kinds
+// carried, none without end.
+bool NoHeldGunCanFire(const Player &player) {
+    bool any = false;
+    for (const boost::shared_ptr<Weapon> &weapon : player.weapons) {
+        if (!weapon) continue;
+        any = true;
+        if (weapon->infiniteAmmo || weapon->magazineCount > 0 || player.GetAmmoCountForType(weapon->ammoType) > 0)
+            return false;
+    }
+    return any;
+}
+
+bool HeldGunFires(const Player &player, const std::string &kind) {
+    for (const boost::shared_ptr<Weapon> &weapon : player.weapons)
+        if (weapon && kind == AmmoTypeName(weapon->ammoType)) return true;
+    return false;
+}
+
+}  // namespace
+
+void Monster::StepClearOfNeededBox() {
+    GameInterface *game = Game();
+    const Camera *camera = game ? game->GetViewCamera() : nullptr;
+    if (!camera || health <= 0 || hidden || !drawEnabled) return;
+    const ::Player *player = dynamic_cast<const ::Player *>(game->GetPlayer().lock().get());
+    // A grabber holds him where it stands.
+    if (!player || player->dead || player->constrictorName == name || !NoHeldGunCanFire(*player)) return;
+    PlayerSight::Box body;
+    if (!PlayerSight::BoxOf(*this, body)) return;
+    const Vector3 eye = camera->Position();
+    // The first needed box it stands in front of: its middle or a corner
+    // hidden by its body.
+    Vector3 boxMiddle;
+    bool hides = false;
+    for (const auto &entry : game->GetObjectManager().objects.pairs) {
+        PickupItem *item = dynamic_cast<PickupItem *>(entry.second.get());
+        std::string kind;
+        PlayerSight::Box box;
+        if (!item || !item->drawEnabled || !item->properties.Get<std::string>("type", kind) ||
+            !HeldGunFires(*player, kind) || !PlayerSight::BoxOf(*item, box))
+            continue;
+        boxMiddle = (box.min + box.max) * 0.5f;
+        for (int corner = 0; corner <= 8 && !hides; ++corner) {
+            const Vector3 p = corner == 8 ? boxMiddle
+                                          : Vector3(corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                                                    corner & 4 ? box.max.z : box.min.z);
+            hides = SegmentMeetsBox(eye, p - eye, body.min, body.max);
+        }
+        if (hides) break;
+    }
+    if (!hides) return;
+    // Away from the box across the view.
+    Vector3 across = camera->Right();
+    across.y = 0.0f;
+    if (across.Normalize() == 0.0f) return;
+    const Vector3 off = transform.position - boxMiddle;
+    const float side = off.x * across.x + off.z * across.z >= 0.0f ? 1.0f : -1.0f;
+    const Vector3 next = transform.position + across * (side * std::max(speed, kLeastHoldPace));
+    const PlayerSight sight(this);
+    if (!CanStepTo(transform.position, next) || !ShowsAt(sight, next, kFairSightPoints)) return;
+    transform.position = next;
+    seekMover.SetPos(next);
 }

@@ -62,10 +62,9 @@ SightClass ClassOf(GameObject &object) {
 
 // What hides what lies behind it: a drawn object with a model of its own
 // that it draws opaque in the world (a monster, dying too, a crate, a
-// statue; no fireball, flame or trail, no gun, no pickup), other than the
-// one looked at.
-bool Hides(GameObject &object, const GameObject *looked) {
-    if (&object == looked || !object.drawEnabled || !object.modelController.GetModel()) return false;
+// statue; no fireball, flame or trail, no gun, no pickup).
+bool Hides(GameObject &object) {
+    if (!object.drawEnabled || !object.modelController.GetModel()) return false;
     const SightClass sightClass = ClassOf(object);
     if (sightClass == SightClass::kNeverHides) return false;
     // A body falling or fading still hides what lies behind it.
@@ -105,6 +104,16 @@ PlayerSight::Box WorldBox(const BoxInputs &in) {
 
 }  // namespace
 
+bool PlayerSight::BoxOf(GameObject &object, Box &box) {
+    BoxInputs in;
+    if (!object.modelController.GetModel() || !object.modelController.GetBounds(in.mins, in.maxs)) return false;
+    in.position = object.transform.position;
+    in.scale = object.transform.scale;
+    in.rotation = object.transform.rotation;
+    box = WorldBox(in);
+    return true;
+}
+
 PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
     GameInterface *game = looked ? looked->Game() : nullptr;
     if (!game) return;
@@ -124,9 +133,11 @@ PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
 }
 
 void PlayerSight::TakeBodies() const {
-    bodiesTaken = true;
     GameInterface *game = looked ? looked->Game() : nullptr;
-    if (!game) return;
+    if (!game) {
+        bodies.reset(new std::vector<Body>());
+        return;
+    }
     // The objects that may hide: those of a class that can, with a model.
     // The store's objects are walked again only when it holds another
     // number of them or some object has been given a model since; whether
@@ -147,8 +158,24 @@ void PlayerSight::TakeBodies() const {
         std::vector<Candidate> objects;
     };
     thread_local MayHide mayHide;
+    // The bodies as the tick's first question took them: the same store,
+    // tick, number of objects and models given.
+    struct TickBodies {
+        const void *store = nullptr;
+        unsigned int tick = 0;
+        size_t count = 0;
+        unsigned long modelsGiven = 0;
+        boost::shared_ptr<const std::vector<Body>> bodies;
+    };
+    thread_local TickBodies tickBodies;
     const GameObjectManager &store = game->GetObjectManager();
     const unsigned long modelsGiven = ModelController::ModelsGiven();
+    const unsigned int tick = game->GetUnpausedTickCount();
+    if (tickBodies.bodies && tickBodies.store == &store && tickBodies.tick == tick &&
+        tickBodies.count == store.objects.Size() && tickBodies.modelsGiven == modelsGiven) {
+        bodies = tickBodies.bodies;
+        return;
+    }
     if (mayHide.store != &store || mayHide.count != store.objects.Size() || mayHide.modelsGiven != modelsGiven) {
         mayHide.store = &store;
         mayHide.count = store.objects.Size();
@@ -159,10 +186,11 @@ void PlayerSight::TakeBodies() const {
                 ClassOf(*entry.second) != SightClass::kNeverHides)
                 mayHide.objects.emplace_back().object = entry.second;
     }
-    bodies.reserve(mayHide.objects.size());
+    boost::shared_ptr<std::vector<Body>> taken(new std::vector<Body>());
+    taken->reserve(mayHide.objects.size());
     for (Candidate &candidate : mayHide.objects) {
         const boost::shared_ptr<GameObject> object = candidate.object.lock();
-        if (!object || object->manager != &store || !Hides(*object, looked)) continue;
+        if (!object || object->manager != &store || !Hides(*object)) continue;
         BoxInputs in;
         if (!object->modelController.GetBounds(in.mins, in.maxs)) continue;
         in.position = object->transform.position;
@@ -174,8 +202,10 @@ void PlayerSight::TakeBodies() const {
             candidate.box = WorldBox(in);
             candidate.boxed = true;
         }
-        bodies.push_back(candidate.box);
+        taken->push_back(Body{object.get(), candidate.box});
     }
+    bodies = taken;
+    tickBodies = TickBodies{&store, tick, store.objects.Size(), modelsGiven, taken};
 }
 
 bool PlayerSight::OnScreen(const Vector3 &point) const { return !camera || view->SphereInView(point, 0.0f); }
@@ -197,9 +227,9 @@ bool PlayerSight::Shows(const Vector3 &point) const {
     // In the view volume: on the screen, between the near and the far plane.
     if (!view->SphereInView(point, 0.0f)) return false;
     if (UnderHudOnScreen(point)) return false;
-    if (!bodiesTaken) TakeBodies();
-    for (const Box &box : bodies)
-        if (SegmentMeetsBox(eye, point - eye, box.min, box.max)) return false;
+    if (!bodies) TakeBodies();
+    for (const Body &body : *bodies)
+        if (body.object != looked && SegmentMeetsBox(eye, point - eye, body.box.min, body.box.max)) return false;
     return !(scene && scene->Blocks(eye, point));
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <boost/shared_ptr.hpp>
+
 #include <optional>
 #include <vector>
 
@@ -14,9 +16,10 @@ class TolvaneScene;
 // counters and buttons, and the change button of the weapon in hand), with
 // no drawn face of the level between it and his eye and no other drawn
 // object either (the box of the frame it shows, for any object drawn opaque
-// with a model of its own: a monster, a crate, a statue). Taken once per
-// question (the view, the HUD's rectangles, the level and the objects), then
-// asked of any points.
+// with a model of its own: a monster, a crate, a statue). The view, the
+// HUD's rectangles and the level are taken once per question, the objects'
+// boxes once per tick of the game for all its questions (each monster asks
+// several a tick); then asked of any points.
 class PlayerSight {
 public:
     // looked: the object whose points are asked, which hides none of them.
@@ -35,6 +38,8 @@ public:
     bool UnderHudOnScreen(const Vector3 &point) const;
     // The view's right, for points beside a body as the player sees it.
     Vector3 Right() const;
+    // The eye the points are seen from (the origin without a view camera).
+    const Vector3 &Eye() const { return eye; }
 
     struct Rect {
         Vector2 min, max;
@@ -42,6 +47,14 @@ public:
     struct Box {
         Vector3 min, max;
     };
+    // An object that may hide, with its box.
+    struct Body {
+        const GameObject *object;
+        Box box;
+    };
+    // The box of the object's frame as drawn, upright in the world; false
+    // for one without a model or bounds.
+    static bool BoxOf(GameObject &object, Box &box);
 
 private:
     const Camera *camera = nullptr;
@@ -51,10 +64,11 @@ private:
     const GameObject *looked = nullptr;
     Vector3 eye;
     std::vector<Rect> hud;
-    // The boxes of the other objects' frames as drawn, upright in the world:
-    // taken when a point first needs them (most points asked lie off the
-    // screen or under the HUD, or belong to questions answered before).
-    mutable std::vector<Box> bodies;
-    mutable bool bodiesTaken = false;
+    // The boxes of the objects' frames as drawn, upright in the world, the
+    // looked one's among them (it hides nothing of itself): taken when a
+    // point first needs them (most points asked lie off the screen or under
+    // the HUD, or belong to questions answered before), the tick's own when
+    // another question of the tick took them already.
+    mutable boost::shared_ptr<const std::vector<Body>> bodies;
     void TakeBodies() const;
 };

@@ -105,6 +105,18 @@ void Zombie::StartGrab() {
 }
 
 void Zombie::LoopGrab() {
+    // Settled where the player no longer sees it fairly (behind a panel of
+    // his HUD, say), it lets him go rather than squeeze unseen; it comes
+    // back into his view before it grabs again.
+    if (!MayBeginAttack()) {
+        if (boost::shared_ptr<GameObject> player = Player()) {
+            Properties letGo;
+            letGo.Set("constrictor", name);
+            player->RecvMessage("LetGo", letGo);
+        }
+        Stun();
+        return;
+    }
     state = kLoopGrab;
     modelController.PlayAnimation("shake", false, 1.0f);
     PlayAttackSound();
@@ -151,8 +163,8 @@ void Zombie::TickStartGrab() {
     if (!AnimationFinished()) return;
     boost::shared_ptr<GameObject> player = Player();
     if (!player) return;
-    // A grab from out of the player's sight closes on nothing.
-    if (!MayAttack()) {
+    // A grab from out of the player's fair sight closes on nothing.
+    if (!MayBeginAttack()) {
         Approach();
         return;
     }

@@ -129,6 +129,7 @@ Player::Player(Properties &props)
     HandleMessage("ShowCheckpointMessage", fastdelegate::MakeDelegate(this, &Player::MSG_ShowCheckpointMessage));
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Player::MSG_TakeDamage));
     HandleMessage("Constricted", fastdelegate::MakeDelegate(this, &Player::MSG_Constricted));
+    HandleMessage("LetGo", fastdelegate::MakeDelegate(this, &Player::MSG_LetGo));
     HandleMessage("ShowDodge", fastdelegate::MakeDelegate(this, &Player::MSG_ShowDodge));
     HandleMessage("HideDodge", fastdelegate::MakeDelegate(this, &Player::MSG_HideDodge));
     HandleMessage("ShowCover", fastdelegate::MakeDelegate(this, &Player::MSG_ShowCover));

@@ -131,6 +131,9 @@ public:
     void OnEvade(SystemEventData &);
     // Answers "AlreadyConstricted" = true while another grab holds.
     void MSG_Constricted(Properties &payload);
+    // "LetGo": the grabber named by "constrictor" lets the player go, as a
+    // shake would free him, without the blow a shake deals it.
+    void MSG_LetGo(Properties &payload);
     // One shake breaks a grab, paused or not.
     void OnShake(const EV_Shake &event) override;
     // Out of reach while dead, in cover or in the middle of a dodge; a touch
@@ -230,6 +233,8 @@ public:
 
 private:
     void TestInput(const std::vector<ClickData> &clicks);
+    // The grab over: the view and the weapons back, the shake prompt gone.
+    void FreeFromGrab();
     // A pickup's blue flash.
     void FlashForPickup();
     void ReadAmmoMaximum(const char *global, AmmoType kind);

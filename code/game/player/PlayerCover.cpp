@@ -93,12 +93,25 @@ void Player::MSG_Constricted(Properties &payload) {
     }
 }
 
+void Player::MSG_LetGo(Properties &payload) {
+    std::string grabber;
+    payload.GetRequired<std::string>("constrictor", grabber);
+    if (dead || constrictorName.empty() || grabber != constrictorName) return;
+    Log(kLogPrint, "Player::MSG_LetGo: '%s' lets go\n", constrictorName.c_str());
+    FreeFromGrab();
+}
+
+void Player::FreeFromGrab() {
+    if (TolvaneCamera *camera = GetCamera()) camera->StopConstrictedEffect();
+    SetWeaponsEnabled(true, false);
+    constrictorName.clear();
+    SetElementVisible(widgets[kWidgetShake], false);
+}
+
 void Player::OnShake(const EV_Shake &) {
     if (dead || constrictorName.empty()) return;
     Log(kLogPrint, "Player::OnShake: Clearing constriction from '%s'\n", constrictorName.c_str());
-    if (TolvaneCamera *camera = GetCamera()) camera->StopConstrictedEffect();
     if (gSound) gSound->PlaySound("Player/Constriction/Break");
-    SetWeaponsEnabled(true, false);
     // A grabber that has gone is let go all the same.
     if (Game()) {
         if (boost::shared_ptr<GameObject> grabber = Game()->GetObjectManager().Get(constrictorName)) {
@@ -106,8 +119,7 @@ void Player::OnShake(const EV_Shake &) {
             grabber->RecvMessage("TakeDamage", damage);
         }
     }
-    constrictorName.clear();
-    SetElementVisible(widgets[kWidgetShake], false);
+    FreeFromGrab();
 }
 
 void Player::TickWarningSymbol() {

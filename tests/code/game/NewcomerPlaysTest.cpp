@@ -13,9 +13,12 @@
 // each level's Next level, carrying what the levels hand on, in three ways
 // (kit/NewcomerBot.h): taking every pickup he sees, the Nova included;
 // taking none but what he needs once no gun can fire; and taking the Nova,
-// then emptying every gun into the walls at each held fight. The checkpoints
+// then emptying every gun into the walls at each held fight; and, on both
+// button layouts, sparing each held fight's last monster until it has struck
+// him twice, and dodging at every offer. The checkpoints
 // the carry lets him reach with other weapons (level1's, with the Nova in
-// the minigun's place) are played with empty guns too. Each ride prints its
+// the minigun's place) are played with empty guns too. Every ride also
+// judges its frames (kit/FrameInvariants.h). Each ride prints its
 // rows of the bot table: level, way, won, deaths, lowest health, the longest
 // time with no gun able to fire.
 #include <gtest/gtest.h>
@@ -34,6 +37,8 @@
 #include "kit/BotPlay.h"
 #include "kit/LevelPlay.h"
 #include "kit/NewcomerBot.h"
+#include "kit/TempDir.h"
+#include "Target/desktop/UserDefaults.h"
 
 namespace {
 
@@ -176,7 +181,17 @@ NEWCOMER_NOVA_RIDE(Level1At3Nova, "level1", 3, 109.2f, 90);
 struct CampaignWay {
     testkit::NewcomerWay way;
     const char *name;
+    // Swap Buttons on, saved before the game starts.
+    bool swapped = false;
 };
+
+// The documents folder of a player who has set Swap Buttons.
+void SaveSwapped(const testkit::TempDir &docs) {
+    UserDefaults::Standard().Open(docs.File("defaults.json"));
+    UserDefaults::Standard().SetBool("controlswapenabled", true);
+    UserDefaults::Standard().Synchronize();
+    UserDefaults::Standard().Open(std::string());
+}
 
 class NewcomerCampaign : public ::testing::TestWithParam<CampaignWay> {};
 
@@ -186,8 +201,14 @@ TEST_P(NewcomerCampaign, FinishesTheCampaignFromNewGameThroughNextLevel) {
     testkit::BotOptions options;
     options.newGame = true;
     options.chain = true;
-    options.dodge = false;
+    options.dodge = way.way == testkit::NewcomerWay::kDodgesEveryOffer;
+    options.dodgeEveryOffer = options.dodge;
     options.hands = hands;
+    testkit::TempDir docs;
+    if (way.swapped) {
+        SaveSwapped(docs);
+        options.documents = docs.Path();
+    }
     // Each level within twice its par time, and a few deaths' loading screens
     // and rides again from their checkpoints.
     options.passes = 30 * 60;
@@ -236,6 +257,9 @@ std::string WayName(const ::testing::TestParamInfo<CampaignWay> &info) {
     case testkit::NewcomerWay::kTakesEverything: return "TakingEverything";
     case testkit::NewcomerWay::kTakesNothing: return "TakingNothing";
     case testkit::NewcomerWay::kWastesEveryShot: return "WastingEveryShot";
+    case testkit::NewcomerWay::kSparesTheLast: return info.param.swapped ? "SparingTheLastSwapped" : "SparingTheLast";
+    case testkit::NewcomerWay::kDodgesEveryOffer:
+        return info.param.swapped ? "DodgingEveryOfferSwapped" : "DodgingEveryOffer";
     }
     return "Way";
 }
@@ -252,6 +276,23 @@ INSTANTIATE_TEST_SUITE_P(TakingNothing, NewcomerCampaign,
 INSTANTIATE_TEST_SUITE_P(WastingEveryShot, NewcomerCampaign,
                          ::testing::Values(CampaignWay{testkit::NewcomerWay::kWastesEveryShot,
                                                        "taking the Nova, emptying every gun at each held fight"}),
+                         WayName);
+// Two more, each on both button layouts.
+INSTANTIATE_TEST_SUITE_P(SparingTheLast, NewcomerCampaign,
+                         ::testing::Values(CampaignWay{testkit::NewcomerWay::kSparesTheLast,
+                                                       "sparing each held fight's last monster until it strikes twice or 20 s pass"}),
+                         WayName);
+INSTANTIATE_TEST_SUITE_P(SparingTheLastSwapped, NewcomerCampaign,
+                         ::testing::Values(CampaignWay{testkit::NewcomerWay::kSparesTheLast,
+                                                       "sparing the last monster, Swap Buttons on", true}),
+                         WayName);
+INSTANTIATE_TEST_SUITE_P(DodgingEveryOffer, NewcomerCampaign,
+                         ::testing::Values(CampaignWay{testkit::NewcomerWay::kDodgesEveryOffer,
+                                                       "dodging at every offer"}),
+                         WayName);
+INSTANTIATE_TEST_SUITE_P(DodgingEveryOfferSwapped, NewcomerCampaign,
+                         ::testing::Values(CampaignWay{testkit::NewcomerWay::kDodgesEveryOffer,
+                                                       "dodging at every offer, Swap Buttons on", true}),
                          WayName);
 
 }  // namespace

@@ -29,6 +29,7 @@ public:
         HandleMessage("Constricted", fastdelegate::MakeDelegate(this, &PlayerDouble::MSG_Constricted));
         HandleMessage("ShowDodge", fastdelegate::MakeDelegate(this, &PlayerDouble::MSG_ShowDodge));
         HandleMessage("HideDodge", fastdelegate::MakeDelegate(this, &PlayerDouble::MSG_HideDodge));
+        HandleMessage("LetGo", fastdelegate::MakeDelegate(this, &PlayerDouble::MSG_LetGo));
     }
     static boost::shared_ptr<GameObject> Create(Properties &p) {
         return boost::shared_ptr<GameObject>(new PlayerDouble(p));
@@ -50,8 +51,15 @@ public:
         constrictors.push_back(by);
         if (alreadyHeld) payload.Set<bool>("AlreadyConstricted", true);
     }
+    void MSG_LetGo(Properties &payload) {
+        std::string by;
+        payload.Get<std::string>("constrictor", by);
+        lettersGo.push_back(by);
+    }
     std::vector<float> hits;
     std::vector<std::string> attackers;
+    // The grabbers that let him go.
+    std::vector<std::string> lettersGo;
     std::vector<std::string> constrictors;
     bool alreadyHeld = false;
     // Dodge offers shown and not yet withdrawn.

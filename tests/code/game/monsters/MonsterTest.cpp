@@ -362,8 +362,8 @@ TEST_F(MonsterTest, AttacksBeginAndBlowsLandOnlyWhileThePlayerSeesTheMonster) {
 }
 
 // A fair part of a monster must show for its attack to begin: its head
-// alone at the bottom of the view is seen (its blows land), but no attack
-// begins until more of it shows.
+// alone at the bottom of the view is seen, but no attack begins until more
+// of it shows.
 TEST_F(MonsterTest, AnAttackBeginsOnlyWithAFairPartOfTheMonsterInView) {
     // A head held high over a small body, the view tipped up 34 degrees.
     boost::shared_ptr<Zombie> tall = MakeZombie(
@@ -412,6 +412,50 @@ TEST_F(MonsterTest, AnAttackBeginsOnlyWithTheTorsosCentreInSight) {
     const Vector3 start = z->transform.position;
     ASSERT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 200));
     EXPECT_GT(z->transform.position.DistanceFrom(start), 1.0f) << "it stepped out first";
+    EXPECT_TRUE(z->ShowsFairly());
+}
+
+namespace {
+
+// A speck just big enough to hide a point or two of a body behind it.
+boost::shared_ptr<Model> SpeckModel() {
+    class Speck : public FakeModel {
+    public:
+        Speck() : FakeModel(none, {{"idle", 1}}) {}
+        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
+            mins = Vector3(-1.5f, -1.5f, -1.5f);
+            maxs = Vector3(1.5f, 1.5f, 1.5f);
+            return true;
+        }
+        Properties none;
+    };
+    boost::shared_ptr<Model> speck(new Speck);
+    speck->name = "speck";
+    return speck;
+}
+
+}  // namespace
+
+// A blow is judged as it lands, not only as its attack began: a zombie whose
+// torso's centre goes out of fair sight mid-swing lands none of the swing's
+// hit frames; it steps out to where it shows and strikes from there.
+TEST_F(MonsterTest, ABlowLandsOnlyFromAMonsterThatShowsFairlyAsItLands) {
+    app.Resources().models.objects.Set("speck", SpeckModel());
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z =
+        MakeZombie("z", "{ melee_range = 1000, speed = 2, melee_damage = 3 }", Vector3(0.0f, 0.0f, 300.0f));
+    ASSERT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }));
+    ASSERT_TRUE(player->hits.empty());
+    z->meleeSwingCount = 100;
+    const Vector3 torso = z->transform.position + Vector3(0.0f, z->height, 0.0f);
+    ASSERT_TRUE(Spawn("PlainMonster", "speck", At(kEye + (torso - kEye) * 0.4f, Table("{ modelname = 'speck' }"))));
+    EXPECT_TRUE(z->SeenByPlayer());
+    EXPECT_FALSE(z->ShowsFairly());
+    const Vector3 start = z->transform.position;
+    // Its swing plays out behind the speck, then it steps out.
+    ASSERT_TRUE(TickUntil([&] { return z->transform.position.DistanceFrom(start) > 1.0f || !player->hits.empty(); }));
+    EXPECT_TRUE(player->hits.empty()) << "a blow landed from behind the speck";
+    ASSERT_TRUE(TickUntil([&] { return !player->hits.empty(); }, 400));
     EXPECT_TRUE(z->ShowsFairly());
 }
 

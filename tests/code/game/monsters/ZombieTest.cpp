@@ -248,7 +248,7 @@ TEST_F(ZombieTest, AGrabHurtsOncePerShakeUntilTheZombieIsHit) {
 
 // Out of the player's sight no grab begins: the zombie walks into his view,
 // straight ahead of him, and grabs from there, within its reach. One he
-// turns away from before it closes closes on nothing; one he watches holds.
+// turns away from before it closes closes on nothing.
 TEST_F(ZombieTest, AGrabBeginsAndTakesHoldOnlyWhileThePlayerSeesTheZombie) {
     // The eye where the player stands, as the game keeps it.
     const Vector3 eye(0.0f, 72.0f, 0.0f);
@@ -266,10 +266,41 @@ TEST_F(ZombieTest, AGrabBeginsAndTakesHoldOnlyWhileThePlayerSeesTheZombie) {
     EXPECT_TRUE(player->constrictors.empty());
     EXPECT_TRUE(player->hits.empty());
     EXPECT_NE(z->state, Zombie::kLoopGrab);
+}
 
-    LookFrom(eye, z->BodyCentre());
+// A grab squeezes only while the player sees the grabber fairly: one whose
+// torso goes out of his sight lets him go at its next squeeze, unhurt by it.
+TEST_F(ZombieTest, AGrabberThePlayerNoLongerSeesFairlyLetsGo) {
+    class Speck : public FakeModel {
+    public:
+        Speck() : FakeModel(none, {{"idle", 1}}) {}
+        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
+            mins = Vector3(-0.5f, -0.5f, -0.5f);
+            maxs = Vector3(0.5f, 0.5f, 0.5f);
+            return true;
+        }
+        Properties none;
+    };
+    boost::shared_ptr<Model> speck(new Speck);
+    speck->name = "speck";
+    app.Resources().models.objects.Set("speck", speck);
+    const Vector3 eye(0.0f, 72.0f, 0.0f);
+    boost::shared_ptr<Zombie> z = MakeZombie("z", "{ is_grabby = true, melee_damage = 3, speed = 0, melee_range = 1000 }",
+                                             Vector3(0.0f, 0.0f, 200.0f));
+    LookFrom(eye, Vector3(0.0f, 40.0f, 200.0f));
+    ASSERT_TRUE(z->ShowsFairly());
     ASSERT_TRUE(TickUntil([&] { return z->state == Zombie::kLoopGrab; }));
-    EXPECT_EQ(player->constrictors, std::vector<std::string>{"z"});
+    ASSERT_EQ(player->constrictors, std::vector<std::string>{"z"});
+    ASSERT_EQ(player->hits.size(), 1u);
+    EXPECT_TRUE(player->lettersGo.empty());
+
+    const Vector3 torso = z->transform.position + Vector3(0.0f, z->height, 0.0f);
+    ASSERT_TRUE(Spawn("PlainMonster", "speck", At(eye + (torso - eye) * 0.5f, Table("{ modelname = 'speck' }"))));
+    ASSERT_FALSE(z->ShowsFairly());
+    ASSERT_TRUE(TickUntil([&] { return z->state != Zombie::kLoopGrab; }));
+    EXPECT_EQ(z->state, Zombie::kStunned);
+    EXPECT_EQ(player->lettersGo, std::vector<std::string>{"z"});
+    EXPECT_EQ(player->hits.size(), 1u);
 }
 
 TEST_F(ZombieTest, AZombieFindingThePlayerHeldBacksOffWithoutHurtingHim) {

@@ -319,6 +319,38 @@ TEST_F(PlayerDamageTest, AGrabHoldsUntilAShakeWhichHurtsTheGrabberEvenWhilePause
     EXPECT_EQ(zombie->received.size(), 1u);
 }
 
+// A grabber that lets go frees the player as a shake would, without the
+// shake's blow to it; only the one that holds him can.
+TEST_F(PlayerDamageTest, TheGrabberThatHoldsThePlayerCanLetHimGo) {
+    boost::shared_ptr<UIElement> shake = MakeWidget("pui_button_shake");
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    boost::shared_ptr<Weapon> gun = Give(*player, WeaponBag("machinegun"));
+    boost::shared_ptr<DamageSink> zombie = SpawnSink("zombie1");
+    Properties grab;
+    grab.Set("constrictor", "zombie1");
+    player->RecvMessage("Constricted", grab);
+    ASSERT_EQ(player->constrictorName, "zombie1");
+
+    Properties other;
+    other.Set("constrictor", "zombie2");
+    player->RecvMessage("LetGo", other);
+    EXPECT_EQ(player->constrictorName, "zombie1");
+    EXPECT_FALSE(gun->shootingEnabled);
+
+    Properties letGo;
+    letGo.Set("constrictor", "zombie1");
+    player->RecvMessage("LetGo", letGo);
+    EXPECT_TRUE(player->constrictorName.empty());
+    EXPECT_TRUE(gun->shootingEnabled);
+    EXPECT_FALSE(shake->visible);
+    EXPECT_LT(Camera().constrictedRate, 0.0f);
+    EXPECT_TRUE(zombie->received.empty());
+    EXPECT_EQ(sound->Count("Player/Constriction/Break"), 0);
+    // Free, he can be grabbed again.
+    player->RecvMessage("Constricted", grab);
+    EXPECT_EQ(player->constrictorName, "zombie1");
+}
+
 TEST_F(PlayerDamageTest, AGrabberThatHasGoneIsLetGoAndTheDeadCannotBeGrabbed) {
     boost::shared_ptr<Player> player = SpawnPlayer();
     Properties grab;
