@@ -798,16 +798,21 @@ BotReport PlayBot(const BotOptions &options) {
     // an earlier challenge in this process chose.
     SetCheckpointFileId(0);
     std::unique_ptr<Bot> bot;
+    FrameInvariants frames;
     // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
         if (bot) bot->LookAtTheFrame(pass);
         TolvaneGame *game = Game();
         if (game && options.hands) options.hands->LookOnGameThread(*game, pass);
+        if (game) frames.Look(*game, pass);
     };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         if (!bot) bot.reset(new Bot(options, report, shell));
         bot->Pass(pass);
     });
+    report.frames = frames.Report();
+    if (getenv("TOLVANE_FRAME_REPORT")) std::printf("frames:\n%s", report.frames.Summary().c_str());
+    frames.ExpectFair();
     return report;
 }
 

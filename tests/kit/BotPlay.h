@@ -24,6 +24,7 @@
 #include "Math/Vector2.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "kit/EndToEnd.h"
+#include "kit/FrameInvariants.h"
 
 class Monster;
 class PickupItem;
@@ -160,6 +161,9 @@ struct BotReport {
     // fight with no gun able to fire that no box answered in time.
     std::vector<BotLevelRecord> levels;
     std::string dryWhat;
+    // What every frame showed (kit/FrameInvariants.h); a ride fails the
+    // running test when a check failed on some frame.
+    FrameInvariantsReport frames;
 };
 
 // No gun the player holds can fire: each has nothing in its magazine and
