@@ -143,7 +143,8 @@ std::string FrameInvariantsReport::Summary() const {
     std::ostringstream out;
     out << Line("sign's words", all.signWords) << "\n"
         << Line("ends clear of play", all.endsClear) << "\n"
-        << Line("held gun in view", all.gunInView) << "\n";
+        << Line("held gun in view", all.gunInView) << "\n"
+        << Line("a failure says so", all.failureSaid) << "\n";
     for (const auto &level : byLevel)
         out << "  " << level.first << ": " << Line("words", level.second.signWords) << "; "
             << Line("ends", level.second.endsClear) << "; " << Line("gun", level.second.gunInView) << "\n";
@@ -217,6 +218,13 @@ void FrameInvariants::LookAtEnds(TolvaneGame &game, int pass) {
     if (level == "mainmenu") mPassedChallenge = nullptr;
     const bool failed = pending && mLevelRan && level != "mainmenu";
     if (!pending && !passed) mEndWentBlack = false;
+    if (mInFailure && !failed) {
+        Note(&FrameChecks::failureSaid, true, float(mFailureWordPixels), mFailureWordPixels <= kEndPlayPixels, level,
+             "a failed challenge's end, its word shown on " + std::to_string(mFailureWordPixels) + " pixels at most",
+             pass);
+        mFailureWordPixels = 0;
+    }
+    mInFailure = failed;
     if (!passed && !failed && !results) return;
     if (front.IsPaused()) return;
 
@@ -234,10 +242,10 @@ void FrameInvariants::LookAtEnds(TolvaneGame &game, int pass) {
     }
     boost::shared_ptr<UITextBox> print = boost::dynamic_pointer_cast<UITextBox>(Widget(game, "CenterPrint"));
     const bool endsOwnWord = print && print->GetText() == "Challenge Failed";
-    if (boost::shared_ptr<UIElement> prints = Widget(game, "CenterPrintElements")) {
+    if (boost::shared_ptr<UIElement> printed = Widget(game, "CenterPrintElements")) {
         if (!endsOwnWord) {
-            hidden.push_back({prints, prints->visible});
-            prints->visible = false;
+            hidden.push_back({printed, printed->visible});
+            printed->visible = false;
         }
     }
     Player *player = ThePlayer(game);
@@ -245,6 +253,22 @@ void FrameInvariants::LookAtEnds(TolvaneGame &game, int pass) {
     const bool weaponShown = weapon && weapon->visible;
     if (weapon) weapon->visible = false;
     const Frame bare = DrawnFrame(game);
+    // The end's own word, as much of it as shows.
+    boost::shared_ptr<UIElement> prints = Widget(game, "CenterPrintElements");
+    if (failed && endsOwnWord && prints && prints->visible) {
+        prints->visible = false;
+        const Frame wordless = DrawnFrame(game);
+        prints->visible = true;
+        int word = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t *a = bare.At(x, y), *b = wordless.At(x, y);
+                bool differs = false;
+                for (int c = 0; c < 3; ++c) differs = differs || std::abs(int(a[c]) - int(b[c])) > kPlayDiffers;
+                word += differs;
+            }
+        mFailureWordPixels = std::max(mFailureWordPixels, word);
+    }
     for (auto &widget : hidden) widget.first->visible = widget.second;
     if (weapon) weapon->visible = weaponShown;
 
@@ -328,6 +352,7 @@ void FrameInvariants::ExpectFair() const {
     EXPECT_EQ(all.signWords.failed, 0) << "the warning sign shows without its words; worst: " << all.signWords.where;
     EXPECT_EQ(all.endsClear.failed, 0) << "play shows over an end; worst: " << all.endsClear.where;
     EXPECT_EQ(all.gunInView.failed, 0) << "the held gun is out of view; worst: " << all.gunInView.where;
+    EXPECT_EQ(all.failureSaid.failed, 0) << "a failed challenge ends without a word; " << all.failureSaid.where;
 }
 
 }  // namespace testkit

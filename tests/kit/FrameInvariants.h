@@ -8,7 +8,8 @@
 //   game draws shows no HUD, no weapon button or reticle and no play text
 //   (captions, prompts, messages; the centre print that ends a challenge is
 //   the end's own), and once such an end has gone black, play never shows
-//   through again;
+//   through again; and a failed challenge's end shows its word, "Challenge
+//   Failed", on some frame;
 // - the held gun stays at least a third in view (its pixels on the screen
 //   against those of the same gun at its place of rest), except while it is
 //   being changed.
@@ -37,6 +38,9 @@ struct FrameWorst {
 
 struct FrameChecks {
     FrameWorst signWords, endsClear, gunInView;
+    // Each failed challenge's end, judged as it closes: whether it said
+    // "Challenge Failed" on some frame (the most pixels the word showed).
+    FrameWorst failureSaid;
 };
 
 struct FrameInvariantsReport {
@@ -74,7 +78,8 @@ private:
 
     FrameInvariantsReport mReport;
     // Challenge ends: a level of the challenge ran; the end seen black.
-    bool mLevelRan = false, mEndWentBlack = false;
+    bool mLevelRan = false, mEndWentBlack = false, mInFailure = false;
+    int mFailureWordPixels = 0;
     const void *mPassedChallenge = nullptr;
     std::map<std::string, int> mGunAtRest;
 };
