@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -21,14 +22,13 @@
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/Settings.h"
-#include "kit/DrawnAlone.h"
 #include "kit/LevelPlay.h"
 
 namespace testkit {
 
 namespace {
 
-const int kW = ScreenMask::kWidth, kH = ScreenMask::kHeight;
+const int kW = 480, kH = 320;
 // A pixel of play differs from the frame without it by more than this in
 // some channel; a frame gone black is this dark nearly everywhere.
 const int kPlayDiffers = 24;
@@ -41,7 +41,15 @@ struct Frame {
     const uint8_t *At(int x, int y) const { return &rgb[(size_t(y) * kW + x) * 3]; }
 };
 
-Frame ReadFrame() {
+// Where each screen point lies in the frame buffer, from the 2-D pass's own
+// projection (turned as the display is); worked out once per viewport.
+struct PointMap {
+    GLint viewport[4] = {0, 0, 0, 0};
+    std::vector<int> offset;  // per screen point: its pixel's byte offset, or -1 off the buffer
+};
+
+const PointMap &Points() {
+    static PointMap map;
     GLfloat projection[16];
     GLint viewport[4];
     OrthoBegin();
@@ -49,11 +57,10 @@ Frame ReadFrame() {
     glGetIntegerv(GL_VIEWPORT, viewport);
     OrthoEnd();
     glMatrixMode(GL_MODELVIEW);
+    if (!map.offset.empty() && std::equal(viewport, viewport + 4, map.viewport)) return map;
+    std::copy(viewport, viewport + 4, map.viewport);
     const int w = viewport[2], h = viewport[3];
-    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(viewport[0], viewport[1], w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    Frame frame;
+    map.offset.assign(size_t(kW) * kH, -1);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
@@ -63,10 +70,39 @@ Frame ReadFrame() {
             const int fx = int((clip[0] / clip[3] + 1.0f) * 0.5f * float(w));
             const int fy = int((clip[1] / clip[3] + 1.0f) * 0.5f * float(h));
             if (fx < 0 || fy < 0 || fx >= w || fy >= h) continue;
-            const uint8_t *p = &rgba[(size_t(fy) * w + fx) * 4];
-            std::copy(p, p + 3, &frame.rgb[(size_t(y) * kW + x) * 3]);
+            map.offset[size_t(y) * kW + x] = (fy * w + fx) * 4;
         }
+    return map;
+}
+
+Frame ReadFrame() {
+    const PointMap &map = Points();
+    const int w = map.viewport[2], h = map.viewport[3];
+    static std::vector<uint8_t> rgba;
+    rgba.resize(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(map.viewport[0], map.viewport[1], w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    Frame frame;
+    for (size_t i = 0; i < map.offset.size(); ++i)
+        if (map.offset[i] >= 0) std::copy(&rgba[size_t(map.offset[i])], &rgba[size_t(map.offset[i])] + 3, &frame.rgb[i * 3]);
     return frame;
+}
+
+// The screen points a draw covers, over a frame cleared to a colour none of
+// the game's pictures is made of (magenta); draw sets up its own state.
+int CountDrawn(const std::function<void()> &draw) {
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    const Frame frame = ReadFrame();
+    int count = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t *p = frame.At(x, y);
+            count += std::abs(p[0] - 255) > 8 || p[1] > 8 || std::abs(p[2] - 255) > 8;
+        }
+    return count;
 }
 
 int Brightness(const uint8_t *p) { return std::max(p[0], std::max(p[1], p[2])); }
@@ -323,14 +359,14 @@ void FrameInvariants::LookAtGun(TolvaneGame &game, int pass) {
     };
     gGfx->FrameBegin();
     game.GetWorld().GetLevel()->Draw(client, false);
-    const int now = DrawnAlone(drawGun).Count();
+    const int now = CountDrawn(drawGun);
     // The same gun in the same pose at its place of rest: its offset, on the
     // side of the buttons' layout, turned by nothing.
     const Vector3 position = weapon->drawPosition, angles = weapon->drawAngles;
     weapon->drawPosition = weapon->modelOffset;
     if (IsControlToggleEnabled()) weapon->drawPosition.x = -weapon->drawPosition.x;
     weapon->drawAngles = Vector3(0.0f, 0.0f, 0.0f);
-    const int rest = DrawnAlone(drawGun).Count();
+    const int rest = CountDrawn(drawGun);
     weapon->drawPosition = position;
     weapon->drawAngles = angles;
     int &most = mGunAtRest[weapon->name];
