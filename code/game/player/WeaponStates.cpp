@@ -145,6 +145,8 @@ void Weapon::OnReloadInternal(bool userRequested) {
         return;
     }
     lowAmmoWarned = false;
+    // What the player was told no longer holds: the gun is being loaded.
+    if (Player *owner = GetPlayer()) owner->WithdrawOutOfAmmoMessage();
     if (!hasReloadAnimation) {
         SetState(LowerForReload);
         return;
@@ -247,13 +249,26 @@ void Weapon::TickStateReady() {
         if (HasMagazine() && !MagazineHoldsShot()) OnReloadInternal(false);
         autoReloadDone = true;
     }
+    // Ammunition that arrives for an empty magazine goes in: a gun shown
+    // at 0 with rounds to spare needs a reload, and takes it.
+    if (state == Ready && NeedsAndHasReload()) OnReloadInternal(false);
+}
+
+bool Weapon::NeedsAndHasReload() const {
+    if (!HasMagazine() || MagazineHoldsShot()) return false;
+    return infiniteAmmo || (long long)magazineCount + GetPlayerAmmo() >= (long long)ammoPerShot;
 }
 
 void Weapon::TickStateEmpty() {
     if (!modelController.IsAnimationFinished()) return;
-    if (Player *owner = GetPlayer()) owner->CycleToNextAvailableWeapon();
+    // Rounds taken while the last shot played out: the gun reloads rather
+    // than being given up as out of ammunition.
+    const bool supplied = NeedsAndHasReload();
+    if (!supplied)
+        if (Player *owner = GetPlayer()) owner->CycleToNextAvailableWeapon();
     SetState(Ready);
     PlayIdleAnimation();
+    if (supplied) OnReloadInternal(false);
 }
 
 void Weapon::TickStateFiring() {
@@ -280,7 +295,9 @@ void Weapon::TickStateFiring() {
         }
         return;
     }
-    if (continuousFire && dryFire) {
+    // A dry spin only while nothing is left to load: with rounds to spare
+    // the held trigger reloads.
+    if (continuousFire && dryFire && !NeedsAndHasReload()) {
         modelController.PlayAnimation("fire", false, 1.0f);
         return;
     }
