@@ -12,6 +12,7 @@
 #include "Game/GameObject.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/LevelScenes.h"
+#include "code/game/level/ScreenFader.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/LogCapture.h"
@@ -231,6 +232,36 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
     EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     real.Ticks(1);
     EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level2");
+}
+
+// A level's end fades to black and then asks for the next load (a challenge
+// passed goes back to the menu): the load's fade goes on from where the
+// screen is, whether black already or half way there, and never shows play
+// again at full brightness in between. Over a clear screen it starts clear.
+TEST_F(GameLevelsTest, ALoadAskedWhileTheScreenGoesBlackGoesOnFromThere) {
+    for (float from : {1.0f, 0.5f, 0.0f}) {
+        SCOPED_TRACE(from);
+        game->GetLoader().LoadLevel("level1", "", 1.0f);
+        game->GetFrontEnd().Pause(false);
+        ScreenFader &fader = game->GetFrontEnd().GetFader();
+        if (from > 0.0f) {
+            fader.StartFadeOut(1.0f / 30.0f);
+            real.Ticks(int(from * 30.0f + 0.5f));
+            EXPECT_NEAR(fader.fraction, from, 0.01f);
+        }
+        const float before = fader.fraction;
+        Request("level2", "cadet");
+        EXPECT_NEAR(fader.fraction, before, 0.01f);
+        float last = fader.alpha;
+        for (int tick = 0; tick < 30 && game->GetFrontEnd().GetLevelName() == "level1"; ++tick) {
+            real.Ticks(1);
+            if (game->GetFrontEnd().GetLevelName() != "level1") break;
+            EXPECT_GE(fader.alpha, last);
+            EXPECT_GE(fader.alpha, from - 0.01f);
+            last = fader.alpha;
+        }
+        EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level2");
+    }
 }
 
 TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) {
