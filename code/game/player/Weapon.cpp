@@ -32,10 +32,9 @@ const float TOTAL_CHARGE_AMOUNT = 8.0f;
 const float kWeaponAnimationRate = 0.6f;
 // How far the model drops while a hit kick runs.
 const float kSlashDrop = 10.0f;
-// The sway's shift toward the aim and its dip, in the eye's units with the
-// crosshair at the screen's edge: a fraction of the gun's own size.
-const float kSwayShift = 0.25f;
-const float kSwayDip = 0.5f;
+// The held gun's share of the depth range: nearer than anything of the
+// world, so a monster at arm's length never draws across it.
+const float kHeldGunDepth = 1.0f / 64.0f;
 // How low a shell-by-shell reload takes the gun at the bottom of its
 // lowering (the state machine's lowering runs to kLoweredDepth below).
 const float kReloadDip = 0.3f;
@@ -213,13 +212,10 @@ void Weapon::PlaceModel() {
     if (state == LowerForReload) position.y += loweringOffset.y * (kReloadDip / kLoweredDepth);
 
     // Sway toward the crosshair's distance from the screen's centre: the gun
-    // turns with the aim and shifts a little with it; aimed high it sinks as
-    // it tips up, aimed low it only tips down, so that it never lifts off the
-    // bottom edge nor reaches the buttons.
+    // turns with the aim and shifts with it.
     const float cx = crosshair->GetPos().x - 240.0f;
     const float cy = crosshair->GetPos().y - 160.0f;
-    drawPosition = Vector3(position.x + cx / 240.0f * kSwayShift, position.y + std::min(cy, 0.0f) / 160.0f * kSwayDip,
-                           position.z);
+    drawPosition = Vector3(position.x + cx / 240.0f, position.y + cy * 0.0125f, position.z);
     drawAngles = Vector3(cy * 0.09375f, cx * -0.0625f, 0.0f);
 }
 
@@ -232,7 +228,9 @@ void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vect
     glTranslatef(position.x, position.y, position.z);
     glRotatef(angles.x, 1.0f, 0.0f, 0.0f);
     glRotatef(angles.y, 0.0f, 1.0f, 0.0f);
+    glDepthRangef(0.0f, kHeldGunDepth);
     model.Draw();
+    glDepthRangef(0.0f, 1.0f);
     glPopMatrix();
 }
 
