@@ -239,6 +239,13 @@ void Weapon::TickState() {
 }
 
 void Weapon::TickStateReady() {
+    // An empty magazine with rounds to spare goes in, whenever they came (a
+    // box taken at 0): a gun shown at 0 / 30 needs a reload, and takes it.
+    if (NeedsAndHasReload()) {
+        autoReloadDone = true;
+        OnReloadInternal(false);
+        return;
+    }
     if (!idleSoundInstance || idleSoundInstance->IsFinished()) {
         // The end of a firing spell is heard out before the idle loop resumes.
         if (fireEndSoundInstance && !fireEndSoundInstance->IsFinished()) return;
@@ -249,9 +256,6 @@ void Weapon::TickStateReady() {
         if (HasMagazine() && !MagazineHoldsShot()) OnReloadInternal(false);
         autoReloadDone = true;
     }
-    // Ammunition that arrives for an empty magazine goes in: a gun shown
-    // at 0 with rounds to spare needs a reload, and takes it.
-    if (state == Ready && NeedsAndHasReload()) OnReloadInternal(false);
 }
 
 bool Weapon::NeedsAndHasReload() const {

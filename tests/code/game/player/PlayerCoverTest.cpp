@@ -42,7 +42,8 @@ TEST_F(PlayerDamageTest, AnOfferOpenAgainWhileTheSignFadesBringsItBack) {
     player->RecvMessage("ShowDodge", none);
     game->Tick();
     EXPECT_EQ(text->log, (Lines{"SetText:WARNING_DODGE", "SetText:WARNING_DODGE"}));
-    EXPECT_GE(symbol->color[3], faded);
+    // (The symbol's own fade ticks before the player looks: one step of it.)
+    EXPECT_GE(symbol->color[3], faded - 0.07f);
     for (int tick = 0; tick < 30; ++tick) {
         SCOPED_TRACE(tick);
         ASSERT_TRUE(symbol->visible);

@@ -192,11 +192,11 @@ TEST_F(WeaponStatesTest, DryFireClicksOnlyWhileNothingIsLeftToLoad) {
     game->Tick(40);
 
     player->SetAmmoCountForType(Bullets, 0);
-    machinegun->magazineCount = 0;
-    machinegun->state = Weapon::Ready;
+    machinegun->magazineCount = 2;
     sound->log->clear();
     SendSystemEvent("FireWeaponStart");
     game->Tick(10);
+    EXPECT_EQ(sound->Count("Weapon/Fire"), 2);
     EXPECT_EQ(machinegun->state, Weapon::Firing);
     EXPECT_EQ(machinegun->modelController.GetAnimationName(), "fire");
     EXPECT_EQ(sound->Count("Weapon/Reload"), 0);
