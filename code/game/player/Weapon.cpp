@@ -30,8 +30,14 @@ const float DEFAULT_CHARGE_FRAME_INCREMENT = 1.0f / 15.0f;
 const float TOTAL_CHARGE_AMOUNT = 8.0f;
 // Weapon models animate slower than the world's.
 const float kWeaponAnimationRate = 0.6f;
-// How far the model drops while a hit kick runs.
-const float kSlashDrop = 10.0f;
+// How far the model drops while a hit kick runs: a jolt that keeps the gun
+// in view, not a drop out of it.
+const float kSlashDrop = 0.25f;
+// The sway's shift toward the aim and its dip, in the eye's units with the
+// crosshair at the screen's edge: a fraction of the gun's own size, which
+// keeps it clear of the buttons and on the screen.
+const float kSwayShift = 0.25f;
+const float kSwayDip = 0.5f;
 // The held gun's share of the depth range: nearer than anything of the
 // world, so a monster at arm's length never draws across it.
 const float kHeldGunDepth = 1.0f / 64.0f;
@@ -212,10 +218,13 @@ void Weapon::PlaceModel() {
     if (state == LowerForReload) position.y += loweringOffset.y * (kReloadDip / kLoweredDepth);
 
     // Sway toward the crosshair's distance from the screen's centre: the gun
-    // turns with the aim and shifts with it.
+    // turns with the aim and shifts a little with it; aimed high it sinks as
+    // it tips up, aimed low it only tips down, so that it never leaves the
+    // screen nor reaches the buttons.
     const float cx = crosshair->GetPos().x - 240.0f;
     const float cy = crosshair->GetPos().y - 160.0f;
-    drawPosition = Vector3(position.x + cx / 240.0f, position.y + cy * 0.0125f, position.z);
+    drawPosition = Vector3(position.x + cx / 240.0f * kSwayShift, position.y + std::min(cy, 0.0f) / 160.0f * kSwayDip,
+                           position.z);
     drawAngles = Vector3(cy * 0.09375f, cx * -0.0625f, 0.0f);
 }
 

@@ -105,11 +105,12 @@ TEST_F(WeaponTest, TheFlashIsNamedAfterItsModel) {
     EXPECT_EQ(model, "shotgun_flash");
 }
 
-// The gun sways with the crosshair's distance (cx, cy) from the screen's
-// centre: it turns by (cy x 0.09375, cx x -0.0625) degrees and shifts by
-// (cx / 240, cy x 0.0125) units, so that at the corner (480, 320) it sits
-// (1, 2) off its offset, pitched 15 and turned -15 degrees; the crosshair
-// keeps to the screen. A kick drops it by up to 10 units. With the buttons
+// The gun turns with the aim (up to 15 degrees each way: (cy x 0.09375,
+// cx x -0.0625) for the crosshair's distance (cx, cy) from the centre) and
+// shifts a quarter of a unit toward it; aimed high it also sinks by half a
+// unit, and aimed low it only tips down: the full shift of (cx / 240,
+// cy x 0.0125) takes it over the buttons and off the screen. A kick jolts it
+// down by up to a quarter unit, keeping it in view. With the buttons
 // swapped it is held on the other side.
 TEST_F(WeaponTest, TheModelSwaysWithTheAimPointAndDipsUnderAKick) {
     Properties p;
@@ -127,13 +128,13 @@ TEST_F(WeaponTest, TheModelSwaysWithTheAimPointAndDipsUnderAKick) {
         float yaw;
     } cases[] = {
         {{240, 160}, 1.0f, false, {1, -2, 3}, 0, 0},
-        {{480, 320}, 1.0f, false, {2, 0, 3}, 15, -15},
-        {{600, -50}, 1.0f, false, {2, -4, 3}, -15, -15},
-        {{0, 80}, 1.0f, false, {0, -3, 3}, -7.5f, 15},
-        {{240, 160}, 0.0f, false, {1, -12, 3}, 0, 0},
-        {{240, 160}, 0.5f, false, {1, -7, 3}, 0, 0},
+        {{480, 320}, 1.0f, false, {1.25f, -2, 3}, 15, -15},
+        {{600, -50}, 1.0f, false, {1.25f, -2.5f, 3}, -15, -15},
+        {{0, 80}, 1.0f, false, {0.75f, -2.25f, 3}, -7.5f, 15},
+        {{240, 160}, 0.0f, false, {1, -2.25f, 3}, 0, 0},
+        {{240, 160}, 0.5f, false, {1, -2.125f, 3}, 0, 0},
         {{240, 160}, 1.0f, true, {-1, -2, 3}, 0, 0},
-        {{480, 0}, 1.0f, true, {0, -4, 3}, -15, -15},
+        {{480, 0}, 1.0f, true, {-0.75f, -2.5f, 3}, -15, -15},
     };
     for (const Case &c : cases) {
         SetControlToggle(c.swapped);
