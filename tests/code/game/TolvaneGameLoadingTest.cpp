@@ -212,6 +212,7 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
     // is not resumed: the level starts again).
     game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
     game->GetProgress().SetDifficulty("cadet");
+    game->GetFrontEnd().GetFader().active = false;
     game->GetFrontEnd().Pause(false);
     game->GetLoader().DeferLoadCheckpoint(true);
     real.Ticks(15);
@@ -224,8 +225,10 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
     EXPECT_EQ(game->GetProgress().GetStats().shotsFired, 7u);
 
     // The slow reload needs 61 ticks: in single precision the sixtieth step
-    // ends just short of full cover.
+    // ends just short of full cover. (A level started fades in; loaded
+    // directly here, its screen is cleared as that fade would.)
     game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
+    game->GetFrontEnd().GetFader().active = false;
     game->GetFrontEnd().Pause(false);
     game->GetLoader().DeferLoadCheckpoint(false);
     real.Ticks(61);
