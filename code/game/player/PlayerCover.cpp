@@ -162,8 +162,11 @@ void Player::TickWarningSymbol() {
     // itself.)
     boost::shared_ptr<UIElement> words = widgets[kWidgetWarningText].lock();
     if (symbol && words) {
-        words->visible = symbol->visible;
-        words->SetAlpha(std::min(1.0f, kWordsOutlast * symbol->color[3]), false);
+        // While a prompt is open the words show whole from its first frame,
+        // ahead of the symbol's own fade in (which ticks after this).
+        const bool open = wanted != kWarningNone;
+        words->visible = symbol->visible || open;
+        words->SetAlpha(open ? 1.0f : std::min(1.0f, kWordsOutlast * symbol->color[3]), false);
     }
 }
 
