@@ -337,7 +337,10 @@ void FrameInvariants::LookAtEnds(TolvaneGame &game, int pass) {
 
 void FrameInvariants::LookAtGun(TolvaneGame &game, int pass) {
     FrontEnd &front = game.GetFrontEnd();
-    if (front.IsPaused() || !game.GetWorld().IsLevelLoaded() || !game.GetWorld().InPlay().worldVisible) return;
+    // A cinematic (the bars in) shows no gun, as it shows no HUD.
+    if (front.IsPaused() || front.IsLetterBoxed() || !game.GetWorld().IsLevelLoaded() ||
+        !game.GetWorld().InPlay().worldVisible)
+        return;
     if (front.GetLevelName() == "mainmenu") return;
     Player *player = ThePlayer(game);
     Weapon *weapon = player ? player->GetCurrentWeapon() : nullptr;

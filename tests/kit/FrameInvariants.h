@@ -12,7 +12,7 @@
 //   Failed", on some frame;
 // - the held gun stays at least a third in view (its pixels on the screen
 //   against those of the same gun at its place of rest), except while it is
-//   being changed.
+//   being changed or a cinematic's bars are in.
 //
 // Look is called on the game's thread between two passes (kit/EndToEnd.h's
 // Recording::onGameThread): it draws into the game's frame buffer, which the
