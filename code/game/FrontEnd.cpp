@@ -104,12 +104,16 @@ void FrontEnd::Draw(bool covered) {
     // Under the pause window the play's texts (captions, prompts, the
     // letterbox's skip and click, the centre print) hold undrawn: through the
     // window's clear ground they would read across it. They come back with play.
-    const bool pauseWindow = menus.GetPauseMenu().IsPauseMenuVisible();
+    // Over the results, shown once the world is no longer drawn, the same:
+    // nothing of play (its texts, the weapons' buttons and reticles) reads
+    // across the statistics.
+    const bool results = !world.InPlay().worldVisible;
+    const bool pauseWindow = menus.GetPauseMenu().IsPauseMenuVisible() || results;
     // A cinematic shows neither the HUD nor the crosshair. The reticles lie
     // over the flash and under every text and button: the prompts of the
     // dialogue layer and the player's HUD, so a crosshair never hides one.
     const bool hud = !letterBox->IsEnabled();
-    if (hud) {
+    if (hud && !results) {
         static const std::string drawUI("DrawUIElements");
         static const std::string drawReticle("DrawReticle");
         events.SendEvent(drawUI);
@@ -121,12 +125,14 @@ void FrontEnd::Draw(bool covered) {
     }
     DrawIfAlive(frameRateLabel, false);
     if (boost::shared_ptr<Player> drawn = hud ? world.SharedPlayer() : nullptr) drawn->DrawHud();
-    if (!pauseWindow) DrawIfAlive(centerPrintElements, true);
+    if (!pauseWindow && !endPrint) DrawIfAlive(centerPrintElements, true);
     menus.GetPlayerUI().Draw();
     DrawTutorialCrosshair();
     menus.GetPauseMenu().Draw();
     menus.GetDebugMenu().Draw();
     fader.Draw();
+    // The end of a challenge speaks over the fade that ends it.
+    if (endPrint) DrawIfAlive(centerPrintElements, true);
     loadScreen.Draw();
     OrthoEnd();
 }
@@ -263,6 +269,7 @@ void FrontEnd::OnUnlock() {
 }
 
 void FrontEnd::FindLevelWidgets() {
+    endPrint = false;
     resources.GetResource("DialogueRoot", dialogueRoot);
     resources.GetResource("CenterPrintElements", centerPrintElements);
     resources.GetResource("CenterPrint", centerPrint);
@@ -276,3 +283,8 @@ void FrontEnd::CenterPrint(const std::string &text) {
 }
 
 void FrontEnd::HideCenterPrint() { SetElementVisible(centerPrint, false); }
+
+void FrontEnd::EndPrint(const std::string &text) {
+    CenterPrint(text);
+    endPrint = true;
+}

@@ -60,6 +60,9 @@ public:
     void CenterPrint(const std::string &text);
     // What the middle of the screen said goes with the level it was said in.
     void HideCenterPrint();
+    // A centre print that ends a challenge: drawn over the fade and the
+    // HUD until the next level's widgets are found.
+    void EndPrint(const std::string &text);
 
     // More than the letterbox's waiting ticks have passed since it came on.
     bool CanSkipCinematic() const { return letterBox->SkipAllowed(); }
@@ -136,6 +139,7 @@ private:
     boost::weak_ptr<UIElement> centerPrintElements;
     boost::weak_ptr<UIElement> centerPrint;
     bool paused = false;
+    bool endPrint = false;
     // Let go at every pause and level load.
     HudKeys hudKeys;
     // Milliseconds of the platform clock, which counts from boot: a float

@@ -37,6 +37,16 @@ const float kLevelFadeRate = 1.0f / 22.5f;
 const float kFastCheckpointFadeRate = 1.0f / 15.0f;
 const float kSlowCheckpointFadeRate = 1.0f / 60.0f;
 
+// The fade in black before a load. One asked for while the screen already
+// goes black (or is black: the fade that ended a level) goes on from where
+// it is, so play never shows again at full brightness in between.
+void FadeToBlack(ScreenFader &fader, float rate) {
+    const bool covering = fader.active && fader.direction > 0.0f;
+    const float from = fader.fraction;
+    fader.StartFadeOut(rate);
+    if (covering) fader.fraction = from;
+}
+
 void SendWithPayload(EventHost<Properties> &host, const char *name, Properties &payload) {
     EventHost<Properties>::EventPtr event;
     if (host.GetEvent(name, event)) event->Send(payload);
@@ -244,7 +254,7 @@ void LevelLoader::DeferLevelLoad(const Properties &props) {
     levelLoadPending = true;
     ScreenFader &fader = frontEnd.GetFader();
     fader.red = fader.green = fader.blue = 0.0f;
-    fader.StartFadeOut(kLevelFadeRate);
+    FadeToBlack(fader, kLevelFadeRate);
     deferredMapName = mapName;
     props.Get<std::string>("difficulty", run.difficulty);
     if (!props.Get<std::string>("skyname", deferredSkyName)) deferredSkyName.clear();
@@ -268,7 +278,7 @@ void LevelLoader::DeferLevelLoadChallenge(const Challenge::Challenge *challenge)
     run.challengeStartPending = true;
     ScreenFader &fader = frontEnd.GetFader();
     fader.red = fader.green = fader.blue = 0.0f;
-    fader.StartFadeOut(kLevelFadeRate);
+    FadeToBlack(fader, kLevelFadeRate);
     deferredMapName = challenge->GetLevel();
     deferredSkyName = challenge->GetSkyLevel();
     run.difficulty = challenge->GetDifficulty();
@@ -278,7 +288,7 @@ void LevelLoader::DeferLevelLoadChallenge(const Challenge::Challenge *challenge)
 void LevelLoader::DeferLoadCheckpoint(bool fast) {
     ScreenFader &fader = frontEnd.GetFader();
     fader.red = fader.green = fader.blue = 0.0f;
-    fader.StartFadeOut(fast ? kFastCheckpointFadeRate : kSlowCheckpointFadeRate);
+    FadeToBlack(fader, fast ? kFastCheckpointFadeRate : kSlowCheckpointFadeRate);
     checkpointLoadPending = true;
 }
 

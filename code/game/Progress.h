@@ -37,7 +37,8 @@ public:
     enum class Reload { kNone, kChallengeStart, kCheckpoint };
 
     // game: the engine's side of the game module (its player, objects and
-    // events); centerPrint: says a line in the middle of the screen.
+    // events); centerPrint: says a line in the middle of the screen, over
+    // the fade that ends a challenge.
     Progress(GameInterface &game, std::function<void(const std::string &)> centerPrint);
     ~Progress() override;
 

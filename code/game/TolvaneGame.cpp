@@ -30,7 +30,7 @@ TolvaneGame::TolvaneGame()
     : GameInterface("TolvaneGame"),
       frontEnd(world, resources, *this, [this] { return loader.IsAnyLoadPending(); }, [this] { loader.StartLevel(); }),
       world(*this, resources),
-      progress(*this, [this](const std::string &text) { frontEnd.CenterPrint(text); }),
+      progress(*this, [this](const std::string &text) { frontEnd.EndPrint(text); }),
       loader(world, progress, frontEnd) {
     gGame = this;
     frontEnd.BuildLetterBox();

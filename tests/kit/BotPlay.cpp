@@ -801,6 +801,7 @@ BotReport PlayBot(const BotOptions &options) {
     std::unique_ptr<Bot> bot;
     HeldRideWatch held(report.held);
     FrameInvariants frames(report.frames);
+    ShownFrames shown;
     // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
         if (bot) bot->LookAtTheFrame(pass);
@@ -808,12 +809,16 @@ BotReport PlayBot(const BotOptions &options) {
         if (game) held.Look(*game, pass);
         if (game) frames.Look(*game, pass);
         if (game && options.hands) options.hands->LookOnGameThread(*game, pass);
+        if (game) shown.Look(*game, pass);
     };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         if (!bot) bot.reset(new Bot(options, report, shell));
         bot->Pass(pass);
     });
     ExpectHeldRidesGoOn(report.held);
+    report.shown = shown.Report();
+    if (getenv("TOLVANE_FRAME_REPORT")) std::printf("frames:\n%s", report.shown.Summary().c_str());
+    shown.ExpectFair();
     return report;
 }
 

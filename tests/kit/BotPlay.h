@@ -24,8 +24,9 @@
 #include "Math/Vector2.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "kit/EndToEnd.h"
-#include "kit/HeldRides.h"
 #include "kit/FrameInvariants.h"
+#include "kit/HeldRides.h"
+#include "kit/ShownFrames.h"
 
 class Monster;
 class PickupItem;
@@ -166,8 +167,12 @@ struct BotReport {
     std::string dryWhat;
     // The held rides met (kit/HeldRides.h): each ride fails when one stood past its time.
     HeldRideReport held;
-    // What every frame showed (kit/FrameInvariants.h).
+    // The blows and boxes judged on their frames (kit/FrameInvariants.h).
     FrameInvariantReport frames;
+    // What every frame showed of the sign, the ends and the gun
+    // (kit/ShownFrames.h); a ride fails the running test when a check
+    // failed on some frame.
+    ShownFramesReport shown;
 };
 
 // No gun the player holds can fire: each has nothing in its magazine and

@@ -180,6 +180,8 @@ public:
     bool CanChangeToAnotherWeapon() const;
     // A weapon ran dry: the next usable one, searching backward from it.
     void CycleToNextAvailableWeapon();
+    // A gun is being loaded: "out of ammunition", if still shown, goes.
+    void WithdrawOutOfAmmoMessage();
     int GetWeaponMagazineCount(unsigned int slot) const;
     void SetWeaponMagazineCount(unsigned int slot, unsigned int count);
     unsigned int GetAmmoCountForType(AmmoType kind) const;

@@ -1,5 +1,6 @@
 // The player's answers to an attack: dodge and cover when offered, grabs
 // broken by a shake, and the warning prompt that says which is open.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +17,8 @@ namespace {
 
 const float kWarningFadeInSeconds = 0.1f;
 const float kWarningFadeOutSeconds = 0.5f;
+// The words' opacity is this many times the symbol's, up to full.
+const float kWordsOutlast = 3.0f;
 const float kGrabBreakDamage = 1.0f;
 
 // The prompt's text by the shown warning: none, cover, uncover, dodge, shake.
@@ -143,6 +146,13 @@ void Player::TickWarningSymbol() {
         if (wanted != kWarningNone && !symbol->visible) {
             fade.Set("time", kWarningFadeInSeconds);
             symbol->RecvMessage("FadeIn", fade);
+        } else if (wanted != kWarningNone && symbol->state == UIElement::kStateFading && symbol->fadeDirection < 0.0f) {
+            // Offered again while it fades: it comes back from where it is
+            // rather than fade away over an open prompt.
+            const float level = symbol->fadeLevel;
+            fade.Set("time", kWarningFadeInSeconds);
+            symbol->RecvMessage("FadeIn", fade);
+            symbol->fadeLevel = level;
         } else if (wanted == kWarningNone && symbol->visible && symbol->state != UIElement::kStateFading) {
             fade.Set("time", kWarningFadeOutSeconds);
             symbol->RecvMessage("FadeOut", fade);
@@ -158,13 +168,17 @@ void Player::TickWarningSymbol() {
             SetElementRecvMessage(widgets[kWidgetWarningText], "SetText", text);
         }
     }
-    // The words go with the symbol, shown as long and as faded as it is: a
-    // symbol without words tells a player nothing. (A text box does not fade
-    // by itself.)
+    // The words go with the symbol, shown as long as it is and fading only
+    // in the last third of its fade, always plainer than it: a symbol
+    // without words tells a player nothing. (A text box does not fade by
+    // itself.)
     boost::shared_ptr<UIElement> words = widgets[kWidgetWarningText].lock();
     if (symbol && words) {
-        words->visible = symbol->visible;
-        words->SetAlpha(symbol->color[3], false);
+        // While a prompt is open the words show whole from its first frame,
+        // ahead of the symbol's own fade in (which ticks after this).
+        const bool open = wanted != kWarningNone;
+        words->visible = symbol->visible || open;
+        words->SetAlpha(open ? 1.0f : std::min(1.0f, kWordsOutlast * symbol->color[3]), false);
     }
 }
 

@@ -107,6 +107,8 @@ void Player::Die() {
 void Player::FailChallenge() {
     if (TolvaneCamera *camera = GetCamera()) camera->SetSpeed(0.0f, 0.0f);
     Die();
+    // The challenge is over: its end shows no HUD, only the word that it failed.
+    SetElementVisible(widgets[kWidgetRoot], false);
 }
 
 void Player::OnGodMode(SystemEventData &) {

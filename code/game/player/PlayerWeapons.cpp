@@ -8,6 +8,8 @@
 
 #include "Engine/GameInterface.h"
 #include "Engine/UIFunctions.h"
+#include "Engine/UITextBox.h"
+#include "System/SystemModulePlatform.h"
 #include "Util/Log.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/ScriptNumbers.h"
@@ -138,6 +140,12 @@ void Player::CycleToNextAvailableWeapon() {
             return;
         }
     }
+}
+
+void Player::WithdrawOutOfAmmoMessage() {
+    boost::shared_ptr<UITextBox> messages = boost::dynamic_pointer_cast<UITextBox>(widgets[kWidgetMessages].lock());
+    if (messages && messages->visible && messages->GetText() == GetLocalizedStringForKey("PLAYER_OUT_OF_AMMO"))
+        messages->SetVisible(false);
 }
 
 int Player::CurrentSlot() const {

@@ -30,12 +30,17 @@ const float DEFAULT_CHARGE_FRAME_INCREMENT = 1.0f / 15.0f;
 const float TOTAL_CHARGE_AMOUNT = 8.0f;
 // Weapon models animate slower than the world's.
 const float kWeaponAnimationRate = 0.6f;
-// How far the model drops while a hit kick runs.
-const float kSlashDrop = 10.0f;
+// How far the model drops while a hit kick runs: a jolt that keeps the gun
+// in view, not a drop out of it.
+const float kSlashDrop = 0.25f;
 // The sway's shift toward the aim and its dip, in the eye's units with the
-// crosshair at the screen's edge: a fraction of the gun's own size.
+// crosshair at the screen's edge: a fraction of the gun's own size, which
+// keeps it clear of the buttons and on the screen.
 const float kSwayShift = 0.25f;
 const float kSwayDip = 0.5f;
+// The held gun's share of the depth range: nearer than anything of the
+// world, so a monster at arm's length never draws across it.
+const float kHeldGunDepth = 1.0f / 64.0f;
 // How low a shell-by-shell reload takes the gun at the bottom of its
 // lowering (the state machine's lowering runs to kLoweredDepth below).
 const float kReloadDip = 0.3f;
@@ -214,8 +219,8 @@ void Weapon::PlaceModel() {
 
     // Sway toward the crosshair's distance from the screen's centre: the gun
     // turns with the aim and shifts a little with it; aimed high it sinks as
-    // it tips up, aimed low it only tips down, so that it never lifts off the
-    // bottom edge nor reaches the buttons.
+    // it tips up, aimed low it only tips down, so that it never leaves the
+    // screen nor reaches the buttons.
     const float cx = crosshair->GetPos().x - 240.0f;
     const float cy = crosshair->GetPos().y - 160.0f;
     drawPosition = Vector3(position.x + cx / 240.0f * kSwayShift, position.y + std::min(cy, 0.0f) / 160.0f * kSwayDip,
@@ -232,7 +237,9 @@ void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vect
     glTranslatef(position.x, position.y, position.z);
     glRotatef(angles.x, 1.0f, 0.0f, 0.0f);
     glRotatef(angles.y, 0.0f, 1.0f, 0.0f);
+    glDepthRangef(0.0f, kHeldGunDepth);
     model.Draw();
+    glDepthRangef(0.0f, 1.0f);
     glPopMatrix();
 }
 

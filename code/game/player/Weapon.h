@@ -116,6 +116,8 @@ public:
     bool HasMagazine() const { return magazineSize != 0; }
     // The magazine holds the ammunition one burst takes.
     bool MagazineHoldsShot() const { return magazineCount >= ammoPerShot; }
+    // The magazine cannot fire a burst but a reload would let it.
+    bool NeedsAndHasReload() const;
 
     bool active;
     WeaponState state;

@@ -145,6 +145,8 @@ void Weapon::OnReloadInternal(bool userRequested) {
         return;
     }
     lowAmmoWarned = false;
+    // What the player was told no longer holds: the gun is being loaded.
+    if (Player *owner = GetPlayer()) owner->WithdrawOutOfAmmoMessage();
     if (!hasReloadAnimation) {
         SetState(LowerForReload);
         return;
@@ -237,6 +239,13 @@ void Weapon::TickState() {
 }
 
 void Weapon::TickStateReady() {
+    // An empty magazine with rounds to spare goes in, whenever they came (a
+    // box taken at 0): a gun shown at 0 / 30 needs a reload, and takes it.
+    if (NeedsAndHasReload()) {
+        autoReloadDone = true;
+        OnReloadInternal(false);
+        return;
+    }
     if (!idleSoundInstance || idleSoundInstance->IsFinished()) {
         // The end of a firing spell is heard out before the idle loop resumes.
         if (fireEndSoundInstance && !fireEndSoundInstance->IsFinished()) return;
@@ -249,11 +258,21 @@ void Weapon::TickStateReady() {
     }
 }
 
+bool Weapon::NeedsAndHasReload() const {
+    if (!HasMagazine() || MagazineHoldsShot()) return false;
+    return infiniteAmmo || (long long)magazineCount + GetPlayerAmmo() >= (long long)ammoPerShot;
+}
+
 void Weapon::TickStateEmpty() {
     if (!modelController.IsAnimationFinished()) return;
-    if (Player *owner = GetPlayer()) owner->CycleToNextAvailableWeapon();
+    // Rounds taken while the last shot played out: the gun reloads rather
+    // than being given up as out of ammunition.
+    const bool supplied = NeedsAndHasReload();
+    if (!supplied)
+        if (Player *owner = GetPlayer()) owner->CycleToNextAvailableWeapon();
     SetState(Ready);
     PlayIdleAnimation();
+    if (supplied) OnReloadInternal(false);
 }
 
 void Weapon::TickStateFiring() {
@@ -280,7 +299,9 @@ void Weapon::TickStateFiring() {
         }
         return;
     }
-    if (continuousFire && dryFire) {
+    // A dry spin only while nothing is left to load: with rounds to spare
+    // the held trigger reloads.
+    if (continuousFire && dryFire && !NeedsAndHasReload()) {
         modelController.PlayAnimation("fire", false, 1.0f);
         return;
     }

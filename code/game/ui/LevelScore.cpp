@@ -25,7 +25,12 @@ int ToInt(float value) {
 
 float Ratio(uint32_t part, uint32_t whole) { return whole == 0 ? 0.0f : float(part) / float(whole); }
 
-std::string Percent(float ratio) { return std::to_string(ToInt(ratio * 100.0f)) + "%"; }
+// Whole percents, truncated; but a ratio that earned points never reads
+// 0%: a few hits of many shots show 1% beside what they scored.
+std::string Percent(float ratio) {
+    const int percent = ToInt(ratio * 100.0f);
+    return std::to_string(percent == 0 && ratio > 0.0f ? 1 : percent) + "%";
+}
 
 std::string OutOf(uint32_t part, uint32_t whole) { return std::to_string(part) + " / " + std::to_string(whole); }
 

@@ -84,11 +84,17 @@ function Level8_Intro()
 end
 
 -- A caption has faded: the letterbox goes, and after the closing one the
--- level ends.
+-- level ends. The closing one keeps its bars through the fade to the
+-- results (which take them away under its cover): play never shows again.
 function ResumeMainThread()
-	Level_EndLetterbox()
-	if caption == "LEVEL8_OUTRO" then Level8_End() end
+	local closing = caption == "LEVEL8_OUTRO"
 	caption = nil
+	if closing then
+		game:StopCinematic()
+		Level8_End()
+		return
+	end
+	Level_EndLetterbox()
 end
 
 -- Called by the summit once the boss is falling: a breath, then the end.

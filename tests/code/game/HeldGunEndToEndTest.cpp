@@ -11,6 +11,8 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <boost/shared_ptr.hpp>
 #include <map>
 #include <string>
@@ -19,6 +21,7 @@
 #include "Engine/UIElement.h"
 #include "System/SystemModuleGfx.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/player/Player.h"
@@ -27,6 +30,7 @@
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/DrawnAlone.h"
 #include "kit/EndToEnd.h"
+#include "kit/ShownFrames.h"
 #include "kit/LevelPlay.h"
 
 namespace {
@@ -74,13 +78,15 @@ testkit::ScreenMask Buttons(TolvaneGame &game) {
     return room;
 }
 
-enum Doing { kAtRest, kReloading, kFiring };
-const char *const kDoing[] = {"at rest", "reloading", "firing"};
+enum Doing { kAtRest, kReloading, kFiring, kKicked };
+const char *const kDoing[] = {"at rest", "reloading", "firing", "kicked by a blow"};
 
 // Puts the gun in the pose of what it does, at its deepest: the shotgun's
 // shell-by-shell lowering all the way down, the minigun's reload half way,
 // the Nova drawn back by a full charge; a shot's first frames.
-void Pose(Weapon &weapon, Doing doing) {
+void Pose(Weapon &weapon, Doing doing, TolvaneCamera &camera) {
+    // A blow's kick at its start; otherwise none.
+    camera.slashFrac = doing == kKicked ? 0.0f : 1.0f;
     weapon.state = Weapon::Ready;
     weapon.loweringOffset.y = 0.0f;
     if (doing == kAtRest) weapon.modelController.PlayAnimation("idle", false, 1.0f);
@@ -101,8 +107,21 @@ void Pose(Weapon &weapon, Doing doing) {
     }
 }
 
+// With TOLVANE_FRAME_SHOTS set, the whole frame in this pose is written
+// there (NAME.png), to be looked at.
+void WriteWholeFrame(TolvaneGame &game, const std::string &name) {
+    const char *dir = getenv("TOLVANE_FRAME_SHOTS");
+    if (!dir || !*dir) return;
+    gGfx->FrameBegin();
+    game.OnDraw();
+    testkit::WriteFramePngOfScreen(std::string(dir) + "/" + name + ".png");
+    gGfx->FrameBegin();
+    WorldState();
+    game.GetWorld().GetLevel()->Draw(*game.GetWorld().GetClient(), false);
+}
+
 struct Measure {
-    std::string gun, what;
+    std::string gun, what, file;
     bool atRestInTheMiddle = false;
     int overButtons = 0, onBottomRow = 0, top = 0, count = 0;
 };
@@ -118,11 +137,11 @@ void MeasureGun(TolvaneGame &game, Weapon &weapon, std::vector<Measure> &out) {
         SetControlToggle(swapped == 1);
         RunScript(game, "ApplyControlSwap()");
         const testkit::ScreenMask buttons = Buttons(game);
-        for (int doing = kAtRest; doing <= kFiring; ++doing)
+        for (int doing = kAtRest; doing <= kKicked; ++doing)
             for (float y : {0.0f, 160.0f, 320.0f})
                 for (float x : {0.0f, 240.0f, 480.0f}) {
                     client.aimPoint = Vector2(x, y);
-                    Pose(weapon, Doing(doing));
+                    Pose(weapon, Doing(doing), client.GetRailCamera());
                     weapon.PlaceModel();
                     const testkit::ScreenMask gun = testkit::DrawnAlone([&] {
                         WorldState();
@@ -138,12 +157,15 @@ void MeasureGun(TolvaneGame &game, Weapon &weapon, std::vector<Measure> &out) {
                         m.onBottomRow += gun.At(column, testkit::ScreenMask::kHeight - 1);
                     m.top = gun.Bounds().y0;
                     m.count = gun.Count();
+                    m.file = weapon.name + (swapped ? "-swapped-" : "-") + std::to_string(doing) + "-" +
+                             std::to_string(int(x)) + "-" + std::to_string(int(y));
+                    WriteWholeFrame(game, m.file);
                     out.push_back(m);
                 }
     }
     SetControlToggle(false);
     RunScript(game, "ApplyControlSwap()");
-    Pose(weapon, kAtRest);
+    Pose(weapon, kAtRest, client.GetRailCamera());
     weapon.state = wasState;
     weapon.active = wasActive;
     client.aimPoint = aim;
@@ -190,6 +212,7 @@ TEST(HeldGunEndToEnd, TheGunStaysAtTheBottomEdgeClearOfTheButtonsWhereverTheAimA
         EXPECT_GE(m.top, 160) << "the gun rises into the upper half of the view";
         // Reloading or firing, the gun still shows: at least a third of itself at rest.
         EXPECT_GE(m.count * 3, restCount[m.gun]) << "the gun has all but gone";
+        if (::testing::Test::HasFailure() && getenv("TOLVANE_FRAME_SHOTS")) std::printf("frame: %s\n", m.file.c_str());
     }
 }
 

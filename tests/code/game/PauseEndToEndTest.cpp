@@ -191,10 +191,12 @@ TEST(PauseEndToEnd, EscapeOpensTheWindowAtOnceOverTheWholePictureAndDoesNothingO
     EXPECT_EQ(testkit::DifferentShare(*overOpening, *openingAlone, 4), 0.0) << "the caption shows over the window";
     EXPECT_EQ(testkit::DifferentShare(*overPlay, *playAlone, 4), 0.0) << "the centre print shows over the window";
 
-    // On the way to the results: with the bars going, with them gone, and
-    // with the screen covered, Escape neither pauses nor holds the fade.
+    // On the way to the results: with the bars going and with the screen
+    // covered, Escape neither pauses nor holds the fade. (The closing
+    // caption's bars stay into the fade: play never shows again on the way.)
     ASSERT_GE(fadeStart, 0) << "the fade to the results never began";
-    ASSERT_EQ(fadeEscapes.size(), 3u);
+    EXPECT_FALSE(barsGone) << "the closing bars went before the screen was covered";
+    ASSERT_EQ(fadeEscapes.size(), 2u);
     for (int pass : fadeEscapes) {
         SCOPED_TRACE(pass);
         EXPECT_FALSE(looks[pass + 1].paused);

@@ -11,6 +11,7 @@
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/level/ScreenFader.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/TolvaneGameScript.h"
@@ -211,6 +212,7 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
     // is not resumed: the level starts again).
     game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
     game->GetProgress().SetDifficulty("cadet");
+    game->GetFrontEnd().GetFader().active = false;
     game->GetFrontEnd().Pause(false);
     game->GetLoader().DeferLoadCheckpoint(true);
     real.Ticks(15);
@@ -223,14 +225,46 @@ TEST_F(GameLevelsTest, CheckpointRequestsFadeAtTheirRateAndRestoreTheSavedLevel)
     EXPECT_EQ(game->GetProgress().GetStats().shotsFired, 7u);
 
     // The slow reload needs 61 ticks: in single precision the sixtieth step
-    // ends just short of full cover.
+    // ends just short of full cover. (A level started fades in; loaded
+    // directly here, its screen is cleared as that fade would.)
     game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
+    game->GetFrontEnd().GetFader().active = false;
     game->GetFrontEnd().Pause(false);
     game->GetLoader().DeferLoadCheckpoint(false);
     real.Ticks(61);
     EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     real.Ticks(1);
     EXPECT_EQ(game->GetFrontEnd().GetLevelName(), "level2");
+}
+
+// A level's end fades to black and then asks for the next load (a challenge
+// passed goes back to the menu): the load's fade goes on from where the
+// screen is, whether black already or half way there, and never shows play
+// again at full brightness in between. Over a clear screen it starts clear.
+TEST_F(GameLevelsTest, ALoadAskedWhileTheScreenGoesBlackGoesOnFromThere) {
+    for (float from : {1.0f, 0.5f, 0.0f}) {
+        SCOPED_TRACE(from);
+        game->GetLoader().LoadLevel("level1", "", 1.0f);
+        game->GetFrontEnd().Pause(false);
+        ScreenFader &fader = game->GetFrontEnd().GetFader();
+        if (from > 0.0f) {
+            fader.StartFadeOut(1.0f / 30.0f);
+            real.Ticks(int(from * 30.0f + 0.5f));
+            EXPECT_NEAR(fader.fraction, from, 0.01f);
+        }
+        const float before = fader.fraction;
+        Request("level2", "cadet");
+        EXPECT_NEAR(fader.fraction, before, 0.01f);
+        float last = fader.alpha;
+        for (int tick = 0; tick < 30 && game->GetFrontEnd().GetLevelName() == "level1"; ++tick) {
+            real.Ticks(1);
+            if (game->GetFrontEnd().GetLevelName() != "level1") break;
+            EXPECT_GE(fader.alpha, last);
+            EXPECT_GE(fader.alpha, from - 0.01f);
+            last = fader.alpha;
+        }
+        EXPECT_NE(game->GetFrontEnd().GetLevelName(), "level1");
+    }
 }
 
 TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,39 @@ bool RunOutDodge(TolvaneCamera &camera, int &ticks) {
         if (camera.GetDodgeEffectFrac() == 1.0f) return true;
     }
     return false;
+}
+
+// One fireball lands as the next is thrown: the offer ends for a tick, then
+// is open again. The sign that began to fade comes back from where it was,
+// its words with it, rather than fade away over an open dodge.
+TEST_F(PlayerDamageTest, AnOfferOpenAgainWhileTheSignFadesBringsItBack) {
+    boost::shared_ptr<MessageLogWidget> symbol = MakeLogWidget("warning_01");
+    boost::shared_ptr<MessageLogWidget> text = MakeLogWidget("Text_dodge_cover_warning_01");
+    MakeWidget("PlayerMain")->AddChild(symbol);
+    Properties hud;
+    hud.Set("ui", "PlayerMain");
+    boost::shared_ptr<Player> player = SpawnPlayer(hud);
+    symbol->visible = false;
+    Properties none;
+    player->RecvMessage("ShowDodge", none);
+    game->Tick(6);
+    player->RecvMessage("HideDodge", none);
+    game->Tick(5);
+    const float faded = symbol->color[3];
+    EXPECT_LT(faded, 1.0f);
+    player->RecvMessage("ShowDodge", none);
+    game->Tick();
+    EXPECT_EQ(text->log, (Lines{"SetText:WARNING_DODGE", "SetText:WARNING_DODGE"}));
+    // (The symbol's own fade ticks before the player looks: one step of it.)
+    EXPECT_GE(symbol->color[3], faded - 0.07f);
+    for (int tick = 0; tick < 30; ++tick) {
+        SCOPED_TRACE(tick);
+        ASSERT_TRUE(symbol->visible);
+        EXPECT_TRUE(text->visible);
+        EXPECT_EQ(text->color[3], 1.0f);
+        game->Tick();
+    }
+    EXPECT_EQ(symbol->color[3], 1.0f);
 }
 
 TEST_F(PlayerDamageTest, OfferCountsStopAtZeroAndTheDodgePromptLastsUntilEveryOfferIsHidden) {
@@ -43,15 +77,20 @@ TEST_F(PlayerDamageTest, OfferCountsStopAtZeroAndTheDodgePromptLastsUntilEveryOf
     player->RecvMessage("HideDodge", none);
     EXPECT_EQ(player->dodgeOfferCount, 0);
     // The fade-in has ended by now; the prompt goes over half a second, its
-    // words with the symbol, as faded as it is and still saying what was
-    // open: a symbol without words tells a player nothing.
+    // words with the symbol, still saying what was open and always plainer
+    // than it (three times its opacity, up to full): a symbol without words
+    // tells a player nothing.
     game->Tick(5);
     EXPECT_EQ(text->log, Lines{"SetText:WARNING_DODGE"});
     EXPECT_EQ(symbol->log, (Lines{"FadeIn:0.1", "FadeOut:0.5"}));
     for (int tick = 0; tick < 30; ++tick) {
         SCOPED_TRACE(tick);
         EXPECT_EQ(text->visible, symbol->visible);
-        EXPECT_NEAR(text->color[3], symbol->color[3], 0.07f);
+        EXPECT_NEAR(text->color[3], std::min(1.0f, 3.0f * symbol->color[3]), 0.2f);
+        EXPECT_GE(text->color[3], symbol->color[3]);
+        if (symbol->color[3] >= 0.34f) {
+            EXPECT_EQ(text->color[3], 1.0f);
+        }
         game->Tick();
     }
     EXPECT_FALSE(text->visible);

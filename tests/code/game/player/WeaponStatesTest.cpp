@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PlayerKit.h"
+#include "Engine/UITextBox.h"
+#include "System/SystemModulePlatform.h"
 
 using namespace playertest;
 
@@ -171,7 +173,10 @@ TEST_F(WeaponStatesTest, ContinuousFireReloadsByItselfAndResumes) {
     EXPECT_EQ(machinegun->magazineCount, 3);
 }
 
-TEST_F(WeaponStatesTest, DryFireClicksUntilReleasedThenReloads) {
+// A gun that spins dry clicks on only while nothing is left to load: with
+// rounds in reserve the held trigger reloads it (a player at 0 / 20 must not
+// be left spinning an empty gun), and rounds that come while it clicks go in.
+TEST_F(WeaponStatesTest, DryFireClicksOnlyWhileNothingIsLeftToLoad) {
     MakeModel("mg_model")->animations.insert("reload");
     Properties bag = MachineGun(2.0f);
     bag.Set("modelname", "mg_model");
@@ -180,13 +185,24 @@ TEST_F(WeaponStatesTest, DryFireClicksUntilReleasedThenReloads) {
     player->SetAmmoCountForType(Bullets, 20);
 
     SendSystemEvent("FireWeaponStart");
+    EXPECT_EQ(TicksUntil(*machinegun, Weapon::Reloading, 10), 3);
+    EXPECT_EQ(sound->Count("Weapon/Fire"), 2);
+    EXPECT_EQ(sound->Count("Weapon/Reload"), 1);
+    SendSystemEvent("FireWeaponEnd");
+    game->Tick(40);
+
+    player->SetAmmoCountForType(Bullets, 0);
+    machinegun->magazineCount = 2;
+    sound->log->clear();
+    SendSystemEvent("FireWeaponStart");
     game->Tick(10);
     EXPECT_EQ(sound->Count("Weapon/Fire"), 2);
     EXPECT_EQ(machinegun->state, Weapon::Firing);
     EXPECT_EQ(machinegun->modelController.GetAnimationName(), "fire");
     EXPECT_EQ(sound->Count("Weapon/Reload"), 0);
 
-    SendSystemEvent("FireWeaponEnd");
+    player->SetAmmoCountForType(Bullets, 20);
+    game->Tick();
     EXPECT_EQ(machinegun->state, Weapon::Reloading);
     EXPECT_EQ(sound->Count("Weapon/Reload"), 1);
 }
@@ -240,4 +256,61 @@ TEST_F(WeaponStatesTest, AnEmptyWeaponWithoutAReloadStepLoadsItsWholeMagazineOnR
         EXPECT_EQ(gun->magazineCount, 10);
         EXPECT_EQ(player->GetAmmoCountForType(Cells), 4u);
     }
+}
+
+namespace {
+
+// A player whose HUD has its message line, as the shipped HUD does.
+class OutOfAmmoTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        Properties p;
+        p.Set("classname", "UICenterPrint");
+        p.Set("name", "PlayerMessages");
+        module->resources.CreateResource(messages, p);
+        game->loading = true;
+        player = SpawnPlayer();
+    }
+    void TearDown() override {
+        player.reset();
+        messages.reset();
+        PlayerTest::TearDown();
+    }
+    boost::shared_ptr<UIElement> messages;
+    boost::shared_ptr<Player> player;
+};
+
+}  // namespace
+
+// The shotgun shot dry with nothing left says so. A box of shells taken then
+// (0 / 30) goes in at once, and the word goes with it: what
+// the gun needs is a reload, not another gun.
+TEST_F(OutOfAmmoTest, ShellsForAnEmptyShotgunGoInAndTheWordGoes) {
+    ASSERT_TRUE(messages);
+    Properties bag = WeaponBag("shotgun");
+    bag.Set<float>("magazine_size", 2.0f);
+    bag.Set<float>("shot_delay", 1.0f);
+    bag.Set<float>("reload_count", 1.0f);
+    bag.Set("ammo_type", "shells");
+    boost::shared_ptr<Weapon> shotgun = Give(*player, bag);
+    ASSERT_TRUE(shotgun);
+    shotgun->magazineCount = 1;
+    player->SetAmmoCountForType(Shells, 0);
+    SendSystemEvent("FireWeaponStart");
+    SendSystemEvent("FireWeaponEnd");
+    game->Tick(4);
+    EXPECT_EQ(shotgun->magazineCount, 0);
+    EXPECT_EQ(shotgun->state, Weapon::Ready);
+    ASSERT_TRUE(messages->visible);
+    EXPECT_EQ(boost::dynamic_pointer_cast<UITextBox>(messages)->GetText(),
+              GetLocalizedStringForKey("PLAYER_OUT_OF_AMMO"));
+
+    player->SetAmmoCountForType(Shells, 30);
+    game->Tick();
+    EXPECT_TRUE(shotgun->state == Weapon::Reloading || shotgun->state == Weapon::LowerForReload) << shotgun->state;
+    EXPECT_FALSE(messages->visible);
+    for (int tick = 0; tick < 200 && shotgun->state != Weapon::Ready; ++tick) game->Tick();
+    EXPECT_EQ(shotgun->magazineCount, 2);
+    EXPECT_EQ(player->GetAmmoCountForType(Shells), 28u);
 }

@@ -105,11 +105,13 @@ TEST_F(WeaponTest, TheFlashIsNamedAfterItsModel) {
     EXPECT_EQ(model, "shotgun_flash");
 }
 
-// The gun turns with the aim (up to 15 degrees each way) and shifts a
-// quarter of a unit toward it; aimed high it also sinks by half a unit, so
-// that it never lifts off the bottom edge, and aimed low it only tips down,
-// rather than rise into the view. A kick drops it by up to 10 units. With the
-// buttons swapped it is held on the other side.
+// The gun turns with the aim (up to 15 degrees each way: (cy x 0.09375,
+// cx x -0.0625) for the crosshair's distance (cx, cy) from the centre) and
+// shifts a quarter of a unit toward it; aimed high it also sinks by half a
+// unit, and aimed low it only tips down: the full shift of (cx / 240,
+// cy x 0.0125) takes it over the buttons and off the screen. A kick jolts it
+// down by up to a quarter unit, keeping it in view. With the buttons
+// swapped it is held on the other side.
 TEST_F(WeaponTest, TheModelSwaysWithTheAimPointAndDipsUnderAKick) {
     Properties p;
     p.Set<float>("x", 1.0f);
@@ -129,8 +131,8 @@ TEST_F(WeaponTest, TheModelSwaysWithTheAimPointAndDipsUnderAKick) {
         {{480, 320}, 1.0f, false, {1.25f, -2, 3}, 15, -15},
         {{600, -50}, 1.0f, false, {1.25f, -2.5f, 3}, -15, -15},
         {{0, 80}, 1.0f, false, {0.75f, -2.25f, 3}, -7.5f, 15},
-        {{240, 160}, 0.0f, false, {1, -12, 3}, 0, 0},
-        {{240, 160}, 0.5f, false, {1, -7, 3}, 0, 0},
+        {{240, 160}, 0.0f, false, {1, -2.25f, 3}, 0, 0},
+        {{240, 160}, 0.5f, false, {1, -2.125f, 3}, 0, 0},
         {{240, 160}, 1.0f, true, {-1, -2, 3}, 0, 0},
         {{480, 0}, 1.0f, true, {-0.75f, -2.5f, 3}, -15, -15},
     };

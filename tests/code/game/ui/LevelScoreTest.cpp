@@ -71,6 +71,21 @@ TEST(LevelScore, RowsWithNothingToCountScoreZeroAndOnlyItemsAndSecretsLeaveTheMe
     EXPECT_EQ(ComputeLevelScore(Counts(3, 2, 0, 0, 0, 0, 0), 0.0f, 0.0f, kDifficultyCadet, 0).accuracyText, "66%");
 }
 
+// A ratio that earns points never reads 0% beside them: 9 hits of 1000
+// shots (0.9%) score about 450 on Cadet and show 1%, as does one head shot
+// of 150 hits; nothing hit still shows 0% with no points.
+TEST(LevelScore, ARatioThatScoresNeverReadsZeroPercent) {
+    const LevelScore few = ComputeLevelScore(Counts(1000, 9, 0, 0, 0, 0, 0), 0.0f, 0.0f, kDifficultyCadet, 0);
+    EXPECT_NEAR(double(few.accuracyPoints), 450.0, 1.0);
+    EXPECT_EQ(few.accuracyText, "1%");
+    const LevelScore head = ComputeLevelScore(Counts(300, 150, 1, 0, 0, 0, 0), 0.0f, 0.0f, kDifficultyCadet, 0);
+    EXPECT_GT(head.headshotPoints, 0u);
+    EXPECT_EQ(head.headshotText, "1%");
+    const LevelScore none = ComputeLevelScore(Counts(1000, 0, 0, 0, 0, 0, 0), 0.0f, 0.0f, kDifficultyCadet, 0);
+    EXPECT_EQ(none.accuracyPoints, 0u);
+    EXPECT_EQ(none.accuracyText, "0%");
+}
+
 TEST(LevelScore, TheParBonusCountsOnlyTimeUnderTheParsSize) {
     struct Case {
         float playTime, par;

@@ -1,0 +1,397 @@
+#include "kit/ShownFrames.h"
+
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+#include "Engine/UIElement.h"
+#include "Engine/UITextBox.h"
+#include "System/SystemModuleGfx.h"
+#include "Target/desktop/ShellHeadless.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/challenge/ChallengeManager.h"
+#include "code/game/level/TolvaneGameLevel.h"
+#include "code/game/level/OrthoPass.h"
+#include "code/game/level/ScreenFader.h"
+#include "code/game/level/TolvaneClient.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
+#include "code/game/save/Settings.h"
+#include "kit/LevelPlay.h"
+
+namespace testkit {
+
+namespace {
+
+const int kW = 480, kH = 320;
+// A pixel of play differs from the frame without it by more than this in
+// some channel; a frame gone black is this dark nearly everywhere.
+const int kPlayDiffers = 24;
+const int kDark = 12;
+const int kPlayShowsThrough = 40;
+
+// The frame buffer read on the 480 x 320 grid of screen points (RGB).
+struct Frame {
+    std::vector<uint8_t> rgb = std::vector<uint8_t>(size_t(kW) * kH * 3, 0);
+    const uint8_t *At(int x, int y) const { return &rgb[(size_t(y) * kW + x) * 3]; }
+};
+
+// Where each screen point lies in the frame buffer, from the 2-D pass's own
+// projection (turned as the display is); worked out once per viewport.
+struct PointMap {
+    GLint viewport[4] = {0, 0, 0, 0};
+    std::vector<int> offset;  // per screen point: its pixel's byte offset, or -1 off the buffer
+};
+
+const PointMap &Points() {
+    static PointMap map;
+    GLfloat projection[16];
+    GLint viewport[4];
+    OrthoBegin();
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    OrthoEnd();
+    glMatrixMode(GL_MODELVIEW);
+    if (!map.offset.empty() && std::equal(viewport, viewport + 4, map.viewport)) return map;
+    std::copy(viewport, viewport + 4, map.viewport);
+    const int w = viewport[2], h = viewport[3];
+    map.offset.assign(size_t(kW) * kH, -1);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            float clip[4];
+            for (int r = 0; r < 4; ++r) clip[r] = projection[r] * px + projection[4 + r] * py + projection[12 + r];
+            if (clip[3] == 0.0f) continue;
+            const int fx = int((clip[0] / clip[3] + 1.0f) * 0.5f * float(w));
+            const int fy = int((clip[1] / clip[3] + 1.0f) * 0.5f * float(h));
+            if (fx < 0 || fy < 0 || fx >= w || fy >= h) continue;
+            map.offset[size_t(y) * kW + x] = (fy * w + fx) * 4;
+        }
+    return map;
+}
+
+Frame ReadFrame() {
+    const PointMap &map = Points();
+    const int w = map.viewport[2], h = map.viewport[3];
+    static std::vector<uint8_t> rgba;
+    rgba.resize(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(map.viewport[0], map.viewport[1], w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    Frame frame;
+    for (size_t i = 0; i < map.offset.size(); ++i)
+        if (map.offset[i] >= 0) std::copy(&rgba[size_t(map.offset[i])], &rgba[size_t(map.offset[i])] + 3, &frame.rgb[i * 3]);
+    return frame;
+}
+
+// The screen points a draw covers, over a frame cleared to a colour none of
+// the game's pictures is made of (magenta); draw sets up its own state.
+int CountDrawn(const std::function<void()> &draw) {
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    const Frame frame = ReadFrame();
+    int count = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t *p = frame.At(x, y);
+            count += std::abs(p[0] - 255) > 8 || p[1] > 8 || std::abs(p[2] - 255) > 8;
+        }
+    return count;
+}
+
+int Brightness(const uint8_t *p) { return std::max(p[0], std::max(p[1], p[2])); }
+
+// The ink a widget draws over black: the sum of its pixels' brightness.
+double Ink(UIElement &widget) {
+    gGfx->FrameBegin();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    OrthoBegin();
+    widget.Draw();
+    OrthoEnd();
+    glMatrixMode(GL_MODELVIEW);
+    const Frame frame = ReadFrame();
+    double ink = 0.0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) ink += Brightness(frame.At(x, y)) / 255.0;
+    return ink;
+}
+
+// Its ink as drawn now against its ink at full opacity.
+double InkShare(UIElement &widget, double &full) {
+    const double now = Ink(widget);
+    const float alpha = widget.color[3];
+    widget.color[3] = 1.0f;
+    full = Ink(widget);
+    widget.color[3] = alpha;
+    return full > 0.0 ? now / full : 0.0;
+}
+
+boost::shared_ptr<UIElement> Widget(TolvaneGame &game, const char *name) {
+    boost::shared_ptr<UIElement> widget;
+    game.resources.GetResource(name, widget);
+    return widget;
+}
+
+// The frame as the game draws it now.
+Frame DrawnFrame(TolvaneGame &game) {
+    gGfx->FrameBegin();
+    game.OnDraw();
+    return ReadFrame();
+}
+
+bool WritePng(const Frame &frame, const std::string &path) {
+    HeadlessFrame out;
+    out.width = kW;
+    out.height = kH;
+    out.rgba.resize(size_t(kW) * kH * 4);
+    for (size_t i = 0; i < size_t(kW) * kH; ++i) {
+        std::copy(&frame.rgb[i * 3], &frame.rgb[i * 3] + 3, &out.rgba[i * 4]);
+        out.rgba[i * 4 + 3] = 255;
+    }
+    return WriteFramePng(path, out);
+}
+
+bool WriteFrame(const Frame &frame, const std::string &name) {
+    const char *dir = getenv("TOLVANE_FRAME_SHOTS");
+    if (!dir || !*dir) return false;
+    return WritePng(frame, std::string(dir) + "/" + name + ".png");
+}
+
+std::string Line(const char *name, const FrameWorst &w) {
+    std::ostringstream out;
+    out << name << ": " << w.judged << " judged, " << w.failed << " failed";
+    if (w.judged > 0) out << ", worst " << w.worst << " (" << w.where << ")";
+    return out.str();
+}
+
+}  // namespace
+
+bool WriteFramePngOfScreen(const std::string &path) { return WritePng(ReadFrame(), path); }
+
+std::string ShownFramesReport::Summary() const {
+    std::ostringstream out;
+    out << Line("sign's words", all.signWords) << "\n"
+        << Line("ends clear of play", all.endsClear) << "\n"
+        << Line("held gun in view", all.gunInView) << "\n"
+        << Line("a failure says so", all.failureSaid) << "\n";
+    for (const auto &level : byLevel)
+        out << "  " << level.first << ": " << Line("words", level.second.signWords) << "; "
+            << Line("ends", level.second.endsClear) << "; " << Line("gun", level.second.gunInView) << "\n";
+    return out.str();
+}
+
+void ShownFrames::Note(FrameWorst FrameChecks::*check, bool lowerIsWorse, float measure, bool failed,
+                           const std::string &level, const std::string &what, int pass) {
+    std::ostringstream where;
+    where << level << " pass " << pass << ": " << what;
+    for (FrameWorst *w : {&(mReport.all.*check), &(mReport.byLevel[level].*check)}) {
+        ++w->judged;
+        if (failed) ++w->failed;
+        const bool worse = w->worst < 0.0f || (lowerIsWorse ? measure < w->worst : measure > w->worst);
+        if (worse) {
+            w->worst = measure;
+            w->where = where.str();
+        }
+    }
+}
+
+void ShownFrames::Look(TolvaneGame &game, int pass) {
+    if (!gGfx) return;
+    LookAtSign(game, pass);
+    LookAtEnds(game, pass);
+    if (pass % kGunLookEvery == 0) LookAtGun(game, pass);
+}
+
+void ShownFrames::LookAtSign(TolvaneGame &game, int pass) {
+    // The sign is drawn only with the player's HUD: not paused, no bars.
+    FrontEnd &front = game.GetFrontEnd();
+    if (front.IsPaused() || front.IsLetterBoxed() || !game.GetWorld().InPlay().worldVisible) return;
+    Player *player = ThePlayer(game);
+    if (!player || player->GetUIName() != "PlayerMain") return;
+    boost::shared_ptr<UIElement> sign = Widget(game, "warning_01");
+    boost::shared_ptr<UIElement> words = Widget(game, "Text_dodge_cover_warning_01");
+    if (!sign || !sign->visible) return;
+    double signFull = 0.0, wordsFull = 0.0;
+    const double signShare = InkShare(*sign, signFull);
+    if (signShare < kSignShows) return;
+    double wordsShare = 0.0;
+    if (words && words->visible) wordsShare = InkShare(*words, wordsFull);
+    std::string what = "the sign at " + std::to_string(int(signShare * 100)) + "%, its words at " +
+                       std::to_string(int(wordsShare * 100)) + "%";
+    if (boost::shared_ptr<UITextBox> text = boost::dynamic_pointer_cast<UITextBox>(words))
+        what += " (\"" + text->GetText() + "\")";
+    const bool failed = wordsShare < kWordsShow;
+    const FrameWorst &worst = mReport.all.signWords;
+    const bool writeIt = failed && (worst.worst < 0.0f || wordsShare < worst.worst);
+    Note(&FrameChecks::signWords, true, float(wordsShare), failed, front.GetLevelName(), what, pass);
+    if (writeIt) WriteFrame(DrawnFrame(game), "sign-words-" + std::to_string(pass));
+}
+
+void ShownFrames::LookAtEnds(TolvaneGame &game, int pass) {
+    FrontEnd &front = game.GetFrontEnd();
+    const std::string level = front.GetLevelName();
+    boost::shared_ptr<UIElement> stats = Widget(game, "StatsScreen");
+    const bool results = stats && stats->visible && !game.GetWorld().InPlay().worldVisible;
+
+    // A challenge's end: passed (its result saved) until the main menu
+    // comes, or failed (its start pending again) until it starts again.
+    Challenge::Manager *manager = game.GetProgress().GetChallengeManager();
+    const Challenge::Challenge *active = manager ? manager->GetActiveChallenge() : nullptr;
+    const bool pending = game.GetLoader().IsChallengeStartPending();
+    if (active && !pending && level != "mainmenu") {
+        mLevelRan = true;
+        mPassedChallenge = active;
+    }
+    const bool passed = mPassedChallenge && static_cast<const Challenge::Challenge *>(mPassedChallenge)->IsComplete() &&
+                        level != "mainmenu";
+    if (level == "mainmenu") mPassedChallenge = nullptr;
+    const bool failed = pending && mLevelRan && level != "mainmenu";
+    if (!pending && !passed) mEndWentBlack = false;
+    if (mInFailure && !failed) {
+        Note(&FrameChecks::failureSaid, true, float(mFailureWordPixels), mFailureWordPixels <= kEndPlayPixels, level,
+             "a failed challenge's end, its word shown on " + std::to_string(mFailureWordPixels) + " pixels at most",
+             pass);
+        mFailureWordPixels = 0;
+    }
+    mInFailure = failed;
+    if (!passed && !failed && !results) return;
+    if (front.IsPaused()) return;
+
+    // The frame as drawn, and again without anything of play: the HUD, the
+    // weapons' buttons, reticle and model, the prompts, messages, captions
+    // and the centre print (unless it is the end's own word).
+    const Frame drawn = DrawnFrame(game);
+    std::vector<std::pair<boost::shared_ptr<UIElement>, bool>> hidden;
+    for (const char *name : {"PlayerMain", "PlayerPrompts", "PlayerMessages", "CheckpointMessage", "ChallengeInfo",
+                             "DialogueRoot", "pui_weapon_minigun", "pui_weapon_shotgun", "pui_weapon_nova"}) {
+        if (boost::shared_ptr<UIElement> widget = Widget(game, name)) {
+            hidden.push_back({widget, widget->visible});
+            widget->visible = false;
+        }
+    }
+    boost::shared_ptr<UITextBox> print = boost::dynamic_pointer_cast<UITextBox>(Widget(game, "CenterPrint"));
+    const bool endsOwnWord = print && print->GetText() == "Challenge Failed";
+    if (boost::shared_ptr<UIElement> printed = Widget(game, "CenterPrintElements")) {
+        if (!endsOwnWord) {
+            hidden.push_back({printed, printed->visible});
+            printed->visible = false;
+        }
+    }
+    Player *player = ThePlayer(game);
+    Weapon *weapon = player ? player->GetCurrentWeapon() : nullptr;
+    const bool weaponShown = weapon && weapon->visible;
+    if (weapon) weapon->visible = false;
+    const Frame bare = DrawnFrame(game);
+    // The end's own word, as much of it as shows.
+    boost::shared_ptr<UIElement> prints = Widget(game, "CenterPrintElements");
+    if (failed && endsOwnWord && prints && prints->visible) {
+        prints->visible = false;
+        const Frame wordless = DrawnFrame(game);
+        prints->visible = true;
+        int word = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t *a = bare.At(x, y), *b = wordless.At(x, y);
+                bool differs = false;
+                for (int c = 0; c < 3; ++c) differs = differs || std::abs(int(a[c]) - int(b[c])) > kPlayDiffers;
+                word += differs;
+            }
+        mFailureWordPixels = std::max(mFailureWordPixels, word);
+    }
+    for (auto &widget : hidden) widget.first->visible = widget.second;
+    if (weapon) weapon->visible = weaponShown;
+
+    int play = 0, lit = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t *a = drawn.At(x, y), *b = bare.At(x, y);
+            bool differs = false;
+            for (int c = 0; c < 3; ++c) differs = differs || std::abs(int(a[c]) - int(b[c])) > kPlayDiffers;
+            play += differs;
+            lit += Brightness(b) > kDark;
+        }
+    // Once an end has gone black, play never shows through again: what is
+    // lit beyond the end's own word counts as play.
+    std::string what = results ? "the statistics screen" : passed ? "a challenge passed" : "a challenge failed";
+    int through = 0;
+    if (!results) {
+        if (lit < kW * kH / 100) mEndWentBlack = true;
+        else if (mEndWentBlack) through = lit;
+    }
+    const int shown = play + (through > kPlayShowsThrough ? through : 0);
+    what += ", " + std::to_string(play) + " pixels of HUD or play text";
+    if (through > 0) what += ", " + std::to_string(through) + " lit after black";
+    const bool fails = play > kEndPlayPixels || through > kPlayShowsThrough;
+    const FrameWorst &worst = mReport.all.endsClear;
+    const bool writeIt = fails && shown > worst.worst;
+    Note(&FrameChecks::endsClear, false, float(shown), fails, level, what, pass);
+    if (writeIt) WriteFrame(drawn, "ends-" + std::to_string(pass));
+}
+
+void ShownFrames::LookAtGun(TolvaneGame &game, int pass) {
+    FrontEnd &front = game.GetFrontEnd();
+    // A cinematic (the bars in) shows no gun, as it shows no HUD.
+    if (front.IsPaused() || front.IsLetterBoxed() || !game.GetWorld().IsLevelLoaded() ||
+        !game.GetWorld().InPlay().worldVisible)
+        return;
+    if (front.GetLevelName() == "mainmenu") return;
+    Player *player = ThePlayer(game);
+    Weapon *weapon = player ? player->GetCurrentWeapon() : nullptr;
+    if (!weapon || !weapon->active || !weapon->visible || player->dead) return;
+    // Being changed: lowered away or raised into view.
+    if (weapon->state == Weapon::Raise || weapon->state == Weapon::Lower) return;
+
+    // In the world's view, as the frame sets it up.
+    TolvaneClient &client = *game.GetWorld().GetClient();
+    auto drawGun = [&] {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDisable(GL_FOG);
+        glMatrixMode(GL_MODELVIEW);
+        weapon->OnDraw();
+    };
+    gGfx->FrameBegin();
+    game.GetWorld().GetLevel()->Draw(client, false);
+    const int now = CountDrawn(drawGun);
+    // The same gun in the same pose at its place of rest: its offset, on the
+    // side of the buttons' layout, turned by nothing.
+    const Vector3 position = weapon->drawPosition, angles = weapon->drawAngles;
+    weapon->drawPosition = weapon->modelOffset;
+    if (IsControlToggleEnabled()) weapon->drawPosition.x = -weapon->drawPosition.x;
+    weapon->drawAngles = Vector3(0.0f, 0.0f, 0.0f);
+    const int rest = CountDrawn(drawGun);
+    weapon->drawPosition = position;
+    weapon->drawAngles = angles;
+    int &most = mGunAtRest[weapon->name];
+    most = std::max(most, rest);
+    if (most == 0) return;
+    const float share = std::min(1.0f, float(now) / float(most));
+    const bool failed = share < kGunInView;
+    std::ostringstream what;
+    what << weapon->name << " " << int(share * 100) << "% in view (state " << int(weapon->state) << ", aim "
+         << int(client.aimPoint.x) << "," << int(client.aimPoint.y) << ")";
+    const FrameWorst &worst = mReport.all.gunInView;
+    const bool writeIt = failed && (worst.worst < 0.0f || share < worst.worst);
+    Note(&FrameChecks::gunInView, true, share, failed, front.GetLevelName(), what.str(), pass);
+    if (writeIt) WriteFrame(DrawnFrame(game), "gun-" + std::to_string(pass));
+}
+
+void ShownFrames::ExpectFair() const {
+    const FrameChecks &all = mReport.all;
+    EXPECT_EQ(all.signWords.failed, 0) << "the warning sign shows without its words; worst: " << all.signWords.where;
+    EXPECT_EQ(all.endsClear.failed, 0) << "play shows over an end; worst: " << all.endsClear.where;
+    EXPECT_EQ(all.gunInView.failed, 0) << "the held gun is out of view; worst: " << all.gunInView.where;
+    EXPECT_EQ(all.failureSaid.failed, 0) << "a failed challenge ends without a word; " << all.failureSaid.where;
+}
+
+}  // namespace testkit
