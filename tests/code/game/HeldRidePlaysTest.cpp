@@ -111,7 +111,9 @@ TEST_P(Level8PathHold, TheRideGoesOnWithinItsSixSeconds) {
         }
     }, testkit::ProbedPlay{std::string(), {}, 1000000, nullptr});
     ASSERT_GE(heldAt, 0) << "the ride never stopped at the foot of the steps";
-    if (how.reloadAt >= 0) EXPECT_EQ(holds, 2) << "held again after the reload";
+    if (how.reloadAt >= 0) {
+        EXPECT_EQ(holds, 2) << "held again after the reload";
+    }
     ASSERT_GE(wentOnAt, 0) << "the ride never went on after the hold at pass " << heldAt;
     EXPECT_LE(wentOnAt - heldAt - pausedPasses, kFiendHoldPasses + kRideOnSlack) << trail;
 }
