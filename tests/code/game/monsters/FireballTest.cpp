@@ -440,19 +440,8 @@ TEST_F(FireballTest, TheHitSphereSitsAtItsOffsetWithTheGamesOwnReach) {
 TEST_F(FireballTest, ABallBehindAPickupLyingInTheWayIsNotSeen) {
     RegisterPlayerObjects(game.objects.factory);
     // The size of an ammunition box.
-    class Box : public FakeModel {
-    public:
-        Box() : FakeModel(none, {{"idle", 1}}) {}
-        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
-            mins = Vector3(-16.0f, 0.0f, -12.0f);
-            maxs = Vector3(16.0f, 26.0f, 12.0f);
-            return true;
-        }
-        Properties none;
-    };
-    boost::shared_ptr<Model> box(new Box);
-    box->name = "box";
-    app.Resources().models.objects.Set("box", box);
+    app.Resources().models.objects.Set("box", BoxModel("box", Vector3(-16.0f, 0.0f, -12.0f),
+                                                       Vector3(16.0f, 26.0f, 12.0f)));
     const Vector3 eye(0.0f, 20.0f, -300.0f);
     LookFrom(eye, Vector3(0.0f, 20.0f, 300.0f));
     for (bool lying : {true, false}) {
