@@ -209,6 +209,11 @@ void LevelLoader::StartLevel() {
     TolvaneGameScript *script = world.GetGameScript();
     StatsTracker &stats = progress.GetStats();
     LuaVM::HostWork starting;
+    // The black that covered the load ends with it: the level's start fades
+    // in on its own (in the same call, so no frame shows between), and a
+    // later fade to black (a death's) starts from the play the player saw
+    // rather than from the load's leftover cover.
+    frontEnd.GetFader().active = false;
     if (script) {
         // The weapons the player carries in, for the level's start to give
         // (the inventory then restores their magazines and the one in hand).
