@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -35,17 +36,26 @@ const int kPlayDiffers = 24;
 const int kDark = 12;
 const int kPlayShowsThrough = 40;
 
-// The frame buffer read on the 480 x 320 grid of screen points (RGB).
+// A rectangle of screen points, x1 and y1 past its last.
+struct Rect {
+    int x0 = 0, y0 = 0, x1 = kW, y1 = kH;
+};
+
+// The frame buffer read over a rectangle of screen points (RGB; points off
+// the buffer black). Its memory is kept from read to read: a frame's worth
+// taken anew for every look cost more than the drawing.
 struct Frame {
-    std::vector<uint8_t> rgb = std::vector<uint8_t>(size_t(kW) * kH * 3, 0);
-    const uint8_t *At(int x, int y) const { return &rgb[(size_t(y) * kW + x) * 3]; }
+    Rect r;
+    std::vector<uint8_t> rgb;
+    const uint8_t *At(int x, int y) const { return &rgb[(size_t(y - r.y0) * size_t(r.x1 - r.x0) + size_t(x - r.x0)) * 3]; }
 };
 
 // Where each screen point lies in the frame buffer, from the 2-D pass's own
 // projection (turned as the display is); worked out once per viewport.
 struct PointMap {
     GLint viewport[4] = {0, 0, 0, 0};
-    std::vector<int> offset;  // per screen point: its pixel's byte offset, or -1 off the buffer
+    // Per screen point: its pixel's column and row in the viewport, -1 off the buffer.
+    std::vector<int> fx, fy;
 };
 
 const PointMap &Points() {
@@ -57,10 +67,11 @@ const PointMap &Points() {
     glGetIntegerv(GL_VIEWPORT, viewport);
     OrthoEnd();
     glMatrixMode(GL_MODELVIEW);
-    if (!map.offset.empty() && std::equal(viewport, viewport + 4, map.viewport)) return map;
+    if (!map.fx.empty() && std::equal(viewport, viewport + 4, map.viewport)) return map;
     std::copy(viewport, viewport + 4, map.viewport);
     const int w = viewport[2], h = viewport[3];
-    map.offset.assign(size_t(kW) * kH, -1);
+    map.fx.assign(size_t(kW) * kH, -1);
+    map.fy.assign(size_t(kW) * kH, -1);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
@@ -70,45 +81,83 @@ const PointMap &Points() {
             const int fx = int((clip[0] / clip[3] + 1.0f) * 0.5f * float(w));
             const int fy = int((clip[1] / clip[3] + 1.0f) * 0.5f * float(h));
             if (fx < 0 || fy < 0 || fx >= w || fy >= h) continue;
-            map.offset[size_t(y) * kW + x] = (fy * w + fx) * 4;
+            map.fx[size_t(y) * kW + x] = fx;
+            map.fy[size_t(y) * kW + x] = fy;
         }
     return map;
 }
 
-Frame ReadFrame() {
+// Reads only the frame buffer's pixels under the rectangle.
+void ReadFrame(Frame &frame, const Rect &r = Rect()) {
     const PointMap &map = Points();
-    const int w = map.viewport[2], h = map.viewport[3];
+    int bx0 = INT_MAX, by0 = INT_MAX, bx1 = -1, by1 = -1;
+    for (int y = r.y0; y < r.y1; ++y) {
+        const int *fx = &map.fx[size_t(y) * kW], *fy = &map.fy[size_t(y) * kW];
+        for (int x = r.x0; x < r.x1; ++x) {
+            if (fx[x] < 0) continue;
+            bx0 = std::min(bx0, fx[x]);
+            bx1 = std::max(bx1, fx[x]);
+            by0 = std::min(by0, fy[x]);
+            by1 = std::max(by1, fy[x]);
+        }
+    }
+    frame.r = r;
+    frame.rgb.assign(size_t(r.x1 - r.x0) * size_t(r.y1 - r.y0) * 3, 0);
+    if (bx1 < 0) return;
+    const int bw = bx1 - bx0 + 1, bh = by1 - by0 + 1;
     static std::vector<uint8_t> rgba;
-    rgba.resize(size_t(w) * size_t(h) * 4);
+    rgba.resize(size_t(bw) * size_t(bh) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(map.viewport[0], map.viewport[1], w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    Frame frame;
-    for (size_t i = 0; i < map.offset.size(); ++i)
-        if (map.offset[i] >= 0) std::copy(&rgba[size_t(map.offset[i])], &rgba[size_t(map.offset[i])] + 3, &frame.rgb[i * 3]);
-    return frame;
+    glReadPixels(map.viewport[0] + bx0, map.viewport[1] + by0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    uint8_t *out = frame.rgb.data();
+    for (int y = r.y0; y < r.y1; ++y) {
+        const int *fx = &map.fx[size_t(y) * kW], *fy = &map.fy[size_t(y) * kW];
+        for (int x = r.x0; x < r.x1; ++x, out += 3) {
+            if (fx[x] < 0) continue;
+            const uint8_t *in = &rgba[(size_t(fy[x] - by0) * size_t(bw) + size_t(fx[x] - bx0)) * 4];
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
 }
 
-// The screen points a draw covers, over a frame cleared to a colour none of
-// the game's pictures is made of (magenta); draw sets up its own state.
+// The pixels a draw covers, over a frame cleared to a colour none of the
+// game's pictures is made of (magenta); draw sets up its own state. Counted
+// on the frame buffer as it lies (a share of two counts needs no turn to
+// the screen's points).
 int CountDrawn(const std::function<void()> &draw) {
     glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw();
-    const Frame frame = ReadFrame();
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    static std::vector<uint8_t> rgba;
+    rgba.resize(size_t(viewport[2]) * size_t(viewport[3]) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     int count = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const uint8_t *p = frame.At(x, y);
-            count += std::abs(p[0] - 255) > 8 || p[1] > 8 || std::abs(p[2] - 255) > 8;
-        }
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const uint8_t *p = &rgba[i];
+        count += std::abs(p[0] - 255) > 8 || p[1] > 8 || std::abs(p[2] - 255) > 8;
+    }
     return count;
 }
 
 int Brightness(const uint8_t *p) { return std::max(p[0], std::max(p[1], p[2])); }
 
-// The ink a widget draws over black: the sum of its pixels' brightness.
+// The ink a widget draws over black: the sum of its pixels' brightness,
+// read over its own rectangle and a margin (the prompts' widgets hang from
+// a root at the screen's corner, so their places are the screen's).
 double Ink(UIElement &widget) {
+    const int margin = 12;
+    Rect r;
+    r.x0 = std::max(0, int(widget.x) - margin);
+    r.y0 = std::max(0, int(widget.y) - margin);
+    r.x1 = std::min(kW, int(widget.x + widget.w) + margin);
+    r.y1 = std::min(kH, int(widget.y + widget.h) + margin);
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) r = Rect();
     gGfx->FrameBegin();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -116,10 +165,11 @@ double Ink(UIElement &widget) {
     widget.Draw();
     OrthoEnd();
     glMatrixMode(GL_MODELVIEW);
-    const Frame frame = ReadFrame();
+    static Frame frame;
+    ReadFrame(frame, r);
     double ink = 0.0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) ink += Brightness(frame.At(x, y)) / 255.0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) ink += Brightness(frame.At(x, y)) / 255.0;
     return ink;
 }
 
@@ -140,10 +190,17 @@ boost::shared_ptr<UIElement> Widget(TolvaneGame &game, const char *name) {
 }
 
 // The frame as the game draws it now.
-Frame DrawnFrame(TolvaneGame &game) {
+const Frame &DrawnFrame(TolvaneGame &game, Frame &into) {
     gGfx->FrameBegin();
     game.OnDraw();
-    return ReadFrame();
+    ReadFrame(into);
+    return into;
+}
+
+// For a frame written out as it is: one at a time.
+Frame &Scratch() {
+    static Frame frame;
+    return frame;
 }
 
 bool WritePng(const Frame &frame, const std::string &path) {
@@ -173,7 +230,10 @@ std::string Line(const char *name, const FrameWorst &w) {
 
 }  // namespace
 
-bool WriteFramePngOfScreen(const std::string &path) { return WritePng(ReadFrame(), path); }
+bool WriteFramePngOfScreen(const std::string &path) {
+    ReadFrame(Scratch());
+    return WritePng(Scratch(), path);
+}
 
 std::string ShownFramesReport::Summary() const {
     std::ostringstream out;
@@ -231,7 +291,7 @@ void ShownFrames::LookAtSign(TolvaneGame &game, int pass) {
     const FrameWorst &worst = mReport.all.signWords;
     const bool writeIt = failed && (worst.worst < 0.0f || wordsShare < worst.worst);
     Note(&FrameChecks::signWords, true, float(wordsShare), failed, front.GetLevelName(), what, pass);
-    if (writeIt) WriteFrame(DrawnFrame(game), "sign-words-" + std::to_string(pass));
+    if (writeIt) WriteFrame(DrawnFrame(game, Scratch()), "sign-words-" + std::to_string(pass));
 }
 
 void ShownFrames::LookAtEnds(TolvaneGame &game, int pass) {
@@ -267,7 +327,8 @@ void ShownFrames::LookAtEnds(TolvaneGame &game, int pass) {
     // The frame as drawn, and again without anything of play: the HUD, the
     // weapons' buttons, reticle and model, the prompts, messages, captions
     // and the centre print (unless it is the end's own word).
-    const Frame drawn = DrawnFrame(game);
+    static Frame drawnFrame, bareFrame, wordlessFrame;
+    const Frame &drawn = DrawnFrame(game, drawnFrame);
     std::vector<std::pair<boost::shared_ptr<UIElement>, bool>> hidden;
     for (const char *name : {"PlayerMain", "PlayerPrompts", "PlayerMessages", "CheckpointMessage", "ChallengeInfo",
                              "DialogueRoot", "pui_weapon_minigun", "pui_weapon_shotgun", "pui_weapon_nova"}) {
@@ -288,12 +349,12 @@ void ShownFrames::LookAtEnds(TolvaneGame &game, int pass) {
     Weapon *weapon = player ? player->GetCurrentWeapon() : nullptr;
     const bool weaponShown = weapon && weapon->visible;
     if (weapon) weapon->visible = false;
-    const Frame bare = DrawnFrame(game);
+    const Frame &bare = DrawnFrame(game, bareFrame);
     // The end's own word, as much of it as shows.
     boost::shared_ptr<UIElement> prints = Widget(game, "CenterPrintElements");
     if (failed && endsOwnWord && prints && prints->visible) {
         prints->visible = false;
-        const Frame wordless = DrawnFrame(game);
+        const Frame &wordless = DrawnFrame(game, wordlessFrame);
         prints->visible = true;
         int word = 0;
         for (int y = 0; y < kH; ++y)
@@ -383,7 +444,7 @@ void ShownFrames::LookAtGun(TolvaneGame &game, int pass) {
     const FrameWorst &worst = mReport.all.gunInView;
     const bool writeIt = failed && (worst.worst < 0.0f || share < worst.worst);
     Note(&FrameChecks::gunInView, true, share, failed, front.GetLevelName(), what.str(), pass);
-    if (writeIt) WriteFrame(DrawnFrame(game), "gun-" + std::to_string(pass));
+    if (writeIt) WriteFrame(DrawnFrame(game, Scratch()), "gun-" + std::to_string(pass));
 }
 
 void ShownFrames::ExpectFair() const {
