@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/level/OrthoPass.h"
 #include "code/game/level/ScreenFader.h"
+#include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
@@ -173,13 +175,27 @@ double Ink(UIElement &widget) {
     return ink;
 }
 
-// Its ink as drawn now against its ink at full opacity.
+// Its ink as drawn now against its ink at full opacity. The latter is drawn
+// once for each look the widget takes (its place, size, colour and words).
 double InkShare(UIElement &widget, double &full) {
     const double now = Ink(widget);
-    const float alpha = widget.color[3];
-    widget.color[3] = 1.0f;
-    full = Ink(widget);
-    widget.color[3] = alpha;
+    std::ostringstream key;
+    key << widget.name << "|" << widget.x << "," << widget.y << "," << widget.w << "," << widget.h << "|"
+        << widget.scale << "|" << widget.color[0] << "," << widget.color[1] << "," << widget.color[2] << "|"
+        << widget.material.get();
+    if (UITextBox *text = dynamic_cast<UITextBox *>(&widget)) key << "|" << text->GetText();
+    static std::map<std::string, double> fullInks;
+    auto known = fullInks.find(key.str());
+    if (known != fullInks.end() && !widget.voobEnabled && !widget.jiggleEnabled) {
+        full = known->second;
+    } else {
+        const float alpha = widget.color[3];
+        widget.color[3] = 1.0f;
+        full = Ink(widget);
+        widget.color[3] = alpha;
+        if (fullInks.size() > 256) fullInks.clear();
+        fullInks[key.str()] = full;
+    }
     return full > 0.0 ? now / full : 0.0;
 }
 
@@ -229,6 +245,12 @@ std::string Line(const char *name, const FrameWorst &w) {
 }
 
 }  // namespace
+
+bool WriteShownFrame(TolvaneGame &game, const std::string &name) {
+    const char *dir = getenv("TOLVANE_FRAME_SHOTS");
+    if (!dir || !*dir || !gGfx) return false;
+    return WriteFrame(DrawnFrame(game, Scratch()), name);
+}
 
 bool WriteFramePngOfScreen(const std::string &path) {
     ReadFrame(Scratch());
@@ -440,7 +462,10 @@ void ShownFrames::LookAtGun(TolvaneGame &game, int pass) {
     const bool failed = share < kGunInView;
     std::ostringstream what;
     what << weapon->name << " " << int(share * 100) << "% in view (state " << int(weapon->state) << ", aim "
-         << int(client.aimPoint.x) << "," << int(client.aimPoint.y) << ")";
+         << int(client.aimPoint.x) << "," << int(client.aimPoint.y) << ", at " << position.x << "," << position.y
+         << "," << position.z << " turned " << angles.x << "," << angles.y << ", '"
+         << weapon->modelController.GetAnimationName() << "' at " << weapon->modelController.GetAnimationPosition()
+         << ", lens " << client.GetRailCamera().FOVDeg() << ")";
     const FrameWorst &worst = mReport.all.gunInView;
     const bool writeIt = failed && (worst.worst < 0.0f || share < worst.worst);
     Note(&FrameChecks::gunInView, true, share, failed, front.GetLevelName(), what.str(), pass);

@@ -59,6 +59,9 @@ const int kGunLookEvery = 6;
 
 // The frame buffer as it stands, on the grid of screen points, as a PNG.
 bool WriteFramePngOfScreen(const std::string &path);
+// With TOLVANE_FRAME_SHOTS set, the frame the game draws now written there
+// under the name (on the game's thread, between two passes).
+bool WriteShownFrame(TolvaneGame &game, const std::string &name);
 
 class ShownFrames {
 public:

@@ -59,6 +59,11 @@ void Weapon::SetState(WeaponState newState) {
             break;
     }
     state = newState;
+    // Drawn where its new state holds it from the next frame on, whatever
+    // changed it after its tick: a reload asked as a gun is raised (an empty
+    // one just handed over, say) shows it loading in view, not for a frame
+    // at the bottom of its raise.
+    if (active && crosshair) PlaceModel();
 }
 
 void Weapon::SetActive(bool activate) {

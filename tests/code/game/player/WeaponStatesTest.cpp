@@ -134,6 +134,41 @@ TEST_F(WeaponStatesTest, ARaiseTakesSeventeenTicksUnlessALevelIsLoading) {
     EXPECT_EQ(TicksUntil(*machinegun, Weapon::Ready), 17);
 }
 
+// The gun is drawn where its state holds it from the frame the state
+// changes, whoever changed it: a reload asked as it is being raised (before
+// its next tick) shows it loading in view, not at the bottom of the raise.
+TEST_F(WeaponStatesTest, AReloadAskedAsTheGunIsRaisedShowsItLoadingAtOnce) {
+    struct Case {
+        const char *name;
+        bool animated;
+        Weapon::WeaponState loading;
+    };
+    Give(*player, WeaponBag("machinegun"));
+    for (const Case &c : {Case{"shotgun", false, Weapon::LowerForReload},
+                          Case{"loader", true, Weapon::Reloading}}) {
+        SCOPED_TRACE(c.name);
+        game->loading = false;
+        Properties bag = WeaponBag(c.name);
+        bag.Set<float>("magazine_size", 10.0f);
+        bag.Set<float>("reload_count", 1.0f);
+        bag.Set<float>("reload_delay", 10.0f);
+        bag.Set("ammo_type", "shells");
+        boost::shared_ptr<Weapon> shotgun = Give(*player, bag);
+        shotgun->hasReloadAnimation = c.animated;
+        shotgun->magazineCount = 0;
+        player->SetAmmoCountForType(Shells, 20);
+        ASSERT_EQ(shotgun->state, Weapon::Raise);
+        const float restY = shotgun->drawPosition.y + 16.0f;
+        SendSystemEvent("ReloadWeapon");
+        ASSERT_EQ(shotgun->state, c.loading);
+        // At most the reload's own small dip below where it rests.
+        EXPECT_GT(shotgun->drawPosition.y, restY - 1.0f);
+        game->Tick();
+        EXPECT_GT(shotgun->drawPosition.y, restY - 1.0f);
+        game->loading = true;
+    }
+}
+
 TEST_F(WeaponStatesTest, AnEmptyOrNegativeBurstEndsWithoutAShot) {
     for (float burst : {0.0f, -3.0f}) {
         Properties bag = WeaponBag("shotgun");
