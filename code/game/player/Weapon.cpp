@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Engine/Application.h"
+#include "Engine/Camera.h"
 #include "Engine/GameInterface.h"
 #include "Engine/InputEvent.h"
 #include "Engine/Model.h"
@@ -41,6 +42,9 @@ const float kSwayDip = 0.5f;
 // The held gun's share of the depth range: nearer than anything of the
 // world, so a monster at arm's length never draws across it.
 const float kHeldGunDepth = 1.0f / 64.0f;
+// The ride's own lens (the levels' staging sets it), which the held gun is
+// drawn through.
+const float kHeldGunLensDeg = 60.0f;
 // How low a shell-by-shell reload takes the gun at the bottom of its
 // lowering (the state machine's lowering runs to kLoweredDepth below).
 const float kReloadDip = 0.3f;
@@ -229,6 +233,20 @@ void Weapon::PlaceModel() {
 }
 
 void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vector3 &angles) {
+    // Through the ride's own lens, whatever the view's does: a boss's close
+    // view, a blow's or a grab's narrowing would swell the gun in the hands
+    // out of the screen.
+    const Camera *view = gGame ? gGame->GetViewCamera() : nullptr;
+    if (view) {
+        Camera lens = *view;
+        lens.SetFovDeg(kHeldGunLensDeg);
+        Matrix projection;
+        lens.CalculateProjectionMatrix(projection);
+        projection.Transpose();
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadMatrixf(projection.m);
+    }
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     // Relative to the eye: the camera does not move it.
@@ -241,6 +259,11 @@ void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vect
     model.Draw();
     glDepthRangef(0.0f, 1.0f);
     glPopMatrix();
+    if (view) {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    }
 }
 
 void Weapon::OnDraw() {

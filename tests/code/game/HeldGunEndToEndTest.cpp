@@ -78,8 +78,11 @@ testkit::ScreenMask Buttons(TolvaneGame &game) {
     return room;
 }
 
-enum Doing { kAtRest, kReloading, kFiring, kKicked };
-const char *const kDoing[] = {"at rest", "reloading", "firing", "kicked by a blow"};
+enum Doing { kAtRest, kReloading, kFiring, kKicked, kClosedIn };
+const char *const kDoing[] = {"at rest", "reloading", "firing", "kicked by a blow", "in a boss's close view"};
+// The closest view a boss's entrance takes (level8's summit), which its
+// lens leaves while the fight has begun.
+const float kClosestViewDeg = 16.0f;
 
 // Puts the gun in the pose of what it does, at its deepest: the shotgun's
 // shell-by-shell lowering all the way down, the minigun's reload half way,
@@ -132,15 +135,20 @@ void MeasureGun(TolvaneGame &game, Weapon &weapon, std::vector<Measure> &out) {
     const Vector2 aim = client.aimPoint;
     const bool wasActive = weapon.active;
     const Weapon::WeaponState wasState = weapon.state;
+    TolvaneCamera &camera = client.GetRailCamera();
+    const float lens = camera.FOVDeg();
     weapon.active = true;
     for (int swapped = 0; swapped < 2; ++swapped) {
         SetControlToggle(swapped == 1);
         RunScript(game, "ApplyControlSwap()");
         const testkit::ScreenMask buttons = Buttons(game);
-        for (int doing = kAtRest; doing <= kKicked; ++doing)
+        for (int doing = kAtRest; doing <= kClosedIn; ++doing)
             for (float y : {0.0f, 160.0f, 320.0f})
                 for (float x : {0.0f, 240.0f, 480.0f}) {
                     client.aimPoint = Vector2(x, y);
+                    // The world's view through the lens of the moment, as the frame sets it up.
+                    camera.SetFovDeg(doing == kClosedIn ? kClosestViewDeg : lens);
+                    game.GetWorld().GetLevel()->Draw(client, false);
                     Pose(weapon, Doing(doing), client.GetRailCamera());
                     weapon.PlaceModel();
                     const testkit::ScreenMask gun = testkit::DrawnAlone([&] {
@@ -165,6 +173,8 @@ void MeasureGun(TolvaneGame &game, Weapon &weapon, std::vector<Measure> &out) {
     }
     SetControlToggle(false);
     RunScript(game, "ApplyControlSwap()");
+    camera.SetFovDeg(lens);
+    game.GetWorld().GetLevel()->Draw(client, false);
     Pose(weapon, kAtRest, client.GetRailCamera());
     weapon.state = wasState;
     weapon.active = wasActive;
