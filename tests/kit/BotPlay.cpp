@@ -586,6 +586,7 @@ public:
         }
         const std::vector<ScreenShare> shares = Measure(*game, objects, torsos);
         const std::string level = game->GetFrontEnd().GetLevelName();
+        std::vector<std::string> unfairLooks;
         for (size_t i = 0; i < looks.size(); ++i) {
             const GameObject &object = *looks[i].object;
             const ScreenShare &share = shares[i];
@@ -634,6 +635,7 @@ public:
                 if (!fair) {
                     ++unfair;
                     NoteUnseen(std::string(as) + line);
+                    unfairLooks.push_back(object.name + "-" + std::to_string(pass));
                 }
             };
             switch (looks[i].why) {
@@ -656,6 +658,8 @@ public:
                 break;
             }
         }
+        // What the player saw of each one judged unfair, for a look.
+        for (const std::string &name : unfairLooks) WriteShownFrame(*game, "unfair-" + name);
     }
 
     // A fight the ride is held in, with no gun the player holds able to
