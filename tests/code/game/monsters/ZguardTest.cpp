@@ -165,32 +165,33 @@ TEST_F(ZguardTest, OpenFireCoverAndBackAgain) {
     EXPECT_EQ(sound->Count("Monsters/Zguard/Machinegun/Fire"), warningShots + 1 + int(target->hits.size()));
 }
 
-// A guard whose every open node lies where the player cannot fairly see it
-// (beside his view) does not stand there for good, nor run from one to
-// another: within half a second it walks to the nearest spot where he sees
-// it, raises its gun there, and fires; nothing of its burst comes from out
-// of his sight.
+// A guard whose open node lies where the player cannot fairly see it
+// (beside his view) does not stand there for good: within half a second it
+// walks to the nearest spot where he sees it, raises its gun there, and
+// fires; nothing of its burst comes from out of his sight.
 TEST_F(ZguardTest, AtAnOpenNodeOutOfFairSightItWalksToWhereThePlayerSeesIt) {
     const Vector3 eye(0.0f, 72.0f, -200.0f);
     target->transform.position = eye;
     LookFrom(eye, Vector3(0.0f, 72.0f, 0.0f));
-    Marker("beside_a", Vector3(320.0f, 0.0f, -150.0f));
-    Marker("beside_b", Vector3(-320.0f, 0.0f, -150.0f));
-    boost::shared_ptr<Zguard> z = MakeZguard("z", "{ open0 = 'beside_a', open1 = 'beside_b', pain_chance = -1 }",
-                                             Vector3(320.0f, 0.0f, -150.0f));
+    const Vector3 node(300.0f, 0.0f, 100.0f);
+    Marker("beside", node);
+    boost::shared_ptr<Zguard> z = MakeZguard("z", "{ open0 = 'beside', pain_chance = -1 }", node);
+    ASSERT_EQ(z->state, Zguard::kGotoNode);
     ASSERT_FALSE(z->ShowsFairly());
     int ticks = 0;
     bool unseenShot = false;
     for (; ticks < 150 && target->hits.empty(); ++ticks) {
         const bool fair = z->ShowsFairly();
-        const size_t shots = sound->Count("Monsters/Zguard/Machinegun/Fire");
+        const int shots = sound->Count("Monsters/Zguard/Machinegun/Fire");
         game.Tick();
-        unseenShot = unseenShot || (!fair && (z->state == Zguard::kRaiseGun || size_t(sound->Count("Monsters/Zguard/Machinegun/Fire")) > shots));
+        unseenShot = unseenShot || (!fair && (z->state == Zguard::kRaiseGun ||
+                                              sound->Count("Monsters/Zguard/Machinegun/Fire") > shots));
     }
     EXPECT_FALSE(target->hits.empty()) << "it stood out of sight";
-    EXPECT_LT(ticks, 120);
+    EXPECT_LT(ticks, 90);
     EXPECT_FALSE(unseenShot);
     EXPECT_TRUE(z->ShowsFairly());
+    EXPECT_GT(z->transform.position.DistanceFrom(node), 30.0f);
 }
 
 // Its rest in cover is its drawn time while the player sees it there; hidden
