@@ -15,7 +15,7 @@ namespace {
 
 // The most ticks in a row it stays out of the player's fair sight on its
 // way to cover and in it before it rises.
-const unsigned int kMostCoverUnseenTicks = 75;
+const unsigned int kMostCoverUnseenTicks = 60;
 
 // One shot lights the flash for a tick.
 const float kShotFlashSeconds = 0.033333335f;

@@ -196,9 +196,10 @@ TEST_F(ZguardTest, AtAnOpenNodeOutOfFairSightItWalksToWhereThePlayerSeesIt) {
 
 // Its rest in cover is its drawn time while the player sees it there; hidden
 // (behind a crate), it rises once it has been out of his fair sight for two
-// and a half seconds, counted from its run to cover: a fight held for it
-// never waits long on it.
-TEST_F(ZguardTest, HiddenInCoverItRisesWithinTwoAndAHalfSecondsOutOfSight) {
+// seconds, counted from its run to cover: a fight held for it never waits
+// long on it (its rise and its run out from behind the crate take a second
+// or more).
+TEST_F(ZguardTest, HiddenInCoverItRisesWithinTwoSecondsOutOfSight) {
     const Vector3 eye(0.0f, 72.0f, -200.0f);
     target->transform.position = eye;
     app.Resources().models.objects.Set("crate", BoxModel("crate", Vector3(-70.0f, 0.0f, -2.0f),
@@ -209,7 +210,7 @@ TEST_F(ZguardTest, HiddenInCoverItRisesWithinTwoAndAHalfSecondsOutOfSight) {
         int leastWait, mostWait;
     } cases[] = {
         {"in plain view", false, 115, 125},
-        {"behind a crate", true, 1, 76},
+        {"behind a crate", true, 1, 61},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
