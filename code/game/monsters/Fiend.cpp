@@ -90,10 +90,11 @@ void Fiend::AttackRangedWait() {
 
 void Fiend::AttackRanged() {
     // Out of the player's fair sight it gives its turn up to the next
-    // thrower and waits.
+    // thrower and waits; not for long where it stands: it walks to where
+    // he sees it.
     if (!MayBeginAttack()) {
         GiveUpFireballTurn();
-        HoldAttack(kAttackRangedWait);
+        HoldAttackWalkingIntoView(kAttackRangedWait, "walk");
         return;
     }
     if (!TakeFireballTurn(fireballSpacing)) {

@@ -370,6 +370,12 @@ protected:
     // Meanwhile its reach is where it stands, so that its approach holds
     // there.
     void HoldAttackInView(int waitState);
+    // The same for a monster that waits where it stands (a thrower, a guard
+    // at its node): held out of the player's fair sight for half a second,
+    // it walks (playing walkAnim) to the nearest spot around it where he
+    // would see it fairly and it can stand, a pace a tick: a fight the ride
+    // waits for comes back into his sight within a few seconds.
+    void HoldAttackWalkingIntoView(int waitState, const char *walkAnim);
     // Holds since its last attack began.
     unsigned int heldTicks = 0;
     // "StandDown": the ride has left the monster behind. As soon as the
@@ -422,6 +428,16 @@ private:
     // Whether a floor lies under feet standing there (true where the world
     // has no level).
     bool FloorUnder(const Vector3 &feet) const;
+    // The spot HoldAttackWalkingIntoView walks to, while it has one, and the
+    // tick it was found on.
+    bool hasFairSpot = false;
+    Vector3 fairSpot;
+    unsigned int fairSpotFoundAt = 0;
+    // The nearest spot around it, in rings of its spacing out to its most,
+    // where it would show fairly and can walk straight to; false when none.
+    bool FindFairSpot(Vector3 &spot) const;
+    // Whether it can walk straight from `from` to `to`, step by step.
+    bool CanWalkTo(const Vector3 &from, const Vector3 &to) const;
     // Where it waits in view: near the spot straight ahead of the player at
     // its stand-off, on the line across his view, where it would show well.
     Vector3 HoldSpot(const Vector3 &ahead) const;

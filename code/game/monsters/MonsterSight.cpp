@@ -1,5 +1,6 @@
 // What of a monster the player sees, and the attacks that wait for it.
 #include <algorithm>
+#include <cmath>
 
 #include "Engine/Camera.h"
 #include "Engine/GameInterface.h"
@@ -41,6 +42,17 @@ const float kMostUnderHud = 0.4f;
 // Beside its torso's centre, this many of its body's radii each way, the
 // HUD covers nothing either.
 const float kTorsoClearRadii = 0.3f;
+// A monster that waits where it stands stays out of the player's fair
+// sight this many ticks before it walks to where he sees it; it looks for
+// such a spot in rings this many body radii apart (and at least this far),
+// out to this many rings, in this many directions; once found, it is
+// looked for again after this many ticks (the player may have turned).
+const unsigned int kStandUnseenTicks = 15;
+const float kFairSpotSpacingRadii = 2.5f;
+const float kLeastFairSpotSpacing = 32.0f;
+const int kFairSpotRings = 12;
+const int kFairSpotDirections = 12;
+const unsigned int kFairSpotFreshTicks = 15;
 // The mover's own least arrival distance.
 const float kLeastArrival = 16.0f;
 // Shorter moves than this are no move at all.
@@ -227,6 +239,73 @@ void Monster::HoldAttackInView(int waitState) {
     // its approach stays put.
     seekMover.targetRadius = std::max(reachBeforeHold, seekMover.CalcSeekDistance(target) + 1.0f);
     SetIdealDir(target);
+}
+
+void Monster::HoldAttackWalkingIntoView(int waitState, const char *walkAnim) {
+    ++heldTicks;
+    SetState(waitState);
+    bool walking = false;
+    if (heldTicks >= kStandUnseenTicks) {
+        if (hasFairSpot && heldTicks - fairSpotFoundAt >= kFairSpotFreshTicks) hasFairSpot = false;
+        if (!hasFairSpot && FindFairSpot(fairSpot)) {
+            hasFairSpot = true;
+            fairSpotFoundAt = heldTicks;
+        }
+        if (hasFairSpot) {
+            Vector3 to = fairSpot - transform.position;
+            to.y = 0.0f;
+            const float length = to.Length();
+            const float pace = std::max(speed, kLeastHoldPace);
+            if (length <= kLeastStep) {
+                hasFairSpot = false;
+            } else {
+                const Vector3 next = transform.position + to * (std::min(pace, length) / length);
+                if (CanStepTo(transform.position, next)) {
+                    transform.position = next;
+                    seekMover.SetPos(next);
+                    walking = true;
+                } else {
+                    hasFairSpot = false;
+                }
+            }
+        }
+    } else {
+        hasFairSpot = false;
+    }
+    const std::string anim = walking && walkAnim ? std::string(walkAnim) : std::string(kStringIdle);
+    if (modelController.GetAnimationName() != anim) PlayAnim(anim, nullptr, true);
+}
+
+bool Monster::CanWalkTo(const Vector3 &from, const Vector3 &to) const {
+    Vector3 way = to - from;
+    way.y = 0.0f;
+    const float length = way.Length();
+    const float pace = std::max(bodySphere.radius, 1.0f);
+    const int steps = std::max(1, int(std::ceil(length / pace)));
+    Vector3 at = from;
+    bool floor = FloorUnder(from);
+    for (int i = 1; i <= steps; ++i) {
+        const Vector3 next = from + way * (float(i) / float(steps));
+        if (!CanStepTo(at, next, floor)) return false;
+        at = next;
+    }
+    return true;
+}
+
+bool Monster::FindFairSpot(Vector3 &spot) const {
+    const PlayerSight sight(this);
+    const float spacing = std::max(kFairSpotSpacingRadii * std::max(bodySphere.radius, 1.0f), kLeastFairSpotSpacing);
+    for (int ring = 1; ring <= kFairSpotRings; ++ring)
+        for (int d = 0; d < kFairSpotDirections; ++d) {
+            const float angle = 6.2831853f * float(d) / float(kFairSpotDirections);
+            const Vector3 at =
+                transform.position + Vector3(std::cos(angle), 0.0f, std::sin(angle)) * (spacing * float(ring));
+            if (ShowsAt(sight, at, kFairSightPoints) && CanWalkTo(transform.position, at)) {
+                spot = at;
+                return true;
+            }
+        }
+    return false;
 }
 
 namespace {

@@ -13,9 +13,9 @@
 namespace {
 
 
-// Ticks it holds its fire at an open node the player does not see fairly
-// before it tries one again.
-const unsigned int kNodeHoldTicks = 30;
+// The most ticks in a row it stays out of the player's fair sight on its
+// way to cover and in it before it rises.
+const unsigned int kMostCoverUnseenTicks = 60;
 
 // One shot lights the flash for a tick.
 const float kShotFlashSeconds = 0.033333335f;
@@ -108,6 +108,9 @@ void Zguard::MonsterTick() {
         {kCoverExit, &Zguard::TickCoverExit}, {kPain, &Zguard::TickPain}, {kDying, &Zguard::TickDying},
     };
     TickSeek();
+    const bool goingToCover = state == kLowerGun || (state == kGotoNode && nodeKind == kCover) ||
+                              state == kCoverEnter || state == kCoverWait;
+    coverUnseenTicks = goingToCover && !ShowsFairly() ? coverUnseenTicks + 1 : 0;
     TickState(*this, kSteps);
 }
 
@@ -157,11 +160,10 @@ void Zguard::GotoNode(CoverState kind) {
 }
 
 void Zguard::RaiseGun() {
-    // Out of the player's fair sight it stands at its node and tries
-    // again; after a second it runs to an open node (another, by chance).
+    // Out of the player's fair sight it does not wait at its node: it walks
+    // to where he sees it, and raises its gun there.
     if (!BeginAttack()) {
-        HoldAttack(kGotoNode);
-        if (heldTicks % kNodeHoldTicks == 0) GotoNode(kOpen);
+        HoldAttackWalkingIntoView(kGotoNode, "run");
         return;
     }
     shotsLeft = RandomInt(minShots, maxShots);
@@ -258,7 +260,7 @@ void Zguard::TickCoverEnter() {
 }
 
 void Zguard::TickCoverWait() {
-    if (IsTimerExpired()) CoverExit();
+    if (IsTimerExpired() || coverUnseenTicks >= kMostCoverUnseenTicks) CoverExit();
 }
 
 void Zguard::TickCoverExit() {

@@ -102,6 +102,11 @@ public:
     CoverState nodeKind;
     GameTimer warningTimer;
     GameTimer stateTimer;
+    // Ticks in a row the player has not seen it fairly since it lowered its
+    // gun to go to cover: it rests there its drawn time, but rises once this
+    // reaches its most (a fight held for it never waits long on a guard
+    // hidden behind its crate).
+    unsigned int coverUnseenTicks = 0;
 };
 
 // The kind's row in the kinds table.

@@ -151,9 +151,10 @@ void VuraZezuro::TickSpecialAnim() {
 }
 
 void VuraZezuro::Shoot() {
-    // Out of the player's fair sight it stands at its node and tries again.
+    // Out of the player's fair sight it does not wait at its node: it walks
+    // to where he sees it, and throws from there.
     if (!BeginAttack()) {
-        HoldAttack(kGotoAttackNode);
+        HoldAttackWalkingIntoView(kGotoAttackNode, "run");
         return;
     }
     justMeleed = false;

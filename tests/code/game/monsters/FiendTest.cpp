@@ -142,6 +142,60 @@ TEST_F(FiendTest, AFiendThrowsOnlyWhileThePlayerSeesIt) {
     EXPECT_TRUE(TickUntil([&] { return Fiend::sFireballCounter > before; }, 60));
 }
 
+// A thrower the player cannot fairly see does not wait where it stands for
+// good (a ride held for it would stand for ever): within half a second it
+// walks, only where it can stand, to the nearest spot where he sees it
+// fairly, and throws from there. Beside his view on a ledge, it walks along
+// the ledge; behind a screen, it steps out from behind it.
+TEST_F(FiendTest, AThrowerOutOfFairSightWalksToWhereThePlayerSeesIt) {
+    const Vector3 eye(0.0f, 72.0f, -200.0f);
+    struct Case {
+        const char *what;
+        Vector3 at;
+        bool ledge, screen;
+    } cases[] = {
+        {"beside the view on a ledge", Vector3(250.0f, 0.0f, -120.0f), true, false},
+        {"behind a screen", Vector3(0.0f, 0.0f, 300.0f), false, true},
+    };
+    app.Resources().models.objects.Set("screen", BoxModel("screen", Vector3(-60.0f, 0.0f, -2.0f),
+                                                          Vector3(60.0f, 200.0f, 2.0f)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The ledge: a strip of floor along the view, from x 200 to 300.
+        TolvaneScene scene;
+        std::vector<VertexPosClrTex> vertices;
+        std::vector<unsigned short> set;
+        AddQuad(vertices, set, Vector3(200, 0, -400), Vector3(300, 0, -400), Vector3(300, 0, 2000),
+                Vector3(200, 0, 2000));
+        scene.occluders.Build(vertices, {set});
+        if (c.ledge) game.scene = &scene;
+        boost::shared_ptr<GameObject> screen;
+        if (c.screen) screen = Spawn("PlainMonster", "screen", At(Vector3(0.0f, 0.0f, 100.0f), Table("{ modelname = 'screen' }")));
+        LookFrom(eye, Vector3(0.0f, 72.0f, 0.0f));
+        boost::shared_ptr<Fiend> f = MakeFiend(std::string("f ") + c.what, "{ pain_chance = -1 }", c.at);
+        ASSERT_FALSE(f->ShowsFairly());
+        const int before = Fiend::sFireballCounter;
+        bool offTheLedge = false, thrownUnseen = false;
+        int ticks = 0;
+        for (; ticks < 150 && Fiend::sFireballCounter == before; ++ticks) {
+            const bool fair = f->ShowsFairly();
+            game.Tick();
+            thrownUnseen = thrownUnseen || (f->state == Fiend::kAttackRanged && !fair);
+            offTheLedge = offTheLedge || (c.ledge && (f->transform.position.x < 200.0f || f->transform.position.x > 300.0f));
+        }
+        EXPECT_GT(Fiend::sFireballCounter, before) << "it waited out of sight";
+        EXPECT_LT(ticks, 120);
+        EXPECT_FALSE(offTheLedge);
+        EXPECT_FALSE(thrownUnseen);
+        EXPECT_TRUE(f->ShowsFairly());
+        EXPECT_GT(f->transform.position.DistanceFrom(c.at), 30.0f);
+        f->DisableDraw();
+        f->hidden = true;
+        if (screen) screen->DisableDraw();
+        game.scene = nullptr;
+    }
+}
+
 TEST_F(FiendTest, AnAttackWhoseAnimationIsTooShortNeverLands) {
     boost::shared_ptr<Fiend> f = MakeFiend("f", "{ modelname = 'stubby' }");
     game.Tick(40);

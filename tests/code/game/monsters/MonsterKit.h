@@ -13,6 +13,7 @@
 #include "code/game/monsters/Gib.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/monsters/Zombie.h"
+#include "code/game/level/TolvaneScene.h"
 #include "kit/SilentSound.h"
 
 namespace monstertest {
@@ -39,6 +40,20 @@ inline boost::shared_ptr<Model> BoxModel(const std::string &name, const Vector3 
     boost::shared_ptr<Model> box(new Box(mins, maxs));
     box->name = name;
     return box;
+}
+
+// A face of the level seen from both sides: two triangles each way.
+inline void AddQuad(std::vector<VertexPosClrTex> &vertices, std::vector<unsigned short> &set, const Vector3 &a,
+                    const Vector3 &b, const Vector3 &c, const Vector3 &d) {
+    const unsigned short base = static_cast<unsigned short>(vertices.size());
+    for (const Vector3 &p : {a, b, c, d}) {
+        VertexPosClrTex v{};
+        v.x = p.x;
+        v.y = p.y;
+        v.z = p.z;
+        vertices.push_back(v);
+    }
+    for (unsigned short i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) set.push_back(static_cast<unsigned short>(base + i));
 }
 
 class PlayerDouble : public GameObject {

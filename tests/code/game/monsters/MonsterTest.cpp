@@ -497,24 +497,6 @@ TEST_F(MonsterTest, AMonsterAtItsReachButForRoundingStrikesInsteadOfWaiting) {
     EXPECT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 60)) << "it waited at its reach for a step of nothing";
 }
 
-namespace {
-
-// A face of the level seen from both sides: two triangles each way.
-void AddQuad(std::vector<VertexPosClrTex> &vertices, std::vector<unsigned short> &set, const Vector3 &a,
-             const Vector3 &b, const Vector3 &c, const Vector3 &d) {
-    const unsigned short base = static_cast<unsigned short>(vertices.size());
-    for (const Vector3 &p : {a, b, c, d}) {
-        VertexPosClrTex v{};
-        v.x = p.x;
-        v.y = p.y;
-        v.z = p.z;
-        vertices.push_back(v);
-    }
-    for (unsigned short i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) set.push_back(static_cast<unsigned short>(base + i));
-}
-
-}  // namespace
-
 // Waiting for the player's sight, a monster walks only where it can stand:
 // not through a wall, not off the end of its floor.
 TEST_F(MonsterTest, AWaitingMonsterStepsOnlyWhereItCanStand) {

@@ -165,6 +165,80 @@ TEST_F(ZguardTest, OpenFireCoverAndBackAgain) {
     EXPECT_EQ(sound->Count("Monsters/Zguard/Machinegun/Fire"), warningShots + 1 + int(target->hits.size()));
 }
 
+// A guard whose open node lies where the player cannot fairly see it
+// (beside his view) does not stand there for good: within half a second it
+// walks to the nearest spot where he sees it, raises its gun there, and
+// fires; nothing of its burst comes from out of his sight.
+TEST_F(ZguardTest, AtAnOpenNodeOutOfFairSightItWalksToWhereThePlayerSeesIt) {
+    const Vector3 eye(0.0f, 72.0f, -200.0f);
+    target->transform.position = eye;
+    LookFrom(eye, Vector3(0.0f, 72.0f, 0.0f));
+    const Vector3 node(300.0f, 0.0f, 100.0f);
+    Marker("beside", node);
+    boost::shared_ptr<Zguard> z = MakeZguard("z", "{ open0 = 'beside', pain_chance = -1 }", node);
+    ASSERT_EQ(z->state, Zguard::kGotoNode);
+    ASSERT_FALSE(z->ShowsFairly());
+    int ticks = 0;
+    bool unseenShot = false;
+    for (; ticks < 150 && target->hits.empty(); ++ticks) {
+        const bool fair = z->ShowsFairly();
+        const int shots = sound->Count("Monsters/Zguard/Machinegun/Fire");
+        game.Tick();
+        unseenShot = unseenShot || (!fair && (z->state == Zguard::kRaiseGun ||
+                                              sound->Count("Monsters/Zguard/Machinegun/Fire") > shots));
+    }
+    EXPECT_FALSE(target->hits.empty()) << "it stood out of sight";
+    EXPECT_LT(ticks, 90);
+    EXPECT_FALSE(unseenShot);
+    EXPECT_TRUE(z->ShowsFairly());
+    EXPECT_GT(z->transform.position.DistanceFrom(node), 30.0f);
+}
+
+// Its rest in cover is its drawn time while the player sees it there; hidden
+// (behind a crate), it rises once it has been out of his fair sight for two
+// seconds, counted from its run to cover: a fight held for it never waits
+// long on it (its rise and its run out from behind the crate take a second
+// or more).
+TEST_F(ZguardTest, HiddenInCoverItRisesWithinTwoSecondsOutOfSight) {
+    const Vector3 eye(0.0f, 72.0f, -200.0f);
+    target->transform.position = eye;
+    app.Resources().models.objects.Set("crate", BoxModel("crate", Vector3(-70.0f, 0.0f, -2.0f),
+                                                         Vector3(70.0f, 200.0f, 2.0f)));
+    struct Case {
+        const char *what;
+        bool crate;
+        int leastWait, mostWait;
+    } cases[] = {
+        {"in plain view", false, 115, 125},
+        {"behind a crate", true, 1, 61},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LookFrom(eye, Vector3(0.0f, 72.0f, 0.0f));
+        const std::string name = std::string("z ") + c.what;
+        Marker(name + " open", Vector3(80.0f, 0.0f, 100.0f));
+        Marker(name + " cover", Vector3(-80.0f, 0.0f, 300.0f));
+        boost::shared_ptr<GameObject> crate;
+        if (c.crate) crate = Spawn("PlainMonster", name + " crate", At(Vector3(-80.0f, 0.0f, 200.0f), Table("{ modelname = 'crate' }")));
+        boost::shared_ptr<Zguard> z = MakeZguard(
+            name, "{ open0 = '" + name + " open', cover0 = '" + name + " cover', num_shots_min = 1, num_shots_max = 1, "
+                  "cover_time_min = 4, cover_time_max = 4, pain_chance = -1 }");
+        ASSERT_TRUE(TickUntil([&] { return z->state == Zguard::kCoverWait; }, 400));
+        EXPECT_EQ(z->ShowsFairly(), !c.crate);
+        int waited = 0;
+        while (z->state == Zguard::kCoverWait && waited < 300) {
+            game.Tick();
+            ++waited;
+        }
+        EXPECT_EQ(z->state, Zguard::kCoverExit);
+        EXPECT_GE(waited, c.leastWait);
+        EXPECT_LE(waited, c.mostWait);
+        z->DisableDraw();
+        z->hidden = true;
+        if (crate) crate->DisableDraw();
+    }
+}
+
 TEST_F(ZguardTest, ABurstHasItsDrawnNumberOfShotsAndAtLeastOne) {
     struct Case {
         const char *keys;

@@ -270,6 +270,34 @@ TEST_F(VuraZezuroTest, TheFirstNodeAfterAPauseIsAnnounced) {
     EXPECT_EQ(log.Count("AtFirstNode"), 1);
 }
 
+// At a node where the player cannot fairly see it (beside his view), it does
+// not stand for good: within half a second it walks to the nearest spot
+// where he sees it, and throws from there, never from out of his sight.
+TEST_F(VuraZezuroTest, AtANodeOutOfFairSightItWalksToWhereThePlayerSeesIt) {
+    const Vector3 eye(0.0f, 72.0f, -400.0f);
+    dodger->transform.position = eye;
+    LookFrom(eye, Vector3(0.0f, 72.0f, 0.0f));
+    const Vector3 node(700.0f, 0.0f, -200.0f);
+    Marker("beside", node);
+    boost::shared_ptr<VuraZezuro> boss =
+        FightingBoss("boss", "{ speed = 6, pain_chance = -1, attack_melee_chance = 0 }", node);
+    Properties nodes = Table("{ node0 = 'beside' }");
+    boss->RecvMessage("SetNodes", nodes);
+    ASSERT_TRUE(TickUntil([&] { return boss->state == VuraZezuro::kGotoAttackNode; }, 100));
+    ASSERT_FALSE(boss->ShowsFairly());
+    int ticks = 0;
+    bool unseenThrow = false;
+    for (; ticks < 200 && boss->state != VuraZezuro::kShoot; ++ticks) {
+        const bool fair = boss->ShowsFairly();
+        game.Tick();
+        unseenThrow = unseenThrow || (boss->state == VuraZezuro::kShoot && !fair);
+    }
+    EXPECT_EQ(boss->state, VuraZezuro::kShoot) << "it stood out of sight";
+    EXPECT_LT(ticks, 150);
+    EXPECT_FALSE(unseenThrow);
+    EXPECT_GT(boss->transform.position.DistanceFrom(node), 50.0f);
+}
+
 TEST_F(VuraZezuroTest, WithoutNodesItOnlyCharges) {
     boost::shared_ptr<VuraZezuro> boss =
         FightingBoss("boss", "{ melee_damage = 7, pain_chance = -1 }", Vector3(0.0f, 0.0f, 10.0f));
