@@ -125,13 +125,15 @@ bool Fireball::SeenByTarget() const {
     const Vector3 right = sight.Right() * (0.6f * kBallRadius), up(0.0f, 0.6f * kBallRadius, 0.0f);
     const Vector3 &c = transform.position;
     // A ball low over the floor can lie wholly behind a pickup nearer the
-    // eye, small as that is: the player does not see it there either.
+    // eye, small as that is, or behind the gun in his hands: the player
+    // does not see it there either.
     const Vector3 eye = Game()->GetViewCamera()->Position();
     const Vector3 points[] = {c, c - right, c + right, c - up, c + up};
     const int count = 5, least = 3;
     int shown = 0;
     for (int i = 0; i < count && shown < least && shown + (count - i) >= least; ++i)
-        shown += sight.Shows(points[i]) && !PickupItem::AnyShownOnSegment(eye, points[i] - eye);
+        shown += sight.Shows(points[i]) && !sight.BehindGun(points[i]) &&
+                 !PickupItem::AnyShownOnSegment(eye, points[i] - eye);
     return shown >= least;
 }
 

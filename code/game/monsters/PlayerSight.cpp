@@ -130,6 +130,8 @@ PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
     if (boost::shared_ptr<UIElement> root = player->widgets[Player::kWidgetRoot].lock()) AddDrawn(*root, hud);
     const Weapon *weapon = player->GetCurrentWeapon();
     if (weapon && weapon->visible && weapon->interfaceWidget) AddDrawn(*weapon->interfaceWidget, hud);
+    Rect box;
+    if (weapon && weapon->ScreenBox(box.min, box.max)) gun = box;
 }
 
 void PlayerSight::TakeBodies() const {
@@ -220,6 +222,12 @@ bool PlayerSight::UnderHudOnScreen(const Vector3 &point) const {
     for (const Rect &r : hud)
         if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y) return true;
     return false;
+}
+
+bool PlayerSight::BehindGun(const Vector3 &point) const {
+    Vector2 screen;
+    if (!camera || !gun || !view->Project(point, screen)) return false;
+    return screen.x >= gun->min.x && screen.x <= gun->max.x && screen.y >= gun->min.y && screen.y <= gun->max.y;
 }
 
 bool PlayerSight::Shows(const Vector3 &point) const {

@@ -36,6 +36,9 @@ public:
     bool UnderHud(const Vector3 &point) const;
     // The same, for a point OnScreen has already answered for.
     bool UnderHudOnScreen(const Vector3 &point) const;
+    // Whether the point lies on the screen behind the gun in the hands,
+    // which is drawn over the world.
+    bool BehindGun(const Vector3 &point) const;
     // The view's right, for points beside a body as the player sees it.
     Vector3 Right() const;
     // The eye the points are seen from (the origin without a view camera).
@@ -64,6 +67,7 @@ private:
     const GameObject *looked = nullptr;
     Vector3 eye;
     std::vector<Rect> hud;
+    std::optional<Rect> gun;
     // The boxes of the objects' frames as drawn, upright in the world, the
     // looked one's among them (it hides nothing of itself): taken when a
     // point first needs them (most points asked lie off the screen or under

@@ -4,6 +4,7 @@
 
 #include <boost/pointer_cast.hpp>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "Engine/Application.h"
@@ -13,6 +14,8 @@
 #include "Engine/Model.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
+#include "Math/Matrix.h"
+#include "Math/Vector4.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/GameStateHooks.h"
 #include "code/game/hooks/WorldHooks.h"
@@ -264,6 +267,42 @@ void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vect
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
     }
+}
+
+bool Weapon::ScreenBox(Vector2 &min, Vector2 &max) const {
+    const Camera *view = gGame ? gGame->GetViewCamera() : nullptr;
+    Vector3 mins, maxs;
+    // The bounds of the frame it shows are only read.
+    ModelController &model = const_cast<ModelController &>(modelController);
+    if (!active || !visible || !drawEnabled || !view || !model.GetBounds(mins, maxs)) return false;
+    Camera lens = *view;
+    lens.SetFovDeg(kHeldGunLensDeg);
+    // From the eye's own axes back into the world, where the lens projects.
+    Matrix eyeToWorld;
+    lens.CalculateViewMatrix(eyeToWorld);
+    eyeToWorld.Invert();
+    // As DrawInViewSpace places it: tipped by its angles, moved to its
+    // place, turned half round about the eye's up.
+    const float ax = drawAngles.x * TOLVANE_M_DEG2RAD, ay = drawAngles.y * TOLVANE_M_DEG2RAD;
+    bool any = false;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 c(corner & 1 ? maxs.x : mins.x, corner & 2 ? maxs.y : mins.y, corner & 4 ? maxs.z : mins.z);
+        const Vector3 turned(c.x * std::cos(ay) + c.z * std::sin(ay), c.y, -c.x * std::sin(ay) + c.z * std::cos(ay));
+        const Vector3 tipped(turned.x, turned.y * std::cos(ax) - turned.z * std::sin(ax),
+                             turned.y * std::sin(ax) + turned.z * std::cos(ax));
+        const Vector3 placed = tipped + drawPosition;
+        const Vector4 world = eyeToWorld * Vector4(-placed.x, placed.y, -placed.z, 1.0f);
+        Vector2 at;
+        if (world.w == 0.0f || !lens.Project(Vector3(world.x / world.w, world.y / world.w, world.z / world.w), at))
+            continue;
+        if (!any) {
+            min = max = at;
+            any = true;
+        }
+        min = Vector2(std::min(min.x, at.x), std::min(min.y, at.y));
+        max = Vector2(std::max(max.x, at.x), std::max(max.y, at.y));
+    }
+    return any;
 }
 
 void Weapon::OnDraw() {

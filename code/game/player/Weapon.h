@@ -93,6 +93,9 @@ public:
     void OnReload() { OnReloadInternal(true); }
     // Only a reload the player asked for sounds its refusal.
     void OnReloadInternal(bool userRequested);
+    // Where the gun in the hands lies on the screen (screen points), as the
+    // box of its frame drawn through its lens: false while it is not drawn.
+    bool ScreenBox(Vector2 &min, Vector2 &max) const;
     bool CanFire() const;
     bool CanReload() const;
     bool HasEnoughAmmoToUse() const;

@@ -4,7 +4,8 @@
 // the corners and the middles of the screen's edges. Wherever the aim, the
 // gun stays at the bottom edge (it never lifts off it nor floats up into the
 // view), clear of every button, and while it
-// reloads it still shows (lowered, not gone).
+// reloads it still shows (lowered, not gone). The screen box the game's
+// sight takes for it holds all of it.
 #include <gtest/gtest.h>
 
 #include <GLES/gl.h>
@@ -127,6 +128,10 @@ struct Measure {
     std::string gun, what, file;
     bool atRestInTheMiddle = false;
     int overButtons = 0, onBottomRow = 0, top = 0, count = 0;
+    // The gun's own screen box (what the game's sight counts it hiding):
+    // drawn points outside it, and its area against that of what is drawn.
+    int outsideBox = 0;
+    float boxArea = 0.0f, drawnArea = 0.0f;
 };
 
 // Every pose of one gun in both layouts, drawn alone.
@@ -165,6 +170,21 @@ void MeasureGun(TolvaneGame &game, Weapon &weapon, std::vector<Measure> &out) {
                         m.onBottomRow += gun.At(column, testkit::ScreenMask::kHeight - 1);
                     m.top = gun.Bounds().y0;
                     m.count = gun.Count();
+                    Vector2 boxMin, boxMax;
+                    if (weapon.ScreenBox(boxMin, boxMax)) {
+                        for (int row = 0; row < testkit::ScreenMask::kHeight; ++row)
+                            for (int column = 0; column < testkit::ScreenMask::kWidth; ++column)
+                                m.outsideBox += gun.At(column, row) &&
+                                                (column + 1 < boxMin.x || column > boxMax.x + 1 ||
+                                                 row + 1 < boxMin.y || row > boxMax.y + 1);
+                        const float w = std::min(boxMax.x, 480.0f) - std::max(boxMin.x, 0.0f);
+                        const float h = std::min(boxMax.y, 320.0f) - std::max(boxMin.y, 0.0f);
+                        m.boxArea = std::max(w, 0.0f) * std::max(h, 0.0f);
+                    } else {
+                        m.outsideBox = m.count;
+                    }
+                    const testkit::ScreenMask::Box drawn = gun.Bounds();
+                    m.drawnArea = float(drawn.x1 - drawn.x0) * float(drawn.y1 - drawn.y0);
                     m.file = weapon.name + (swapped ? "-swapped-" : "-") + std::to_string(doing) + "-" +
                              std::to_string(int(x)) + "-" + std::to_string(int(y));
                     WriteWholeFrame(game, m.file);
@@ -222,6 +242,10 @@ TEST(HeldGunEndToEnd, TheGunStaysAtTheBottomEdgeClearOfTheButtonsWhereverTheAimA
         EXPECT_GE(m.top, 160) << "the gun rises into the upper half of the view";
         // Reloading or firing, the gun still shows: at least a third of itself at rest.
         EXPECT_GE(m.count * 3, restCount[m.gun]) << "the gun has all but gone";
+        // The box the game's sight takes for the gun holds all of it, and
+        // not much more: a fireball behind it is out of the player's sight.
+        EXPECT_EQ(m.outsideBox, 0) << "the gun draws outside its screen box";
+        EXPECT_LE(m.boxArea, 3.0f * m.drawnArea) << "the gun's screen box is far larger than the gun";
         if (::testing::Test::HasFailure() && getenv("TOLVANE_FRAME_SHOTS")) std::printf("frame: %s\n", m.file.c_str());
     }
 }
