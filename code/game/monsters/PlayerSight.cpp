@@ -130,8 +130,7 @@ PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
     if (boost::shared_ptr<UIElement> root = player->widgets[Player::kWidgetRoot].lock()) AddDrawn(*root, hud);
     const Weapon *weapon = player->GetCurrentWeapon();
     if (weapon && weapon->visible && weapon->interfaceWidget) AddDrawn(*weapon->interfaceWidget, hud);
-    Rect box;
-    if (weapon && weapon->ScreenBox(box.min, box.max)) gun = box;
+    heldGun = weapon;
 }
 
 void PlayerSight::TakeBodies() const {
@@ -225,6 +224,11 @@ bool PlayerSight::UnderHudOnScreen(const Vector3 &point) const {
 }
 
 bool PlayerSight::BehindGun(const Vector3 &point) const {
+    if (!gunTaken && heldGun) {
+        Rect box;
+        if (heldGun->ScreenBox(box.min, box.max)) gun = box;
+    }
+    gunTaken = true;
     Vector2 screen;
     if (!camera || !gun || !view->Project(point, screen)) return false;
     return screen.x >= gun->min.x && screen.x <= gun->max.x && screen.y >= gun->min.y && screen.y <= gun->max.y;

@@ -10,6 +10,7 @@
 
 class GameObject;
 class TolvaneScene;
+class Weapon;
 
 // What the player sees now, asked point by point: a point shows when it lies
 // on the screen, outside every drawn element of his HUD (its panels,
@@ -67,7 +68,10 @@ private:
     const GameObject *looked = nullptr;
     Vector3 eye;
     std::vector<Rect> hud;
-    std::optional<Rect> gun;
+    // The gun in the hands and its screen box, taken when first asked.
+    const Weapon *heldGun = nullptr;
+    mutable bool gunTaken = false;
+    mutable std::optional<Rect> gun;
     // The boxes of the objects' frames as drawn, upright in the world, the
     // looked one's among them (it hides nothing of itself): taken when a
     // point first needs them (most points asked lie off the screen or under
