@@ -235,11 +235,10 @@ void Weapon::PlaceModel() {
     drawAngles = Vector3(cy * 0.09375f, cx * -0.0625f, 0.0f);
 }
 
-void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vector3 &angles) {
+void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vector3 &angles, const Camera *view) {
     // Through the ride's own lens, whatever the view's does: a boss's close
     // view, a blow's or a grab's narrowing would swell the gun in the hands
     // out of the screen.
-    const Camera *view = gGame ? gGame->GetViewCamera() : nullptr;
     if (view) {
         Camera lens = *view;
         lens.SetFovDeg(kHeldGunLensDeg);
@@ -270,7 +269,7 @@ void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vect
 }
 
 bool Weapon::ScreenBox(Vector2 &min, Vector2 &max) const {
-    const Camera *view = gGame ? gGame->GetViewCamera() : nullptr;
+    const Camera *view = Game() ? Game()->GetViewCamera() : nullptr;
     Vector3 mins, maxs;
     // The bounds of the frame it shows are only read.
     ModelController &model = const_cast<ModelController &>(modelController);
@@ -307,7 +306,7 @@ bool Weapon::ScreenBox(Vector2 &min, Vector2 &max) const {
 
 void Weapon::OnDraw() {
     if (!active || !visible) return;
-    DrawInViewSpace(modelController, drawPosition, drawAngles);
+    DrawInViewSpace(modelController, drawPosition, drawAngles, Game() ? Game()->GetViewCamera() : nullptr);
 }
 
 void Weapon::OnDrawUI() {

@@ -19,9 +19,12 @@ class UIElement;
 // point and dips under a hit kick, a magazine filled from the player's
 // ammunition, its own reticle, HUD button, muzzle flash and sounds. Only the
 // player's current weapon is active; an inactive one neither ticks nor draws.
+class Camera;
+
 // Draws the model at a pose given relative to the eye (the held weapon and
-// its flash).
-void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vector3 &angles);
+// its flash), through the lens of the view's camera at the ride's own field
+// of view (without one, in the projection as it stands).
+void DrawInViewSpace(ModelController &model, const Vector3 &position, const Vector3 &angles, const Camera *view);
 
 class Weapon : public GameObject {
 public:

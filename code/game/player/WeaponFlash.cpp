@@ -22,5 +22,5 @@ WeaponFlash::~WeaponFlash() {}
 void WeaponFlash::OnDrawMuzzleFlash(Properties &) {
     if (!active) return;
     // Placed as the weapon places its model.
-    DrawInViewSpace(modelController, drawPos, drawAngles);
+    DrawInViewSpace(modelController, drawPos, drawAngles, Game() ? Game()->GetViewCamera() : nullptr);
 }
