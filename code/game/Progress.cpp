@@ -55,6 +55,8 @@ void Progress::TickChallenge() {
 void Progress::RestartChallengeEarly() {
     run.challengeStartPending = true;
     centerPrint("Challenge Failed");
+    // Its end shows the word alone: the counters go with the HUD.
+    if (challengeManager) challengeManager->HideHud();
     Player *failing = PlayerOf(game);
     if (!failing) return;
     // The player's death leads, through the death sequence, to the restart.

@@ -108,6 +108,10 @@ void Manager::ClearActiveChallenge() {
 
 void Manager::ConfigureHud(boost::shared_ptr<UIElement> element) { hud.reset(new Hud(element)); }
 
+void Manager::HideHud() {
+    if (hud && hud->element) hud->element->SetVisible(false);
+}
+
 void Manager::ActiveChallengeEnterLevel(LuaVM &levelScript) {
     challengeRunning = true;
     if (playData) playData->Reset();

@@ -38,6 +38,8 @@ public:
     bool IsActive() const { return activeChallenge != nullptr; }
     void ClearActiveChallenge();
     void ConfigureHud(boost::shared_ptr<UIElement> element);
+    // Takes the running challenge's counters off the screen (its end).
+    void HideHud();
     void ActiveChallengeEnterLevel(LuaVM &levelScript);
     void Tick();
     bool IsActiveChallengeFailed();

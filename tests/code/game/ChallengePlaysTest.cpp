@@ -68,26 +68,30 @@ TEST(UntouchedChallenge, GivesThePlayerTimeToActBeforeTheFirstHit) {
 }
 
 // A failed challenge says so on the screen, not only with a sound: one who
-// never fires dies in HallSweep's hall, and the fade that ends the try shows
-// "Challenge Failed" with nothing of play (HUD, buttons, gun, texts) over it,
-// as the ride's frames show them (kit/ShownFrames.h).
+// never fires dies in HallSweep's hall, and takes a blow in Untouched's; the
+// fade that ends each try shows "Challenge Failed" with nothing of play
+// (HUD, the challenge's own counters, buttons, gun, texts) over it, as the
+// ride's frames show them (kit/ShownFrames.h).
 TEST(FailedChallenge, SaysSoOverItsEndWithNothingOfPlay) {
-    testkit::TempDir docs;
-    testkit::BotOptions options;
-    options.challenge = 0;
-    options.documents = docs.Path();
-    options.fight = false;
-    options.passes = 30 * 100;
-    const testkit::BotReport report = testkit::PlayBot(options);
-    ASSERT_GE(report.challengeFailures, 1) << "not failed in " << report.passesRun << " passes; lowest health "
-                                           << report.lowestHealth;
-    const testkit::FrameChecks &shown = report.shown.all;
-    // Every failure's end that closed before the ride did was judged.
-    EXPECT_GE(shown.failureSaid.judged, 1);
-    EXPECT_GE(shown.failureSaid.judged, report.challengeFailures - 1);
-    EXPECT_EQ(shown.failureSaid.failed, 0) << shown.failureSaid.where;
-    EXPECT_GE(shown.endsClear.judged, 1);
-    EXPECT_EQ(shown.endsClear.failed, 0) << shown.endsClear.where;
+    for (const int challenge : {0, 2}) {
+        SCOPED_TRACE(challenge == 0 ? "HallSweep" : "Untouched");
+        testkit::TempDir docs;
+        testkit::BotOptions options;
+        options.challenge = challenge;
+        options.documents = docs.Path();
+        options.fight = false;
+        options.passes = 30 * 100;
+        const testkit::BotReport report = testkit::PlayBot(options);
+        ASSERT_GE(report.challengeFailures, 1) << "not failed in " << report.passesRun << " passes; lowest health "
+                                               << report.lowestHealth;
+        const testkit::FrameChecks &shown = report.shown.all;
+        // Every failure's end that closed before the ride did was judged.
+        EXPECT_GE(shown.failureSaid.judged, 1);
+        EXPECT_GE(shown.failureSaid.judged, report.challengeFailures - 1);
+        EXPECT_EQ(shown.failureSaid.failed, 0) << shown.failureSaid.where;
+        EXPECT_GE(shown.endsClear.judged, 1);
+        EXPECT_EQ(shown.endsClear.failed, 0) << shown.endsClear.where;
+    }
 }
 
 }  // namespace
