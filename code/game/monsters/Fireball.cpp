@@ -132,8 +132,9 @@ bool Fireball::SeenByTarget() const {
     const int count = 5, least = 3;
     int shown = 0;
     for (int i = 0; i < count && shown < least && shown + (count - i) >= least; ++i)
-        shown += sight.Shows(points[i]) && !sight.BehindGun(points[i]) &&
-                 !PickupItem::AnyShownOnSegment(eye, points[i] - eye);
+        // The screen, the HUD and the gun before the world: that costs most.
+        shown += sight.OnScreen(points[i]) && !sight.UnderHudOnScreen(points[i]) && !sight.BehindGun(points[i]) &&
+                 !PickupItem::AnyShownOnSegment(eye, points[i] - eye) && sight.Unhidden(points[i]);
     return shown >= least;
 }
 

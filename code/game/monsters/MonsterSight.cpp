@@ -115,11 +115,16 @@ bool Monster::ShowsFairly() const {
 }
 
 bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) const {
+    // Most spots asked leave its torso's centre off the screen or under
+    // the HUD: those are told before its other points are placed.
+    const Vector3 middle = at + Vector3(0.0f, height, 0.0f);
+    if (!sight.OnScreen(middle) || sight.UnderHudOnScreen(middle)) return false;
     Vector3 points[kSightPoints];
     SightPointsAt(sight, at, points);
     // Below its torso's centre it is widest: with its hips under a panel
     // the HUD hides about half of what of it lies on the screen.
-    if (!sight.Shows(points[0]) || sight.UnderHud(points[kHipPoint])) return false;
+    // The screen and the HUD first: what hides it in the world costs most.
+    if (sight.UnderHud(points[kHipPoint])) return false;
     // A panel's edge a little past its middle hides about half of what of
     // it shows, though most of the grid below still finds it clear.
     const Vector3 beside = sight.Right() * (kTorsoClearRadii * bodySphere.radius);
@@ -139,6 +144,7 @@ bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) co
             underHud += sight.UnderHudOnScreen(p);
         }
     if (onScreen > 0 && float(underHud) > kMostUnderHud * float(onScreen)) return false;
+    if (!sight.Unhidden(points[0])) return false;
     return sight.ShowsAtLeast(points + 1, kSightPoints - 1, least - 1);
 }
 

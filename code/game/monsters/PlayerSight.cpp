@@ -63,10 +63,9 @@ SightClass ClassOf(GameObject &object) {
 // What hides what lies behind it: a drawn object with a model of its own
 // that it draws opaque in the world (a monster, dying too, a crate, a
 // statue; no fireball, flame or trail, no gun, no pickup).
-bool Hides(GameObject &object) {
-    if (!object.drawEnabled || !object.modelController.GetModel()) return false;
-    const SightClass sightClass = ClassOf(object);
-    if (sightClass == SightClass::kNeverHides) return false;
+bool Hides(GameObject &object, SightClass sightClass) {
+    if (!object.drawEnabled || sightClass == SightClass::kNeverHides || !object.modelController.GetModel())
+        return false;
     // A body falling or fading still hides what lies behind it.
     if (sightClass == SightClass::kMonster && static_cast<Monster &>(object).IsHidden()) return false;
     const boost::shared_ptr<Material> material = object.GetMaterial();
@@ -119,14 +118,16 @@ PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
     if (!game) return;
     camera = game->GetViewCamera();
     if (!camera) return;
-    view.emplace(*camera);
+    view.emplace(camera->View());
     eye = camera->Position();
+    right = camera->Right();
     if (const WorldHooks *world = WorldOf(*looked)) scene = world->GetWorldScene();
     // The game draws no HUD in a cinematic or while paused.
     const GameStateHooks *state = CurrentGameStateHooks();
     if (state && (state->IsLetterBoxed() || state->IsPaused())) return;
     const Player *player = dynamic_cast<const Player *>(game->GetPlayer().lock().get());
     if (!player) return;
+    hud.reserve(32);
     if (boost::shared_ptr<UIElement> root = player->widgets[Player::kWidgetRoot].lock()) AddDrawn(*root, hud);
     const Weapon *weapon = player->GetCurrentWeapon();
     if (weapon && weapon->visible && weapon->interfaceWidget) AddDrawn(*weapon->interfaceWidget, hud);
@@ -148,6 +149,7 @@ void PlayerSight::TakeBodies() const {
     // stand still between questions, and the same inputs give the same box.
     struct Candidate {
         boost::weak_ptr<GameObject> object;
+        SightClass sightClass = SightClass::kOther;
         bool boxed = false;
         BoxInputs inputs;
         Box box;
@@ -182,16 +184,20 @@ void PlayerSight::TakeBodies() const {
         mayHide.count = store.objects.Size();
         mayHide.modelsGiven = modelsGiven;
         mayHide.objects.clear();
-        for (const auto &entry : store.objects.pairs)
-            if (entry.second && entry.second->modelController.GetModel() &&
-                ClassOf(*entry.second) != SightClass::kNeverHides)
-                mayHide.objects.emplace_back().object = entry.second;
+        for (const auto &entry : store.objects.pairs) {
+            if (!entry.second || !entry.second->modelController.GetModel()) continue;
+            const SightClass sightClass = ClassOf(*entry.second);
+            if (sightClass == SightClass::kNeverHides) continue;
+            Candidate &candidate = mayHide.objects.emplace_back();
+            candidate.object = entry.second;
+            candidate.sightClass = sightClass;
+        }
     }
     boost::shared_ptr<std::vector<Body>> taken(new std::vector<Body>());
     taken->reserve(mayHide.objects.size());
     for (Candidate &candidate : mayHide.objects) {
         const boost::shared_ptr<GameObject> object = candidate.object.lock();
-        if (!object || object->manager != &store || !Hides(*object)) continue;
+        if (!object || object->manager != &store || !Hides(*object, candidate.sightClass)) continue;
         BoxInputs in;
         if (!object->modelController.GetBounds(in.mins, in.maxs)) continue;
         in.position = object->transform.position;
@@ -238,7 +244,11 @@ bool PlayerSight::Shows(const Vector3 &point) const {
     if (!camera) return true;
     // In the view volume: on the screen, between the near and the far plane.
     if (!view->SphereInView(point, 0.0f)) return false;
-    if (UnderHudOnScreen(point)) return false;
+    return !UnderHudOnScreen(point) && Unhidden(point);
+}
+
+bool PlayerSight::Unhidden(const Vector3 &point) const {
+    if (!camera) return true;
     if (!bodies) TakeBodies();
     for (const Body &body : *bodies)
         if (body.object != looked && SegmentMeetsBox(eye, point - eye, body.box.min, body.box.max)) return false;
@@ -255,4 +265,4 @@ bool PlayerSight::ShowsAtLeast(const Vector3 *points, int count, int least) cons
     return shown >= least;
 }
 
-Vector3 PlayerSight::Right() const { return camera ? camera->Right() : Vector3(1.0f, 0.0f, 0.0f); }
+

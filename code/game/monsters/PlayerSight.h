@@ -27,6 +27,9 @@ public:
     explicit PlayerSight(const GameObject *looked = nullptr);
     // Without a view camera (no level) every point shows.
     bool Shows(const Vector3 &point) const;
+    // Whether nothing drawn in the world (the level, another object) lies
+    // between the point and his eye; the screen and the HUD not asked.
+    bool Unhidden(const Vector3 &point) const;
     // Whether at least `least` of the points show; asks no more of them
     // than it needs to tell.
     bool ShowsAtLeast(const Vector3 *points, int count, int least) const;
@@ -41,7 +44,7 @@ public:
     // which is drawn over the world.
     bool BehindGun(const Vector3 &point) const;
     // The view's right, for points beside a body as the player sees it.
-    Vector3 Right() const;
+    const Vector3 &Right() const { return right; }
     // The eye the points are seen from (the origin without a view camera).
     const Vector3 &Eye() const { return eye; }
 
@@ -67,6 +70,7 @@ private:
     const TolvaneScene *scene = nullptr;
     const GameObject *looked = nullptr;
     Vector3 eye;
+    Vector3 right{1.0f, 0.0f, 0.0f};
     std::vector<Rect> hud;
     // The gun in the hands and its screen box, taken when first asked.
     const Weapon *heldGun = nullptr;

@@ -276,6 +276,7 @@ bool Weapon::ScreenBox(Vector2 &min, Vector2 &max) const {
     if (!active || !visible || !drawEnabled || !view || !model.GetBounds(mins, maxs)) return false;
     Camera lens = *view;
     lens.SetFovDeg(kHeldGunLensDeg);
+    const Camera::ScreenView &screen = lens.View();
     // From the eye's own axes back into the world, where the lens projects.
     Matrix eyeToWorld;
     lens.CalculateViewMatrix(eyeToWorld);
@@ -292,7 +293,7 @@ bool Weapon::ScreenBox(Vector2 &min, Vector2 &max) const {
         const Vector3 placed = tipped + drawPosition;
         const Vector4 world = eyeToWorld * Vector4(-placed.x, placed.y, -placed.z, 1.0f);
         Vector2 at;
-        if (world.w == 0.0f || !lens.Project(Vector3(world.x / world.w, world.y / world.w, world.z / world.w), at))
+        if (world.w == 0.0f || !screen.Project(Vector3(world.x / world.w, world.y / world.w, world.z / world.w), at))
             continue;
         if (!any) {
             min = max = at;

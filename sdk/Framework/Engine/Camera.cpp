@@ -1,6 +1,7 @@
 #include "Engine/Camera.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Math/Frustum.h"
 #include "Math/Util.h"
@@ -125,6 +126,36 @@ Camera::ScreenView::ScreenView(const Camera &camera)
         width = float(gGfx->GetDisplayWidth());
         height = float(gGfx->GetDisplayHeight());
     }
+}
+
+Camera::ViewInputs Camera::TakeViewInputs() const {
+    ViewInputs in;
+    std::memset(&in, 0, sizeof in);
+    in.position = position;
+    in.posOffset = posOffset;
+    in.fwd = fwd;
+    in.fwdOffset = fwdOffset;
+    in.up = up;
+    in.upOffset = upOffset;
+    in.fov = fov;
+    in.aspect = aspect;
+    in.nearDist = nearDist;
+    in.farDist = farDist;
+    in.display = gGfx != nullptr;
+    if (gGfx) {
+        in.width = float(gGfx->GetDisplayWidth());
+        in.height = float(gGfx->GetDisplayHeight());
+    }
+    return in;
+}
+
+const Camera::ScreenView &Camera::View() const {
+    const ViewInputs in = TakeViewInputs();
+    if (!keptView || std::memcmp(&in, &keptInputs, sizeof in) != 0) {
+        keptView.emplace(*this);
+        keptInputs = in;
+    }
+    return *keptView;
 }
 
 bool Camera::ScreenView::Project(const Vector3 &point, Vector2 &screen) const {

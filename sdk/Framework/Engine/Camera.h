@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "Math/MathDefs.h"
 #include "Math/Frustum.h"
 #include "Math/Matrix.h"
@@ -105,6 +107,9 @@ public:
         bool hasDisplay;
         float width = 0.0f, height = 0.0f;
     };
+    // The same, kept: taken anew only once the camera, its lens or the
+    // display has changed since (many questions a tick ask of one view).
+    const ScreenView &View() const;
 
 protected:
     Matrix ScreenProjection() const;
@@ -130,6 +135,18 @@ protected:
     mutable bool viewDirty = true;
     mutable Matrix viewMatrix;
     mutable Matrix projMatrix;
+
+private:
+    // What the kept view was made of, compared byte for byte.
+    struct ViewInputs {
+        Vector3 position, posOffset, fwd, fwdOffset, up, upOffset;
+        float fov, aspect, nearDist, farDist, width, height;
+        int display;
+    };
+    static_assert(sizeof(ViewInputs) == 25 * sizeof(float), "compared byte for byte: no padding");
+    ViewInputs TakeViewInputs() const;
+    mutable ViewInputs keptInputs{};
+    mutable std::optional<ScreenView> keptView;
 };
 
 // Loads the camera's view and projection into the graphics module, if any.

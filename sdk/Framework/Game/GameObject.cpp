@@ -136,8 +136,8 @@ void GameObject::EVFrameTick(Properties &payload) {
 boost::shared_ptr<Model> GameObject::GetModel() { return modelController.GetModel(); }
 
 boost::shared_ptr<Material> GameObject::GetMaterial() {
-    if (!GetModel()) return boost::shared_ptr<Material>();
-    return GetModel()->GetMaterial();
+    const boost::shared_ptr<Model> model = GetModel();
+    return model ? model->GetMaterial() : boost::shared_ptr<Material>();
 }
 
 void GameObject::ReleaseFromManager() {
