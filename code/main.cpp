@@ -52,6 +52,7 @@ int RunHeadless() {
     int status;
     {
         TolvaneAppDelegate delegate(shell);
+        delegate.SetEndAtOnceOnSignal(true);
         status = shell.Run(delegate);
         delegate.ReleaseServices();
     }
@@ -72,6 +73,7 @@ int RunWindow() {
     int status;
     {
         TolvaneAppDelegate delegate(shell);
+        delegate.SetEndAtOnceOnSignal(true);
         status = shell.Run(delegate);
         delegate.ReleaseServices();
     }

@@ -38,7 +38,12 @@ int ScriptDebugPrint(lua_State *L) {
 int CallGlobal(lua_State *L) {
     // A script can reach this function on its stack (debug.getinfo) and
     // call it with anything.
-    lua_getglobal(L, luaL_checkstring(L, 1));
+    const char *name = luaL_checkstring(L, 1);
+    lua_getglobal(L, name);
+    // The line names what the game called: the error alone says nothing of it.
+    if (!lua_isfunction(L, -1))
+        return luaL_error(L, "the script's function '%s' is missing (attempt to call a %s value)",
+                          ShownScriptMessage(name).substr(0, 256).c_str(), luaL_typename(L, -1));
     lua_call(L, 0, 0);
     return 0;
 }

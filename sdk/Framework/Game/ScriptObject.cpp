@@ -3,6 +3,7 @@
 #include "Game/GameObject.h"
 #include "Game/ScriptUtil.h"
 #include "System/SystemModulePlatform.h"
+#include "xo/xoFileSystem.h"
 
 ScriptObject::ScriptObject(boost::shared_ptr<GameObject> object) : mObject(object) {
     if (object)
@@ -26,8 +27,8 @@ void ScriptObject::Deliver(GameObject &object, const std::string &name, Properti
         return;
     }
     if (gPlatform) {
-        gPlatform->DebugError("ERROR: MessageClient::RecvMessage: Unknown message %s\n", name.c_str());
-        gPlatform->DebugError(" ... From object %s\n", object.name.c_str());
+        gPlatform->DebugError("ERROR: MessageClient::RecvMessage: Unknown message %s\n", vesk::PrintableText(name.data(), name.size(), 256).c_str());
+        gPlatform->DebugError(" ... From object %s\n", vesk::PrintableText(object.name.data(), object.name.size(), 256).c_str());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Util/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,10 @@ std::atomic<bool> sTraceEnabled{false};
 std::atomic<bool> sTraceMidLine{false};
 std::atomic<bool> sTraceLineKept{false};
 
+// The most a printed line holds, and a write.
+constexpr size_t kLineBytes = 400;
+constexpr size_t kWriteBytes = 8192;
+
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLetter(char c) { return IsUpper(c) || (c >= 'a' && c <= 'z'); }
 
@@ -33,6 +38,60 @@ bool KeepTracePiece(const char *text) {
     return kept;
 }
 
+// Every line is held to kLineBytes (a cut line says how much went) and a
+// whole write to kWriteBytes; bytes that are not printable text are written
+// as "\xNN". A script decides what many lines hold, and a log line of
+// megabytes or of terminal controls helps no reader.
+bool Printable(unsigned char c) { return (c >= 32 && c < 127) || c == '\n' || c == '\t'; }
+
+bool WithinBounds(const char *text) {
+    size_t line = 0, total = 0;
+    for (const char *c = text; *c; ++c) {
+        if (!Printable((unsigned char)*c)) return false;
+        line = *c == '\n' ? 0 : line + 1;
+        if (line > kLineBytes || ++total > kWriteBytes) return false;
+    }
+    return true;
+}
+
+std::string Bounded(const char *text) {
+    std::string out;
+    const size_t length = std::strlen(text);
+    size_t line = 0, i = 0;
+    for (; i < length && out.size() < kWriteBytes; ++i) {
+        const unsigned char c = (unsigned char)text[i];
+        if (c == '\n') {
+            out += '\n';
+            line = 0;
+            continue;
+        }
+        if (line >= kLineBytes) {
+            // The rest of this line goes, said in its place.
+            size_t end = i;
+            while (end < length && text[end] != '\n') ++end;
+            out += "... (" + std::to_string(end - i) + " bytes cut)";
+            line = 0;
+            i = end - 1;
+            continue;
+        }
+        if (Printable(c)) {
+            out += char(c);
+            ++line;
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            line += 4;
+        }
+    }
+    if (i < length) {
+        out += "... (" + std::to_string(length - i) + " bytes cut)";
+        if (text[length - 1] == '\n') out += '\n';
+    }
+    return out;
+}
+
 // Lines from one source written again and again: the first few a second
 // print, the rest are counted.
 constexpr long long kWindowMs = 1000;
@@ -40,6 +99,12 @@ constexpr int kFewPerWindow = 5;
 constexpr size_t kSources = 64;
 // A shape is cut here: past it a line's words are its own.
 constexpr size_t kShapeBytes = 120;
+// The lines of all sources printed in one second share this many bytes;
+// past it they are counted in their sources too. With the counts (each
+// naming its line in at most kCountShownBytes) many sources at once still
+// write well under a megabyte a minute.
+constexpr size_t kBytesPerWindow = 8192;
+constexpr size_t kCountShownBytes = 80;
 
 struct Source {
     LogChannel channel;
@@ -61,6 +126,9 @@ std::mutex sRepeatMutex;
 std::vector<Source> sSources;
 // Lines of sources past the table's room share this one.
 Source sOthers;
+// The second the sources' shared bytes are counted in.
+long long sSharedStart = 0;
+size_t sSharedBytes = 0;
 bool sMidLine[3] = {false, false, false};
 
 long long NowMs() {
@@ -167,14 +235,21 @@ bool TakeLine(LogChannel channel, const char *source, const char *text, Lines &o
     Source *s = Find(channel, source ? std::string(source) : Shape(text), now);
     if (s == &sOthers) sOthers.channel = channel;
     Roll(*s, now, out);
-    if (s->shown < kFewPerWindow) {
+    if (now - sSharedStart >= kWindowMs) {
+        sSharedStart = now;
+        sSharedBytes = 0;
+    }
+    if (s->shown < kFewPerWindow && sSharedBytes + length <= kBytesPerWindow) {
         ++s->shown;
+        sSharedBytes += length;
         return true;
     }
     ++s->count;
-    // Its first line with words (some lines open with blank ones).
+    // Its first line with words (some lines open with blank ones), short.
     const char *first = text + std::strspn(text, "\n");
-    s->last.assign(first, std::strcspn(first, "\n"));
+    const size_t firstLength = std::strcspn(first, "\n");
+    s->last.assign(first, std::min(firstLength, kCountShownBytes));
+    if (firstLength > kCountShownBytes) s->last += "...";
     return false;
 }
 
@@ -203,6 +278,8 @@ LogSink *SetLogSink(LogSink *sink) {
     std::lock_guard<std::mutex> lock(sRepeatMutex);
     sSources.clear();
     sOthers = Source();
+    sSharedStart = 0;
+    sSharedBytes = 0;
     for (bool &midLine : sMidLine) midLine = false;
     return sSink.exchange(sink);
 }
@@ -245,12 +322,20 @@ void SetLogClock(long long (*nowMs)()) {
     // Times of one clock mean nothing on another.
     sSources.clear();
     sOthers = Source();
+    sSharedStart = 0;
+    sSharedBytes = 0;
 }
 
 namespace {
 
-void WriteFrom(LogChannel channel, const char *source, const char *text) {
-    if (!sEnabled.load() || !text) return;
+void WriteFrom(LogChannel channel, const char *source, const char *raw) {
+    if (!sEnabled.load() || !raw) return;
+    std::string bounded;
+    const char *text = raw;
+    if (!WithinBounds(raw)) {
+        bounded = Bounded(raw);
+        text = bounded.c_str();
+    }
     if (channel == kLogPrint && !sTraceEnabled.load() && !KeepTracePiece(text)) return;
     LogSink *sink = sSink.load();
     if (!(sink ? sink->CountsRepeats() : sCounted.load())) {
