@@ -175,7 +175,7 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     // black screen for good.
     const char *failed = nullptr;
     if (!script.LoadModule("LevelMain")) {
-        failed = "reading it";
+        failed = "an error as it was read";
     } else {
         const bool init = luabind::type(script.GetGlobal("LevelInit")) == LUA_TFUNCTION;
         const bool main = luabind::type(script.GetGlobal("LevelMain")) == LUA_TFUNCTION;
@@ -369,8 +369,8 @@ void LevelLoader::BackToMainMenu() {
 }
 
 void LevelLoader::LeaveLevelThatFailedToStart(const std::string &name, const char *where) {
-    LogPrintf("ERROR: the level '%s' did not start (%s.lua, in LevelMain.lua's require: %s); back to the main menu\n",
-              Shown(name).c_str(), Shown(name).c_str(), where);
+    LogPrintf("ERROR: the level '%s' did not start (%s.lua: %s); back to the main menu\n", Shown(name).c_str(),
+              Shown(name).c_str(), where);
     BackToMainMenu();
     frontEnd.CenterPrint("The level could not start");
 }

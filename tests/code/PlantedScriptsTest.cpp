@@ -551,3 +551,70 @@ TEST(PlantedScripts, AFloodOfHeldFightsSuppliesCostsTheTickLittle) {
     EXPECT_LT(run.afterSignal, 180.0);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
 }
+
+// Routes past the ledger that each took the game's memory to hundreds of
+// megabytes or gigabytes from a small script: one model with 1,200
+// animation keys; supplies whose kind is a text of thousands of words;
+// 200,000 waypoints a tick sent to a zombie and to a VuraZezuro. Each is now
+// bounded on its own (the ledger counts the animations one by one, a
+// supply keeps each kind once, a monster holds 256 waypoints), the game's
+// peak stays under the ledger's cap over what it takes without them, and
+// the log stays short. Told to end, the game ends (how soon is the
+// benchmark's).
+TEST(PlantedScripts, RoutesPastTheLedgerAreBoundedOnTheirOwn) {
+    const int passes = 120;
+    long baseKb = 0;
+    {
+        PlantedGame game;
+        const PlantedGame::Run run = game.Play(passes, 300);
+        ASSERT_TRUE(run.ended) << run.out;
+        baseKb = run.peakKb;
+    }
+    const char *const routes[] = {
+        // One model, 1,200 animations of a real file.
+        "require('Zombie')\n"
+        "Monsters_Cache()\n"
+        "local anims = {}\n"
+        "for i = 1, 1200 do anims['planted' .. i] = 'zombie_walk.anm' end\n"
+        "game:CacheModel({ classname = 'ModelMdl', name = 'planted_model', filename = 'zombie.mdl',\n"
+        "                  material = 'zombie', anims = anims })\n"
+        "print('PLANTED model cached')\n",
+        // Supplies whose kind is 7,000 words, until the ledger is full.
+        "local kinds = string.rep('bullets ', 7000)\n"
+        "PlantedMade = 0\n"
+        "function PlantedSupplies()\n"
+        "  for k = 1, 50 do\n"
+        "    PlantedMade = PlantedMade + 1\n"
+        "    game:Spawn({ classname = 'Resupply', name = 'planted_supply' .. PlantedMade, type = kinds })\n"
+        "  end\n"
+        "end\n"
+        "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedSupplies', secs = 0, count = 0 })\n",
+        // Waypoints, as many as a tick allows, to a zombie and a VuraZezuro.
+        "require('Zombie')\n"
+        "require('VuraZezuro')\n"
+        "Monsters_Cache()\n"
+        "VuraZezuro_Cache()\n"
+        "game:Spawn({ classname = 'Dummy', name = 'planted_dummy', x = 500, y = 0, z = 500 })\n"
+        "local zombie = game:MonsterKind('Zombie')\n"
+        "zombie.name = 'planted_zombie'\n"
+        "local vura = game:MonsterKind('VuraZezuro')\n"
+        "vura.name = 'planted_vura'\n"
+        "PlantedTargets = { game:Spawn(zombie), game:Spawn(vura) }\n"
+        "function PlantedWaypoints()\n"
+        "  for i = 1, 200000 do\n"
+        "    for _, m in ipairs(PlantedTargets) do m:Message('AddWaypoint', { name = 'planted_dummy' }) end\n"
+        "  end\n"
+        "end\n"
+        "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedWaypoints', secs = 0, count = 0 })\n",
+    };
+    for (const char *route : routes) {
+        PlantedGame game;
+        game.Plant("mainmenu.lua", route);
+        const PlantedGame::Run run = game.Play(passes, 600);
+        ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+        EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
+        EXPECT_LT(run.peakKb, baseKb + 96 * 1024) << "without: " << baseKb << " KB\n" << run.out.substr(0, 4000);
+        std::printf("route peak %ld KB (without: %ld KB), log %zu bytes\n", run.peakKb, baseKb, run.out.size());
+    }
+}

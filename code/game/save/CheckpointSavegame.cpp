@@ -366,7 +366,8 @@ void UpdateCheckpointTime(const StatsTracker &live) {
     if (!WriteCheckpointToDisk(data)) DebugError("Error writing checkpoint to disk\n");
 }
 
-bool SaveCheckpoint() {
+bool SaveCheckpoint(bool *refused) {
+    if (refused) *refused = false;
     CheckpointHooks *game = CurrentCheckpointHooks();
     if (!game) {
         DebugError("Error writing checkpoint to disk\n");
@@ -379,6 +380,7 @@ bool SaveCheckpoint() {
     const std::string fault = CheckpointFault(data);
     if (!fault.empty()) {
         LogPrintf("ERROR: the checkpoint is not saved: it %s; the previous one is kept\n", fault.c_str());
+        if (refused) *refused = true;
         return false;
     }
     if (WriteCheckpointToDisk(data)) return true;

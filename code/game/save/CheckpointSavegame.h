@@ -87,7 +87,7 @@ void SetCheckpointAside(const std::string &why);
 void UpdateCheckpointTime(const StatsTracker &live);
 // Has the game module fill a new record and writes it, unless the record
 // fails the checks a read makes (one line then, and the file on disk stays
-// as it was). False when nothing was written.
-bool SaveCheckpoint();
+// as it was; refused, when given, tells so). False when nothing was written.
+bool SaveCheckpoint(bool *refused = nullptr);
 // Reads the selected file and hands it to the game module to restore.
 void LoadCheckpoint();

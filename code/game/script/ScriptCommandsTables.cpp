@@ -140,15 +140,15 @@ void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
     vm.GarbageCollectFull();
     const float before = game->GetLevelCheckpoint();
     game->SetLevelCheckpoint(checkpoint);
-    bool saved;
+    bool refused = false;
     {
         // The game's own record and write to the disk, once a tick at most:
         // a slow disk or a busy machine is not the script's.
         LuaVM::HostWork saving;
-        saved = ::SaveCheckpoint();
+        ::SaveCheckpoint(&refused);
     }
     // A number no read would take leaves the level where it was.
-    if (!saved) {
+    if (refused) {
         game->SetLevelCheckpoint(before);
         return;
     }

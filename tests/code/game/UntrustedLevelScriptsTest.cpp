@@ -164,3 +164,20 @@ TEST_F(UntrustedLevelScriptsTest, PastTheCeilingTheScriptStopsAndTheLevelGoesUns
     Run("print('PLANTED menu runs')");
     EXPECT_NE(log.out.find("PLANTED menu runs"), std::string::npos) << log.out;
 }
+
+// Relays subscribed to a game event that never fires and released again, in
+// a loop: each takes its entry with it, so the event holds nothing of them.
+TEST_F(UntrustedLevelScriptsTest, RelaysReleasedLeaveNothingInAnEventThatNeverFires) {
+    game->GetLoader().LoadLevel("level1", "", 1.0f);
+    EventHost<Properties>::EventPtr cheat;
+    ASSERT_TRUE(game->GetEvent("HealthAmmoCheat", cheat));
+    const size_t before = cheat->EntryCount();
+    Run("function PlantedNothing() end\n"
+        "for i = 1, 3000 do\n"
+        "  game:Spawn({ classname = 'ScriptRelay', name = 'planted_relay', func = 'PlantedNothing', count = 1,\n"
+        "               object1 = 'game', event1 = 'HealthAmmoCheat' })\n"
+        "  game:Release('planted_relay')\n"
+        "end\n");
+    real.Ticks(2);
+    EXPECT_EQ(cheat->EntryCount(), before);
+}
