@@ -233,6 +233,5 @@ TEST_F(SeekMoverTest, TheWaypointListIsBounded) {
     for (int i = 0; i < 256; ++i) EXPECT_TRUE(m.AddWaypoint(boost::shared_ptr<GameObject>(far))) << i;
     EXPECT_FALSE(m.AddWaypoint(boost::shared_ptr<GameObject>(far)));
     EXPECT_FALSE(m.AddWaypoint(boost::weak_ptr<GameObject>(far)));
-    EXPECT_EQ(m.WaypointCount(), SeekMover::kMostWaypoints);
-    EXPECT_EQ(SeekMover::kMostWaypoints, 256u);
+    EXPECT_EQ(m.WaypointCount(), 256u);
 }

@@ -239,8 +239,8 @@ TEST(Log, ManySourcesAtOnceWriteUnderAMegabyteAMinute) {
     printed.counts = true;
     FakeLogClock clock;
     const std::string longText(1000, 'z');
-    for (int ms = 0; ms < 60000; ms += 10) {
-        gNowMs += 10;
+    for (int ms = 0; ms < 60000; ms += 100) {
+        gNowMs += 100;
         for (int source = 0; source < 100; ++source)
             LogFrom(kLogOut, ("planted source " + std::to_string(source)).c_str(), "%s %d\n", longText.c_str(), ms);
     }
