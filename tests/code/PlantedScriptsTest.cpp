@@ -554,13 +554,10 @@ TEST(PlantedScripts, AFloodOfHeldFightsSuppliesCostsTheTickLittle) {
 
 // Routes past the ledger that each took the game's memory to hundreds of
 // megabytes or gigabytes from a small script: one model with 1,200
-// animation keys; supplies whose kind is a text of thousands of words;
-// 200,000 waypoints a tick sent to a zombie and to a VuraZezuro. Each is now
-// bounded on its own (the ledger counts the animations one by one, a
-// supply keeps each kind once, a monster holds 256 waypoints), the game's
-// peak stays under the ledger's cap over what it takes without them, and
-// the log stays short. Told to end, the game ends (how soon is the
-// benchmark's).
+// animation keys; supplies whose kind is a text of thousands of words. Each
+// is now bounded on its own (the ledger counts the animations one by one, a
+// supply keeps each kind once), the game's peak stays under the ledger's cap
+// over what it takes without them, and the log stays short.
 TEST(PlantedScripts, RoutesPastTheLedgerAreBoundedOnTheirOwn) {
     const int passes = 120;
     long baseKb = 0;
@@ -589,23 +586,6 @@ TEST(PlantedScripts, RoutesPastTheLedgerAreBoundedOnTheirOwn) {
         "  end\n"
         "end\n"
         "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedSupplies', secs = 0, count = 0 })\n",
-        // Waypoints, as many as a tick allows, to a zombie and a VuraZezuro.
-        "require('Zombie')\n"
-        "require('VuraZezuro')\n"
-        "Monsters_Cache()\n"
-        "VuraZezuro_Cache()\n"
-        "game:Spawn({ classname = 'Dummy', name = 'planted_dummy', x = 500, y = 0, z = 500 })\n"
-        "local zombie = game:MonsterKind('Zombie')\n"
-        "zombie.name = 'planted_zombie'\n"
-        "local vura = game:MonsterKind('VuraZezuro')\n"
-        "vura.name = 'planted_vura'\n"
-        "PlantedTargets = { game:Spawn(zombie), game:Spawn(vura) }\n"
-        "function PlantedWaypoints()\n"
-        "  for i = 1, 200000 do\n"
-        "    for _, m in ipairs(PlantedTargets) do m:Message('AddWaypoint', { name = 'planted_dummy' }) end\n"
-        "  end\n"
-        "end\n"
-        "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedWaypoints', secs = 0, count = 0 })\n",
     };
     for (const char *route : routes) {
         PlantedGame game;

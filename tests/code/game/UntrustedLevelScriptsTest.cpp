@@ -174,9 +174,9 @@ TEST_F(UntrustedLevelScriptsTest, RelaysReleasedLeaveNothingInAnEventThatNeverFi
     const size_t before = cheat->EntryCount();
     Run("function PlantedNothing() end\n"
         "for i = 1, 3000 do\n"
-        "  game:Spawn({ classname = 'ScriptRelay', name = 'planted_relay', func = 'PlantedNothing', count = 1,\n"
-        "               object1 = 'game', event1 = 'HealthAmmoCheat' })\n"
-        "  game:Release('planted_relay')\n"
+        "  game:Spawn({ classname = 'ScriptRelay', name = 'planted_relay' .. i, func = 'PlantedNothing',\n"
+        "               count = 1, object1 = 'game', event1 = 'HealthAmmoCheat' })\n"
+        "  game:Release('planted_relay' .. i)\n"
         "end\n");
     real.Ticks(2);
     EXPECT_EQ(cheat->EntryCount(), before);
