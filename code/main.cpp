@@ -8,14 +8,81 @@
 #include <string>
 
 #include "Engine/LuaVM.h"
+#include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/DesktopLogSwitch.h"
 #include "Target/desktop/ShellHeadless.h"
 #include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/ShellWindowSdl.h"
 #include "Util/Log.h"
+#include "code/game/shell/GameVersion.h"
 #include "code/game/shell/TolvaneAppDelegate.h"
 
 namespace {
+
+const char kUsage[] =
+    "Usage: tolvane [OPTION]...\n"
+    "A first-person rail shooter. Without an option it opens the game window.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and end\n"
+    "  --version      print the version and end\n"
+    "  --verbose      print the trace too (as TOLVANE_DEBUG=1 does)\n"
+    "\n"
+    "Environment variables:\n"
+    "  TOLVANE_DEBUG=1               print the trace too; lines that report a fault print either way\n"
+    "  TOLVANE_DOCUMENTS=DIR         the documents folder (saves, settings)\n"
+    "  XDG_DATA_HOME                 when an absolute path, the documents folder is $XDG_DATA_HOME/tolvane\n"
+    "                                (default ~/.local/share/tolvane)\n"
+    "  TOLVANE_DATA=DIR              the resource folder the content is read from (default: data/ in the\n"
+    "                                build folder)\n"
+    "  TOLVANE_HEADLESS=1            the same game on an off-screen surface, without a window or a display\n"
+    "  TOLVANE_HEADLESS_PASSES=N     headless: N loop passes (default 90)\n"
+    "  TOLVANE_HEADLESS_SHOT=FILE    headless: saves the last frame as a PNG\n"
+    "  TOLVANE_HEADLESS_RANDOM=SEED  headless: the game plays itself with random input\n"
+    "  TOLVANE_HEADLESS_SECONDS=S    headless with random input: runs for S seconds of real time\n"
+    "  SDL_AUDIODRIVER=dummy         runs silently\n";
+
+// What the command line asks for: the game, or an answer and an exit status.
+enum class Asked { kPlay, kDone };
+
+// -h, --help and --version answer on standard output and end with status 0;
+// anything else but --verbose is refused in one line with status 2.
+Asked ReadCommandLine(int argc, char **argv, int &status) {
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (strcmp(arg, "-h") == 0 || strcmp(arg, "--help") == 0) {
+            fputs(kUsage, stdout);
+            status = 0;
+            return Asked::kDone;
+        }
+        if (strcmp(arg, "--version") == 0) {
+            printf("tolvane %s (build %s)\n", kGameVersion, kGameBuild);
+            status = 0;
+            return Asked::kDone;
+        }
+        if (strcmp(arg, "--verbose") == 0) continue;
+        if (arg[0] == '-')
+            fprintf(stderr, "tolvane: unknown option '%s'; 'tolvane --help' lists the options\n", arg);
+        else
+            fprintf(stderr, "tolvane: unexpected argument '%s'; 'tolvane --help' lists the options\n", arg);
+        status = 2;
+        return Asked::kDone;
+    }
+    return Asked::kPlay;
+}
+
+// A resource folder without the game's content would start a game with
+// nothing to show: said in one line, and refused.
+bool ResourceFolderUsable() {
+    const std::string folder = DesktopResourceFolder();
+    const std::string fault = DesktopResourceFolderFault(folder);
+    if (fault.empty()) return true;
+    const char *given = getenv("TOLVANE_DATA");
+    Log(kLogError, "ERROR: the resource folder '%s' %s; %s\n", folder.c_str(), fault.c_str(),
+        given && *given ? "set TOLVANE_DATA to the built content (such as build/release/data)"
+                        : "build the content first (bash tools/play.sh)");
+    return false;
+}
 
 bool EnvSet(const char *name) {
     const char *value = getenv(name);
@@ -29,7 +96,7 @@ long EnvNumber(const char *name, long low, long high, long fallback) {
     char *end = nullptr;
     const long n = strtol(text, &end, 10);
     if (end != text && *end == '\0' && n >= low && n <= high) return n;
-    LogPrintf("ERROR: %s='%s' is not a whole number from %ld to %ld; ignored\n", name, text, low, high);
+    Log(kLogError, "ERROR: %s='%s' is not a whole number from %ld to %ld; ignored\n", name, text, low, high);
     return fallback;
 }
 
@@ -58,7 +125,7 @@ int RunHeadless() {
     }
     if (shot && *shot) {
         if (shell.Frames().empty()) {
-            LogPrintf("ERROR: no frame was drawn to write to '%s'\n", shot);
+            Log(kLogError, "ERROR: no frame was drawn to write to '%s'\n", shot);
             status = 1;
         } else if (!WriteFramePng(shot, shell.Frames().back())) {
             status = 1;
@@ -91,6 +158,9 @@ int RunWindow() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    int status = 0;
+    if (ReadCommandLine(argc, argv, status) == Asked::kDone) return status;
+    if (!ResourceFolderUsable()) return 1;
     // Trace lines only when asked: TOLVANE_DEBUG=1 or --verbose.
     ApplyDesktopLogSwitch(argc, argv);
     // A level's load reads and unpacks large buffers that it frees again. The

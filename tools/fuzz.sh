@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang and runs one for a fixed number of
 # inputs: tools/fuzz.sh TARGET [RUNS] [extra libFuzzer flags]; without arguments
 # it lists the targets. A target's dictionary and committed seeds are used when
-# present. Not part of the test suite.
+# present. For long runs: the test suite runs each target briefly, without
+# libFuzzer (tests/fuzz/ShortRun.cpp).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$top/tools/env.sh"
@@ -26,4 +27,24 @@ seeds=$top/tests/fuzz/seeds/$target
 dirs=("$corpus"); [ -d "$seeds" ] && dirs+=("$seeds")
 # A target's dictionary (tests/fuzz/TARGET.dict) steers mutations toward its syntax.
 dict=(); [ -f "$top/tests/fuzz/$target.dict" ] && dict=(-dict="$top/tests/fuzz/$target.dict")
-"$build/tests/fuzz/$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" "$@" "${dirs[@]}"
+# Inputs as large as the real files: maps reach 600 KB, the textures, banks
+# and archives more; the small text and save files far less.
+case $target in
+  # The same figures as the test run (tests/fuzz/CMakeLists.txt).
+  map_reader|model_loaders|pvr_texture|sound_bank|FsArchiveFuzz|font_reader|xan_reader) max_len=1048576 ;;
+  *) max_len=65536 ;;
+esac
+# An input that fails (crash, leak, timeout or sanitizer report) is kept here.
+crashes=$build/crashes/$target
+mkdir -p "$crashes"
+# The target's scratch files live in a folder of this run, gone when it ends;
+# in memory where it can be, as the save targets wait for the disk at every write.
+tmp=${TMPDIR:-/tmp}; [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && tmp=/dev/shm
+scratch=$(mktemp -d "$tmp/tolvane-fuzz-$target.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+status=0
+TMPDIR=$scratch UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+  "$build/tests/fuzz/$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
+  -artifact_prefix="$crashes/" "${dict[@]}" "$@" "${dirs[@]}" || status=$?
+[ $status -eq 0 ] || echo "fuzz: $target failed; its input is in $crashes" >&2
+exit $status

@@ -8,8 +8,9 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$top/tools/env.sh"
 bash "$top/tools/setup.sh"
 jobs=$(nproc)
+# A new compiler warning fails the build here (and so CI), not in the run command's.
 flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g")
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DTOLVANE_WERROR=ON)
 build=$top/build/test
 cmake -S "$top" -B "$build" "${flags[@]}" -DTOLVANE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"

@@ -29,11 +29,9 @@
 #include "code/game/level/LevelList.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
+#include "code/game/shell/GameVersion.h"
 
 namespace {
-
-// The build named in the main menu's version label.
-const char *const versionNumber = "4455";
 
 // Every request covers the screen in black before its load.
 const float kLevelFadeRate = 1.0f / 22.5f;
@@ -243,7 +241,7 @@ void LevelLoader::StartLevel() {
     boost::weak_ptr<UIElement> version;
     if (state.levelName == "mainmenu" && world.GetGameResources().GetResource("BuildVersion", version)) {
         Properties payload;
-        payload.Set("text", std::string("Version 1.1 (Build ") + versionNumber + ")  ");
+        payload.Set("text", std::string("Version ") + kGameVersion + " (Build " + kGameBuild + ")  ");
         SetElementRecvMessage(version, "SetText", payload);
     }
     if (gApplication) gApplication->RestartTickCounters();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -191,4 +192,131 @@ TEST(Main, ARidePrintsTraceLinesOnlyWhenAsked) {
         EXPECT_TRUE(LogLineReportsFault(line.c_str())) << "a trace line by default: " << line;
     for (const char *trace : {"LuaVM: Loading 'LevelMain'", "Player damage multiplier is", "Trigger::OnFrameTick: "})
         EXPECT_NE(printed[1].find(trace), std::string::npos) << trace << " is missing from\n" << printed[1];
+}
+
+namespace {
+
+// What the built game printed on one of its two outputs and how it ended,
+// the other output dropped: `only` is "1" (standard output) or "2".
+struct Printed {
+    bool ended = false;
+    int status = 0;
+    std::string text;
+};
+
+Printed RunFor(const char *only, const std::vector<std::string> &arguments, const std::vector<std::string> &settings,
+               int seconds = 60) {
+    const std::string drop = std::string(only) == "1" ? "2" : "1";
+    std::vector<std::string> words = {"-c", "exec \"$0\" \"$@\" " + drop + ">/dev/null", TOLVANE_EXECUTABLE};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> dropped = {"TOLVANE_HEADLESS", "DISPLAY=", "SDL_VIDEODRIVER=", "TOLVANE_DEBUG="};
+    for (const std::string &setting : settings) dropped.push_back(setting.substr(0, setting.find('=') + 1));
+    testkit::ChildProcess game("/bin/sh", settings, dropped, words);
+    Printed printed;
+    if (!game.Started()) return printed;
+    printed.ended = game.WaitForEnd(std::chrono::seconds(seconds));
+    printed.status = game.Status();
+    printed.text = game.Text();
+    return printed;
+}
+
+int ExitStatus(const Printed &p) { return p.ended && WIFEXITED(p.status) ? WEXITSTATUS(p.status) : -1; }
+
+}  // namespace
+
+// The command line a desktop program has: help and version on standard
+// output with status 0, an unknown option refused in one line on standard
+// error with status 2; none of them starts the game (without a display, one
+// that tried to open its window would say there is none).
+TEST(Main, TheCommandLineAnswersWithoutStartingTheGame) {
+    testkit::TempDir documents;
+    const std::vector<std::string> settings = {"TOLVANE_DOCUMENTS=" + documents.Path()};
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::vector<const char *> out;  // each on standard output
+        bool errorLine;                 // one line on standard error
+    } cases[] = {
+        {{"--help"}, 0, {"Usage: tolvane", "--help", "--version", "--verbose", "TOLVANE_DATA", "TOLVANE_DOCUMENTS",
+                         "TOLVANE_DEBUG", "TOLVANE_HEADLESS", "XDG_DATA_HOME"}, false},
+        {{"-h"}, 0, {"Usage: tolvane"}, false},
+        {{"--verbose", "--help"}, 0, {"Usage: tolvane"}, false},
+        {{"--version"}, 0, {"tolvane "}, false},
+        {{"--fly"}, 2, {}, true},
+        {{"-x"}, 2, {}, true},
+        {{"--verbose", "level3"}, 2, {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Printed out = RunFor("1", c.arguments, settings);
+        const Printed err = RunFor("2", c.arguments, settings);
+        ASSERT_TRUE(out.ended && err.ended) << out.text << err.text;
+        EXPECT_EQ(ExitStatus(out), c.status) << out.text;
+        EXPECT_EQ(ExitStatus(err), c.status) << err.text;
+        for (const char *word : c.out) EXPECT_NE(out.text.find(word), std::string::npos) << word << "\n" << out.text;
+        if (c.errorLine) {
+            EXPECT_EQ(out.text, "");
+            EXPECT_EQ(std::count(err.text.begin(), err.text.end(), '\n'), 1) << err.text;
+            EXPECT_NE(err.text.find(c.arguments.back()), std::string::npos) << err.text;
+        } else {
+            EXPECT_EQ(err.text, "");
+        }
+        // The game never started: nothing of its own was said.
+        for (const std::string &text : {out.text, err.text})
+            for (const char *started : {"no display", "ERROR", "WARNING", "LuaVM"})
+                EXPECT_EQ(text.find(started), std::string::npos) << started << "\n" << text;
+    }
+}
+
+// Faults found before the game starts are said on standard error: without a
+// display the window cannot open.
+TEST(Main, StartUpErrorsGoToStandardError) {
+    testkit::TempDir documents;
+    const std::vector<std::string> settings = {"TOLVANE_DOCUMENTS=" + documents.Path()};
+    const Printed out = RunFor("1", {}, settings);
+    const Printed err = RunFor("2", {}, settings);
+    ASSERT_TRUE(out.ended && err.ended) << out.text << err.text;
+    EXPECT_NE(ExitStatus(err), 0) << err.text;
+    EXPECT_EQ(out.text.find("ERROR"), std::string::npos) << out.text;
+    EXPECT_NE(err.text.find("ERROR: no display to open the game window on"), std::string::npos) << err.text;
+}
+
+// A resource folder that is missing, empty or a file: one ERROR line naming
+// it and what it lacks, and the game ends with a non-zero status, headless or
+// in a window; never a black window that says "NO ACTIVE MODULE" for ever.
+TEST(Main, AResourceFolderWithoutTheContentIsNamedAndRefused) {
+    testkit::TempDir folders;
+    folders.Write("a-file", "x");
+    folders.Write("empty/.keep", "");
+    std::filesystem::remove(folders.File("empty/.keep"));
+    std::unique_ptr<VirtualDisplay> display;
+    if (XvfbInstalled()) display.reset(new VirtualDisplay);
+    const struct {
+        const char *name;
+        const char *fault;
+    } cases[] = {{"missing", "does not exist"}, {"empty", "no Startup.lua"}, {"a-file", "not a folder"}};
+    for (const bool window : {false, true}) {
+        if (window && (!display || display->Name().empty())) continue;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (window ? " in a window" : " headless"));
+            testkit::TempDir documents;
+            const std::string folder = folders.File(c.name);
+            std::vector<std::string> settings = {"TOLVANE_DATA=" + folder, "TOLVANE_DOCUMENTS=" + documents.Path()};
+            if (window) {
+                settings.push_back("DISPLAY=" + display->Name());
+                settings.push_back("SDL_VIDEODRIVER=x11");
+            } else {
+                settings.push_back("TOLVANE_HEADLESS=1");
+                settings.push_back("TOLVANE_HEADLESS_PASSES=100");
+            }
+            const Printed err = RunFor("2", {}, settings);
+            ASSERT_TRUE(err.ended) << err.text;
+            EXPECT_NE(ExitStatus(err), 0) << err.text;
+            EXPECT_EQ(std::count(err.text.begin(), err.text.end(), '\n'), 1) << err.text;
+            EXPECT_EQ(err.text.rfind("ERROR: ", 0), 0u) << err.text;
+            EXPECT_NE(err.text.find("'" + folder + "'"), std::string::npos) << err.text;
+            EXPECT_NE(err.text.find(c.fault), std::string::npos) << err.text;
+            EXPECT_EQ(err.text.find("NO ACTIVE MODULE"), std::string::npos) << err.text;
+        }
+    }
 }

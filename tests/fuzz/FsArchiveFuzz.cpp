@@ -9,15 +9,14 @@
 #include "xo/xoFile.h"
 #include "Util/Log.h"
 #include "xo/xoFileSystemLocal.h"
+#include "ScratchFolder.h"
 
 namespace {
 std::string gDir;
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char tmpl[] = "/tmp/tolvane-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl)) abort();
-    gDir = tmpl;
+    gDir = fuzzkit::Scratch("archive");
     // The file system reports every damaged archive; keep the fuzzer's output readable.
     SetLogEnabled(false);
     if (!freopen("/dev/null", "w", stdout)) abort();

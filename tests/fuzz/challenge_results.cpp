@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "Util/Log.h"
 #include "code/game/challenge/ChallengeRecord.h"
 
@@ -31,12 +32,6 @@ Challenge::ChallengeList MakeList() {
     return list;
 }
 
-std::string Folder() {
-    char folder[] = "/tmp/tolvane-fuzz-results-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    return folder;
-}
-
 // A file past its bound is set aside beside itself: the copies are cleared
 // after each input, so a long run leaves the folder as it found it.
 void ClearSetAside(const std::string &folder) {
@@ -50,7 +45,7 @@ void ClearSetAside(const std::string &folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const std::string folder = (SetLogEnabled(false), Folder());
+    static const std::string folder = (SetLogEnabled(false), fuzzkit::Scratch("results"));
     ClearSetAside(folder);
     const std::string path = folder + "/challenges", copy = folder + "/copy";
     FILE *f = fopen(path.c_str(), "wb");

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "Util/Log.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "kit/MemoryFiles.h"
@@ -20,12 +21,7 @@ namespace {
 struct Documents {
     testkit::MemoryFiles files;
     std::string path;
-    Documents() {
-        char folder[] = "/tmp/tolvane-fuzz-checkpoint-XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        path = folder;
-        files.SetBasePath(path + "/");
-    }
+    Documents() : path(fuzzkit::Scratch("checkpoint")) { files.SetBasePath(path + "/"); }
 };
 
 void WriteFile(const std::string &path, const uint8_t *data, size_t size) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Target/desktop/AudioKit.h"
+#include "ScratchFolder.h"
 #include "Util/Log.h"
 #include "kit/SoundFiles.h"
 
@@ -20,8 +21,7 @@ namespace {
 std::string Folder() {
     static std::string folder;
     if (folder.empty()) {
-        char pattern[] = "/tmp/tolvane_fuzz_XXXXXX";
-        folder = std::string(mkdtemp(pattern)) + "/";
+        folder = fuzzkit::Scratch("events") + "/";
         testkit::WriteSoundFiles(folder);
         SetLogEnabled(false);
     }

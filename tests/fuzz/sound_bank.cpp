@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Target/desktop/AudioKit.h"
+#include "ScratchFolder.h"
 #include "Util/Log.h"
 #include "kit/SoundFiles.h"
 
@@ -21,8 +22,7 @@ namespace {
 std::string ProjectFolder() {
     static std::string folder;
     if (folder.empty()) {
-        char pattern[] = "/tmp/tolvane_fuzz_XXXXXX";
-        folder = std::string(mkdtemp(pattern)) + "/";
+        folder = fuzzkit::Scratch("banks") + "/";
         std::ofstream(folder + "tolvane.fev", std::ios::binary) << testkit::SoundProjectBytes();
         SetLogEnabled(false);
     }

@@ -167,13 +167,14 @@ BotReport PlayBotFromEmptyCheckpoint(BotOptions options, int checkpoint,
             Player *player = game ? ThePlayer(*game) : nullptr;
             if (!player) return;
             place(game->GetWorld().GetClient()->GetRailCamera());
-            if (TolvaneGameScript *script = game->GetWorld().GetGameScript())
+            if (TolvaneGameScript *script = game->GetWorld().GetGameScript()) {
                 for (const std::string &weapon : give)
                     EXPECT_EQ(luaL_dostring(script->GetState(),
                                             ("game:Get('player1'):Message('GiveWeapon', PlayerWeapons." + weapon + ")")
                                                 .c_str()),
                               0)
                         << weapon;
+            }
             game->GetWorld().SetLevelCheckpoint(float(checkpoint));
             for (AmmoType kind : {Shells, Bullets, Cells}) player->SetAmmoCountForType(kind, 0);
             for (unsigned int slot = 0; slot < 3; ++slot) player->SetWeaponMagazineCount(slot, 0);

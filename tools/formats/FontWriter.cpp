@@ -5,9 +5,10 @@
 namespace formats {
 
 Bytes FontFile(const FontImage &font, int32_t bitsPerPixel) {
-    Bytes out;
+    // Made from its tag: an insert into the empty buffer reads to the
+    // optimiser as a copy into no room (-Wstringop-overflow at -O3).
     const char tag[8] = {'T', 'V', 'F', 'T', '0', '0', '0', '2'};
-    out.insert(out.end(), tag, tag + 8);
+    Bytes out(tag, tag + 8);
     const int32_t lastChar = font.firstChar + int32_t(font.glyphs.size()) - 1;
     PutU32(out, uint32_t(font.firstChar));
     PutU32(out, uint32_t(lastChar));

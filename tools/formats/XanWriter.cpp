@@ -30,9 +30,10 @@ XanBytes XanRecord(const XanAnimation &anim) {
 }
 
 XanBytes XanFile(const std::vector<XanAnimation> &anims) {
-    XanBytes out;
+    // Made from its magic: an insert into the empty buffer reads to the
+    // optimiser as a copy into no room (-Wstringop-overflow at -O3).
     const char magic[] = "XANv0002";
-    out.insert(out.end(), magic, magic + 8);
+    XanBytes out(magic, magic + 8);
     for (const XanAnimation &a : anims) PutBytes(out, XanRecord(a));
     return out;
 }

@@ -19,7 +19,11 @@ namespace Challenge {
 
 namespace {
 
-std::string ResultsPath() { return gFile ? gFile->GetBaseWritePath() + "challenges" : std::string(); }
+// Empty without a documents folder.
+std::string ResultsPath() {
+    if (!gFile || gFile->GetBaseWritePath().empty()) return std::string();
+    return gFile->GetBaseWritePath() + "challenges";
+}
 
 // A challenge function asked for a boolean; an error or any other answer
 // is reported and counts as false.
@@ -215,7 +219,10 @@ void Manager::Save() const {
     // challenge: a slow disk is not the script's work.
     LuaVM::HostWork saving;
     const std::string path = ResultsPath();
-    if (!path.empty()) SaveResults(path, challenges);
+    if (path.empty())
+        LogPrintf("ERROR: cannot save the challenge results (no documents folder)\n");
+    else
+        SaveResults(path, challenges);
 }
 
 void Manager::Load() {

@@ -208,7 +208,7 @@ bool Fireball::TickHit() {
     if (!touching || !MayHitTarget()) return false;
 
     StopFlightSound();
-    Log(kLogPrint, "Fireball hit '%s'\n", aimedAt->name.c_str());
+    Log(kLogPrint, "Fireball hit '%s' (fireball '%s')\n", aimedAt->name.c_str(), name.c_str());
     Properties hit = TakeDamagePayload(Blow(damage).By(name));
     aimedAt->RecvMessage("TakeDamage", hit);
     End();
@@ -247,8 +247,9 @@ bool Fireball::MissedTarget(boost::shared_ptr<GameObject> aimedAt) const {
 }
 
 bool Fireball::TickMiss() {
-    if (!MissedTarget(target.lock())) return false;
-    Log(kLogPrint, "Fireball missed\n");
+    const boost::shared_ptr<GameObject> aimedAt = target.lock();
+    if (!MissedTarget(aimedAt)) return false;
+    Log(kLogPrint, "Fireball missed '%s' (fireball '%s')\n", aimedAt ? aimedAt->name.c_str() : "", name.c_str());
     StopFlightSound();
     End();
     return true;

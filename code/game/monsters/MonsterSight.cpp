@@ -34,6 +34,8 @@ const float kHudColumns[] = {-0.7f, 0.0f, 0.7f};
 const float kMostUnderHud = 0.4f;
 // The mover's own least arrival distance.
 const float kLeastArrival = 16.0f;
+// Shorter moves than this are no move at all.
+const float kLeastStep = 1e-3f;
 // Walls are looked for at its middle and at this share of that height;
 // a floor from this far over its feet to this far under them.
 const float kKneeShare = 0.3f;
@@ -131,9 +133,14 @@ bool Monster::BeginAttackInReach() {
         // It shows, beyond its own reach: it comes in while each step keeps
         // it in the player's fair sight; where the next would not (the view
         // cannot hold it any nearer), it strikes from where it stands.
+        // A step that goes nowhere (it stands at its reach already, but for
+        // rounding) brings it no nearer: waiting for it would wait for ever.
         const Vector3 next = StepIn(*target);
+        Vector3 step = next - transform.position;
+        step.y = 0.0f;
         const PlayerSight sight(this);
-        if (CanStepTo(transform.position, next) && ShowsAt(sight, next, kFairSightPoints)) {
+        if (step.Length() > kLeastStep && CanStepTo(transform.position, next) &&
+            ShowsAt(sight, next, kFairSightPoints)) {
             comingIn = true;
             return false;
         }
@@ -198,7 +205,7 @@ void Monster::HoldAttackInView(int waitState) {
     Vector3 to = spot - transform.position;
     to.y = 0.0f;
     const float length = to.Length();
-    if (length > 1e-3f) {
+    if (length > kLeastStep) {
         const Vector3 next = transform.position + to * (std::min(pace, length) / length);
         if (CanStepTo(transform.position, next)) transform.position = next;
     }

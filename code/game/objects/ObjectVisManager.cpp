@@ -147,7 +147,7 @@ void ObjectVisManager::LoadTriggerSequence() {
             size_t length = 0;
             const char *text = lua_tolstring(L, -1, &length);
             std::string trigger(text, length);
-            Log(kLogPrint, "%s\n", trigger.c_str());
+            Log(kLogPrint, "@_@   ObjectVisManager '%s': trigger '%s' in its sequence\n", name.c_str(), trigger.c_str());
             triggerSequence.push_back(trigger);
         }
         lua_pop(L, 1);

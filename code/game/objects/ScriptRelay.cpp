@@ -28,10 +28,14 @@ std::string PairKey(const char *text, int i) {
     return key;
 }
 
+// The function a relay is calling now; empty outside such a call.
+std::string sCalling;
+
 }  // namespace
 
 ScriptRelay::ScriptRelay(Properties &props) : GameObject(props), tapWait(false), count(0) {
     properties.GetRequired<std::string>("func", funcName);
+    repeats = !funcName.empty() && funcName == sCalling;
     float countValue = 0.0f;
     properties.GetRequired<float>("count", countValue);
     count = ScriptCountFromNumber(countValue);
@@ -85,17 +89,27 @@ ScriptRelay::~ScriptRelay() {
 void ScriptRelay::Fire(Properties &payload) {
     if (count > INT_MIN) --count;
     if (count > 0) {
-        Log(kLogPrint, "ScriptRelay::Fire: Waiting for %i more event(s)\n", count);
+        Log(kLogPrint, "ScriptRelay '%s': waiting for %i more event(s) before calling %s\n", Shown(name).c_str(),
+            count, Shown(funcName).c_str());
         return;
     }
-    Log(kLogPrint, "ScriptRelay::Fire: All events received, calling script\n");
+    // A script looking again and again (every few ticks until something has
+    // happened) is traced once, when it starts, not at every look.
+    if (!repeats)
+        Log(kLogPrint, "ScriptRelay '%s': all events received, calling %s\n", Shown(name).c_str(),
+            Shown(funcName).c_str());
     // Events do not hold their listeners: keep ourselves alive to the end,
     // even if the script function releases us.
     boost::shared_ptr<GameObject> self;
     if (manager) self = manager->Get(name);
     // The function runs while the relay is still in the level and the tap
     // wait still holds; it may spawn the next relays.
-    if (!funcName.empty() && Game()) Game()->CallScriptFunction(funcName);
+    if (!funcName.empty() && Game()) {
+        const std::string outer = sCalling;
+        sCalling = funcName;
+        Game()->CallScriptFunction(funcName);
+        sCalling = outer;
+    }
     if (tapWait) {
         if (Game()) Game()->SetWantsTap(false);
         tapWait = false;

@@ -21,4 +21,7 @@ public:
     std::string funcName;
     bool tapWait;
     int count;
+    // Made by a call of its own function from a relay (a script that looks
+    // again until something has happened): its firing is not traced again.
+    bool repeats = false;
 };

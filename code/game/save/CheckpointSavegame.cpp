@@ -146,7 +146,7 @@ void DebugError(const char *format, ...) {
 }
 
 std::string GetCheckpointFilename() {
-    if (!gFile) return std::string();
+    if (!gFile || gFile->GetBaseWritePath().empty()) return std::string();
     std::string name = gFile->GetBaseWritePath() + "checkpoint";
     if (sCheckpointFileId > 0) name += char('a' + sCheckpointFileId);
     return name;
@@ -269,7 +269,7 @@ void SetCheckpointFileId(CheckpointFileId id) { sCheckpointFileId = id; }
 
 void RemoveStaleSaveTemporaries() {
     std::vector<std::string> saved;
-    if (gFile) {
+    if (gFile && !gFile->GetBaseWritePath().empty()) {
         const std::string folder = gFile->GetBaseWritePath();
         saved.push_back(folder + "checkpoint");
         for (char id = 'b'; id <= 'z'; ++id) saved.push_back(folder + "checkpoint" + id);
@@ -284,7 +284,11 @@ bool IsCheckpointPresent() {
     CheckpointRecordBytes bytes;
     size_t count;
     if (!ReadRecordBytes(GetCheckpointFilename(), bytes, count)) return false;
-    return count == kCheckpointRecordSize && bytes[kOffVersion] == kCheckpointVersion;
+    if (count != kCheckpointRecordSize || bytes[kOffVersion] != kCheckpointVersion) return false;
+    // A record the read would refuse is not offered either.
+    CheckpointSaveData read;
+    DecodeCheckpointRecord(bytes, read);
+    return !NonFiniteField(read);
 }
 
 bool WriteCheckpointToDisk(CheckpointSaveData &data) {
@@ -303,8 +307,12 @@ bool WriteCheckpointToDisk(CheckpointSaveData &data) {
     }
     CheckpointRecordBytes bytes;
     EncodeCheckpointRecord(data, bytes);
-    std::string reason = "no documents folder";
-    if (path.empty() || !WriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) {
+    if (path.empty()) {
+        LogPrintf("ERROR: cannot save the checkpoint (no documents folder)\n");
+        return false;
+    }
+    std::string reason;
+    if (!WriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) {
         LogPrintf("ERROR: cannot save the checkpoint '%s' (%s); the previous one is kept\n", path.c_str(),
                   reason.c_str());
         return false;
@@ -343,8 +351,11 @@ bool ReadCheckpointFromDisk(CheckpointSaveData &data) {
 
 void RemoveCheckpoint() {
     const std::string path = GetCheckpointFilename();
+    // Without a documents folder nothing was saved (said once already), so
+    // nothing stays to remove.
+    if (path.empty()) return;
     // No file is what removing wants: only a file that stays is an error.
-    if (path.empty() || (unlink(path.c_str()) != 0 && errno != ENOENT)) DebugError("Error removing checkpoint file\n");
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) DebugError("Error removing checkpoint file\n");
 }
 
 void SetCheckpointAside(const std::string &why) {

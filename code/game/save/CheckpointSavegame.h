@@ -64,7 +64,8 @@ void FillEndOfLevelCheckpoint(CheckpointSaveData &data, const Properties &nextLe
 
 // Selects the file every later call uses; 0 at start.
 void SetCheckpointFileId(CheckpointFileId id);
-// True when the selected file holds a whole record of this version.
+// True when the selected file holds a whole record of this version that the
+// read accepts: one whose numbers are not all finite is not offered.
 bool IsCheckpointPresent();
 // Writes the record over the selected file, atomically: on failure the
 // previous file is kept and false is answered.

@@ -152,6 +152,8 @@ void DifficultyMenuHandler::DoConfirmNewGame(Properties &request) {
     LoadHooks *loads = CurrentLoadHooks();
     if (!IsCheckpointPresent()) {
         if (!loads) return;
+        // The music fades out with the screen, as after the question's yes.
+        if (gSound) gSound->StopBackgroundTrack(false);
         if (lockFrontEnd) lockFrontEnd();
         loads->DeferLevelLoad(request);
         return;

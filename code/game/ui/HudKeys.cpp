@@ -13,6 +13,13 @@ const char *const kFireEvent = "OnClickPlayerMain_FireStart";
 const char *const kPauseEvent = "OnClickPlayerMain_Pause";
 // Under the pause window the pause key presses this instead.
 const char *const kResumeEvent = "OnClickPause_Resume";
+// The menus' Back and No buttons, a panel's question before the panel: the
+// pause key where nothing pauses, and the back key, press the one shown, as a
+// click on it would.
+const char *const kMenuBackEvents[] = {
+    "OnClickMainMenu_ConfirmNewGameNo", "ExitOtherNo", "LegalWindowBack", "HelpWindowBack", "CreditsWindowBack",
+    "OnChallengeDetailsBack", "Dback", "ABack", "FBack", "MBack", "OnChallengeListBack",
+};
 
 // Walks as a touch does (the top-most child first), through shown widgets only.
 boost::shared_ptr<UIElement> FindShown(const boost::shared_ptr<UIElement> &element, const std::string &event) {
@@ -32,7 +39,8 @@ HudKeys::HudKeys()
       generation(KeyBindings::InUseGeneration()),
       presses(bindings.Actions().size()),
       fire(bindings.ActionIndex(kFireEvent)),
-      pause(bindings.ActionIndex(kPauseEvent)) {
+      pause(bindings.ActionIndex(kPauseEvent)),
+      back(bindings.ActionIndex(kMenuBackAction)) {
     DesktopSetTextFiller(&FillKeyNames);
 }
 
@@ -44,6 +52,7 @@ void HudKeys::Follow() {
     presses.assign(bindings.Actions().size(), Press());
     fire = bindings.ActionIndex(kFireEvent);
     pause = bindings.ActionIndex(kPauseEvent);
+    back = bindings.ActionIndex(kMenuBackAction);
 }
 
 boost::shared_ptr<UIElement> ShownButton(const boost::shared_ptr<UIElement> &root, const std::string &event) {
@@ -56,6 +65,12 @@ boost::shared_ptr<UIElement> HudButton(const Player &player, const std::string &
         return found;
     const Weapon *weapon = player.GetCurrentWeapon();
     return weapon ? ShownButton(weapon->interfaceWidget, event) : nullptr;
+}
+
+boost::shared_ptr<UIElement> MenuBackButton(const Player &player) {
+    for (const char *event : kMenuBackEvents)
+        if (boost::shared_ptr<UIElement> found = HudButton(player, event)) return found;
+    return nullptr;
 }
 
 bool HudKeys::Pauses(DesktopKey key) {
@@ -130,6 +145,7 @@ void HudKeys::PressButton(int action, const HudKeyScene &scene, bool refusal) {
         if (action == pause) button = ShownButton(scene.pauseWindow, kResumeEvent);
     } else if (scene.player) {
         button = HudButton(*scene.player, bindings.Actions()[action]);
+        if (!button && (action == pause || action == back)) button = MenuBackButton(*scene.player);
     }
     // A button not shown, or a game that takes no presses now: the key does nothing.
     if (!button || (!refusal && button->dimmed)) return;

@@ -22,7 +22,9 @@ struct HudKeyScene {
 // sends, and its key presses the shown widget that sends it as a finger on
 // it would (the sounds, a dimmed button's refusal, the events), wherever
 // the layout puts it; nothing while the player takes no touches. The pause
-// action, under the pause window, presses its Resume. Keys of one action
+// action, under the pause window, presses its Resume; where no pause button
+// is shown (the main menu), it presses the open panel's Back or No, as the
+// menus' back action (kMenuBackAction) does. Keys of one action
 // share one press. A key's press never outstays its use: the game letting
 // go of its HUD (a pause, a level load) ends every one, and any key let go
 // ends every other but fire's while fire is held; a key whose press was
@@ -65,14 +67,19 @@ private:
     KeyBindings bindings;
     unsigned generation;
     std::vector<Press> presses;
-    // Fire's and pause's places among the actions (-1: not bound).
+    // Fire's, pause's and the menus' back's places among the actions (-1: not bound).
     int fire;
     int pause;
+    int back;
 };
 
 // The shown widget under root (the top-most first, as a touch finds it)
 // that sends `event` on its press or its release; null when none is shown.
 boost::shared_ptr<UIElement> ShownButton(const boost::shared_ptr<UIElement> &root, const std::string &event);
+
+// The shown Back or No button of the menu panel open on the player's screen
+// (a question before the panel it stands over); null when none is shown.
+boost::shared_ptr<UIElement> MenuBackButton(const Player &player);
 
 // The player's shown HUD widget, or else the weapon's, that sends `event`;
 // null while the player takes no touches (dead, input off, a cinematic,

@@ -5,6 +5,8 @@
 
 #include "Target/desktop/DesktopControls.h"
 
+const char *const kMenuBackAction = "MenuBack";
+
 namespace {
 
 std::atomic<const KeyBindings *> sLent{nullptr};
@@ -35,6 +37,7 @@ const KeyBindings &KeyBindings::Shipped() {
         {kKeyLeftShift, "Evade", true},
         {kKeyRightShift, "Evade", true},
         {kKeyEscape, "OnClickPlayerMain_Pause", true},
+        {kKeyBackspace, kMenuBackAction, true},
     });
     return shipped;
 }

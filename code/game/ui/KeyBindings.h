@@ -4,6 +4,10 @@
 
 #include "Target/desktop/ShellPlatform.h"
 
+// The menus' back action: no button sends it; its key presses the open menu
+// panel's Back or No (HudKeys), as Escape does where it does not pause.
+extern const char *const kMenuBackAction;
+
 // One key bound to one of the game's actions, the action named by the event
 // its HUD button sends. needsShownButton: the key presses the shown button
 // as a finger would, and does nothing while none is shown; false: with no

@@ -43,6 +43,7 @@ void LoadMenuHandler::Initialize() {
     for (int i = 0; i < CampaignLevelCount(); ++i) thumbnails.push_back(FindMenuWidget(CampaignLevel(i).picture));
     if (currentLevel >= CampaignLevelCount()) currentLevel = 0;
     lockOverlay = FindMenuWidget("thumbnail_lvl_lock");
+    playButton = FindMenuWidget("LoadGameMenu_play");
     titleText = FindMenuWidget("TextLevelTitle");
     record.Find("TextScoreNR", "TextParCR", "TextDifficultyNR", "TextSecretsCR", "TextRankStatsR");
     UpdateScreen();
@@ -52,6 +53,7 @@ void LoadMenuHandler::Shutdown() {
     titleText.reset();
     record = LevelRecordWidgets();
     lockOverlay.reset();
+    playButton.reset();
 }
 
 void LoadMenuHandler::UpdateScreen() {
@@ -67,6 +69,8 @@ void LoadMenuHandler::UpdateScreen() {
     const bool unlocked = !level.empty() && IsFreeplayLevelUnlocked(level);
     SetTextOnUIElement(titleText, unlocked ? CampaignLevel(currentLevel).title : "LOCKED");
     SetElementVisible(lockOverlay, !unlocked);
+    // A locked level's Play cannot be used: dimmed, as Resume is without a save.
+    if (boost::shared_ptr<UIElement> play = playButton.lock()) play->Dim(!unlocked);
     record.Show(level);
 }
 

@@ -45,4 +45,5 @@ public:
     boost::weak_ptr<UIElement> titleText;
     LevelRecordWidgets record;
     boost::weak_ptr<UIElement> lockOverlay;
+    boost::weak_ptr<UIElement> playButton;
 };

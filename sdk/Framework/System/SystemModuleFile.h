@@ -18,8 +18,8 @@ public:
     virtual void SetBasePath(const std::string &path) = 0;
     // Exactly the string last given to SetBasePath.
     virtual const std::string &GetBasePath() const = 0;
-    // The documents folder with a trailing '/', or the base path when there
-    // is none.
+    // The documents folder with a trailing '/', or empty when there is none
+    // (nothing is then saved).
     virtual const std::string &GetBaseWritePath() const = 0;
     // Reads name (relative to the base path; loose files first, then the
     // archives) into a new buffer with one extra zero byte at the end. When

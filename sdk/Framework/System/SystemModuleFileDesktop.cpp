@@ -21,7 +21,8 @@ void SystemModuleFileDesktop::SetBasePath(const std::string &path) {
     // The strings are content of the new folder too.
     DesktopReloadStringTable();
     std::string documents = DesktopDocumentsFolder();
-    mWritePath = documents.empty() ? mBasePath : documents + "/";
+    // Without a documents folder nothing is saved: never into the content.
+    mWritePath = documents.empty() ? std::string() : documents + "/";
 }
 
 void *SystemModuleFileDesktop::LoadFile(const std::string &name, int *size) {

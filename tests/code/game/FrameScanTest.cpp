@@ -70,7 +70,9 @@ TEST(FrameScan, AThinBrightColumnAcrossTheScreenIsFoundAndThePicturesOwnEdgesAre
         Paint(frame, c.x - 10, 20, c.hiddenTop, c.hiddenBottom, kWhite);
         const std::string found = testkit::ThinBrightColumn(frame);
         EXPECT_EQ(!found.empty(), c.found) << found;
-        if (c.found) EXPECT_NE(found.find("at x " + std::to_string(c.x)), std::string::npos) << found;
+        if (c.found) {
+            EXPECT_NE(found.find("at x " + std::to_string(c.x)), std::string::npos) << found;
+        }
     }
 }
 

@@ -50,9 +50,10 @@ struct Play {
     std::function<void(const Frames &)> check;
     std::function<void(const std::string &)> checkLines;
     // Keys and other input beyond the presses.
-    std::function<void(ShellHeadless &)> more;
+    // (Left out of a play's row, they are empty.)
+    std::function<void(ShellHeadless &)> more = nullptr;
     // Checks of what the play left in its documents folder (one of its own).
-    std::function<void(const testkit::TempDir &)> checkSaved;
+    std::function<void(const testkit::TempDir &)> checkSaved = nullptr;
 };
 
 // New Game, Cadet, the loading screen's tap.
@@ -369,7 +370,9 @@ std::vector<Play> Plays() {
          nullptr,
          [](const testkit::TempDir &docs) {
              CheckpointSaveData saved;
-             if (testkit::ReadCheckpointIn(docs.Path(), saved)) EXPECT_NE(saved.checkpointNumber, 2.0f);
+             if (testkit::ReadCheckpointIn(docs.Path(), saved)) {
+                 EXPECT_NE(saved.checkpointNumber, 2.0f);
+             }
          }},
         // The level played to its end: the hall's zombie shot down on the way
         // and the one that grabs the player near the far end shaken off. The

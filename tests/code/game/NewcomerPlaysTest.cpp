@@ -103,8 +103,12 @@ TEST_P(NewcomerPlays, FinishesTheLevelWithinTwiceItsParTime) {
     EXPECT_LE(f.shotsHit, f.shotsFired * limits.hitShare);
     EXPECT_GE(f.wallShots, f.shotsFired * limits.wallShare);
     EXPECT_LE(f.fastestAim, limits.aimPointsPerSecond);
-    if (f.quickestReaction >= 0) EXPECT_GE(f.quickestReaction, limits.reactionPasses);
-    if (f.shortestSeenBeforeTap >= 0) EXPECT_GE(f.shortestSeenBeforeTap, limits.pickupSeenPasses);
+    if (f.quickestReaction >= 0) {
+        EXPECT_GE(f.quickestReaction, limits.reactionPasses);
+    }
+    if (f.shortestSeenBeforeTap >= 0) {
+        EXPECT_GE(f.shortestSeenBeforeTap, limits.pickupSeenPasses);
+    }
 
     std::printf("newcomer %s from %s: %s in %ds (par %ds); deaths %d, lowest health %d; stretches%s; %d of %d shots "
                 "hit, %d at the walls; aim at most %.0f points a second; %d pickup taps, items %d / %d; %s\n",
@@ -214,8 +218,12 @@ TEST_P(NewcomerCampaign, FinishesTheCampaignFromNewGameThroughNextLevel) {
     EXPECT_LE(f.shotsHit, f.shotsFired * limits.hitShare);
     EXPECT_GE(f.wallShots, f.shotsFired * limits.wallShare);
     EXPECT_LE(f.fastestAim, limits.aimPointsPerSecond);
-    if (f.quickestReaction >= 0) EXPECT_GE(f.quickestReaction, limits.reactionPasses);
-    if (f.shortestSeenBeforeTap >= 0) EXPECT_GE(f.shortestSeenBeforeTap, limits.pickupSeenPasses);
+    if (f.quickestReaction >= 0) {
+        EXPECT_GE(f.quickestReaction, limits.reactionPasses);
+    }
+    if (f.shortestSeenBeforeTap >= 0) {
+        EXPECT_GE(f.shortestSeenBeforeTap, limits.pickupSeenPasses);
+    }
     std::printf("newcomer campaign, %s: %d levels in %d s; %d of %d shots hit, %d at the walls; %d pickup taps; %s\n",
                 way.name, int(report.levels.size()), report.passesRun / kPassesPerSecond, f.shotsHit, f.shotsFired,
                 f.wallShots, f.pickupTaps, testkit::SightFigures(report).c_str());

@@ -79,6 +79,8 @@ Result Event::Start() const {
         inst.looping = (mSystem->mDefs[inst.def].flags & kEventFlagLoop) != 0;
         inst.volume = inst.volumeTarget = 1.0f;
         inst.volumeStep = 0.0f;
+        // Started under a paused category, it waits silent for the resume.
+        inst.pauseLevel = mSystem->CategoryPaused(mSystem->mDefs[inst.def].category) ? 0.0f : 1.0f;
         return kOk;
     });
 }
@@ -223,8 +225,15 @@ Result EventCategory::StopAllEvents() {
     int self = -1;
     for (size_t i = 0; i < mSystem->mCategories.size(); ++i)
         if (mSystem->mCategories[i].get() == this) self = int(i);
-    for (EventSystem::Instance &inst : mSystem->mInstances)
-        if (inst.playing && mSystem->CategoryWithin(mSystem->mDefs[inst.def].category, self)) inst.playing = false;
+    const int64_t fade = int64_t(mSystem->mRate) * EventSystem::kFadeOutMs / 1000;
+    for (EventSystem::Instance &inst : mSystem->mInstances) {
+        if (!inst.playing || !mSystem->CategoryWithin(mSystem->mDefs[inst.def].category, self)) continue;
+        const bool heard = !inst.paused && inst.pauseLevel > 0.0f && inst.cursor > 0;
+        if (heard)
+            mSystem->StartFade(inst, fade);
+        else
+            inst.playing = false;
+    }
     return kOk;
 }
 
@@ -696,9 +705,14 @@ void EventSystem::MixLocked(float *acc, size_t frames) {
             inst.playing = false;
             continue;
         }
-        if (CategoryPaused(def.category)) continue;
+        const bool held = CategoryPaused(def.category);
+        // Nothing of it heard yet (started with the pause): held silent at once.
+        if (held && (inst.pauseLevel <= 0.0f || inst.cursor == 0)) {
+            inst.pauseLevel = 0.0f;
+            continue;
+        }
         float gain = CategoryMuted(def.category) ? 0.0f : def.volume;
-        Voice v{&inst, gain, gain, gain > 0.0f};
+        Voice v{&inst, gain, gain, gain > 0.0f, held};
         if (def.flags & kEventFlag3D) {
             Vector3 rel = inst.position - mListenerPosition;
             float distance = rel.Length();
@@ -728,7 +742,12 @@ void EventSystem::MixLocked(float *acc, size_t frames) {
         const uint64_t step = (uint64_t(s.rate) << 16) / uint64_t(mRate);
         const uint64_t end = uint64_t(s.frames) << 16;
         const bool mono = (def.flags & kEventFlag3D) || s.channels == 1;
+        const float pauseStep = 1000.0f / (float(mRate) * float(kPauseFadeMs));
         for (size_t f = 0; f < frames; ++f) {
+            if (v.held && inst.pauseLevel <= 0.0f) {
+                inst.pauseLevel = 0.0f;
+                break;  // faded out: held where it is until the resume
+            }
             if (inst.fadeLeft == 0) {
                 inst.playing = false;
                 break;
@@ -750,12 +769,16 @@ void EventSystem::MixLocked(float *acc, size_t frames) {
                     r = ReadPcm(s.pcm, 2 * index + 1) / 32768.0f;
                     if (mono) l = r = 0.5f * (l + r);
                 }
-                float level = inst.volume;
+                float level = inst.volume * inst.pauseLevel;
                 if (inst.fadeLeft > 0) level *= float(inst.fadeLeft) / float(inst.fadeTotal);
                 acc[2 * f] += l * v.left * level;
                 acc[2 * f + 1] += r * v.right * level;
             }
             if (inst.fadeLeft > 0) --inst.fadeLeft;
+            if (v.held)
+                inst.pauseLevel -= pauseStep;
+            else if (inst.pauseLevel < 1.0f)
+                inst.pauseLevel = std::min(1.0f, inst.pauseLevel + pauseStep);
             if (inst.volumeStep != 0.0f) {
                 inst.volume += inst.volumeStep;
                 if ((inst.volumeStep > 0.0f) == (inst.volume >= inst.volumeTarget)) {

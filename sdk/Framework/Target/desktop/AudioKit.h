@@ -101,7 +101,9 @@ public:
     Result GetPaused(bool &paused);
     Result SetMute(bool mute);
     Result GetMute(bool &mute);
-    // Stops every event of this category and those below it, at once.
+    // Stops every event of this category and those below it: each one heard
+    // fades out over kFadeOutMs, as a stop that is not immediate does; one
+    // not heard (paused, or not yet begun) stops at once.
     Result StopAllEvents();
     const std::string &Name() const { return mName; }
 
@@ -161,6 +163,10 @@ public:
     static constexpr float kMaxDistance = 500.0f;
     // The fade of a stop that is not immediate.
     static const int kFadeOutMs = 100;
+    // A category's pause fades its events out over this before it holds
+    // them (one not heard yet holds at once), and its resume fades them in
+    // again: no pause is a cut.
+    static const int kPauseFadeMs = 50;
     // The mix's limiter: the sum of the voices passes unchanged while its
     // peaks stay at or under the knee; louder peaks are bent under the
     // ceiling (one gain for both channels, so the sounds keep their loudness
@@ -260,6 +266,8 @@ private:
         float volume = 1.0f;
         float volumeTarget = 1.0f;
         float volumeStep = 0.0f;
+        // Its category's pause fading in or out (1: not held); at 0 it holds.
+        float pauseLevel = 1.0f;
         Vector3 position;
     };
 
@@ -268,6 +276,8 @@ private:
         Instance *inst;
         float left, right;
         bool audible;
+        // Its category is paused: it fades to a hold.
+        bool held;
     };
 
     Instance *Lookup(const Event &event);

@@ -12,13 +12,14 @@ class Reader {
 public:
     Reader(const uint8_t *data, size_t size) : mData(data), mSize(size) {}
 
-    bool U32(size_t at, uint32_t &v) const {
+    // False (v untouched) when the field runs past the file: every read is checked.
+    [[nodiscard]] bool U32(size_t at, uint32_t &v) const {
         if (at > mSize || mSize - at < 4) return false;
         v = uint32_t(mData[at]) | uint32_t(mData[at + 1]) << 8 | uint32_t(mData[at + 2]) << 16 |
             uint32_t(mData[at + 3]) << 24;
         return true;
     }
-    bool U16(size_t at, uint32_t &v) const {
+    [[nodiscard]] bool U16(size_t at, uint32_t &v) const {
         if (at > mSize || mSize - at < 2) return false;
         v = uint32_t(mData[at]) | uint32_t(mData[at + 1]) << 8;
         return true;
@@ -58,7 +59,7 @@ bool ParseSoundBank(const uint8_t *data, size_t size, std::vector<BankSampleView
     Reader r(data, size);
     if (!r.Header("TVSB", 12, error)) return false;
     uint32_t count;
-    r.U32(8, count);
+    if (!r.U32(8, count)) return Reader::Fail(error, "truncated header");
     const size_t kEntry = 24;
     if (!r.Holds(16, uint64_t(count) * kEntry)) return Reader::Fail(error, "sample count exceeds the file");
     samples.reserve(count);
@@ -67,11 +68,9 @@ bool ParseSoundBank(const uint8_t *data, size_t size, std::vector<BankSampleView
         BankSampleView s;
         uint32_t bits, dataOffset;
         if (!r.String(at, s.name, kMaxName)) return Reader::Fail(error, "bad sample name");
-        r.U32(at + 8, s.rate);
-        r.U16(at + 12, s.channels);
-        r.U16(at + 14, bits);
-        r.U32(at + 16, s.frames);
-        r.U32(at + 20, dataOffset);
+        if (!r.U32(at + 8, s.rate) || !r.U16(at + 12, s.channels) || !r.U16(at + 14, bits) ||
+            !r.U32(at + 16, s.frames) || !r.U32(at + 20, dataOffset))
+            return Reader::Fail(error, "truncated sample entry");
         if (s.rate < 1000 || s.rate > 192000) return Reader::Fail(error, "bad sample rate");
         if (s.channels < 1 || s.channels > 2 || bits != 16) return Reader::Fail(error, "unsupported sample format");
         if (dataOffset & 1) return Reader::Fail(error, "misaligned sample data");
@@ -108,7 +107,7 @@ bool ParseEventProject(const uint8_t *data, size_t size, ProjectDef &project, st
         ProjectCategoryDef c;
         uint32_t parent;
         if (!r.String(at, c.name, kMaxName)) return Reader::Fail(error, "bad category name");
-        r.U32(at + 8, parent);
+        if (!r.U32(at + 8, parent)) return Reader::Fail(error, "truncated category");
         if (i == 0 ? (c.name != "master" || parent != 0xFFFFFFFFu) : parent >= i)
             return Reader::Fail(error, "bad category parent");
         if (!seen.insert(c.name).second) return Reader::Fail(error, "category named twice");
@@ -122,12 +121,11 @@ bool ParseEventProject(const uint8_t *data, size_t size, ProjectDef &project, st
         if (!r.String(at, e.path, 1024) || e.path.front() == '/' || e.path.back() == '/' ||
             e.path.find("//") != std::string::npos)
             return Reader::Fail(error, "bad event path");
-        r.U32(at + 8, e.bank);
+        if (!r.U32(at + 8, e.bank)) return Reader::Fail(error, "truncated event");
         if (!r.String(at + 12, e.sample, kMaxName)) return Reader::Fail(error, "bad sample name");
-        r.U32(at + 20, volumeBits);
+        if (!r.U32(at + 20, volumeBits) || !r.U32(at + 24, e.flags) || !r.U32(at + 28, e.category))
+            return Reader::Fail(error, "truncated event");
         memcpy(&e.volume, &volumeBits, 4);
-        r.U32(at + 24, e.flags);
-        r.U32(at + 28, e.category);
         if (e.bank >= banks) return Reader::Fail(error, "event names no bank");
         if (e.category >= categories) return Reader::Fail(error, "event names no category");
         if (!std::isfinite(e.volume) || e.volume < 0.0f || e.volume > 16.0f)

@@ -3,7 +3,8 @@
 
 // Hands a web address to the desktop's browser. The address goes to SDL as
 // one argument, never through a shell, so its text cannot become a command.
-// Whether the browser opened is not reported.
+// Without a program to open links with (xdg-open) it says so in one line;
+// whether the browser then opened is not reported.
 void DesktopOpenUrl(const std::string &address);
 
 // Where the addresses go. The real opener is SDL's; a test installs its own

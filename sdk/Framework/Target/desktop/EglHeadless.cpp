@@ -23,12 +23,12 @@ EGLDisplay SurfacelessDisplay() {
         EGLDisplay d = EGL_NO_DISPLAY;
         if (getPlatformDisplay) d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (d == EGL_NO_DISPLAY) {
-            LogPrintf("ERROR: EGL: no surfaceless display\n");
+            Log(kLogError, "ERROR: EGL: no surfaceless display\n");
             return;
         }
         EGLint major = 0, minor = 0;
         if (!eglInitialize(d, &major, &minor)) {
-            LogPrintf("ERROR: EGL: eglInitialize failed (0x%x)\n", eglGetError());
+            Log(kLogError, "ERROR: EGL: eglInitialize failed (0x%x)\n", eglGetError());
             return;
         }
         display = d;
@@ -47,7 +47,7 @@ bool EglHeadless::Create(int width, int height, const EglHeadless *shareWith) {
     EGLDisplay display = SurfacelessDisplay();
     if (display == EGL_NO_DISPLAY) return false;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-        LogPrintf("ERROR: EGL: OpenGL ES API not available\n");
+        Log(kLogError, "ERROR: EGL: OpenGL ES API not available\n");
         return false;
     }
     const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
@@ -57,20 +57,20 @@ bool EglHeadless::Create(int width, int height, const EglHeadless *shareWith) {
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) {
-        LogPrintf("ERROR: EGL: no OpenGL ES 1 pbuffer configuration\n");
+        Log(kLogError, "ERROR: EGL: no OpenGL ES 1 pbuffer configuration\n");
         return false;
     }
     const EGLint surfaceAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttribs);
     if (surface == EGL_NO_SURFACE) {
-        LogPrintf("ERROR: EGL: pbuffer creation failed (0x%x)\n", eglGetError());
+        Log(kLogError, "ERROR: EGL: pbuffer creation failed (0x%x)\n", eglGetError());
         return false;
     }
     const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
     EGLContext share = shareWith ? static_cast<EGLContext>(shareWith->mContext) : EGL_NO_CONTEXT;
     EGLContext context = eglCreateContext(display, config, share, contextAttribs);
     if (context == EGL_NO_CONTEXT) {
-        LogPrintf("ERROR: EGL: context creation failed (0x%x)\n", eglGetError());
+        Log(kLogError, "ERROR: EGL: context creation failed (0x%x)\n", eglGetError());
         eglDestroySurface(display, surface);
         return false;
     }
@@ -100,7 +100,7 @@ bool EglHeadless::MakeCurrent() {
     if (eglGetCurrentContext() == static_cast<EGLContext>(mContext)) return true;
     if (!eglMakeCurrent(static_cast<EGLDisplay>(mDisplay), static_cast<EGLSurface>(mSurface),
                         static_cast<EGLSurface>(mSurface), static_cast<EGLContext>(mContext))) {
-        LogPrintf("ERROR: EGL: eglMakeCurrent failed (0x%x)\n", eglGetError());
+        Log(kLogError, "ERROR: EGL: eglMakeCurrent failed (0x%x)\n", eglGetError());
         return false;
     }
     return true;

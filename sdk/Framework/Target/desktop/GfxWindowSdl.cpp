@@ -23,7 +23,7 @@ std::atomic<bool> sDisplayLost{false};
 // call on it does nothing), and the shell ends the game as on a close.
 int OnDisplayBroken(Display *) {
     if (!sDisplayLost.exchange(true))
-        LogPrintf("ERROR: the display went away; the game ends as on closing its window\n");
+        Log(kLogError, "ERROR: the display went away; the game ends as on closing its window\n");
     return 0;
 }
 
@@ -53,15 +53,15 @@ bool GfxWindowSdl::DriverShowsNothing(const char *driver, const char *asked) {
 bool GfxWindowSdl::Open(const char *title, int width, int height) {
     Close();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        LogPrintf("ERROR: SDL: no video (%s)\n", SDL_GetError());
+        Log(kLogError, "ERROR: SDL: no video (%s)\n", SDL_GetError());
         return false;
     }
     // Without a display SDL falls back to drivers that show nothing: a
     // player would face a program that runs unseen. Only a driver asked for
     // by name may be one of those.
     if (DriverShowsNothing(SDL_GetCurrentVideoDriver(), getenv("SDL_VIDEODRIVER"))) {
-        LogPrintf("ERROR: no display to open the game window on; run with TOLVANE_HEADLESS=1 to play without "
-                  "one\n");
+        Log(kLogError,
+            "ERROR: no display to open the game window on; run with TOLVANE_HEADLESS=1 to play without one\n");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -76,7 +76,7 @@ bool GfxWindowSdl::Open(const char *title, int width, int height) {
     mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!mWindow) {
-        LogPrintf("ERROR: SDL: no OpenGL ES window (%s)\n", SDL_GetError());
+        Log(kLogError, "ERROR: SDL: no OpenGL ES window (%s)\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -127,7 +127,7 @@ bool GfxWindowSdl::CreateMainContext() {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     mMain = SDL_GL_CreateContext(mWindow);
     if (!mMain) {
-        LogPrintf("ERROR: SDL: no OpenGL ES 1.1 context (%s)\n", SDL_GetError());
+        Log(kLogError, "ERROR: SDL: no OpenGL ES 1.1 context (%s)\n", SDL_GetError());
         return false;
     }
     // The drawing context must be made while the first one is current to
@@ -135,7 +135,7 @@ bool GfxWindowSdl::CreateMainContext() {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
     mDraw = SDL_GL_CreateContext(mWindow);
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-    if (!mDraw) LogPrintf("ERROR: SDL: no shared drawing context (%s)\n", SDL_GetError());
+    if (!mDraw) Log(kLogError, "ERROR: SDL: no shared drawing context (%s)\n", SDL_GetError());
     return SDL_GL_MakeCurrent(mWindow, mMain) == 0;
 }
 

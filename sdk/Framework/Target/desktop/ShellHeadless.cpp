@@ -93,6 +93,20 @@ public:
     void Open(const std::string &address) override { LogPrintf("headless: not opening '%s'\n", address.c_str()); }
 };
 
+// One input of the random player; it carries no function to call.
+ShellHeadless::Input Made(ShellHeadless::Input::Kind kind, ShellTouchCall call = kShellTouchesBegan,
+                          const ShellTouchEvent &touches = ShellTouchEvent(), double x = 0, double y = 0,
+                          double z = 0) {
+    ShellHeadless::Input input;
+    input.kind = kind;
+    input.call = call;
+    input.touches = touches;
+    input.x = x;
+    input.y = y;
+    input.z = z;
+    return input;
+}
+
 ShellTouchEvent OneTouch(const ShellTouch &touch) {
     ShellTouchEvent event;
     event.touches.push_back(touch);
@@ -108,23 +122,23 @@ void ShellHeadless::DeliverRandom(ShellDelegate &delegate) {
     auto chance = [&](float p) { return unit(r.engine) < p; };
     auto lift = [&](ShellTouchCall call) {
         r.finger.phase = call == kShellTouchesCancelled ? 4 : 3;
-        Deliver(delegate, Input{Input::kTouches, call, OneTouch(r.finger), 0, 0, 0});
+        Deliver(delegate, Made(Input::kTouches, call, OneTouch(r.finger)));
         r.fingerPasses = 0;
     };
 
     if (r.awayPasses > 0) {
-        if (--r.awayPasses == 0) Deliver(delegate, Input{Input::kBecomeActive, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0});
+        if (--r.awayPasses == 0) Deliver(delegate, Made(Input::kBecomeActive));
         return;  // out of focus: no touches and no tilt reach the game
     }
     if (chance(1.0f / 1500.0f)) {
         // A finger down when focus goes is cancelled, as a device does.
         if (r.fingerPasses > 0) lift(kShellTouchesCancelled);
-        Deliver(delegate, Input{Input::kResign, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0});
+        Deliver(delegate, Made(Input::kResign));
         r.awayPasses = 1 + int(unit(r.engine) * 90.0f);
         return;
     }
     if (chance(1.0f / 1500.0f))
-        Deliver(delegate, Input{Input::kMemoryWarning, kShellTouchesBegan, ShellTouchEvent(), 0, 0, 0});
+        Deliver(delegate, Made(Input::kMemoryWarning));
 
     // Touches in landscape points, anywhere on the 480 x 320 screen and now and then just off it.
     if (r.fingerPasses > 0) {
@@ -135,7 +149,7 @@ void ShellHeadless::DeliverRandom(ShellDelegate &delegate) {
             r.finger.x = std::max(-10.0f, std::min(490.0f, r.finger.x + r.dragX));
             r.finger.y = std::max(-10.0f, std::min(330.0f, r.finger.y + r.dragY));
             r.finger.phase = 1;
-            Deliver(delegate, Input{Input::kTouches, kShellTouchesMoved, OneTouch(r.finger), 0, 0, 0});
+            Deliver(delegate, Made(Input::kTouches, kShellTouchesMoved, OneTouch(r.finger)));
         }
     } else if (chance(1.0f / 8.0f)) {
         r.finger.x = -10.0f + unit(r.engine) * 500.0f;
@@ -145,19 +159,19 @@ void ShellHeadless::DeliverRandom(ShellDelegate &delegate) {
         r.fingerPasses = drag ? 2 + int(unit(r.engine) * 40.0f) : 1 + int(unit(r.engine) * 3.0f);
         r.dragX = drag ? (unit(r.engine) - 0.5f) * 30.0f : 0.0f;
         r.dragY = drag ? (unit(r.engine) - 0.5f) * 30.0f : 0.0f;
-        Deliver(delegate, Input{Input::kTouches, kShellTouchesBegan, OneTouch(r.finger), 0, 0, 0});
+        Deliver(delegate, Made(Input::kTouches, kShellTouchesBegan, OneTouch(r.finger)));
     }
 
     // Tilt wanders about the device held upright; now and then a shake, well over 2 g.
     if (chance(1.0f / 400.0f)) {
         const double sign = chance(0.5f) ? 1.0 : -1.0;
-        Deliver(delegate, Input{Input::kTilt, kShellTouchesBegan, ShellTouchEvent(), 2.5 * sign, 1.5, -1.0});
+        Deliver(delegate, Made(Input::kTilt, kShellTouchesBegan, ShellTouchEvent(), 2.5 * sign, 1.5, -1.0));
         return;
     }
     r.tiltX = std::max(-1.0, std::min(1.0, r.tiltX + (unit(r.engine) - 0.5) * 0.1));
     r.tiltY = std::max(-1.0, std::min(1.0, r.tiltY + (unit(r.engine) - 0.5) * 0.1));
     const double z = -std::sqrt(std::max(0.0, 1.0 - r.tiltX * r.tiltX * 0.5 - r.tiltY * r.tiltY * 0.5));
-    Deliver(delegate, Input{Input::kTilt, kShellTouchesBegan, ShellTouchEvent(), r.tiltX, r.tiltY, z});
+    Deliver(delegate, Made(Input::kTilt, kShellTouchesBegan, ShellTouchEvent(), r.tiltX, r.tiltY, z));
 }
 
 void ShellHeadless::SetAccelerometerDelegate(ShellDelegate *delegate, double) {

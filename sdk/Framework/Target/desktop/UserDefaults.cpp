@@ -304,7 +304,10 @@ UserDefaults &UserDefaults::Standard() {
     static UserDefaults *store = [] {
         UserDefaults *s = new UserDefaults;
         std::string folder = DesktopDocumentsFolder();
-        s->Open(folder.empty() ? std::string() : folder + "/" + kFileName);
+        if (folder.empty())
+            s->OpenWithoutFolder();
+        else
+            s->Open(folder + "/" + kFileName);
         return s;
     }();
     return *store;
@@ -345,6 +348,7 @@ void UserDefaults::Open(const std::string &path) {
     mValues.clear();
     mDirty = false;
     mWritable = true;
+    mNoFolder = false;
     if (path.empty()) return;
     std::string text;
     const char *problem = nullptr;
@@ -433,8 +437,20 @@ bool UserDefaults::Set(const std::string &key, const UserDefaultValue &value) {
 
 void UserDefaults::Remove(const std::string &key) { Set(key, UserDefaultValue()); }
 
+void UserDefaults::OpenWithoutFolder() {
+    Open(std::string());
+    std::lock_guard<std::mutex> lock(mMutex);
+    mNoFolder = true;
+}
+
 bool UserDefaults::Synchronize() {
     std::lock_guard<std::mutex> lock(mMutex);
+    if (mDirty && mNoFolder) {
+        // Said for each change refused; the change is kept in memory.
+        LogPrintf("ERROR: cannot save the settings (no documents folder)\n");
+        mDirty = false;
+        return false;
+    }
     if (!mDirty || mPath.empty()) return true;
     if (!mWritable) {
         LogPrintf("ERROR: cannot save the settings to '%s' (the file there could not be read; it is kept)\n",

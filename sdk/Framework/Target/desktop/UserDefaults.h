@@ -60,6 +60,9 @@ public:
     // cannot be read at all, is never written over. An empty path keeps the
     // store in memory only.
     void Open(const std::string &path);
+    // In memory only because there is no folder to save in: each save of a
+    // change is refused with an error line, as a failed write is.
+    void OpenWithoutFolder();
     const std::string &Path() const { return mPath; }
 
     bool HasKey(const std::string &key) const;
@@ -95,6 +98,8 @@ private:
     std::string mPath;
     UserDefaultValue::Dictionary mValues;
     bool mDirty = false;
+    // Opened without a folder to save in (OpenWithoutFolder).
+    bool mNoFolder = false;
     // False while a file this store could not read or set aside sits at mPath.
     bool mWritable = true;
 };

@@ -196,7 +196,9 @@ TEST_F(SceneTest, AHiddenSkyInTheClearColourIsLeftUndrawnOnlyWhereItWouldPaintTh
         NewFrame(clear[0], clear[1], clear[2]);
         const uint32_t before = Centre();
         DrawFrom(sky, 0.0f);
-        if (!c.canShow) EXPECT_EQ(Centre(), before) << std::hex << Centre();
+        if (!c.canShow) {
+            EXPECT_EQ(Centre(), before) << std::hex << Centre();
+        }
     }
     // The dome drawn where it can show does change the frame.
     NewFrame(0.2f, 0.3f, 0.4f);

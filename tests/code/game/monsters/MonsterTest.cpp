@@ -447,6 +447,42 @@ TEST_F(MonsterTest, AMonsterThatWaitedInViewComesInAndGetsItsReachBack) {
     EXPECT_LE(distance(), 150.0f + 4.0f);
 }
 
+// A monster that waited in view and stands at its own reach but for a
+// rounding hair has no nearer step to take: it swings from where it stands
+// instead of waiting for a step that goes nowhere. (Once the summit's boss
+// stood so for good, fairly in view, the ride held for it.)
+TEST_F(MonsterTest, AMonsterAtItsReachButForRoundingStrikesInsteadOfWaiting) {
+    class Screen : public FakeModel {
+    public:
+        Screen() : FakeModel(none, {{"idle", 1}}) {}
+        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
+            mins = Vector3(-400.0f, 0.0f, -2.0f);
+            maxs = Vector3(400.0f, 400.0f, 2.0f);
+            return true;
+        }
+        Properties none;
+    };
+    boost::shared_ptr<Model> screenModel(new Screen);
+    screenModel->name = "screen";
+    app.Resources().models.objects.Set("screen", screenModel);
+    LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 72.0f, 200.0f));
+    boost::shared_ptr<GameObject> screen =
+        Spawn("PlainMonster", "screen", At(Vector3(0.0f, 0.0f, 12.0f), Table("{ modelname = 'screen' }")));
+    ASSERT_TRUE(screen);
+    boost::shared_ptr<Zombie> z =
+        MakeZombie("z", "{ melee_range = 150, speed = 4, radius = 25 }", Vector3(0.0f, 0.0f, -300.0f));
+    // Unseen, it waits: its reach is stretched to where it stands.
+    ASSERT_TRUE(TickUntil([&] { return z->seekMover.targetRadius > 220.0f; }, 600));
+    ASSERT_EQ(z->attacksBegun, 0u);
+    // In sight, just past its own reach of 150 (the nearest float above it).
+    screen->DisableDraw();
+    z->transform.position = Vector3(0.0f, 0.0f, std::nextafter(150.0f, 200.0f));
+    z->seekMover.SetPos(z->transform.position);
+    ASSERT_GT(z->seekMover.CalcSeekDistance(z->seekMover.GetTarget()), 150.0f);
+    ASSERT_TRUE(z->ShowsFairly());
+    EXPECT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 60)) << "it waited at its reach for a step of nothing";
+}
+
 namespace {
 
 // A face of the level seen from both sides: two triangles each way.

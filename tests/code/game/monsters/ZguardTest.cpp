@@ -145,8 +145,12 @@ TEST_F(ZguardTest, OpenFireCoverAndBackAgain) {
             warningShots = sound->Count("Monsters/Zguard/Machinegun/Fire") - 1;
         }
         // At its node (the step that reaches it may already turn toward the player).
-        if (z->state == Zguard::kCoverEnter) EXPECT_LT(z->transform.position.DistanceFrom(Vector3(-40, 0, 100)), 8.0f);
-        if (z->state == Zguard::kRaiseGun) EXPECT_LT(z->transform.position.DistanceFrom(Vector3(40, 0, 100)), 8.0f);
+        if (z->state == Zguard::kCoverEnter) {
+            EXPECT_LT(z->transform.position.DistanceFrom(Vector3(-40, 0, 100)), 8.0f);
+        }
+        if (z->state == Zguard::kRaiseGun) {
+            EXPECT_LT(z->transform.position.DistanceFrom(Vector3(40, 0, 100)), 8.0f);
+        }
     }
     EXPECT_EQ(seen, cycle);
     // About the warning time over the time between shots, at one shot per two ticks.

@@ -204,7 +204,11 @@ TEST_F(ObjectVisManagerTest, ARealTriggerSwitchesItsEntry) {
 TEST_F(ObjectVisManagerTest, SkipToTriggerReplaysUpToTheFirstOccurrence) {
     boost::shared_ptr<ObjectVisManager> manager = Manager("{ 't1', 't2', 7, 't3', 't2', 't4' }");
     EXPECT_EQ(manager->triggerSequence, (std::vector<std::string>{"t1", "t2", "t3", "t2", "t4"}));
-    EXPECT_NE(lines.Prints().find("t1\nt2\nt3\nt2\nt4\n"), std::string::npos);
+    // The trace names the manager with each trigger of its sequence.
+    std::string sequence;
+    for (const char *trigger : {"t1", "t2", "t3", "t2", "t4"})
+        sequence += "@_@   ObjectVisManager '" + manager->name + "': trigger '" + trigger + "' in its sequence\n";
+    EXPECT_NE(lines.Prints().find(sequence), std::string::npos) << lines.Prints();
 
     // No trigger objects at all: the replay does not need them.
     boost::shared_ptr<GameObject> hall = Marker("hall");

@@ -57,13 +57,17 @@ TEST_F(ScriptRelayTest, CountsTwoTriggersThenCallsItsFunctionAndLeaves) {
 
     player->transform.position = Vector3(0, 0, 0);
     game.Tick();
-    EXPECT_NE(log.prints.find("ScriptRelay::Fire: Waiting for 1 more event(s)\n"), std::string::npos);
+    // The trace names the relay and the function it calls.
+    EXPECT_NE(log.prints.find("ScriptRelay 'relay': waiting for 1 more event(s) before calling OnStory\n"),
+              std::string::npos)
+        << log.prints;
     EXPECT_TRUE(game.scriptCalls.empty());
     EXPECT_TRUE(Alive("relay"));
 
     player->transform.position = Vector3(100, 0, 0);
     game.Tick();
-    EXPECT_NE(log.prints.find("ScriptRelay::Fire: All events received, calling script\n"), std::string::npos);
+    EXPECT_NE(log.prints.find("ScriptRelay 'relay': all events received, calling OnStory\n"), std::string::npos)
+        << log.prints;
     EXPECT_EQ(game.scriptCalls, Names({"OnStory"}));
     EXPECT_FALSE(Alive("relay"));
     EXPECT_EQ(Errors(), "");
@@ -330,4 +334,38 @@ TEST_F(ScriptRelayTest, TimedCases) {
     EXPECT_NE(Errors().find("ERROR: Missing required property 'time'\n"), std::string::npos);
     game.Tick();
     EXPECT_FALSE(Alive("untimed"));
+}
+
+// A script that looks again every few ticks until something has happened (a
+// timed relay whose function spawns the next one calling it) is traced once,
+// when it starts: the trace does not grow with every look. Another function's
+// relay is traced as ever.
+TEST_F(ScriptRelayTest, AScriptLookingAgainAndAgainIsTracedOnce) {
+    int looks = 0;
+    game.onScriptCall = [&](const std::string &function) {
+        if (function != "OnStory" || ++looks >= 40) return;
+        Properties next = RelayBag("ScriptRelayTimed", "look_" + std::to_string(looks), 0, {});
+        next.Set<float>("time", 0.2f);
+        SpawnAs<ScriptRelayTimed>(next);
+    };
+    Properties first = RelayBag("ScriptRelayTimed", "look_0", 0, {});
+    first.Set<float>("time", 0.2f);
+    SpawnAs<ScriptRelayTimed>(first);
+    game.Tick(30 * 10);
+    EXPECT_EQ(looks, 40);
+    game.onScriptCall = nullptr;
+    Properties other = RelayBag("ScriptRelayTimed", "other", 0, {});
+    other.Set<float>("time", 0.0f);
+    other.Set("func", "OnOther");
+    SpawnAs<ScriptRelayTimed>(other);
+    game.Tick();
+    size_t lines = 0;
+    for (size_t at = log.prints.find("ScriptRelay '"); at != std::string::npos;
+         at = log.prints.find("ScriptRelay '", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << log.prints;
+    EXPECT_NE(log.prints.find("ScriptRelay 'look_0': all events received, calling OnStory\n"), std::string::npos)
+        << log.prints;
+    EXPECT_NE(log.prints.find("ScriptRelay 'other': all events received, calling OnOther\n"), std::string::npos)
+        << log.prints;
 }

@@ -86,7 +86,9 @@ TEST_F(PlayerDamageTest, DeathANewStartAndAnotherScreenClearEveryPrompt) {
         SCOPED_TRACE(when);
         EXPECT_EQ(text->log.back(), "SetText:");
         for (const auto &w : widgets)
-            if (w != text) EXPECT_FALSE(w->visible) << w->name;
+            if (w != text) {
+                EXPECT_FALSE(w->visible) << w->name;
+            }
     };
 
     boost::shared_ptr<Player> player = SpawnPlayer(hud);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -407,7 +408,9 @@ TEST_F(CheckpointTest, ThePickupsTakenLieInTheExpiredNamesRoomLeft) {
         ASSERT_TRUE(WriteCheckpointToDisk(d)) << row.what;
         const std::string b = testkit::ReadWholeFile(CheckpointPath());
         EXPECT_EQ(uint8_t(b[385]), row.kept) << row.what;
-        if (row.kept > 0) EXPECT_EQ(U64At(b, 608 + 8 * 255), 0xAB00000000000000ull) << row.what;
+        if (row.kept > 0) {
+            EXPECT_EQ(U64At(b, 608 + 8 * 255), 0xAB00000000000000ull) << row.what;
+        }
         CheckpointSaveData r;
         ASSERT_TRUE(ReadCheckpointFromDisk(r)) << row.what;
         ASSERT_EQ(r.stats.pickupsTaken.size(), row.kept) << row.what;
@@ -596,6 +599,49 @@ TEST_F(CheckpointTest, AtStartTheTemporariesOfAKilledSaveAreRemoved) {
         EXPECT_EQ(lstat(docs.File(name).c_str(), &info), 0) << name;
 }
 
+// The menus offer a checkpoint (Resume lit, New Game asking to overwrite) when
+// it is present: a file the read refuses is never present, and asking leaves
+// it where it is for the read to set aside.
+TEST_F(CheckpointTest, AFileTheReadRefusesIsNotPresent) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float CheckpointSaveData::*field;
+        float value;
+        const char *name;
+    } cases[] = {{&CheckpointSaveData::gameTimeSeconds, nan, "play time"},
+                 {&CheckpointSaveData::gameTimeSeconds, -inf, "play time"},
+                 {&CheckpointSaveData::checkpointNumber, inf, "checkpoint number"},
+                 {&CheckpointSaveData::checkpointNumber, -nan, "checkpoint number"},
+                 {&CheckpointSaveData::railPosition, inf, "rail position"},
+                 {&CheckpointSaveData::railPosition, nan, "rail position"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.value);
+        CheckpointSaveData bad = FullRecord();
+        bad.*c.field = c.value;
+        CheckpointRecordBytes bytes;
+        EncodeCheckpointRecord(bad, bytes);
+        const std::string file(bytes.begin(), bytes.end());
+        docs.Write("checkpoint", file);
+        LogCapture log;
+        EXPECT_FALSE(IsCheckpointPresent());
+        EXPECT_TRUE(log.out.empty()) << log.out;
+        EXPECT_EQ(testkit::ReadWholeFile(CheckpointPath()), file);
+        CheckpointSaveData read;
+        EXPECT_FALSE(ReadCheckpointFromDisk(read));
+    }
+    // The largest finite numbers are a checkpoint like any other.
+    CheckpointSaveData edge = FullRecord();
+    edge.gameTimeSeconds = std::numeric_limits<float>::max();
+    edge.railPosition = -std::numeric_limits<float>::max();
+    edge.checkpointNumber = std::numeric_limits<float>::denorm_min();
+    CheckpointRecordBytes bytes;
+    EncodeCheckpointRecord(edge, bytes);
+    docs.Write("checkpoint", std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(IsCheckpointPresent());
+    CheckpointSaveData read;
+    EXPECT_TRUE(ReadCheckpointFromDisk(read));
+}
+
 // A checkpoint whose numbers are not finite would resume a level whose walls
 // are not drawn and whose ride never moves: none is ever written, and one
 // found on disk is set aside like any damaged checkpoint.
@@ -642,5 +688,47 @@ TEST_F(CheckpointTest, ANumberThatIsNotFiniteIsNeverSavedAndSetAsideWhenRead) {
         EXPECT_NE(log.out.find("it is ignored\n"), std::string::npos) << log.out;
         EXPECT_EQ(std::count(log.out.begin(), log.out.end(), '\n'), 1) << log.out;
         EXPECT_FALSE(IsCheckpointPresent());
+    }
+}
+
+// A documents folder that cannot be made leaves nowhere to save: the
+// checkpoint and the settings are refused, each save with its own line, and
+// nothing is written into the resource folder or the working folder, as
+// was once done when the write path fell back to the resource folder.
+TEST_F(CheckpointTest, WithoutADocumentsFolderNoSaveGoesAstray) {
+    docs.Write("taken", "x");
+    env.Set("TOLVANE_DOCUMENTS", (docs.Path() + "/taken").c_str());
+    gFile.reset();
+    ASSERT_TRUE(SystemModuleFile::Create());
+    {
+        LogCapture log;
+        gFile->SetBasePath(resources.Path() + "/");
+    }
+    EXPECT_EQ(gFile->GetBaseWritePath(), "");
+    UserDefaults::Standard().OpenWithoutFolder();
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        LogCapture log;
+        CheckpointSaveData d;
+        d.mapName = "level1";
+        EXPECT_FALSE(WriteCheckpointToDisk(d));
+        EXPECT_FALSE(IsCheckpointPresent());
+        // Going back to the menu removes the checkpoint: there is none, and
+        // that is nothing to report.
+        RemoveCheckpoint();
+        UserDefaults::Standard().SetBool("sound", save == 0);
+        EXPECT_FALSE(UserDefaults::Standard().Synchronize());
+        EXPECT_TRUE(UserDefaults::Standard().Synchronize()) << "nothing new to save";
+        EXPECT_EQ(log.out,
+                  "ERROR: cannot save the checkpoint (no documents folder)\n"
+                  "ERROR: cannot save the settings (no documents folder)\n");
+    }
+    EXPECT_EQ(debug.Errors(), "ERROR: cannot create the documents folder '" + docs.Path() +
+                                  "/taken' (Not a directory); progress and settings will not be kept\n")
+        << "the missing folder is said once, when it is looked for";
+    EXPECT_TRUE(UserDefaults::Standard().GetBool("sound") == false) << "the change is kept in memory";
+    for (const char *name : {"checkpoint", "defaults.json", "userdefaults.json"}) {
+        EXPECT_FALSE(std::ifstream(resources.File(name)).good()) << name;
+        EXPECT_FALSE(std::ifstream(name).good()) << name;
     }
 }

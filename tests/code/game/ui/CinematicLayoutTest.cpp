@@ -58,7 +58,9 @@ TEST(CinematicLayoutTest, TheSampleControlsWorkWithTheLetterBox) {
         ASSERT_TRUE(world.Resources().CreateResource(made, bag));
         // Hidden until the letterbox shows them; a text box shows once it
         // holds its text, but the letterbox draws neither while it is off.
-        if (!boost::dynamic_pointer_cast<UITextBox>(made)) EXPECT_FALSE(made->visible) << made->name;
+        if (!boost::dynamic_pointer_cast<UITextBox>(made)) {
+            EXPECT_FALSE(made->visible) << made->name;
+        }
     }
     {
         LetterBox box;

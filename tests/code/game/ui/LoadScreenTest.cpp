@@ -541,7 +541,7 @@ TEST_F(LoadScreenTest, TheSampleContentShowsTheLoadingScreen) {
     EXPECT_EQ("", capture.Errors());
     EXPECT_EQ(std::string::npos, capture.Prints().find("ERROR")) << capture.Prints();
     EXPECT_EQ("Loading...", static_cast<UITextBox &>(*screen->loadingText).GetText());
-    EXPECT_EQ("Click to continue", static_cast<UITextBox &>(*screen->tapPrompt).GetText());
+    EXPECT_EQ("Click to go on", static_cast<UITextBox &>(*screen->tapPrompt).GetText());
     EXPECT_GT(static_cast<UITextBox &>(*screen->tapPrompt).GetGlyphCount(), 0u);
 
     screen->Enable(true);

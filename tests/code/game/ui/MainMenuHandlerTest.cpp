@@ -4,9 +4,13 @@
 #include "code/game/player/Player.h"
 
 #include <functional>
+#include <limits>
+#include <string>
 
 #include "code/game/level/LevelScenes.h"
 #include "code/game/level/TolvaneScene.h"
+#include "Target/desktop/ShellPlatform.h"
+#include "Target/desktop/UserDefaults.h"
 
 namespace {
 
@@ -104,7 +108,8 @@ TEST_F(FrontEndTest, ANewGameWithoutACheckpointDimsTheButtonsFadesAndLoadsLevel1
     EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "level1");
     EXPECT_EQ(game->GetLoader().GetDeferredSkyName(), "skydome_mars");
     EXPECT_EQ(game->GetProgress().GetDifficulty(), "trooper");
-    EXPECT_TRUE(sound->trackStops.empty());
+    // The music fades out with the screen: never cut when the level loads.
+    EXPECT_EQ(sound->trackStops, std::vector<bool>{false});
 
     // The dimmed buttons send nothing more.
     Touch("MainMenu_button_new_game_01");
@@ -160,6 +165,27 @@ TEST_F(FrontEndTest, ResumeWithoutACheckpointDoesNothing) {
     // The front end's own fade-in may still run; no fade-out was started.
     EXPECT_FALSE(game->GetFrontEnd().GetFader().active && game->GetFrontEnd().GetFader().direction > 0);
     EXPECT_TRUE(sound->trackStops.empty());
+}
+
+// A file the read would refuse (here a rail position that is not a number) is
+// not offered: Resume stays dimmed and New Game starts without asking.
+TEST_F(FrontEndTest, ACheckpointTheReadRefusesIsNeitherResumedNorAskedAbout) {
+    CheckpointSaveData data;
+    data.mapName = "level1";
+    data.skyName = "skydome_mars";
+    data.difficulty = "trooper";
+    data.checkpointNumber = 2.0f;
+    data.railPosition = std::numeric_limits<float>::quiet_NaN();
+    CheckpointRecordBytes bytes;
+    EncodeCheckpointRecord(data, bytes);
+    docs.Write("checkpoint", std::string(bytes.begin(), bytes.end()));
+    LoadFrontEnd();
+    EXPECT_TRUE(Dimmed("MainMenu_button_resume_game_01"));
+    Touch("MainMenu_button_new_game_01");
+    Touch("DVeteran_bar_01");
+    EXPECT_FALSE(Confirming());
+    EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
+    EXPECT_EQ(game->GetProgress().GetDifficulty(), "veteran");
 }
 
 TEST_F(FrontEndTest, AFrontEndWithoutTheMenusWidgetsIgnoresEveryEvent) {
@@ -332,6 +358,85 @@ TEST_F(FrontEndTest, WithoutALevelTheMenuComesUpAndSaysSo) {
             EXPECT_TRUE(Dimmed(button)) << button;
         EXPECT_FALSE(Dimmed("MainMenu_button_about_01"));
         EXPECT_FALSE(Dimmed("MainMenu_button_challenge_01"));
+    }
+}
+
+
+// Free Play's way into a level fades the music out with the screen too.
+TEST_F(FrontEndTest, FreePlaysCadetFadesTheMusicOutWithTheScreen) {
+    LoadFrontEnd();
+    Touch("MainMenu_button_free_play_01");
+    ASSERT_TRUE(Visible("LoadGameMenu"));
+    EXPECT_FALSE(Dimmed("LoadGameMenu_play"));  // the first level is open
+    Touch("LoadGameMenu_play");
+    ASSERT_TRUE(DifficultyShown());
+    Touch("DCadet_button_01");
+    EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
+    EXPECT_EQ(sound->trackStops, std::vector<bool>{false});
+}
+
+// A locked level's Play cannot be used and looks it, dimmed as Resume is
+// without a saved game; turning to an open level lights it again.
+TEST_F(FrontEndTest, FreePlaysPlayIsDimmedOnALockedLevel) {
+    // A fresh start's unlocks: only the first level is open.
+    UserDefaults::Standard().Open(std::string());
+    LoadFrontEnd();
+    Touch("MainMenu_button_free_play_01");
+    ASSERT_TRUE(Visible("LoadGameMenu"));
+    EXPECT_FALSE(Dimmed("LoadGameMenu_play"));
+    Touch("LoadGameMenu_next");  // the second level: locked on a fresh start
+    EXPECT_TRUE(Visible("thumbnail_lvl_lock"));
+    EXPECT_TRUE(Dimmed("LoadGameMenu_play"));
+    Touch("LoadGameMenu_play");
+    EXPECT_FALSE(DifficultyShown());
+    EXPECT_EQ(sound->Count("UI/PressDisabled"), 1);
+    Touch("LoadGameMenu_prev");
+    EXPECT_FALSE(Dimmed("LoadGameMenu_play"));
+    UserDefaults::Standard().Open(std::string());
+}
+
+// Escape and Backspace close the open menu panel as its Back (or a
+// question's No) does, the innermost first; at the menu's root they do
+// nothing.
+TEST_F(FrontEndTest, EscapeAndBackspaceCloseAMenuPanelAsItsBackButtonDoes) {
+    WriteCheckpoint(0, "level1", "skydome_mars", "cadet");
+    LoadFrontEnd();
+    const struct {
+        const char *what;
+        std::vector<const char *> open;  // touched in turn
+        const char *closed;              // no longer shown after the key
+    } cases[] = {
+        {"difficulty", {"MainMenu_button_new_game_01"}, "MainMenu_difficulty_bg_01"},
+        {"question", {"MainMenu_button_new_game_01", "DCadet_button_01"}, "ConfirmNewGame"},
+        {"about", {"MainMenu_button_about_01"}, "AboutMenu"},
+        {"help", {"MainMenu_button_about_01", "AboutMenu_button_help"}, "HelpWindow"},
+        {"free play", {"MainMenu_button_free_play_01"}, "LoadGameMenu"},
+        {"challenges", {"MainMenu_button_challenge_01"}, "ChallengesMenu"},
+    };
+    for (DesktopKey key : {kKeyEscape, kKeyBackspace}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (key == kKeyEscape ? " Escape" : " Backspace"));
+            for (const char *button : c.open) Touch(button);
+            ASSERT_TRUE(Visible(c.closed));
+            game->GetFrontEnd().OnKey(key, true);
+            game->GetFrontEnd().OnKey(key, false);
+            EXPECT_FALSE(Visible(c.closed));
+            if (std::string(c.what) == "help") {
+                // Back from a window of the about view: the view's buttons again.
+                EXPECT_TRUE(Visible("AboutMenu"));
+                EXPECT_TRUE(Visible("AboutMenuButtons"));
+                game->GetFrontEnd().OnKey(key, true);
+                game->GetFrontEnd().OnKey(key, false);
+            }
+            EXPECT_TRUE(AtRoot());
+            EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
+            EXPECT_FALSE(game->GetLoader().IsCheckpointLoadPending());
+        }
+        // At the root there is nothing to close.
+        game->GetFrontEnd().OnKey(key, true);
+        game->GetFrontEnd().OnKey(key, false);
+        EXPECT_TRUE(AtRoot());
+        EXPECT_FALSE(game->GetFrontEnd().IsPaused());
     }
 }
 

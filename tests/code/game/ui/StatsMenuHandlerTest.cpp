@@ -96,8 +96,12 @@ TEST_F(StatsScreenTest, TheRowsAreRevealedOneByOneWithTheirSoundsAndCountUp) {
         for (const auto &entry : kRevealTicks)
             if (Visible(entry.first) && !shownOn.count(entry.first)) shownOn[entry.first] = tick;
         sounds.insert(sounds.end(), statsSound->played.begin(), statsSound->played.end());
-        if (tick == 74) EXPECT_EQ(Text("TextAccuracyN"), "112500");  // its count's last tick
-        if (tick < 255) EXPECT_TRUE(Screen().IsRevealing()) << tick;
+        if (tick == 74) {
+            EXPECT_EQ(Text("TextAccuracyN"), "112500");  // its count's last tick
+        }
+        if (tick < 255) {
+            EXPECT_TRUE(Screen().IsRevealing()) << tick;
+        }
     }
     EXPECT_EQ(shownOn, kRevealTicks);
     EXPECT_FALSE(Screen().IsRevealing());

@@ -119,7 +119,9 @@ TEST_F(LuaVMGameAccessTest, AScriptsMetamethodsAndFunctionsFailTheValueNeverTheP
         });
         EXPECT_EQ(report.rfind(std::string(c.result) + "\n", 0), 0u) << report;
         EXPECT_NE(report.find(c.line ? "lines: 1\n" : "lines: 0\n"), std::string::npos) << report;
-        if (c.line) EXPECT_NE(report.find(c.line), std::string::npos) << report;
+        if (c.line) {
+            EXPECT_NE(report.find(c.line), std::string::npos) << report;
+        }
         EXPECT_NE(report.find("after: runs\nstack: 0\n"), std::string::npos) << report;
     }
 }

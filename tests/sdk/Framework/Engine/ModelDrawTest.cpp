@@ -371,7 +371,9 @@ TEST_F(ModelDraw, AFrameWhollyOutsideTheViewIsLeftUndrawn) {
         model->Draw();
         glPopMatrix();
         EXPECT_EQ(material->begun, c.drawn ? 1 : 0) << c.where;
-        if (c.drawn) EXPECT_FALSE(NearColour(PixelAt(c.px, c.py), kBlack)) << c.where;
+        if (c.drawn) {
+            EXPECT_FALSE(NearColour(PixelAt(c.px, c.py), kBlack)) << c.where;
+        }
         GLint cull = 0;
         glGetIntegerv(GL_CULL_FACE_MODE, &cull);
         EXPECT_EQ(cull, GL_BACK) << c.where;

@@ -91,7 +91,9 @@ TEST(UIElementTest, ThePulseSwingsTheColourTwiceASecond) {
         lo = std::min(lo, e->color[0]);
         hi = std::max(hi, e->color[0]);
         // A whole cycle every half second: back at the base colour.
-        if (i == 14 || i == 29) EXPECT_NEAR(e->color[0], 0.8f, 1e-5f) << i;
+        if (i == 14 || i == 29) {
+            EXPECT_NEAR(e->color[0], 0.8f, 1e-5f) << i;
+        }
     }
     EXPECT_NEAR(lo, 0.3f, 0.01f);  // the ticks miss the exact trough
     EXPECT_EQ(hi, 1.0f);
@@ -118,8 +120,12 @@ TEST(UIElementTest, FadesRunTheirCourse) {
         while (e->state == UIElement::kStateFading && tick < 500) {
             e->Tick();
             ++tick;
-            if (tick == 1) EXPECT_EQ(child->color[3], e->fadeLevel);
-            if (c.delay > 0 && tick <= 30) EXPECT_EQ(e->fadeLevel, 0.0f) << tick;
+            if (tick == 1) {
+                EXPECT_EQ(child->color[3], e->fadeLevel);
+            }
+            if (c.delay > 0 && tick <= 30) {
+                EXPECT_EQ(e->fadeLevel, 0.0f) << tick;
+            }
         }
         EXPECT_EQ(tick, c.completeTick) << c.time << " " << c.delay;
         EXPECT_EQ(e->color[3], 1.0f);

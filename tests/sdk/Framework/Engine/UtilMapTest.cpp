@@ -119,7 +119,9 @@ TEST(UtilMap, SetAllStoresLikeSetOneAfterTheOther) {
         int v = 0;
         EXPECT_TRUE(byAll.Get(500ull, v));
         EXPECT_GE(v, 7);  // replaced, locked or not
-        if (locked) EXPECT_EQ(byAll.Size(), 3u);
+        if (locked) {
+            EXPECT_EQ(byAll.Size(), 3u);
+        }
         else EXPECT_GT(byAll.Size(), 900u);
     }
     UtilMap<std::string, int> empty;

@@ -20,7 +20,9 @@ protected:
 void ExpectRow(const xoMat4 &m, int r, float a, float b, float c, float d, float eps = 0.0f) {
     const float want[4] = {a, b, c, d};
     for (int i = 0; i < 4; i++) {
-        if (eps == 0.0f) EXPECT_EQ(m[r][i], want[i]) << "row " << r << " col " << i;
+        if (eps == 0.0f) {
+            EXPECT_EQ(m[r][i], want[i]) << "row " << r << " col " << i;
+        }
         else EXPECT_NEAR(m[r][i], want[i], eps) << "row " << r << " col " << i;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleFileDesktop.h"
+#include "Target/desktop/DesktopFolders.h"
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 #include "sdk/Framework/xo/ZipMaker.h"
@@ -55,13 +56,33 @@ TEST_F(SystemModuleFileTest, PathsAfterSetBasePath) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(files.GetBasePath(), base);
     EXPECT_EQ(files.GetBaseWritePath(), docs.Path() + "/tolvane/");
-    // Without a documents folder the base path serves.
-    data.Write("blocker", "x");
-    env.Set("TOLVANE_DOCUMENTS", (data.Path() + "/blocker/docs").c_str());
-    testing::internal::CaptureStdout();
-    files.SetBasePath(base);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(files.GetBaseWritePath(), base);
+}
+
+// A documents folder that cannot be made leaves nowhere to save: never the
+// content folder. Said once, on standard error, however often it is asked for.
+TEST_F(SystemModuleFileTest, WithoutADocumentsFolderNothingIsSavedAndThatIsSaidOnce) {
+    SystemModuleFileDesktop files;
+    const std::string base = data.Path() + "/";
+    for (const char *blocked : {"/blocker", "/blocker/docs"}) {
+        SCOPED_TRACE(blocked);
+        data.Write("blocker", "x");
+        env.Set("TOLVANE_DOCUMENTS", (data.Path() + blocked).c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        files.SetBasePath(base);
+        files.SetBasePath(base);
+        EXPECT_EQ(DesktopDocumentsFolder(), "");  // as the settings ask for it
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(files.GetBasePath(), base);
+        EXPECT_EQ(files.GetBaseWritePath(), "");
+        EXPECT_EQ(out, "");
+        const std::string line = "ERROR: cannot create the documents folder '" + data.Path() + blocked + "' (";
+        const size_t at = err.find(line);
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "said more than once:\n" << err;
+        EXPECT_NE(err.find("progress and settings will not be kept"), std::string::npos) << err;
+    }
 }
 
 TEST_F(SystemModuleFileTest, LoadsWholeFilesLooseFirstThenFromArchives) {

@@ -295,7 +295,7 @@ TEST_F(SoundModuleTest, OnlyThePlayingTracksBanksAreHeld) {
     sound->Tick();
     EXPECT_EQ(held(), effects);
     // Started again over itself, a track keeps its bank; stopped with
-    // everything else, it goes.
+    // everything else, it fades out and goes.
     sound->StartBackgroundTrack("Music/Hall", 0.025f);
     sound->StartBackgroundTrack("Music/Hall", 0.025f);
     Render(22050);
@@ -303,6 +303,9 @@ TEST_F(SoundModuleTest, OnlyThePlayingTracksBanksAreHeld) {
     EXPECT_EQ(held(), with({"MusicHall.fsb"}));
     EXPECT_EQ(sound->LeavingTrackCount(), 0u);
     sound->StopEverything();
+    sound->Tick();
+    EXPECT_EQ(held(), with({"MusicHall.fsb"})) << "heard, it fades out first";
+    Render(22050 * audiokit::EventSystem::kFadeOutMs / 1000 + 10);
     sound->Tick();
     EXPECT_EQ(held(), effects);
     // Asked for again, it is read again.

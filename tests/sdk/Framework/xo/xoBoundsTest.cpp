@@ -105,7 +105,9 @@ TEST_F(XoVolumes, SphereRayAtLevelDistances) {
         float s1 = kSentinel, s2 = kSentinel;
         EXPECT_EQ(sphere.RayIntersection(c.start, c.dir, s1, s2), c.hit)
             << c.centre.x << " from " << c.start.x << "," << c.start.y << "," << c.start.z;
-        if (c.hit) EXPECT_LT(s1, s2);
+        if (c.hit) {
+            EXPECT_LT(s1, s2);
+        }
     }
     float s1 = 0, s2 = 0;
     ASSERT_TRUE(xoSphere(xoVec3(3000, 0, 0), 0.5f).RayIntersection(xoVec3(0, 0, 0), xoVec3(1, 0, 0), s1, s2));

@@ -304,12 +304,14 @@ TEST_F(XoMatXNonFinite, UpdatesRefuseNonFiniteInput) {
                 << c.name << ": v with " << s.what;
             EXPECT_FALSE(c.run([&s](xoMatX &held, xoVecX &, xoVecX &, float &) { held[s.r][s.c] = s.value; }))
                 << c.name << ": the held matrix with " << s.what;
-            if (c.usesW)
+            if (c.usesW) {
                 EXPECT_FALSE(c.run([&s](xoMatX &, xoVecX &, xoVecX &w, float &) { w[s.c] = s.value; }))
                     << c.name << ": w with " << s.what;
-            if (c.usesAlpha)
+            }
+            if (c.usesAlpha) {
                 EXPECT_FALSE(c.run([&s](xoMatX &, xoVecX &, xoVecX &, float &alpha) { alpha = s.value; }))
                     << c.name << ": alpha " << s.what;
+            }
         }
     }
 }

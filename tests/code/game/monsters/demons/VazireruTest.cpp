@@ -174,7 +174,9 @@ TEST_F(VazireruTest, PatternsAreReadOnlyFromACompleteWellTypedSetOfKeys) {
         EXPECT_EQ(v->pauseSec, c.pause) << keys;
         EXPECT_EQ(v->soloPatterns, c.solo) << keys;
         EXPECT_EQ(v->duoPatterns, c.duo) << keys;
-        if (c.warning) EXPECT_NE(lines.Errors().find(c.warning), std::string::npos) << keys;
+        if (c.warning) {
+            EXPECT_NE(lines.Errors().find(c.warning), std::string::npos) << keys;
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "Target/desktop/AudioKit.h"
@@ -238,21 +240,33 @@ TEST_F(AudioKitTest, PausingStopsTheClockOfAnEvent) {
 
 TEST_F(AudioKitTest, CategoriesPauseMuteAndStopTheirTree) {
     Start();
-    Event pain = Play("tolvane/Player/Pain");
+    const size_t pauseFade = 22050 * EventSystem::kPauseFadeMs / 1000;
+    const size_t stopFade = 22050 * EventSystem::kFadeOutMs / 1000;
+    Event hum = Play("tolvane/Weapons/Hum");  // looping, in Game
+    Render(10);
     Event sting = Play("tolvane/Music/Sting");
     ASSERT_EQ(kOk, Category("Game")->SetPaused(true));
-    Render(500);
-    EXPECT_FALSE(Finished(pain)) << "Game is paused";
+    Render(pauseFade + 500);
+    EXPECT_FALSE(Finished(hum)) << "Game is paused";
     EXPECT_TRUE(Finished(sting)) << "music plays on";
-    Category("Game")->SetPaused(false);
+    EXPECT_EQ(0, Rms(Render(100), 0)) << "held, silent";
+    // Started under the pause, it waits silent for the resume.
+    Event pain = Play("tolvane/Player/Pain");
     Render(500);
+    EXPECT_FALSE(Finished(pain));
+    Category("Game")->SetPaused(false);
+    Render(pauseFade + 500);
     EXPECT_TRUE(Finished(pain));
+    EXPECT_GT(Rms(Render(100), 0), 0);
+    hum.Stop(true);
 
     // Pausing master pauses everything below it.
     Event theme = Play("tolvane/Music/Theme");
     Category("master")->SetPaused(true);
+    Render(pauseFade + 10);
     EXPECT_EQ(0, Rms(Render(100), 0));
     Category("master")->SetPaused(false);
+    Render(pauseFade + 10);
     // Muted events play on unheard.
     Category("music")->SetMute(true);
     EXPECT_EQ(0, Rms(Render(100), 0));
@@ -261,12 +275,72 @@ TEST_F(AudioKitTest, CategoriesPauseMuteAndStopTheirTree) {
     Category("music")->GetMute(muted);
     EXPECT_TRUE(muted);
 
-    Event hum = Play("tolvane/Weapons/Hum");
+    // A stop of all fades out those heard, as a stop that is not immediate;
+    // one not begun yet stops at once.
+    Event unheard = Play("tolvane/Weapons/Hum");
     Category("Game")->StopAllEvents();
-    EXPECT_TRUE(Finished(hum));
+    EXPECT_TRUE(Finished(unheard));
+    Event loop = Play("tolvane/Weapons/Hum");
+    Render(100);
+    Category("Game")->StopAllEvents();
+    EXPECT_FALSE(Finished(loop));
+    Render(stopFade + 1);
+    EXPECT_TRUE(Finished(loop));
     EXPECT_FALSE(Finished(theme));
     Category("master")->StopAllEvents();
+    Render(stopFade + 1);
     EXPECT_TRUE(Finished(theme));
+    // Held under a pause, unheard, an event stops at once.
+    Event held = Play("tolvane/Weapons/Hum");
+    Render(100);
+    Category("Game")->SetPaused(true);
+    Render(pauseFade + 10);
+    Category("master")->StopAllEvents();
+    EXPECT_TRUE(Finished(held));
+    Category("Game")->SetPaused(false);
+}
+
+// No stop a player hears is a cut: a category's pause, its resume and a stop
+// of all its events change the level gradually, sample by sample, to silence
+// (or from it), where a cut would jump by the tone's whole height.
+TEST_F(AudioKitTest, PausesResumesAndStopsOfAllFadeInsteadOfCutting) {
+    Start();
+    const size_t pauseFade = 22050 * EventSystem::kPauseFadeMs / 1000;
+    const size_t stopFade = 22050 * EventSystem::kFadeOutMs / 1000;
+    // The largest jump from one sample to the next, the first included.
+    auto largestStep = [](const std::vector<int16_t> &pcm, int16_t before) {
+        int largest = 0;
+        int last = before;
+        for (size_t i = 0; i < pcm.size(); i += 2) {
+            largest = std::max(largest, std::abs(int(pcm[i]) - last));
+            last = pcm[i];
+        }
+        return largest;
+    };
+    Event theme = Play("tolvane/Music/Theme");  // a steady tone, looping
+    std::vector<int16_t> steady = Render(200);
+    const int16_t level = steady.back();
+    ASSERT_GT(level, 8000);
+    const int smooth = level / 20;
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        size_t fade;
+    } steps[] = {
+        {"pause", [&] { Category("music")->SetPaused(true); }, pauseFade},
+        {"resume", [&] { Category("music")->SetPaused(false); }, pauseFade},
+        {"stop of all", [&] { Category("master")->StopAllEvents(); }, stopFade},
+    };
+    int16_t last = level;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const std::vector<int16_t> pcm = Render(step.fade + 100);
+        EXPECT_LT(largestStep(pcm, last), smooth);
+        last = pcm[pcm.size() - 2];
+    }
+    EXPECT_TRUE(Finished(theme));
+    EXPECT_EQ(last, 0);
 }
 
 // Voices that add up past full scale never reach it: the mix keeps under
@@ -333,7 +407,7 @@ TEST_F(AudioKitTest, ABankReadForItsEventsIsLetGoOnceTheirDataIsFreed) {
     EXPECT_EQ(kit.ResidentBanks(), std::vector<std::string>{"Weapons.fsb"});
     Event hall = Play("tolvane/Music/Hall");
     Event vault = Play("tolvane/Music/Vault");
-    Event hum = Play("tolvane/Weapons/Hum");
+    Play("tolvane/Weapons/Hum");
     EXPECT_EQ(kit.ResidentBanks(), (std::vector<std::string>{"MusicHall.fsb", "MusicVault.fsb", "Weapons.fsb"}));
     EventGroup *music = nullptr, *weapons = nullptr;
     ASSERT_EQ(kOk, project->GetGroup("Music", true, &music));
@@ -378,8 +452,8 @@ TEST_F(AudioKitTest, OnlyTheLoudestVoicesAreHeard) {
     kit.SetMediaPath(folder.c_str());
     ASSERT_EQ(kOk, kit.Load("tolvane.fev", &project));
     Vector3 far(0, 0, -100);
-    Event near1 = Play("tolvane/Weapons/Hum");
-    Event near2 = Play("tolvane/Weapons/Hum");
+    Play("tolvane/Weapons/Hum");  // two near the listener
+    Play("tolvane/Weapons/Hum");
     Event quiet = Play("tolvane/Weapons/Hum", far);
     std::vector<int16_t> pcm = Render(100);
     // Two voices at the listener, each 0.5 x 0.707 on either side.
@@ -451,7 +525,7 @@ TEST_F(AudioKitTest, BanksHandedOverAreReadInPlace) {
     ASSERT_EQ(kOk, kit.PreloadBank("Player.fsb", bank.data(), bank.size()));
     EXPECT_EQ(kErrInvalidParam, kit.PreloadBank("Player.fsb", bank.data(), bank.size()));
     ASSERT_EQ(kOk, kit.Load("tolvane.fev", &project));
-    Event pain = Play("tolvane/Player/Pain");
+    Play("tolvane/Player/Pain");
     EXPECT_NEAR(16384, Render(10)[0], 1);
 }
 

@@ -66,10 +66,48 @@ TEST(DesktopFolders, DocumentsFolderIsFoundAndCreated) {
     // A plain file in the way: reported, and no folder.
     tmp.Write("blocked", "x");
     env.Set("TOLVANE_DOCUMENTS", (t + "/blocked/docs").c_str());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(DesktopDocumentsFolder(), "");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: cannot create the documents folder"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("ERROR: cannot create the documents folder"),
               std::string::npos);
+}
+
+// A resource folder without the game's content is named with what it lacks;
+// the start-up script, loose or in an archive, makes one usable.
+TEST(DesktopFolders, AResourceFolderWithoutContentSaysWhatIsWrong) {
+    testkit::TempDir tmp;
+    const std::string t = tmp.Path();
+    tmp.Write("afile", "x");
+    mkdir((t + "/empty").c_str(), 0755);
+    mkdir((t + "/other").c_str(), 0755);
+    tmp.Write("other/readme.txt", "x");
+    mkdir((t + "/loose").c_str(), 0755);
+    tmp.Write("loose/Startup.lua", "StartModule = 'x'");
+    mkdir((t + "/packed").c_str(), 0755);
+    tmp.Write("packed/Content.PKZ", "PK");
+    mkdir((t + "/Startup.lua-folder").c_str(), 0755);
+    mkdir((t + "/Startup.lua-folder/Startup.lua").c_str(), 0755);
+    const struct {
+        std::string folder;
+        const char *fault;  // a word of it; null: usable
+    } cases[] = {
+        {t + "/missing", "does not exist"},
+        {t + "/afile", "not a folder"},
+        {t + "/empty", "no Startup.lua"},
+        {t + "/other", "no Startup.lua"},
+        {t + "/Startup.lua-folder", "no Startup.lua"},
+        {t + "/loose", nullptr},
+        {t + "/packed", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string fault = DesktopResourceFolderFault(c.folder);
+        if (c.fault) {
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+        } else {
+            EXPECT_EQ(fault, "");
+        }
+    }
 }
 
 TEST(DesktopClock, SystemClockIsMonotonicAndASteppedOneReplacesIt) {
