@@ -38,7 +38,7 @@ protected:
         MemoryCeiling::Rearm();
         real.Stop();
     }
-    const std::string &Level() { return game->GetFrontEnd().GetLevelName(); }
+    std::string Level() { return game->GetFrontEnd().GetLevelName(); }
     // Runs text in the level's script as one call of a tick of its own.
     void Run(const std::string &text) {
         real.Ticks(1);
