@@ -1,14 +1,13 @@
 # Run by ctest before testing (from the include file tolvane_suite writes):
 # lists the tests of a gtest executable and writes one ctest test per gtest
 # suite, each running the whole suite in one process. A suite of more than
-# SHARD_SIZE tests is split into shards. Tests whose full name matches
-# NO_LEAK run apart, with the quiet environment.
+# SHARD_SIZE tests is split into shards.
 #
 # The suites matched in PLAYS keep records of what they made, which those
 # matched in PLAY_READERS read: the plays set up a ctest fixture the readers
 # require.
 #
-# In: EXE, PREFIX, OUT, ENV_LOUD, ENV_QUIET, NO_LEAK, SHARD_SIZE, TIMEOUT,
+# In: EXE, PREFIX, OUT, ENV_LOUD, SHARD_SIZE, TIMEOUT,
 # PLAYS, PLAY_READERS.
 
 execute_process(COMMAND "${EXE}" --gtest_list_tests
@@ -55,24 +54,18 @@ foreach(line IN LISTS lines)
     if(suite STREQUAL "" OR test MATCHES "^DISABLED_" OR suite MATCHES "(^|/)DISABLED_")
       continue()
     endif()
-    if("${suite}.${test}" MATCHES "^(${NO_LEAK})$")
-      list(APPEND quiet_${suite_id} "${suite}.${test}")
-    else()
-      math(EXPR count_${suite_id} "${count_${suite_id}} + 1")
-    endif()
+    math(EXPR count_${suite_id} "${count_${suite_id}} + 1")
   elseif(line MATCHES "^(.+)[.]$")
     set(suite "${CMAKE_MATCH_1}")
     list(LENGTH suites suite_id)
     list(APPEND suites "${suite}")
     set(count_${suite_id} 0)
-    set(quiet_${suite_id} "")
   endif()
 endforeach()
 
 set(index 0)
 foreach(suite IN LISTS suites)
   set(n ${count_${index}})
-  set(quiet "${quiet_${index}}")
   set(fixture "")
   if(NOT PLAYS STREQUAL "" AND suite MATCHES "^(${PLAYS})$")
     set(fixture " FIXTURES_SETUP ${PREFIX}.plays")
@@ -87,10 +80,6 @@ foreach(suite IN LISTS suites)
   endif()
   if(n GREATER 0)
     set(filter "${suite}.*")
-    if(NOT quiet STREQUAL "")
-      string(REPLACE ";" ":" skipped "${quiet}")
-      set(filter "${suite}.*:-${skipped}")
-    endif()
     math(EXPR shards "(${n} + ${SHARD_SIZE} - 1) / ${SHARD_SIZE}")
     math(EXPR cost "${n} * ${weight} / ${shards}")
     if(shards EQUAL 1)
@@ -102,15 +91,6 @@ foreach(suite IN LISTS suites)
         suite_test("${PREFIX}.${suite}.${number}of${shards}" "${filter}" ${shards} ${shard} "${ENV_LOUD}" ${cost})
       endforeach()
     endif()
-  endif()
-  if(NOT quiet STREQUAL "")
-    list(LENGTH quiet cost)
-    string(REPLACE ";" ":" only "${quiet}")
-    set(name "${PREFIX}.${suite}")
-    if(n GREATER 0)
-      set(name "${name}.noleakcheck")
-    endif()
-    suite_test("${name}" "${only}" 1 0 "${ENV_QUIET}" ${cost})
   endif()
   math(EXPR index "${index} + 1")
 endforeach()

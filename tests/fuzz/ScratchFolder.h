@@ -12,18 +12,26 @@
 
 namespace fuzzkit {
 
+// A new folder under $TMPDIR (or /tmp) named tolvane-fuzz-NAME-XXXXXX;
+// empty when it cannot be made.
+inline std::string MakeScratchFolder(const char *name) {
+    const char *tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-" + name + "-XXXXXX";
+    return mkdtemp(&pattern[0]) ? pattern : std::string();
+}
+
+// Removes the folder with all it holds, links not followed.
+inline void RemoveTree(const std::string &folder) {
+    nftw(folder.c_str(), [](const char *p, const struct stat *, int, FTW *) { return remove(p); }, 16,
+         FTW_DEPTH | FTW_PHYS);
+}
+
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const char *name) {
-        const char *tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-" + name + "-XXXXXX";
-        if (!mkdtemp(&pattern[0])) abort();
-        path_ = pattern;
+    explicit ScratchFolder(const char *name) : path_(MakeScratchFolder(name)) {
+        if (path_.empty()) abort();
     }
-    ~ScratchFolder() {
-        nftw(path_.c_str(), [](const char *p, const struct stat *, int, FTW *) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    }
+    ~ScratchFolder() { RemoveTree(path_); }
     ScratchFolder(const ScratchFolder &) = delete;
     ScratchFolder &operator=(const ScratchFolder &) = delete;
     // Without a closing slash.

@@ -9,7 +9,6 @@
 //   RUN [-runs=N] [-max_len=N] [-dict=FILE] [-seed=N] SEED_FOLDER...
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +23,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "fuzz/ScratchFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) __attribute__((weak));
@@ -44,8 +45,7 @@ std::string gScratch;
 
 void RemoveScratch() {
     if (gScratch.empty()) return;
-    nftw(gScratch.c_str(), [](const char *p, const struct stat *, int, FTW *) { return remove(p); }, 16,
-         FTW_DEPTH | FTW_PHYS);
+    fuzzkit::RemoveTree(gScratch);
     gScratch.clear();
 }
 
@@ -260,14 +260,12 @@ int main(int argc, char **argv) {
             return 2;
         } else ReadFolder(arg, seeds);
     }
-    const char *tmp = getenv("TMPDIR");
-    std::string scratch = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-run-XXXXXX";
-    if (!mkdtemp(&scratch[0])) {
+    gScratch = fuzzkit::MakeScratchFolder("run");
+    if (gScratch.empty()) {
         perror("fuzz short run: no scratch folder");
         return 2;
     }
-    gScratch = scratch;
-    setenv("TMPDIR", scratch.c_str(), 1);
+    setenv("TMPDIR", gScratch.c_str(), 1);
     atexit(&RemoveScratch);
     if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(&KeepInput);
     signal(SIGABRT, &OnSignal);

@@ -321,6 +321,23 @@ namespace {
 // The player's eye 200 behind the origin, looking along +z past it.
 const Vector3 kEye(0.0f, 72.0f, -200.0f);
 
+// "screen": a wall across the view that hides everything beyond it.
+boost::shared_ptr<Model> ScreenModel() {
+    class Screen : public FakeModel {
+    public:
+        Screen() : FakeModel(none, {{"idle", 1}}) {}
+        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
+            mins = Vector3(-400.0f, 0.0f, -2.0f);
+            maxs = Vector3(400.0f, 400.0f, 2.0f);
+            return true;
+        }
+        Properties none;
+    };
+    boost::shared_ptr<Model> screen(new Screen);
+    screen->name = "screen";
+    return screen;
+}
+
 }  // namespace
 
 // Nothing reaches the player from out of his sight: a zombie within reach
@@ -403,19 +420,7 @@ TEST_F(MonsterTest, AnAttackBeginsOnlyWithTheTorsosCentreInSight) {
 // from its own reach, which it then keeps.
 TEST_F(MonsterTest, AMonsterThatWaitedInViewComesInAndGetsItsReachBack) {
     // A screen across the view hides everything beyond it until it goes.
-    class Screen : public FakeModel {
-    public:
-        Screen() : FakeModel(none, {{"idle", 1}}) {}
-        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
-            mins = Vector3(-400.0f, 0.0f, -2.0f);
-            maxs = Vector3(400.0f, 400.0f, 2.0f);
-            return true;
-        }
-        Properties none;
-    };
-    boost::shared_ptr<Model> screenModel(new Screen);
-    screenModel->name = "screen";
-    app.Resources().models.objects.Set("screen", screenModel);
+    app.Resources().models.objects.Set("screen", ScreenModel());
     // The eye at the player, looking along +z; the zombie behind him.
     LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 72.0f, 200.0f));
     boost::shared_ptr<GameObject> screen =
@@ -452,19 +457,7 @@ TEST_F(MonsterTest, AMonsterThatWaitedInViewComesInAndGetsItsReachBack) {
 // instead of waiting for a step that goes nowhere. (Once the summit's boss
 // stood so for good, fairly in view, the ride held for it.)
 TEST_F(MonsterTest, AMonsterAtItsReachButForRoundingStrikesInsteadOfWaiting) {
-    class Screen : public FakeModel {
-    public:
-        Screen() : FakeModel(none, {{"idle", 1}}) {}
-        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
-            mins = Vector3(-400.0f, 0.0f, -2.0f);
-            maxs = Vector3(400.0f, 400.0f, 2.0f);
-            return true;
-        }
-        Properties none;
-    };
-    boost::shared_ptr<Model> screenModel(new Screen);
-    screenModel->name = "screen";
-    app.Resources().models.objects.Set("screen", screenModel);
+    app.Resources().models.objects.Set("screen", ScreenModel());
     LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 72.0f, 200.0f));
     boost::shared_ptr<GameObject> screen =
         Spawn("PlainMonster", "screen", At(Vector3(0.0f, 0.0f, 12.0f), Table("{ modelname = 'screen' }")));
