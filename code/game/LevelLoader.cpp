@@ -426,6 +426,16 @@ void LevelLoader::SaveCheckpoint(CheckpointSaveData &data) {
     world.Client().GetRailCamera().SaveCheckpoint(data.railPosition);
 }
 
+std::string LevelLoader::SaveFault(const CheckpointSaveData &data) {
+    // The record for the next level is the game's own, from the level list.
+    if (savingNextLevelCheckpoint) return std::string();
+    // The rest passes the checks a read makes, with the rail of the level in
+    // play (its map is not read again).
+    const LevelScenes *level = world.GetLevel().get();
+    const float lastFrame = level ? level->GetScene().cameraPath.GetMaxFrame() : -1.0f;
+    return CheckpointFault(data, lastFrame);
+}
+
 void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
     LevelInPlay &state = world.InPlay();
     RunState &run = progress.Run();
@@ -474,13 +484,8 @@ void LevelLoader::UpdateStatsScreen(Properties &bag) {
     bag.Set("difficulty", run.difficulty);
     bag.Set("mapname", state.levelName);
     frontEnd.GetMenus().GetStatsMenu().UpdateStats(bag);
-    // The campaign is over, or the level leads only back to the menu:
-    // nothing is left to resume.
-    Properties next;
-    StatsMenuHandler::GetPropertiesForNextLevel(state.levelName, next);
-    std::string nextMap;
-    next.Get("mapname", nextMap);
-    if (IsLastCampaignLevel(state.levelName) || !IsLevel(nextMap)) {
+    // The campaign is over: nothing is left to resume.
+    if (IsLastCampaignLevel(state.levelName)) {
         RemoveCheckpoint();
         return;
     }

@@ -50,6 +50,7 @@ public:
     const std::string &GetDeferredSkyName() const { return deferredSkyName; }
 
     void SaveCheckpoint(CheckpointSaveData &data) override;
+    std::string SaveFault(const CheckpointSaveData &data) override;
     void LoadCheckpoint(CheckpointSaveData &data) override;
     void PostSkipChunks() override;
     // The level's end: its script's results (with "partime") go to the

@@ -96,10 +96,9 @@ void Zguard::AddNodeByName(NodeList &list, const std::string &nodeName) {
         Log(kLogError, "ZGUARD ERROR: AddNodeByName failed to find '%s'\n", nodeName.c_str());
         return;
     }
-    // Sent again, a node keeps its one place; each list keeps at most the
-    // nodes one message can name.
-    for (const boost::weak_ptr<GameObject> &held : list)
-        if (held.lock() == node) return;
+    // A node named twice stands twice (it is drawn twice as often), but each
+    // list keeps at most the nodes one message can name, however many
+    // messages add to it.
     if (list.size() >= size_t(kMaxNodesPerList)) {
         Log(kLogError, "ZGUARD ERROR: AddNodes: a list holds %d nodes; '%s' is refused\n", kMaxNodesPerList,
             vesk::PrintableText(nodeName.data(), nodeName.size(), 256).c_str());

@@ -22,7 +22,6 @@
 #include "Util/Log.h"
 #include "Util/MemoryCeiling.h"
 #include "xo/xoFileSystem.h"
-#include "code/game/save/CheckpointChecks.h"
 
 namespace {
 
@@ -388,7 +387,7 @@ bool SaveCheckpoint(bool *refused) {
     game->SaveCheckpoint(data);
     // Checked as it will be read: what the read would set aside is never
     // written over the last good file.
-    const std::string fault = CheckpointFault(data);
+    const std::string fault = game->SaveFault(data);
     if (!fault.empty()) {
         LogPrintf("ERROR: the checkpoint is not saved: it %s; the previous one is kept\n", fault.c_str());
         if (refused) *refused = true;

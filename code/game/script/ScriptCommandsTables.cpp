@@ -131,20 +131,22 @@ void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
     ScriptHooks *game = CurrentScriptHooks();
     if (!game || !AdmitCheckpointSave("SaveCheckpoint")) return;
     // The collection before the record walks everything the scripts hold:
-    // that is their work, charged to the call (it stops here when spent).
+    // that walk is their work, charged to the call by what they hold (it
+    // stops here when spent).
     LuaVM &vm = GetLuaVM();
     if (!LuaVM::ChargeWork(vm.GetState(), long(vm.MemoryInUse() / LuaVM::kCollectBytesPerStep))) {
         LuaVM::StopIfSpent(vm.GetState());
         return;
     }
-    vm.GarbageCollectFull();
     const float before = game->GetLevelCheckpoint();
     game->SetLevelCheckpoint(checkpoint);
     bool refused = false;
     {
-        // The game's own record and write to the disk, once a tick at most:
-        // a slow disk or a busy machine is not the script's.
+        // The collection itself, the record and the write to the disk, once a
+        // tick at most: a slow disk, a busy machine or the memory manager's
+        // own work on what the collection frees is not the script's.
         LuaVM::HostWork saving;
+        vm.GarbageCollectFull();
         ::SaveCheckpoint(&refused);
     }
     // A number no read would take leaves the level where it was.

@@ -41,9 +41,16 @@ int CallGlobal(lua_State *L) {
     const char *name = luaL_checkstring(L, 1);
     lua_getglobal(L, name);
     // The line names what the game called: the error alone says nothing of it.
-    if (!lua_isfunction(L, -1))
+    if (!lua_isfunction(L, -1)) {
+        // The error leaves by a long jump: no host string may be alive then.
+        const char *kind = luaL_typename(L, -1);
+        {
+            const std::string shown = ShownScriptMessage(name).substr(0, 256);
+            lua_pushstring(L, shown.c_str());
+        }
         return luaL_error(L, "the script's function '%s' is missing (attempt to call a %s value)",
-                          ShownScriptMessage(name).substr(0, 256).c_str(), luaL_typename(L, -1));
+                          lua_tostring(L, -1), kind);
+    }
     lua_call(L, 0, 0);
     return 0;
 }

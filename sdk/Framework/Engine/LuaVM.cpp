@@ -604,14 +604,16 @@ bool LuaVM::LookAtClock(lua_State *L) {
                 luaL_where(L, 1);
             }
             const char *where = lua_tostring(L, -1);
-            // The function that ran, by the name its caller knew it by.
+            // The script's function that ran (not the library function it
+            // called), by the name its caller knew it by.
             std::string function = "the script's main chunk";
             lua_Debug frame;
-            for (int level = 0; level < 2; ++level)
-                if (lua_getstack(L, level, &frame) && lua_getinfo(L, "n", &frame) && frame.name) {
+            for (int level = 0; level < 8 && lua_getstack(L, level, &frame); ++level) {
+                if (!lua_getinfo(L, "Sn", &frame) || std::strcmp(frame.what, "C") == 0) continue;
+                if (frame.name)
                     function = std::string("function '") + ShownScriptMessage(frame.name).substr(0, 256) + "'";
-                    break;
-                }
+                break;
+            }
             LogPrintf("LUA ERROR: %s%s of %zu MB, in %s; the level is left\n", where && *where ? where : "",
                       kOverCeiling, MemoryCeiling::Ceiling() >> 20, function.c_str());
             lua_pop(L, 1);

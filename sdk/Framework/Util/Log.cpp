@@ -44,8 +44,12 @@ bool KeepTracePiece(const char *text) {
 // megabytes or of terminal controls helps no reader.
 bool Printable(unsigned char c) { return (c >= 32 && c < 127) || c == '\n' || c == '\t'; }
 
-bool WithinBounds(const char *text) {
-    size_t line = 0, total = 0;
+// Where each channel's line stands: a line written in pieces is held to
+// the same bound as one written whole.
+std::atomic<size_t> sLineAt[3];
+
+bool WithinBounds(const char *text, size_t lineAt) {
+    size_t line = lineAt, total = 0;
     for (const char *c = text; *c; ++c) {
         if (!Printable((unsigned char)*c)) return false;
         line = *c == '\n' ? 0 : line + 1;
@@ -54,10 +58,16 @@ bool WithinBounds(const char *text) {
     return true;
 }
 
-std::string Bounded(const char *text) {
+// A line past the bound whose cut has been said: the rest of it goes
+// silently, whatever pieces it comes in.
+constexpr size_t kCutSaid = kLineBytes + 1;
+
+// The text within the bounds; lineAt is where its channel's line stood, and
+// becomes where it stands after the text.
+std::string Bounded(const char *text, size_t &lineAt) {
     std::string out;
     const size_t length = std::strlen(text);
-    size_t line = 0, i = 0;
+    size_t line = lineAt, i = 0;
     for (; i < length && out.size() < kWriteBytes; ++i) {
         const unsigned char c = (unsigned char)text[i];
         if (c == '\n') {
@@ -66,11 +76,11 @@ std::string Bounded(const char *text) {
             continue;
         }
         if (line >= kLineBytes) {
-            // The rest of this line goes, said in its place.
+            // The rest of this line goes, said in its place once.
             size_t end = i;
             while (end < length && text[end] != '\n') ++end;
-            out += "... (" + std::to_string(end - i) + " bytes cut)";
-            line = 0;
+            if (line == kLineBytes) out += "... (" + std::to_string(end - i) + " bytes cut)";
+            line = kCutSaid;
             i = end - 1;
             continue;
         }
@@ -82,13 +92,18 @@ std::string Bounded(const char *text) {
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 15];
-            line += 4;
+            line = std::min(line + 4, kLineBytes);
         }
     }
     if (i < length) {
         out += "... (" + std::to_string(length - i) + " bytes cut)";
-        if (text[length - 1] == '\n') out += '\n';
+        line = kCutSaid;
+        if (text[length - 1] == '\n') {
+            out += '\n';
+            line = 0;
+        }
     }
+    lineAt = line;
     return out;
 }
 
@@ -281,6 +296,7 @@ LogSink *SetLogSink(LogSink *sink) {
     sSharedStart = 0;
     sSharedBytes = 0;
     for (bool &midLine : sMidLine) midLine = false;
+    for (std::atomic<size_t> &at : sLineAt) at.store(0);
     return sSink.exchange(sink);
 }
 
@@ -332,10 +348,18 @@ void WriteFrom(LogChannel channel, const char *source, const char *raw) {
     if (!sEnabled.load() || !raw) return;
     std::string bounded;
     const char *text = raw;
-    if (!WithinBounds(raw)) {
-        bounded = Bounded(raw);
+    size_t lineAt = sLineAt[channel].load(std::memory_order_relaxed);
+    if (!WithinBounds(raw, lineAt)) {
+        bounded = Bounded(raw, lineAt);
         text = bounded.c_str();
+    } else if (const char *end = std::strrchr(raw, '\n')) {
+        lineAt = std::strlen(end + 1);
+    } else {
+        lineAt += std::strlen(raw);
     }
+    sLineAt[channel].store(lineAt, std::memory_order_relaxed);
+    // A piece cut to nothing (the rest of a line already cut) is not written.
+    if (!*text && *raw) return;
     if (channel == kLogPrint && !sTraceEnabled.load() && !KeepTracePiece(text)) return;
     LogSink *sink = sSink.load();
     if (!(sink ? sink->CountsRepeats() : sCounted.load())) {

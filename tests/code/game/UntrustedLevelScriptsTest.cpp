@@ -137,11 +137,11 @@ TEST_F(UntrustedLevelScriptsTest, PastTheCeilingTheScriptStopsAndTheLevelGoesUns
     game->GetLoader().LoadLevel("level1", "", 1.0f);
     Run("game:SaveCheckpoint(2)");
     ASSERT_EQ(SavedCheckpoint(), 2.0f);
-    MemoryCeiling::SetCeiling(MemoryCeiling::Taken() + (32 << 20));
+    MemoryCeiling::SetCeiling(MemoryCeiling::Taken() + (8 << 20));
     testkit::LogCapture log;
     Run("function PlantedGrow()\n"
         "  local t = {}\n"
-        "  for i = 1, 1e6 do t[i] = string.rep('x', 100) .. i end\n"
+        "  for i = 1, 1e6 do t[i] = string.rep('x', 4000) .. i end\n"
         "  print('PLANTED grew unchecked')\n"
         "end\n"
         "PlantedGrow()\n");
