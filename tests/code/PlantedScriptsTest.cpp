@@ -598,3 +598,40 @@ TEST(PlantedScripts, RoutesPastTheLedgerAreBoundedOnTheirOwn) {
         std::printf("route peak %ld KB (without: %ld KB), log %zu bytes\n", run.peakKb, baseKb, run.out.size());
     }
 }
+
+// A monster's message list, filled as fast as a script can send: a zombie
+// told 20,000 waypoints a tick keeps to its bound (the refusals share one
+// counted line), so the game's memory and its log stay as they were.
+TEST(PlantedScripts, AMonstersMessageListsKeepToTheirBounds) {
+    const int passes = 120;
+    long baseKb = 0;
+    {
+        PlantedGame game;
+        const PlantedGame::Run run = game.Play(passes, 300);
+        ASSERT_TRUE(run.ended) << run.out;
+        baseKb = run.peakKb;
+    }
+    PlantedGame game;
+    game.Plant("mainmenu.lua",
+               "require('LevelCommon')\n"
+               "require('Zombie')\n"
+               "Monsters_Cache()\n"
+               "local z = Monsters_Zombie('planted_zombie', 0, 0, 0)\n"
+               "Monsters_Zombie('planted_far', 4000, 0, 4000)\n"
+               "function PlantedWaypoints()\n"
+               "  for i = 1, 20000 do z:Message('AddWaypoint', { name = 'planted_far' }) end\n"
+               "  print('PLANTED sent')\n"
+               "end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedWaypoints', secs = 0,"
+               " count = 0 })\n");
+    const PlantedGame::Run run = game.Play(passes, 600);
+    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    EXPECT_NE(run.out.find("PLANTED sent"), std::string::npos) << run.out.substr(0, 4000);
+    EXPECT_NE(run.out.find("AddWaypoint: its list holds 256 waypoints; refused"), std::string::npos)
+        << run.out.substr(0, 4000);
+    EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
+    // 2.4 million waypoints unbounded would hold well over 24 MB.
+    EXPECT_LT(run.peakKb, baseKb + 24 * 1024) << "without: " << baseKb << " KB\n" << run.out.substr(0, 4000);
+    std::printf("waypoints: peak %ld KB (without: %ld KB), log %zu bytes\n", run.peakKb, baseKb, run.out.size());
+}
