@@ -8,8 +8,10 @@
 #include <string>
 
 #include "Engine/LuaVM.h"
+#include "Game/GameObjectManager.h"
 #include "Util/MemoryCeiling.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/objects/ObjectVisManager.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/LevelRecords.h"
 #include "code/game/script/TolvaneGameScript.h"
@@ -180,4 +182,36 @@ TEST_F(UntrustedLevelScriptsTest, RelaysReleasedLeaveNothingInAnEventThatNeverFi
         "end\n");
     real.Ticks(2);
     EXPECT_EQ(cheat->EntryCount(), before);
+}
+
+// The visibility list is walked every tick: an object sent again and again
+// keeps its one entry, and the list keeps to its bound however many a
+// script names.
+TEST_F(UntrustedLevelScriptsTest, TheVisibilityListTakesEachEntryOnceAndKeepsToItsBound) {
+    game->GetLoader().LoadLevel("level1", "", 1.0f);
+    testkit::LogCapture log;
+    Run("function PlantedNothing() end\n"
+        "game:Spawn({ classname = 'ObjectVisManager', name = 'ObjectVisManager' })\n"
+        "game:Spawn({ classname = 'Alarm', name = 'planted_thing', func = 'PlantedNothing', secs = 1000, count = 1 })\n"
+        "local vis = game:Get('ObjectVisManager')\n"
+        "local same = {}\n"
+        "for i = 1, 2000 do same[i] = { name = 'planted_thing', dist = 100 } end\n"
+        "for k = 1, 20 do vis:Message('AddObjects', { objects = same }) end\n");
+    boost::shared_ptr<ObjectVisManager> vis =
+        boost::dynamic_pointer_cast<ObjectVisManager>(game->GetObjectManager().Get("ObjectVisManager"));
+    ASSERT_TRUE(vis) << log.out;
+    EXPECT_EQ(vis->entries.size(), 1u);
+
+    // Each at a distance of its own: a new entry each, up to the bound.
+    const size_t most = ObjectVisManager::kMostEntries;
+    Run("local vis = game:Get('ObjectVisManager')\n"
+        "local far = {}\n"
+        "for i = 1, " + std::to_string(most + 100) + " do far[i] = { name = 'planted_thing', dist = 100 + i } end\n"
+        "vis:Message('AddObjects', { objects = far })\n");
+    EXPECT_EQ(vis->entries.size(), most);
+    EXPECT_NE(log.out.find("ERROR: ObjectVisManager: AddObjects: the list holds " + std::to_string(most) +
+                           " entries; 'planted_thing' is refused\n"),
+              std::string::npos)
+        << log.out.substr(0, 2000);
+    EXPECT_LT(log.out.size(), size_t(64) << 10);
 }

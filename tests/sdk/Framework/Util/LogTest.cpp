@@ -231,6 +231,25 @@ TEST(Log, ALineIsCutAndItsUnprintableBytesEscaped) {
         EXPECT_LE(end - start, size_t(440)) << printed.out.substr(start, 100);
 }
 
+// A line written in pieces (a format's prefix, then its text; a script's
+// output a few bytes at a time) is held to the same bound as one written
+// whole: its cut is said once, the rest of it goes, and the next line starts
+// afresh. Each channel keeps its own line.
+TEST(Log, ALineWrittenInPiecesIsCutAtTheSameBound) {
+    Printed printed;
+    LogWrite(kLogOut, "ERROR: ");
+    LogWrite(kLogOut, std::string(1000, 'x').c_str());
+    for (int i = 0; i < 100; ++i) LogWrite(kLogOut, "yyyyyyyyyy");
+    LogWrite(kLogOut, "\nnext\n");
+    EXPECT_EQ(printed.out, "ERROR: " + std::string(393, 'x') + "... (607 bytes cut)\nnext\n");
+
+    printed.out.clear();
+    for (int i = 0; i < 2000; ++i) LogWrite(kLogOut, "z");
+    LogWrite(kLogError, "other\n");
+    LogWrite(kLogOut, "\n");
+    EXPECT_EQ(printed.out, std::string(400, 'z') + "... (1 bytes cut)\n");
+}
+
 // Many sources flooding at once (each a line of its own, cut to its
 // longest) share one allowance a second: the log stays under a megabyte a
 // minute.
