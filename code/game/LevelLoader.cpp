@@ -18,7 +18,7 @@
 #include "code/game/FrontEnd.h"
 #include "code/game/Progress.h"
 #include "code/game/World.h"
-#include "code/game/level/LevelScenes.h"
+#include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/objects/ObjectVisManager.h"
 #include "code/game/player/Player.h"
@@ -159,7 +159,7 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     script.SetGlobal("LEVELNAME", name);
     script.SetGlobal("LEVEL_CHECKPOINT", checkpoint);
 
-    LevelScenes *level = world.GetLevel().get();
+    TolvaneGameLevel *level = world.GetLevel().get();
     if (changed || !level) {
         frontEnd.OnCreateResource();
         level = &world.ResetLevel(name, sky);

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "Game/GameObjectManager.h"
 
 // The game's store of world objects: the engine's manager with a factory
@@ -7,4 +9,7 @@ class TolvaneGameObjectManager : public GameObjectManager {
 public:
     TolvaneGameObjectManager();
     ~TolvaneGameObjectManager() override {}
+
+    // The class names its factory knows, in the order it registers them.
+    static std::vector<const char *> ClassNames();
 };

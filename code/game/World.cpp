@@ -7,7 +7,7 @@
 #include "Engine/DebugDraw.h"
 #include "Engine/GameInterface.h"
 #include "Engine/Material.h"
-#include "code/game/level/LevelScenes.h"
+#include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/level/OrthoPass.h"
 #include "code/game/player/Player.h"
 #include "code/game/script/TolvaneGameScript.h"
@@ -63,8 +63,8 @@ TolvaneGameScript &World::ResetScript() {
     return *script;
 }
 
-LevelScenes &World::ResetLevel(const std::string &name, const std::string &sky) {
-    level.reset(new LevelScenes(name, sky));
+TolvaneGameLevel &World::ResetLevel(const std::string &name, const std::string &sky) {
+    level.reset(new TolvaneGameLevel(name, sky));
     return *level;
 }
 

@@ -17,7 +17,7 @@
 
 class Camera;
 class GameInterface;
-class LevelScenes;
+class TolvaneGameLevel;
 class Player;
 class ResourceManager;
 class SkyboxScene;
@@ -62,12 +62,12 @@ public:
 
     LevelInPlay &InPlay() { return state; }
     const LevelInPlay &InPlay() const { return state; }
-    const boost::shared_ptr<LevelScenes> &GetLevel() const { return level; }
+    const boost::shared_ptr<TolvaneGameLevel> &GetLevel() const { return level; }
     bool IsLevelLoaded() const;
     // For the next level: a fresh script state, and the level's scenes made
     // anew for its map and sky.
     TolvaneGameScript &ResetScript();
-    LevelScenes &ResetLevel(const std::string &name, const std::string &sky);
+    TolvaneGameLevel &ResetLevel(const std::string &name, const std::string &sky);
 
     // The script's tick; then, unpaused, the level, the view and "FrameTick";
     // at the end of an unpaused tick the clock's step.
@@ -134,7 +134,7 @@ private:
 
     GameInterface &game;
     ResourceManager &resources;
-    boost::shared_ptr<LevelScenes> level;
+    boost::shared_ptr<TolvaneGameLevel> level;
     LevelInPlay state;
     boost::weak_ptr<GameObject> player;
     bool waitingForTap = false;

@@ -381,7 +381,8 @@ private:
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             const Fireball *fireball = dynamic_cast<const Fireball *>(entry.second.get());
             if (!fireball || !fireball->targetIsPlayer) continue;
-            const Vector3 d = fireball->collisionCentre - player.transform.position;
+            // Its hit test sits at its offset (a ball flown under the eye).
+            const Vector3 d = fireball->collisionCentre + fireball->collisionOffset - player.transform.position;
             const float distance = std::max(0.0f, Length(d) - fireball->collisionRadius);
             const float speed = Length(fireball->velocity);
             const float ticks = speed > 1e-4f ? distance / speed : 0.0f;

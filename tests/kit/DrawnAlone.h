@@ -6,7 +6,7 @@
 //
 // Call on the game's thread between two passes (kit/EndToEnd.h's
 // Recording::onGameThread), where its GL context is current, with the view
-// the caller wants set up (for the world, LevelScenes::Draw): it draws
+// the caller wants set up (for the world, TolvaneGameLevel::Draw): it draws
 // into the game's frame buffer, which the next drawn pass clears.
 #pragma once
 

@@ -11,7 +11,7 @@
 #include "System/SystemModuleGfx.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/OrthoPass.h"
-#include "code/game/level/LevelScenes.h"
+#include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/monsters/Monster.h"
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/player/Player.h"

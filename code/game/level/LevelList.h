@@ -9,7 +9,7 @@ struct lua_State;
 // end of the campaign all read them from here.
 
 // One level as the list gives it (the level list's row, as against the
-// level loaded into the world, LevelScenes, and what lasts the level in
+// level loaded into the world, TolvaneGameLevel, and what lasts the level in
 // play, LevelInPlay).
 struct LevelListRow {
     // The level's script name, which its unlocks and records are saved under.

@@ -135,13 +135,35 @@ bool Fireball::SeenByTarget() const {
     return shown >= least;
 }
 
+bool Fireball::PassingUnderView() const {
+    const Camera *camera = targetIsPlayer && Game() ? Game()->GetViewCamera() : nullptr;
+    if (!camera) return false;
+    Vector3 fwd = camera->Fwd();
+    fwd.Normalize();
+    Vector3 right = fwd.Cross(Vector3(0.0f, 1.0f, 0.0f));
+    if (right.Normalize() == 0.0f) return false;
+    const Vector3 up = right.Cross(fwd);
+    const Vector3 d = transform.position - camera->Position();
+    const float ahead = d.Dot(fwd), below = -d.Dot(up), side = d.Dot(right);
+    const float tanY = std::tan(camera->FOVRad() * 0.5f), tanX = tanY * camera->Aspect();
+    // Beneath the bottom edge, within the span of the sides, not behind him.
+    return ahead > -collisionRadius && below > ahead * tanY &&
+           std::fabs(side) <= std::max(ahead, 0.0f) * tanX + collisionRadius;
+}
+
 bool Fireball::MayHitTarget() const {
     const Camera *camera = targetIsPlayer && Game() ? Game()->GetViewCamera() : nullptr;
-    return !camera || (seenLongEnough && camera->SphereInView(transform.position, kBallRadius));
+    // Under his view only a ball whose dodge he is offered lands: one whose
+    // offer went while it was out of his sight gives him nothing to answer.
+    return !camera || (seenLongEnough && (camera->SphereInView(transform.position, kBallRadius) ||
+                                          (dodgeOffered && PassingUnderView())));
 }
 
 void Fireball::UpdateDodgeOffer() {
-    const bool seen = SeenByTarget();
+    // One he has watched come that slips under the bottom of his view on its
+    // last stretch is still in his mind: it keeps its offer. There it is
+    // never offered anew, as he cannot see it.
+    const bool seen = SeenByTarget() || (dodgeOffered && PassingUnderView());
     seenTicks = seen ? seenTicks + 1 : 0;
     unseenTicks = seen ? 0 : unseenTicks + 1;
     if (seenTicks >= kSeenTicksBeforeOffer) seenLongEnough = true;

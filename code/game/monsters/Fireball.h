@@ -48,8 +48,13 @@ public:
     // Ticks in a row the player has seen it before its dodge is offered.
     static constexpr int kSeenTicksBeforeOffer = 5;
     // It may hurt the player once he has seen it that long, while he faces
-    // it (its ball in his view, however near); another target always.
+    // it (its ball in his view, however near, or, its dodge still offered,
+    // passing under the bottom of his view as a ball flown low at him does
+    // on its last stretch); another target always.
     bool MayHitTarget() const;
+    // The ball lies beneath the bottom edge of the player's view, within the
+    // span of its sides and not behind him.
+    bool PassingUnderView() const;
     // The arc's height over the straight path now: 0 at both ends, the lob
     // height halfway, below the path beyond the aim point.
     float GetLobHeight() const;

@@ -104,9 +104,7 @@ bool Monster::MayAttack(const boost::shared_ptr<GameObject> &target) const {
 
 void Monster::HurtPlayer(float damage, bool kickLight) const {
     boost::shared_ptr<GameObject> player = Player();
-    // A monster whose health is gone strikes no more: a swing's hit frame
-    // or a grab's squeeze left over from before its fall lands on nothing.
-    if (!player || health <= 0 || !MayAttack()) return;
+    if (!player || !MayAttack()) return;
     Properties hit = TakeDamagePayload(Blow(damage).KickLight(kickLight).By(name));
     player->RecvMessage("TakeDamage", hit);
 }

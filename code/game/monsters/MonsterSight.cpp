@@ -32,6 +32,9 @@ const int kWellSeenPoints = 5;
 const float kHudRows[] = {0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
 const float kHudColumns[] = {-0.7f, 0.0f, 0.7f};
 const float kMostUnderHud = 0.4f;
+// Beside its torso's centre, this many of its body's radii each way, the
+// HUD covers nothing either.
+const float kTorsoClearRadii = 0.3f;
 // The mover's own least arrival distance.
 const float kLeastArrival = 16.0f;
 // Shorter moves than this are no move at all.
@@ -99,6 +102,10 @@ bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) co
     // Below its torso's centre it is widest: with its hips under a panel
     // the HUD hides about half of what of it lies on the screen.
     if (!sight.Shows(points[0]) || sight.UnderHud(points[kHipPoint])) return false;
+    // A panel's edge a little past its middle hides about half of what of
+    // it shows, though most of the grid below still finds it clear.
+    const Vector3 beside = sight.Right() * (kTorsoClearRadii * bodySphere.radius);
+    if (sight.UnderHud(points[0] - beside) || sight.UnderHud(points[0] + beside)) return false;
     // Over its body as the player sees it, rows from its feet to its head
     // and across its width: of what lies on the screen, the HUD hides
     // clearly less than half (its buttons at the sides and its panel below

@@ -84,7 +84,6 @@ AboutMenuHandler::~AboutMenuHandler() {
     creditsWindow.reset();
     for (auto &page : creditsPages) page.reset();
     otherGamesWindow.reset();
-    unlockedNotice.reset();
 }
 
 void AboutMenuHandler::Initialize() {
@@ -95,7 +94,6 @@ void AboutMenuHandler::Initialize() {
     creditsWindow = FindMenuWidget("CreditsWindow");
     for (int i = 0; i < 3; ++i) creditsPages[i] = FindMenuWidget(kCreditsPages[i]);
     otherGamesWindow = FindMenuWidget("OtherGamesWindow");
-    unlockedNotice = FindMenuWidget("UnlockedNotice");
     Reset();
 }
 
@@ -105,7 +103,6 @@ void AboutMenuHandler::Reset() {
     SetElementVisible(creditsWindow, false);
     SetElementVisible(helpWindow, false);
     SetElementVisible(otherGamesWindow, false);
-    SetElementVisible(unlockedNotice, false);
     helpPage = 0;
     creditsPage = 0;
     SetHelpSubWindowByIndex(0);
@@ -113,8 +110,6 @@ void AboutMenuHandler::Reset() {
     // The pending page is set before the question can show.
     versionTaps = 0;
 }
-
-void AboutMenuHandler::HideUnlockedNotice() { SetElementVisible(unlockedNotice, false); }
 
 void AboutMenuHandler::SetHelpSubWindowByIndex(int index) { ShowPage(helpPages, helpPage, index); }
 
@@ -128,11 +123,11 @@ void AboutMenuHandler::Swap(const boost::weak_ptr<UIElement> &first, bool firstV
 }
 
 void AboutMenuHandler::OnClickAboutMenu_VersionNumber(SystemEventData &) {
-    // Only the threshold tap itself unlocks: once between two resets.
+    // Only the threshold tap itself unlocks: once between two resets. The
+    // unlock is a hidden one: its sound is all that tells of it.
     if (++versionTaps != kUnlockTaps) return;
     YouAreADirtyCheater();
     if (gSound) gSound->PlaySound("UI/SelectElite");
-    SetElementVisible(unlockedNotice, true);
 }
 
 void AboutMenuHandler::AskToLeave(int page) {
@@ -149,9 +144,9 @@ void AboutMenuHandler::OnClickAboutMenu_Support(SystemEventData &) { AskToLeave(
 // The question stays up: the player comes back to it from the browser.
 void AboutMenuHandler::OnClickAboutMenu_LaunchURL_Confirm(SystemEventData &) {
     if (pendingPage == OtherGamesPage)
-        DesktopOpenUrl(kOtherGamesUrl);
+        LaunchUrl(kOtherGamesUrl);
     else if (pendingPage == SupportPage)
-        DesktopOpenUrl(kSupportUrl);
+        LaunchUrl(kSupportUrl);
 }
 
 void AboutMenuHandler::OnClickAboutMenu_LaunchURL_Deny(SystemEventData &) {

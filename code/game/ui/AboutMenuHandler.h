@@ -35,9 +35,6 @@ public:
     void Initialize() override;
     // Only the button panel shown, first pages selected, no taps counted.
     void Reset();
-    // The unlock's notice speaks of the About view alone: it goes when that
-    // view closes or another opens.
-    void HideUnlockedNotice();
     // Wraps the index and shows that page alone; needs every page.
     void SetHelpSubWindowByIndex(int index);
     void SetCreditsSubWindowByIndex(int index);
@@ -66,7 +63,6 @@ public:
     boost::weak_ptr<UIElement> creditsWindow;
     boost::weak_ptr<UIElement> creditsPages[3];
     boost::weak_ptr<UIElement> otherGamesWindow;
-    boost::weak_ptr<UIElement> unlockedNotice;
     int helpPage = 0;
     int creditsPage = 0;
     int pendingPage = OtherGamesPage;

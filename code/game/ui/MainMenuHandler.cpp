@@ -62,7 +62,6 @@ bool MainMenuHandler::OnSelectedSubview(SubviewIndex index) {
     }
     SetElementVisible(logo, !shown);
     SetElementVisible(mainMenuText, !shown);
-    if (menus) menus->GetAboutMenu().HideUnlockedNotice();
     // Closing the list still counts: the player comes back to it.
     lastSubview = index == SubviewChallenges ? SubviewChallenges : SubviewNone;
     if (menus) menus->GetChallengeDetails().Hide();
@@ -79,7 +78,6 @@ void MainMenuHandler::Reset() {
     SetElementDim("MainMenu_button_maps_01", BonusLevelCount() == 0);
     SetElementText("TextMainMenu", campaign ? "MM_WELCOME" : "MM_NO_LEVELS");
     for (const auto &entry : subviews) SetElementVisible(entry.second, false);
-    if (menus) menus->GetAboutMenu().HideUnlockedNotice();
     SetElementVisible(mainMenuText, true);
     SetElementVisible(logo, true);
     if (lastSubview == SubviewChallenges) {

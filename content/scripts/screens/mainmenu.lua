@@ -301,10 +301,6 @@ function LevelInit()
 	-- Tapping the build's version counts towards the about menu's unlock.
 	game:CacheUI({ classname = "UITextBox", name = "BuildVersion", x = 4, y = 300, w = 300, h = 16,
 	               font = "uifont", fontscale = 0.6, text = "", event = "OnTapBuildVersion" })
-	-- What the unlock did, under the About view, until a view opens or closes.
-	game:CacheUI({ classname = "UITextBox", name = "UnlockedNotice", x = 184, y = 298, w = 272, h = 18,
-	               font = "uifont", fontscale = 0.6, alignment = "center", text = "MM_UNLOCKED",
-	               r = 1, g = 0.85, b = 0.4, visible = false })
 
 	-- The root's own face, hidden while a sub-view is open.
 	game:CacheUI({ classname = "UIElement", name = "MainMenu_Logo", x = 256, y = 120, w = 128, h = 64,
@@ -320,7 +316,7 @@ function LevelInit()
 		{ "MainMenu_button_about_01", "MM_ABOUT", "OnClickMainMenu_About" },
 	}
 	local children = { { name = "MenuBackdrop" }, { name = "MenuTitle" }, { name = "BuildVersion" },
-	                   { name = "UnlockedNotice" }, { name = "MainMenu_Logo" }, { name = "TextMainMenu" } }
+	                   { name = "MainMenu_Logo" }, { name = "TextMainMenu" } }
 	for i, b in ipairs(buttons) do
 		Button(b[1], 24, 84 + (i - 1) * 34, 144, 28, b[2], b[3])
 		children[#children + 1] = { name = b[1] }

@@ -76,6 +76,8 @@ void UITextBox::MSG_Finish(Properties &props) {
 }
 
 void UITextBox::SetText(const std::string &newText) {
+    // Setting a text shows the box, whether or not the text is taken.
+    visible = true;
     // A box keeps only what it can show: at most kMaxGlyphs bytes and, with a
     // font, the text up to where its layout ran out of room; its arrays hold
     // the glyphs laid out. Those are its part of what the game holds for the
@@ -94,7 +96,6 @@ void UITextBox::SetText(const std::string &newText) {
     ledgerShare.Force(share);
     textBytes = bytes;
 
-    visible = true;
     text.assign(shown, 0, end);
     if (text.capacity() > 2 * text.size() + 64) text.shrink_to_fit();
     Keep(glyphs);

@@ -41,6 +41,7 @@
 #include "code/game/ui/StatsMenuHandler.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
+#include "kit/KindRow.h"
 #include "kit/LevelPlay.h"
 
 namespace {
@@ -275,20 +276,11 @@ private:
             ahead.y = 0.0f;
             ahead.Normalize();
             const Vector3 at = camera->PositionNoOffset() + ahead * 100.0f;
-            Properties zombie;
-            zombie.Set("classname", "Zombie");
+            Properties zombie = testkit::KindRow("Zombie");
             zombie.Set("name", std::string("hold_zombie"));
-            zombie.Set("modelname", std::string("zombie"));
             zombie.Set<float>("tx", at.x);
             zombie.Set<float>("ty", at.y - 72.0f);
             zombie.Set<float>("tz", at.z);
-            zombie.Set<bool>("auto_face_player", true);
-            zombie.Set<float>("speed", 1.6f);
-            zombie.Set<float>("health", 24.0f);
-            zombie.Set<float>("melee_damage", 5.0f);
-            zombie.Set<float>("height", 36.8f);
-            zombie.Set<float>("radius", 17.6f);
-            zombie.Set<float>("headoffsety", 59.2f);
             game.GetObjectManager().Instance(zombie);
         }
         player.godMode = false;

@@ -20,7 +20,7 @@
 #include "System/SystemModuleGfx.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneClient.h"
-#include "code/game/level/LevelScenes.h"
+#include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/save/Settings.h"

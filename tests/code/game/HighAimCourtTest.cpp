@@ -1,9 +1,9 @@
 // Level4's first fight (the court at the foot of the long stair) played by
 // a player who fires all the time but aims a little over each monster's
 // head: his crosshair sits on the monster's top and his shots miss, so the
-// ride stays held. Every zombie of the court that stands on his screen
-// comes on and attacks him within a while, and none attacks from where he
-// does not see it.
+// ride stays held. Every zombie of the court that he fairly sees on his
+// screen (counted in drawn pixels) comes on and attacks him within a while,
+// and none attacks from where he does not see it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneCamera.h"
@@ -20,6 +21,7 @@
 #include "code/game/player/Player.h"
 #include "kit/BotPlay.h"
 #include "kit/LevelPlay.h"
+#include "kit/ScreenShare.h"
 
 namespace {
 
@@ -36,6 +38,11 @@ const float kNear = 300.0f;
 bool OnScreen(const Vector2 &at) { return at.x >= 0.0f && at.x <= kScreenW && at.y >= 0.0f && at.y <= kScreenH; }
 
 bool InCourt(const std::string &name) { return name.rfind("zombie_court_", 0) == 0; }
+
+// Seen fairly, in drawn pixels: its torso's centre on the screen clear of the
+// HUD, and at least half of what of it lies on the screen showing (not
+// hidden behind the others fighting up close, say).
+const float kFairlySeen = 0.5f;
 
 class HighAim : public testkit::BotHands {
 public:
@@ -55,7 +62,8 @@ public:
             Watch &watch = court[monster->name];
             Vector2 at;
             const bool shown = monster->GetHealth() > 0 && monster->drawEnabled && !monster->IsHidden() &&
-                               camera.Project(monster->BodyCentre(), at) && OnScreen(at);
+                               camera.Project(monster->BodyCentre(), at) && OnScreen(at) &&
+                               fairlySeen[monster->name];
             // Walking in from the far end is coming on; the wait counts
             // once it has come near.
             const Vector3 off = monster->transform.position - camera.Position();
@@ -70,6 +78,26 @@ public:
             if (watch.idleSince < 0) watch.idleSince = pass;
             watch.longestIdle = std::max(watch.longestIdle, pass - watch.idleSince);
         }
+    }
+
+    // What the player sees of each live court zombie, measured on the frame.
+    std::map<std::string, bool> fairlySeen;
+    void LookOnGameThread(TolvaneGame &game, int) override {
+        fairlySeen.clear();
+        std::vector<GameObject *> objects;
+        std::vector<Vector3> torsos;
+        for (const auto &entry : game.GetObjectManager().objects.pairs) {
+            Monster *monster = dynamic_cast<Monster *>(entry.second.get());
+            if (!monster || !InCourt(monster->name) || monster->GetHealth() <= 0 || !monster->drawEnabled ||
+                monster->IsHidden())
+                continue;
+            objects.push_back(monster);
+            torsos.push_back(monster->BodyCentre());
+        }
+        if (objects.empty()) return;
+        const std::vector<testkit::ScreenShare> shares = testkit::Measure(game, objects, torsos);
+        for (size_t i = 0; i < objects.size(); ++i)
+            fairlySeen[objects[i]->name] = shares[i].pointClear && shares[i].screenShare >= kFairlySeen;
     }
 
     // Just over the head of the nearest live monster on the screen, fire held

@@ -14,13 +14,14 @@
 #include "Engine/UIElement.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/player/Player.h"
+#include "kit/KindRow.h"
 #include "kit/LevelPlay.h"
 #include "kit/ScreenShare.h"
 
 namespace {
 
-// A zombie's body centre lies this high above its feet.
-const float kBodyHeight = 36.8f;
+// A shipped zombie's body centre lies its height above its feet.
+const float kBodyHeight = testkit::KindRowNumber("Zombie", "height");
 
 // Where a zombie is set down: its body centre on the line through a screen
 // point, that far from the eye, or (past) as far as a point of that x.
@@ -40,18 +41,11 @@ boost::shared_ptr<GameObject> SetDownZombie(TolvaneGame &game, const Place &plac
     // The wall on the side the line goes.
     if (place.wallX != 0.0f) distance = ((direction.x < 0.0f ? -place.wallX : place.wallX) - eye.x) / direction.x;
     const Vector3 body = eye + direction * distance;
-    Properties zombie;
-    zombie.Set("classname", "Zombie");
+    Properties zombie = testkit::KindRow("Zombie");
     zombie.Set("name", std::string("measured_") + place.name);
-    zombie.Set("modelname", std::string("zombie"));
     zombie.Set<float>("tx", body.x);
     zombie.Set<float>("ty", body.y - kBodyHeight);
     zombie.Set<float>("tz", body.z);
-    zombie.Set<bool>("auto_face_player", true);
-    zombie.Set<float>("health", 24.0f);
-    zombie.Set<float>("height", kBodyHeight);
-    zombie.Set<float>("radius", 17.6f);
-    zombie.Set<float>("headoffsety", 59.2f);
     return game.GetObjectManager().Instance(zombie);
 }
 

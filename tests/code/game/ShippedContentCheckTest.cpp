@@ -67,16 +67,18 @@ Uses Literals(const std::map<std::string, std::string> &scripts) {
 std::set<std::string> RegisteredNamesInTheCode() {
     const std::string tests = getenv("TOLVANE_TEST_SOURCE_DIR");
     const std::string root = tests.substr(0, tests.rfind('/'));
-    // A class registered by name, or a row of the monster kinds' table
-    // (registered from the table).
-    const std::regex call(R"re(\b(?:Register|Row|Demon)(?:<[^>]*>)?\("([A-Za-z0-9_]+)")re");
+    // A class registered by name, a row of the monster kinds' table, or a
+    // row of the object store's table of classes (both registered from
+    // their tables).
+    const std::regex call(
+        R"re(\b(?:Register|Row|Demon)(?:<[^>]*>)?\("([A-Za-z0-9_]+)"|\{"([A-Za-z0-9_]+)", (?:Of<|nullptr\}))re");
     std::set<std::string> names;
     for (const char *folder : {"/code", "/sdk"}) {
         for (const auto &entry : std::filesystem::recursive_directory_iterator(root + folder)) {
             if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
             const std::string text = ReadText(entry.path().string());
             for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
-                names.insert((*it)[1].str());
+                names.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
         }
     }
     return names;

@@ -65,7 +65,8 @@ TEST(SoundMixEndToEnd, Level1WithFireHeldNeverReachesFullScale) {
     const Heard &heard = TheHeard();
     EXPECT_GE(heard.frames, size_t(54 * 22050));
     EXPECT_EQ(heard.fullScale, 0u);
-    EXPECT_LE(heard.peak, int(audiokit::EventSystem::kLimiterCeiling * 32767 + 1));
+    // Peaks bent under -1 dBFS (32767 x 10^(-1/20)).
+    EXPECT_LE(heard.peak, 29203);
     // The fire was heard: the mix went past the music alone.
     EXPECT_GT(heard.peak, 16000);
     std::printf("level1, fire held: %zu frames, peak %d, %zu samples at full scale\n", heard.frames, heard.peak,

@@ -11,7 +11,7 @@
 #include "Engine/UIElement.h"
 #include "Game/GameObject.h"
 #include "code/game/TolvaneGame.h"
-#include "code/game/level/LevelScenes.h"
+#include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "kit/LogCapture.h"
@@ -138,7 +138,7 @@ TEST_F(GameLevelsTest, ARequestWaitsForTheFadeThenLoadsAloneAndTheTapStartsTheLe
 
 TEST_F(GameLevelsTest, ReloadingTheSameLevelKeepsItsSceneButRunsItsScriptAfresh) {
     game->GetLoader().LoadLevel("level1", "", 1.0f);
-    boost::shared_ptr<LevelScenes> first = game->GetWorld().GetLevel();
+    boost::shared_ptr<TolvaneGameLevel> first = game->GetWorld().GetLevel();
     TolvaneGameScript *firstScript = game->GetWorld().GetGameScript();
     ASSERT_TRUE(first && first->loaded);
     testkit::LogCapture log;

@@ -98,10 +98,9 @@ public:
     // eye it flies (its hit test is raised by as much).
     float fireballSpeed;
     float fireballAimDrop;
-    // Just under the eye: a ball flown at the player's feet would leave the
-    // bottom of his view before it reached him, and what he does not see
-    // hurts him not, so it would never land.
-    static constexpr float kFireballAimDrop = 8.0f;
+    // Flown at the player's feet, its hit test raised back to his eye: it
+    // slips under the bottom of his view on its last stretch and still lands.
+    static constexpr float kFireballAimDrop = 72.0f;
     std::vector<boost::weak_ptr<GameObject> > children;
 };
 

@@ -24,7 +24,7 @@ bool OpenerInstalled() {
 
 }  // namespace
 
-void DesktopOpenUrl(const std::string &address) {
+void LaunchUrl(const std::string &address) {
     if (sUrlOpener) {
         sUrlOpener->Open(address);
         return;

@@ -5,7 +5,7 @@
 // one argument, never through a shell, so its text cannot become a command.
 // Without a program to open links with (xdg-open) it says so in one line;
 // whether the browser then opened is not reported.
-void DesktopOpenUrl(const std::string &address);
+void LaunchUrl(const std::string &address);
 
 // Where the addresses go. The real opener is SDL's; a test installs its own
 // to keep them.

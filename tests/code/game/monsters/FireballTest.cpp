@@ -192,6 +192,43 @@ TEST_F(FireballTest, TheDodgeAndTheHitComeOnlyInThePlayersSight) {
     Expect({"ShowDodge", "HideDodge"});
 }
 
+// A ball flown along the floor at the player's feet leaves the bottom of
+// his view on its last stretch. Watched all the way, it keeps its offer
+// there and lands; one whose offer went while he looked away is not offered
+// again beneath his view, where he cannot see it, and lands nothing.
+TEST_F(FireballTest, UnderTheViewABallKeepsItsOfferButIsNeverOfferedAnew) {
+    const Vector3 eye(0.0f, 72.0f, 0.0f), ahead(0.0f, 72.0f, 600.0f), aside(-600.0f, 72.0f, 0.0f);
+    for (const bool lookedAway : {false, true}) {
+        SCOPED_TRACE(lookedAway ? "looked away" : "watched");
+        dodger->heard.clear();
+        dodger->damages.clear();
+        LookFrom(eye, ahead);
+        boost::shared_ptr<Fireball> ball =
+            Throw("low", Vector3(0.0f, 0.0f, 600.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+        game.Tick(Fireball::kSeenTicksBeforeOffer);
+        Expect({"ShowDodge"});
+        if (lookedAway) {
+            LookFrom(eye, aside);
+            ASSERT_TRUE(TickUntil([&] { return dodger->heard.size() == 2; }, 20));
+            Expect({"ShowDodge", "HideDodge"});
+            // Back to the front once it flies under where his view ends.
+            ASSERT_TRUE(TickUntil([&] { return ball->transform.position.z < 60.0f; }, 80));
+            LookFrom(eye, ahead);
+            ASSERT_FALSE(game.camera.SphereInView(ball->transform.position, 8.0f));
+            ASSERT_TRUE(ball->PassingUnderView());
+        }
+        ASSERT_TRUE(TickUntil([&] { return !Alive("low"); }, 120));
+        if (lookedAway) {
+            Expect({"ShowDodge", "HideDodge"});
+            EXPECT_TRUE(dodger->damages.empty());
+        } else {
+            Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+            EXPECT_EQ(dodger->damages, std::vector<float>{5.0f});
+        }
+        ball.reset();
+    }
+}
+
 TEST_F(FireballTest, TheArcTopsOutAtHalfTheThrowCappedFromSevenSixtyEightOn) {
     struct Case {
         float distance;
@@ -403,19 +440,8 @@ TEST_F(FireballTest, TheHitSphereSitsAtItsOffsetWithTheGamesOwnReach) {
 TEST_F(FireballTest, ABallBehindAPickupLyingInTheWayIsNotSeen) {
     RegisterPlayerObjects(game.objects.factory);
     // The size of an ammunition box.
-    class Box : public FakeModel {
-    public:
-        Box() : FakeModel(none, {{"idle", 1}}) {}
-        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
-            mins = Vector3(-16.0f, 0.0f, -12.0f);
-            maxs = Vector3(16.0f, 26.0f, 12.0f);
-            return true;
-        }
-        Properties none;
-    };
-    boost::shared_ptr<Model> box(new Box);
-    box->name = "box";
-    app.Resources().models.objects.Set("box", box);
+    app.Resources().models.objects.Set("box", BoxModel("box", Vector3(-16.0f, 0.0f, -12.0f),
+                                                       Vector3(16.0f, 26.0f, 12.0f)));
     const Vector3 eye(0.0f, 20.0f, -300.0f);
     LookFrom(eye, Vector3(0.0f, 20.0f, 300.0f));
     for (bool lying : {true, false}) {

@@ -21,6 +21,26 @@ using namespace vistest;
 
 // The player as the monsters see him: a position, a "Died" event, and a
 // record of what he is sent. He may already be held by someone else.
+// A model that is only its box (and an "idle" of one frame), set in the
+// resources under its name: a screen, a block or a crate in the way of the
+// player's sight.
+inline boost::shared_ptr<Model> BoxModel(const std::string &name, const Vector3 &mins, const Vector3 &maxs) {
+    class Box : public FakeModel {
+    public:
+        Box(const Vector3 &mins, const Vector3 &maxs) : FakeModel(none, {{"idle", 1}}), mins(mins), maxs(maxs) {}
+        bool GetBounds(Vector3 &lo, Vector3 &hi) const override {
+            lo = mins;
+            hi = maxs;
+            return true;
+        }
+        Properties none;
+        Vector3 mins, maxs;
+    };
+    boost::shared_ptr<Model> box(new Box(mins, maxs));
+    box->name = name;
+    return box;
+}
+
 class PlayerDouble : public GameObject {
 public:
     explicit PlayerDouble(Properties &props) : GameObject(props) {

@@ -323,19 +323,7 @@ const Vector3 kEye(0.0f, 72.0f, -200.0f);
 
 // "screen": a wall across the view that hides everything beyond it.
 boost::shared_ptr<Model> ScreenModel() {
-    class Screen : public FakeModel {
-    public:
-        Screen() : FakeModel(none, {{"idle", 1}}) {}
-        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
-            mins = Vector3(-400.0f, 0.0f, -2.0f);
-            maxs = Vector3(400.0f, 400.0f, 2.0f);
-            return true;
-        }
-        Properties none;
-    };
-    boost::shared_ptr<Model> screen(new Screen);
-    screen->name = "screen";
-    return screen;
+    return BoxModel("screen", Vector3(-400.0f, 0.0f, -2.0f), Vector3(400.0f, 400.0f, 2.0f));
 }
 
 }  // namespace
@@ -387,19 +375,8 @@ TEST_F(MonsterTest, AnAttackBeginsOnlyWithAFairPartOfTheMonsterInView) {
 // hidden: no attack begins; it steps out to where its middle shows first.
 TEST_F(MonsterTest, AnAttackBeginsOnlyWithTheTorsosCentreInSight) {
     // A speck just big enough to hide one point of the body behind it.
-    class Speck : public FakeModel {
-    public:
-        Speck() : FakeModel(none, {{"idle", 1}}) {}
-        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
-            mins = Vector3(-1.5f, -1.5f, -1.5f);
-            maxs = Vector3(1.5f, 1.5f, 1.5f);
-            return true;
-        }
-        Properties none;
-    };
-    boost::shared_ptr<Model> speck(new Speck);
-    speck->name = "speck";
-    app.Resources().models.objects.Set("speck", speck);
+    app.Resources().models.objects.Set("speck", BoxModel("speck", Vector3(-1.5f, -1.5f, -1.5f),
+                                                         Vector3(1.5f, 1.5f, 1.5f)));
     LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
     boost::shared_ptr<Zombie> z =
         MakeZombie("z", "{ melee_range = 1000, speed = 2 }", Vector3(0.0f, 0.0f, 300.0f));
@@ -555,19 +532,8 @@ TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {
 TEST_F(MonsterTest, AMonsterInFrontHidesAnotherAndAPickupDoesNot) {
     RegisterPlayerObjects(game.objects.factory);
     // A model as wide and tall as the zombie behind it.
-    class Block : public FakeModel {
-    public:
-        Block() : FakeModel(none, {{"idle", 1}}) {}
-        bool GetBounds(Vector3 &mins, Vector3 &maxs) const override {
-            mins = Vector3(-40.0f, 0.0f, -40.0f);
-            maxs = Vector3(40.0f, 120.0f, 40.0f);
-            return true;
-        }
-        Properties none;
-    };
-    boost::shared_ptr<Model> block(new Block);
-    block->name = "block";
-    app.Resources().models.objects.Set("block", block);
+    app.Resources().models.objects.Set("block", BoxModel("block", Vector3(-40.0f, 0.0f, -40.0f),
+                                                         Vector3(40.0f, 120.0f, 40.0f)));
     struct Case {
         const char *kind;
         bool drawn;

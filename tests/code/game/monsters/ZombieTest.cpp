@@ -123,15 +123,18 @@ TEST_F(ZombieTest, ASwingFrameLandsOnceHoweverLongItShows) {
     z->TickHitFrame();
     EXPECT_EQ(player->hits, (std::vector<float>{7.0f, 7.0f}));
 
-    // Its health gone (it falls mid-swing), a hit frame lands on nothing.
+    // A hit frame asks nothing of the health: a zombie a script made with
+    // none still lands its swing and its squeeze (a hit would send it to
+    // its death first).
     z->health = 0;
     z->hitFrames.lastSeen = -1;
     z->modelController.SetAnimationFrame(6.0f);
     z->TickHitFrame();
-    EXPECT_EQ(player->hits.size(), 2u);
+    EXPECT_EQ(player->hits, (std::vector<float>{7.0f, 7.0f, 7.0f}));
     z->LoopGrab();
-    EXPECT_EQ(player->hits.size(), 2u);
+    EXPECT_EQ(player->hits, (std::vector<float>{7.0f, 7.0f, 7.0f, 7.0f}));
     z->health = 1;
+    player->hits.resize(2);
 
     // No player: nothing is sent, and nothing breaks.
     game.player.reset();

@@ -24,7 +24,7 @@
 #include "Engine/LuaVM.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/hooks/CheckpointHooks.h"
-#include "code/game/level/LevelScenes.h"
+#include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/level/TolvaneScene.h"
 #include "code/game/player/Player.h"
 #include "code/game/save/CheckpointSavegame.h"

@@ -229,22 +229,6 @@ TEST_F(AboutMenuTest, ConfirmingOpensThePendingPageAndLeavesTheQuestionUp) {
     EXPECT_EQ(urls.opened.size(), 2u);
 }
 
-// The notice belongs to the About view: opening any other view, or closing
-// About, takes it away, so it never stands under a view it says nothing of.
-TEST_F(AboutMenuTest, TheUnlockNoticeGoesWithTheAboutView) {
-    LoadFrontEnd();
-    for (const char *next : {"MainMenu_button_free_play_01", "MainMenu_button_new_game_01", "MainMenu_button_maps_01",
-                             "MainMenu_button_challenge_01", "MainMenu_button_about_01"}) {
-        SCOPED_TRACE(next);
-        if (!Visible("AboutMenu")) OpenAbout();
-        for (int i = 0; i < AboutMenuHandler::kUnlockTaps; ++i) Touch("BuildVersion");
-        ASSERT_TRUE(Shows("MM_UNLOCKED"));
-        Touch(next);
-        EXPECT_FALSE(Shows("MM_UNLOCKED"));
-        EXPECT_FALSE(Visible("AboutMenu"));
-    }
-}
-
 TEST_F(AboutMenuTest, TheThresholdTapUnlocksOnceWithItsSound) {
     LoadFrontEnd();
     OpenAbout();
@@ -254,12 +238,18 @@ TEST_F(AboutMenuTest, TheThresholdTapUnlocksOnceWithItsSound) {
     EXPECT_FALSE(EliteUnlocked());
     EXPECT_FALSE(UserDefaults::Standard().HasKey("UnlockDataForlevel8"));
     EXPECT_EQ(sound->Count("UI/SelectElite"), 0);
-    EXPECT_FALSE(Shows("MM_UNLOCKED"));
+    // A hidden unlock: the sound is all that tells of it, nothing more shows.
+    const auto shownNames = [&] {
+        std::vector<std::string> names;
+        for (const ShownText &t : ShownTexts()) names.push_back(t.name + ": " + t.text);
+        return names;
+    };
+    const std::vector<std::string> before = shownNames();
+    ASSERT_FALSE(before.empty());
 
     Touch("BuildVersion");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 1);
-    // Seen as well as heard: the notice under the view says what happened.
-    EXPECT_TRUE(Shows("MM_UNLOCKED"));
+    EXPECT_EQ(shownNames(), before);
     EXPECT_TRUE(UserDefaults::Standard().GetBool("DifficultyveteranUnlocked"));
     EXPECT_TRUE(EliteUnlocked());
     EXPECT_TRUE(UserDefaults::Standard().HasKey("UnlockDataForlevel8"));
@@ -270,10 +260,9 @@ TEST_F(AboutMenuTest, TheThresholdTapUnlocksOnceWithItsSound) {
     EXPECT_EQ(sound->Count("UI/SelectElite"), 1);
     EXPECT_FALSE(EliteUnlocked());
 
-    // Reopening the view counts from nothing again, and takes the notice away.
+    // Reopening the view counts from nothing again.
     Send("ABack");
     OpenAbout();
-    EXPECT_FALSE(Shows("MM_UNLOCKED"));
     for (int i = 0; i < threshold; ++i) Touch("BuildVersion");
     EXPECT_EQ(sound->Count("UI/SelectElite"), 2);
     EXPECT_TRUE(EliteUnlocked());

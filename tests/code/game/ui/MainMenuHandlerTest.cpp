@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "code/game/level/LevelScenes.h"
+#include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/level/TolvaneScene.h"
 #include "Target/desktop/ShellPlatform.h"
 #include "Target/desktop/UserDefaults.h"

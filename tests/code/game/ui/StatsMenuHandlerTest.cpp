@@ -7,7 +7,9 @@
 #include "System/SystemModulePlatform.h"
 #include "Target/desktop/UserDefaults.h"
 #include "code/game/level/LevelList.h"
+#include "code/game/save/Cheats.h"
 #include "code/game/save/LevelRecords.h"
+#include "code/game/save/UnlockRules.h"
 
 namespace {
 
@@ -268,6 +270,44 @@ TEST_F(StatsScreenTest, TheRecordIsKeptOnlyWhenBeaten) {
     GetLevelStats("level3").Get("difficulty", difficulty);
     EXPECT_EQ(rank, "C");
     EXPECT_EQ(difficulty, "elite");
+}
+
+// A difficulty none of the game's (a planted challenge's, say) would write a
+// key of its own into the saved unlocks and a best score no play can reach:
+// the result is shown and said, never kept. A level started without a
+// choice (no text) plays as cadet and is kept.
+TEST_F(StatsScreenTest, AResultAtADifficultyNoneOfTheGamesIsShownButNotKept) {
+    const auto kept = [] {
+        unsigned int score = 0;
+        return GetLevelStats("level3").Get("score", score) && score > 0;
+    };
+    // The next level's free-play unlocks, by difficulty.
+    const auto unlockedAt = [](const std::string &difficulty) {
+        return UserDefaults::Standard().GetDictionary("UnlockDataForlevel4").count(difficulty) > 0;
+    };
+    log.Clear();
+    PlayAndEnd("level3", "nightmare", 150);
+    Ticks(300);
+    // Scored as the lowest difficulty, as any text the game does not know.
+    const std::string shownRank = Text("TextRankStats"), shownTotal = Text("TextTotalScoreN");
+    EXPECT_FALSE(kept());
+    EXPECT_FALSE(unlockedAt("nightmare"));
+    EXPECT_TRUE(log.Has("ERROR: the result of 'level3' at the difficulty 'nightmare' is not kept: that is none of the game's"));
+
+    for (const char *difficulty : {"", "cadet", "trooper"}) {
+        SCOPED_TRACE(difficulty);
+        WhyDoYouHateYourselfSoMuch();
+        PlayAndEnd("level3", difficulty, 150);
+        Ticks(300);
+        EXPECT_TRUE(kept());
+        if (*difficulty) {
+            EXPECT_TRUE(unlockedAt(difficulty));
+        }
+        if (std::string(difficulty) == "cadet") {
+            EXPECT_EQ(Text("TextRankStats"), shownRank);
+            EXPECT_EQ(Text("TextTotalScoreN"), shownTotal);
+        }
+    }
 }
 
 TEST_F(StatsScreenTest, ALevelWithoutTheScreenIsStillScoredAndItsStepsEndAtOnce) {

@@ -326,7 +326,8 @@ TEST_F(TextBoxTest, LongTextIsCappedAtTheIndexRange) {
 // its layout below the box. What it keeps (the text, the glyphs' vertices
 // and indices) is its share of what the game holds for the scripts; past
 // the ledger's cap a longer text is refused with one line and the box keeps
-// the text it had, while a text that needs no more is still taken.
+// the text it had (shown all the same, as any text set shows it), while a
+// text that needs no more is still taken.
 TEST_F(TextBoxTest, ABoxKeepsOnlyWhatItCanShowWithinTheLedgersCap) {
     AddFont("f", formats::SolidFont(32, 126, 0, 10, 0, 12));
     ScriptLedger::NewLevel();
@@ -345,8 +346,10 @@ TEST_F(TextBoxTest, ABoxKeepsOnlyWhatItCanShowWithinTheLedgersCap) {
         ScriptLedger::Share filler;
         filler.Force(ScriptLedger::kCap - ScriptLedger::Held());
         testkit::LogCapture log;
+        wide->visible = false;
         SetText(*wide, std::string(16384, 'b'));
         EXPECT_EQ(wide->GetText(), "short");
+        EXPECT_TRUE(wide->visible);
         EXPECT_EQ(wide->GetGlyphCount(), 5u);
         EXPECT_EQ(log.out, "LUA ERROR: a text box's text: the game would hold more than 64 MB for the scripts; refused "
                            "(and further ones like it, silently)\n");

@@ -279,9 +279,9 @@ TEST_F(ZazuveraTest, ASummonThatReportsNoChildEndsInACast) {
     EXPECT_EQ(game.scriptCalls.size(), 1u);
 }
 
-TEST_F(ZazuveraTest, ItsFireballIsAimedJustUnderThePlayersEyeAndStraightAtAnythingElse) {
+TEST_F(ZazuveraTest, ItsFireballIsAimedSeventyTwoBelowThePlayerAndStraightAtAnythingElse) {
     player->transform.position = Vector3(0.0f, 100.0f, 0.0f);
-    boost::shared_ptr<Zazuvera> z = Make("z", "{ fireball_damage = 9 }", Vector3(0.0f, 92.0f, 100.0f));
+    boost::shared_ptr<Zazuvera> z = Make("z", "{ fireball_damage = 9 }", Vector3(0.0f, 28.0f, 100.0f));
     z->ShootFireball();
     ASSERT_EQ(gShots.size(), 1u);
     const Properties &bag = gShots[0].bag;
@@ -297,9 +297,9 @@ TEST_F(ZazuveraTest, ItsFireballIsAimedJustUnderThePlayersEyeAndStraightAtAnythi
     EXPECT_TRUE(bag.Get<float>("damage", number) && number == 9.0f);
     EXPECT_TRUE(bag.Get<bool>("lob", flag) && !flag);
     EXPECT_TRUE(bag.Get<bool>("spin", flag) && !flag);
-    EXPECT_TRUE(bag.Get<float>("collisionOffsetY", number) && number == 8.0f);
-    EXPECT_TRUE(bag.Get<float>("ty", number) && number == 92.0f);
-    // Toward (0, 100 - 8, 0) from (0, 92, 100): straight back along z, at 15 a tick.
+    EXPECT_TRUE(bag.Get<float>("collisionOffsetY", number) && number == 72.0f);
+    EXPECT_TRUE(bag.Get<float>("ty", number) && number == 28.0f);
+    // Toward (0, 100 - 72, 0) from (0, 28, 100): straight back along z, at 15 a tick.
     float vx = 1.0f, vy = 1.0f, vz = 0.0f;
     bag.Get<float>("vx", vx);
     bag.Get<float>("vy", vy);
@@ -310,7 +310,7 @@ TEST_F(ZazuveraTest, ItsFireballIsAimedJustUnderThePlayersEyeAndStraightAtAnythi
     EXPECT_TRUE(z->muzzleFlash.IsLit());
 
     // At a marker: its own position, no collision offset; the counter goes on.
-    Marker("post", Vector3(30.0f, 92.0f, 60.0f));
+    Marker("post", Vector3(30.0f, 28.0f, 60.0f));
     Send(*z, "SetTarget", "name", "post");
     z->ShootFireball();
     ASSERT_EQ(gShots.size(), 2u);
@@ -341,10 +341,10 @@ public:
 };
 
 // Cast from the floor at a player standing 72 above it and looking along
-// the floor toward it, the fireball stays in his view all the way and hurts
-// him: one that flew at his feet would leave the bottom of the screen before
-// it arrived, and one out of his sight hurts nobody.
-TEST_F(ZazuveraTest, ItsFireballReachesThePlayerInFullView) {
+// the floor toward it, the fireball flies along the floor at his feet: he
+// sees it come, it slips under the bottom of his view on its last stretch,
+// and it still hurts him, its dodge offered until it lands.
+TEST_F(ZazuveraTest, ItsFireballSeenComingAlongTheFloorLandsUnderTheView) {
     game.objects.factory.creators.Set("Fireball", &NewFromProperties<GameObject, Fireball>);
     game.objects.factory.Register("Eye", &Eye::Create);
     const Vector3 eye(0.0f, 72.0f, 0.0f);
@@ -366,12 +366,23 @@ TEST_F(ZazuveraTest, ItsFireballReachesThePlayerInFullView) {
             if (entry.second && entry.second->name.compare(0, ball.size(), ball) == 0) fireball = entry.second;
         ASSERT_TRUE(fireball);
         const std::string name = fireball->name;
-        bool alwaysSeen = true;
+        const Fireball *flying = dynamic_cast<const Fireball *>(fireball.get());
+        ASSERT_TRUE(flying);
+        int inView = 0, underView = 0;
+        bool offeredAtTheEnd = false;
         ASSERT_TRUE(TickUntil([&] {
-            alwaysSeen = alwaysSeen && game.camera.SphereInView(fireball->transform.position, 8.0f);
-            return !Alive(name);
+            if (!Alive(name)) return true;
+            const bool shown = game.camera.SphereInView(fireball->transform.position, 8.0f);
+            inView += shown && underView == 0;
+            underView += !shown && inView > 0;
+            offeredAtTheEnd = flying->dodgeOffered;
+            return false;
         }, 100));
-        EXPECT_TRUE(alwaysSeen);
+        // In view long enough to be offered before it left the screen's
+        // bottom, out of it for its last ticks.
+        EXPECT_GE(inView, Fireball::kSeenTicksBeforeOffer);
+        EXPECT_GE(underView, 3);
+        EXPECT_TRUE(offeredAtTheEnd);
         // The caster goes on casting meanwhile: this ball's own blow, once.
         EXPECT_EQ(std::count(seer->attackers.begin(), seer->attackers.end(), name), 1);
         z->ReleaseFromManager();

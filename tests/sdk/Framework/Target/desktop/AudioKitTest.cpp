@@ -19,6 +19,12 @@ using namespace audiokit;
 
 namespace {
 
+// What the ear is promised: nothing at full scale, peaks bent under -1 dBFS,
+// a mix under -3 dBFS passed as it is.
+const int kFullScale = 32767;
+const int kMinusOneDb = 29203;    // 32767 x 10^(-1/20)
+const int kMinusThreeDb = 23197;  // 32767 x 10^(-3/20)
+
 bool Finished(const Event &e) {
     unsigned state = 0;
     return e.GetState(state) != kOk || !(state & kStateChannelsActive);
@@ -148,9 +154,9 @@ TEST_F(AudioKitTest, SoundsEndLoopsGoOnAndStopsFade) {
     Event theme = Play("tolvane/Music/Theme");
     std::vector<int16_t> pcm = Render(99);
     EXPECT_FALSE(Finished(click));
-    // Two levels of 0.5: bent under the ceiling, not clamped at full scale.
+    // Two levels of 0.5: bent under -1 dBFS, not clamped at full scale.
     EXPECT_GT(pcm[0], 16384);
-    EXPECT_LE(pcm[0], EventSystem::kLimiterCeiling * 32767);
+    EXPECT_LE(pcm[0], kMinusOneDb);
     Render(2);
     EXPECT_TRUE(Finished(click));
     Render(22050);
@@ -363,9 +369,12 @@ TEST_F(AudioKitTest, TheMixNeverReachesFullScaleAndKeepsItsSoundsInProportion) {
     }
     std::vector<int16_t> pcm = Render(4000);
     EXPECT_EQ(tapped, pcm);
-    const int ceiling = int(std::lround(EventSystem::kLimiterCeiling * 32767.0));
-    for (size_t i = 0; i < pcm.size(); ++i) ASSERT_LE(std::abs(int(pcm[i])), ceiling) << i;
-    EXPECT_GT(pcm[0], int(EventSystem::kLimiterKnee * 32767)) << "the loud side stays loud";
+    // Nothing at full scale; every peak at or under -1 dBFS.
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        ASSERT_LT(std::abs(int(pcm[i])), kFullScale) << i;
+        ASSERT_LE(std::abs(int(pcm[i])), kMinusOneDb) << i;
+    }
+    EXPECT_GT(pcm[0], kMinusThreeDb) << "the loud side stays loud";
     for (size_t f = 0; f < 4000; f += 500) EXPECT_NEAR(2.0, double(pcm[2 * f]) / pcm[2 * f + 1], 0.01) << f;
     // A single voice under the knee, once the envelope has fallen back, is
     // the sample as it is.

@@ -23,11 +23,11 @@ TEST(DesktopUrlTest, AnInstalledOpenerGetsEveryAddressAsItIs) {
     // Characters a shell would act on are only text here.
     const std::string addresses[] = {"https://example.org/page", "https://example.org/a b; rm -rf ~ && `x` $(y)",
                                      ""};
-    for (const std::string &address : addresses) DesktopOpenUrl(address);
+    for (const std::string &address : addresses) LaunchUrl(address);
     EXPECT_EQ(first.opened, std::vector<std::string>(std::begin(addresses), std::end(addresses)));
 
     EXPECT_EQ(SetDesktopUrlOpener(&second), &first);
-    DesktopOpenUrl("https://example.org/other");
+    LaunchUrl("https://example.org/other");
     EXPECT_EQ(first.opened.size(), 3u);
     EXPECT_EQ(second.opened, std::vector<std::string>{"https://example.org/other"});
     EXPECT_EQ(SetDesktopUrlOpener(previous), &second);
@@ -42,7 +42,7 @@ TEST(DesktopUrlTest, WithoutAnOpenerInstalledALinkSaysSoInOneLine) {
     DesktopUrlOpener *previous = SetDesktopUrlOpener(nullptr);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    DesktopOpenUrl("https://example.org/support");
+    LaunchUrl("https://example.org/support");
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     SetDesktopUrlOpener(previous);

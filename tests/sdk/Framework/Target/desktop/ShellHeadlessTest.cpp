@@ -182,14 +182,14 @@ TEST(ShellHeadlessRandomTest, WebAddressesArePrintedNeverOpened) {
         shell.SetRandomInput(1);
         LoggingDelegate delegate(shell);
         shell.SetPassHook([](int pass) {
-            if (pass == 5) DesktopOpenUrl("https://example.org/more");
+            if (pass == 5) LaunchUrl("https://example.org/more");
         });
         EXPECT_EQ(shell.Run(delegate), 0);
     }
     EXPECT_TRUE(kept.opened.empty());
     EXPECT_NE(log.Text().find("https://example.org/more"), std::string::npos) << log.Text();
     // The opener the run found is back afterwards.
-    DesktopOpenUrl("https://example.org/after");
+    LaunchUrl("https://example.org/after");
     EXPECT_EQ(kept.opened, std::vector<std::string>{"https://example.org/after"});
     SetDesktopUrlOpener(previous);
 }

@@ -1,20 +1,20 @@
-#include "code/game/level/LevelScenes.h"
+#include "code/game/level/TolvaneGameLevel.h"
 
 #include <GLES/gl.h>
 
 #include "System/SystemModuleGfx.h"
 #include "code/game/level/TolvaneClient.h"
 
-LevelScenes::LevelScenes(const std::string &levelName, const std::string &) : loaded(false) {
+TolvaneGameLevel::TolvaneGameLevel(const std::string &levelName, const std::string &) : loaded(false) {
     loaded = world.Load(levelName);
 }
 
-bool LevelScenes::PostLoad(const std::string &levelName, const std::string &skyName) {
+bool TolvaneGameLevel::PostLoad(const std::string &levelName, const std::string &skyName) {
     if (!skyName.empty() && sky.LoadMaterial(skyName)) sky.Load("skydome");
     return world.PostLoad(levelName);
 }
 
-void LevelScenes::Draw(TolvaneClient &client, bool worldVisible) {
+void TolvaneGameLevel::Draw(TolvaneClient &client, bool worldVisible) {
     const TolvaneCamera &camera = client.GetRailCamera();
     Camera worldView = camera;
     Camera skyView = camera;

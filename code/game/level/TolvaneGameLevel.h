@@ -7,10 +7,10 @@ class TolvaneClient;
 
 // One loaded level: the world scene with its rail, the sky scene, and their
 // drawing from the client's camera.
-class LevelScenes {
+class TolvaneGameLevel {
 public:
     // Loads the world's map and animations; the sky waits for PostLoad.
-    LevelScenes(const std::string &levelName, const std::string &skyName);
+    TolvaneGameLevel(const std::string &levelName, const std::string &skyName);
 
     // After the level script cached its materials: the sky gets the material
     // named skyName and, only when that exists, the "skydome" geometry; the

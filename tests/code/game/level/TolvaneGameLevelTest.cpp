@@ -6,7 +6,7 @@
 #include "Engine/Camera.h"
 #include "code/game/level/LevelKit.h"
 #include "code/game/level/TolvaneClient.h"
-#include "code/game/level/LevelScenes.h"
+#include "code/game/level/TolvaneGameLevel.h"
 #include "kit/XanWriter.h"
 
 using namespace leveltest;
@@ -35,7 +35,7 @@ protected:
 TEST_F(GameLevelTest, WithoutSkyNameNoSkyIsLoaded) {
     files.Add("level1.map", formats::MapFile(RailAlongZ(2), {}, {}, {{}, {}}));
     files.Add("level1.xan", formats::XanFile({}));
-    LevelScenes level("level1", "");
+    TolvaneGameLevel level("level1", "");
     EXPECT_TRUE(level.loaded);
     EXPECT_FALSE(level.PostLoad("level1", ""));
     CacheMaterial("level1");
@@ -45,7 +45,7 @@ TEST_F(GameLevelTest, WithoutSkyNameNoSkyIsLoaded) {
 }
 
 TEST_F(GameLevelTest, CachedSkyMaterialLoadsTheDomeEvenWithoutAWorld) {
-    LevelScenes level("level9", "skydome_mars");
+    TolvaneGameLevel level("level9", "skydome_mars");
     EXPECT_FALSE(level.loaded);
     EXPECT_FALSE(level.PostLoad("level9", "skydome_hell"));
     EXPECT_FALSE(Asked("skydome.map"));
@@ -57,7 +57,7 @@ TEST_F(GameLevelTest, CachedSkyMaterialLoadsTheDomeEvenWithoutAWorld) {
 
 TEST_F(GameLevelTest, SkyIsSeenFromTheDomeCentreWithoutDepthWrites) {
     CacheMaterial("skydome_mars");
-    LevelScenes level("nowhere", "skydome_mars");
+    TolvaneGameLevel level("nowhere", "skydome_mars");
     level.PostLoad("nowhere", "skydome_mars");
     std::vector<formats::PathKey> keys = {{100, 20, -50, 0, 0, 0, 1}, {100, 20, -40, 0, 0, 0, 1}};
     std::vector<uint8_t> bytes = formats::CameraPathBlock(keys);
@@ -87,13 +87,13 @@ TEST_F(GameLevelTest, DamagedOrHalfPresentLevelsAreNotLoaded) {
     truncated.resize(truncated.size() - 3);
     files.Add("level2.map", truncated);
     files.Add("level2.xan", formats::XanFile({}));
-    LevelScenes damaged("level2", "");
+    TolvaneGameLevel damaged("level2", "");
     EXPECT_FALSE(damaged.loaded);
     EXPECT_FALSE(Asked("level2.xan"));
     EXPECT_EQ(damaged.GetScene().cameraPath.GetNumFrames(), 0u);
 
     files.Add("level3.map", formats::MapFile(RailAlongZ(2), {}, {}, {{}, {}}));
-    LevelScenes noAnimations("level3", "");
+    TolvaneGameLevel noAnimations("level3", "");
     EXPECT_FALSE(noAnimations.loaded);
     EXPECT_EQ(noAnimations.GetScene().cameraPath.GetNumFrames(), 2u);
 }
@@ -118,7 +118,7 @@ TEST_F(GameLevelTest, TheSkyFillsOnlyTheBackgroundTheWorldLeaves) {
     files.Add("level1.xan", formats::XanFile({}));
     CacheMaterial("level1");
     CacheMaterial("skydome_mars");
-    LevelScenes level("level1", "skydome_mars");
+    TolvaneGameLevel level("level1", "skydome_mars");
     ASSERT_TRUE(level.PostLoad("level1", "skydome_mars"));
     ASSERT_EQ(level.GetSkybox().indexSets.size(), 1u);
     level.GetScene().fogStart = 500.0f;
