@@ -431,7 +431,7 @@ std::string LevelLoader::SaveFault(const CheckpointSaveData &data) {
     if (savingNextLevelCheckpoint) return std::string();
     // The rest passes the checks a read makes, with the rail of the level in
     // play (its map is not read again).
-    const LevelScenes *level = world.GetLevel().get();
+    const TolvaneGameLevel *level = world.GetLevel().get();
     const float lastFrame = level ? level->GetScene().cameraPath.GetMaxFrame() : -1.0f;
     return CheckpointFault(data, lastFrame);
 }
