@@ -203,6 +203,38 @@ TEST_F(ScriptBridgeTest, AnExpiredHandleOnlyWarns) {
     EXPECT_EQ(empty.GetName(), "");
 }
 
+// A message's name is the script's to make as long as it likes: each line
+// that quotes it holds it to the name limit, escaped, and still names the
+// object after it.
+TEST_F(ScriptBridgeTest, ALinesQuotedNameIsHeldToTheNameLimit) {
+    game.objects.factory.Register("Receiver", &Receiver::Create);
+    Properties p = ProbeBag("r");
+    p.Set("classname", "Receiver");
+    boost::shared_ptr<GameObject> r = game.objects.Instance(p);
+    ScriptObject handle(r);
+    const std::string huge = std::string("\x01") + std::string(4000, 'x');
+    handle.Message(huge);
+    handle.Message(huge, Eval("5"));
+    handle.Message("Vanish");
+    r.reset();
+    handle.Message(huge);
+    const std::string errors = capture.Errors();
+    int lines = 0;
+    for (size_t start = 0; start < errors.size(); ++lines) {
+        size_t end = errors.find('\n', start);
+        if (end == std::string::npos) end = errors.size();
+        const std::string line = errors.substr(start, end - start);
+        EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
+        EXPECT_EQ(line.find('\x01'), std::string::npos) << line.substr(0, 200);
+        start = end + 1;
+    }
+    EXPECT_EQ(lines, 4) << errors.substr(0, 400);
+    EXPECT_NE(errors.find("with non-table argument <number>"), std::string::npos);
+    EXPECT_NE(errors.find(" ... From object r"), std::string::npos);
+    EXPECT_NE(errors.find("to expired object 'r'"), std::string::npos);
+    EXPECT_NE(errors.find("\\x01"), std::string::npos);
+}
+
 TEST_F(ScriptBridgeTest, ScriptsDriveHandlesThroughTheBoundClass) {
     luabind::module(L)[luabind::class_<ScriptObject>("__ScriptObject")
                            .def("Exists", &ScriptObject::Exists)
