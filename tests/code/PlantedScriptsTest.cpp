@@ -139,6 +139,15 @@ std::string EscapeAttempts(const std::string &where, const std::string &marks) {
            "end\n";
 }
 
+// The game's peak resident memory over passes, run on its content as built:
+// what planted routes are measured against.
+long UnplantedPeakKb(int passes) {
+    PlantedGame game;
+    const PlantedGame::Run run = game.Play(passes, 300);
+    EXPECT_TRUE(run.ended) << run.out;
+    return run.ended ? run.peakKb : 0;
+}
+
 }  // namespace
 
 TEST(PlantedScripts, NoStateTheGameMakesHasAWayOut) {
@@ -402,13 +411,8 @@ TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
 // stays under the cap over what it takes without them.
 TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
     const int passes = 120;
-    long baseKb = 0;
-    {
-        PlantedGame game;
-        const PlantedGame::Run run = game.Play(passes, 300);
-        ASSERT_TRUE(run.ended) << run.out;
-        baseKb = run.peakKb;
-    }
+    const long baseKb = UnplantedPeakKb(passes);
+    ASSERT_GT(baseKb, 0);
     const char *const routes[] = {testkit::kPlantedTextBoxes, testkit::kPlantedEmitters};
     for (const char *route : routes) {
         PlantedGame game;
@@ -560,13 +564,8 @@ TEST(PlantedScripts, AFloodOfHeldFightsSuppliesCostsTheTickLittle) {
 // over what it takes without them, and the log stays short.
 TEST(PlantedScripts, RoutesPastTheLedgerAreBoundedOnTheirOwn) {
     const int passes = 120;
-    long baseKb = 0;
-    {
-        PlantedGame game;
-        const PlantedGame::Run run = game.Play(passes, 300);
-        ASSERT_TRUE(run.ended) << run.out;
-        baseKb = run.peakKb;
-    }
+    const long baseKb = UnplantedPeakKb(passes);
+    ASSERT_GT(baseKb, 0);
     const char *const routes[] = {
         // One model, 1,200 animations of a real file.
         "require('Zombie')\n"
@@ -604,13 +603,8 @@ TEST(PlantedScripts, RoutesPastTheLedgerAreBoundedOnTheirOwn) {
 // counted line), so the game's memory and its log stay as they were.
 TEST(PlantedScripts, AMonstersMessageListsKeepToTheirBounds) {
     const int passes = 120;
-    long baseKb = 0;
-    {
-        PlantedGame game;
-        const PlantedGame::Run run = game.Play(passes, 300);
-        ASSERT_TRUE(run.ended) << run.out;
-        baseKb = run.peakKb;
-    }
+    const long baseKb = UnplantedPeakKb(passes);
+    ASSERT_GT(baseKb, 0);
     PlantedGame game;
     game.Plant("mainmenu.lua",
                "require('LevelCommon')\n"

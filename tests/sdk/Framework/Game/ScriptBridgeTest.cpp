@@ -59,6 +59,14 @@ public:
     int shows = 0;
 };
 
+// The game's object "r", a Receiver.
+boost::shared_ptr<GameObject> MakeReceiver(GameDouble &game) {
+    game.objects.factory.Register("Receiver", &Receiver::Create);
+    Properties p = ProbeBag("r");
+    p.Set("classname", "Receiver");
+    return game.objects.Instance(p);
+}
+
 }  // namespace
 
 TEST_F(ScriptBridgeTest, TableValuesArriveTyped) {
@@ -144,10 +152,7 @@ TEST_F(ScriptBridgeTest, TypeTestsAndNames) {
 }
 
 TEST_F(ScriptBridgeTest, MessagesReachTheObjectWithTheTable) {
-    game.objects.factory.Register("Receiver", &Receiver::Create);
-    Properties p = ProbeBag("r");
-    p.Set("classname", "Receiver");
-    boost::shared_ptr<Receiver> r = boost::dynamic_pointer_cast<Receiver>(game.objects.Instance(p));
+    boost::shared_ptr<Receiver> r = boost::dynamic_pointer_cast<Receiver>(MakeReceiver(game));
     ASSERT_TRUE(r);
     ScriptObject handle(r);
     EXPECT_TRUE(handle.Exists());
@@ -179,10 +184,7 @@ TEST_F(ScriptBridgeTest, MessagesReachTheObjectWithTheTable) {
 }
 
 TEST_F(ScriptBridgeTest, AnExpiredHandleOnlyWarns) {
-    game.objects.factory.Register("Receiver", &Receiver::Create);
-    Properties p = ProbeBag("r");
-    p.Set("classname", "Receiver");
-    boost::shared_ptr<GameObject> r = game.objects.Instance(p);
+    boost::shared_ptr<GameObject> r = MakeReceiver(game);
     ScriptObject handle(r);
     // Released from inside its own handler: alive until the call returns.
     handle.Message("Vanish");
@@ -207,10 +209,7 @@ TEST_F(ScriptBridgeTest, AnExpiredHandleOnlyWarns) {
 // that quotes it holds it to the name limit, escaped, and still names the
 // object after it.
 TEST_F(ScriptBridgeTest, ALinesQuotedNameIsHeldToTheNameLimit) {
-    game.objects.factory.Register("Receiver", &Receiver::Create);
-    Properties p = ProbeBag("r");
-    p.Set("classname", "Receiver");
-    boost::shared_ptr<GameObject> r = game.objects.Instance(p);
+    boost::shared_ptr<GameObject> r = MakeReceiver(game);
     ScriptObject handle(r);
     const std::string huge = std::string("\x01") + std::string(4000, 'x');
     handle.Message(huge);
@@ -242,10 +241,7 @@ TEST_F(ScriptBridgeTest, ScriptsDriveHandlesThroughTheBoundClass) {
                            .def("Message", (void (ScriptObject::*)(const std::string &)) & ScriptObject::Message)
                            .def("Message", (void (ScriptObject::*)(const std::string &, const luabind::object &)) &
                                                ScriptObject::Message)];
-    game.objects.factory.Register("Receiver", &Receiver::Create);
-    Properties p = ProbeBag("r");
-    p.Set("classname", "Receiver");
-    boost::shared_ptr<Receiver> r = boost::dynamic_pointer_cast<Receiver>(game.objects.Instance(p));
+    boost::shared_ptr<Receiver> r = boost::dynamic_pointer_cast<Receiver>(MakeReceiver(game));
     ScriptObject handle(r);
     luabind::globals(L)["obj"] = &handle;
     ASSERT_EQ(luaL_dostring(L, "if obj:Exists() and obj:GetName() == 'r' then "
