@@ -9,6 +9,7 @@
 
 #include "Engine/LuaVM.h"
 #include "Game/GameObjectManager.h"
+#include "Target/desktop/UserDefaults.h"
 #include "Util/MemoryCeiling.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/objects/ObjectVisManager.h"
@@ -26,6 +27,8 @@ const char kGoodLevel[] = "function LevelInit() end\nfunction LevelMain() end\n"
 class UntrustedLevelScriptsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Results and settings of this test's own, not the user's.
+        UserDefaults::Standard().Open(real.docs.File("userdefaults.json"));
         // The level frame as the game's: the level's own script is required.
         real.files.Add("LevelMain.lua", "require(LEVELNAME)\n");
         real.files.Add("mainmenu.lua", kGoodLevel);
@@ -39,6 +42,7 @@ protected:
         MemoryCeiling::SetCeiling(0);
         MemoryCeiling::Rearm();
         real.Stop();
+        UserDefaults::Standard().Open(std::string());
     }
     std::string Level() { return game->GetFrontEnd().GetLevelName(); }
     // Runs text in the level's script as one call of a tick of its own.
