@@ -164,7 +164,13 @@ void TolvaneGameScript::LUA_UpdateResultsScreen(const Table &table) {
     // The message names the game module's operation.
     Properties bag;
     if (!TableBag(*this, table, "UpdateStatsScreen", bag)) return;
-    if (LoadHooks *loads = CurrentLoadHooks()) loads->UpdateStatsScreen(bag);
+    LoadHooks *loads = CurrentLoadHooks();
+    if (!loads || !AdmitResultsScreen("UpdateResultsScreen")) return;
+    // Scoring the level, starting the results' music and keeping the record
+    // and the next level's checkpoint are the game's own work, once a tick
+    // at most: on a slow machine they are not the script's to pay for.
+    LuaVM::HostWork scoring;
+    loads->UpdateStatsScreen(bag);
 }
 
 void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {

@@ -243,6 +243,11 @@ bool TolvaneGameScript::AdmitChallengeSave(const char *command) {
            Refuse(kCapChallengeSaves, command, "the challenge's result was saved in this tick already");
 }
 
+bool TolvaneGameScript::AdmitResultsScreen(const char *command) {
+    return FirstThisTick(kCapResultsScreens) ||
+           Refuse(kCapResultsScreens, command, "the results were shown in this tick already");
+}
+
 TolvaneGameScript *TolvaneGameScript::Of(lua_State *L) {
     if (!L) return nullptr;
     lua_pushlightuserdata(L, &kHostKey);

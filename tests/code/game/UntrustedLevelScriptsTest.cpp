@@ -127,7 +127,12 @@ TEST_F(UntrustedLevelScriptsTest, ResultsAreRecordedOnlyForALevelAndInRange) {
 
     game->GetLoader().LoadLevel("level1", "", 1.0f);
     testkit::LogCapture log;
-    Run("game:UpdateResultsScreen({ partime = 1e30 })");
+    // The results' work is the game's, once a tick: a second showing in the
+    // same tick is refused.
+    LuaVM::BeginTick();
+    Run("game:UpdateResultsScreen({ partime = 1e30 }) game:UpdateResultsScreen({ partime = 1 })");
+    LuaVM::EndTick();
+    EXPECT_EQ(testkit::CountOf(log.out, "the results were shown in this tick already"), 1) << log.out;
     EXPECT_NE(log.out.find("ERROR: game:UpdateResultsScreen: a par time of 1e+30 seconds is past 3600; 3600 is used\n"),
               std::string::npos)
         << log.out;
