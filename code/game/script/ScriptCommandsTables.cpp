@@ -161,11 +161,12 @@ void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
 }
 
 void TolvaneGameScript::LUA_UpdateResultsScreen(const Table &table) {
+    // Admitted first: a loop of refused showings reads no table.
+    LoadHooks *loads = CurrentLoadHooks();
+    if (!loads || !AdmitResultsScreen("UpdateResultsScreen")) return;
     // The message names the game module's operation.
     Properties bag;
     if (!TableBag(*this, table, "UpdateStatsScreen", bag)) return;
-    LoadHooks *loads = CurrentLoadHooks();
-    if (!loads || !AdmitResultsScreen("UpdateResultsScreen")) return;
     // Scoring the level, starting the results' music and keeping the record
     // and the next level's checkpoint are the game's own work, once a tick
     // at most: on a slow machine they are not the script's to pay for.
