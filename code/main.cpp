@@ -119,6 +119,7 @@ int RunHeadless() {
     int status;
     {
         TolvaneAppDelegate delegate(shell);
+        delegate.SetEndAtOnceOnSignal(true);
         status = shell.Run(delegate);
         delegate.ReleaseServices();
     }
@@ -139,6 +140,7 @@ int RunWindow() {
     int status;
     {
         TolvaneAppDelegate delegate(shell);
+        delegate.SetEndAtOnceOnSignal(true);
         status = shell.Run(delegate);
         delegate.ReleaseServices();
     }

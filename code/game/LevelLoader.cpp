@@ -13,6 +13,7 @@
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
+#include "Util/MemoryCeiling.h"
 #include "xo/xoFileSystem.h"
 #include "code/game/FrontEnd.h"
 #include "code/game/Progress.h"
@@ -177,7 +178,23 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     client.GetRailCamera().Reset();
     client.GetRailCamera().SetAnim(&level->GetScene().cameraPath);
 
-    if (script.LoadModule("LevelMain")) script.CallFunction("LevelInit");
+    // A level that cannot start (its script fails as it is read, or gives
+    // neither a LevelInit nor a LevelMain to the level frame) would leave a
+    // black screen for good.
+    const char *failed = nullptr;
+    if (!script.LoadModule("LevelMain")) {
+        failed = "an error as it was read";
+    } else {
+        const bool init = luabind::type(script.GetGlobal("LevelInit")) == LUA_TFUNCTION;
+        const bool main = luabind::type(script.GetGlobal("LevelMain")) == LUA_TFUNCTION;
+        if (!init && !main && LoadedFile("LevelMain.lua").Found())
+            failed = "it defines neither LevelInit nor LevelMain";
+        if (!failed || name == "mainmenu") script.CallFunction("LevelInit");
+    }
+    if (failed && name != "mainmenu") {
+        LeaveLevelThatFailedToStart(name, failed);
+        return;
+    }
     level->PostLoad(name, sky);
     if (level->loaded) client.LoadScriptConfig();
 
@@ -364,6 +381,28 @@ void LevelLoader::BackToMainMenu() {
     frontEnd.GetMenus().GetMainMenu().Reset();
 }
 
+void LevelLoader::LeaveLevelThatFailedToStart(const std::string &name, const char *where) {
+    LogPrintf("ERROR: the level '%s' did not start (%s.lua: %s); back to the main menu\n", Shown(name).c_str(),
+              Shown(name).c_str(), where);
+    BackToMainMenu();
+    frontEnd.CenterPrint("The level could not start");
+}
+
+void LevelLoader::LeaveOverMemoryCeiling() {
+    const std::string left = world.InPlay().levelName;
+    LogPrintf("ERROR: the game's memory passed its ceiling of %zu MB (%zu MB taken); '%s' is left for the main menu, "
+              "and nothing of it is saved\n",
+              MemoryCeiling::Ceiling() >> 20, MemoryCeiling::Taken() >> 20, Shown(left).c_str());
+    // A load asked for before is the level's too.
+    levelLoadPending = challengeLoadPending = checkpointLoadPending = false;
+    progress.Run().challengeStartPending = false;
+    progress.Run().carriedInventory.Reset();
+    BackToMainMenu();
+    // The menu left behind what the level made: look again from here.
+    MemoryCeiling::Rearm();
+    frontEnd.CenterPrint("Out of memory: the level was stopped");
+}
+
 void LevelLoader::RestartLevelFromEntry() {
     LevelInPlay &state = world.InPlay();
     RunState &run = progress.Run();
@@ -402,6 +441,16 @@ void LevelLoader::SaveCheckpoint(CheckpointSaveData &data) {
     world.Client().GetRailCamera().SaveCheckpoint(data.railPosition);
 }
 
+std::string LevelLoader::SaveFault(const CheckpointSaveData &data) {
+    // The record for the next level is the game's own, from the level list.
+    if (savingNextLevelCheckpoint) return std::string();
+    // The rest passes the checks a read makes, with the rail of the level in
+    // play (its map is not read again).
+    const TolvaneGameLevel *level = world.GetLevel().get();
+    const float lastFrame = level ? level->GetScene().cameraPath.GetMaxFrame() : -1.0f;
+    return CheckpointFault(data, lastFrame);
+}
+
 void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
     LevelInPlay &state = world.InPlay();
     RunState &run = progress.Run();
@@ -437,6 +486,13 @@ void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
 void LevelLoader::UpdateStatsScreen(Properties &bag) {
     LevelInPlay &state = world.InPlay();
     RunState &run = progress.Run();
+    // Only a level on the list has results to keep and a level to go on to
+    // (the front end is none).
+    if (!IsLevel(state.levelName)) {
+        LogPrintf("ERROR: game:UpdateResultsScreen: '%s' is not a level on the list; nothing is recorded\n",
+                  Shown(state.levelName).c_str());
+        return;
+    }
     // From here the level is won: it waits behind its results for the
     // player's Next level, however long that takes.
     state.levelOver = true;

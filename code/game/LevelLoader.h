@@ -50,11 +50,16 @@ public:
     const std::string &GetDeferredSkyName() const { return deferredSkyName; }
 
     void SaveCheckpoint(CheckpointSaveData &data) override;
+    std::string SaveFault(const CheckpointSaveData &data) override;
     void LoadCheckpoint(CheckpointSaveData &data) override;
     void PostSkipChunks() override;
     // The level's end: its script's results (with "partime") go to the
     // statistics screen, and the next level's checkpoint is written.
     void UpdateStatsScreen(Properties &bag) override;
+    // The game's memory passed its ceiling (its scripts are stopped): the
+    // level goes, with a short message on the main menu, and nothing of it
+    // is saved.
+    void LeaveOverMemoryCeiling();
 
 private:
     bool PerformNormalDeferredLevelLoad();
@@ -64,6 +69,9 @@ private:
     void RestartLevelFromEntry();
     // Loads the front end with every button of its root answering again.
     void BackToMainMenu();
+    // The level's script failed as it was read, or its LevelInit or
+    // LevelMain did: back to the menu, saying so; the checkpoint stays.
+    void LeaveLevelThatFailedToStart(const std::string &name, const char *where);
 
     World &world;
     Progress &progress;

@@ -5,6 +5,7 @@
 #include "Engine/ModelMdl.h"
 #include "Engine/ModelSprite.h"
 #include "System/SystemModuleSound.h"
+#include "Util/MemoryCeiling.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/level/OrthoPass.h"
 #include "code/game/materials/GameMaterials.h"
@@ -111,6 +112,12 @@ bool TolvaneGame::ShouldAdvanceGameTime() const { return !frontEnd.IsPaused() &&
 void TolvaneGame::OnTick() {
     if (sIsRunningTick) return;
     sIsRunningTick = true;
+    // Past the ceiling the scripts are stopped; the level goes.
+    if (MemoryCeiling::Passed()) {
+        loader.LeaveOverMemoryCeiling();
+        sIsRunningTick = false;
+        return;
+    }
     if (loader.PerformAnyDeferredLevelLoad()) {
         sIsRunningTick = false;
         return;

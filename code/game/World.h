@@ -127,6 +127,7 @@ public:
     // False without a level; otherwise sky = the level's sky scene.
     bool GetSkybox(SkyboxScene *&sky) override;
     void SetLevelCheckpoint(float checkpoint) override { state.levelCheckpoint = checkpoint; }
+    float GetLevelCheckpoint() const override { return state.levelCheckpoint; }
 
 private:
     void DrawObjects();

@@ -139,6 +139,15 @@ std::string EscapeAttempts(const std::string &where, const std::string &marks) {
            "end\n";
 }
 
+// The game's peak resident memory over passes, run on its content as built:
+// what planted routes are measured against.
+long UnplantedPeakKb(int passes) {
+    PlantedGame game;
+    const PlantedGame::Run run = game.Play(passes, 300);
+    EXPECT_TRUE(run.ended) << run.out;
+    return run.ended ? run.peakKb : 0;
+}
+
 }  // namespace
 
 TEST(PlantedScripts, NoStateTheGameMakesHasAWayOut) {
@@ -402,13 +411,8 @@ TEST(PlantedScripts, LoopsOfCommandsKeepToTheTicksBudgetAndAShortLog) {
 // stays under the cap over what it takes without them.
 TEST(PlantedScripts, WhatTheGameHoldsForScriptsStaysUnderOneCap) {
     const int passes = 120;
-    long baseKb = 0;
-    {
-        PlantedGame game;
-        const PlantedGame::Run run = game.Play(passes, 300);
-        ASSERT_TRUE(run.ended) << run.out;
-        baseKb = run.peakKb;
-    }
+    const long baseKb = UnplantedPeakKb(passes);
+    ASSERT_GT(baseKb, 0);
     const char *const routes[] = {testkit::kPlantedTextBoxes, testkit::kPlantedEmitters};
     for (const char *route : routes) {
         PlantedGame game;
@@ -550,4 +554,78 @@ TEST(PlantedScripts, AFloodOfHeldFightsSuppliesCostsTheTickLittle) {
     // closing (a bound for a hang only).
     EXPECT_LT(run.afterSignal, 180.0);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+}
+
+// Routes past the ledger that each took the game's memory to hundreds of
+// megabytes or gigabytes from a small script: one model with 1,200
+// animation keys; supplies whose kind is a text of thousands of words. Each
+// is now bounded on its own (the ledger counts the animations one by one, a
+// supply keeps each kind once), the game's peak stays under the ledger's cap
+// over what it takes without them, and the log stays short.
+TEST(PlantedScripts, RoutesPastTheLedgerAreBoundedOnTheirOwn) {
+    const int passes = 120;
+    const long baseKb = UnplantedPeakKb(passes);
+    ASSERT_GT(baseKb, 0);
+    const char *const routes[] = {
+        // One model, 1,200 animations of a real file.
+        "require('Zombie')\n"
+        "Monsters_Cache()\n"
+        "local anims = {}\n"
+        "for i = 1, 1200 do anims['planted' .. i] = 'zombie_walk.anm' end\n"
+        "game:CacheModel({ classname = 'ModelMdl', name = 'planted_model', filename = 'zombie.mdl',\n"
+        "                  material = 'zombie', anims = anims })\n"
+        "print('PLANTED model cached')\n",
+        // Supplies whose kind is 7,000 words, until the ledger is full.
+        "local kinds = string.rep('bullets ', 7000)\n"
+        "PlantedMade = 0\n"
+        "function PlantedSupplies()\n"
+        "  for k = 1, 50 do\n"
+        "    PlantedMade = PlantedMade + 1\n"
+        "    game:Spawn({ classname = 'Resupply', name = 'planted_supply' .. PlantedMade, type = kinds })\n"
+        "  end\n"
+        "end\n"
+        "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedSupplies', secs = 0, count = 0 })\n",
+    };
+    for (const char *route : routes) {
+        PlantedGame game;
+        game.Plant("mainmenu.lua", route);
+        const PlantedGame::Run run = game.Play(passes, 600);
+        ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+        EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
+        EXPECT_LT(run.peakKb, baseKb + 96 * 1024) << "without: " << baseKb << " KB\n" << run.out.substr(0, 4000);
+        std::printf("route peak %ld KB (without: %ld KB), log %zu bytes\n", run.peakKb, baseKb, run.out.size());
+    }
+}
+
+// A monster's message list, filled as fast as a script can send: a zombie
+// told 20,000 waypoints a tick keeps to its bound (the refusals share one
+// counted line), so the game's memory and its log stay as they were.
+TEST(PlantedScripts, AMonstersMessageListsKeepToTheirBounds) {
+    const int passes = 120;
+    const long baseKb = UnplantedPeakKb(passes);
+    ASSERT_GT(baseKb, 0);
+    PlantedGame game;
+    game.Plant("mainmenu.lua",
+               "require('LevelCommon')\n"
+               "require('Zombie')\n"
+               "Monsters_Cache()\n"
+               "local z = Monsters_Zombie('planted_zombie', 0, 0, 0)\n"
+               "Monsters_Zombie('planted_far', 4000, 0, 4000)\n"
+               "function PlantedWaypoints()\n"
+               "  for i = 1, 20000 do z:Message('AddWaypoint', { name = 'planted_far' }) end\n"
+               "  print('PLANTED sent')\n"
+               "end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_alarm', func = 'PlantedWaypoints', secs = 0,"
+               " count = 0 })\n");
+    const PlantedGame::Run run = game.Play(passes, 600);
+    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    EXPECT_NE(run.out.find("PLANTED sent"), std::string::npos) << run.out.substr(0, 4000);
+    EXPECT_NE(run.out.find("AddWaypoint: its list holds 256 waypoints; refused"), std::string::npos)
+        << run.out.substr(0, 4000);
+    EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
+    // 2.4 million waypoints unbounded would hold well over 24 MB.
+    EXPECT_LT(run.peakKb, baseKb + 24 * 1024) << "without: " << baseKb << " KB\n" << run.out.substr(0, 4000);
+    std::printf("waypoints: peak %ld KB (without: %ld KB), log %zu bytes\n", run.peakKb, baseKb, run.out.size());
 }

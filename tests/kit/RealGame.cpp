@@ -36,7 +36,7 @@ void RealGame::ListEmptyLevels(std::initializer_list<const char *> levels) {
     AddEmptyLevels(levels);
     std::string rows = ShippedLevelsText();
     for (const char *level : levels) {
-        if (!files.Has(std::string(level) + ".lua")) files.Add(std::string(level) + ".lua", "");
+        if (!files.Has(std::string(level) + ".lua")) files.Add(std::string(level) + ".lua", kStandInLevelScript);
         rows += std::string("Levels[#Levels + 1] = { name = '") + level + "', title = '" + level +
                 "', sky = '', picture = 'thumbnail_lvl_01', bonus = true }\n";
     }

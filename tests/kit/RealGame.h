@@ -23,8 +23,8 @@ public:
 
     // An empty map and transform animation file for each level.
     void AddEmptyLevels(std::initializer_list<const char *> levels);
-    // Each level an empty one (AddEmptyLevels, and an empty script where
-    // there is none) on the game's level list, after the shipped ones: only
+    // Each level an empty one (AddEmptyLevels, and a script that only starts
+    // where there is none) on the game's level list, after the shipped ones: only
     // a listed level loads.
     void ListEmptyLevels(std::initializer_list<const char *> levels);
     // Creates and initialises the application; the game module, or null

@@ -62,6 +62,8 @@ void AddLevelFilesOf(MemoryFiles &files, const std::string &table) {
             files.Add(file, formats::XanFile({}));
         else if (suffix == ".pvr")
             files.Add(file, formats::PvrFile(formats::kPvrRgba8888, 1, 1, {formats::PvrRgba8888Level(1, 1, {~0u})}));
+        else if (suffix == ".lua")
+            files.Add(file, kStandInLevelScript);
         else
             files.Add(file, "");
     }

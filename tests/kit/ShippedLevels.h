@@ -6,6 +6,10 @@ namespace testkit {
 
 class MemoryFiles;
 
+// A level script that starts and does nothing more: a level whose script
+// gives neither a LevelInit nor a LevelMain does not start.
+constexpr const char *kStandInLevelScript = "function LevelInit() end\n";
+
 // The levels table the build ships (Levels.lua in the resource folder).
 std::string ShippedLevelsText();
 // What the level list asks of the content for each row of a levels table

@@ -35,4 +35,5 @@ public:
     virtual bool GetScene(TolvaneScene *&scene) = 0;
     virtual bool GetSkybox(SkyboxScene *&sky) = 0;
     virtual void SetLevelCheckpoint(float checkpoint) = 0;
+    virtual float GetLevelCheckpoint() const = 0;
 };

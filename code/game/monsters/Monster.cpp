@@ -22,6 +22,7 @@
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/objects/Blow.h"
 #include "code/game/objects/ScriptCount.h"
+#include "xo/xoFileSystem.h"
 
 const float Monster::kDissolveStep = 0.022222223f;
 
@@ -421,6 +422,11 @@ void Monster::MSG_SetTarget(Properties &payload) {
 void Monster::MSG_AddWaypoint(Properties &payload) {
     boost::shared_ptr<GameObject> waypoint = FindNamed(payload, steeringKind, "waypoint");
     if (!waypoint) return;
+    if (seekMover.WaypointCount() >= SeekMover::kMostWaypoints) {
+        LogPrintf("ERROR: %s: AddWaypoint: its list holds %zu waypoints; refused\n", vesk::PrintableText(name.data(), name.size(), 256).c_str(),
+                  SeekMover::kMostWaypoints);
+        return;
+    }
     seekMover.AddWaypoint(waypoint);
     OnSteered(true);
 }

@@ -9,6 +9,7 @@
 #include "Math/Util.h"
 #include "Util/Log.h"
 #include "code/game/objects/ScriptCount.h"
+#include "xo/xoFileSystem.h"
 
 namespace {
 
@@ -93,6 +94,14 @@ void Zguard::AddNodeByName(NodeList &list, const std::string &nodeName) {
     boost::shared_ptr<GameObject> node = Game() ? Game()->GetObjectManager().Get(nodeName) : nullptr;
     if (!node) {
         Log(kLogError, "ZGUARD ERROR: AddNodeByName failed to find '%s'\n", nodeName.c_str());
+        return;
+    }
+    // A node named twice stands twice (it is drawn twice as often), but each
+    // list keeps at most the nodes one message can name, however many
+    // messages add to it.
+    if (list.size() >= size_t(kMaxNodesPerList)) {
+        Log(kLogError, "ZGUARD ERROR: AddNodes: a list holds %d nodes; '%s' is refused\n", kMaxNodesPerList,
+            vesk::PrintableText(nodeName.data(), nodeName.size(), 256).c_str());
         return;
     }
     list.push_back(node);

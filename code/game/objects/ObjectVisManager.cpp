@@ -11,6 +11,7 @@
 #include "Game/GameObjectManager.h"
 #include "Game/ScriptUtil.h"
 #include "Util/Log.h"
+#include "xo/xoFileSystem.h"
 #include "code/game/save/CheckpointSavegame.h"
 
 const char *const kObjectVisManagerName = "ObjectVisManager";
@@ -205,6 +206,18 @@ void ObjectVisManager::MSG_SkipToTrigger(Properties &payload) {
 }
 
 void ObjectVisManager::AppendEntry(Object &entry) {
+    // Every tick walks the list: an entry sent again keeps its one place,
+    // and the list holds at most as many as a world holds objects.
+    const boost::shared_ptr<GameObject> object = entry.object.lock();
+    for (const Object &held : entries)
+        if (held.object.lock() == object && held.drawDistanceSq == entry.drawDistanceSq &&
+            held.triggerA == entry.triggerA && held.triggerB == entry.triggerB)
+            return;
+    if (entries.size() >= kMostEntries) {
+        LogPrintf("ERROR: ObjectVisManager: AddObjects: the list holds %zu entries; '%s' is refused\n", kMostEntries,
+                  vesk::PrintableText(entry.name.data(), entry.name.size(), 256).c_str());
+        return;
+    }
     Log(kLogPrint, "@_@   ObjectVisManager: Adding '%s'\n", entry.name.c_str());
     if (entry.enabled)
         entry.Enable();

@@ -67,6 +67,8 @@ public:
     void MSG_SkipToTrigger(Properties &payload);
     void OnTriggerTouched(Properties &payload);
 
+    // At most as many as the scripts' ledger lets a world hold objects.
+    static const size_t kMostEntries = 8192;
     std::vector<Object> entries;
     std::vector<std::string> subscribedTriggers;
     std::vector<std::string> triggerSequence;

@@ -230,8 +230,9 @@ public:
     // Full-screen flash over the HUD: damage, pickups.
     ScreenFader flashFader;
     std::vector<boost::weak_ptr<GameObject> > bossMeterObjects;
-    int bossMeterTotalHealth;
-    int bossMeterShownHealth;
+    // Sums of whole healths, each up to an int's: wider than one.
+    long long bossMeterTotalHealth;
+    long long bossMeterShownHealth;
 
 private:
     void TestInput(const std::vector<ClickData> &clicks);

@@ -109,6 +109,10 @@ void Player::MSG_AddObjectToBossMeter(Properties &payload) {
     if (objectName.empty() || !Game()) return;
     boost::shared_ptr<GameObject> object = Game()->GetObjectManager().Get(objectName);
     if (!object || !object->HasHealth() || object->GetHealth() <= 0) return;
+    // Each object has one place on the meter, however often it is sent; the
+    // meter looks at every one each tick.
+    for (const boost::weak_ptr<GameObject> &held : bossMeterObjects)
+        if (held.lock() == object) return;
     bossMeterTotalHealth += object->GetHealth();
     bossMeterObjects.push_back(object);
     SetElementVisible(widgets[kWidgetBossMeter], true);
@@ -117,7 +121,7 @@ void Player::MSG_AddObjectToBossMeter(Properties &payload) {
 
 void Player::TickBossMeter() {
     if (bossMeterObjects.empty()) return;
-    int sum = 0;
+    long long sum = 0;
     for (auto it = bossMeterObjects.begin(); it != bossMeterObjects.end();) {
         boost::shared_ptr<GameObject> object = it->lock();
         // Released objects leave; dead ones that still exist keep their place.
@@ -141,6 +145,6 @@ void Player::TickBossMeter() {
     bossMeterShownHealth = sum;
     if (bossMeterTotalHealth < 1) return;
     Properties fill;
-    fill.Set("FillPercentage", float(sum) / float(bossMeterTotalHealth));
+    fill.Set("FillPercentage", float(double(sum) / double(bossMeterTotalHealth)));
     SetElementRecvMessage(widgets[kWidgetBossMeterFill], "UpdateFillPercentage", fill);
 }

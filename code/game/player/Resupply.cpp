@@ -1,5 +1,6 @@
 #include "code/game/player/Resupply.h"
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 
@@ -40,6 +41,9 @@ Resupply::Resupply(Properties &props)
     properties.GetRequired<std::string>("type", kind);
     std::istringstream names(kind);
     for (std::string name; names >> name;) {
+        // Each kind once: the list is at most the four kinds, however long
+        // the text a script gave.
+        if (std::find(kinds.begin(), kinds.end(), name) != kinds.end()) continue;
         AmmoType ammo;
         if (name == "health" ? kinds.empty() && kind == "health" : AmmoTypeNamed(name, ammo))
             kinds.push_back(name);

@@ -60,9 +60,15 @@ float LastRailFrame(const std::string &level) {
 }  // namespace
 
 std::string CheckpointFault(const CheckpointSaveData &data) {
-    std::string fault = FaultBeforeLoad(data);
+    const std::string fault = FaultBeforeLoad(data);
     if (!fault.empty()) return fault;
-    const float last = std::max(0.0f, LastRailFrame(data.mapName));
+    return CheckpointFault(data, LastRailFrame(data.mapName));
+}
+
+std::string CheckpointFault(const CheckpointSaveData &data, float lastRailFrame) {
+    const std::string fault = FaultBeforeLoad(data);
+    if (!fault.empty()) return fault;
+    const float last = std::max(0.0f, lastRailFrame);
     if (!(data.railPosition >= 0.0f && data.railPosition <= last))
         return "holds the rail position " + std::to_string(data.railPosition) + ", off its level's rail (0 to " +
                std::to_string(last) + ")";

@@ -9,3 +9,6 @@ struct CheckpointSaveData;
 // rail position on the level's rail (as its map counts the frames). Empty
 // when it can be; otherwise the reason, its file's texts made printable.
 std::string CheckpointFault(const CheckpointSaveData &data);
+// The same, with the last frame of the level's rail given (the level in
+// play knows its own; no map is read).
+std::string CheckpointFault(const CheckpointSaveData &data, float lastRailFrame);

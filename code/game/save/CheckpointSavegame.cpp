@@ -20,6 +20,7 @@
 #include "Target/desktop/DesktopFileWrite.h"
 #include "Target/desktop/UserDefaults.h"
 #include "Util/Log.h"
+#include "Util/MemoryCeiling.h"
 #include "xo/xoFileSystem.h"
 
 namespace {
@@ -291,6 +292,13 @@ bool IsCheckpointPresent() {
 
 bool WriteCheckpointToDisk(CheckpointSaveData &data) {
     const std::string path = GetCheckpointFilename();
+    // A level over the game's memory ceiling is left unsaved.
+    if (MemoryCeiling::Passed()) {
+        LogPrintf("ERROR: the checkpoint '%s' is not saved: the game's memory passed its ceiling; the previous one is "
+                  "kept\n",
+                  path.c_str());
+        return false;
+    }
     if (const char *field = NonFiniteField(data)) {
         LogPrintf("ERROR: cannot save the checkpoint '%s' (its %s is not a finite number); the previous one is kept\n",
                   path.c_str(), field);
@@ -368,15 +376,26 @@ void UpdateCheckpointTime(const StatsTracker &live) {
     if (!WriteCheckpointToDisk(data)) DebugError("Error writing checkpoint to disk\n");
 }
 
-void SaveCheckpoint() {
+bool SaveCheckpoint(bool *refused) {
+    if (refused) *refused = false;
     CheckpointHooks *game = CurrentCheckpointHooks();
     if (!game) {
         DebugError("Error writing checkpoint to disk\n");
-        return;
+        return false;
     }
     CheckpointSaveData data;
     game->SaveCheckpoint(data);
-    if (!WriteCheckpointToDisk(data)) DebugError("Error writing checkpoint to disk\n");
+    // Checked as it will be read: what the read would set aside is never
+    // written over the last good file.
+    const std::string fault = game->SaveFault(data);
+    if (!fault.empty()) {
+        LogPrintf("ERROR: the checkpoint is not saved: it %s; the previous one is kept\n", fault.c_str());
+        if (refused) *refused = true;
+        return false;
+    }
+    if (WriteCheckpointToDisk(data)) return true;
+    DebugError("Error writing checkpoint to disk\n");
+    return false;
 }
 
 void LoadCheckpoint() {

@@ -86,7 +86,9 @@ void SetCheckpointAside(const std::string &why);
 // Brings the play time saved in the selected file up to the tracker's;
 // silent when there is no file yet.
 void UpdateCheckpointTime(const StatsTracker &live);
-// Has the game module fill a new record and writes it.
-void SaveCheckpoint();
+// Has the game module fill a new record and writes it, unless the record
+// fails the checks a read makes (one line then, and the file on disk stays
+// as it was; refused, when given, tells so). False when nothing was written.
+bool SaveCheckpoint(bool *refused = nullptr);
 // Reads the selected file and hands it to the game module to restore.
 void LoadCheckpoint();

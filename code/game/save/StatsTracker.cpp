@@ -56,4 +56,8 @@ void StatsTracker::OnPickupTaken(uint64_t name, bool secret) {
         pickupsTaken.push_back(name);
     }
     ++(secret ? secretsTaken : itemsTaken);
+    // A level resumed from a checkpoint keeps the totals saved in it; what is
+    // taken after never counts past them (a save must pass a read's checks).
+    if (itemsTaken > itemsTotal) itemsTotal = itemsTaken;
+    if (secretsTaken > secretsTotal) secretsTotal = secretsTaken;
 }

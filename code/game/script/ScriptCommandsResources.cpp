@@ -140,9 +140,14 @@ void TolvaneGameScript::LUA_CacheModel(const Table &table) {
         }
         if (luabind::type(*it) != LUA_TSTRING) continue;
         model->AddAnimation(luabind::object_cast<std::string>(it.key()), luabind::object_cast<std::string>(*it));
+        // The animations are the model's to hold too, each counted as it
+        // comes: the one that passes the cap is the last loaded.
+        if (!model->ledgerShare.Take(ScriptLedger::ThingBytes(bag) + model->HeldBytes())) {
+            model->ledgerShare.Force(ScriptLedger::ThingBytes(bag) + model->HeldBytes());
+            ScriptLedger::Refuse("game:CacheModel: a model's animations");
+            return;
+        }
     }
-    // The animations are the model's to hold too; the next thing made is
-    // refused if they took it past the cap.
     model->ledgerShare.Force(ScriptLedger::ThingBytes(bag) + model->HeldBytes());
 }
 

@@ -12,6 +12,7 @@
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
 #include "Util/WholeNumber.h"
+#include "xo/xoFileSystem.h"
 #include "code/game/level/ScreenFader.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
@@ -21,6 +22,11 @@
 #include "code/game/script/ScriptCommands.h"
 
 namespace {
+
+// A name a script gave, as a line quotes it: held to the name limit.
+std::string Quoted(const std::string &name) {
+    return vesk::PrintableText(name.data(), name.size(), TolvaneGameScript::kMaxNameBytes);
+}
 
 TolvaneCamera *RailCamera() {
     ScriptHooks *game = CurrentScriptHooks();
@@ -111,7 +117,7 @@ void TolvaneGameScript::LUA_SetCoverNode(const std::string &name) {
     if (node)
         game->GetClient()->GetRailCamera().SetCoverPos(node->transform.position);
     else
-        Log(kLogError, "ERROR: SetCoverNode: no node named '%s'\n", name.c_str());
+        Log(kLogError, "ERROR: SetCoverNode: no node named '%s'\n", Quoted(name).c_str());
 }
 
 // Fades and the letterbox.
@@ -227,7 +233,7 @@ void TolvaneGameScript::LUA_Release(const std::string &name) {
     if (!game) return;
     // The manager reports why it could not; this names the object.
     if (!game->GetObjectManager().Release(game->GetObjectManager().Get(name)))
-        Log(kLogError, "ERROR: Tried to release unknown object '%s'\n", name.c_str());
+        Log(kLogError, "ERROR: Tried to release unknown object '%s'\n", Quoted(name).c_str());
 }
 
 // The player. Without a player object these do nothing, silently.

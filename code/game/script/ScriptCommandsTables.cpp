@@ -130,14 +130,29 @@ void TolvaneGameScript::LUA_JumpCameraToNearestPoint(const std::string &name) {
 void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
     ScriptHooks *game = CurrentScriptHooks();
     if (!game || !AdmitCheckpointSave("SaveCheckpoint")) return;
+    // The collection before the record walks everything the scripts hold:
+    // that walk is their work, charged to the call by what they hold (it
+    // stops here when spent).
+    LuaVM &vm = GetLuaVM();
+    if (!LuaVM::ChargeWork(vm.GetState(), long(vm.MemoryInUse() / LuaVM::kCollectBytesPerStep))) {
+        LuaVM::StopIfSpent(vm.GetState());
+        return;
+    }
+    const float before = game->GetLevelCheckpoint();
     game->SetLevelCheckpoint(checkpoint);
+    bool refused = false;
     {
-        // The game's own collection, record and write to the disk, once a
+        // The collection itself, the record and the write to the disk, once a
         // tick at most: a slow disk, a busy machine or the memory manager's
         // own work on what the collection frees is not the script's.
         LuaVM::HostWork saving;
-        GetLuaVM().GarbageCollectFull();
-        ::SaveCheckpoint();
+        vm.GarbageCollectFull();
+        ::SaveCheckpoint(&refused);
+    }
+    // A number no read would take leaves the level where it was.
+    if (refused) {
+        game->SetLevelCheckpoint(before);
+        return;
     }
     if (boost::shared_ptr<GameObject> player = game->GetPlayer().lock()) {
         Properties payload;
@@ -146,10 +161,17 @@ void TolvaneGameScript::LUA_SaveCheckpoint(float checkpoint) {
 }
 
 void TolvaneGameScript::LUA_UpdateResultsScreen(const Table &table) {
+    // Admitted first: a loop of refused showings reads no table.
+    LoadHooks *loads = CurrentLoadHooks();
+    if (!loads || !AdmitResultsScreen("UpdateResultsScreen")) return;
     // The message names the game module's operation.
     Properties bag;
     if (!TableBag(*this, table, "UpdateStatsScreen", bag)) return;
-    if (LoadHooks *loads = CurrentLoadHooks()) loads->UpdateStatsScreen(bag);
+    // Scoring the level, starting the results' music and keeping the record
+    // and the next level's checkpoint are the game's own work, once a tick
+    // at most: on a slow machine they are not the script's to pay for.
+    LuaVM::HostWork scoring;
+    loads->UpdateStatsScreen(bag);
 }
 
 void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {

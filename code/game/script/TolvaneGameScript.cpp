@@ -38,7 +38,19 @@ int ScriptDebugPrint(lua_State *L) {
 int CallGlobal(lua_State *L) {
     // A script can reach this function on its stack (debug.getinfo) and
     // call it with anything.
-    lua_getglobal(L, luaL_checkstring(L, 1));
+    const char *name = luaL_checkstring(L, 1);
+    lua_getglobal(L, name);
+    // The line names what the game called: the error alone says nothing of it.
+    if (!lua_isfunction(L, -1)) {
+        // The error leaves by a long jump: no host string may be alive then.
+        const char *kind = luaL_typename(L, -1);
+        {
+            const std::string shown = ShownScriptMessage(name).substr(0, 256);
+            lua_pushstring(L, shown.c_str());
+        }
+        return luaL_error(L, "the script's function '%s' is missing (attempt to call a %s value)",
+                          lua_tostring(L, -1), kind);
+    }
     lua_call(L, 0, 0);
     return 0;
 }
@@ -229,6 +241,11 @@ bool TolvaneGameScript::AdmitCheckpointSave(const char *command) {
 bool TolvaneGameScript::AdmitChallengeSave(const char *command) {
     return FirstThisTick(kCapChallengeSaves) ||
            Refuse(kCapChallengeSaves, command, "the challenge's result was saved in this tick already");
+}
+
+bool TolvaneGameScript::AdmitResultsScreen(const char *command) {
+    return FirstThisTick(kCapResultsScreens) ||
+           Refuse(kCapResultsScreens, command, "the results were shown in this tick already");
 }
 
 TolvaneGameScript *TolvaneGameScript::Of(lua_State *L) {

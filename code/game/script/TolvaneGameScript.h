@@ -142,6 +142,7 @@ public:
     // checkpoint at most once a tick, and a challenge's result at most once.
     bool AdmitCheckpointSave(const char *command);
     bool AdmitChallengeSave(const char *command);
+    bool AdmitResultsScreen(const char *command);
 
     // The host of a state this class made; null for any other state.
     static TolvaneGameScript *Of(lua_State *L);
@@ -153,6 +154,7 @@ private:
         kCapSounds,
         kCapCheckpointSaves,
         kCapChallengeSaves,
+        kCapResultsScreens,
         kCapKinds
     };
     // Prints the kind's line the first time; answers false.

@@ -3,10 +3,12 @@
 #include "code/game/shell/TolvaneApplication.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "Engine/Application.h"
 #include "Engine/GameInterface.h"
@@ -17,6 +19,7 @@
 #include "Target/desktop/DesktopClock.h"
 #include "Target/desktop/DesktopFolders.h"
 #include "Target/desktop/GfxSurface.h"
+#include "Target/desktop/ShellSignals.h"
 #include "Target/desktop/UserDefaults.h"
 #include "Util/Log.h"
 #include "code/game/hooks/GameStateHooks.h"
@@ -190,6 +193,7 @@ void TolvaneAppDelegate::ApplicationWillTerminate() {
     mCancelled = true;
     while (!mGameThreadFinished) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (mGameThread.joinable()) mGameThread.join();
+    if (mEndAtOnceOnSignal && ShellTerminationRequested()) EndAtOnce();
     GfxSurface *surface = platform.Surface();
     const bool current = surface && surface->MakeMainContextCurrent();
     if (gApplication) gApplication->Shutdown();
@@ -198,11 +202,19 @@ void TolvaneAppDelegate::ApplicationWillTerminate() {
     UserDefaults::Standard().Synchronize();
 }
 
+void TolvaneAppDelegate::EndAtOnce() {
+    UserDefaults::Standard().Synchronize();
+    LogSayRepeats(true);
+    std::fflush(nullptr);
+    _exit(0);
+}
+
 void TolvaneAppDelegate::ReleaseServices() {
     if (mGameThread.joinable()) {
         mCancelled = true;
         mGameThread.join();
     }
+    if (mEndAtOnceOnSignal && ShellTerminationRequested()) EndAtOnce();
     if (mServicesReleased) return;
     mServicesReleased = true;
     platform.SetAccelerometerDelegate(nullptr, 0);

@@ -53,6 +53,12 @@ public:
     // application and the services with the first context current, so their
     // GL objects go while a context is current. Safe to call twice.
     void ReleaseServices();
+    // Told to end by a signal, the program ends as soon as the game thread
+    // has stopped and the settings are written (a save under way is written
+    // by then: saves are the game thread's): what scripts made is left to
+    // the system, however much they made. For the program, not for tests
+    // that run the game inside themselves.
+    void SetEndAtOnceOnSignal(bool atOnce) { mEndAtOnceOnSignal = atOnce; }
 
     void StartGame();
     bool TolvaneInit();
@@ -85,4 +91,6 @@ private:
     std::atomic<bool> mGameThreadFinished{false};
     bool mSettingsChanged = false;
     bool mServicesReleased = false;
+    bool mEndAtOnceOnSignal = false;
+    [[noreturn]] void EndAtOnce();
 };

@@ -1,5 +1,6 @@
 #include "code/game/ui/StatsMenuHandler.h"
 
+#include <cmath>
 #include <string>
 
 #include "Engine/UIElement.h"
@@ -47,6 +48,8 @@ enum Element {
 
 // Every number of the screen counts up over this many ticks.
 const uint32_t kCountDuration = 30;
+// The longest par time a level may give, in seconds.
+const float kMostParSeconds = 3600.0f;
 // A tap before this reveal tick is ignored.
 const uint32_t kTapIgnoreTicks = 29;
 
@@ -155,6 +158,15 @@ void StatsMenuHandler::UpdateStats(Properties &bag) {
     }
     float parTime = 0.0f;
     bag.GetRequired("partime", parTime);
+    // The par time is kept in the record and earns a bonus for each second
+    // under it (its size counts): one of more than an hour is no level's,
+    // and would make a record no play could beat.
+    if (!(std::fabs(parTime) <= kMostParSeconds)) {
+        const float held = parTime == parTime ? kMostParSeconds : 0.0f;
+        LogPrintf("ERROR: game:UpdateResultsScreen: a par time of %g seconds is past %g; %g is used\n",
+                  double(parTime), double(kMostParSeconds), double(held));
+        parTime = held;
+    }
     bag.GetRequired("difficulty", difficultyText);
     bag.GetRequired("mapname", mapName);
     const Difficulty d = GetDifficultyForText(difficultyText);

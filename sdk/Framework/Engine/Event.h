@@ -13,7 +13,8 @@
 // A named list of one-argument handlers, called newest first. Entries stay
 // in place while handlers subscribe and unsubscribe during a send: a handler
 // added during a send waits for the next one, an entry emptied ahead of the
-// walk is skipped, and emptied entries are removed by sends. Live entries are
+// walk is skipped, and the send removes emptied entries; outside a send an
+// entry goes as its handler unsubscribes. Live entries are
 // found by their handler through an index, so that unsubscribing (as every
 // object does when it goes) costs the same however many listen: thousands of
 // objects let go at once are not a square of the work.
@@ -33,8 +34,9 @@ public:
         if (!handler.empty()) mIndex.emplace(handler.Hash(), Spot{++mSubscribed, mHandlers.begin()});
     }
 
-    // Empties the first entry equal to handler (the newest of equals); the
-    // next send removes it.
+    // Removes the first entry equal to handler (the newest of equals); during
+    // a send it is emptied and the send removes it. An event that never
+    // fires keeps nothing of those who left it.
     void Unsubscribe(Handler handler) {
         auto range = mIndex.equal_range(handler.Hash());
         auto first = range.second;
@@ -42,7 +44,10 @@ public:
             if (*it->second.entry == handler && (first == range.second || it->second.order > first->second.order))
                 first = it;
         if (first == range.second) return;
-        first->second.entry->clear();
+        if (mSending > 0)
+            first->second.entry->clear();
+        else
+            mHandlers.erase(first->second.entry);
         mIndex.erase(first);
     }
 

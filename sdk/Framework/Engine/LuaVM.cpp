@@ -15,6 +15,7 @@
 #include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
 #include "Util/Log.h"
+#include "Util/MemoryCeiling.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ constexpr int kHookStep = 100;
 constexpr int kHookMask = LUA_MASKCALL | LUA_MASKCOUNT;
 // Bytes of growth gathered before they are charged.
 constexpr long kAllocChunk = 64 * 1024;
-// A full collection walks the state: a step for every few bytes it holds.
-constexpr size_t kCollectBytesPerStep = 4;
+constexpr size_t kCollectBytesPerStep = LuaVM::kCollectBytesPerStep;
 // os.date's work: each byte of its format may be a conversion, which costs
 // about as much as a hundred instructions.
 constexpr double kDateStepsPerFormatByte = 64;
@@ -33,6 +33,10 @@ const char kTooLong[] = "script call ran too long";
 const char kTickOver[] = "script calls ran past the tick's budget";
 const char kTickRefused[] = "script call refused: the tick's script budget is spent";
 const char kStopped[] = "script call stopped: the game is ending";
+const char kOverCeiling[] = "script stopped: the game's memory passed its ceiling";
+// Whether the script the ceiling stopped has been named; said once for each
+// time the game passes it.
+bool sCeilingSaid = false;
 
 // The registry key of the traceback the state was made with.
 char kTracebackKey;
@@ -518,6 +522,7 @@ void *LuaVM::LuaAlloc(void *userData, void *block, size_t oldSize, size_t newSiz
     if (newSize == 0) {
         free(block);
         if (vm) vm->mBytes -= held;
+        MemoryCeiling::Note(-(long long)held);
         return nullptr;
     }
     if (vm && newSize > held) {
@@ -534,6 +539,7 @@ void *LuaVM::LuaAlloc(void *userData, void *block, size_t oldSize, size_t newSiz
     }
     void *moved = realloc(block, newSize);
     if (moved && vm) vm->mBytes = vm->mBytes - held + newSize;
+    if (moved) MemoryCeiling::Note((long long)newSize - (long long)held);
     return moved;
 }
 
@@ -585,6 +591,35 @@ bool LuaVM::LookAtClock(lua_State *L) {
     if (Stopping()) {
         mRefused = true;
         Fail(kStopped, L);
+        return false;
+    }
+    if (MemoryCeiling::Passed()) {
+        // Whatever route took it there, the running script is the one to
+        // stop; the game then leaves the level.
+        if (!sCeilingSaid) {
+            sCeilingSaid = true;
+            luaL_where(L, 0);
+            if (lua_objlen(L, -1) == 0) {
+                lua_pop(L, 1);
+                luaL_where(L, 1);
+            }
+            const char *where = lua_tostring(L, -1);
+            // The script's function that ran (not the library function it
+            // called), by the name its caller knew it by.
+            std::string function = "the script's main chunk";
+            lua_Debug frame;
+            for (int level = 0; level < 8 && lua_getstack(L, level, &frame); ++level) {
+                if (!lua_getinfo(L, "Sn", &frame) || std::strcmp(frame.what, "C") == 0) continue;
+                if (frame.name)
+                    function = std::string("function '") + ShownScriptMessage(frame.name).substr(0, 256) + "'";
+                break;
+            }
+            LogPrintf("LUA ERROR: %s%s of %zu MB, in %s; the level is left\n", where && *where ? where : "",
+                      kOverCeiling, MemoryCeiling::Ceiling() >> 20, function.c_str());
+            lua_pop(L, 1);
+        }
+        mRefused = true;
+        Fail(kOverCeiling, L);
         return false;
     }
     const int64_t wall = WallNs();
@@ -643,7 +678,9 @@ void LuaVM::StartCall(lua_State *L) {
     mCallHostStart = tTick.hostNs;
     mCallSpent = 0;
     mLastLook = WallNs();
+    if (!MemoryCeiling::Passed()) sCeilingSaid = false;
     const char *refusal = Stopping()                              ? kStopped
+                          : MemoryCeiling::Passed()               ? kOverCeiling
                           : tTick.open && tTick.over && !mCallExempt ? kTickRefused
                                                                      : nullptr;
     if (!refusal) return;

@@ -42,6 +42,8 @@ public:
     static constexpr long kCallInstructions = 50000000;
     static constexpr size_t kMemorySoftCap = size_t(96) << 20;
     static constexpr size_t kMemoryCap = size_t(128) << 20;
+    // A full collection walks the state: a step for every few bytes it holds.
+    static constexpr size_t kCollectBytesPerStep = 4;
     // A tick at 30 per second is 33 ms; the shipped scripts take well under
     // 1 ms of one, so 200 ms of processor time leaves them a wide margin on a
     // slow machine or under a sanitizer, while a game whose scripts misbehave

@@ -3,6 +3,15 @@
 #include "Game/GameObject.h"
 #include "Game/ScriptUtil.h"
 #include "System/SystemModulePlatform.h"
+#include "xo/xoFileSystem.h"
+
+namespace {
+
+// A name a script gave, as a line quotes it: printable, and held to the
+// name limit however long the script made it.
+std::string Quoted(const std::string &name) { return vesk::PrintableText(name.data(), name.size(), 256); }
+
+}  // namespace
 
 ScriptObject::ScriptObject(boost::shared_ptr<GameObject> object) : mObject(object) {
     if (object)
@@ -15,7 +24,7 @@ boost::shared_ptr<GameObject> ScriptObject::Lock(const std::string &name) const 
     boost::shared_ptr<GameObject> object = mObject.lock();
     if (!object && gPlatform)
         gPlatform->DebugError("WARNING: ScriptObject::Message: script tried to send message '%s' to expired object '%s'\n",
-                              name.c_str(), mName.c_str());
+                              Quoted(name).c_str(), Quoted(mName).c_str());
     return object;
 }
 
@@ -26,8 +35,8 @@ void ScriptObject::Deliver(GameObject &object, const std::string &name, Properti
         return;
     }
     if (gPlatform) {
-        gPlatform->DebugError("ERROR: MessageClient::RecvMessage: Unknown message %s\n", name.c_str());
-        gPlatform->DebugError(" ... From object %s\n", object.name.c_str());
+        gPlatform->DebugError("ERROR: MessageClient::RecvMessage: Unknown message %s\n", Quoted(name).c_str());
+        gPlatform->DebugError(" ... From object %s\n", Quoted(object.name).c_str());
     }
 }
 
@@ -46,7 +55,7 @@ void ScriptObject::Message(const std::string &name, const luabind::object &table
         if (gPlatform)
             gPlatform->DebugError(
                 "WARNING: ScriptObject::Message: script sent message '%s' to object '%s' with non-table argument %s\n",
-                name.c_str(), mName.c_str(), ScriptUtil::DescribeType(table));
+                Quoted(name).c_str(), Quoted(mName).c_str(), ScriptUtil::DescribeType(table));
         return;
     }
     Properties payload;

@@ -35,10 +35,15 @@ SeekMover::SeekMover(FallbackTarget fallback)
       mPosition(100000000.0f, 100000000.0f, 100000000.0f),
       mFallback(std::move(fallback)) {}
 
-bool SeekMover::AddWaypoint(boost::shared_ptr<GameObject> waypoint) {
-    if (mWaypoints.empty() && IsAtWaypoint(waypoint)) return false;
+bool SeekMover::AddWaypoint(boost::weak_ptr<GameObject> waypoint) {
+    if (mWaypoints.size() >= kMostWaypoints) return false;
     mWaypoints.push_back(waypoint);
     return true;
+}
+
+bool SeekMover::AddWaypoint(boost::shared_ptr<GameObject> waypoint) {
+    if (mWaypoints.empty() && IsAtWaypoint(waypoint)) return false;
+    return AddWaypoint(boost::weak_ptr<GameObject>(waypoint));
 }
 
 float SeekMover::CalcSeekDistance(boost::shared_ptr<GameObject> object) const {

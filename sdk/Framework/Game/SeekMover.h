@@ -43,10 +43,15 @@ public:
     boost::shared_ptr<GameObject> GetTarget() const { return mTarget.lock(); }
     void ClearTarget() { mTarget.reset(); }
 
+    // The most waypoints a mover holds: scripts send them one message at a
+    // time, and every tick looks at the list.
+    static const size_t kMostWaypoints = 256;
+
     bool HasWaypoints() const { return !mWaypoints.empty(); }
-    void AddWaypoint(boost::weak_ptr<GameObject> waypoint) { mWaypoints.push_back(waypoint); }
-    // False, adding nothing, when the list is empty and the object counts as
-    // reached already.
+    // False, adding nothing, when the list holds kMostWaypoints already.
+    bool AddWaypoint(boost::weak_ptr<GameObject> waypoint);
+    // False, adding nothing, also when the list is empty and the object
+    // counts as reached already.
     bool AddWaypoint(boost::shared_ptr<GameObject> waypoint);
     void ClearWaypoints() { mWaypoints.clear(); }
 

@@ -1,5 +1,6 @@
 #include "Util/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,10 @@ std::atomic<bool> sTraceEnabled{false};
 std::atomic<bool> sTraceMidLine{false};
 std::atomic<bool> sTraceLineKept{false};
 
+// The most a printed line holds, and a write.
+constexpr size_t kLineBytes = 400;
+constexpr size_t kWriteBytes = 8192;
+
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLetter(char c) { return IsUpper(c) || (c >= 'a' && c <= 'z'); }
 
@@ -33,6 +38,75 @@ bool KeepTracePiece(const char *text) {
     return kept;
 }
 
+// Every line is held to kLineBytes (a cut line says how much went) and a
+// whole write to kWriteBytes; bytes that are not printable text are written
+// as "\xNN". A script decides what many lines hold, and a log line of
+// megabytes or of terminal controls helps no reader.
+bool Printable(unsigned char c) { return (c >= 32 && c < 127) || c == '\n' || c == '\t'; }
+
+// Where each channel's line stands: a line written in pieces is held to
+// the same bound as one written whole.
+std::atomic<size_t> sLineAt[3];
+
+bool WithinBounds(const char *text, size_t lineAt) {
+    size_t line = lineAt, total = 0;
+    for (const char *c = text; *c; ++c) {
+        if (!Printable((unsigned char)*c)) return false;
+        line = *c == '\n' ? 0 : line + 1;
+        if (line > kLineBytes || ++total > kWriteBytes) return false;
+    }
+    return true;
+}
+
+// A line past the bound whose cut has been said: the rest of it goes
+// silently, whatever pieces it comes in.
+constexpr size_t kCutSaid = kLineBytes + 1;
+
+// The text within the bounds; lineAt is where its channel's line stood, and
+// becomes where it stands after the text.
+std::string Bounded(const char *text, size_t &lineAt) {
+    std::string out;
+    const size_t length = std::strlen(text);
+    size_t line = lineAt, i = 0;
+    for (; i < length && out.size() < kWriteBytes; ++i) {
+        const unsigned char c = (unsigned char)text[i];
+        if (c == '\n') {
+            out += '\n';
+            line = 0;
+            continue;
+        }
+        if (line >= kLineBytes) {
+            // The rest of this line goes, said in its place once.
+            size_t end = i;
+            while (end < length && text[end] != '\n') ++end;
+            if (line == kLineBytes) out += "... (" + std::to_string(end - i) + " bytes cut)";
+            line = kCutSaid;
+            i = end - 1;
+            continue;
+        }
+        if (Printable(c)) {
+            out += char(c);
+            ++line;
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            line = std::min(line + 4, kLineBytes);
+        }
+    }
+    if (i < length) {
+        out += "... (" + std::to_string(length - i) + " bytes cut)";
+        line = kCutSaid;
+        if (text[length - 1] == '\n') {
+            out += '\n';
+            line = 0;
+        }
+    }
+    lineAt = line;
+    return out;
+}
+
 // Lines from one source written again and again: the first few a second
 // print, the rest are counted.
 constexpr long long kWindowMs = 1000;
@@ -40,6 +114,12 @@ constexpr int kFewPerWindow = 5;
 constexpr size_t kSources = 64;
 // A shape is cut here: past it a line's words are its own.
 constexpr size_t kShapeBytes = 120;
+// The lines of all sources printed in one second share this many bytes;
+// past it they are counted in their sources too. With the counts (each
+// naming its line in at most kCountShownBytes) many sources at once still
+// write well under a megabyte a minute.
+constexpr size_t kBytesPerWindow = 8192;
+constexpr size_t kCountShownBytes = 80;
 
 struct Source {
     LogChannel channel;
@@ -61,6 +141,9 @@ std::mutex sRepeatMutex;
 std::vector<Source> sSources;
 // Lines of sources past the table's room share this one.
 Source sOthers;
+// The second the sources' shared bytes are counted in.
+long long sSharedStart = 0;
+size_t sSharedBytes = 0;
 bool sMidLine[3] = {false, false, false};
 
 long long NowMs() {
@@ -167,14 +250,21 @@ bool TakeLine(LogChannel channel, const char *source, const char *text, Lines &o
     Source *s = Find(channel, source ? std::string(source) : Shape(text), now);
     if (s == &sOthers) sOthers.channel = channel;
     Roll(*s, now, out);
-    if (s->shown < kFewPerWindow) {
+    if (now - sSharedStart >= kWindowMs) {
+        sSharedStart = now;
+        sSharedBytes = 0;
+    }
+    if (s->shown < kFewPerWindow && sSharedBytes + length <= kBytesPerWindow) {
         ++s->shown;
+        sSharedBytes += length;
         return true;
     }
     ++s->count;
-    // Its first line with words (some lines open with blank ones).
+    // Its first line with words (some lines open with blank ones), short.
     const char *first = text + std::strspn(text, "\n");
-    s->last.assign(first, std::strcspn(first, "\n"));
+    const size_t firstLength = std::strcspn(first, "\n");
+    s->last.assign(first, std::min(firstLength, kCountShownBytes));
+    if (firstLength > kCountShownBytes) s->last += "...";
     return false;
 }
 
@@ -203,7 +293,10 @@ LogSink *SetLogSink(LogSink *sink) {
     std::lock_guard<std::mutex> lock(sRepeatMutex);
     sSources.clear();
     sOthers = Source();
+    sSharedStart = 0;
+    sSharedBytes = 0;
     for (bool &midLine : sMidLine) midLine = false;
+    for (std::atomic<size_t> &at : sLineAt) at.store(0);
     return sSink.exchange(sink);
 }
 
@@ -245,12 +338,28 @@ void SetLogClock(long long (*nowMs)()) {
     // Times of one clock mean nothing on another.
     sSources.clear();
     sOthers = Source();
+    sSharedStart = 0;
+    sSharedBytes = 0;
 }
 
 namespace {
 
-void WriteFrom(LogChannel channel, const char *source, const char *text) {
-    if (!sEnabled.load() || !text) return;
+void WriteFrom(LogChannel channel, const char *source, const char *raw) {
+    if (!sEnabled.load() || !raw) return;
+    std::string bounded;
+    const char *text = raw;
+    size_t lineAt = sLineAt[channel].load(std::memory_order_relaxed);
+    if (!WithinBounds(raw, lineAt)) {
+        bounded = Bounded(raw, lineAt);
+        text = bounded.c_str();
+    } else if (const char *end = std::strrchr(raw, '\n')) {
+        lineAt = std::strlen(end + 1);
+    } else {
+        lineAt += std::strlen(raw);
+    }
+    sLineAt[channel].store(lineAt, std::memory_order_relaxed);
+    // A piece cut to nothing (the rest of a line already cut) is not written.
+    if (!*text && *raw) return;
     if (channel == kLogPrint && !sTraceEnabled.load() && !KeepTracePiece(text)) return;
     LogSink *sink = sSink.load();
     if (!(sink ? sink->CountsRepeats() : sCounted.load())) {

@@ -7,6 +7,8 @@
 #include "Game/GameObjectManager.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
+#include "Util/Log.h"
+#include "xo/xoFileSystem.h"
 #include "code/game/hooks/WorldHooks.h"
 #include "code/game/monsters/Fireball.h"
 #include "code/game/level/TolvaneClient.h"
@@ -293,7 +295,11 @@ void VuraZezuro::Dying() {
 void VuraZezuro::MSG_AddWaypoint(Properties &payload) {
     boost::shared_ptr<GameObject> waypoint = FindNamed(payload, "vurazezuro", "waypoint");
     if (!waypoint) return;
-    seekMover.AddWaypoint(boost::weak_ptr<GameObject>(waypoint));
+    if (!seekMover.AddWaypoint(boost::weak_ptr<GameObject>(waypoint))) {
+        LogPrintf("ERROR: %s: AddWaypoint: its list holds %zu waypoints; refused\n", vesk::PrintableText(name.data(), name.size(), 256).c_str(),
+                  SeekMover::kMostWaypoints);
+        return;
+    }
     SetState(kManualWaypoints);
     PlayAnim("run", &walkEvents, true);
 }

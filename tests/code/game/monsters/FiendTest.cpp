@@ -157,8 +157,7 @@ TEST_F(FiendTest, AThrowerOutOfFairSightWalksToWhereThePlayerSeesIt) {
         {"beside the view on a ledge", Vector3(250.0f, 0.0f, -120.0f), true, false},
         {"behind a screen", Vector3(0.0f, 0.0f, 300.0f), false, true},
     };
-    app.Resources().models.objects.Set("screen", BoxModel("screen", Vector3(-60.0f, 0.0f, -2.0f),
-                                                          Vector3(60.0f, 200.0f, 2.0f)));
+    CacheBoxModel(app.Resources(), "screen", Vector3(-60.0f, 0.0f, -2.0f), Vector3(60.0f, 200.0f, 2.0f));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // The ledge: a strip of floor along the view, from x 200 to 300.

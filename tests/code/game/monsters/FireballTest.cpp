@@ -440,8 +440,7 @@ TEST_F(FireballTest, TheHitSphereSitsAtItsOffsetWithTheGamesOwnReach) {
 TEST_F(FireballTest, ABallBehindAPickupLyingInTheWayIsNotSeen) {
     RegisterPlayerObjects(game.objects.factory);
     // The size of an ammunition box.
-    app.Resources().models.objects.Set("box", BoxModel("box", Vector3(-16.0f, 0.0f, -12.0f),
-                                                       Vector3(16.0f, 26.0f, 12.0f)));
+    CacheBoxModel(app.Resources(), "box", Vector3(-16.0f, 0.0f, -12.0f), Vector3(16.0f, 26.0f, 12.0f));
     const Vector3 eye(0.0f, 20.0f, -300.0f);
     LookFrom(eye, Vector3(0.0f, 20.0f, 300.0f));
     for (bool lying : {true, false}) {

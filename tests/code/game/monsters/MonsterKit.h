@@ -20,12 +20,10 @@ namespace monstertest {
 
 using namespace vistest;
 
-// The player as the monsters see him: a position, a "Died" event, and a
-// record of what he is sent. He may already be held by someone else.
-// A model that is only its box (and an "idle" of one frame), set in the
-// resources under its name: a screen, a block or a crate in the way of the
-// player's sight.
-inline boost::shared_ptr<Model> BoxModel(const std::string &name, const Vector3 &mins, const Vector3 &maxs) {
+// Caches under name a model that is only its box (and an "idle" of one
+// frame): a screen, a block or a crate in the way of the player's sight.
+inline void CacheBoxModel(ResourceManager &resources, const std::string &name, const Vector3 &mins,
+                          const Vector3 &maxs) {
     class Box : public FakeModel {
     public:
         Box(const Vector3 &mins, const Vector3 &maxs) : FakeModel(none, {{"idle", 1}}), mins(mins), maxs(maxs) {}
@@ -39,7 +37,7 @@ inline boost::shared_ptr<Model> BoxModel(const std::string &name, const Vector3 
     };
     boost::shared_ptr<Model> box(new Box(mins, maxs));
     box->name = name;
-    return box;
+    resources.models.objects.Set(name, box);
 }
 
 // A face of the level seen from both sides: two triangles each way.
@@ -56,6 +54,8 @@ inline void AddQuad(std::vector<VertexPosClrTex> &vertices, std::vector<unsigned
     for (unsigned short i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) set.push_back(static_cast<unsigned short>(base + i));
 }
 
+// The player as the monsters see him: a position, a "Died" event, and a
+// record of what he is sent. He may already be held by someone else.
 class PlayerDouble : public GameObject {
 public:
     explicit PlayerDouble(Properties &props) : GameObject(props) {

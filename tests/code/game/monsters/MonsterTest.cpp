@@ -322,8 +322,8 @@ namespace {
 const Vector3 kEye(0.0f, 72.0f, -200.0f);
 
 // "screen": a wall across the view that hides everything beyond it.
-boost::shared_ptr<Model> ScreenModel() {
-    return BoxModel("screen", Vector3(-400.0f, 0.0f, -2.0f), Vector3(400.0f, 400.0f, 2.0f));
+void CacheScreenModel(ResourceManager &resources) {
+    CacheBoxModel(resources, "screen", Vector3(-400.0f, 0.0f, -2.0f), Vector3(400.0f, 400.0f, 2.0f));
 }
 
 }  // namespace
@@ -375,8 +375,7 @@ TEST_F(MonsterTest, AnAttackBeginsOnlyWithAFairPartOfTheMonsterInView) {
 // hidden: no attack begins; it steps out to where its middle shows first.
 TEST_F(MonsterTest, AnAttackBeginsOnlyWithTheTorsosCentreInSight) {
     // A speck just big enough to hide one point of the body behind it.
-    app.Resources().models.objects.Set("speck", BoxModel("speck", Vector3(-1.5f, -1.5f, -1.5f),
-                                                         Vector3(1.5f, 1.5f, 1.5f)));
+    CacheBoxModel(app.Resources(), "speck", Vector3(-1.5f, -1.5f, -1.5f), Vector3(1.5f, 1.5f, 1.5f));
     LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
     boost::shared_ptr<Zombie> z =
         MakeZombie("z", "{ melee_range = 1000, speed = 2 }", Vector3(0.0f, 0.0f, 300.0f));
@@ -441,7 +440,7 @@ TEST_F(MonsterTest, ABlowLandsOnlyFromAMonsterThatShowsFairlyAsItLands) {
 // from its own reach, which it then keeps.
 TEST_F(MonsterTest, AMonsterThatWaitedInViewComesInAndGetsItsReachBack) {
     // A screen across the view hides everything beyond it until it goes.
-    app.Resources().models.objects.Set("screen", ScreenModel());
+    CacheScreenModel(app.Resources());
     // The eye at the player, looking along +z; the zombie behind him.
     LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 72.0f, 200.0f));
     boost::shared_ptr<GameObject> screen =
@@ -478,7 +477,7 @@ TEST_F(MonsterTest, AMonsterThatWaitedInViewComesInAndGetsItsReachBack) {
 // instead of waiting for a step that goes nowhere. (Once the summit's boss
 // stood so for good, fairly in view, the ride held for it.)
 TEST_F(MonsterTest, AMonsterAtItsReachButForRoundingStrikesInsteadOfWaiting) {
-    app.Resources().models.objects.Set("screen", ScreenModel());
+    CacheScreenModel(app.Resources());
     LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 72.0f, 200.0f));
     boost::shared_ptr<GameObject> screen =
         Spawn("PlainMonster", "screen", At(Vector3(0.0f, 0.0f, 12.0f), Table("{ modelname = 'screen' }")));
@@ -558,8 +557,7 @@ TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {
 TEST_F(MonsterTest, AMonsterInFrontHidesAnotherAndAPickupDoesNot) {
     RegisterPlayerObjects(game.objects.factory);
     // A model as wide and tall as the zombie behind it.
-    app.Resources().models.objects.Set("block", BoxModel("block", Vector3(-40.0f, 0.0f, -40.0f),
-                                                         Vector3(40.0f, 120.0f, 40.0f)));
+    CacheBoxModel(app.Resources(), "block", Vector3(-40.0f, 0.0f, -40.0f), Vector3(40.0f, 120.0f, 40.0f));
     struct Case {
         const char *kind;
         bool drawn;

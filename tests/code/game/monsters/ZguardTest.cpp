@@ -202,8 +202,7 @@ TEST_F(ZguardTest, AtAnOpenNodeOutOfFairSightItWalksToWhereThePlayerSeesIt) {
 TEST_F(ZguardTest, HiddenInCoverItRisesWithinTwoSecondsOutOfSight) {
     const Vector3 eye(0.0f, 72.0f, -200.0f);
     target->transform.position = eye;
-    app.Resources().models.objects.Set("crate", BoxModel("crate", Vector3(-70.0f, 0.0f, -2.0f),
-                                                         Vector3(70.0f, 200.0f, 2.0f)));
+    CacheBoxModel(app.Resources(), "crate", Vector3(-70.0f, 0.0f, -2.0f), Vector3(70.0f, 200.0f, 2.0f));
     struct Case {
         const char *what;
         bool crate;

@@ -429,3 +429,23 @@ TEST_F(PlayerHudTest, APickupWithoutATypeGivesNothing) {
 }
 
 }  // namespace
+
+// Healths a script gives may be as large as an int holds: their sum is
+// not, and the meter still fills by the share left. A boss sent again keeps
+// its one place (the meter looks at every one each tick).
+TEST_F(PlayerHudTest, TheBossMetersSumHoldsAnyHealthsAndEachBossOnce) {
+    boost::shared_ptr<RecordingWidget> fill = MakeRecorder("boss_meter_fill_01");
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    std::vector<boost::shared_ptr<Boss>> bosses;
+    for (const char *name : {"a", "b", "c"}) {
+        bosses.push_back(SpawnBoss(name, 1000000000));
+        Properties p;
+        p.Set("name", std::string(name));
+        for (int i = 0; i < 1000; ++i) player->RecvMessage("SetupBossMeter", p);
+    }
+    EXPECT_EQ(player->bossMeterObjects.size(), 3u);
+    EXPECT_EQ(player->bossMeterTotalHealth, 3000000000LL);
+    bosses[0]->health = 0;
+    player->TickBossMeter();
+    EXPECT_NEAR(fill->fills.back(), 2.0f / 3.0f, 1e-5f);
+}

@@ -169,6 +169,25 @@ TEST_F(StatsTrackerTest, APickupCountsOnceByName) {
     EXPECT_EQ(reloaded.itemsTaken, 5u);
 }
 
+// A checkpoint's totals stand for the level resumed from it; a pickup taken
+// past them (a record with fewer than the level lays out) raises them, so no
+// later save holds more taken than there were, which a read sets aside.
+TEST_F(StatsTrackerTest, WhatIsTakenNeverCountsPastTheTotal) {
+    StatsTracker saved;
+    saved.itemsTotal = 1;
+    StatsTracker live;
+    live.OnCheckpointLoaded(saved);
+    live.OnLevelBuilt();
+    live.OnPickupTaken(21, false);
+    EXPECT_EQ(live.itemsTotal, 1u);
+    live.OnPickupTaken(22, false);
+    live.OnPickupTaken(23, true);
+    EXPECT_EQ(live.itemsTaken, 2u);
+    EXPECT_EQ(live.itemsTotal, 2u);
+    EXPECT_EQ(live.secretsTaken, 1u);
+    EXPECT_EQ(live.secretsTotal, 1u);
+}
+
 TEST_F(StatsTrackerTest, UpdatingTheTotalTimeChangesOnlyThePlayTime) {
     StatsTracker copy = Counted();
     StatsTracker live;

@@ -559,10 +559,10 @@ TEST_F(ScriptCommandsTest, SaveCheckpointSavesAndShowsTheMessageOnlyWithAPlayer)
     EXPECT_EQ(saved.checkpointNumber, 3.0f);
 
     boost::shared_ptr<Recipient> player = AddObject("player1", 0, 0, 0);
-    ASSERT_TRUE(Run("game:CachePlayerPointer() game:SaveCheckpoint(4)"));
+    ASSERT_TRUE(Run("game:CachePlayerPointer() game:SaveCheckpoint(2)"));
     EXPECT_EQ(player->received.size(), 1u);
     ASSERT_TRUE(ReadCheckpointFromDisk(saved));
-    EXPECT_EQ(saved.checkpointNumber, 4.0f);
+    EXPECT_EQ(saved.checkpointNumber, 2.0f);
 }
 
 namespace {

@@ -1,9 +1,14 @@
 #include "code/game/shell/TolvaneAppDelegate.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "System/SystemModuleGfx.h"
@@ -227,6 +232,33 @@ TEST_F(ShellTest, ATerminationRequestEndsARunAsTheEndOfItsRecordingDoes) {
     const std::vector<std::string> lines = log.Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "shutdown");
+}
+
+// Told to end by a signal, the program writes its settings and ends there:
+// it does not tear down the game first, so however much scripts made, the end
+// does not wait for it all to be freed. (A run inside a test tears down.)
+TEST_F(ShellTest, ASignalEndsTheProgramOnceTheSettingsAreWritten) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string settings = docs.File("defaults.json");
+    EXPECT_EXIT(
+        {
+            UserDefaults::Standard().SetNumber("StartupOrientation", 3);
+            RequestShellTermination();
+            ShellHeadless shell;
+            shell.SetPasses(1000000);
+            TolvaneAppDelegate delegate(shell);
+            delegate.createApplication = shelltest::CreateTestApplication;
+            delegate.SetEndAtOnceOnSignal(true);
+            shell.Run(delegate);
+            delegate.ReleaseServices();
+            std::fprintf(stderr, "the program went on past the signal\n");
+            std::fflush(nullptr);
+            _exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream written(settings);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("StartupOrientation"), std::string::npos) << text;
 }
 
 // The user-interface thread waits for a tick in progress, then shuts down.

@@ -322,3 +322,18 @@ TEST_F(EventTest, ListenersLetGoInAnyOrderLeaveTheOthersInTheirOrder) {
     // The newest A went; the older one is behind B.
     EXPECT_EQ(gLog, (Log{"B", "A"}));
 }
+
+// An event that never fires (a relay's, say) keeps nothing of those who
+// subscribed and left: churn leaves no emptied entries behind.
+TEST_F(EventTest, LeavingAnEventThatNeverFiresTakesTheEntryWithIt) {
+    Listener a("A");
+    a.Subscribe(&host, "FrameTick", a.Handler());
+    for (int i = 0; i < 10000; ++i) {
+        Listener churn("C");
+        churn.Subscribe(&host, "FrameTick", churn.Handler());
+        churn.Subscribe(&host, "FrameTick", churn.Handler());
+    }
+    EXPECT_EQ(event->EntryCount(), 1u);
+    Send();
+    EXPECT_EQ(gLog, (Log{"A"}));
+}

@@ -156,7 +156,8 @@ TEST_F(LuaVMUntrustedTest, AScriptsLongErrorMessageIsCutWhereTheLogShowsIt) {
     const std::string out = capture.Out();
     EXPECT_EQ(CountOf(out, "LUA ERROR: "), 1) << out.substr(0, 300);
     EXPECT_LT(out.size(), kShownScriptMessage + 400) << out.substr(0, 300);
-    EXPECT_NE(out.find(std::string(64, 'x') + "... (41"), std::string::npos)
+    // Cut where the log cuts any line, saying so.
+    EXPECT_NE(out.find(std::string(64, 'x') + "... ("), std::string::npos)
         << out.substr(out.size() > 300 ? out.size() - 300 : 0);
     // A short message is shown as it is.
     EXPECT_EQ(ShownScriptMessage("short"), "short");

@@ -59,6 +59,14 @@ public:
     int shows = 0;
 };
 
+// The game's object "r", a Receiver.
+boost::shared_ptr<GameObject> MakeReceiver(GameDouble &game) {
+    game.objects.factory.Register("Receiver", &Receiver::Create);
+    Properties p = ProbeBag("r");
+    p.Set("classname", "Receiver");
+    return game.objects.Instance(p);
+}
+
 }  // namespace
 
 TEST_F(ScriptBridgeTest, TableValuesArriveTyped) {
@@ -144,10 +152,7 @@ TEST_F(ScriptBridgeTest, TypeTestsAndNames) {
 }
 
 TEST_F(ScriptBridgeTest, MessagesReachTheObjectWithTheTable) {
-    game.objects.factory.Register("Receiver", &Receiver::Create);
-    Properties p = ProbeBag("r");
-    p.Set("classname", "Receiver");
-    boost::shared_ptr<Receiver> r = boost::dynamic_pointer_cast<Receiver>(game.objects.Instance(p));
+    boost::shared_ptr<Receiver> r = boost::dynamic_pointer_cast<Receiver>(MakeReceiver(game));
     ASSERT_TRUE(r);
     ScriptObject handle(r);
     EXPECT_TRUE(handle.Exists());
@@ -179,10 +184,7 @@ TEST_F(ScriptBridgeTest, MessagesReachTheObjectWithTheTable) {
 }
 
 TEST_F(ScriptBridgeTest, AnExpiredHandleOnlyWarns) {
-    game.objects.factory.Register("Receiver", &Receiver::Create);
-    Properties p = ProbeBag("r");
-    p.Set("classname", "Receiver");
-    boost::shared_ptr<GameObject> r = game.objects.Instance(p);
+    boost::shared_ptr<GameObject> r = MakeReceiver(game);
     ScriptObject handle(r);
     // Released from inside its own handler: alive until the call returns.
     handle.Message("Vanish");
@@ -203,6 +205,35 @@ TEST_F(ScriptBridgeTest, AnExpiredHandleOnlyWarns) {
     EXPECT_EQ(empty.GetName(), "");
 }
 
+// A message's name is the script's to make as long as it likes: each line
+// that quotes it holds it to the name limit, escaped, and still names the
+// object after it.
+TEST_F(ScriptBridgeTest, ALinesQuotedNameIsHeldToTheNameLimit) {
+    boost::shared_ptr<GameObject> r = MakeReceiver(game);
+    ScriptObject handle(r);
+    const std::string huge = std::string("\x01") + std::string(4000, 'x');
+    handle.Message(huge);
+    handle.Message(huge, Eval("5"));
+    handle.Message("Vanish");
+    r.reset();
+    handle.Message(huge);
+    const std::string errors = capture.Errors();
+    int lines = 0;
+    for (size_t start = 0; start < errors.size(); ++lines) {
+        size_t end = errors.find('\n', start);
+        if (end == std::string::npos) end = errors.size();
+        const std::string line = errors.substr(start, end - start);
+        EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
+        EXPECT_EQ(line.find('\x01'), std::string::npos) << line.substr(0, 200);
+        start = end + 1;
+    }
+    EXPECT_EQ(lines, 4) << errors.substr(0, 400);
+    EXPECT_NE(errors.find("with non-table argument <number>"), std::string::npos);
+    EXPECT_NE(errors.find(" ... From object r"), std::string::npos);
+    EXPECT_NE(errors.find("to expired object 'r'"), std::string::npos);
+    EXPECT_NE(errors.find("\\x01"), std::string::npos);
+}
+
 TEST_F(ScriptBridgeTest, ScriptsDriveHandlesThroughTheBoundClass) {
     luabind::module(L)[luabind::class_<ScriptObject>("__ScriptObject")
                            .def("Exists", &ScriptObject::Exists)
@@ -210,10 +241,7 @@ TEST_F(ScriptBridgeTest, ScriptsDriveHandlesThroughTheBoundClass) {
                            .def("Message", (void (ScriptObject::*)(const std::string &)) & ScriptObject::Message)
                            .def("Message", (void (ScriptObject::*)(const std::string &, const luabind::object &)) &
                                                ScriptObject::Message)];
-    game.objects.factory.Register("Receiver", &Receiver::Create);
-    Properties p = ProbeBag("r");
-    p.Set("classname", "Receiver");
-    boost::shared_ptr<Receiver> r = boost::dynamic_pointer_cast<Receiver>(game.objects.Instance(p));
+    boost::shared_ptr<Receiver> r = boost::dynamic_pointer_cast<Receiver>(MakeReceiver(game));
     ScriptObject handle(r);
     luabind::globals(L)["obj"] = &handle;
     ASSERT_EQ(luaL_dostring(L, "if obj:Exists() and obj:GetName() == 'r' then "

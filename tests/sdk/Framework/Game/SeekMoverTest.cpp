@@ -223,3 +223,15 @@ TEST_F(SeekMoverTest, ATargetWithAMoverIsSoughtAtItsMoversPosition) {
     EXPECT_GT(m.GetPos().x, 0.0f);
     EXPECT_EQ(m.GetPos().z, 0.0f);
 }
+
+// Scripts send waypoints one message at a time, and each tick looks at the
+// list: it holds 256 at most, the rest refused.
+TEST_F(SeekMoverTest, TheWaypointListIsBounded) {
+    SeekMover m;
+    m.SetPos(Vector3(0, 0, 0));
+    const boost::shared_ptr<ProbeObject> far = At("far", Vector3(1000, 0, 0));
+    for (int i = 0; i < 256; ++i) EXPECT_TRUE(m.AddWaypoint(boost::shared_ptr<GameObject>(far))) << i;
+    EXPECT_FALSE(m.AddWaypoint(boost::shared_ptr<GameObject>(far)));
+    EXPECT_FALSE(m.AddWaypoint(boost::weak_ptr<GameObject>(far)));
+    EXPECT_EQ(m.WaypointCount(), 256u);
+}

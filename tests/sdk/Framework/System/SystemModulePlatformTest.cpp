@@ -93,10 +93,13 @@ TEST(SystemModulePlatform, DebugOutputsReachStandardErrorUnlessCaptured) {
     platform.DebugPrint("%s: ", "ERROR");
     platform.DebugPrint("%s\n", std::string(2000, 'x').c_str());
     LogPrintf("out %d\n", 2);
+    // A long text reaches the log whole, to where every line is cut (the
+    // line's first piece counts toward it).
+    const std::string cut = "ERROR: " + std::string(393, 'x') + "... (1607 bytes cut)\n";
     EXPECT_EQ(capture.Errors(), "WARNING: no line end added");
-    EXPECT_EQ(capture.Prints(), "ERROR: " + std::string(2000, 'x') + "\n");
+    EXPECT_EQ(capture.Prints(), cut);
     EXPECT_EQ(capture.Out(), "out 2\n");
-    EXPECT_EQ(capture.All(), "WARNING: no line end addedERROR: " + std::string(2000, 'x') + "\nout 2\n");
+    EXPECT_EQ(capture.All(), "WARNING: no line end added" + cut + "out 2\n");
 }
 
 TEST(SystemModulePlatform, DebugOutputsAreSilentWhenPrintingIsOff) {

@@ -196,3 +196,74 @@ TEST(Log, AFloodIsCountedBySourceNotByText) {
     for (int i = 0; i < 7; ++i) LogPrintf("ERROR: again\n");
     EXPECT_EQ(CountOf(every.out, "ERROR: again\n"), 7);
 }
+
+// A script decides what many lines hold: a line is cut to a few hundred
+// bytes saying how much went, a write to a few kilobytes, and bytes that
+// are not printable text (terminal controls, raw bytes of a name) print as
+// escapes; a count names its line in a few words, never the whole line.
+TEST(Log, ALineIsCutAndItsUnprintableBytesEscaped) {
+    Printed printed;
+    LogPrintf("ERROR: Tried to release unknown object '%s'\n", std::string(4 << 20, 'n').c_str());
+    ASSERT_EQ(CountOf(printed.out, "\n"), 1) << printed.out.substr(0, 600);
+    EXPECT_LT(printed.out.size(), size_t(512));
+    EXPECT_NE(printed.out.find("... (" + std::to_string(40 + (4 << 20) + 1 - 400) + " bytes cut)\n"),
+              std::string::npos)
+        << printed.out;
+    printed.out.clear();
+    LogPrintf("ERROR: ScriptRelay failed to find key '%s'\n", "object\xB0\x1B[31m\r");
+    EXPECT_EQ(printed.out, "ERROR: ScriptRelay failed to find key 'object\\xB0\\x1B[31m\\x0D'\n");
+    printed.out.clear();
+    // A write of many lines keeps its first few kilobytes.
+    std::string many;
+    for (int i = 0; i < 100000; ++i) many += "line\n";
+    LogWrite(kLogOut, many.c_str());
+    EXPECT_LT(printed.out.size(), size_t(8192 + 64));
+    EXPECT_NE(printed.out.find(" bytes cut)\n"), std::string::npos);
+
+    printed.out.clear();
+    printed.counts = true;
+    FakeLogClock clock;
+    const std::string longName(100000, 'q');
+    for (int i = 0; i < 50; ++i) LogPrintf("ERROR: SetCoverNode: no node named '%s%d'\n", longName.c_str(), i);
+    LogSayRepeats(true);
+    EXPECT_EQ(CountOf(printed.out, " more like it\n"), 1);
+    for (size_t start = 0, end; (end = printed.out.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, size_t(440)) << printed.out.substr(start, 100);
+}
+
+// A line written in pieces (a format's prefix, then its text; a script's
+// output a few bytes at a time) is held to the same bound as one written
+// whole: its cut is said once, the rest of it goes, and the next line starts
+// afresh. Each channel keeps its own line.
+TEST(Log, ALineWrittenInPiecesIsCutAtTheSameBound) {
+    Printed printed;
+    LogWrite(kLogOut, "ERROR: ");
+    LogWrite(kLogOut, std::string(1000, 'x').c_str());
+    for (int i = 0; i < 100; ++i) LogWrite(kLogOut, "yyyyyyyyyy");
+    LogWrite(kLogOut, "\nnext\n");
+    EXPECT_EQ(printed.out, "ERROR: " + std::string(393, 'x') + "... (607 bytes cut)\nnext\n");
+
+    printed.out.clear();
+    for (int i = 0; i < 2000; ++i) LogWrite(kLogOut, "z");
+    LogWrite(kLogError, "other\n");
+    LogWrite(kLogOut, "\n");
+    EXPECT_EQ(printed.out, std::string(400, 'z') + "... (1 bytes cut)\n");
+}
+
+// Many sources flooding at once (each a line of its own, cut to its
+// longest) share one allowance a second: the log stays under a megabyte a
+// minute.
+TEST(Log, ManySourcesAtOnceWriteUnderAMegabyteAMinute) {
+    Printed printed;
+    printed.counts = true;
+    FakeLogClock clock;
+    const std::string longText(1000, 'z');
+    for (int ms = 0; ms < 60000; ms += 100) {
+        gNowMs += 100;
+        for (int source = 0; source < 100; ++source)
+            LogFrom(kLogOut, ("planted source " + std::to_string(source)).c_str(), "%s %d\n", longText.c_str(), ms);
+    }
+    LogSayRepeats(true);
+    EXPECT_LT(printed.out.size(), size_t(1) << 20);
+    EXPECT_NE(printed.out.find(" more like it\n"), std::string::npos);
+}
