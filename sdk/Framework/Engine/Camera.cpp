@@ -129,8 +129,7 @@ Camera::ScreenView::ScreenView(const Camera &camera)
 }
 
 Camera::ViewInputs Camera::TakeViewInputs() const {
-    ViewInputs in;
-    std::memset(&in, 0, sizeof in);
+    ViewInputs in{};
     in.position = position;
     in.posOffset = posOffset;
     in.fwd = fwd;
@@ -151,7 +150,7 @@ Camera::ViewInputs Camera::TakeViewInputs() const {
 
 const Camera::ScreenView &Camera::View() const {
     const ViewInputs in = TakeViewInputs();
-    if (!keptView || std::memcmp(&in, &keptInputs, sizeof in) != 0) {
+    if (!keptView || std::memcmp(static_cast<const void *>(&in), static_cast<const void *>(&keptInputs), sizeof in) != 0) {
         keptView.emplace(*this);
         keptInputs = in;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "Engine/Camera.h"
 #include "Engine/Client.h"
@@ -280,4 +281,35 @@ TEST_F(CameraTest, SphereInViewAgreesWithTheScreen) {
     EXPECT_GT(screen.x, w);
     EXPECT_FALSE(c.SphereInView(pastEdge, 0.5f));
     EXPECT_TRUE(c.SphereInView(pastEdge, 20.0f));
+}
+
+// The view the camera keeps for many questions answers as a fresh one
+// does after each change of the camera, its lens or the display.
+TEST_F(CameraTest, TheKeptViewFollowsTheCameraItsLensAndTheDisplay) {
+    Camera c = TurnedCamera(30, 0);
+    const Vector3 point = c.Position() + c.Fwd() * 200.0f + c.Right() * 40.0f + c.Up() * 25.0f;
+    const std::function<void(Camera &)> changes[] = {
+        [](Camera &) {},
+        [](Camera &cam) { cam.Translate(Vector3(15, 0, -10)); },
+        [](Camera &cam) { cam.SetPosOffset(Vector3(0, 6, 0)); },
+        [](Camera &cam) { cam.SetFwdOffset(Vector3(0.2f, 0, 0)); },
+        [](Camera &cam) { cam.SetUpOffset(Vector3(0.1f, 0, 0)); },
+        [](Camera &cam) { cam.SetFovDeg(16.0f); },
+        [](Camera &cam) { cam.SetAspect(1.0f); },
+        [](Camera &) { gGfx->SetDisplayRotation(0); },
+    };
+    int step = 0;
+    for (const auto &change : changes) {
+        c.View();  // kept from before the change
+        change(c);
+        Vector2 kept, fresh;
+        const bool keptOnScreen = c.View().Project(point, kept);
+        ASSERT_EQ(keptOnScreen, c.Project(point, fresh)) << "change " << step;
+        if (keptOnScreen) {
+            EXPECT_FLOAT_EQ(kept.x, fresh.x) << "change " << step;
+            EXPECT_FLOAT_EQ(kept.y, fresh.y) << "change " << step;
+        }
+        EXPECT_EQ(c.View().SphereInView(point, 0.0f), c.SphereInView(point, 0.0f)) << "change " << step;
+        ++step;
+    }
 }
