@@ -67,6 +67,7 @@ struct TickClock {
     uint64_t serial = 0;  // changes at every BeginTick
     int64_t spent = 0;    // script time of this tick so far
     bool over = false;
+    bool stallPardoned = false;  // the tick's one stall not counted
     int hostDepth = 0;
     int64_t hostNs = 0;   // the game's own work done for scripts, finished scopes
 };
@@ -625,15 +626,23 @@ bool LuaVM::LookAtClock(lua_State *L) {
     const int64_t wall = WallNs();
     if (wall - mLastLook < kLookEveryNs) return true;
     mLastLook = wall;
-    int64_t now = NowNs() - mCallStart - (tTick.hostNs - mCallHostStart);
+    int64_t now = NowNs() - mCallStart - (tTick.hostNs - mCallHostStart) - mCallPardoned;
     if (now < 0) now = 0;
+    const bool inTick = tTick.open && mCallTick == tTick.serial && !mCallExempt;
+    bool &pardoned = inTick ? tTick.stallPardoned : mCallStallPardoned;
+    const int64_t stall = now - mCallSpent - int64_t(kStallMilliseconds) * 1000000;
+    if (stall > 0 && !pardoned) {
+        pardoned = true;
+        mCallPardoned += stall;
+        now -= stall;
+    }
     // Work that no step counts (a string made again that the state already
     // holds, compared and copied whole) is bounded by the processor time.
     if (now > int64_t(kCallMilliseconds) * 1000000) {
         Fail(kTooLong, L);
         return false;
     }
-    if (!tTick.open || mCallTick != tTick.serial || mCallExempt) {
+    if (!inTick) {
         mCallSpent = now;
         return true;
     }
@@ -677,6 +686,8 @@ void LuaVM::StartCall(lua_State *L) {
     mCallStart = NowNs();
     mCallHostStart = tTick.hostNs;
     mCallSpent = 0;
+    mCallPardoned = 0;
+    mCallStallPardoned = false;
     mLastLook = WallNs();
     if (!MemoryCeiling::Passed()) sCeilingSaid = false;
     const char *refusal = Stopping()                              ? kStopped
@@ -742,6 +753,7 @@ void LuaVM::BeginTick() {
     ++tTick.serial;
     tTick.spent = 0;
     tTick.over = false;
+    tTick.stallPardoned = false;
 }
 
 void LuaVM::EndTick() { tTick.open = false; }

@@ -52,6 +52,13 @@ public:
     // A call's processor time, the commands it calls included: a backstop
     // for work that no step counts.
     static constexpr long kCallMilliseconds = 5000;
+    // The thread's processor clock also runs while the machine stalls it (a
+    // virtual machine's host taking the processor back, the kernel reclaiming
+    // memory in a page fault), which no script did. One stretch between two
+    // looks at the clock longer than this counts only this much, once a tick
+    // (once a call outside the ticks): a loop of costly commands still stops
+    // a command later than it would.
+    static constexpr long kStallMilliseconds = 50;
 
     LuaVM();
     ~LuaVM();
@@ -196,6 +203,8 @@ private:
     int64_t mCallStart = 0;
     int64_t mCallHostStart = 0;
     int64_t mCallSpent = 0;
+    int64_t mCallPardoned = 0;  // a stall's time not counted against the call
+    bool mCallStallPardoned = false;  // outside the ticks, a call's one stall
     bool mCallExempt = false;  // made inside the game's own work
     int mHostPushing = 0;  // the game pushes values of its own: past the cap is allowed
     int64_t mLastLook = 0;  // the wall clock at the last look at the processor clock

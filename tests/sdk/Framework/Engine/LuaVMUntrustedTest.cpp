@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <lua.hpp>
 #include <string>
@@ -348,4 +349,61 @@ TEST_F(LuaVMUntrustedTest, AStopIsHeardAtTheNextHundredStepsAndLaterCallsTakeNon
                           "before it, at most a look's worth more than a look each 100 steps: yes\n[]\n"),
               std::string::npos)
         << report;
+}
+
+namespace {
+
+// Holds the thread on the processor for the milliseconds asked, between two
+// looks at the clock: to the budget, the same as the machine stalling the
+// thread mid-call.
+int Stall(lua_State *L) {
+    const double ms = luaL_checknumber(L, 1);
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    const double until = double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6 + ms;
+    do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    while (double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6 < until);
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(LuaVMUntrustedTest, OneStallOfTheMachineATickIsNotChargedButALoopOfCostlyCommandsStillStops) {
+    const std::string report = ReportWithin(120, [this] {
+        files.Add("Stalls.lua", "function Step() steps = (steps or 0) + 1 end\n"
+                                "function Once() Step() Stall(300) Step() end\n"
+                                "function Twice() Step() Stall(300) Step() Stall(300) Step() end\n"
+                                "function Costly() for i = 1, 100 do Stall(60) Step() end end\n");
+        LuaVM vm;
+        if (!vm.RunFile("Stalls")) return std::string("<did not load>");
+        lua_register(vm.GetState(), "Stall", Stall);
+        capture.TakeOut();
+        std::string out;
+        const auto tick = [&](const char *name, int calls) {
+            LuaVM::BeginTick();
+            out += name;
+            for (int i = 0; i < calls; ++i) out += CallGlobal(vm, i == 0 ? name : "Step").empty() ? " runs" : " fails";
+            LuaVM::EndTick();
+            out += "\n";
+        };
+        // A stall far past the tick's budget, once: the call and the tick's
+        // later calls go on.
+        tick("Once", 3);
+        // Two in one tick: the second counts.
+        tick("Twice", 2);
+        // Commands that each cost more than a stall is pardoned: the loop
+        // stops a command or so past the budget, not a hundred.
+        lua_pushnumber(vm.GetState(), 0);
+        lua_setglobal(vm.GetState(), "steps");
+        tick("Costly", 1);
+        lua_getglobal(vm.GetState(), "steps");
+        const int costly = int(lua_tonumber(vm.GetState(), -1));
+        lua_pop(vm.GetState(), 1);
+        out += costly < 10 ? "costly stopped in time\n" : "costly ran " + std::to_string(costly) + " commands\n";
+        out += "tick lines: " +
+               std::to_string(CountOf(capture.TakeOut(), "script calls ran past the tick's budget of 200 ms")) + "\n";
+        return out;
+    });
+    EXPECT_EQ(report,
+              "Once runs runs runs\nTwice fails fails\nCostly fails\ncostly stopped in time\ntick lines: 2\n");
 }
