@@ -70,7 +70,10 @@ void FrontEnd::SendTap() {
     events.SendEvent(tap);
 }
 
-void FrontEnd::OnCaptionReleased() { world.CallScriptFunction("ResumeMainThread"); }
+void FrontEnd::OnCaptionReleased() {
+    // Refused unrun, the level's script would never go on past the caption.
+    resumePending = world.CallScriptFunction("ResumeMainThread") == ScriptCallResult::kRefused;
+}
 
 void FrontEnd::Tick() {
     loadScreen.Tick();
@@ -87,6 +90,7 @@ void FrontEnd::TickPaused() {
 }
 
 void FrontEnd::TickUnpaused() {
+    if (resumePending) OnCaptionReleased();
     menus.GetPlayerUI().Tick();
     menus.GetStatsMenu().Tick();
     fader.Tick();
@@ -270,6 +274,7 @@ void FrontEnd::OnUnlock() {
 
 void FrontEnd::FindLevelWidgets() {
     endPrint = false;
+    resumePending = false;
     resources.GetResource("DialogueRoot", dialogueRoot);
     resources.GetResource("CenterPrintElements", centerPrintElements);
     resources.GetResource("CenterPrint", centerPrint);

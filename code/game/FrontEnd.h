@@ -130,6 +130,8 @@ private:
 
     World &world;
     ResourceManager &resources;
+    // The caption's release was refused unrun: it is told again next tick.
+    bool resumePending = false;
     EventHost<Properties> &events;
     std::function<bool()> loadPending;
     std::function<void()> startLevel;

@@ -214,7 +214,9 @@ const XAnimData *TolvaneGame::GetLevelXanim(const std::string &name) { return wo
 Vector2 TolvaneGame::GetAimPoint() const { return world.GetAimPoint(); }
 bool TolvaneGame::IsChallengeActive() const { return progress.IsChallengeActive(); }
 bool TolvaneGame::IsLevelLoading() const { return world.InPlay().levelSetupInProgress; }
-void TolvaneGame::CallScriptFunction(const std::string &name) { world.CallScriptFunction(name); }
+ScriptCallResult TolvaneGame::CallScriptFunction(const std::string &name) {
+    return world.CallScriptFunction(name);
+}
 void TolvaneGame::SetWantsTap(bool wants) { world.SetWantsTap(wants); }
 bool TolvaneGame::CanSkipCinematic() const { return frontEnd.CanSkipCinematic(); }
 boost::shared_ptr<GameObject> TolvaneGame::SpawnParticleEmitter(const std::string &name, const Vector3 &position) {

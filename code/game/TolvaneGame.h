@@ -63,7 +63,7 @@ public:
     Vector2 GetAimPoint() const override;
     bool IsChallengeActive() const override;
     bool IsLevelLoading() const override;
-    void CallScriptFunction(const std::string &name) override;
+    ScriptCallResult CallScriptFunction(const std::string &name) override;
     void SetWantsTap(bool wants) override;
     bool CanSkipCinematic() const override;
     boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &name, const Vector3 &position) override;

@@ -98,8 +98,9 @@ const XAnimData *World::GetLevelXanim(const std::string &name) {
     return level->GetScene().GetXanim(name);
 }
 
-void World::CallScriptFunction(const std::string &name) {
-    if (script) script->CallFunction(name);
+ScriptCallResult World::CallScriptFunction(const std::string &name) {
+    if (script && !script->CallFunction(name) && script->RefusedUnrun()) return ScriptCallResult::kRefused;
+    return ScriptCallResult::kDone;
 }
 
 boost::shared_ptr<GameObject> World::SpawnParticleEmitter(const std::string &name, const Vector3 &position) {

@@ -3,6 +3,7 @@
 #include <boost/weak_ptr.hpp>
 #include <string>
 
+#include "Engine/GameInterface.h"
 #include "Engine/Timer.h"
 #include "Game/GameObjectManager.h"
 #include "Math/Vector2.h"
@@ -95,7 +96,7 @@ public:
     // The rail camera asks for the aim and the player too.
     Vector2 GetAimPoint() const override { return client.aimPoint; }
     bool GetLevelFogEnd(float &distance) const;
-    void CallScriptFunction(const std::string &name);
+    ScriptCallResult CallScriptFunction(const std::string &name);
     // A script relay waiting for "Tap" stops play time until the tap.
     void SetWantsTap(bool wants) { waitingForTap = wants; }
     bool IsWaitingForTap() const { return waitingForTap; }

@@ -265,6 +265,36 @@ TEST(PlantedScripts, ManyCallbacksShareOneBudgetPerTickAndATerminationSignalIsHe
     EXPECT_EQ(LuaErrorLines(run.out, ""), ticks) << run.out;
 }
 
+// A call the spent tick refuses is not lost: relays due in the tick that a
+// planted call spends are called at a later one (a level's way on hangs on
+// such a relay). Relays ring before and after the spinning alarm, whatever
+// the order the game ticks them in.
+TEST(PlantedScripts, RelaysRefusedInASpentTickAreCalledAtALaterOne) {
+    PlantedGame game;
+    game.Plant("mainmenu.lua",
+               "PlantedCalled, PlantedSpun = 0, false\n"
+               "function PlantedSpin()\n"
+               "  if PlantedSpun then return end\n"
+               "  PlantedSpun = true\n"
+               "  local n = 0 while true do n = n + math.sin(n) end\n"
+               "end\n"
+               "function PlantedRelay()\n"
+               "  PlantedCalled = PlantedCalled + 1\n"
+               "  if PlantedCalled == 6 then print('PLANTED every relay called') end\n"
+               "end\n"
+               "local function Relays(names) for _, n in ipairs(names) do\n"
+               "  game:Spawn({ classname = 'ScriptRelayTimed', name = 'planted_relay_' .. n, func = 'PlantedRelay',\n"
+               "               count = 0, time = 0.5 })\n"
+               "end end\n"
+               "Relays({ 'a', 'b', 'c' })\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_m', func = 'PlantedSpin', secs = 0.5, count = 1 })\n"
+               "Relays({ 'x', 'y', 'z' })\n");
+    const PlantedGame::Run run = game.Play(300, 300, "PLANTED every relay called");
+    ASSERT_TRUE(run.ended) << run.out;
+    EXPECT_GE(run.afterSignal, 0.0) << run.out;
+    EXPECT_EQ(LuaErrorLines(run.out, "script calls ran past the tick's budget of 200 ms"), 1) << run.out;
+}
+
 TEST(PlantedScripts, WhatScriptsMakeThroughTheGamesCommandsIsCapped) {
     PlantedGame game;
     // Past every cap (8,300 objects and 8,300 widgets pass the ledger's: each

@@ -28,9 +28,14 @@ void GameDouble::Tick() {
     if (!wantsTap) playTimeMs += double(1000.0f * (1.0f / 30.0f));
 }
 
-void GameDouble::CallScriptFunction(const std::string &name) {
+ScriptCallResult GameDouble::CallScriptFunction(const std::string &name) {
     scriptCalls.push_back(name);
+    if (refuseScriptCalls > 0) {
+        --refuseScriptCalls;
+        return ScriptCallResult::kRefused;
+    }
     if (onScriptCall) onScriptCall(name);
+    return ScriptCallResult::kDone;
 }
 
 void GameDouble::LoadLevelAnimations(const XanBytes &bytes) {

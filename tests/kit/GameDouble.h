@@ -36,8 +36,10 @@ public:
     const XAnimData *GetLevelXanim(const std::string &name) override;
     Vector2 GetAimPoint() const override { return aimPoint; }
     TolvaneGameScript *GetGameScript() override { return script; }
-    // Records the call, then runs onScriptCall (the level's function) if set.
-    void CallScriptFunction(const std::string &name) override;
+    // Records the call, then runs onScriptCall (the level's function) if set;
+    // while refuseScriptCalls lasts, each call is refused unrun instead, as
+    // when a tick's script budget is spent.
+    ScriptCallResult CallScriptFunction(const std::string &name) override;
     void SetWantsTap(bool wants) override { wantsTap = wants; }
     void OnTextRevealed() override { SendEvent("Tap"); }
     void OnCaptionReleased() override { CallScriptFunction("ResumeMainThread"); }
@@ -54,6 +56,7 @@ public:
     void UnloadLevel() { level.reset(); }
 
     bool paused = false;
+    int refuseScriptCalls = 0;
     double clockMs = 0.0;
     unsigned int unpausedTicks = 0;
     bool tearingDown = false;

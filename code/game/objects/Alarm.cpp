@@ -16,7 +16,8 @@ Alarm::Alarm(Properties &props) : GameObject(props), count(1) {
 
 void Alarm::OnFrameTick() {
     if (!countdown.IsExpired()) return;
-    if (!funcName.empty() && Game()) Game()->CallScriptFunction(funcName);
+    // A call refused unrun rings again next tick, counting once.
+    if (!funcName.empty() && Game() && Game()->CallScriptFunction(funcName) == ScriptCallResult::kRefused) return;
     // Only a count that reaches 0 ends the alarm; one that starts at or below
     // 0 steps away from it (and is held where a step would overflow).
     if (count > INT_MIN) --count;

@@ -86,6 +86,12 @@ ScriptRelay::~ScriptRelay() {
     if (tapWait && Game()) Game()->SetWantsTap(false);
 }
 
+void ScriptRelay::OnFrameTick() {
+    if (!retry) return;
+    Properties payload;
+    Fire(payload);
+}
+
 void ScriptRelay::Fire(Properties &payload) {
     if (count > INT_MIN) --count;
     if (count > 0) {
@@ -107,9 +113,17 @@ void ScriptRelay::Fire(Properties &payload) {
     if (!funcName.empty() && Game()) {
         const std::string outer = sCalling;
         sCalling = funcName;
-        Game()->CallScriptFunction(funcName);
+        const ScriptCallResult result = Game()->CallScriptFunction(funcName);
         sCalling = outer;
+        if (result == ScriptCallResult::kRefused) {
+            // Nothing of it ran: the relay stays, its events counted, and
+            // calls it again next tick; what waits on it would wait for ever.
+            ++count;
+            retry = true;
+            return;
+        }
     }
+    retry = false;
     if (tapWait) {
         if (Game()) Game()->SetWantsTap(false);
         tapWait = false;

@@ -13,7 +13,8 @@ public:
     // reload) clears it, or play time would stand still for the rest of the run.
     ~ScriptRelay() override;
 
-    void OnFrameTick() override {}
+    // A call refused unrun is made again.
+    void OnFrameTick() override;
 
     // The handler of every event the relay listens to; the payload is ignored.
     void Fire(Properties &payload);
@@ -24,4 +25,6 @@ public:
     // Made by a call of its own function from a relay (a script that looks
     // again until something has happened): its firing is not traced again.
     bool repeats = false;
+    // Its call was refused unrun: it fires again at the next tick.
+    bool retry = false;
 };

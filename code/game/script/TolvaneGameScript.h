@@ -30,6 +30,9 @@ public:
     // Calls the global function `name` without arguments in a protected
     // call; false (with the error printed) when it failed.
     bool CallFunction(const std::string &name);
+    // The last call was refused before it began, for the tick's spent
+    // budget: it may be made again at a later tick.
+    bool RefusedUnrun() const { return mVM.RefusedUnrun(); }
 
     void SetGlobal(const std::string &name, float value);
     void SetGlobal(const std::string &name, const std::string &value);

@@ -13,6 +13,10 @@ class GameObject;
 class GameObjectManager;
 struct XAnimData;
 
+// What became of a call into the level script: made (it may have failed; the
+// script reports that), or refused unrun for the tick's spent budget.
+enum class ScriptCallResult { kDone, kRefused };
+
 // What the engine needs of the game module. The game module implements it
 // and sets gGame; the engine never sees the game's own classes. As an event
 // host it carries the game events ("FrameTick", sent once per unpaused tick,
@@ -49,7 +53,9 @@ public:
     virtual bool IsLevelLoading() const { return false; }
     // Calls the level script's global function of that name with no
     // arguments; the script reports its own errors. Nothing without a level.
-    virtual void CallScriptFunction(const std::string &name) {}
+    // kRefused: the tick's script budget was spent before the call began and
+    // nothing of it ran; what waited on it calls it again at a later tick.
+    virtual ScriptCallResult CallScriptFunction(const std::string &name) { return ScriptCallResult::kDone; }
     // One switch, not a count: while set (a relay waits for "Tap") play time
     // stands still.
     virtual void SetWantsTap(bool wants) {}

@@ -673,6 +673,7 @@ void LuaVM::StartCall(lua_State *L) {
     mInstructions = 0;
     mUnchargedBytes = 0;
     mRefused = false;
+    mRefusedUnrun = false;
     mCurrent = L;
     mFailMessage = kTooLong;
     if (mOverBudget) {
@@ -696,6 +697,7 @@ void LuaVM::StartCall(lua_State *L) {
                                                                      : nullptr;
     if (!refusal) return;
     mRefused = true;
+    mRefusedUnrun = refusal == kTickRefused;
     Fail(refusal, L);
     Raise(L);
 }

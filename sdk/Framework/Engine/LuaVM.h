@@ -97,6 +97,10 @@ public:
     // True when the running (or last) call was refused or stopped without a
     // line of its own: its error is not printed again.
     bool Refused() const { return mRefused; }
+    // True when the last call was refused before its first step because the
+    // tick's budget was spent: nothing of it ran, and it may be made again
+    // at a later tick.
+    bool RefusedUnrun() const { return mRefusedUnrun; }
     // The thread that runs now (coroutine.resume tells); answers the one before.
     lua_State *SwapRunning(lua_State *thread) {
         lua_State *before = mCurrent;
@@ -197,6 +201,7 @@ private:
     long mUnchargedBytes = 0;  // growth not yet charged
     bool mOverBudget = false;
     bool mRefused = false;
+    bool mRefusedUnrun = false;
     const char *mFailMessage = "script call ran too long";
     // The running outermost call's clock, for the tick's budget.
     uint64_t mCallTick = 0;

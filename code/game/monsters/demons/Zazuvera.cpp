@@ -195,7 +195,8 @@ void Zazuvera::TickSpawn() {
     // The script may hurt, steer or even remove this Zazuvera while it runs.
     boost::shared_ptr<GameObject> self = StoredSelf();
     const int before = CountValidChildren();
-    game->CallScriptFunction(spawnFuncName);
+    // Refused unrun: it calls again next tick.
+    if (game->CallScriptFunction(spawnFuncName) == ScriptCallResult::kRefused) return;
     if (state != kSpawn) return;
     if (CountValidChildren() > before)
         GotoAttackNode();

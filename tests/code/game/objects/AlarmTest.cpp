@@ -118,3 +118,26 @@ TEST_F(AlarmTest, TheScriptMayReleaseTheAlarmFromItsFunction) {
     EXPECT_FALSE(Alive("alarm"));
     EXPECT_EQ(game.scriptCalls.size(), 1u);
 }
+
+// A ring refused unrun (the tick's script budget spent by other calls)
+// rings again at the next tick and counts once; the next period starts
+// from the ring.
+TEST_F(AlarmTest, ARingRefusedUnrunRingsAgainAtTheNextTickAndCountsOnce) {
+    double firstRing[2] = {0.0, 0.0};
+    for (const int refusals : {0, 2}) {
+        SCOPED_TRACE(refusals);
+        rings.clear();
+        game.scriptCalls.clear();
+        const double start = game.clockMs;
+        SpawnAlarm("alarm", 1.0f, 2.0f);
+        game.refuseScriptCalls = refusals;
+        game.Tick(150);
+        ASSERT_EQ(rings.size(), 2u);
+        firstRing[refusals / 2] = rings[0] - start;
+        EXPECT_GE(rings[1], rings[0] + 1000.0);
+        EXPECT_LT(rings[1] - kTickMs, rings[0] + 1000.0);
+        EXPECT_EQ(game.scriptCalls.size(), size_t(2 + refusals));
+        EXPECT_FALSE(Alive("alarm"));
+    }
+    EXPECT_NEAR(firstRing[1] - firstRing[0], 2 * kTickMs, 0.01);
+}

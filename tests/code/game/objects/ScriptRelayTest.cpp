@@ -369,3 +369,39 @@ TEST_F(ScriptRelayTest, AScriptLookingAgainAndAgainIsTracedOnce) {
     EXPECT_NE(log.prints.find("ScriptRelay 'other': all events received, calling OnOther\n"), std::string::npos)
         << log.prints;
 }
+
+// A call the game refuses unrun (the tick's script budget spent by other
+// calls) is made again at the next tick: what waits on the relay, a held
+// ride's way on, is never lost.
+TEST_F(ScriptRelayTest, ACallRefusedUnrunIsMadeAgainAtTheNextTick) {
+    struct Case {
+        const char *what;
+        bool timed;
+        int refusals;
+    };
+    for (const Case &c : {Case{"event relay, refused once", false, 1}, Case{"event relay, refused twice", false, 2},
+                          Case{"timed relay, refused once", true, 1}, Case{"timed relay, refused thrice", true, 3}}) {
+        SCOPED_TRACE(c.what);
+        game.scriptCalls.clear();
+        int ran = 0;
+        game.onScriptCall = [&](const std::string &) { ++ran; };
+        game.refuseScriptCalls = c.refusals;
+        if (c.timed) {
+            Properties p = RelayBag("ScriptRelayTimed", "relay", 0, {});
+            p.Set<float>("time", 0.0f);
+            SpawnAs<ScriptRelayTimed>(p);
+        } else {
+            SpawnRelay("relay", 1, {"game", "Tap"});
+            Tap();
+        }
+        int ticks = 0;
+        for (; ticks < 10 && Alive("relay"); ++ticks) game.Tick();
+        // The event counted stays counted: no new one is needed.
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(game.scriptCalls.size(), size_t(c.refusals + 1));
+        EXPECT_LE(ticks, c.refusals + 1);
+        EXPECT_FALSE(Alive("relay"));
+        EXPECT_EQ(Errors(), "");
+        game.onScriptCall = nullptr;
+    }
+}
