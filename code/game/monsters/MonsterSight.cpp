@@ -175,16 +175,6 @@ bool Monster::BeginAttackInReach() {
             comingIn = true;
             return false;
         }
-        // It keeps its reach where it stands: given its own back, it would
-        // walk in out of the player's sight as it swings, and back out to
-        // where he sees it, again and again. Its own reach is kept for when
-        // the view holds it nearer.
-        ++attacksBegun;
-        heldTicks = 0;
-        standOff = 0.0f;
-        comingIn = false;
-        seekMover.targetRadius = std::max(reachBeforeHold, seekMover.CalcSeekDistance(target) + 1.0f);
-        return true;
     }
     return BeginAttack();
 }

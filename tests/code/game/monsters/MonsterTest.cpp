@@ -496,35 +496,6 @@ TEST_F(MonsterTest, AMonsterAtItsReachButForRoundingStrikesInsteadOfWaiting) {
     EXPECT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 60)) << "it waited at its reach for a step of nothing";
 }
 
-// A monster whose own reach the view cannot hold it at (beside the player
-// it would stand below his view) strikes from the nearest spot where it
-// shows, and stays there: striking, hurt and striking again, it never walks
-// back in out of his sight. (On level8's ledge a called-up zombie walked in
-// and out of the view for a minute while the ride waited for it.)
-TEST_F(MonsterTest, AMonsterSeenOnlyBeyondItsReachStrikesFromThereAndStaysInSight) {
-    // The eye at the player, looking along +z and up (about 22 degrees):
-    // nearer than about 110 its torso is below the view.
-    LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 152.0f, 200.0f));
-    boost::shared_ptr<Zombie> z =
-        MakeZombie("z", "{ melee_range = 44, speed = 4, melee_damage = 1 }", Vector3(0.0f, 0.0f, 1200.0f));
-    const auto distance = [&] { return std::hypot(z->transform.position.x, z->transform.position.z); };
-    ASSERT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 900));
-    const float struckFrom = distance();
-    EXPECT_GT(struckFrom, 44.0f + 4.0f) << "the view holds it at its own reach: the case is lost";
-    EXPECT_TRUE(z->ShowsFairly());
-    int unseenTicks = 0;
-    for (int tick = 0; tick < 900; ++tick) {
-        // Now and then the player's shot makes it flinch.
-        if (tick % 300 == 150) z->Pain();
-        game.Tick();
-        unseenTicks += !z->ShowsFairly();
-    }
-    EXPECT_EQ(unseenTicks, 0);
-    EXPECT_GT(distance(), struckFrom - 4.0f);
-    EXPECT_GE(z->attacksBegun, 3u);
-    EXPECT_GE(player->hits.size(), 3u);
-}
-
 // Waiting for the player's sight, a monster walks only where it can stand:
 // not through a wall, not off the end of its floor.
 TEST_F(MonsterTest, AWaitingMonsterStepsOnlyWhereItCanStand) {
