@@ -3,10 +3,11 @@
 // fight's events come in (the Fiends down at once, late or never, the
 // player short of ammunition as the hold begins, a pause, a reload of
 // checkpoint 1 from inside the hold), the camera moves again within those
-// six seconds and a moment more. Every level's held fights, from its start
-// and each checkpoint, go on once their monsters are down (kit/HeldRides.h
-// watches them); level8's ledge keeps its Zazuvera in sight; and the watch
-// names a ride left standing.
+// six seconds and a moment more; also when other scripts spend the budget
+// of the ticks in which its timed relay comes due. Every level's held
+// fights, from its start and each checkpoint, go on once their monsters are
+// down (kit/HeldRides.h watches them); level8's ledge keeps its Zazuvera in
+// sight; and the watch names a ride left standing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,7 +19,9 @@
 #include "code/game/player/Player.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/save/Settings.h"
+#include "code/game/script/TolvaneGameScript.h"
 #include "Engine/InputEvent.h"
+#include "Engine/LuaVM.h"
 #include "Target/desktop/ShellSignals.h"
 #include "kit/HeldRides.h"
 #include "kit/EndToEnd.h"
@@ -39,7 +42,30 @@ struct PathHold {
     int takeBoxesAt;   // every box taken
     int pauseAt, pauseFor;
     int reloadAt;     // checkpoint 1 loaded back, as a resume from it
+    // Every tick's budget for script calls spent ahead of the hold's own
+    // calls from this many passes after its timed relay is made, for
+    // kSpentPasses (the relay comes due 6 s after it is made).
+    int spendAfterRelay = -1;
 };
+
+const int kSpentPasses = 2 * kSecond;
+const char kRideOnRelay[] = "r_l8_fiends_ride_on";
+
+// An alarm that rings every tick and, while asked to, loops until the
+// tick's budget stops it. Made after the hold's relay, it ticks ahead of
+// it: the relay's call in such a tick is refused before it runs.
+const char kSpender[] =
+    "PlantedSpendTicks = 0\n"
+    "function PlantedSpend()\n"
+    "  if PlantedSpendTicks <= 0 then return end\n"
+    "  PlantedSpendTicks = PlantedSpendTicks - 1\n"
+    "  local n = 0 while true do n = n + math.sin(n) end\n"
+    "end\n"
+    "game:Spawn({ classname = 'Alarm', name = 'a_planted_spender', func = 'PlantedSpend', secs = 0.01, count = 0 })\n";
+
+bool RunInLevel(TolvaneGame &game, const std::string &text) {
+    return game.GetWorld().GetGameScript()->GetLuaVM().RunString(text.c_str()) == 0;
+}
 
 std::string PathHoldName(const ::testing::TestParamInfo<PathHold> &info) { return info.param.name; }
 
@@ -51,6 +77,8 @@ const Vector3 kBeforeTheFiends(0.0f, 72.0f, -3400.0f);
 TEST_P(Level8PathHold, TheRideGoesOnWithinItsSixSeconds) {
     const PathHold how = GetParam();
     int heldAt = -1, wentOnAt = -1, holds = 0, pausedPasses = 0, reloadedAt = -1, placedAt = -1;
+    int relayMadeAt = -1;
+    bool keptThroughSpend = false;
     float lastRail = -1.0f;
     int still = 0;
     bool reloaded = false;
@@ -73,6 +101,19 @@ TEST_P(Level8PathHold, TheRideGoesOnWithinItsSixSeconds) {
             camera.JumpToNearestPoint(kBeforeTheFiends);
             placedAt = pass;
             return;
+        }
+        if (how.spendAfterRelay >= 0) {
+            const bool relay = testkit::Exists(game, kRideOnRelay);
+            if (relay && relayMadeAt < 0) {
+                relayMadeAt = pass;
+                ASSERT_TRUE(RunInLevel(game, kSpender));
+            }
+            if (pass == relayMadeAt + how.spendAfterRelay) {
+                ASSERT_TRUE(RunInLevel(game, "PlantedSpendTicks = " + std::to_string(kSpentPasses)));
+            }
+            // Due within the spent ticks, its call was refused, and kept.
+            if (relayMadeAt >= 0 && pass == relayMadeAt + how.spendAfterRelay + kSpentPasses - 1)
+                keptThroughSpend = relay;
         }
         const bool paused = game.GetFrontEnd().IsPaused();
         const float rail = testkit::RailPosition(game);
@@ -114,6 +155,9 @@ TEST_P(Level8PathHold, TheRideGoesOnWithinItsSixSeconds) {
     if (how.reloadAt >= 0) {
         EXPECT_EQ(holds, 2) << "held again after the reload";
     }
+    if (how.spendAfterRelay >= 0) {
+        EXPECT_TRUE(keptThroughSpend) << "the relay came due outside the spent ticks";
+    }
     ASSERT_GE(wentOnAt, 0) << "the ride never went on after the hold at pass " << heldAt;
     EXPECT_LE(wentOnAt - heldAt - pausedPasses, kFiendHoldPasses + kRideOnSlack) << trail;
 }
@@ -126,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathHold{"ShortAsItBegins", 1, true, -1, -1, 0, -1},
                       PathHold{"ShortBoxesTaken", 4 * kSecond, true, 3 * kSecond, -1, 0, -1},
                       PathHold{"PausedInTheHold", 3 * kSecond, false, -1, 2 * kSecond, 3 * kSecond, -1},
-                      PathHold{"ReloadedInTheHold", -1, true, -1, -1, 0, 3 * kSecond}),
+                      PathHold{"ReloadedInTheHold", -1, true, -1, -1, 0, 3 * kSecond},
+                      PathHold{"BudgetSpentAsItIsDue", 1, false, -1, -1, 0, -1, 5 * kSecond}),
     PathHoldName);
 
 }  // namespace
