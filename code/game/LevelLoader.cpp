@@ -195,7 +195,13 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
         LeaveLevelThatFailedToStart(name, failed);
         return;
     }
-    level->PostLoad(name, sky);
+    // A script copied from another level that still caches that level's
+    // world leaves this one's hall undrawn: say which material it lacks.
+    if (!level->PostLoad(name, sky) && level->loaded && level->GetScene().HasFaces()) {
+        const std::string shown = Shown(name);
+        Log(kLogError, "ERROR: level '%s': its script cached no material named '%s', so its world is not drawn\n",
+            shown.c_str(), shown.c_str());
+    }
     if (level->loaded) client.LoadScriptConfig();
 
     boost::shared_ptr<UIElement> challengeInfo;

@@ -21,6 +21,7 @@
 #include "Target/desktop/DesktopFolders.h"
 #include "kit/ChildProcess.h"
 #include "kit/PlantedCases.h"
+#include "kit/ShippedLevels.h"
 #include "kit/TempDir.h"
 
 namespace {
@@ -181,10 +182,13 @@ TEST(PlantedScripts, ALevelsTableOfAnyKindStillBringsUpTheMenuAndTheChallenges) 
     const char *const kMenuBuilt =
         "local plantedInit = LevelInit\n"
         "function LevelInit() plantedInit() print('PLANTED menu built with ' .. #Levels .. ' levels') end";
+    // The attack leaves out the first shipped row (its sky made one that is
+    // none) and every row it adds; the others stay.
+    const std::string keptOfShipped = std::to_string(testkit::ShippedLevelNames().size() - 1);
     const struct {
         const char *what;
         const char *table;
-        const char *built;
+        std::string built;
     } cases[] = {
         {"every attack at once",
          "Levels[#Levels + 1] = 42\n"
@@ -194,7 +198,7 @@ TEST(PlantedScripts, ALevelsTableOfAnyKindStillBringsUpTheMenuAndTheChallenges) 
          "  Levels[#Levels + 1] = { name = 'level3', title = 'level3', sky = '', picture = 'planted_' .. i }\n"
          "end\n"
          "error('planted failure')",
-         "PLANTED menu built with 8 levels"},
+         "PLANTED menu built with " + keptOfShipped + " levels"},
         {"an empty file", nullptr, "PLANTED menu built with 0 levels"},
     };
     for (const auto &c : cases) {

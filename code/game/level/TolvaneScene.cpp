@@ -91,6 +91,14 @@ bool TolvaneScene::LoadMaterial(const std::string &name) {
     return true;
 }
 
+bool TolvaneScene::HasFaces() const {
+    for (const auto &set : indexSets) {
+        // Indices moved into a buffer leave the client list empty.
+        if (!set.indices.empty() || set.indexCount > 0) return true;
+    }
+    return false;
+}
+
 void TolvaneScene::Draw(float frame) {
     if (indexSets.empty()) return;
     ApplyFog();

@@ -35,6 +35,8 @@ public:
     // and nothing changes, when there is none.
     bool LoadMaterial(const std::string &name);
     bool PostLoad(const std::string &name) { return LoadMaterial(name); }
+    // True when some set of the map has faces to draw.
+    bool HasFaces() const;
     // Sets the fog, then draws the set numbered by the integer part of
     // frame; a set the scene does not have draws nothing.
     void Draw(float frame);

@@ -15,6 +15,7 @@
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/TolvaneGameScript.h"
+#include "formats/MapWriter.h"
 #include "kit/LogCapture.h"
 #include "kit/RealGame.h"
 #include "kit/TextCount.h"
@@ -135,6 +136,29 @@ TEST_F(GameLevelsTest, ARequestWaitsForTheFadeThenLoadsAloneAndTheTapStartsTheLe
     EXPECT_NE(log.prints.find("main level1"), std::string::npos);
     EXPECT_FALSE(game->GetFrontEnd().IsPaused());
     EXPECT_FALSE(game->GetFrontEnd().GetLoadScreen().enabled);
+}
+
+// A level script copied from another level that still caches that level's
+// world leaves the hall undrawn: one ERROR line names the material it lacks.
+// A level that caches its own world, and a map with no faces to draw (the
+// main menu may have one), say nothing.
+TEST_F(GameLevelsTest, AWorldWhoseMaterialTheScriptNeverCachedIsNamed) {
+    const std::vector<formats::MapVertex> triangle = {
+        {0, 0, 10, 255, 255, 255, 255, 0, 0}, {1, 0, 10, 255, 255, 255, 255, 1, 0}, {0, 1, 10, 255, 255, 255, 255, 0, 1}};
+    for (const char *name : {"level1", "level2"})
+        files.Add(std::string(name) + ".map", formats::MapFile({{0, 0, 0, 0, 0, 0, 1}}, triangle, {}, {{0, 1, 2}}));
+    files.Add("LevelMain.lua", "function LevelInit() game:CacheMaterial({ classname = 'MaterialDiffuse', name = 'level1' }) end\n");
+    testkit::LogCapture log;
+    game->GetLoader().LoadLevel("level1", "", 1.0f);
+    ASSERT_TRUE(game->GetWorld().GetLevel() && game->GetWorld().GetLevel()->loaded);
+    EXPECT_EQ(log.errors.find("ERROR: level"), std::string::npos) << log.errors;
+    game->GetLoader().LoadLevel("level2", "", 1.0f);
+    EXPECT_EQ(testkit::CountOf(log.errors, "ERROR: level"), 1) << log.errors;
+    EXPECT_NE(log.errors.find("ERROR: level 'level2': its script cached no material named 'level2'"), std::string::npos)
+        << log.errors;
+    log.Clear();
+    game->GetLoader().LoadLevel("mainmenu", "", 1.0f);
+    EXPECT_EQ(log.errors.find("ERROR: level"), std::string::npos) << log.errors;
 }
 
 TEST_F(GameLevelsTest, ReloadingTheSameLevelKeepsItsSceneButRunsItsScriptAfresh) {
