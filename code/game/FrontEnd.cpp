@@ -12,6 +12,7 @@
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/World.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/level/OrthoPass.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
@@ -228,7 +229,7 @@ HudKeyScene FrontEnd::KeyScene() const {
 void FrontEnd::TickKeys() { hudKeys.Tick(KeyScene()); }
 
 void FrontEnd::OnKey(DesktopKey key, bool down) {
-    if (hudKeys.Pauses(key) && down && !paused && world.InPlay().levelName != "mainmenu") {
+    if (hudKeys.Pauses(key) && down && !paused && !IsFrontEnd(world.InPlay().levelName)) {
         // On the way to a cut no pause is offered: the key does nothing at
         // all, not even press the HUD's button.
         if (!OffersPause()) return;
@@ -246,7 +247,7 @@ void FrontEnd::OnKey(DesktopKey key, bool down) {
 void FrontEnd::OnLock() {
     // A caption under way pauses too: it holds under the window rather than
     // run on, unseen, while the player is away.
-    if (paused || world.InPlay().levelName == "mainmenu") return;
+    if (paused || IsFrontEnd(world.InPlay().levelName)) return;
     fader.ForceFinish();
     PauseUnderWindow();
 }
@@ -267,7 +268,7 @@ void FrontEnd::PauseUnderWindow() {
 void FrontEnd::OnUnlock() {
     // Back under a running or covering fade, play resumes by itself;
     // otherwise the player resumes from the menu.
-    if (world.InPlay().levelName == "mainmenu" || !fader.active || !menus.GetPauseMenu().IsPauseMenuVisible()) return;
+    if (IsFrontEnd(world.InPlay().levelName) || !fader.active || !menus.GetPauseMenu().IsPauseMenuVisible()) return;
     menus.GetPauseMenu().SetPauseMenuVisible(false);
     Pause(false);
 }

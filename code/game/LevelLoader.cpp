@@ -114,7 +114,7 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     // The game's own work: the level's script calls keep their own budgets.
     LuaVM::HostWork loading;
     restoringCheckpoint = false;
-    if (name != "mainmenu" && !IsLevel(name)) {
+    if (!IsFrontEnd(name) && !IsLevel(name)) {
         // Any other name would leave a black screen and nothing to do (a
         // script without a map, a map without a script, the start-up); the
         // front end is always there to go back to.
@@ -122,7 +122,7 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
         BackToMainMenu();
         return;
     }
-    if (name == "mainmenu") {
+    if (IsFrontEnd(name)) {
         // Going back to the menu ends any bonus-map or challenge run.
         SetCheckpointFileId(1);
         RemoveCheckpoint();
@@ -189,9 +189,9 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
         const bool main = luabind::type(script.GetGlobal("LevelMain")) == LUA_TFUNCTION;
         if (!init && !main && LoadedFile("LevelMain.lua").Found())
             failed = "it defines neither LevelInit nor LevelMain";
-        if (!failed || name == "mainmenu") script.CallFunction("LevelInit");
+        if (!failed || IsFrontEnd(name)) script.CallFunction("LevelInit");
     }
-    if (failed && name != "mainmenu") {
+    if (failed && !IsFrontEnd(name)) {
         LeaveLevelThatFailedToStart(name, failed);
         return;
     }
@@ -217,7 +217,7 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
 
     frontEnd.FindLevelWidgets();
 
-    if (state.levelName == "mainmenu") {
+    if (IsFrontEnd(state.levelName)) {
         menus.GetMainMenu().Reset();
         StartLevel();
         state.levelSetupInProgress = false;
@@ -257,10 +257,10 @@ void LevelLoader::StartLevel() {
     frontEnd.Pause(false);
     frontEnd.GetLetterBox().Enable(false);
     stats.OnLevelStart();
-    if (state.levelName != "mainmenu") AccelCalibrate();
+    if (!IsFrontEnd(state.levelName)) AccelCalibrate();
 
     boost::weak_ptr<UIElement> version;
-    if (state.levelName == "mainmenu" && world.GetGameResources().GetResource("BuildVersion", version)) {
+    if (IsFrontEnd(state.levelName) && world.GetGameResources().GetResource("BuildVersion", version)) {
         Properties payload;
         payload.Set("text", std::string("Version ") + kGameVersion + " (Build " + kGameBuild + ")  ");
         SetElementRecvMessage(version, "SetText", payload);
@@ -287,7 +287,7 @@ void LevelLoader::DeferLevelLoad(const Properties &props) {
     props.Get<std::string>("difficulty", run.difficulty);
     if (!props.Get<std::string>("skyname", deferredSkyName)) deferredSkyName.clear();
     // The menu starts every game afresh; otherwise the player carries on.
-    if (state.levelName == "mainmenu" || deferredMapName == "mainmenu")
+    if (IsFrontEnd(state.levelName) || IsFrontEnd(deferredMapName))
         run.carriedInventory.Reset();
     else
         SaveInventory(run.carriedInventory, world.CurrentPlayer());
@@ -351,7 +351,7 @@ bool LevelLoader::PerformCheckpointDeferredLevelLoad() {
     if (frontEnd.GetFader().fraction < 1.0f) return false;
     frontEnd.GetLoadScreen().Enable(true);
     checkpointLoadPending = false;
-    const bool inLevel = !state.levelName.empty() && state.levelName != "mainmenu";
+    const bool inLevel = !state.levelName.empty() && !IsFrontEnd(state.levelName);
     if (inLevel && !levelHasCheckpoint) {
         RestartLevelFromEntry();
         return true;
@@ -365,7 +365,7 @@ bool LevelLoader::PerformCheckpointDeferredLevelLoad() {
             // Behind a covered screen and a paused game the player could do
             // nothing: back to the menu instead.
             LogPrintf("ERROR: the checkpoint cannot be read; back to the main menu\n");
-            LoadLevel("mainmenu", "", 1.0f);
+            LoadLevel(kFrontEndName, "", 1.0f);
         }
         return true;
     }
@@ -380,7 +380,7 @@ bool LevelLoader::PerformCheckpointDeferredLevelLoad() {
 }
 
 void LevelLoader::BackToMainMenu() {
-    LoadLevel("mainmenu", "", 1.0f);
+    LoadLevel(kFrontEndName, "", 1.0f);
     // Loaded again within the tick that left it, the front end keeps its
     // widgets as the request dimmed them.
     for (const char *button : MainMenuHandler::kButtons) SetElementDim(button, false);
@@ -465,7 +465,7 @@ void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
     const std::string fault = CheckpointFault(data);
     if (!fault.empty()) {
         SetCheckpointAside(fault);
-        if (!state.levelName.empty() && state.levelName != "mainmenu")
+        if (!state.levelName.empty() && !IsFrontEnd(state.levelName))
             RestartLevelFromEntry();
         else
             BackToMainMenu();

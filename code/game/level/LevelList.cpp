@@ -22,8 +22,6 @@ const size_t kMaxNameLength = 64;
 // A row holds six short fields; anything much bigger is not a level's.
 const size_t kMaxRowBytes = 4096;
 
-// The front end is a level only in its load: no row may name it.
-const char *const kFrontEnd = "mainmenu";
 
 std::vector<LevelListRow> sLevels;
 int sCampaignCount = 0;
@@ -61,7 +59,7 @@ bool ReadCount(const Properties &row, const char *key, int least, int fallback, 
 
 // Why name is not a level the content holds, or null when it is one.
 const char *NotALevel(const std::string &name) {
-    if (name == kFrontEnd) return "is the front end, not a level";
+    if (IsFrontEnd(name)) return "is the front end, not a level";
     if (!InContent(name + ".lua")) return "is not a level: the content has no script of that name";
     if (!InContent(name + ".map")) return "is not a level: the content has no map of that name";
     return nullptr;
@@ -356,6 +354,10 @@ const SkyInfo *FindSky(const std::string &name) {
         if (name == sky.name) return &sky;
     return nullptr;
 }
+
+const char *const kFrontEndName = "mainmenu";
+
+bool IsFrontEnd(const std::string &levelName) { return levelName == kFrontEndName; }
 
 const LevelListRow *FindLevel(const std::string &name) {
     for (const LevelListRow &level : sLevels)

@@ -78,6 +78,12 @@ const LevelListRow &CampaignLevel(int index);
 const LevelListRow &BonusLevel(int index);
 const LevelListRow &ListedLevel(int index);
 
+// The front end (the main menu) loads as a level by this name but is none:
+// no row may name it, and no level's play (pausing, checkpoints, results)
+// happens in it.
+extern const char *const kFrontEndName;
+bool IsFrontEnd(const std::string &levelName);
+
 // The level of that name; null for any other name.
 const LevelListRow *FindLevel(const std::string &name);
 // The one rule of level order: the campaign level that follows; null after

@@ -8,6 +8,7 @@
 #include "Game/ScriptUtil.h"
 #include "System/SystemModuleSound.h"
 #include "Util/Log.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/level/TolvaneScene.h"
@@ -192,7 +193,7 @@ void TolvaneGameScript::LUA_ReturnToMainMenu() {
     LoadHooks *loads = CurrentLoadHooks();
     if (!loads) return;
     Properties request;
-    request.Set("mapname", std::string("mainmenu"));
+    request.Set("mapname", std::string(kFrontEndName));
     // A second request while one is pending is dropped there; the track stops again all the same.
     loads->DeferLevelLoad(request);
     if (gSound) gSound->StopBackgroundTrack(false);

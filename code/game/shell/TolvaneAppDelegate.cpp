@@ -23,6 +23,7 @@
 #include "Target/desktop/UserDefaults.h"
 #include "Util/Log.h"
 #include "code/game/hooks/GameStateHooks.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/save/Settings.h"
 #include "code/game/shell/GameEventQueue.h"
 
@@ -264,7 +265,7 @@ bool TolvaneAppDelegate::CanChangeOrientation() {
     GameStateHooks *game = CurrentGameStateHooks();
     // A game module that cannot say whether it is paused keeps the display as it is.
     if (!game) return false;
-    return game->IsPaused() || game->GetLevelName() == "mainmenu";
+    return game->IsPaused() || IsFrontEnd(game->GetLevelName());
 }
 
 void TolvaneAppDelegate::UpdateOrientationForAccel(float xf) {

@@ -14,8 +14,9 @@
 #include "code/game/hooks/MenuHooks.h"
 #include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/WorldHooks.h"
-#include "code/game/materials/MaterialDOT3.h"
+#include "code/game/level/LevelList.h"
 #include "code/game/level/TolvaneClient.h"
+#include "code/game/materials/MaterialDOT3.h"
 #include "code/game/save/Settings.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
@@ -252,7 +253,7 @@ void PauseMenuHandler::OnClickPause_SensitivityAdjust(SystemEventData &) {
 
 void PauseMenuHandler::OnClickPause_SaveAndQuit(SystemEventData &) {
     Properties request;
-    request.Set("mapname", std::string("mainmenu"));
+    request.Set("mapname", std::string(kFrontEndName));
     if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLevelLoad(request);
     if (gSound) gSound->StopBackgroundTrack(false);
 }

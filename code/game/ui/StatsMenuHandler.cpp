@@ -12,11 +12,11 @@
 #include "code/game/hooks/MenuHooks.h"
 #include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/WorldHooks.h"
-#include "code/game/player/Player.h"
 #include "code/game/level/LevelList.h"
+#include "code/game/player/Player.h"
 #include "code/game/save/LevelRecords.h"
-#include "code/game/save/UnlockRules.h"
 #include "code/game/save/StatsTracker.h"
+#include "code/game/save/UnlockRules.h"
 #include "code/game/ui/LevelScore.h"
 #include "code/game/ui/MenuHandler.h"
 
@@ -231,7 +231,7 @@ void StatsMenuHandler::UpdateStats(Properties &bag) {
     GetPropertiesForNextLevel(mapName, following);
     std::string nextMap;
     following.Get("mapname", nextMap);
-    SetElementText("StatsScreen_next_text", nextMap == "mainmenu" ? "ST_MAIN_MENU" : "ST_NEXT");
+    SetElementText("StatsScreen_next_text", IsFrontEnd(nextMap) ? "ST_MAIN_MENU" : "ST_NEXT");
 
     revealing = true;
     revealTicks = 0;
@@ -278,7 +278,7 @@ void StatsMenuHandler::GetPropertiesForNextLevel(const std::string &level, Prope
     // Only a listed level leads on: any other ends at the main menu.
     const LevelListRow *next = FindLevel(level) ? NextLevel(level) : nullptr;
     if (!next) {
-        bag.Set("mapname", "mainmenu");
+        bag.Set("mapname", std::string(kFrontEndName));
         return;
     }
     bag.Set("mapname", next->name);
