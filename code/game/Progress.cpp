@@ -4,9 +4,7 @@
 
 #include "Engine/GameInterface.h"
 #include "Game/GameObject.h"
-#include "Game/GameObjectManager.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/objects/Blow.h"
 #include "code/game/player/Player.h"
 #include "code/game/save/CheckpointSavegame.h"
 
@@ -84,16 +82,4 @@ Progress::Reload Progress::TickDeath() {
     playerDied = false;
     // A challenge plays again from its start; otherwise the last checkpoint.
     return IsChallengeActive() ? Reload::kChallengeStart : Reload::kCheckpoint;
-}
-
-void Progress::KillEnemiesCheat() {
-    GameObjectManager::GetObjectsTouchingSphereInfo sphere;
-    sphere.centre = Vector3(0.0f, 0.0f, 0.0f);
-    sphere.radius = 10000.0f;
-    if (!game.GetObjectManager().GetObjectsTouchingSphere(sphere)) return;
-    for (const auto &found : sphere.results) {
-        if (!found.object || !found.object->IsMonster()) continue;
-        Properties damage = TakeDamagePayload(Blow(100000.0f).FromExplosion());
-        found.object->RecvMessage("TakeDamage", damage);
-    }
 }

@@ -70,7 +70,6 @@ public:
     // PlayerDeathHooks
     void OnPlayerDied() override;
     void RestartChallengeEarly() override;
-    void KillEnemiesCheat() override;
 
     bool HasPlayerDied() const { return playerDied; }
     // Waits for the dead player's fall and cry; then says what to reload.

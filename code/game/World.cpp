@@ -9,6 +9,7 @@
 #include "Engine/Material.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/level/OrthoPass.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/player/Player.h"
 #include "code/game/script/TolvaneGameScript.h"
 
@@ -79,6 +80,18 @@ bool World::GetScene(TolvaneScene *&scene) {
 }
 
 const TolvaneScene *World::GetWorldScene() const { return level ? &level->GetScene() : nullptr; }
+
+void World::KillEnemiesCheat() {
+    GameObjectManager::GetObjectsTouchingSphereInfo sphere;
+    sphere.centre = Vector3(0.0f, 0.0f, 0.0f);
+    sphere.radius = 10000.0f;
+    if (!objectManager.GetObjectsTouchingSphere(sphere)) return;
+    for (const auto &found : sphere.results) {
+        if (!found.object || !found.object->IsMonster()) continue;
+        Properties damage = TakeDamagePayload(Blow(100000.0f).FromExplosion());
+        found.object->RecvMessage("TakeDamage", damage);
+    }
+}
 
 bool World::GetLevelFogEnd(float &distance) const {
     if (!level) return false;

@@ -107,6 +107,7 @@ public:
     TolvaneGameScript *GetGameScript() override { return script.get(); }
     boost::weak_ptr<GameObject> GetPlayer() const override { return player; }
     const TolvaneScene *GetWorldScene() const override;
+    void KillEnemiesCheat() override;
 
     // ShotHooks
     bool DoTraceLineFromScreenPoint(const Vector2 &point, GameObjectManager::GetFirstObjectTouchingLineInfo &info,

@@ -1,7 +1,7 @@
 #pragma once
 #include "code/game/hooks/GameHooks.h"
 
-// What the player's damage, death and cheats need of the game module beyond
+// What the player's damage and death need of the game module beyond
 // the engine's interface. The game module's progress implements it; the
 // player finds it through gGame.
 class PlayerDeathHooks {
@@ -12,6 +12,4 @@ public:
     virtual void OnPlayerDied() = 0;
     // A killing hit during a challenge: the challenge fails and the player dies.
     virtual void RestartChallengeEarly() = 0;
-    // God mode coming on kills the monsters.
-    virtual void KillEnemiesCheat() = 0;
 };

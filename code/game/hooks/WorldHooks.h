@@ -24,4 +24,6 @@ public:
     // The level's world (its faces, for what stands in the way); null
     // without a level.
     virtual const TolvaneScene *GetWorldScene() const { return nullptr; }
+    // God mode coming on puts down every monster in the world.
+    virtual void KillEnemiesCheat() {}
 };

@@ -7,6 +7,7 @@
 #include "System/SystemModuleSound.h"
 #include "Util/WholeNumber.h"
 #include "code/game/hooks/PlayerDeathHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/TolvaneCamera.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
@@ -117,7 +118,7 @@ void Player::OnGodMode(SystemEventData &) {
     print.Set("text", godMode ? "God Mode activated" : "God Mode de-activated");
     SetElementRecvMessage(widgets[kWidgetMessages], "Print", print);
     if (!godMode) return;
-    if (PlayerDeathHooks *hooks = CurrentPlayerDeathHooks()) hooks->KillEnemiesCheat();
+    if (WorldHooks *world = WorldOf(*this)) world->KillEnemiesCheat();
 }
 
 void Player::OnHealthAmmoCheat(Properties &) {

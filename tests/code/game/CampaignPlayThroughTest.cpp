@@ -214,7 +214,7 @@ public:
         if (player->GetUIName() != "StatsScreen") {
             if (game->GetFrontEnd().IsPaused()) return;
             TakeEverything(*game, *player, seen);
-            if (pass % kCheatEvery == 0) game->GetProgress().KillEnemiesCheat();
+            if (pass % kCheatEvery == 0) game->GetWorld().KillEnemiesCheat();
             return;
         }
         if (seen.statsPass < 0) StartHold(*game, *player, seen, pass);

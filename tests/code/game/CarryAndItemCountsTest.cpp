@@ -258,7 +258,7 @@ Ride RideDying(const std::string &level, const CheckpointSaveData *from = nullpt
             return;
         }
         player->godMode = true;
-        if (pass % 15 == 0) game->GetProgress().KillEnemiesCheat();
+        if (pass % 15 == 0) game->GetWorld().KillEnemiesCheat();
         const std::vector<std::string> taken = testkit::TakeEverything(*game, *player).items;
         ride.itemsTaken.insert(taken.begin(), taken.end());
         if (dieAtPickup && !taken.empty() && diedAtPickup.insert(checkpoint).second) dieNow = true;

@@ -133,7 +133,7 @@ TEST_P(Level8PathHold, TheRideGoesOnWithinItsSixSeconds) {
         }
         if (paused) ++pausedPasses;
         const int in = pass - heldAt - pausedPasses;
-        if (in == how.killAt) game.GetProgress().KillEnemiesCheat();
+        if (in == how.killAt) game.GetWorld().KillEnemiesCheat();
         if (in == how.takeBoxesAt) testkit::TakeEverything(game, *player);
         if (how.pauseAt >= 0 && pass - heldAt == how.pauseAt) game.GetFrontEnd().Pause(true);
         if (how.pauseAt >= 0 && pass - heldAt == how.pauseAt + how.pauseFor) game.GetFrontEnd().Pause(false);
@@ -233,7 +233,7 @@ TEST_P(HeldFights, EveryHoldGoesOnFromTheStartAndEveryCheckpoint) {
         still = rail == lastRail && !game.GetFrontEnd().IsPaused() ? still + 1 : 0;
         lastRail = rail;
         heldFor = still >= 10 ? heldFor + 1 : 0;
-        if (heldFor >= fight.killAfter) game.GetProgress().KillEnemiesCheat();
+        if (heldFor >= fight.killAfter) game.GetWorld().KillEnemiesCheat();
     }, testkit::ProbedPlay{std::string(), {}, 1000000, nullptr});
     RequestShellTermination(false);
     EXPECT_GE(resultsAt, 0) << fight.level << ": the results never showed (" << lastPass << " passes, resumed at"
@@ -332,7 +332,7 @@ TEST(HeldRideWatch, ARideThatStandsWithNothingLeftIsNamed) {
         }
         if (keptAt >= 0 && downAt < 0 && pass == keptAt + 30) {
             downAt = pass;
-            game.GetProgress().KillEnemiesCheat();
+            game.GetWorld().KillEnemiesCheat();
         }
     }, testkit::ProbedPlay{std::string(), {}, 1000000, nullptr});
     ASSERT_GE(downAt, 0) << "the ride never stopped at the foot of the steps";

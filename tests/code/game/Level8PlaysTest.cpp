@@ -235,7 +235,7 @@ TEST(Level8Ledge, TheRideWaitsForThePairAndTheZazuveraHoweverLong) {
         // Half a minute held, then everything there is put down.
         if (killedAt < 0 && pass >= heldAt + 30 * 30) {
             killedAt = pass;
-            game.GetProgress().KillEnemiesCheat();
+            game.GetWorld().KillEnemiesCheat();
         }
     }, Undrawn());
     ASSERT_GE(heldAt, 0) << "the ride never stopped on the ledge with the pair there";

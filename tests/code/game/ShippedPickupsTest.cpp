@@ -248,7 +248,7 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
             holdings.MakeShort(*player);
         } else {
             holdings.GiveBack(*player);
-            game->GetProgress().KillEnemiesCheat();
+            game->GetWorld().KillEnemiesCheat();
         }
         TolvaneCamera &camera = game->GetWorld().GetClient()->GetRailCamera();
         const Vector3 eye = camera.Position();

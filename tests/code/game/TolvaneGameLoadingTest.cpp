@@ -300,7 +300,7 @@ TEST_F(GameLevelsTest, TheCheatHitsOnlyMonstersAndTheCentrePrintNeedsItsWidget) 
     pf.Set("tx", 20000.0f);
     boost::shared_ptr<Target> imp(new Target(pm, true)), crate(new Target(pc, false)), far(new Target(pf, true));
     for (const auto &t : {imp, crate, far}) game->GetObjectManager().objects.Set(t->name, t);
-    game->GetProgress().KillEnemiesCheat();
+    game->GetWorld().KillEnemiesCheat();
     EXPECT_EQ(imp->damage, 100000.0f);
     EXPECT_EQ(crate->damage, 0.0f);
     EXPECT_EQ(far->damage, 0.0f);

@@ -24,7 +24,6 @@ public:
     std::string GetLevelName() const override { return "level1"; }
     void OnPlayerDied() override {}
     void RestartChallengeEarly() override {}
-    void KillEnemiesCheat() override {}
 };
 
 // Of the look-ups, only the state and death hooks answer, as asked.

@@ -10,8 +10,8 @@
 namespace playertest {
 
 // The game module as a hurt player sees it: the events the player raises
-// and the module's answers to a death, a failed challenge and god mode,
-// noted in the order they are asked for.
+// and the module's answers to a death, a failed challenge and god mode (the
+// world's), noted in the order they are asked for.
 class DeathGame : public PlayerGame, public PlayerDeathHooks {
 public:
     DeathGame() {
