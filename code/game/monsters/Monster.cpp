@@ -352,28 +352,15 @@ void Monster::UpdateHeadPosition() {
     headSphere.origin = Xo(transform.position + offset);
 }
 
-Monster::Hit Monster::ReadHit(const Properties &payload) const {
-    Hit hit{facts.hitRule.damageWhenMissing, 1.0f};
-    if (facts.hitRule.damageRequired)
-        payload.GetRequired<float>("damage", hit.damage);
-    else
-        payload.Get<float>("damage", hit.damage);
-    payload.Get<float>("painMultiplier", hit.painMultiplier);
-    return hit;
-}
-
 void Monster::MSG_TakeDamage(Properties &payload) {
     if (!TakesHits()) return;
-    const Hit hit = ReadHit(payload);
+    const Blow blow = ReadBlow(payload, facts.hitRule.damageWhenMissing, facts.hitRule.damageRequired);
+    const Hit hit{blow.damage, blow.painMultiplier.value_or(1.0f)};
     if (OnHit()) return;
     if (health > 0) {
         const int before = health;
         LoseHealth(hit.damage);
-        if (facts.hitRule.sparedInSight && state == lifeStates.sight) {
-            bool fromExplosion = false;
-            payload.Get<bool>("isFromExplosion", fromExplosion);
-            if (!fromExplosion && health < 1) health = 1;
-        }
+        if (facts.hitRule.sparedInSight && state == lifeStates.sight && !blow.fromExplosion && health < 1) health = 1;
         OnHurt(before, DrawPain(hit));
     }
     if (IsNewlyDead()) Dying();

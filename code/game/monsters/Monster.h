@@ -384,14 +384,13 @@ protected:
     // one still in his sight fights on until it leaves it. A dying monster
     // dies on.
     void MSG_StandDown(Properties &payload);
-    // What a "TakeDamage" brings: "damage" (when it is missing the kind's
-    // value stands, after an error line where the kind requires it) and
-    // "painMultiplier", 1 unless given.
+    // What a "TakeDamage" brings, read by ReadBlow: its damage (when it is
+    // missing the kind's value stands, after an error line where the kind
+    // requires it) and pain multiplier, 1 unless given.
     struct Hit {
         float damage;
         float painMultiplier;
     };
-    Hit ReadHit(const Properties &payload) const;
     // Health minus a hit, the hit truncated to whole points, kept in range.
     void LoseHealth(float damage);
     // The live object a script message names by "name"; when it is missing,

@@ -42,3 +42,8 @@ struct Blow {
 // "isFromExplosion" (true), "kicklight" (true: its presence is what counts)
 // and "attacker" only where the blow has them.
 Properties TakeDamagePayload(const Blow &blow);
+// The blow a "TakeDamage" payload carries, as every receiver reads it: a
+// payload without a number for "damage" (a script's may lack it) gives
+// damageWhenMissing, after the missing property's error line where the
+// receiver requires it; a key of another type counts as missing.
+Blow ReadBlow(const Properties &payload, float damageWhenMissing, bool damageRequired = false);

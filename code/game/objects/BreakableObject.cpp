@@ -69,14 +69,11 @@ Vector3 BreakableObject::SphereCentre() const {
 }
 
 void BreakableObject::MSG_TakeDamage(Properties &payload) {
-    float damage = 0.0f;
-    payload.GetRequired<float>("damage", damage);
-    if (health > 0) health = Subtract(health, ScriptCountFromNumber(damage));
+    const Blow blow = ReadBlow(payload, 0.0f, true);
+    if (health > 0) health = Subtract(health, ScriptCountFromNumber(blow.damage));
     if (health > 0) return;
 
-    bool fromExplosion = false;
-    payload.Get<bool>("isFromExplosion", fromExplosion);
-    if (fromExplosion && doesExplode) {
+    if (blow.fromExplosion && doesExplode) {
         breakPending = true;
         return;
     }

@@ -9,6 +9,7 @@
 #include "code/game/hooks/PlayerDeathHooks.h"
 #include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/TolvaneCamera.h"
+#include "code/game/objects/Blow.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 
@@ -23,11 +24,6 @@ const unsigned int kCheatAmmo = 10000;
 // The dodge's middle, where nothing reaches the player.
 bool InDodgeWindow(float fraction) { return fraction > 0.05f && fraction < 0.95f; }
 
-bool Has(const Properties &payload, const char *key) {
-    Properties::const_iterator where;
-    return payload.Find(Hash(key), where);
-}
-
 }  // namespace
 
 void Player::MSG_TakeDamage(Properties &payload) {
@@ -36,9 +32,8 @@ void Player::MSG_TakeDamage(Properties &payload) {
     if (dead || godMode || (Game() && Game()->IsLevelOver())) return;
     if (camera && (camera->IsInCover() || InDodgeWindow(camera->GetDodgeEffectFrac()))) return;
 
-    float damage = kDefaultDamage;
-    payload.Get<float>("damage", damage);
-    const float scaled = damageMultiplier * damage;
+    const Blow blow = ReadBlow(payload, kDefaultDamage);
+    const float scaled = damageMultiplier * blow.damage;
     int taken = TruncateToInt(scaled);
     if (taken <= 0) taken = 1;
     payload.Set("damageTaken", float(taken));
@@ -76,7 +71,7 @@ void Player::MSG_TakeDamage(Properties &payload) {
     payload.Get<float>("dirx", kick.x);
     payload.Get<float>("diry", kick.y);
     payload.Get<float>("dirz", kick.z);
-    if (Has(payload, "kicklight")) kick = kick * kLightKickScale;
+    if (blow.kickLight) kick = kick * kLightKickScale;
     if (camera) camera->StartSlashEffect(kick);
     if (gSound) gSound->PlaySound("Player/Pain");
 }

@@ -55,3 +55,33 @@ TEST(BlowTest, WhatABlowLacksIsLeftOutButANamelessAttackerIsKept) {
         EXPECT_EQ(payload.Find(Hash(c.key), where), c.present) << c.key;
     }
 }
+
+// The one reader of the payload gives back the blow it was built from, so
+// the keys are written in one place both ways.
+TEST(BlowTest, ThePayloadReadsBackAsTheBlowItWasBuiltFrom) {
+    for (const Blow &sent : {Blow(5.0f), Blow(21.0f).Pain(0.75f).FromExplosion().KickLight().By("z1"),
+                             Blow(0.5f).By(""), Blow(3.0f).Pain(1.0f)}) {
+        const Blow read = ReadBlow(TakeDamagePayload(sent), -1.0f);
+        EXPECT_EQ(read.damage, sent.damage);
+        EXPECT_TRUE(read.painMultiplier == sent.painMultiplier);
+        EXPECT_EQ(read.fromExplosion, sent.fromExplosion);
+        EXPECT_EQ(read.kickLight, sent.kickLight);
+        EXPECT_TRUE(read.attacker == sent.attacker);
+    }
+}
+
+// A script's message may lack a key or give it in another type: the damage
+// is then the receiver's own, and a light kick is any "kicklight" at all.
+TEST(BlowTest, AScriptsPayloadReadsWithTheReceiversDefaults) {
+    Properties payload;
+    payload.Set<std::string>("damage", "lots");
+    payload.Set<float>("kicklight", 0.0f);
+    payload.Set<float>("isFromExplosion", 1.0f);
+    const Blow read = ReadBlow(payload, 7.0f);
+    EXPECT_EQ(read.damage, 7.0f);
+    EXPECT_FALSE(read.painMultiplier);
+    EXPECT_FALSE(read.fromExplosion);
+    EXPECT_TRUE(read.kickLight);
+    EXPECT_FALSE(read.attacker);
+    EXPECT_EQ(ReadBlow(Properties(), 2.0f, true).damage, 2.0f);
+}
