@@ -22,7 +22,6 @@ const size_t kMaxNameLength = 64;
 // A row holds six short fields; anything much bigger is not a level's.
 const size_t kMaxRowBytes = 4096;
 
-
 std::vector<LevelListRow> sLevels;
 int sCampaignCount = 0;
 std::vector<SkyInfo> sSkies;
