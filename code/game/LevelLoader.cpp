@@ -268,12 +268,19 @@ void LevelLoader::StartLevel() {
     if (gApplication) gApplication->RestartTickCounters();
 }
 
-void LevelLoader::DeferLevelLoad(const Properties &props) {
+void LevelLoader::DeferLoad(const LevelRequest &request) {
+    switch (request.way) {
+        case LevelRequest::Way::kLevel: DeferLevelLoad(request); break;
+        case LevelRequest::Way::kCheckpoint: DeferLoadCheckpoint(request.fast); break;
+        case LevelRequest::Way::kChallenge: DeferLevelLoadChallenge(request.challenge); break;
+    }
+}
+
+void LevelLoader::DeferLevelLoad(const LevelRequest &request) {
     LevelInPlay &state = world.InPlay();
     RunState &run = progress.Run();
     if (levelLoadPending) return;
-    std::string mapName = deferredMapName;
-    props.Get<std::string>("mapname", mapName);
+    const std::string mapName = request.level.empty() ? deferredMapName : request.level;
     // Nothing to load would leave the screen covered for good.
     if (mapName.empty()) {
         LogPrintf("ERROR: a level change that names no level is refused\n");
@@ -284,8 +291,8 @@ void LevelLoader::DeferLevelLoad(const Properties &props) {
     fader.red = fader.green = fader.blue = 0.0f;
     FadeToBlack(fader, kLevelFadeRate);
     deferredMapName = mapName;
-    props.Get<std::string>("difficulty", run.difficulty);
-    if (!props.Get<std::string>("skyname", deferredSkyName)) deferredSkyName.clear();
+    if (request.difficulty) run.difficulty = *request.difficulty;
+    deferredSkyName = request.sky;
     // The menu starts every game afresh; otherwise the player carries on.
     if (IsFrontEnd(state.levelName) || IsFrontEnd(deferredMapName))
         run.carriedInventory.Reset();

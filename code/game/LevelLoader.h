@@ -32,11 +32,11 @@ public:
     void LoadLevel(const std::string &name, const std::string &sky, float checkpoint);
     void StartLevel();
 
-    void DeferLevelLoad(const Properties &props) override;
-    void DeferLoadCheckpoint(bool fast) override;
+    void DeferLoad(const LevelRequest &request) override;
+    void DeferLoadCheckpoint(bool fast);
     // Starts the challenge anew at its level, sky, difficulty and starting
     // checkpoint; nothing for a null challenge.
-    void DeferLevelLoadChallenge(const Challenge::Challenge *challenge) override;
+    void DeferLevelLoadChallenge(const Challenge::Challenge *challenge);
     // Runs the waiting request once its fade covers the screen; true when it ran.
     bool PerformAnyDeferredLevelLoad();
 
@@ -62,6 +62,7 @@ public:
     void LeaveOverMemoryCeiling();
 
 private:
+    void DeferLevelLoad(const LevelRequest &request);
     bool PerformNormalDeferredLevelLoad();
     bool PerformChallengeDeferredLevelLoad();
     bool PerformCheckpointDeferredLevelLoad();

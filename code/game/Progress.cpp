@@ -2,28 +2,22 @@
 // and the player's death.
 #include "code/game/Progress.h"
 
-#include "Engine/GameInterface.h"
 #include "Game/GameObject.h"
 #include "System/SystemModuleSound.h"
-#include "code/game/player/Player.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/save/CheckpointSavegame.h"
 
-namespace {
-
-Player *PlayerOf(const GameInterface &game) { return dynamic_cast<Player *>(game.GetPlayer().lock().get()); }
-
-}  // namespace
-
-Progress::Progress(GameInterface &game, std::function<void(const std::string &)> centerPrint)
-    : game(game), centerPrint(std::move(centerPrint)) {}
+Progress::Progress(EventHost<Properties> &events, WorldHooks &world,
+                   std::function<void(const std::string &)> centerPrint)
+    : events(events), world(world), centerPrint(std::move(centerPrint)) {}
 
 Progress::~Progress() {}
 
 void Progress::ConfigureChallenges() { challengeManager.reset(new Challenge::Manager(*this)); }
 
-boost::weak_ptr<GameObject> Progress::GetPlayer() const { return game.GetPlayer(); }
+boost::weak_ptr<GameObject> Progress::GetPlayer() const { return world.GetPlayer(); }
 
-EventHost<Properties> &Progress::GetGameEvents() { return game; }
+EventHost<Properties> &Progress::GetGameEvents() { return events; }
 
 bool Progress::IsActiveChallengeWonAtEndOfLevel() {
     return challengeManager && challengeManager->IsActiveChallengeWonAtEndOfLevel();
@@ -55,10 +49,8 @@ void Progress::RestartChallengeEarly() {
     centerPrint("Challenge Failed");
     // Its end shows the word alone: the counters go with the HUD.
     if (challengeManager) challengeManager->HideHud();
-    Player *failing = PlayerOf(game);
-    if (!failing) return;
     // The player's death leads, through the death sequence, to the restart.
-    failing->FailChallenge();
+    if (!world.FailPlayerChallenge()) return;
     challengeManager->FailActiveChallengeAndSave();
 }
 
@@ -71,14 +63,13 @@ void Progress::OnPlayerDied() {
 }
 
 Progress::Reload Progress::TickDeath() {
-    // Only a player object can present its death; without one there is
-    // nothing to wait for and nothing to reload.
-    Player *dying = PlayerOf(game);
-    if (!dying) {
+    // Without a player there is nothing to wait for and nothing to reload.
+    const WorldHooks::PlayerDeath death = world.GetPlayerDeath();
+    if (death == WorldHooks::PlayerDeath::kNoPlayer) {
         playerDied = false;
         return Reload::kNone;
     }
-    if (!dying->deathComplete) return Reload::kNone;
+    if (death != WorldHooks::PlayerDeath::kOver) return Reload::kNone;
     playerDied = false;
     // A challenge plays again from its start; otherwise the last checkpoint.
     return IsChallengeActive() ? Reload::kChallengeStart : Reload::kCheckpoint;

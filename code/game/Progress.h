@@ -13,8 +13,8 @@
 #include "code/game/save/PlayerInventory.h"
 #include "code/game/save/StatsTracker.h"
 
-class GameInterface;
 class GameObject;
+class WorldHooks;
 class LuaVM;
 
 // What lasts the whole run, across its levels: kept up by the loader.
@@ -36,10 +36,10 @@ public:
     // What the end of a death asks for.
     enum class Reload { kNone, kChallengeStart, kCheckpoint };
 
-    // game: the engine's side of the game module (its player, objects and
-    // events); centerPrint: says a line in the middle of the screen, over
-    // the fade that ends a challenge.
-    Progress(GameInterface &game, std::function<void(const std::string &)> centerPrint);
+    // events: the game's events; world: the world in play, with its player;
+    // centerPrint: says a line in the middle of the screen, over the fade
+    // that ends a challenge.
+    Progress(EventHost<Properties> &events, WorldHooks &world, std::function<void(const std::string &)> centerPrint);
     ~Progress() override;
 
     // Once the game's events are there: the challenges' play data listens
@@ -76,7 +76,8 @@ public:
     Reload TickDeath();
 
 private:
-    GameInterface &game;
+    EventHost<Properties> &events;
+    WorldHooks &world;
     std::function<void(const std::string &)> centerPrint;
     RunState run;
     StatsTracker stats;

@@ -31,7 +31,7 @@ TolvaneGame::TolvaneGame()
     : GameInterface("TolvaneGame"),
       frontEnd(world, resources, *this, [this] { return loader.IsAnyLoadPending(); }, [this] { loader.StartLevel(); }),
       world(*this, resources),
-      progress(*this, [this](const std::string &text) { frontEnd.EndPrint(text); }),
+      progress(*this, world, [this](const std::string &text) { frontEnd.EndPrint(text); }),
       loader(world, progress, frontEnd) {
     gGame = this;
     frontEnd.BuildLetterBox();

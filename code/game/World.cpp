@@ -73,6 +73,20 @@ Player *World::CurrentPlayer() const { return dynamic_cast<Player *>(player.lock
 
 boost::shared_ptr<Player> World::SharedPlayer() const { return boost::dynamic_pointer_cast<Player>(player.lock()); }
 
+bool World::FailPlayerChallenge() {
+    Player *failing = CurrentPlayer();
+    if (!failing) return false;
+    failing->FailChallenge();
+    return true;
+}
+
+WorldHooks::PlayerDeath World::GetPlayerDeath() const {
+    // Only a player object can present its death.
+    const Player *p = CurrentPlayer();
+    if (!p) return PlayerDeath::kNoPlayer;
+    return p->deathComplete ? PlayerDeath::kOver : PlayerDeath::kPlaying;
+}
+
 bool World::GetScene(TolvaneScene *&scene) {
     if (!level) return false;
     scene = &level->GetScene();

@@ -108,6 +108,8 @@ public:
     boost::weak_ptr<GameObject> GetPlayer() const override { return player; }
     const TolvaneScene *GetWorldScene() const override;
     void KillEnemiesCheat() override;
+    bool FailPlayerChallenge() override;
+    PlayerDeath GetPlayerDeath() const override;
 
     // ShotHooks
     bool DoTraceLineFromScreenPoint(const Vector2 &point, GameObjectManager::GetFirstObjectTouchingLineInfo &info,

@@ -1,10 +1,7 @@
 #pragma once
 #include "Engine/Properties.h"
 #include "code/game/hooks/GameHooks.h"
-
-namespace Challenge {
-class Challenge;
-}  // namespace Challenge
+#include "code/game/level/LevelRequest.h"
 
 // What the menus and the script commands ask of the level loader: load
 // requests that run once a black fade covers the screen, the end of a
@@ -13,10 +10,8 @@ class Challenge;
 class LoadHooks {
 public:
     virtual ~LoadHooks() {}
-    virtual void DeferLevelLoad(const Properties &props) = 0;
-    virtual void DeferLoadCheckpoint(bool fast) = 0;
-    // Starts the challenge anew at its level; nothing for a null challenge.
-    virtual void DeferLevelLoadChallenge(const Challenge::Challenge *challenge) = 0;
+    // A second request while one waits is dropped.
+    virtual void DeferLoad(const LevelRequest &request) = 0;
     // The level's script has skipped to where play begins: the carried
     // inventory goes to the player.
     virtual void PostSkipChunks() = 0;

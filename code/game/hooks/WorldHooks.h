@@ -26,4 +26,10 @@ public:
     virtual const TolvaneScene *GetWorldScene() const { return nullptr; }
     // God mode coming on puts down every monster in the world.
     virtual void KillEnemiesCheat() {}
+    // The player in play fails the challenge, which kills it; false without
+    // a player.
+    virtual bool FailPlayerChallenge() { return false; }
+    enum class PlayerDeath { kNoPlayer, kPlaying, kOver };
+    // How far the player's death has played out (kPlaying while it lives).
+    virtual PlayerDeath GetPlayerDeath() const { return PlayerDeath::kNoPlayer; }
 };

@@ -192,7 +192,7 @@ void TolvaneGameScript::LUA_SetClearColor(float r, float g, float b) {
 }
 
 void TolvaneGameScript::LUA_LoadCheckpoint() {
-    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLoadCheckpoint(false);
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLoad(LevelRequest::Checkpoint(false));
 }
 
 void TolvaneGameScript::LUA_CachePlayerPointer() {

@@ -192,9 +192,7 @@ void TolvaneGameScript::LUA_GiveWeapon(const Table &table) {
 void TolvaneGameScript::LUA_ReturnToMainMenu() {
     LoadHooks *loads = CurrentLoadHooks();
     if (!loads) return;
-    Properties request;
-    request.Set("mapname", std::string(kFrontEndName));
     // A second request while one is pending is dropped there; the track stops again all the same.
-    loads->DeferLevelLoad(request);
+    loads->DeferLoad(LevelRequest::Level(kFrontEndName));
     if (gSound) gSound->StopBackgroundTrack(false);
 }

@@ -50,5 +50,5 @@ void ChallengeDetailsHandler::OnPlay(SystemEventData &) {
     LoadHooks *loads = CurrentLoadHooks();
     if (!progress || !loads || !progress->GetChallengeManager()) return;
     progress->GetChallengeManager()->SetActiveChallengeIndex(challengeIndex);
-    loads->DeferLevelLoadChallenge(progress->GetChallengeManager()->GetActiveChallenge());
+    loads->DeferLoad(LevelRequest::ForChallenge(progress->GetChallengeManager()->GetActiveChallenge()));
 }

@@ -78,11 +78,9 @@ void DebugMenuHandler::OnLockAll(SystemEventData &) { WhyDoYouHateYourselfSoMuch
 
 void DebugMenuHandler::LoadLevel(const char *map, const char *sky, const char *difficulty) {
     SetElementVisible(window, false);
-    Properties request;
-    request.Set("mapname", map);
-    if (sky) request.Set("skyname", sky);
-    if (difficulty) request.Set("difficulty", difficulty);
-    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLevelLoad(request);
+    LevelRequest request = LevelRequest::Level(map, sky ? sky : "");
+    if (difficulty) request.At(difficulty);
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLoad(request);
 }
 
 void DebugMenuHandler::OnLoadLevel(int index) {

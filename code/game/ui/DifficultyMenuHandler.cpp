@@ -48,7 +48,7 @@ DifficultyMenuHandler::DifficultyMenuHandler(std::function<void()> lockFrontEnd)
 DifficultyMenuHandler::~DifficultyMenuHandler() {
     startingSky.clear();
     startingMap.clear();
-    pendingRequest.Clear();
+    pendingRequest.reset();
     confirmWindow.reset();
     selectionButtons.reset();
     eliteBar.reset();
@@ -114,11 +114,7 @@ void DifficultyMenuHandler::DimLockedBars() {
 void DifficultyMenuHandler::ChooseDifficulty(const char *tag) {
     // No level to start (a levels table without a campaign): nothing happens.
     if (startingMap.empty()) return;
-    Properties request;
-    request.Set("mapname", startingMap);
-    request.Set("skyname", startingSky);
-    request.Set("difficulty", tag);
-    DoConfirmNewGame(request);
+    DoConfirmNewGame(LevelRequest::Level(startingMap, startingSky).At(tag));
 }
 
 void DifficultyMenuHandler::OnDifficultyElite(SystemEventData &) {
@@ -147,7 +143,7 @@ void DifficultyMenuHandler::ShowConfirmation(bool confirming) {
     SetElementVisible(selectionButtons, !confirming);
 }
 
-void DifficultyMenuHandler::DoConfirmNewGame(Properties &request) {
+void DifficultyMenuHandler::DoConfirmNewGame(const LevelRequest &request) {
     if (!HasConfirmWidgets()) return;
     LoadHooks *loads = CurrentLoadHooks();
     if (!IsCheckpointPresent()) {
@@ -155,7 +151,7 @@ void DifficultyMenuHandler::DoConfirmNewGame(Properties &request) {
         // The music fades out with the screen, as after the question's yes.
         if (gSound) gSound->StopBackgroundTrack(false);
         if (lockFrontEnd) lockFrontEnd();
-        loads->DeferLevelLoad(request);
+        loads->DeferLoad(request);
         return;
     }
     pendingRequest = request;
@@ -166,11 +162,11 @@ void DifficultyMenuHandler::OnConfirmNewGameYes(SystemEventData &) {
     if (!HasConfirmWidgets()) return;
     ShowConfirmation(false);
     // Kept after use; a yes without a request only closes the question.
-    if (pendingRequest.pairs.empty()) return;
+    if (!pendingRequest) return;
     if (gSound) gSound->StopBackgroundTrack(false);
     if (LoadHooks *loads = CurrentLoadHooks()) {
         if (lockFrontEnd) lockFrontEnd();
-        loads->DeferLevelLoad(pendingRequest);
+        loads->DeferLoad(*pendingRequest);
     }
 }
 

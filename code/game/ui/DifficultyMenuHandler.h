@@ -5,7 +5,10 @@
 #include <string>
 
 #include "Engine/Event.h"
+#include <optional>
+
 #include "Engine/Properties.h"
+#include "code/game/level/LevelRequest.h"
 #include "Engine/SystemEvents.h"
 #include "code/game/ui/MenuHandler.h"
 
@@ -49,7 +52,7 @@ public:
     void SetStartingMap(const std::string &map, const std::string &sky);
     // Loads at once, or keeps the request and asks when the selected file
     // holds a checkpoint.
-    void DoConfirmNewGame(Properties &request);
+    void DoConfirmNewGame(const LevelRequest &request);
 
     void OnDifficultyElite(SystemEventData &);
     void OnDifficultyVeteran(SystemEventData &);
@@ -64,7 +67,7 @@ public:
     boost::weak_ptr<UIElement> eliteBar;
     boost::weak_ptr<UIElement> selectionButtons;
     boost::weak_ptr<UIElement> confirmWindow;
-    Properties pendingRequest;
+    std::optional<LevelRequest> pendingRequest;
     std::string startingMap;
     std::string startingSky;
     StartingMapSource startingMapSource = FromMainMenu;

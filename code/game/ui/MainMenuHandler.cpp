@@ -106,7 +106,7 @@ void MainMenuHandler::OnResumeGame(SystemEventData &) {
     lastSubview = SubviewNone;
     DisableButtons();
     if (gSound) gSound->StopBackgroundTrack(false);
-    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLoadCheckpoint(false);
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLoad(LevelRequest::Checkpoint(false));
 }
 
 void MainMenuHandler::OnLoadGame(SystemEventData &) { OnSelectedSubview(SubviewLoadGame); }

@@ -252,9 +252,7 @@ void PauseMenuHandler::OnClickPause_SensitivityAdjust(SystemEventData &) {
 }
 
 void PauseMenuHandler::OnClickPause_SaveAndQuit(SystemEventData &) {
-    Properties request;
-    request.Set("mapname", std::string(kFrontEndName));
-    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLevelLoad(request);
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLoad(LevelRequest::Level(kFrontEndName));
     if (gSound) gSound->StopBackgroundTrack(false);
 }
 

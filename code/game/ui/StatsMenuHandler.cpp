@@ -268,19 +268,18 @@ void StatsMenuHandler::OnClickNextLevel(SystemEventData &) {
     if (gSound) gSound->StopBackgroundTrack(false);
     ForceFinishAll();
     if (mapName.empty()) return;
-    Properties request;
-    request.Set("difficulty", difficultyText);
-    GetPropertiesForNextLevel(mapName, request);
-    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLevelLoad(request);
+    if (LoadHooks *loads = CurrentLoadHooks()) loads->DeferLoad(NextLevelRequest(mapName).At(difficultyText));
+}
+
+LevelRequest StatsMenuHandler::NextLevelRequest(const std::string &level) {
+    // Only a listed level leads on: any other ends at the main menu.
+    const LevelListRow *next = FindLevel(level) ? NextLevel(level) : nullptr;
+    if (!next) return LevelRequest::Level(kFrontEndName);
+    return LevelRequest::Level(next->name, next->sky);
 }
 
 void StatsMenuHandler::GetPropertiesForNextLevel(const std::string &level, Properties &bag) {
-    // Only a listed level leads on: any other ends at the main menu.
-    const LevelListRow *next = FindLevel(level) ? NextLevel(level) : nullptr;
-    if (!next) {
-        bag.Set("mapname", std::string(kFrontEndName));
-        return;
-    }
-    bag.Set("mapname", next->name);
-    bag.Set("skyname", next->sky);
+    const LevelRequest next = NextLevelRequest(level);
+    bag.Set("mapname", next.level);
+    if (!IsFrontEnd(next.level)) bag.Set("skyname", next.sky);
 }

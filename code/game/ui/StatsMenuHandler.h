@@ -9,6 +9,7 @@
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 #include "Engine/SystemEvents.h"
+#include "code/game/level/LevelRequest.h"
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;
@@ -86,9 +87,11 @@ public:
     void Tick();
     void OnTap(Properties &);
     void OnClickNextLevel(SystemEventData &);
-    // The campaign level after `level` ("mapname" and "skyname"); the front
-    // end ("mapname" only) after the campaign's last level, a bonus map or
-    // any other name.
+    // The campaign level after `level`, with its sky; the front end after
+    // the campaign's last level, a bonus map or any other name.
+    static LevelRequest NextLevelRequest(const std::string &level);
+    // The same as the end-of-level checkpoint reads it: "mapname", and
+    // "skyname" for a level.
     static void GetPropertiesForNextLevel(const std::string &level, Properties &bag);
 
     bool IsRevealing() const { return revealing; }

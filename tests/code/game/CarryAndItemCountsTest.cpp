@@ -111,11 +111,10 @@ class CarryIntoTheNextLevel : public ::testing::TestWithParam<const char *> {};
 // the same next level.
 TEST_P(CarryIntoTheNextLevel, TheNextLevelStartsWithTheMinigunAndTheShotgunByEveryWayIn) {
     const std::string level = GetParam();
-    Properties next;
-    StatsMenuHandler::GetPropertiesForNextLevel(level, next);
-    next.Set("difficulty", std::string("cadet"));
-    std::string nextLevel;
-    ASSERT_TRUE(next.Get("mapname", nextLevel));
+    LevelRequest next = StatsMenuHandler::NextLevelRequest(level);
+    next.At("cadet");
+    const std::string nextLevel = next.level;
+    ASSERT_FALSE(nextLevel.empty());
     std::vector<std::string> atEnd;
     Start resumed, byNextLevel, byFreePlay;
     unsigned floorBullets = 0, floorShells = 0, floorCells = 0;
@@ -128,8 +127,7 @@ TEST_P(CarryIntoTheNextLevel, TheNextLevelStartsWithTheMinigunAndTheShotgunByEve
             return;
         // Free Play's choice of the same level, from the menu.
         if (stage == 4 && game.GetFrontEnd().GetLevelName() == "mainmenu") {
-            Properties request = next;
-            game.GetLoader().DeferLevelLoad(request);
+            game.GetLoader().DeferLoad(next);
             stage = 5;
             return;
         }
@@ -156,16 +154,13 @@ TEST_P(CarryIntoTheNextLevel, TheNextLevelStartsWithTheMinigunAndTheShotgunByEve
             // Next level, as the statistics screen's.
             SpendAlmostEverything(*player);
             atEnd = WeaponsHeld(*player);
-            Properties request = next;
-            game.GetLoader().DeferLevelLoad(request);
+            game.GetLoader().DeferLoad(next);
             stage = 3;
         } else if (stage == 3 && game.GetFrontEnd().GetLevelName() == nextLevel) {
             byNextLevel = StartOf(*player);
             floorBullets = Floor(game, "AmmoFloorBullets");
             floorShells = Floor(game, "AmmoFloorShells");
-            Properties menu;
-            menu.Set("mapname", std::string("mainmenu"));
-            game.GetLoader().DeferLevelLoad(menu);
+            game.GetLoader().DeferLoad(LevelRequest::Level("mainmenu"));
             stage = 4;
         } else if (stage == 5 && game.GetFrontEnd().GetLevelName() == nextLevel) {
             byFreePlay = StartOf(*player);

@@ -87,10 +87,7 @@ TEST(ShippedLevelsTest, TheNextLevelKeepsTheAmmunitionAndTheWeaponInHand) {
         }
         if (pass == 70) {
             before = Holding(game);
-            Properties next;
-            next.Set("mapname", "level2");
-            next.Set("difficulty", "cadet");
-            game.GetLoader().DeferLevelLoad(next);
+            game.GetLoader().DeferLoad(LevelRequest::Level("level2").At("cadet"));
         }
         StartWhenLoaded(game, "level2");
         if (pass == 165) {

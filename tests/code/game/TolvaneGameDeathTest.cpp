@@ -80,10 +80,7 @@ protected:
     }
     // As the menus ask for a level: the fade, the load, the player's tap.
     void Play(const char *map) {
-        Properties p;
-        p.Set("mapname", std::string(map));
-        p.Set("difficulty", std::string("trooper"));
-        game->GetLoader().DeferLevelLoad(p);
+        game->GetLoader().DeferLoad(LevelRequest::Level(map).At("trooper"));
         real.Ticks(24);
         ASSERT_EQ(game->GetFrontEnd().GetLevelName(), map);
         StartAfterLoad();
@@ -211,9 +208,7 @@ TEST_F(GameDeathTest, AnEarlierRunsCheckpointOfTheSameLevelIsNotResumed) {
     CurrentPlayer()->SetAmmoCountForType(Shells, 33);
     game->GetWorld().SetLevelCheckpoint(3.0f);
     SaveCheckpoint();
-    Properties menu;
-    menu.Set("mapname", std::string("mainmenu"));
-    game->GetLoader().DeferLevelLoad(menu);
+    game->GetLoader().DeferLoad(LevelRequest::Level("mainmenu"));
     real.Ticks(24);
     ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
 
@@ -318,9 +313,7 @@ TEST_F(GameDeathTest, APickupTakenBeforeTheCheckpointCountsOnceAfterItsReload) {
 
 TEST_F(GameDeathTest, ResumingWithoutACheckpointFromTheMenuStaysAtTheMenu) {
     testkit::LogCapture log;
-    Properties menu;
-    menu.Set("mapname", std::string("mainmenu"));
-    game->GetLoader().DeferLevelLoad(menu);
+    game->GetLoader().DeferLoad(LevelRequest::Level("mainmenu"));
     real.Ticks(24);
     ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");
     RemoveCheckpoint();
@@ -349,9 +342,7 @@ TEST_F(GameDeathTest, TheInventoryTravelsBetweenLevelsButNotThroughTheMenu) {
     EXPECT_EQ(CurrentPlayer()->GetAmmoCountForType(Cells), 77u);
 
     // Back to the menu and out again: a fresh start.
-    Properties menu;
-    menu.Set("mapname", std::string("mainmenu"));
-    game->GetLoader().DeferLevelLoad(menu);
+    game->GetLoader().DeferLoad(LevelRequest::Level("mainmenu"));
     EXPECT_FALSE(game->GetProgress().GetCarriedInventory().valid);
     real.Ticks(24);
     ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "mainmenu");

@@ -85,10 +85,7 @@ protected:
     }
     void TearDown() override { real.Stop(); }
     void Request(const char *map, const char *difficulty) {
-        Properties p;
-        p.Set("mapname", std::string(map));
-        p.Set("difficulty", std::string(difficulty));
-        game->GetLoader().DeferLevelLoad(p);
+        game->GetLoader().DeferLoad(LevelRequest::Level(map).At(difficulty));
     }
     boost::shared_ptr<TextSink> CacheSink(const char *name) {
         Properties p;
@@ -355,8 +352,7 @@ namespace {
 
 TEST_F(GameLevelsTest, ARequestWithoutALevelIsRefusedAndALevelWithoutACheckpointStartsAgain) {
     testkit::LogCapture log;
-    Properties nothing;
-    game->GetLoader().DeferLevelLoad(nothing);
+    game->GetLoader().DeferLoad(LevelRequest());
     EXPECT_FALSE(game->GetLoader().IsLevelLoadPending());
     EXPECT_FALSE(game->GetFrontEnd().GetFader().active);
     EXPECT_NE(log.out.find("ERROR: a level change that names no level is refused\n"), std::string::npos);

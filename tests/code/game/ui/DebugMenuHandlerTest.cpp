@@ -66,10 +66,7 @@ TEST_F(DebugMenuTest, LevelCommandsRequestTheirLevelSkyAndDifficulty) {
         SCOPED_TRACE(c.event);
         // The last request runs, then one that leaves a sky behind.
         RunPendingLoad();
-        Properties leftover;
-        leftover.Set("mapname", std::string("mainmenu"));
-        leftover.Set("skyname", std::string("skydome"));
-        game->GetLoader().DeferLevelLoad(leftover);
+        game->GetLoader().DeferLoad(LevelRequest::Level("mainmenu", "skydome"));
         RunPendingLoad();
         ASSERT_EQ(game->GetLoader().GetDeferredSkyName(), "skydome");
         game->GetProgress().SetDifficulty("elite");

@@ -226,9 +226,7 @@ TEST_F(PauseMenuTest, NoPauseOnTheWayToACutAndAFadeComingInEndsUnderTheWindow) {
         {"fading out", [](TolvaneGame &g) { g.GetFrontEnd().GetFader().StartFadeOut(1.0f / 30.0f); }},
         {"covered", [](TolvaneGame &g) { g.GetFrontEnd().GetFader().SetFadeBlack(); }},
         {"a load waiting", [](TolvaneGame &g) {
-             Properties next;
-             next.Set("mapname", std::string("level1"));
-             g.GetLoader().DeferLevelLoad(next);
+             g.GetLoader().DeferLoad(LevelRequest::Level("level1"));
          }},
     };
     for (const auto &cut : cuts) {
@@ -391,9 +389,7 @@ TEST_F(PauseMenuTest, SaveAndQuitAsksOnceForTheFrontEndAndStopsTheMusic) {
     EXPECT_TRUE(game->GetFrontEnd().IsPaused());
     // Another request, or a second press, while the first load waits asks
     // for nothing new.
-    Properties other;
-    other.Set("mapname", std::string("level1"));
-    game->GetLoader().DeferLevelLoad(other);
+    game->GetLoader().DeferLoad(LevelRequest::Level("level1"));
     Send("OnClickPause_SaveAndQuit");
     EXPECT_EQ(game->GetLoader().GetDeferredMapName(), "mainmenu");
 
