@@ -62,6 +62,26 @@ void FrontEnd::LetterBoxMoveOut(float rate) { letterBox->StartMoveOut(rate); }
 
 void FrontEnd::EnableLetterBox(bool on) { letterBox->Enable(on); }
 
+boost::weak_ptr<UIElement> FrontEnd::FindWidget(const std::string &name) {
+    boost::weak_ptr<UIElement> found;
+    resources.GetResource(name, found);
+    return found;
+}
+
+void FrontEnd::SetFadeColor(float r, float g, float b) {
+    fader.red = r;
+    fader.green = g;
+    fader.blue = b;
+}
+
+void FrontEnd::CoverForLoad(float rate) {
+    fader.red = fader.green = fader.blue = 0.0f;
+    const bool covering = fader.active && fader.direction > 0.0f;
+    const float from = fader.fraction;
+    fader.StartFadeOut(rate);
+    if (covering) fader.fraction = from;
+}
+
 std::string FrontEnd::GetLevelName() const { return world.InPlay().levelName; }
 
 float FrontEnd::LookReach() const { return world.Client().TiltLimit(); }

@@ -85,6 +85,19 @@ public:
     // A finger lifted: the loading screen takes it as a tap.
     void OnTouchLifted();
 
+    // The fade in black before a load. One asked for while the screen
+    // already goes black (or is black: the fade that ended a level) goes on
+    // from where it is, so play never shows again at full brightness in
+    // between.
+    void CoverForLoad(float rate);
+    // The load's black covers the whole screen.
+    bool IsCoveredForLoad() const { return fader.fraction >= 1.0f; }
+    // The black that covered a load ends with it: the level's start fades in
+    // on its own, and a later fade to black (a death's) starts from the play
+    // the player saw rather than from the load's leftover cover.
+    void UncoverAfterLoad() { fader.active = false; }
+    ScreenFader &GetFader() { return fader; }
+
     // MenuHooks, ScreenHooks
     void Pause(bool pause) override;
     bool IsPaused() const override { return paused; }
@@ -92,9 +105,17 @@ public:
     bool IsDebugMenuEnabled() const override { return menus.GetDebugMenu().IsVisible(); }
     // The in-game tool tips and tutorials show unless the player turned them off.
     bool ShouldDisplayInGameHelpText() const override;
-    ResourceManager &GetGameResources() override { return resources; }
-    EventHost<Properties> &GetGameEvents() override { return events; }
-    ScreenFader &GetFader() override { return fader; }
+    boost::weak_ptr<UIElement> FindWidget(const std::string &name) override;
+    void SendGameEvent(const char *name) override { events.SendEvent(name); }
+    void ListenToGameEvent(EventClient<Properties> &client, const char *name,
+                           EventClient<Properties>::Handler handler) override {
+        client.Subscribe(&events, name, handler);
+    }
+    void FadeSetBlack() override { fader.SetFadeBlack(); }
+    void FadeIn(float rate) override { fader.StartFadeIn(rate); }
+    void FadeOut(float rate) override { fader.StartFadeOut(rate); }
+    void SetFadeColor(float r, float g, float b) override;
+    void ShowFade(bool on) override { fader.active = on; }
     void LetterBoxMoveIn(float rate, bool dim, bool showControls) override;
     void LetterBoxMoveOut(float rate) override;
     void EnableLetterBox(bool on) override;
@@ -109,6 +130,7 @@ public:
     float LookReach() const override;
 
     // LoadScreenHooks
+    EventHost<Properties> &GetGameEvents() override { return events; }
     ResourceManager &GetLoadScreenResources() override { return resources; }
     void StartLevel() override;
 

@@ -38,16 +38,6 @@ const float kLevelFadeRate = 1.0f / 22.5f;
 const float kFastCheckpointFadeRate = 1.0f / 15.0f;
 const float kSlowCheckpointFadeRate = 1.0f / 60.0f;
 
-// The fade in black before a load. One asked for while the screen already
-// goes black (or is black: the fade that ended a level) goes on from where
-// it is, so play never shows again at full brightness in between.
-void FadeToBlack(ScreenFader &fader, float rate) {
-    const bool covering = fader.active && fader.direction > 0.0f;
-    const float from = fader.fraction;
-    fader.StartFadeOut(rate);
-    if (covering) fader.fraction = from;
-}
-
 void SendWithPayload(EventHost<Properties> &host, const char *name, Properties &payload) {
     EventHost<Properties>::EventPtr event;
     if (host.GetEvent(name, event)) event->Send(payload);
@@ -232,11 +222,8 @@ void LevelLoader::StartLevel() {
     TolvaneGameScript *script = world.GetGameScript();
     StatsTracker &stats = progress.GetStats();
     LuaVM::HostWork starting;
-    // The black that covered the load ends with it: the level's start fades
-    // in on its own (in the same call, so no frame shows between), and a
-    // later fade to black (a death's) starts from the play the player saw
-    // rather than from the load's leftover cover.
-    frontEnd.GetFader().active = false;
+    // In the same call as the level's start, so no frame shows between.
+    frontEnd.UncoverAfterLoad();
     if (script) {
         // The weapons the player carries in, for the level's start to give
         // (the inventory then restores their magazines and the one in hand).
@@ -287,9 +274,7 @@ void LevelLoader::DeferLevelLoad(const LevelRequest &request) {
         return;
     }
     levelLoadPending = true;
-    ScreenFader &fader = frontEnd.GetFader();
-    fader.red = fader.green = fader.blue = 0.0f;
-    FadeToBlack(fader, kLevelFadeRate);
+    frontEnd.CoverForLoad(kLevelFadeRate);
     deferredMapName = mapName;
     if (request.difficulty) run.difficulty = *request.difficulty;
     deferredSkyName = request.sky;
@@ -311,9 +296,7 @@ void LevelLoader::DeferLevelLoadChallenge(const Challenge::Challenge *challenge)
     }
     challengeLoadPending = true;
     run.challengeStartPending = true;
-    ScreenFader &fader = frontEnd.GetFader();
-    fader.red = fader.green = fader.blue = 0.0f;
-    FadeToBlack(fader, kLevelFadeRate);
+    frontEnd.CoverForLoad(kLevelFadeRate);
     deferredMapName = challenge->GetLevel();
     deferredSkyName = challenge->GetSkyLevel();
     run.difficulty = challenge->GetDifficulty();
@@ -321,9 +304,7 @@ void LevelLoader::DeferLevelLoadChallenge(const Challenge::Challenge *challenge)
 }
 
 void LevelLoader::DeferLoadCheckpoint(bool fast) {
-    ScreenFader &fader = frontEnd.GetFader();
-    fader.red = fader.green = fader.blue = 0.0f;
-    FadeToBlack(fader, fast ? kFastCheckpointFadeRate : kSlowCheckpointFadeRate);
+    frontEnd.CoverForLoad(fast ? kFastCheckpointFadeRate : kSlowCheckpointFadeRate);
     checkpointLoadPending = true;
 }
 
@@ -335,7 +316,7 @@ bool LevelLoader::PerformAnyDeferredLevelLoad() {
 }
 
 bool LevelLoader::PerformNormalDeferredLevelLoad() {
-    if (frontEnd.GetFader().fraction < 1.0f) return false;
+    if (!frontEnd.IsCoveredForLoad()) return false;
     frontEnd.GetLoadScreen().Enable(true);
     levelLoadPending = false;
     if (!deferredMapName.empty()) LoadLevel(deferredMapName, deferredSkyName, 1.0f);
@@ -343,7 +324,7 @@ bool LevelLoader::PerformNormalDeferredLevelLoad() {
 }
 
 bool LevelLoader::PerformChallengeDeferredLevelLoad() {
-    if (frontEnd.GetFader().fraction < 1.0f) return false;
+    if (!frontEnd.IsCoveredForLoad()) return false;
     frontEnd.GetLoadScreen().Enable(true);
     challengeLoadPending = false;
     // The active challenge says where it starts; a request that outlived
@@ -355,7 +336,7 @@ bool LevelLoader::PerformChallengeDeferredLevelLoad() {
 
 bool LevelLoader::PerformCheckpointDeferredLevelLoad() {
     LevelInPlay &state = world.InPlay();
-    if (frontEnd.GetFader().fraction < 1.0f) return false;
+    if (!frontEnd.IsCoveredForLoad()) return false;
     frontEnd.GetLoadScreen().Enable(true);
     checkpointLoadPending = false;
     const bool inLevel = !state.levelName.empty() && !IsFrontEnd(state.levelName);

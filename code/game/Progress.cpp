@@ -19,6 +19,16 @@ boost::weak_ptr<GameObject> Progress::GetPlayer() const { return world.GetPlayer
 
 EventHost<Properties> &Progress::GetGameEvents() { return events; }
 
+void Progress::ListChallenges(std::vector<const Challenge::Challenge *> &out) const {
+    if (challengeManager) challengeManager->GetChallenges(out);
+}
+
+const Challenge::Challenge *Progress::SelectChallenge(int index) {
+    if (!challengeManager) return nullptr;
+    challengeManager->SetActiveChallengeIndex(index);
+    return challengeManager->GetActiveChallenge();
+}
+
 bool Progress::IsActiveChallengeWonAtEndOfLevel() {
     return challengeManager && challengeManager->IsActiveChallengeWonAtEndOfLevel();
 }

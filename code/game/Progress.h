@@ -51,14 +51,24 @@ public:
     void SetDifficulty(const std::string &name) { run.difficulty = name; }
     PlayerInventory &GetCarriedInventory() { return run.carriedInventory; }
 
-    // ChallengeHooks, ProgressHooks
+    // ProgressHooks: the statistics' counts.
+    void CountShotFired() override { ++stats.shotsFired; }
+    void CountShotLanded(bool hit, float damage) override { stats.OnShotLanded(hit, damage); }
+    void CountHeadshots(uint32_t heads) override { stats.headshots += heads; }
+    void CountItemPlaced() override { ++stats.itemsTotal; }
+    void CountPickupTaken(uint64_t name, bool secret) override { stats.OnPickupTaken(name, secret); }
+    StatsTracker GetStatsNow() const override { return stats; }
+
+    // ChallengeHooks; the loader's.
     StatsTracker &GetStats() override { return stats; }
     const std::string &GetDifficulty() const override { return run.difficulty; }
     boost::weak_ptr<GameObject> GetPlayer() const override;
     EventHost<Properties> &GetGameEvents() override;
 
+    Challenge::Manager *GetChallengeManager() const { return challengeManager.get(); }
     // ProgressHooks: the selected challenge.
-    Challenge::Manager *GetChallengeManager() const override { return challengeManager.get(); }
+    void ListChallenges(std::vector<const Challenge::Challenge *> &out) const override;
+    const Challenge::Challenge *SelectChallenge(int index) override;
     bool IsChallengeActive() const override { return challengeManager && challengeManager->IsActive(); }
     bool IsActiveChallengeWonAtEndOfLevel() override;
     float GetChallengeCheckpointEnd() const override;

@@ -7,6 +7,7 @@
 #include "Engine/DebugDraw.h"
 #include "Engine/GameInterface.h"
 #include "Engine/Material.h"
+#include "Game/ScriptUtil.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/level/OrthoPass.h"
 #include "code/game/objects/Blow.h"
@@ -87,13 +88,35 @@ WorldHooks::PlayerDeath World::GetPlayerDeath() const {
     return p->deathComplete ? PlayerDeath::kOver : PlayerDeath::kPlaying;
 }
 
-bool World::GetScene(TolvaneScene *&scene) {
-    if (!level) return false;
-    scene = &level->GetScene();
-    return true;
+bool World::WorldBlocks(const Vector3 &from, const Vector3 &to) const {
+    return level && level->GetScene().Blocks(from, to);
 }
 
-const TolvaneScene *World::GetWorldScene() const { return level ? &level->GetScene() : nullptr; }
+bool World::ReadLevelNumber(const std::string &name, float &out) { return script && script->GetGlobal(name, out); }
+
+void World::ApplyControlSwap() {
+    // The HUD's buttons are the level script's: it moves them when it can.
+    if (script && ScriptUtil::IsFunction(script->GetGlobal("ApplyControlSwap"))) script->CallFunction("ApplyControlSwap");
+}
+
+void World::SetFog(const FogSettings &fog) {
+    if (!level) return;
+    TolvaneScene &world = level->GetScene();
+    const float *c = fog.colour;
+    if (fog.wholeColour) world.SetFogColor(c[0], c[1], c[2], c[3]);
+    if (fog.hasStart) world.fogStart = fog.start;
+    if (fog.hasEnd) world.fogEnd = fog.end;
+    // Last, so the sky's colour is the one the frame clears to; the sky takes
+    // whatever colour was read.
+    SkyboxScene &sky = level->GetSkybox();
+    sky.SetFogColor(c[0], c[1], c[2], c[3]);
+    if (fog.hasStart) sky.fogStart = fog.start;
+    if (fog.hasEnd) sky.fogEnd = fog.end;
+}
+
+void World::HideSky(bool hide) {
+    if (level) level->GetSkybox().Hide(hide);
+}
 
 void World::KillEnemiesCheat() {
     GameObjectManager::GetObjectsTouchingSphereInfo sphere;
@@ -113,11 +136,6 @@ bool World::GetLevelFogEnd(float &distance) const {
     return true;
 }
 
-bool World::GetSkybox(SkyboxScene *&sky) {
-    if (!level) return false;
-    sky = &level->GetSkybox();
-    return true;
-}
 
 const XAnimData *World::GetLevelXanim(const std::string &name) {
     // Without a level there is nothing to give, and nothing to report.

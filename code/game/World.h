@@ -102,11 +102,20 @@ public:
     bool IsWaitingForTap() const { return waitingForTap; }
     boost::shared_ptr<GameObject> SpawnParticleEmitter(const std::string &name, const Vector3 &position);
 
+    // Null before the first level.
+    TolvaneGameScript *GetGameScript() { return script.get(); }
+
     // WorldHooks
-    TolvaneClient *GetClient() override { return &client; }
-    TolvaneGameScript *GetGameScript() override { return script.get(); }
+    TolvaneCamera *GetRailCamera() override { return &client.GetRailCamera(); }
+    void AddLookAtObject(const Properties &payload) override { client.AddLookAtObject(payload); }
+    void ClearLookAtObject() override { client.ClearLookAtObject(); }
+    void UpdateLookSensitivity(int sensitivity) override { client.UpdateSensitivity(sensitivity); }
+    bool HasLevelScript() const override { return script != nullptr; }
+    bool ReadLevelNumber(const std::string &name, float &out) override;
+    void ApplyControlSwap() override;
     boost::weak_ptr<GameObject> GetPlayer() const override { return player; }
-    const TolvaneScene *GetWorldScene() const override;
+    bool HasWorldGeometry() const override { return level != nullptr; }
+    bool WorldBlocks(const Vector3 &from, const Vector3 &to) const override;
     void KillEnemiesCheat() override;
     bool FailPlayerChallenge() override;
     PlayerDeath GetPlayerDeath() const override;
@@ -126,10 +135,8 @@ public:
     bool IsCinematicRunning() const override { return state.cinematicRunning; }
     void SetCinematicRunning(bool running) override { state.cinematicRunning = running; }
     void SetWorldVisible(bool visible) override { state.worldVisible = visible; }
-    // False without a level; otherwise scene = the level's world scene.
-    bool GetScene(TolvaneScene *&scene) override;
-    // False without a level; otherwise sky = the level's sky scene.
-    bool GetSkybox(SkyboxScene *&sky) override;
+    void SetFog(const FogSettings &fog) override;
+    void HideSky(bool hide) override;
     void SetLevelCheckpoint(float checkpoint) override { state.levelCheckpoint = checkpoint; }
     float GetLevelCheckpoint() const override { return state.levelCheckpoint; }
 

@@ -229,14 +229,14 @@ private:
             << " health=" << (player ? player->GetHealth() : -1)
             << " dodge=" << (player ? player->dodgeOfferCount : -1) << " dead=" << (player ? player->dead : -1)
             << " complete=" << (player ? player->deathComplete : false)
-            << " deadfx=" << game.GetWorld().GetClient()->GetRailCamera().IsDeadEffectComplete()
+            << " deadfx=" << game.GetWorld().Client().GetRailCamera().IsDeadEffectComplete()
             << " sound=" << (player && player->deathSound ? player->deathSound->IsFinished() : -1)
             << " died=" << game.GetProgress().HasPlayerDied() << " weapon="
             << (player && player->GetCurrentWeapon() ? player->GetCurrentWeapon()->name : std::string("-"))
             << " firing=" << mFiring;
         if (now.str() != mTraced || pass % 30 == 0) {
             std::string monsters;
-            const Vector3 eye = game.GetWorld().GetClient()->GetRailCamera().Position();
+            const Vector3 eye = game.GetWorld().Client().GetRailCamera().Position();
             for (const auto &entry : game.GetObjectManager().objects.pairs) {
                 const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
                 if (!monster || monster->GetHealth() <= 0) continue;
@@ -404,7 +404,7 @@ private:
             ++mReport.pickupTaps;
             return;
         }
-        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().Client().GetRailCamera();
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             const PickupItem *item = dynamic_cast<const PickupItem *>(entry.second.get());
             if (!item || !item->drawEnabled || mPickupTries[item->name] >= kPickupTries) continue;
@@ -425,7 +425,7 @@ private:
     static float Length(const Vector3 &v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
     void Aim(TolvaneGame &game, const Player &player, int pass) {
-        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().Client().GetRailCamera();
         const Vector3 eye = camera.Position();
         bool found = false;
         float nearest = 0.0f;
@@ -678,7 +678,7 @@ public:
             return;
         }
         float rail = 0.0f;
-        game.GetWorld().GetClient()->GetRailCamera().SaveCheckpoint(rail);
+        game.GetWorld().Client().GetRailCamera().SaveCheckpoint(rail);
         // A grab stops the camera too; that is no fight the ride waits for.
         mStill = rail == mLastRail && player->constrictorName.empty() ? mStill + 1 : 0;
         mLastRail = rail;
@@ -732,7 +732,7 @@ public:
         ++record->dryHoldsUnanswered;
         if (mDryLines++ < kDryLines) {
             char line[300];
-            const Vector3 eye = game.GetWorld().GetClient()->GetRailCamera().Position();
+            const Vector3 eye = game.GetWorld().Client().GetRailCamera().Position();
             std::snprintf(line, sizeof line,
                           "%s: pass %d: held at z %.0f with no gun able to fire since pass %d; %zu boxes of a held "
                           "gun's ammunition, the most shown '%s' %.2f\n",

@@ -108,7 +108,7 @@ struct FrameInvariants::Watch : EventClient<Properties> {
 
     void Boxes(TolvaneGame &game, const Player &player, int pass, const std::string &level) {
         float rail = 0.0f;
-        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().Client().GetRailCamera();
         camera.SaveCheckpoint(rail);
         // A grab, a dodge or cover swings the view: no hold is judged through one.
         const bool steady = player.constrictorName.empty() && camera.GetDodgeEffectFrac() == 1.0f &&

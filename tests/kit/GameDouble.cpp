@@ -1,5 +1,9 @@
 #include "kit/GameDouble.h"
 
+#include "code/game/level/TolvaneClient.h"
+#include "code/game/level/TolvaneScene.h"
+#include "code/game/script/TolvaneGameScript.h"
+
 namespace testkit {
 
 GameDouble::GameDouble() : GameInterface("TolvaneGame"), mPrevious(gGame) {
@@ -17,6 +21,20 @@ GameDouble::~GameDouble() {
     doomed.clear();
     gGame = mPrevious;
 }
+
+bool GameDouble::ReadLevelNumber(const std::string &name, float &out) { return script && script->GetGlobal(name, out); }
+
+TolvaneCamera *GameDouble::GetRailCamera() { return client ? &client->GetRailCamera() : nullptr; }
+
+void GameDouble::AddLookAtObject(const Properties &payload) {
+    if (client) client->AddLookAtObject(payload);
+}
+
+void GameDouble::ClearLookAtObject() {
+    if (client) client->ClearLookAtObject();
+}
+
+bool GameDouble::WorldBlocks(const Vector3 &from, const Vector3 &to) const { return scene && scene->Blocks(from, to); }
 
 const XAnimData *GameDouble::GetLevelXanim(const std::string &name) { return level ? level->Get(name) : nullptr; }
 

@@ -13,6 +13,10 @@
 #include "code/game/hooks/WorldHooks.h"
 #include "kit/XanWriter.h"
 
+class TolvaneClient;
+class TolvaneGameScript;
+class TolvaneScene;
+
 namespace testkit {
 
 // Stands in for the game module while it lives (gGame points at it): the
@@ -35,7 +39,16 @@ public:
     bool IsTearingDownLevel() const override { return tearingDown; }
     const XAnimData *GetLevelXanim(const std::string &name) override;
     Vector2 GetAimPoint() const override { return aimPoint; }
-    TolvaneGameScript *GetGameScript() override { return script; }
+    bool HasLevelScript() const override { return script != nullptr; }
+    bool ReadLevelNumber(const std::string &name, float &out) override;
+    // The rail camera of the client, the look-at targets and the
+    // sensitivity go to it when one is set.
+    TolvaneCamera *GetRailCamera() override;
+    void AddLookAtObject(const Properties &payload) override;
+    void ClearLookAtObject() override;
+    // The level's faces, when set, stand in the way.
+    bool HasWorldGeometry() const override { return scene != nullptr; }
+    bool WorldBlocks(const Vector3 &from, const Vector3 &to) const override;
     // Records the call, then runs onScriptCall (the level's function) if set;
     // while refuseScriptCalls lasts, each call is refused unrun instead, as
     // when a tick's script budget is spent.
@@ -65,6 +78,10 @@ public:
     std::unique_ptr<XAnimGroup> level;
     Vector2 aimPoint{240.0f, 160.0f};
     TolvaneGameScript *script = nullptr;
+    // The rail camera's owner, for the objects that shake it; none by default.
+    TolvaneClient *client = nullptr;
+    // The level's faces; none by default.
+    const TolvaneScene *scene = nullptr;
     // Set and cleared by relays that wait for "Tap".
     bool wantsTap = false;
     double playTimeMs = 0.0;

@@ -43,7 +43,7 @@ void HeldRideWatch::Look(TolvaneGame &game, int pass) {
                          !world.IsCinematicRunning() && !world.IsWaitingForTap() && player->dead == 0 &&
                          !world.InPlay().levelOver && player->GetUIName() == "PlayerMain" &&
                          !(fader.active && fader.direction > 0.0f);
-    TolvaneCamera &camera = world.GetClient()->GetRailCamera();
+    TolvaneCamera &camera = world.Client().GetRailCamera();
     float rail = 0.0f;
     camera.SaveCheckpoint(rail);
     const unsigned int frames = camera.path ? camera.path->GetNumFrames() : 0u;

@@ -103,7 +103,7 @@ bool TapWidget(ShellHeadless &shell, TolvaneGame &game, const std::string &name,
 
 float RailPosition(TolvaneGame &game) {
     float position = 0.0f;
-    game.GetWorld().GetClient()->GetRailCamera().SaveCheckpoint(position);
+    game.GetWorld().Client().GetRailCamera().SaveCheckpoint(position);
     return position;
 }
 
@@ -166,7 +166,7 @@ BotReport PlayBotFromEmptyCheckpoint(BotOptions options, int checkpoint,
             TolvaneGame *game = Game();
             Player *player = game ? ThePlayer(*game) : nullptr;
             if (!player) return;
-            place(game->GetWorld().GetClient()->GetRailCamera());
+            place(game->GetWorld().Client().GetRailCamera());
             if (TolvaneGameScript *script = game->GetWorld().GetGameScript()) {
                 for (const std::string &weapon : give)
                     EXPECT_EQ(luaL_dostring(script->GetState(),
@@ -232,7 +232,7 @@ Takings TakeEverything(TolvaneGame &game, Player &player) {
         }
     }
     for (const boost::shared_ptr<GameObject> &item : pickups) {
-        player.TakePickup(*item, &game.GetProgress().GetStats());
+        player.TakePickup(*item, &game.GetProgress());
         game.GetObjectManager().Release(item);
     }
     for (const boost::shared_ptr<GameObject> &crate : crates) {

@@ -55,7 +55,7 @@ const int kStillBeforeWaste = 10;
 // him for good).
 const int kMostSparedPasses = 20 * 30;
 
-TolvaneCamera &RailCamera(TolvaneGame &game) { return game.GetWorld().GetClient()->GetRailCamera(); }
+TolvaneCamera &RailCamera(TolvaneGame &game) { return game.GetWorld().Client().GetRailCamera(); }
 
 bool OnScreen(const Vector2 &at) { return at.x >= 0.0f && at.x <= kScreenW && at.y >= 0.0f && at.y <= kScreenH; }
 

@@ -184,7 +184,7 @@ std::vector<uint8_t> Cover(TolvaneGame &game, const Region &region, bool gun = t
 // sparks, flashes) hides nothing behind it.
 void DrawDepth(TolvaneGame &game) {
     WorldState();
-    if (game.GetWorld().IsLevelLoaded()) game.GetWorld().GetLevel()->Draw(*game.GetWorld().GetClient(), game.GetWorld().InPlay().worldVisible);
+    if (game.GetWorld().IsLevelLoaded()) game.GetWorld().GetLevel()->Draw(game.GetWorld().Client(), game.GetWorld().InPlay().worldVisible);
     WorldState();
     for (const auto &entry : game.GetObjectManager().objects.pairs) {
         GameObject *object = entry.second.get();
@@ -332,7 +332,7 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
 
     // The view the world is drawn in, then each object alone.
     WorldState();
-    if (game.GetWorld().IsLevelLoaded()) game.GetWorld().GetLevel()->Draw(*game.GetWorld().GetClient(), false);
+    if (game.GetWorld().IsLevelLoaded()) game.GetWorld().GetLevel()->Draw(game.GetWorld().Client(), false);
     std::vector<Alone> alone(objects.size());
     Region everything;
     for (size_t n = 0; n < objects.size(); ++n) {
@@ -422,7 +422,7 @@ float HudCoverShare(TolvaneGame &game) {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     WorldState();
-    if (game.GetWorld().IsLevelLoaded()) game.GetWorld().GetLevel()->Draw(*game.GetWorld().GetClient(), false);
+    if (game.GetWorld().IsLevelLoaded()) game.GetWorld().GetLevel()->Draw(game.GetWorld().Client(), false);
     const std::vector<uint8_t> covered = Cover(game, Region{0, 0, viewport[2], viewport[3]});
     return covered.empty() ? 0.0f : float(std::count(covered.begin(), covered.end(), 1)) / float(covered.size());
 }

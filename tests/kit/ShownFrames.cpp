@@ -432,7 +432,7 @@ void ShownFrames::LookAtGun(TolvaneGame &game, int pass) {
     if (weapon->state == Weapon::Raise || weapon->state == Weapon::Lower) return;
 
     // In the world's view, as the frame sets it up.
-    TolvaneClient &client = *game.GetWorld().GetClient();
+    TolvaneClient &client = game.GetWorld().Client();
     auto drawGun = [&] {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);

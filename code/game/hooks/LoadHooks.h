@@ -1,7 +1,7 @@
 #pragma once
 #include "Engine/Properties.h"
 #include "code/game/hooks/GameHooks.h"
-#include "code/game/level/LevelRequest.h"
+#include "code/game/hooks/LevelRequest.h"
 
 // What the menus and the script commands ask of the level loader: load
 // requests that run once a black fade covers the screen, the end of a

@@ -1,9 +1,12 @@
 #pragma once
+#include <boost/weak_ptr.hpp>
+#include <string>
+
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 #include "code/game/hooks/GameHooks.h"
 
-class ResourceManager;
+class UIElement;
 
 // What the menus and the HUD need of the front end: pause, the debug menu,
 // the help texts, the store their widgets live in and the game's events (the
@@ -22,8 +25,11 @@ public:
     virtual bool PrepareToPause() = 0;
     virtual bool IsDebugMenuEnabled() const = 0;
     virtual bool ShouldDisplayInGameHelpText() const = 0;
-    // The module's store, where the menus' widgets live.
-    virtual ResourceManager &GetGameResources() = 0;
-    // The host of the game's events ("Tap", "FinishedCalibrationTutorial").
-    virtual EventHost<Properties> &GetGameEvents() = 0;
+    // A widget of the module's store by name; empty when there is none.
+    virtual boost::weak_ptr<UIElement> FindWidget(const std::string &name) = 0;
+    // The game's events ("Tap", "FinishedCalibrationTutorial"): one is sent,
+    // or the client hears it from now on.
+    virtual void SendGameEvent(const char *name) = 0;
+    virtual void ListenToGameEvent(EventClient<Properties> &client, const char *name,
+                                   EventClient<Properties>::Handler handler) = 0;
 };

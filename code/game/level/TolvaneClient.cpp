@@ -8,7 +8,7 @@
 #include "Game/GameObjectManager.h"
 #include "System/SystemModuleGfx.h"
 #include "Util/Log.h"
-#include "code/game/level/LevelScriptHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 
 namespace {
 // The tilt, at sensitivity 1, that takes the aim point to the screen's edge (20 degrees).
@@ -132,17 +132,17 @@ void TolvaneClient::TickLookat() {
 }
 
 void TolvaneClient::LoadScriptConfig() {
-    LevelScriptHooks *script = CurrentLevelScriptHooks();
-    if (!script) return;
+    WorldHooks *script = CurrentWorldHooks();
+    if (!script || !script->HasLevelScript()) return;
     Vector3 kickMin(0.0f, 0.0f, 0.0f), kickMax(0.0f, 0.0f, 0.0f);
-    script->GetGlobal("SlashKickMinX", kickMin.x);
-    script->GetGlobal("SlashKickMinY", kickMin.y);
-    script->GetGlobal("SlashKickMinZ", kickMin.z);
-    script->GetGlobal("SlashKickMaxX", kickMax.x);
-    script->GetGlobal("SlashKickMaxY", kickMax.y);
-    script->GetGlobal("SlashKickMaxZ", kickMax.z);
+    script->ReadLevelNumber("SlashKickMinX", kickMin.x);
+    script->ReadLevelNumber("SlashKickMinY", kickMin.y);
+    script->ReadLevelNumber("SlashKickMinZ", kickMin.z);
+    script->ReadLevelNumber("SlashKickMaxX", kickMax.x);
+    script->ReadLevelNumber("SlashKickMaxY", kickMax.y);
+    script->ReadLevelNumber("SlashKickMaxZ", kickMax.z);
     camera.SetSlashKickMinMax(kickMin, kickMax);
-    script->GetGlobal("CameraOvershootScalePerFrame", overshootScale);
+    script->ReadLevelNumber("CameraOvershootScalePerFrame", overshootScale);
 }
 
 void TolvaneClient::OnClickStart(const EV_ClickStart &event) {

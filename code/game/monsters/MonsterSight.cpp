@@ -8,7 +8,6 @@
 #include "code/game/monsters/Monster.h"
 #include "code/game/hooks/GameHooks.h"
 #include "code/game/hooks/WorldHooks.h"
-#include "code/game/level/TolvaneScene.h"
 #include "code/game/monsters/PlayerSight.h"
 #include "code/game/player/AmmoType.h"
 #include "code/game/player/PickupItem.h"
@@ -316,17 +315,18 @@ bool Monster::FindFairSpot(Vector3 &spot) const {
 
 namespace {
 
-const TolvaneScene *LevelOf(const GameObject &object) {
+// The world of the object's game while its level's faces are there.
+const WorldHooks *LevelOf(const GameObject &object) {
     const WorldHooks *world = WorldOf(object);
-    return world ? world->GetWorldScene() : nullptr;
+    return world && world->HasWorldGeometry() ? world : nullptr;
 }
 
 }  // namespace
 
 bool Monster::FloorUnder(const Vector3 &feet) const {
-    const TolvaneScene *scene = LevelOf(*this);
+    const WorldHooks *level = LevelOf(*this);
     const Vector3 up(0.0f, 1.0f, 0.0f);
-    return !scene || scene->Blocks(feet + up * kFloorAbove, feet - up * kFloorBelow);
+    return !level || level->WorldBlocks(feet + up * kFloorAbove, feet - up * kFloorBelow);
 }
 
 bool Monster::CanStepTo(const Vector3 &from, const Vector3 &to) const {
@@ -334,8 +334,8 @@ bool Monster::CanStepTo(const Vector3 &from, const Vector3 &to) const {
 }
 
 bool Monster::CanStepTo(const Vector3 &from, const Vector3 &to, bool floorUnderFrom) const {
-    const TolvaneScene *scene = LevelOf(*this);
-    if (!scene) return true;
+    const WorldHooks *level = LevelOf(*this);
+    if (!level) return true;
     const Vector3 up(0.0f, 1.0f, 0.0f);
     // A wall at its middle or at its knees, up to where its body's front
     // would stand.
@@ -345,7 +345,7 @@ bool Monster::CanStepTo(const Vector3 &from, const Vector3 &to, bool floorUnderF
         const Vector3 front = to + ahead * std::max(bodySphere.radius, 1.0f);
         const float middle = std::max(height, 1.0f);
         for (const float at : {middle, kKneeShare * middle})
-            if (scene->Blocks(from + up * at, front + up * at)) return false;
+            if (level->WorldBlocks(from + up * at, front + up * at)) return false;
     }
     // Off an edge: the floor under it ends.
     return !floorUnderFrom || FloorUnder(to);

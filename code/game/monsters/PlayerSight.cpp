@@ -20,7 +20,7 @@
 #include "code/game/monsters/Monster.h"
 #include "code/game/hooks/GameStateHooks.h"
 #include "code/game/hooks/WorldHooks.h"
-#include "code/game/level/TolvaneScene.h"
+#include "code/game/level/SceneOccluders.h"
 #include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
@@ -121,7 +121,7 @@ PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
     view.emplace(camera->View());
     eye = camera->Position();
     right = camera->Right();
-    if (const WorldHooks *world = WorldOf(*looked)) scene = world->GetWorldScene();
+    world = WorldOf(*looked);
     // The game draws no HUD in a cinematic or while paused.
     const GameStateHooks *state = CurrentGameStateHooks();
     if (state && (state->IsLetterBoxed() || state->IsPaused())) return;
@@ -252,7 +252,7 @@ bool PlayerSight::Unhidden(const Vector3 &point) const {
     if (!bodies) TakeBodies();
     for (const Body &body : *bodies)
         if (body.object != looked && SegmentMeetsBox(eye, point - eye, body.box.min, body.box.max)) return false;
-    return !(scene && scene->Blocks(eye, point));
+    return !(world && world->WorldBlocks(eye, point));
 }
 
 bool PlayerSight::ShowsAtLeast(const Vector3 *points, int count, int least) const {

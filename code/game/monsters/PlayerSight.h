@@ -9,7 +9,7 @@
 #include "Math/Vector3.h"
 
 class GameObject;
-class TolvaneScene;
+class WorldHooks;
 class Weapon;
 
 // What the player sees now, asked point by point: a point shows when it lies
@@ -67,7 +67,8 @@ private:
     const Camera *camera = nullptr;
     // The camera's matrices, taken once for all the points asked.
     std::optional<Camera::ScreenView> view;
-    const TolvaneScene *scene = nullptr;
+    // What stands in the way: the world of the looked-at object's game.
+    const WorldHooks *world = nullptr;
     const GameObject *looked = nullptr;
     Vector3 eye;
     Vector3 right{1.0f, 0.0f, 0.0f};

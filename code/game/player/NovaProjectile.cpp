@@ -7,7 +7,6 @@
 #include "code/game/hooks/ShotHooks.h"
 #include "code/game/objects/Blow.h"
 #include "code/game/objects/ParticleEmitter.h"
-#include "code/game/save/StatsTracker.h"
 
 NovaProjectile::NovaProjectile(Properties &props)
     : GameObject(props),
@@ -70,7 +69,7 @@ void NovaProjectile::DamageTouching() {
         Properties payload = TakeDamagePayload(Blow(damage).Pain(pain));
         hit.object->RecvMessage("TakeDamage", payload);
         // One projectile is one hit however many it damages.
-        if (damagedObjects.empty() && progress) ++progress->GetStats().shotsHit;
+        if (damagedObjects.empty() && progress) progress->CountShotLanded(true, 0.0f);
         damagedObjects.push_back(hit.object);
     }
 }

@@ -14,7 +14,6 @@
 #include "code/game/level/SceneOccluders.h"
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/objects/BreakableObject.h"
-#include "code/game/save/StatsTracker.h"
 #include "xo/xoSphere.h"
 
 const char *const PickupItem::kUncountedKey = "isResupply";
@@ -116,7 +115,7 @@ PickupItem::PickupItem(Properties &props)
     ProgressHooks *progress = CurrentProgressHooks();
     if (!Counted(*this)) return;
     if (!isSecret && progress)
-        ++progress->GetStats().itemsTotal;
+        progress->CountItemPlaced();
     else if (isSecret && !fromBreakable && Game())
         Game()->AddSecretToLevelTotal();
 }

@@ -10,9 +10,7 @@
 #include "Util/Log.h"
 #include "code/game/hooks/GameStateHooks.h"
 #include "code/game/hooks/WorldHooks.h"
-#include "code/game/level/LevelScriptHooks.h"
 #include "code/game/level/TolvaneCamera.h"
-#include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/ScriptCount.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/ScriptNumbers.h"
@@ -56,12 +54,12 @@ const WidgetName kWidgetNames[] = {
 // A number the level script must define. A missing one is reported (by the
 // script state, or here when there is none) and the caller keeps its value.
 bool ReadLevelNumber(const char *global, float &out) {
-    LevelScriptHooks *script = CurrentLevelScriptHooks();
-    if (!script) {
+    WorldHooks *world = CurrentWorldHooks();
+    if (!world || !world->HasLevelScript()) {
         LogPrintf("ERROR: script global '%s' is missing or not a number\n", global);
         return false;
     }
-    return script->GetGlobal(global, out);
+    return world->ReadLevelNumber(global, out);
 }
 
 }  // namespace
@@ -165,14 +163,9 @@ void Player::ReadAmmoMaximum(const char *global, AmmoType kind) {
     if (ReadLevelNumber(global, maximum)) ammoMaxima[kind] = ScriptAmountFromNumber(maximum);
 }
 
-TolvaneClient *Player::GetClient() const {
-    WorldHooks *world = WorldOf(*this);
-    return world ? world->GetClient() : nullptr;
-}
-
 TolvaneCamera *Player::GetCamera() const {
-    TolvaneClient *client = GetClient();
-    return client ? &client->GetRailCamera() : nullptr;
+    WorldHooks *world = WorldOf(*this);
+    return world ? world->GetRailCamera() : nullptr;
 }
 
 void Player::OnFrameTick() {
@@ -258,11 +251,11 @@ void Player::OnDrawReticle(Properties &) {
 }
 
 void Player::MSG_LookAt(Properties &payload) {
-    if (TolvaneClient *client = GetClient()) client->AddLookAtObject(payload);
+    if (WorldHooks *world = WorldOf(*this)) world->AddLookAtObject(payload);
 }
 
 void Player::MSG_ClearLookAt(Properties &) {
-    if (TolvaneClient *client = GetClient()) client->ClearLookAtObject();
+    if (WorldHooks *world = WorldOf(*this)) world->ClearLookAtObject();
 }
 
 void Player::MSG_EnableViewBob(Properties &) {

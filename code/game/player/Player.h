@@ -18,8 +18,8 @@
 
 class Crosshair;
 class PlayerInventory;
+class ProgressHooks;
 class SoundInstance;
-class StatsTracker;
 class TolvaneCamera;
 class TolvaneClient;
 class UIElement;
@@ -85,7 +85,7 @@ public:
     void CacheCrosshairTrace();
     // The pickup's gift by its "type", "amount" and "IsSecret"; counted in
     // stats when there are any. The caller releases it.
-    void TakePickup(GameObject &pickup, StatsTracker *stats);
+    void TakePickup(GameObject &pickup, ProgressHooks *progress);
 
     // Game events.
     void OnEnterLevel(Properties &payload);
@@ -200,7 +200,6 @@ public:
     Weapon *GetCurrentWeapon() const { return currentWeapon; }
 
     // Tell the player's requests to the camera and client; null without them.
-    TolvaneClient *GetClient() const;
     TolvaneCamera *GetCamera() const;
 
     std::string constrictorName;

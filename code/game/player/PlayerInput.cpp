@@ -18,7 +18,6 @@
 #include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
-#include "code/game/save/StatsTracker.h"
 
 namespace {
 
@@ -146,17 +145,18 @@ bool Player::HitTestPickups(float x, float y) {
     if (pickup->className != "PickupItem") return false;
 
     ProgressHooks *progress = CurrentProgressHooks();
-    TakePickup(*pickup, progress ? &progress->GetStats() : nullptr);
+    TakePickup(*pickup, progress);
     Game()->GetObjectManager().Release(pickup);
     return true;
 }
 
-void Player::TakePickup(GameObject &pickup, StatsTracker *stats) {
+void Player::TakePickup(GameObject &pickup, ProgressHooks *progress) {
     std::string type;
     if (pickup.properties.Get<std::string>("type", type)) {
         bool secret = false;
         pickup.properties.Get<bool>("IsSecret", secret);
-        if (stats && PickupItem::Counted(pickup)) stats->OnPickupTaken(pickup.name.empty() ? 0 : Hash(pickup.name), secret);
+        if (progress && PickupItem::Counted(pickup))
+            progress->CountPickupTaken(pickup.name.empty() ? 0 : Hash(pickup.name), secret);
         if (secret) PrintToWidget("CheckpointMessage", "PICKUP_SECRET");
         if (type == "health") {
             FlashForPickup();

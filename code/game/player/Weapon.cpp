@@ -20,7 +20,6 @@
 #include "code/game/hooks/GameStateHooks.h"
 #include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/TolvaneCamera.h"
-#include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/ScriptCount.h"
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Player.h"
@@ -212,8 +211,8 @@ void Weapon::PlaceModel() {
     if (Game()) crosshair->SetPos(Game()->GetAimPoint());
 
     WorldHooks *world = WorldOf(*this);
-    TolvaneClient *client = world ? world->GetClient() : nullptr;
-    const float slash = client ? client->GetRailCamera().GetSlashEffectFrac() : 1.0f;
+    TolvaneCamera *camera = world ? world->GetRailCamera() : nullptr;
+    const float slash = camera ? camera->GetSlashEffectFrac() : 1.0f;
     Vector3 position = modelOffset;
     // The gun is held on the side of the reload button, past it toward the
     // middle; with the buttons swapped it changes hands with them.

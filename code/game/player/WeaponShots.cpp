@@ -12,7 +12,6 @@
 #include "code/game/player/Crosshair.h"
 #include "code/game/player/Weapon.h"
 #include "code/game/player/WeaponFlash.h"
-#include "code/game/save/StatsTracker.h"
 
 namespace {
 
@@ -69,8 +68,7 @@ void Weapon::FireBurst() {
 
     ShotHooks *hooks = CurrentShotHooks();
     ProgressHooks *progress = CurrentProgressHooks();
-    StatsTracker *stats = progress ? &progress->GetStats() : nullptr;
-    if (stats) ++stats->shotsFired;
+    if (progress) progress->CountShotFired();
     // The Nova's burst is its projectile.
     if (charging) {
         DoNovaFire();
@@ -114,14 +112,11 @@ void Weapon::FireBurst() {
     }
 
     if (monsterHit && gSound) gSound->PlaySound("Impact/Bullet/Flesh", impactPoint);
-    if (stats) {
-        if (!damageDone.empty()) ++stats->shotsHit;
-        stats->damageDelivered += totalDamage;
-    }
+    if (progress) progress->CountShotLanded(!damageDone.empty(), totalDamage);
     for (DamageMap::value_type &target : damageDone) {
         Properties payload = TakeDamagePayload(
             Blow(target.second.damage).Pain(float(target.second.hits) / float(pelletCount) * painMultiplier));
         target.first->RecvMessage("TakeDamage", payload);
     }
-    if (stats) stats->headshots += uint32_t(headshots.size());
+    if (progress) progress->CountHeadshots(uint32_t(headshots.size()));
 }

@@ -41,6 +41,11 @@ public:
     // A named pickup counts once among the items or the secrets taken,
     // however often a checkpoint brings it back.
     void OnPickupTaken(uint64_t name, bool secret);
+    // A shot's outcome: whether it hit anything and the damage it dealt.
+    void OnShotLanded(bool hit, float damage) {
+        if (hit) ++shotsHit;
+        damageDelivered += damage;
+    }
 
     uint32_t shotsFired = 0;
     uint32_t shotsHit = 0;

@@ -5,6 +5,7 @@
 #include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/ScreenHooks.h"
 #include "code/game/hooks/ScriptHooks.h"
+#include "code/game/hooks/WorldHooks.h"
 #include "code/game/script/TolvaneGameScript.h"
 
 // The script interface's methods come in groups, each registered by its own

@@ -15,8 +15,6 @@
 #include "xo/xoFileSystem.h"
 #include "code/game/level/ScreenFader.h"
 #include "code/game/level/TolvaneCamera.h"
-#include "code/game/level/TolvaneClient.h"
-#include "code/game/level/TolvaneScene.h"
 #include "code/game/player/Player.h"
 #include "code/game/save/Settings.h"
 #include "code/game/script/ScriptCommands.h"
@@ -29,8 +27,8 @@ std::string Quoted(const std::string &name) {
 }
 
 TolvaneCamera *RailCamera() {
-    ScriptHooks *game = CurrentScriptHooks();
-    return game ? &game->GetClient()->GetRailCamera() : nullptr;
+    WorldHooks *world = CurrentWorldHooks();
+    return world ? world->GetRailCamera() : nullptr;
 }
 
 // The sound commands leave a missing or empty name alone.
@@ -114,8 +112,9 @@ void TolvaneGameScript::LUA_SetCoverNode(const std::string &name) {
         return;
     }
     boost::shared_ptr<GameObject> node = game->GetObjectManager().Get(name);
-    if (node)
-        game->GetClient()->GetRailCamera().SetCoverPos(node->transform.position);
+    TolvaneCamera *camera = RailCamera();
+    if (node && camera)
+        camera->SetCoverPos(node->transform.position);
     else
         Log(kLogError, "ERROR: SetCoverNode: no node named '%s'\n", Quoted(name).c_str());
 }
@@ -123,27 +122,23 @@ void TolvaneGameScript::LUA_SetCoverNode(const std::string &name) {
 // Fades and the letterbox.
 
 void TolvaneGameScript::LUA_SetFadeBlack() {
-    if (ScreenHooks *screen = CurrentScreenHooks()) screen->GetFader().SetFadeBlack();
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->FadeSetBlack();
 }
 
 void TolvaneGameScript::LUA_StartFadeIn(float rate) {
-    if (ScreenHooks *screen = CurrentScreenHooks()) screen->GetFader().StartFadeIn(rate);
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->FadeIn(rate);
 }
 
 void TolvaneGameScript::LUA_StartFadeOut(float rate) {
-    if (ScreenHooks *screen = CurrentScreenHooks()) screen->GetFader().StartFadeOut(rate);
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->FadeOut(rate);
 }
 
 void TolvaneGameScript::LUA_SetFadeColor(float r, float g, float b) {
-    ScreenHooks *screen = CurrentScreenHooks();
-    if (!screen) return;
-    screen->GetFader().red = r;
-    screen->GetFader().green = g;
-    screen->GetFader().blue = b;
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->SetFadeColor(r, g, b);
 }
 
 void TolvaneGameScript::LUA_EnableFade(float on) {
-    if (ScreenHooks *screen = CurrentScreenHooks()) screen->GetFader().active = on > 0.0f;
+    if (ScreenHooks *screen = CurrentScreenHooks()) screen->ShowFade(on > 0.0f);
 }
 
 void TolvaneGameScript::LUA_LetterBoxOn(float rate, bool dim, bool showControls) {
@@ -182,9 +177,7 @@ void TolvaneGameScript::LUA_SetIsWorldVisible(bool visible) {
 }
 
 void TolvaneGameScript::LUA_HideSky(bool hide) {
-    ScriptHooks *game = CurrentScriptHooks();
-    SkyboxScene *sky = nullptr;
-    if (game && game->GetSkybox(sky)) sky->Hide(hide);
+    if (ScriptHooks *game = CurrentScriptHooks()) game->HideSky(hide);
 }
 
 void TolvaneGameScript::LUA_SetClearColor(float r, float g, float b) {

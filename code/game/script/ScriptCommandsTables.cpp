@@ -10,8 +10,6 @@
 #include "Util/Log.h"
 #include "code/game/level/LevelList.h"
 #include "code/game/level/TolvaneCamera.h"
-#include "code/game/level/TolvaneClient.h"
-#include "code/game/level/TolvaneScene.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/ScriptCommands.h"
 
@@ -37,42 +35,23 @@ boost::shared_ptr<UIElement> FindWidget(ScriptHooks &game, const std::string &na
     return widget;
 }
 
-// Each fog limit is read once, so a wrong type warns once.
-struct FogRange {
-    explicit FogRange(const Properties &bag)
-        : hasStart(bag.Get("fogstart", start)), hasEnd(bag.Get("fogend", end)) {}
-    void ApplyTo(TolvaneScene &scene) const {
-        if (hasStart) scene.fogStart = start;
-        if (hasEnd) scene.fogEnd = end;
-    }
-    float start = 0.0f, end = 0.0f;
-    bool hasStart, hasEnd;
-};
-
 }  // namespace
 
 void TolvaneGameScript::LUA_SetFogParameters(const Table &table) {
     Properties bag;
     if (!TableBag(*this, table, "SetFogParameters", bag)) return;
     ScriptHooks *game = CurrentScriptHooks();
-    TolvaneScene *world = nullptr;
-    if (!game || !game->GetScene(world)) return;
-
-    // Components are read in order up to the first missing one; only a whole
-    // colour changes the world, the sky takes whatever was read.
-    float colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (!game) return;
+    // Components are read in order up to the first missing one; each fog
+    // limit is read once, so a wrong type warns once.
+    FogSettings fog;
     const char *const keys[4] = {"r", "g", "b", "a"};
     int read = 0;
-    while (read < 4 && bag.Get(keys[read], colour[read])) ++read;
-    if (read == 4) world->SetFogColor(colour[0], colour[1], colour[2], colour[3]);
-    const FogRange range(bag);
-    range.ApplyTo(*world);
-
-    SkyboxScene *sky = nullptr;
-    if (!game->GetSkybox(sky)) return;
-    // Last, so the sky's colour is the one the frame clears to.
-    sky->SetFogColor(colour[0], colour[1], colour[2], colour[3]);
-    range.ApplyTo(*sky);
+    while (read < 4 && bag.Get(keys[read], fog.colour[read])) ++read;
+    fog.wholeColour = read == 4;
+    fog.hasStart = bag.Get("fogstart", fog.start);
+    fog.hasEnd = bag.Get("fogend", fog.end);
+    game->SetFog(fog);
 }
 
 void TolvaneGameScript::LUA_SetUIWidgetText(const Table &table) {
@@ -114,12 +93,14 @@ void TolvaneGameScript::LUA_JumpCameraToNearestPoint(const std::string &name) {
         Log(kLogPrint, "JumpSplineToNearestPoint: can't find object named '%s'\n", name.c_str());
         return;
     }
-    TolvaneCamera &camera = game->GetClient()->GetRailCamera();
-    camera.JumpToNearestPoint(target->transform.position);
+    WorldHooks *world = CurrentWorldHooks();
+    TolvaneCamera *camera = world ? world->GetRailCamera() : nullptr;
+    if (!camera) return;
+    camera->JumpToNearestPoint(target->transform.position);
     // Face the new place at once instead of easing round to it.
-    camera.Tick();
-    camera.SnapFwd();
-    camera.Tick();
+    camera->Tick();
+    camera->SnapFwd();
+    camera->Tick();
 
     boost::shared_ptr<GameObject> visibility = game->GetObjectManager().Get("ObjectVisManager");
     if (!visibility) return;

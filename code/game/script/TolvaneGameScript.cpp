@@ -263,8 +263,3 @@ int TolvaneGameScript::LuaPanic(lua_State *L) {
     if (lua_type(L, -1) == LUA_TSTRING) LogPrintf("LUA ERROR: %s\n", ShownScriptMessage(lua_tostring(L, -1)).c_str());
     throw luabind::error(L);
 }
-
-LevelScriptHooks *CurrentLevelScriptHooks() {
-    WorldHooks *world = CurrentWorldHooks();
-    return world ? world->GetGameScript() : nullptr;
-}

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Engine/LuaVM.h"
-#include "code/game/level/LevelScriptHooks.h"
 
 struct lua_State;
 class Properties;
@@ -15,10 +14,10 @@ class ScriptUIElement;
 // The game's script state: one Lua state with the script interface
 // registered ("game" of class "__GameScript", "__ScriptObject", "DebugPrint",
 // "win32"). Made at start for "TolvaneGame" and anew for every level load.
-class TolvaneGameScript : public LevelScriptHooks {
+class TolvaneGameScript {
 public:
     TolvaneGameScript();
-    ~TolvaneGameScript() override {}
+    ~TolvaneGameScript() {}
     TolvaneGameScript(const TolvaneGameScript &) = delete;
     TolvaneGameScript &operator=(const TolvaneGameScript &) = delete;
 
@@ -38,7 +37,7 @@ public:
     void SetGlobal(const std::string &name, const std::string &value);
     // True when the global holds a value of that type; otherwise the global
     // is reported and out keeps its value.
-    bool GetGlobal(const std::string &name, float &out) override;
+    bool GetGlobal(const std::string &name, float &out);
     bool GetGlobal(const std::string &name, std::string &out);
     // The global as a script value; nil when it is not set.
     luabind::object GetGlobal(const std::string &name);

@@ -48,7 +48,6 @@ void ChallengeDetailsHandler::OnPlay(SystemEventData &) {
     Hide();
     ProgressHooks *progress = CurrentProgressHooks();
     LoadHooks *loads = CurrentLoadHooks();
-    if (!progress || !loads || !progress->GetChallengeManager()) return;
-    progress->GetChallengeManager()->SetActiveChallengeIndex(challengeIndex);
-    loads->DeferLoad(LevelRequest::ForChallenge(progress->GetChallengeManager()->GetActiveChallenge()));
+    if (!progress || !loads) return;
+    loads->DeferLoad(LevelRequest::ForChallenge(progress->SelectChallenge(challengeIndex)));
 }

@@ -33,8 +33,7 @@ void ChallengeMenuHandler::Initialize() { listWindow = FindMenuWidget("Challenge
 
 void ChallengeMenuHandler::Reset() {
     ProgressHooks *progress = CurrentProgressHooks();
-    if (challenges.empty() && progress && progress->GetChallengeManager())
-        progress->GetChallengeManager()->GetChallenges(challenges);
+    if (challenges.empty() && progress) progress->ListChallenges(challenges);
     UpdateUpDownArrowsForIndex(challengeIndex);
     ShowChallengesStartingAt(challengeIndex);
 }

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "Engine/Properties.h"
-#include "code/game/level/LevelRequest.h"
+#include "code/game/hooks/LevelRequest.h"
 #include "Engine/SystemEvents.h"
 #include "code/game/ui/MenuHandler.h"
 

@@ -6,9 +6,8 @@
 #include "code/game/hooks/MenuHooks.h"
 
 boost::weak_ptr<UIElement> FindMenuWidget(const std::string &name) {
-    boost::weak_ptr<UIElement> found;
-    if (MenuHooks *game = CurrentMenuHooks()) game->GetGameResources().GetResource(name, found);
-    return found;
+    MenuHooks *game = CurrentMenuHooks();
+    return game ? game->FindWidget(name) : boost::weak_ptr<UIElement>();
 }
 
 void SendMenuEvent(const char *name) {

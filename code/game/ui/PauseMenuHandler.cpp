@@ -7,7 +7,6 @@
 #include "Engine/UICheckBox.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
-#include "Game/ScriptUtil.h"
 #include "System/SystemModulePlatform.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/LoadHooks.h"
@@ -15,10 +14,8 @@
 #include "code/game/hooks/ProgressHooks.h"
 #include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/LevelList.h"
-#include "code/game/level/TolvaneClient.h"
 #include "code/game/materials/MaterialDOT3.h"
 #include "code/game/save/Settings.h"
-#include "code/game/script/TolvaneGameScript.h"
 #include "code/game/shell/AccelFilter.h"
 #include "code/game/ui/MenuHandler.h"
 
@@ -219,11 +216,7 @@ void PauseMenuHandler::OnClickPause_ToggleControlSwap(SystemEventData &) {
     SetControlToggle(swapped);
     SetElementVisible(buttonsConfigStandard, !swapped);
     SetElementVisible(buttonsConfigSwapped, swapped);
-    // The HUD's buttons are the level script's: it moves them when it can.
-    WorldHooks *world = CurrentWorldHooks();
-    TolvaneGameScript *script = world ? world->GetGameScript() : nullptr;
-    if (script && ScriptUtil::IsFunction(script->GetGlobal("ApplyControlSwap")))
-        script->CallFunction("ApplyControlSwap");
+    if (WorldHooks *world = CurrentWorldHooks()) world->ApplyControlSwap();
 }
 
 void PauseMenuHandler::OnClickPause_HelpTextCheckBox(SystemEventData &) {
@@ -247,7 +240,7 @@ void PauseMenuHandler::OnClickPause_SensitivityAdjust(SystemEventData &) {
         default: break;
     }
     if (next != now) SetSensitivity(next);
-    if (WorldHooks *world = CurrentWorldHooks()) world->GetClient()->UpdateSensitivity(GetSensitivity());
+    if (WorldHooks *world = CurrentWorldHooks()) world->UpdateLookSensitivity(GetSensitivity());
     UpdateSensitivityText();
 }
 

@@ -87,7 +87,7 @@ void PlayerUIHandler::OnClickPlayerTutorial_Calibrate(SystemEventData &) {
 }
 
 void PlayerUIHandler::OnClickPlayerTutorial_Continue(SystemEventData &) {
-    if (MenuHooks *game = CurrentMenuHooks()) game->GetGameEvents().SendEvent("FinishedCalibrationTutorial");
+    if (MenuHooks *game = CurrentMenuHooks()) game->SendGameEvent("FinishedCalibrationTutorial");
     SetElementVisible(tutorialCalibration, false);
     SetElementVisible(calibrationDone, false);
 }

@@ -136,7 +136,7 @@ StatsMenuHandler::~StatsMenuHandler() {
 
 void StatsMenuHandler::OnGameInitialized() {
     if (MenuHooks *game = CurrentMenuHooks())
-        gameEventClient.Subscribe(&game->GetGameEvents(), "Tap", fastdelegate::MakeDelegate(this, &StatsMenuHandler::OnTap));
+        game->ListenToGameEvent(gameEventClient, "Tap", fastdelegate::MakeDelegate(this, &StatsMenuHandler::OnTap));
 }
 
 void StatsMenuHandler::Initialize() {
@@ -173,7 +173,7 @@ void StatsMenuHandler::UpdateStats(Properties &bag) {
 
     ProgressHooks *progress = CurrentProgressHooks();
     const WorldHooks *world = CurrentWorldHooks();
-    const StatsTracker stats = progress ? progress->GetStats() : StatsTracker();
+    const StatsTracker stats = progress ? progress->GetStatsNow() : StatsTracker();
     const int health = world ? PlayerHealth(*world) : 0;
     const LevelScore score = ComputeLevelScore(stats, stats.GetElapsedTime(), parTime, d, health);
 

@@ -9,7 +9,7 @@
 #include "Engine/Event.h"
 #include "Engine/Properties.h"
 #include "Engine/SystemEvents.h"
-#include "code/game/level/LevelRequest.h"
+#include "code/game/hooks/LevelRequest.h"
 #include "code/game/ui/MenuHandler.h"
 
 class UIElement;

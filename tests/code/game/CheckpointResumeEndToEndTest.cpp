@@ -96,7 +96,7 @@ TEST(CheckpointResumeEndToEnd, Level1FastForwardsToItsCheckpointThenHandsOverThe
             }
             if (seen.startPass < 0 && !game->GetWorld().InPlay().levelSetupInProgress && !game->GetFrontEnd().IsPaused()) {
                 seen.startPass = pass;
-                seen.railAtStart = game->GetWorld().GetClient()->GetRailCamera().railPosition;
+                seen.railAtStart = game->GetWorld().Client().GetRailCamera().railPosition;
                 seen.checkpointAtStart = game->GetWorld().InPlay().levelCheckpoint;
                 seen.atStart = Holding(*game);
             }

@@ -257,7 +257,7 @@ TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
     auto look = [&seen] {
         TolvaneGame *game = Game();
         seen.push_back(Look{Aim(), Magazine(), WeaponName(), game && game->GetFrontEnd().IsPaused(),
-                            game ? game->GetWorld().GetClient()->GetRailCamera().GetDodgeEffectFrac() : -1.0f,
+                            game ? game->GetWorld().Client().GetRailCamera().GetDodgeEffectFrac() : -1.0f,
                             game && game->GetFrontEnd().GetMenus().GetPauseMenu().IsPauseMenuVisible()});
     };
     auto tap = [](ShellHeadless &shell, DesktopKey key, int pass) { Hold(shell, key, pass, 1); };

@@ -121,7 +121,7 @@ void WriteWholeFrame(TolvaneGame &game, const std::string &name) {
     testkit::WriteFramePngOfScreen(std::string(dir) + "/" + name + ".png");
     gGfx->FrameBegin();
     WorldState();
-    game.GetWorld().GetLevel()->Draw(*game.GetWorld().GetClient(), false);
+    game.GetWorld().GetLevel()->Draw(game.GetWorld().Client(), false);
 }
 
 struct Measure {
@@ -136,7 +136,7 @@ struct Measure {
 
 // Every pose of one gun in both layouts, drawn alone.
 void MeasureGun(TolvaneGame &game, Weapon &weapon, std::vector<Measure> &out) {
-    TolvaneClient &client = *game.GetWorld().GetClient();
+    TolvaneClient &client = game.GetWorld().Client();
     const Vector2 aim = client.aimPoint;
     const bool wasActive = weapon.active;
     const Weapon::WeaponState wasState = weapon.state;
@@ -218,7 +218,7 @@ TEST(HeldGunEndToEnd, TheGunStaysAtTheBottomEdgeClearOfTheButtonsWhereverTheAimA
         // The world's view as the frame sets it up: the gun draws in its projection.
         gGfx->FrameBegin();
         WorldState();
-        game->GetWorld().GetLevel()->Draw(*game->GetWorld().GetClient(), false);
+        game->GetWorld().GetLevel()->Draw(game->GetWorld().Client(), false);
         for (const boost::shared_ptr<Weapon> &weapon : player->weapons) {
             if (!weapon) continue;
             const bool wanted = pass == measureNova ? weapon->name == "nova" : weapon->name != "nova";

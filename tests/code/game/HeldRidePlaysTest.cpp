@@ -91,7 +91,7 @@ TEST_P(Level8PathHold, TheRideGoesOnWithinItsSixSeconds) {
             return;
         }
         player->godMode = true;
-        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().Client().GetRailCamera();
         if (placedAt < 0 || (reloaded && placedAt < reloadedAt)) {
             // Checkpoint 1 kept at the path's start, then the ride carried on.
             if (placedAt < 0) {
@@ -276,7 +276,7 @@ TEST(Level8Ledge, TheZazuveraLeftAloneKeepsComingBackIntoSight) {
         if (!player || game.GetFrontEnd().GetLoadScreen().enabled || game.GetWorld().InPlay().levelSetupInProgress) return;
         player->godMode = true;
         lastPass = pass;
-        if (pass == 60) game.GetWorld().GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 168.0f, -1400.0f));
+        if (pass == 60) game.GetWorld().Client().GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 168.0f, -1400.0f));
         if (pass <= 60) return;
         if (!player->constrictorName.empty()) player->OnShake(EV_Shake());
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
@@ -288,7 +288,7 @@ TEST(Level8Ledge, TheZazuveraLeftAloneKeepsComingBackIntoSight) {
             blow.Set<float>("damage", 1000.0f);
             object->RecvMessage("TakeDamage", blow);
         }
-        if (heldAt < 0 && testkit::Exists(game, "l8_vazireru_leader") && game.GetWorld().GetClient()->GetRailCamera().Position().z > -200.0f &&
+        if (heldAt < 0 && testkit::Exists(game, "l8_vazireru_leader") && game.GetWorld().Client().GetRailCamera().Position().z > -200.0f &&
             report.holds > 0)
             heldAt = pass;
         watch.Look(game, pass);
@@ -319,7 +319,7 @@ TEST(HeldRideWatch, ARideThatStandsWithNothingLeftIsNamed) {
         Player *player = testkit::ThePlayer(game);
         if (!player || game.GetFrontEnd().GetLoadScreen().enabled || game.GetWorld().InPlay().levelSetupInProgress) return;
         player->godMode = true;
-        if (pass == 60) game.GetWorld().GetClient()->GetRailCamera().JumpToNearestPoint(kBeforeTheFiends);
+        if (pass == 60) game.GetWorld().Client().GetRailCamera().JumpToNearestPoint(kBeforeTheFiends);
         if (pass <= 60) return;
         watch.Look(game, pass);
         if (namedAt < 0 && report.stuck > 0) namedAt = pass;

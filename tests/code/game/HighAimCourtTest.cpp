@@ -55,7 +55,7 @@ public:
     std::map<std::string, Watch> court;
 
     void See(TolvaneGame &game, int pass) override {
-        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().Client().GetRailCamera();
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
             if (!monster || !InCourt(monster->name)) continue;
@@ -103,7 +103,7 @@ public:
     // Just over the head of the nearest live monster on the screen, fire held
     // once there.
     bool Aim(TolvaneGame &game, const Player &, int, Vector2 &move) override {
-        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().Client().GetRailCamera();
         const Vector3 eye = camera.Position();
         float nearest = 1e30f;
         Vector2 goal;

@@ -44,7 +44,7 @@ Look LookAt(TolvaneGame &game) {
             look.pane = pane->visible;
             look.paneIn = pane->fraction;
         }
-    look.rail = game.GetWorld().GetClient()->GetRailCamera().railPosition;
+    look.rail = game.GetWorld().Client().GetRailCamera().railPosition;
     return look;
 }
 

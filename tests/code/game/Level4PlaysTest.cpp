@@ -79,7 +79,7 @@ void Watch(ShellHeadless &shell, Climb &climb, const testkit::TempDir &docs, con
         // Faded in, the opening caption still up.
         capture(pass + 40, "level4_start");
     }
-    const bool inCover = game->GetWorld().GetClient()->GetRailCamera().IsInCover();
+    const bool inCover = game->GetWorld().Client().GetRailCamera().IsInCover();
     if (player->coverOfferCount > 0 && !climb.coverOffered) {
         climb.coverOffered = true;
         climb.coverPass = pass;
@@ -90,7 +90,7 @@ void Watch(ShellHeadless &shell, Climb &climb, const testkit::TempDir &docs, con
     // The quick zombie at its long arm's length, about to seize the player.
     if (climb.grabberNearPass < 0)
         if (const Monster *grabber = dynamic_cast<const Monster *>(game->GetObjectManager().Get("zombie_grabber").get())) {
-            const Vector3 d = grabber->BodyCentre() - game->GetWorld().GetClient()->GetRailCamera().Position();
+            const Vector3 d = grabber->BodyCentre() - game->GetWorld().Client().GetRailCamera().Position();
             if (std::sqrt(d.x * d.x + d.z * d.z) < 120.0f) {
                 climb.grabberNearPass = pass;
                 capture(pass + 1, "level4_grab");

@@ -90,7 +90,7 @@ float LuaNumber(TolvaneGame &game, const std::string &expression) {
     return value;
 }
 
-float CameraZ(TolvaneGame &game) { return game.GetWorld().GetClient()->GetRailCamera().Position().z; }
+float CameraZ(TolvaneGame &game) { return game.GetWorld().Client().GetRailCamera().Position().z; }
 
 // "-" for an object the level does not hold, else whether it is drawn.
 std::string Shown(TolvaneGame &game, const char *name) {

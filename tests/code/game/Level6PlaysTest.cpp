@@ -74,7 +74,7 @@ TEST(Level6Checkpoint, TheChoirsEndCheckpointFastForwardsWithTheInventory) {
     testkit::CheckpointReload reload;
     reload.level = "level6";
     reload.save = [&](TolvaneGame &game) {
-        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().Client().GetRailCamera();
         // Where the rail passes the checkpoint's trigger (z 2240).
         camera.LoadCheckpoint(250.0f);
         game.GetWorld().SetLevelCheckpoint(3);
@@ -83,7 +83,7 @@ TEST(Level6Checkpoint, TheChoirsEndCheckpointFastForwardsWithTheInventory) {
     };
     reload.look = [&](int pass, TolvaneGame &game) {
         if (pass != 250) return;
-        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().Client().GetRailCamera();
         camera.SaveCheckpoint(reloadedRail);
         reloadedZ = camera.PositionNoOffset().z;
         naveSetUp = testkit::Exists(game, "t_nave_pews");

@@ -77,7 +77,7 @@ TEST(Level7EndToEnd, TheYardTheMuzzleFlashAndTheBurningFurnaces) {
             }
         });
         shell.AddCall(110, [] {
-            if (TolvaneGame *game = testkit::Game()) game->GetWorld().GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0, 72, -1250));
+            if (TolvaneGame *game = testkit::Game()) game->GetWorld().Client().GetRailCamera().JumpToNearestPoint(Vector3(0, 72, -1250));
         });
     };
     const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
@@ -108,7 +108,7 @@ TEST(Level7Checkpoint, TheLastCheckpointFastForwardsAndHandsOverTheInventory) {
     reload.level = "level7";
     reload.passes = 170;
     reload.save = [](TolvaneGame &game) {
-        game.GetWorld().GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0, 72, 2100));
+        game.GetWorld().Client().GetRailCamera().JumpToNearestPoint(Vector3(0, 72, 2100));
     };
     reload.loadPass = 58;
     reload.lookPass = 165;

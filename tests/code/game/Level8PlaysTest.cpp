@@ -130,7 +130,7 @@ TEST(Level8Checkpoint, AStartFromTheSummitsCheckpointFastForwardsWithTheStoredIn
     // The ride is carried to just below the summit's edge; the real trigger
     // there saves checkpoint 3 with what the player holds.
     reload.save = [](TolvaneGame &game) {
-        game.GetWorld().GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 264.0f, 1280.0f));
+        game.GetWorld().Client().GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 264.0f, 1280.0f));
     };
     reload.loadPass = 120;
     // The boss as the entrance shows it: its height on the screen at most,
@@ -210,7 +210,7 @@ TEST(Level8Ledge, TheRideWaitsForThePairAndTheZazuveraHoweverLong) {
         if (!player || game.GetFrontEnd().GetLoadScreen().enabled || game.GetWorld().InPlay().levelSetupInProgress) return;
         player->godMode = true;
         // Carried to the foot of the ledge: its fight comes as the ride climbs.
-        if (pass == 60) game.GetWorld().GetClient()->GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 168.0f, -1400.0f));
+        if (pass == 60) game.GetWorld().Client().GetRailCamera().JumpToNearestPoint(Vector3(0.0f, 168.0f, -1400.0f));
         if (pass <= 60) return;
         // The zombies are put down as they climb out, so none holds the player.
         for (const auto &entry : game.GetObjectManager().objects.pairs)

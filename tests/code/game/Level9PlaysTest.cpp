@@ -134,7 +134,7 @@ TEST_P(Level9Checkpoint, StartsInTheHeldVaultWithTheStoredInventory) {
     testkit::CheckpointReload reload;
     reload.level = "level9";
     reload.save = [&](TolvaneGame &game) {
-        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().Client().GetRailCamera();
         camera.JumpToNearestPoint(Vector3(0.0f, 72.0f, resume.stopZ));
         savedRail = camera.railPosition;
         game.GetWorld().SetLevelCheckpoint(resume.checkpoint);
@@ -142,7 +142,7 @@ TEST_P(Level9Checkpoint, StartsInTheHeldVaultWithTheStoredInventory) {
     };
     reload.lookPass = 150;
     reload.look = [&](int pass, TolvaneGame &game) {
-        TolvaneCamera &camera = game.GetWorld().GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game.GetWorld().Client().GetRailCamera();
         if (pass == 150) {
             running = !game.GetFrontEnd().IsPaused();
             reloadedRail = camera.railPosition;

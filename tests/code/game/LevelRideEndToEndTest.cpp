@@ -33,7 +33,7 @@ const int kLevelRuns = testkit::kStartLevelTapPass + 20;
 TolvaneGame *Game() { return dynamic_cast<TolvaneGame *>(gGame); }
 
 TolvaneCamera *RailCamera() {
-    TolvaneClient *client = Game() ? Game()->GetWorld().GetClient() : nullptr;
+    TolvaneClient *client = Game() ? &Game()->GetWorld().Client() : nullptr;
     return client ? &client->GetRailCamera() : nullptr;
 }
 

@@ -197,7 +197,7 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
         TolvaneGame *game = testkit::Game();
         ride.passes = pass;
         {
-            const Vector3 at = game->GetWorld().GetClient()->GetRailCamera().Position();
+            const Vector3 at = game->GetWorld().Client().GetRailCamera().Position();
             char where[200];
             std::snprintf(where, sizeof where, "z %.0f, checkpoint %.0f, health %d, grabbed by '%s', ui '%s'",
                           double(at.z), double(game->GetWorld().InPlay().levelCheckpoint), player->health,
@@ -250,7 +250,7 @@ Ride RideLooking(const std::string &level, const CheckpointSaveData *from = null
             holdings.GiveBack(*player);
             game->GetWorld().KillEnemiesCheat();
         }
-        TolvaneCamera &camera = game->GetWorld().GetClient()->GetRailCamera();
+        TolvaneCamera &camera = game->GetWorld().Client().GetRailCamera();
         const Vector3 eye = camera.Position();
         const bool first = !started;
         started = true;

@@ -285,7 +285,7 @@ TEST_F(GameDeathTest, APickupTakenBeforeTheCheckpointCountsOnceAfterItsReload) {
         bag.Set("type", std::string("shells"));
         bag.Set("IsSecret", secret);
         Pickup pickup(bag);
-        CurrentPlayer()->TakePickup(pickup, &game->GetProgress().GetStats());
+        CurrentPlayer()->TakePickup(pickup, &game->GetProgress());
     };
     Play("level1");
     StatsTracker &stats = game->GetProgress().GetStats();
@@ -391,7 +391,7 @@ TEST(GameDeathEndToEnd, Level1StartsAgainBeforeItsFirstCheckpointAndResumesAfter
         boost::shared_ptr<GameObject> now = g->GetPlayer().lock();
         if (!now || now == dying.lock() || g->GetFrontEnd().IsPaused()) return false;
         seen.level = g->GetFrontEnd().GetLevelName();
-        seen.rail = g->GetWorld().GetClient()->GetRailCamera().railPosition;
+        seen.rail = g->GetWorld().Client().GetRailCamera().railPosition;
         return true;
     };
     // The death cry plays as long as the audio device takes, which a headless
@@ -425,7 +425,7 @@ TEST(GameDeathEndToEnd, Level1StartsAgainBeforeItsFirstCheckpointAndResumesAfter
                 switch (step) {
                 case kRide:
                     if (since < 200) return;
-                    railAtFirstDeath = game()->GetWorld().GetClient()->GetRailCamera().railPosition;
+                    railAtFirstDeath = game()->GetWorld().Client().GetRailCamera().railPosition;
                     kill();
                     step = kFirstDeath;
                     break;
@@ -436,7 +436,7 @@ TEST(GameDeathEndToEnd, Level1StartsAgainBeforeItsFirstCheckpointAndResumesAfter
                 case kRideAgain:
                     if (since < 200) return;
                     ASSERT_TRUE(lua("Monsters_HallClear()"));
-                    savedRail = game()->GetWorld().GetClient()->GetRailCamera().railPosition;
+                    savedRail = game()->GetWorld().Client().GetRailCamera().railPosition;
                     step = kSaved;
                     break;
                 case kSaved:

@@ -379,7 +379,7 @@ TEST_F(TolvaneGameTest, InputHandlersHearATouchLetterboxClientDebugPauseHudThenT
     typedef Application::ClickStartDelegate Delegate;
     const std::pair<InputEventHandler *, const char *> handlers[] = {
         {&game->GetFrontEnd().GetLetterBox(), "letterbox"},
-        {game->GetWorld().GetClient(), "client"},
+        {&game->GetWorld().Client(), "client"},
         {&game->GetFrontEnd().GetMenus().GetDebugMenu(), "debug"},
         {&game->GetFrontEnd().GetMenus().GetPauseMenu(), "pause"},
         {&game->GetFrontEnd().GetMenus().GetPlayerUI(), "hud"},

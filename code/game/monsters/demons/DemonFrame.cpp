@@ -6,7 +6,7 @@
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/WorldHooks.h"
-#include "code/game/level/TolvaneClient.h"
+#include "code/game/level/TolvaneCamera.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ void DemonFrame::FeFootstepFoot() { PlayOwnSound(sounds.step); }
 void DemonFrame::FeFootstepHand() {
     PlayOwnSound(sounds.stepOnFlesh);
     WorldHooks *world = WorldOf(*this);
-    if (TolvaneClient *client = world ? world->GetClient() : nullptr)
-        client->GetRailCamera().StartEarthquakeEffect(kStepQuakeSeconds);
+    if (TolvaneCamera *camera = world ? world->GetRailCamera() : nullptr)
+        camera->StartEarthquakeEffect(kStepQuakeSeconds);
 }
 
 // --- Messages ---

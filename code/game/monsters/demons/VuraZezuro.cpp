@@ -11,7 +11,7 @@
 #include "xo/xoFileSystem.h"
 #include "code/game/hooks/WorldHooks.h"
 #include "code/game/monsters/Fireball.h"
-#include "code/game/level/TolvaneClient.h"
+#include "code/game/level/TolvaneCamera.h"
 
 int VuraZezuro::sFireballCounter = 0;
 
@@ -82,8 +82,8 @@ void VuraZezuro::SetState(int next) {
 
 void VuraZezuro::StartEarthquake(float seconds) {
     WorldHooks *world = WorldOf(*this);
-    TolvaneClient *client = world ? world->GetClient() : nullptr;
-    if (client) client->GetRailCamera().StartEarthquakeEffect(seconds);
+    TolvaneCamera *camera = world ? world->GetRailCamera() : nullptr;
+    if (camera) camera->StartEarthquakeEffect(seconds);
 }
 
 void VuraZezuro::PlayAttackMeleeAnim() {

@@ -44,14 +44,11 @@ public:
     }
     void AddSecretToLevelTotal() override { ++secretsTotal; }
     bool IsLevelOver() const override { return levelOver; }
-    TolvaneClient *GetClient() override { return client; }
     bool GetLevelFogEnd(float &distance) const override {
         if (!hasLevel) return false;
         distance = fogEnd;
         return true;
     }
-
-    const TolvaneScene *GetWorldScene() const override { return scene; }
 
     void PlaceCamera(const Vector3 &at) { camera.Translate(at - camera.PositionNoOffset()); }
 
@@ -62,10 +59,6 @@ public:
     bool levelOver = false;
     bool hasLevel = true;
     float fogEnd = 768.0f;
-    // The rail camera's owner, for the objects that shake it; none by default.
-    TolvaneClient *client = nullptr;
-    // The level's faces; none by default.
-    const TolvaneScene *scene = nullptr;
 };
 
 // A model with named animations of fixed frame counts and nothing to draw.

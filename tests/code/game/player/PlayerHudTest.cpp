@@ -368,7 +368,7 @@ TEST_F(PlayerHudTest, HealthPickupsAddUpToTheCapAndSecretsAreCountedApart) {
     boost::shared_ptr<RecordingWidget> checkpoint = MakeRecorder("CheckpointMessage");
     boost::shared_ptr<RecordingWidget> healthText = MakeRecorder("pui_health_text");
     boost::shared_ptr<Player> player = SpawnPlayer();
-    StatsTracker stats;
+    StatsTracker &stats = game->stats;
     struct Case {
         int before;
         float amount;
@@ -380,7 +380,7 @@ TEST_F(PlayerHudTest, HealthPickupsAddUpToTheCapAndSecretsAreCountedApart) {
         player->health = c.before;
         Properties bag = PickupBag("health", c.amount, c.secret);
         Pickup item(bag);
-        player->TakePickup(item, &stats);
+        player->TakePickup(item, game.get());
         EXPECT_EQ(player->health, c.after);
         EXPECT_EQ(healthText->text, std::to_string(c.after).insert(0, 3 - std::to_string(c.after).size(), ' '));
     }
@@ -398,11 +398,10 @@ TEST_F(PlayerHudTest, PickupTextsFallBackWhenTheLocalisationCannotTakeTheAmount)
     boost::shared_ptr<RecordingWidget> messages = MakeRecorder("PlayerMessages");
     boost::shared_ptr<Player> player = SpawnPlayer();
     player->SetAmmoCountForType(Shells, 0);
-    StatsTracker stats;
     // No localisation: the keys come back as themselves.
     Properties ammo = PickupBag("ammo");
     Pickup shells(ammo);
-    player->TakePickup(shells, &stats);
+    player->TakePickup(shells, game.get());
     EXPECT_EQ(player->GetAmmoCountForType(Shells), 30u);
     ASSERT_EQ(messages->prints.size(), 1u);
     EXPECT_EQ(messages->prints[0], "You picked up 30 ammo");
@@ -411,7 +410,7 @@ TEST_F(PlayerHudTest, PickupTextsFallBackWhenTheLocalisationCannotTakeTheAmount)
     Properties health = PickupBag("health", 12.5f);
     Pickup medkit(health);
     player->health = 10;
-    player->TakePickup(medkit, &stats);
+    player->TakePickup(medkit, game.get());
     EXPECT_EQ(messages->prints.back(), "You picked up 12.5 health");
     EXPECT_EQ(player->health, 22);
 }
@@ -419,10 +418,10 @@ TEST_F(PlayerHudTest, PickupTextsFallBackWhenTheLocalisationCannotTakeTheAmount)
 TEST_F(PlayerHudTest, APickupWithoutATypeGivesNothing) {
     boost::shared_ptr<Player> player = SpawnPlayer();
     player->health = 40;
-    StatsTracker stats;
+    StatsTracker &stats = game->stats;
     Properties bag = PickupBag(nullptr, 50.0f);
     Pickup item(bag);
-    player->TakePickup(item, &stats);
+    player->TakePickup(item, game.get());
     EXPECT_EQ(player->health, 40);
     EXPECT_EQ(stats.itemsTaken, 0u);
     EXPECT_TRUE(Sounds().empty());

@@ -159,18 +159,21 @@ public:
         thrown.push_back(ThrownEffect{name, position, velocity});
         return boost::shared_ptr<GameObject>();
     }
-    StatsTracker &GetStats() override { return stats; }
+    void CountShotFired() override { ++stats.shotsFired; }
+    void CountShotLanded(bool hit, float damage) override { stats.OnShotLanded(hit, damage); }
+    void CountHeadshots(uint32_t heads) override { stats.headshots += heads; }
+    void CountItemPlaced() override { ++stats.itemsTotal; }
+    void CountPickupTaken(uint64_t name, bool secret) override { stats.OnPickupTaken(name, secret); }
+    StatsTracker GetStatsNow() const override { return stats; }
     void AddSecretToLevelTotal() override { ++stats.secretsTotal; }
     void OnLock() override {}
     void OnUnlock() override {}
     bool IsPaused() const override { return paused; }
     bool IsLetterBoxed() const override { return letterBoxed; }
     std::string GetLevelName() const override { return "level1"; }
-    TolvaneClient *GetClient() override { return client; }
     bool IsChallengeActive() const override { return challenge; }
     bool IsLevelLoading() const override { return loading; }
 
-    TolvaneClient *client = nullptr;
     bool letterBoxed = false;
     bool challenge = false;
     bool loading = false;

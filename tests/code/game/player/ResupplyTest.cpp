@@ -125,7 +125,7 @@ TEST_F(ResupplyTest, ABoxComesBackWhileThePlayerIsShortAndNoneLies) {
     EXPECT_EQ(Boxes().size(), 1u);
 
     // Taken (as a tap takes it), while he is short still.
-    player->TakePickup(*box, &game->GetStats());
+    player->TakePickup(*box, game.get());
     game->objects.Release(box);
     box.reset();
     EXPECT_GE(player->GetAmmoCountForType(Bullets), 100u);
@@ -213,7 +213,7 @@ TEST_F(ResupplyTest, AmmunitionComesForTheGunsHeldNeverForOneNotHeld) {
     EXPECT_EQ(KindOf("third_box_1"), "cells");
     EXPECT_EQ(KindOf("shells_box_1"), "shells");
     EXPECT_FALSE(game->objects.Get("bullets_box_1")) << "bullets for a gun not held";
-    player->TakePickup(*game->objects.Get("third_box_1"), &game->GetStats());
+    player->TakePickup(*game->objects.Get("third_box_1"), game.get());
     EXPECT_GT(player->GetAmmoCountForType(Cells), 8u);
     game->objects.Release(game->objects.Get("third_box_1"));
     game->objects.Release(game->objects.Get("shells_box_1"));
@@ -299,7 +299,7 @@ TEST_F(ResupplyTest, ItsBoxesAreNoItemsOfTheLevel) {
     p.Set<float>("tz", 300.0f);
     boost::shared_ptr<GameObject> found = game->objects.Instance(p);
     ASSERT_TRUE(found);
-    const StatsTracker &stats = game->GetStats();
+    const StatsTracker &stats = game->stats;
     EXPECT_EQ(stats.itemsTotal, 1u);
 
     Supply("resupply", "bullets", 50.0f, 100.0f);
@@ -309,13 +309,13 @@ TEST_F(ResupplyTest, ItsBoxesAreNoItemsOfTheLevel) {
         game->Tick(kDelayTicks + 1);
         boost::shared_ptr<GameObject> box = game->objects.Get("resupply_box_" + std::to_string(laid));
         ASSERT_TRUE(box);
-        player->TakePickup(*box, &game->GetStats());
+        player->TakePickup(*box, game.get());
         game->objects.Release(box);
         EXPECT_EQ(stats.itemsTotal, 1u);
         EXPECT_EQ(stats.itemsTaken, 0u);
         EXPECT_EQ(stats.secretsTotal + stats.secretsTaken, 0u);
     }
-    player->TakePickup(*found, &game->GetStats());
+    player->TakePickup(*found, game.get());
     EXPECT_EQ(stats.itemsTaken, 1u);
 }
 

@@ -192,7 +192,7 @@ protected:
         game->resources.widgets.objects.Set(name, widget);
         return widget;
     }
-    TolvaneCamera &Camera() { return game->GetWorld().GetClient()->GetRailCamera(); }
+    TolvaneCamera &Camera() { return game->GetWorld().Client().GetRailCamera(); }
 
     testkit::RealGame real;
     testkit::TempDir &docs = real.docs;

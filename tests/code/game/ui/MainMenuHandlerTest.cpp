@@ -122,9 +122,8 @@ TEST_F(FrontEndTest, ANewGameWithoutACheckpointDimsTheButtonsFadesAndLoadsLevel1
     EXPECT_EQ(game->GetWorld().InPlay().skyName, "skydome_mars");
     boost::shared_ptr<Material> sky;
     ASSERT_TRUE(game->resources.GetResource("skydome_mars", sky));
-    SkyboxScene *skybox = nullptr;
-    ASSERT_TRUE(game->GetWorld().GetSkybox(skybox));
-    EXPECT_EQ(skybox->mesh.material, sky);
+    ASSERT_TRUE(game->GetWorld().GetLevel());
+    EXPECT_EQ(game->GetWorld().GetLevel()->GetSkybox().mesh.material, sky);
     // The front end's widgets went with it.
     EXPECT_TRUE(game->GetFrontEnd().GetMenus().GetMainMenu().logo.expired());
     EXPECT_TRUE(game->GetFrontEnd().GetMenus().GetDifficultyMenu().confirmWindow.expired());

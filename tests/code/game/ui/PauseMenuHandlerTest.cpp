@@ -281,7 +281,7 @@ TEST_F(PauseMenuTest, CursorSpeedCyclesThroughThreeStepsAndShowsThem) {
         Send("OnClickPause_SPEED");
         EXPECT_EQ(int(GetSensitivity()), s.stored);
         EXPECT_EQ(CursorSpeedText(), s.text);
-        EXPECT_FLOAT_EQ(game->GetWorld().GetClient()->sensitivity, s.factor);
+        EXPECT_FLOAT_EQ(game->GetWorld().Client().sensitivity, s.factor);
     }
     // A stored value outside the steps stays and shows no marks.
     SetSensitivity(SensitivityLevel(7));
