@@ -154,6 +154,21 @@ TEST(TolvaneCamera, EffectDurations) {
     EXPECT_EQ(TicksUntil(camera, [&] { return camera.deadFrac == 0.0f; }), 1);
 }
 
+// A zoom's fraction starts at 0, grows a 24th a tick and rests at 1 once the
+// zoom is over.
+TEST(TolvaneCamera, TheZoomFractionRunsFromNothingToWholeAcrossAZoom) {
+    TolvaneCamera camera;
+    EXPECT_EQ(camera.GetFovZoomEffectFrac(), 0.0f);
+    camera.StartFovZoomEffect(30.0f);
+    EXPECT_EQ(camera.GetFovZoomEffectFrac(), 0.0f);
+    camera.Tick();
+    EXPECT_FLOAT_EQ(camera.GetFovZoomEffectFrac(), 1.0f / 24.0f);
+    camera.Tick();
+    EXPECT_FLOAT_EQ(camera.GetFovZoomEffectFrac(), 2.0f / 24.0f);
+    ASSERT_GT(TicksUntil(camera, [&] { return !camera.zoomOn; }), 0);
+    EXPECT_EQ(camera.GetFovZoomEffectFrac(), 1.0f);
+}
+
 TEST(TolvaneCamera, EarthquakesKeepTheLongerTime) {
     TolvaneCamera camera;
     camera.SetViewBobActive(false);
@@ -169,6 +184,19 @@ TEST(TolvaneCamera, EarthquakesKeepTheLongerTime) {
     EXPECT_NE(camera.Position().y, camera.PositionNoOffset().y);
     camera.StopEarthquakeEffect();
     EXPECT_EQ(camera.quakeClock, 0.0f);
+}
+
+// A stopped earthquake has no time left and its clock starts again.
+TEST(TolvaneCamera, AStoppedEarthquakeIsOverAtOnce) {
+    TolvaneCamera camera;
+    camera.SetViewBobActive(false);
+    camera.StartEarthquakeEffect(2.0f);
+    camera.Tick();
+    camera.StopEarthquakeEffect();
+    EXPECT_EQ(camera.quakeTime, 0.0f);
+    EXPECT_EQ(camera.quakeClock, 0.0f);
+    camera.Tick();
+    EXPECT_EQ(camera.Position().y, camera.PositionNoOffset().y);
 }
 
 TEST(TolvaneCamera, DeathFallSinksWithoutViewBob) {

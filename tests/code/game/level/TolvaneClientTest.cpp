@@ -193,6 +193,15 @@ TEST_F(ClientTest, FreeLookTogglesAndDragsTheCamera) {
     EXPECT_EQ(client.lastTouch.x, 70.0f);
 }
 
+// The input state can be set outright, to any of its values.
+TEST_F(ClientTest, TheInputStateIsTheOneLastSet) {
+    for (TolvaneClient::InputState state :
+         {TolvaneClient::InputFreeLook, TolvaneClient::InputLookAt, TolvaneClient::InputNormal}) {
+        client.ChangeInputState(state);
+        EXPECT_EQ(client.inputState, state);
+    }
+}
+
 TEST_F(ClientTest, ScriptConfigTunesTheCameraAndAMissingGlobalIsReported) {
     client.LoadScriptConfig();  // no script state: nothing
     TolvaneGameScript script;

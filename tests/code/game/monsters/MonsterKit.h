@@ -121,13 +121,18 @@ public:
 
 class RecordingSound : public testkit::SilentSound {
 public:
-    void PlaySound(const char *name, const Vector3 &at) override { names.push_back(name); }
+    void PlaySound(const char *name, const Vector3 &at) override {
+        names.push_back(name);
+        places.push_back(at);
+    }
     int Count(const std::string &name) const {
         int n = 0;
         for (const std::string &s : names) n += s == name;
         return n;
     }
     std::vector<std::string> names;
+    // Where each of names was played.
+    std::vector<Vector3> places;
 };
 
 // A game double with the monsters registered, a recorded sound service,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MonsterKit.h"
+#include "kit/LogCapture.h"
 
 using namespace monstertest;
 
@@ -82,6 +83,18 @@ TEST_F(MonsterQueueTest, ADestroyedHeadLeavesLikeAnyHeadAndAResetClearsEverythin
     EXPECT_FALSE(c->IsInFireballQueue());
     c->AddToFireballQueue(1.0f);
     EXPECT_TRUE(c->IsFireballQueueHead());
+}
+
+TEST_F(MonsterQueueTest, PrintingTheQueueDoesNothing) {
+    boost::shared_ptr<Monster> a = Thrower("a"), b = Thrower("b");
+    a->AddToFireballQueue(1.0f);
+    b->AddToFireballQueue(1.0f);
+    testkit::LogCapture output;
+    Monster::sFireballQueue.Print();
+    EXPECT_EQ(output.Text(), "");
+    EXPECT_EQ(Monster::sFireballQueue.Size(), 2u);
+    EXPECT_TRUE(a->IsFireballQueueHead());
+    EXPECT_TRUE(b->IsInFireballQueue());
 }
 
 }  // namespace

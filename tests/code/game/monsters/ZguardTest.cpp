@@ -482,3 +482,17 @@ TEST_F(ZguardTest, ThePlayersDeathFreezesItWhereItStands) {
     EXPECT_EQ(y->state, Zguard::kIdle);
     EXPECT_EQ(y->modelController.GetAnimationName(), "run");
 }
+
+// Idle, it waits for its nodes: the idle step does nothing.
+TEST_F(ZguardTest, TheIdleStepDoesNothing) {
+    boost::shared_ptr<Zguard> z = MakeZguard("z");
+    ASSERT_EQ(z->state, Zguard::kIdle);
+    const Vector3 at = z->transform.position;
+    const size_t sounds = sound->names.size();
+    z->TickIdle();
+    game.Tick(30);
+    EXPECT_EQ(z->state, Zguard::kIdle);
+    EXPECT_EQ(z->transform.position.DistanceFrom(at), 0.0f);
+    EXPECT_EQ(z->modelController.GetAnimationName(), "");
+    EXPECT_EQ(sound->names.size(), sounds);
+}

@@ -293,6 +293,65 @@ TEST_F(WeaponStatesTest, AnEmptyWeaponWithoutAReloadStepLoadsItsWholeMagazineOnR
     }
 }
 
+// A reload could start only into a magazine that is not full, and never
+// while one runs or the Nova charges.
+TEST_F(WeaponStatesTest, AReloadCouldStartOnlyIntoAMagazineNotFullAndNotWhileOneRunsOrAChargeBuilds) {
+    Properties bag = WeaponBag("shotgun");
+    bag.Set<float>("magazine_size", 6.0f);
+    boost::shared_ptr<Weapon> shotgun = Give(*player, bag);
+    ASSERT_EQ(shotgun->state, Weapon::Ready);
+    EXPECT_FALSE(shotgun->CanReload()) << "the magazine starts full";
+    shotgun->magazineCount = 2;
+    EXPECT_TRUE(shotgun->CanReload());
+    for (Weapon::WeaponState busy : {Weapon::LowerForReload, Weapon::Reloading, Weapon::Charging}) {
+        shotgun->state = busy;
+        EXPECT_FALSE(shotgun->CanReload()) << busy;
+    }
+    for (Weapon::WeaponState other :
+         {Weapon::Hidden, Weapon::Ready, Weapon::Empty, Weapon::Firing, Weapon::Raise, Weapon::Lower}) {
+        shotgun->state = other;
+        EXPECT_TRUE(shotgun->CanReload()) << other;
+    }
+
+    Properties none = WeaponBag("machinegun");
+    none.Set<float>("magazine_size", 0.0f);
+    boost::shared_ptr<Weapon> machinegun = Give(*player, none);
+    ASSERT_EQ(machinegun->state, Weapon::Ready);
+    EXPECT_FALSE(machinegun->CanReload()) << "no magazine";
+}
+
+// A fire button shows dimmed when a press would not fire, except while a
+// continuous-fire weapon fires or the Nova charges.
+TEST_F(WeaponStatesTest, AFireButtonIsDimmedWhenAPressWouldNotFireButNotWhileFireGoesOn) {
+    boost::shared_ptr<Weapon> shotgun = Give(*player, WeaponBag("shotgun"));
+    ASSERT_EQ(shotgun->state, Weapon::Ready);
+    ASSERT_TRUE(shotgun->CanFire());
+    EXPECT_FALSE(shotgun->ShouldDimFireButton());
+    shotgun->shootingEnabled = false;
+    EXPECT_TRUE(shotgun->ShouldDimFireButton());
+    shotgun->shootingEnabled = true;
+    shotgun->state = Weapon::Firing;
+    EXPECT_TRUE(shotgun->ShouldDimFireButton()) << "a burst under way takes no press";
+
+    boost::shared_ptr<Weapon> machinegun = Give(*player, MachineGun(30.0f));
+    machinegun->state = Weapon::Firing;
+    machinegun->shootingEnabled = false;
+    ASSERT_FALSE(machinegun->CanFire());
+    EXPECT_FALSE(machinegun->ShouldDimFireButton());
+    machinegun->state = Weapon::Ready;
+    EXPECT_TRUE(machinegun->ShouldDimFireButton());
+
+    Properties bag = WeaponBag("nova");
+    bag.Set<bool>("is_nova", true);
+    boost::shared_ptr<Weapon> nova = Give(*player, bag);
+    nova->state = Weapon::Charging;
+    nova->shootingEnabled = false;
+    ASSERT_FALSE(nova->CanFire());
+    EXPECT_FALSE(nova->ShouldDimFireButton());
+    nova->state = Weapon::Ready;
+    EXPECT_TRUE(nova->ShouldDimFireButton());
+}
+
 namespace {
 
 // A player whose HUD has its message line, as the shipped HUD does.

@@ -182,6 +182,17 @@ TEST_F(WeaponTest, TheMagazineFillsFromThePlayersAmmunition) {
     EXPECT_EQ(weapon->GetAmmoReservesCount(), 40);
 }
 
+// The reserve is the player's ammunition, and none for a weapon that never
+// runs out, whatever the player carries.
+TEST_F(WeaponTest, TheReserveIsThePlayersAmmunitionAndNoneForEndlessAmmunition) {
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    boost::shared_ptr<Weapon> weapon = Build();
+    player->SetAmmoCountForType(Shells, 12);
+    EXPECT_EQ(weapon->GetAmmoReservesCount(), 12);
+    weapon->infiniteAmmo = true;
+    EXPECT_EQ(weapon->GetAmmoReservesCount(), 0);
+}
+
 TEST_F(WeaponTest, MagazineCountsAndTheirDisplay) {
     boost::shared_ptr<Weapon> weapon = Build();
     weapon->SetMagazineCount(50);
@@ -318,4 +329,16 @@ TEST_F(WeaponTest, OnlyTheActiveVisibleWeaponDraws) {
     SendGameEvent("DrawReticle", none);
     EXPECT_EQ(model->draws, 1);
     EXPECT_EQ(reticle->draws, 1);
+}
+
+// Moved by hand, the crosshair goes where it is put, kept on the screen.
+TEST_F(WeaponTest, TheCrosshairMovesWhereItIsPutAndStaysOnTheScreen) {
+    boost::shared_ptr<Weapon> weapon = Build();
+    ASSERT_TRUE(weapon);
+    weapon->SetCrosshairPos(Vector2(100.0f, 50.0f));
+    EXPECT_EQ(weapon->GetCrosshairPos().x, 100.0f);
+    EXPECT_EQ(weapon->GetCrosshairPos().y, 50.0f);
+    weapon->SetCrosshairPos(Vector2(500.0f, -10.0f));
+    EXPECT_EQ(weapon->GetCrosshairPos().x, 480.0f);
+    EXPECT_EQ(weapon->GetCrosshairPos().y, 0.0f);
 }

@@ -196,3 +196,15 @@ TEST_F(BossZodevTest, WithoutThePathsItStillRoarsLeapsAndLands) {
     EXPECT_EQ(Notes("HideDodge"), 1);
     EXPECT_EQ(player->hits.back(), 35.0f);
 }
+
+// The boss sounds as a Zodev: its pain sound is the Zodev's, played where it
+// stands.
+TEST_F(BossZodevTest, ThePainSoundIsTheZodevsPlayedWhereItStands) {
+    boost::shared_ptr<BossZodev> boss = MakeBoss("boss", "{}", Vector3(5.0f, 0.0f, 40.0f));
+    sound->names.clear();
+    sound->places.clear();
+    boss->PlayPainSound();
+    EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Zodev/Pain"});
+    ASSERT_EQ(sound->places.size(), 1u);
+    EXPECT_EQ(sound->places[0].DistanceFrom(Vector3(5.0f, 0.0f, 40.0f)), 0.0f);
+}

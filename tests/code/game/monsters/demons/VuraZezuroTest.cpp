@@ -576,3 +576,14 @@ TEST_F(VuraZezuroTest, ADeadBossHitDuringAScriptedAnimationDiesOnce) {
     EXPECT_EQ(log.Count("MonsterDied"), 1);
     EXPECT_EQ(log.Count("Dying"), 1);
 }
+
+// Its pain sound is its own, played where it stands.
+TEST_F(VuraZezuroTest, ThePainSoundPlaysWhereItStands) {
+    boost::shared_ptr<VuraZezuro> boss = MakeBoss("boss", "{}", Vector3(5.0f, 0.0f, 40.0f));
+    sound->names.clear();
+    sound->places.clear();
+    boss->PlayPainSound();
+    EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/VuraZezuro/Pain"});
+    ASSERT_EQ(sound->places.size(), 1u);
+    EXPECT_EQ(sound->places[0].DistanceFrom(Vector3(5.0f, 0.0f, 40.0f)), 0.0f);
+}

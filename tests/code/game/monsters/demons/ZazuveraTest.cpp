@@ -597,3 +597,14 @@ TEST_F(ZazuveraTest, OutOfSightItGlidesOnToANodeThePlayerSees) {
     ASSERT_TRUE(TickUntil([&] { return !gShots.empty(); }, 600)) << "no cast from the node ahead";
     EXPECT_GT(z->transform.position.z, 300.0f);
 }
+
+// Its pain sound is its own, played where it stands.
+TEST_F(ZazuveraTest, ThePainSoundPlaysWhereItStands) {
+    boost::shared_ptr<Zazuvera> z = Make("z", "{}", Vector3(5.0f, 0.0f, 40.0f));
+    sound->names.clear();
+    sound->places.clear();
+    z->PlayPainSound();
+    EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Zazuvera/Pain"});
+    ASSERT_EQ(sound->places.size(), 1u);
+    EXPECT_EQ(sound->places[0].DistanceFrom(Vector3(5.0f, 0.0f, 40.0f)), 0.0f);
+}

@@ -344,3 +344,14 @@ TEST_F(ZodevTest, TargetsAndWaypointsAreLiveObjectsByName) {
     ASSERT_TRUE(TickUntil([&] { return !player->hits.empty(); }, 300));
     EXPECT_EQ(z->state, Zodev::kMelee);
 }
+
+// Its pain sound is its own, played where it stands.
+TEST_F(ZodevTest, ThePainSoundPlaysWhereItStands) {
+    boost::shared_ptr<Zodev> z = MakeZodev("z", "{}", Vector3(5.0f, 0.0f, 40.0f));
+    sound->names.clear();
+    sound->places.clear();
+    z->PlayPainSound();
+    EXPECT_EQ(sound->names, std::vector<std::string>{"Monsters/Zodev/Pain"});
+    ASSERT_EQ(sound->places.size(), 1u);
+    EXPECT_EQ(sound->places[0].DistanceFrom(Vector3(5.0f, 0.0f, 40.0f)), 0.0f);
+}

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "MonsterBaseKit.h"
+#include "code/game/level/TolvaneScene.h"
+#include "code/game/player/PlayerObjects.h"
+
+using namespace monstertest;
+
+namespace {
+
+// "screen": a wall across the view that hides everything beyond it.
+void CacheScreenModel(ResourceManager &resources) {
+    CacheBoxModel(resources, "screen", Vector3(-400.0f, 0.0f, -2.0f), Vector3(400.0f, 400.0f, 2.0f));
+}
+
+}  // namespace
+
+// Nothing reaches the player from out of his sight: a zombie within reach
+// but beside his view begins no attack and stands; once he turns to it, it
+// swings and its blows land, each naming it.
+TEST_F(MonsterTest, AttacksBeginAndBlowsLandOnlyWhileThePlayerSeesTheMonster) {
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z =
+        MakeZombie("z", "{ melee_range = 1000, speed = 0, melee_damage = 3 }", Vector3(400.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(z->SeenByPlayer());
+    game.Tick(120);
+    EXPECT_EQ(z->attacksBegun, 0u);
+    EXPECT_NE(z->state, Zombie::kAttack);
+    EXPECT_TRUE(player->hits.empty());
+
+    LookFrom(kEye, z->BodyCentre());
+    EXPECT_TRUE(z->ShowsFairly());
+    ASSERT_TRUE(TickUntil([&] { return !player->hits.empty(); }));
+    EXPECT_GE(z->attacksBegun, 1u);
+    EXPECT_EQ(player->hits[0], 3.0f);
+    EXPECT_EQ(player->attackers[0], "z");
+}
+
+// A fair part of a monster must show for its attack to begin: its head
+// alone at the bottom of the view is seen, but no attack begins until more
+// of it shows.
+TEST_F(MonsterTest, AnAttackBeginsOnlyWithAFairPartOfTheMonsterInView) {
+    // A head held high over a small body, the view tipped up 34 degrees.
+    boost::shared_ptr<Zombie> tall = MakeZombie(
+        "tall", "{ radius = 10, headoffsety = 150, melee_range = 1000, speed = 0 }", Vector3(400.0f, 0.0f, 0.0f));
+    LookFrom(kEye, Vector3(400.0f, 373.0f, 0.0f));
+    EXPECT_FALSE(game.camera.SphereInView(tall->BodyCentre(), tall->bodySphere.radius));
+    EXPECT_TRUE(game.camera.SphereInView(tall->HeadCentre(), tall->headSphere.radius));
+    EXPECT_TRUE(tall->SeenByPlayer());
+    EXPECT_LT(tall->SightPointsSeen(), Monster::kFairSightPoints);
+    EXPECT_FALSE(tall->ShowsFairly());
+    game.Tick(60);
+    EXPECT_EQ(tall->attacksBegun, 0u);
+    // The view lowered onto its body: it swings.
+    LookFrom(kEye, tall->BodyCentre() + Vector3(0.0f, 60.0f, 0.0f));
+    EXPECT_TRUE(tall->ShowsFairly());
+    ASSERT_TRUE(TickUntil([&] { return tall->attacksBegun > 0; }));
+    EXPECT_EQ(tall->state, Zombie::kAttack);
+}
+
+// Most of a monster showing is not enough while its torso's centre is
+// hidden: no attack begins; it steps out to where its middle shows first.
+TEST_F(MonsterTest, AnAttackBeginsOnlyWithTheTorsosCentreInSight) {
+    // A speck just big enough to hide one point of the body behind it.
+    CacheBoxModel(app.Resources(), "speck", Vector3(-1.5f, -1.5f, -1.5f), Vector3(1.5f, 1.5f, 1.5f));
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z =
+        MakeZombie("z", "{ melee_range = 1000, speed = 2 }", Vector3(0.0f, 0.0f, 300.0f));
+    const Vector3 torso = z->transform.position + Vector3(0.0f, z->height, 0.0f);
+    ASSERT_TRUE(Spawn("PlainMonster", "speck", At(kEye + (torso - kEye) * 0.4f, Table("{ modelname = 'speck' }"))));
+    bool torsoShows = true;
+    EXPECT_GE(z->SightPointsSeen(&torsoShows), Monster::kFairSightPoints);
+    EXPECT_FALSE(torsoShows);
+    EXPECT_FALSE(z->ShowsFairly());
+    const Vector3 start = z->transform.position;
+    ASSERT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 200));
+    EXPECT_GT(z->transform.position.DistanceFrom(start), 1.0f) << "it stepped out first";
+    EXPECT_TRUE(z->ShowsFairly());
+}
+
+// A zombie that reaches the player out of his sight waits for it, its reach
+// stretched to where it stands; once it shows it comes in and swings only
+// from its own reach, which it then keeps.
+TEST_F(MonsterTest, AMonsterThatWaitedInViewComesInAndGetsItsReachBack) {
+    // A screen across the view hides everything beyond it until it goes.
+    CacheScreenModel(app.Resources());
+    // The eye at the player, looking along +z; the zombie behind him.
+    LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 72.0f, 200.0f));
+    boost::shared_ptr<GameObject> screen =
+        Spawn("PlainMonster", "screen", At(Vector3(0.0f, 0.0f, 12.0f), Table("{ modelname = 'screen' }")));
+    ASSERT_TRUE(screen);
+    // A reach the view holds it whole within.
+    boost::shared_ptr<Zombie> z =
+        MakeZombie("z", "{ melee_range = 150, speed = 4, radius = 25 }", Vector3(0.0f, 0.0f, -300.0f));
+    const auto distance = [&] { return std::hypot(z->transform.position.x, z->transform.position.z); };
+    // Unseen, it stands off further and further ahead, its reach stretched.
+    ASSERT_TRUE(TickUntil([&] { return z->seekMover.targetRadius > 220.0f; }, 600));
+    EXPECT_EQ(z->attacksBegun, 0u);
+    EXPECT_GT(z->transform.position.z, 200.0f);
+    // In sight it comes in first.
+    screen->DisableDraw();
+    ASSERT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 300));
+    EXPECT_LE(distance(), 150.0f + 4.0f) << "its first swing from its own reach";
+    EXPECT_GT(z->transform.position.z, 0.0f) << "in front of the player";
+    EXPECT_EQ(z->seekMover.targetRadius, 150.0f);
+    // Put back where it waited, it walks in again before it swings.
+    const unsigned int swings = z->attacksBegun;
+    z->transform.position = Vector3(0.0f, 0.0f, 300.0f);
+    z->seekMover.SetPos(z->transform.position);
+    z->Approach();
+    game.Tick();
+    EXPECT_EQ(z->attacksBegun, swings);
+    EXPECT_EQ(z->state, Zombie::kApproach);
+    ASSERT_TRUE(TickUntil([&] { return z->attacksBegun > swings; }, 300));
+    EXPECT_LE(distance(), 150.0f + 4.0f);
+}
+
+// A monster that waited in view and stands at its own reach but for a
+// rounding hair has no nearer step to take: it swings from where it stands
+// instead of waiting for a step that goes nowhere. (Once the summit's boss
+// stood so for good, fairly in view, the ride held for it.)
+TEST_F(MonsterTest, AMonsterAtItsReachButForRoundingStrikesInsteadOfWaiting) {
+    CacheScreenModel(app.Resources());
+    LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 72.0f, 200.0f));
+    boost::shared_ptr<GameObject> screen =
+        Spawn("PlainMonster", "screen", At(Vector3(0.0f, 0.0f, 12.0f), Table("{ modelname = 'screen' }")));
+    ASSERT_TRUE(screen);
+    boost::shared_ptr<Zombie> z =
+        MakeZombie("z", "{ melee_range = 150, speed = 4, radius = 25 }", Vector3(0.0f, 0.0f, -300.0f));
+    // Unseen, it waits: its reach is stretched to where it stands.
+    ASSERT_TRUE(TickUntil([&] { return z->seekMover.targetRadius > 220.0f; }, 600));
+    ASSERT_EQ(z->attacksBegun, 0u);
+    // In sight, just past its own reach of 150 (the nearest float above it).
+    screen->DisableDraw();
+    z->transform.position = Vector3(0.0f, 0.0f, std::nextafter(150.0f, 200.0f));
+    z->seekMover.SetPos(z->transform.position);
+    ASSERT_GT(z->seekMover.CalcSeekDistance(z->seekMover.GetTarget()), 150.0f);
+    ASSERT_TRUE(z->ShowsFairly());
+    EXPECT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 60)) << "it waited at its reach for a step of nothing";
+}
+
+// Waiting for the player's sight, a monster walks only where it can stand:
+// not through a wall, not off the end of its floor.
+TEST_F(MonsterTest, AWaitingMonsterStepsOnlyWhereItCanStand) {
+    struct Case {
+        const char *what;
+        // The face in its way, and how far along z it may come.
+        Vector3 a, b, c, d;
+        float farthest;
+    } cases[] = {
+        {"a wall across its way", Vector3(-400, -10, 40), Vector3(400, -10, 40), Vector3(400, 300, 40),
+         Vector3(-400, 300, 40), 40.0f},
+        {"a floor that ends", Vector3(-400, 0, -300), Vector3(400, 0, -300), Vector3(400, 0, 40),
+         Vector3(-400, 0, 40), 40.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TolvaneScene scene;
+        std::vector<VertexPosClrTex> vertices;
+        std::vector<unsigned short> set;
+        AddQuad(vertices, set, c.a, c.b, c.c, c.d);
+        scene.occluders.Build(vertices, {set});
+        game.scene = &scene;
+        // Within reach behind the player, who looks along +z and up, over
+        // everything on the floor: it never shows, and waits further and
+        // further ahead.
+        LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 272.0f, 200.0f));
+        boost::shared_ptr<Zombie> z = MakeZombie(std::string("z") + c.what, "{ melee_range = 30, speed = 4 }",
+                                                 Vector3(0.0f, 0.0f, -20.0f));
+        float farthest = z->transform.position.z;
+        for (int tick = 0; tick < 200; ++tick) {
+            game.Tick();
+            farthest = std::max(farthest, z->transform.position.z);
+        }
+        EXPECT_GT(farthest, 0.0f) << "it walked toward the player's view";
+        EXPECT_LE(farthest, c.farthest);
+        z->DisableDraw();
+        z->hidden = true;
+        game.scene = nullptr;
+    }
+}
+
+// A monster in the middle of the view shows whole; hidden it does not show,
+// and without a view camera it always does.
+TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z = MakeZombie("z", "{ speed = 0 }", Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(z->SightPointsSeen(), Monster::kSightPoints);
+    // Hidden, or without a view at all.
+    z->DisableDraw();
+    EXPECT_FALSE(z->SeenByPlayer());
+    z->EnableDraw();
+    game.withCamera = false;
+    EXPECT_TRUE(z->SeenByPlayer());
+}
+
+// What stands between the player and a monster: another monster hides it
+// (no attack may begin), a pickup of the same size does not, nor one not
+// drawn.
+TEST_F(MonsterTest, AMonsterInFrontHidesAnotherAndAPickupDoesNot) {
+    RegisterPlayerObjects(game.objects.factory);
+    // A model as wide and tall as the zombie behind it.
+    CacheBoxModel(app.Resources(), "block", Vector3(-40.0f, 0.0f, -40.0f), Vector3(40.0f, 120.0f, 40.0f));
+    struct Case {
+        const char *kind;
+        bool drawn;
+        bool hides;
+    } cases[] = {{"PlainMonster", true, true}, {"PickupItem", true, false}, {"PlainMonster", false, false}};
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z = MakeZombie("z", "{ speed = 0 }", Vector3(0.0f, 0.0f, 300.0f));
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.drawn ? " drawn" : " not drawn"));
+        boost::shared_ptr<GameObject> front = Spawn(c.kind, "front" + std::to_string(n++),
+                                                    At(Vector3(), Table("{ modelname = 'block', radius = 20 }")));
+        ASSERT_TRUE(front);
+        if (!c.drawn) front->DisableDraw();
+        EXPECT_EQ(z->ShowsFairly(), !c.hides);
+        if (!c.hides) {
+            EXPECT_EQ(z->SightPointsSeen(), Monster::kSightPoints);
+        }
+        // Out of the way of the next case.
+        front->DisableDraw();
+    }
+}
