@@ -74,6 +74,25 @@ void FrontEnd::SetFadeColor(float r, float g, float b) {
     fader.blue = b;
 }
 
+void FrontEnd::HoldForLoad() {
+    Pause(true);
+    hudKeys.LetGo();
+}
+
+void FrontEnd::ShutdownLevelMenus() {
+    for (MenuHandler *handler : LevelHandlers()) handler->Shutdown();
+}
+
+void FrontEnd::InitializeLevelMenus() {
+    for (MenuHandler *handler : LevelHandlers()) handler->Initialize();
+}
+
+void FrontEnd::ShowLevel() {
+    loadScreen.Enable(false);
+    Pause(false);
+    letterBox->Enable(false);
+}
+
 void FrontEnd::CoverForLoad(float rate) {
     fader.red = fader.green = fader.blue = 0.0f;
     const bool covering = fader.active && fader.direction > 0.0f;

@@ -85,6 +85,21 @@ public:
     // A finger lifted: the loading screen takes it as a tap.
     void OnTouchLifted();
 
+    // A load holds the game: paused, and every key let go (also when it
+    // was paused already).
+    void HoldForLoad();
+    void ShowLoadScreen() { loadScreen.Enable(true); }
+    // The handlers of a level's menus go before a load and come back after.
+    void ShutdownLevelMenus();
+    void InitializeLevelMenus();
+    // The loaded level waits for the loading screen to let it start.
+    void LevelLoaded() { loadScreen.SetIsLevelLoaded(true); }
+    // The level starts: the loading screen goes, play goes on, no bars.
+    void ShowLevel();
+    // The front end is there to go back to, its menu at its root.
+    void ResetMainMenu() { menus.GetMainMenu().Reset(); }
+    // The level's results go to the statistics screen.
+    void ShowResults(Properties &bag) { menus.GetStatsMenu().UpdateStats(bag); }
     // The fade in black before a load. One asked for while the screen
     // already goes black (or is black: the fade that ended a level) goes on
     // from where it is, so play never shows again at full brightness in

@@ -19,7 +19,6 @@
 #include "code/game/Progress.h"
 #include "code/game/World.h"
 #include "code/game/level/TolvaneGameLevel.h"
-#include "code/game/monsters/Monster.h"
 #include "code/game/objects/ObjectVisManager.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/ScriptNumbers.h"
@@ -99,8 +98,8 @@ bool LevelLoader::IsLevel(const std::string &name) { return FindLevel(name) != n
 bool LevelLoader::IsChallengeStartPending() const { return progress.Run().challengeStartPending; }
 
 void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, float checkpoint) {
-    LevelInPlay &state = world.InPlay();
-    RunState &run = progress.Run();
+    const LevelInPlay &state = world.InPlay();
+    const RunState &run = progress.Run();
     // The game's own work: the level's script calls keep their own budgets.
     LuaVM::HostWork loading;
     restoringCheckpoint = false;
@@ -123,36 +122,13 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     frontEnd.HideCenterPrint();
     levelEntry = LevelEntry{run.difficulty, run.carriedInventory, checkpoint};
     levelHasCheckpoint = false;
-    state.levelOver = false;
-    // A caption left under the pause window (Save and Quit) ends with its level.
-    state.cinematicRunning = false;
     if (gSound) gSound->StopEverything();
-    frontEnd.Pause(true);
-    frontEnd.GetHudKeys().LetGo();
-    state.levelSetupInProgress = true;
-    state.worldVisible = true;
+    frontEnd.HoldForLoad();
+    const bool changed = world.EnterLevel(name, sky, checkpoint);
 
-    const bool changed = name != state.levelName;
-    // Before the first level the script state is the game script's, which
-    // has no level sounds to unload.
-    const bool hadLevel = !state.levelName.empty();
-    if (!changed) Log(kLogPrint, "Reloading the level, skipping garbage collection\n");
-    state.levelName = name;
-    state.skyName = sky;
-    state.levelCheckpoint = checkpoint;
-
-    world.GetEmitters().ClearDefinitions();
-    world.ReleaseWorldObjects();
-    // No turn or pending spacing of the old level's throwers carries over.
-    Monster::sFireballQueue.Reset();
-    if (changed && hadLevel && world.GetGameScript()) world.GetGameScript()->CallFunction("UnloadLevelSounds");
-
-    Challenge::Manager &challenges = *progress.GetChallengeManager();
-    if (!run.challengeStartPending) challenges.ClearActiveChallenge();
+    progress.EnterLevel();
     TolvaneGameScript &script = world.ResetScript();
-    progress.GetStats().Reset();
-    GameMenus &menus = frontEnd.GetMenus();
-    for (MenuHandler *handler : frontEnd.LevelHandlers()) handler->Shutdown();
+    frontEnd.ShutdownLevelMenus();
     ResourceManager &resources = world.GetGameResources();
     if (changed) resources.GarbageCollect(world.GetUnpausedTickCount());
 
@@ -196,11 +172,9 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
 
     boost::shared_ptr<UIElement> challengeInfo;
     resources.GetResource("ChallengeInfo", challengeInfo);
-    challenges.ConfigureHud(challengeInfo);
-    if (challengeInfo) challengeInfo->SetVisible(run.challengeStartPending);
-    run.challengeStartPending = false;
+    progress.ShowChallengeHud(challengeInfo);
 
-    for (MenuHandler *handler : frontEnd.LevelHandlers()) handler->Initialize();
+    frontEnd.InitializeLevelMenus();
 
     boost::shared_ptr<Material> defaultMaterial;
     if (resources.GetResource("default", defaultMaterial)) defaultMaterial->levelTag = world.GetUnpausedTickCount();
@@ -208,19 +182,18 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     frontEnd.FindLevelWidgets();
 
     if (IsFrontEnd(state.levelName)) {
-        menus.GetMainMenu().Reset();
+        frontEnd.ResetMainMenu();
         StartLevel();
-        state.levelSetupInProgress = false;
+        world.EndLevelSetup();
     } else {
-        frontEnd.GetLoadScreen().SetIsLevelLoaded(true);
+        frontEnd.LevelLoaded();
     }
 }
 
 void LevelLoader::StartLevel() {
-    LevelInPlay &state = world.InPlay();
-    RunState &run = progress.Run();
+    const LevelInPlay &state = world.InPlay();
+    const RunState &run = progress.Run();
     TolvaneGameScript *script = world.GetGameScript();
-    StatsTracker &stats = progress.GetStats();
     LuaVM::HostWork starting;
     // In the same call as the level's start, so no frame shows between.
     frontEnd.UncoverAfterLoad();
@@ -234,16 +207,14 @@ void LevelLoader::StartLevel() {
         script->SetGlobal("CARRIED_WEAPONS", carried);
         script->CallFunction("LevelMain");
     }
-    stats.OnLevelBuilt();
+    progress.LevelBuilt();
     {
         Properties payload;
         payload.Set("difficulty", run.difficulty);
         SendWithPayload(frontEnd.GetGameEvents(), "EnterLevel", payload);
     }
-    frontEnd.GetLoadScreen().Enable(false);
-    frontEnd.Pause(false);
-    frontEnd.GetLetterBox().Enable(false);
-    stats.OnLevelStart();
+    frontEnd.ShowLevel();
+    progress.LevelStarted();
     if (!IsFrontEnd(state.levelName)) AccelCalibrate();
 
     boost::weak_ptr<UIElement> version;
@@ -264,8 +235,7 @@ void LevelLoader::DeferLoad(const LevelRequest &request) {
 }
 
 void LevelLoader::DeferLevelLoad(const LevelRequest &request) {
-    LevelInPlay &state = world.InPlay();
-    RunState &run = progress.Run();
+    const LevelInPlay &state = world.InPlay();
     if (levelLoadPending) return;
     const std::string mapName = request.level.empty() ? deferredMapName : request.level;
     // Nothing to load would leave the screen covered for good.
@@ -276,17 +246,20 @@ void LevelLoader::DeferLevelLoad(const LevelRequest &request) {
     levelLoadPending = true;
     frontEnd.CoverForLoad(kLevelFadeRate);
     deferredMapName = mapName;
-    if (request.difficulty) run.difficulty = *request.difficulty;
+    if (request.difficulty) progress.SetDifficulty(*request.difficulty);
     deferredSkyName = request.sky;
     // The menu starts every game afresh; otherwise the player carries on.
-    if (IsFrontEnd(state.levelName) || IsFrontEnd(deferredMapName))
-        run.carriedInventory.Reset();
-    else
-        SaveInventory(run.carriedInventory, world.CurrentPlayer());
+    if (IsFrontEnd(state.levelName) || IsFrontEnd(deferredMapName)) {
+        progress.CarryNothing();
+        return;
+    }
+    // Without a player the run carries what it carried.
+    PlayerInventory carried = progress.Run().carriedInventory;
+    SaveInventory(carried, world.CurrentPlayer());
+    progress.Carry(carried);
 }
 
 void LevelLoader::DeferLevelLoadChallenge(const Challenge::Challenge *challenge) {
-    RunState &run = progress.Run();
     if (!challenge) return;
     // The front end, above all, is no challenge's level.
     if (!IsLevel(challenge->GetLevel())) {
@@ -295,12 +268,10 @@ void LevelLoader::DeferLevelLoadChallenge(const Challenge::Challenge *challenge)
         return;
     }
     challengeLoadPending = true;
-    run.challengeStartPending = true;
     frontEnd.CoverForLoad(kLevelFadeRate);
     deferredMapName = challenge->GetLevel();
     deferredSkyName = challenge->GetSkyLevel();
-    run.difficulty = challenge->GetDifficulty();
-    run.carriedInventory.Reset();
+    progress.PrepareChallengeStart(challenge->GetDifficulty());
 }
 
 void LevelLoader::DeferLoadCheckpoint(bool fast) {
@@ -317,7 +288,7 @@ bool LevelLoader::PerformAnyDeferredLevelLoad() {
 
 bool LevelLoader::PerformNormalDeferredLevelLoad() {
     if (!frontEnd.IsCoveredForLoad()) return false;
-    frontEnd.GetLoadScreen().Enable(true);
+    frontEnd.ShowLoadScreen();
     levelLoadPending = false;
     if (!deferredMapName.empty()) LoadLevel(deferredMapName, deferredSkyName, 1.0f);
     return true;
@@ -325,7 +296,7 @@ bool LevelLoader::PerformNormalDeferredLevelLoad() {
 
 bool LevelLoader::PerformChallengeDeferredLevelLoad() {
     if (!frontEnd.IsCoveredForLoad()) return false;
-    frontEnd.GetLoadScreen().Enable(true);
+    frontEnd.ShowLoadScreen();
     challengeLoadPending = false;
     // The active challenge says where it starts; a request that outlived
     // its challenge starts nothing.
@@ -335,9 +306,9 @@ bool LevelLoader::PerformChallengeDeferredLevelLoad() {
 }
 
 bool LevelLoader::PerformCheckpointDeferredLevelLoad() {
-    LevelInPlay &state = world.InPlay();
+    const LevelInPlay &state = world.InPlay();
     if (!frontEnd.IsCoveredForLoad()) return false;
-    frontEnd.GetLoadScreen().Enable(true);
+    frontEnd.ShowLoadScreen();
     checkpointLoadPending = false;
     const bool inLevel = !state.levelName.empty() && !IsFrontEnd(state.levelName);
     if (inLevel && !levelHasCheckpoint) {
@@ -372,7 +343,7 @@ void LevelLoader::BackToMainMenu() {
     // Loaded again within the tick that left it, the front end keeps its
     // widgets as the request dimmed them.
     for (const char *button : MainMenuHandler::kButtons) SetElementDim(button, false);
-    frontEnd.GetMenus().GetMainMenu().Reset();
+    frontEnd.ResetMainMenu();
 }
 
 void LevelLoader::LeaveLevelThatFailedToStart(const std::string &name, const char *where) {
@@ -389,8 +360,8 @@ void LevelLoader::LeaveOverMemoryCeiling() {
               MemoryCeiling::Ceiling() >> 20, MemoryCeiling::Taken() >> 20, Shown(left).c_str());
     // A load asked for before is the level's too.
     levelLoadPending = challengeLoadPending = checkpointLoadPending = false;
-    progress.Run().challengeStartPending = false;
-    progress.Run().carriedInventory.Reset();
+    progress.ForgetChallengeStart();
+    progress.CarryNothing();
     BackToMainMenu();
     // The menu left behind what the level made: look again from here.
     MemoryCeiling::Rearm();
@@ -398,23 +369,20 @@ void LevelLoader::LeaveOverMemoryCeiling() {
 }
 
 void LevelLoader::RestartLevelFromEntry() {
-    LevelInPlay &state = world.InPlay();
-    RunState &run = progress.Run();
+    const LevelInPlay &state = world.InPlay();
     // The time played up to the death stays counted, as after a checkpoint.
-    StatsTracker played;
-    played.OnUpdateTotalTime(progress.GetStats());
+    const StatsTracker played = progress.GetStatsNow();
     const LevelEntry entry = levelEntry;
     const std::string map = state.levelName, sky = state.skyName;
-    run.difficulty = entry.difficulty;
-    run.carriedInventory = entry.inventory;
+    progress.SetDifficulty(entry.difficulty);
+    progress.Carry(entry.inventory);
     LoadLevel(map, sky, entry.checkpoint);
-    if (state.levelName == map) progress.GetStats().OnUpdateTotalTime(played);
+    if (state.levelName == map) progress.KeepPlayTime(played);
 }
 
 void LevelLoader::SaveCheckpoint(CheckpointSaveData &data) {
-    LevelInPlay &state = world.InPlay();
-    RunState &run = progress.Run();
-    data.difficulty = run.difficulty;
+    const LevelInPlay &state = world.InPlay();
+    data.difficulty = progress.Run().difficulty;
     // Without a player the record keeps a cleared inventory.
     SaveInventory(data.inventory, world.CurrentPlayer());
     if (savingNextLevelCheckpoint) {
@@ -426,10 +394,9 @@ void LevelLoader::SaveCheckpoint(CheckpointSaveData &data) {
     levelHasCheckpoint = true;
     data.mapName = state.levelName;
     data.skyName = state.skyName;
-    const StatsTracker &stats = progress.GetStats();
-    data.stats = stats;
-    checkpointPickups = CheckpointPickups{state.levelName, state.levelCheckpoint, stats.pickupsTaken};
-    data.gameTimeSeconds = float(world.GetGameClock().totalMsec * 0.001);
+    data.stats = progress.GetStatsNow();
+    checkpointPickups = CheckpointPickups{state.levelName, state.levelCheckpoint, data.stats.pickupsTaken};
+    data.gameTimeSeconds = float(world.GetGameTimeMs() * 0.001);
     data.checkpointNumber = state.levelCheckpoint;
     SaveVisibilityState(world.GetObjectManager(), data);
     world.Client().GetRailCamera().SaveCheckpoint(data.railPosition);
@@ -446,8 +413,7 @@ std::string LevelLoader::SaveFault(const CheckpointSaveData &data) {
 }
 
 void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
-    LevelInPlay &state = world.InPlay();
-    RunState &run = progress.Run();
+    const LevelInPlay &state = world.InPlay();
     // A checkpoint no play of its level could have saved (a hand-edited or
     // planted file) is set aside, and the player goes on as without one.
     const std::string fault = CheckpointFault(data);
@@ -459,16 +425,15 @@ void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
             BackToMainMenu();
         return;
     }
-    run.difficulty = data.difficulty;
-    world.GetGameClock().totalMsec = double(data.gameTimeSeconds) * 1000.0;
+    progress.SetDifficulty(data.difficulty);
+    world.SetGameTime(data.gameTimeSeconds);
     LoadLevel(data.mapName, data.skyName, data.checkpointNumber);
     // A missing level led back to the front end, where nothing is restored.
     if (state.levelName != data.mapName) return;
-    StatsTracker &stats = progress.GetStats();
-    stats.OnCheckpointLoaded(data.stats);
-    if (checkpointPickups.map == data.mapName && checkpointPickups.checkpoint == data.checkpointNumber)
-        stats.pickupsTaken = checkpointPickups.taken;
-    run.carriedInventory = data.inventory;
+    const bool samePickups =
+        checkpointPickups.map == data.mapName && checkpointPickups.checkpoint == data.checkpointNumber;
+    progress.RestoreStats(data.stats, samePickups ? &checkpointPickups.taken : nullptr);
+    progress.Carry(data.inventory);
     levelHasCheckpoint = true;
     levelEntry.inventory = data.inventory;
     // Its ammunition is judged once the player, and so the level's caps, is there.
@@ -478,8 +443,8 @@ void LevelLoader::LoadCheckpoint(CheckpointSaveData &data) {
 }
 
 void LevelLoader::UpdateStatsScreen(Properties &bag) {
-    LevelInPlay &state = world.InPlay();
-    RunState &run = progress.Run();
+    const LevelInPlay &state = world.InPlay();
+    const RunState &run = progress.Run();
     // Only a level on the list has results to keep and a level to go on to
     // (the front end is none).
     if (!IsLevel(state.levelName)) {
@@ -489,10 +454,10 @@ void LevelLoader::UpdateStatsScreen(Properties &bag) {
     }
     // From here the level is won: it waits behind its results for the
     // player's Next level, however long that takes.
-    state.levelOver = true;
+    world.EndLevelBehindResults();
     bag.Set("difficulty", run.difficulty);
     bag.Set("mapname", state.levelName);
-    frontEnd.GetMenus().GetStatsMenu().UpdateStats(bag);
+    frontEnd.ShowResults(bag);
     // The campaign is over: nothing is left to resume.
     if (IsLastCampaignLevel(state.levelName)) {
         RemoveCheckpoint();
@@ -504,8 +469,7 @@ void LevelLoader::UpdateStatsScreen(Properties &bag) {
 }
 
 void LevelLoader::PostSkipChunks() {
-    LevelInPlay &state = world.InPlay();
-    RunState &run = progress.Run();
+    const RunState &run = progress.Run();
     Player *current = world.CurrentPlayer();
     if (current && restoringCheckpoint && run.carriedInventory.valid) {
         // More than the player can carry is no count a play reaches: the
@@ -514,7 +478,7 @@ void LevelLoader::PostSkipChunks() {
         const std::string fault = AmmoPastCaps(run.carriedInventory, *current, capped);
         if (!fault.empty()) {
             SetCheckpointAside(fault);
-            run.carriedInventory = capped;
+            progress.Carry(capped);
             levelEntry.inventory = capped;
         }
     }
@@ -522,5 +486,5 @@ void LevelLoader::PostSkipChunks() {
     RestoreInventory(run.carriedInventory, current);
     TolvaneGameScript *script = world.GetGameScript();
     if (current && run.carriedInventory.valid && script) RaiseAmmoToFloors(*script, *current);
-    state.levelSetupInProgress = false;
+    world.EndLevelSetup();
 }

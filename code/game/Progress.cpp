@@ -2,6 +2,7 @@
 // and the player's death.
 #include "code/game/Progress.h"
 
+#include "Engine/UIElement.h"
 #include "Game/GameObject.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/WorldHooks.h"
@@ -12,6 +13,28 @@ Progress::Progress(EventHost<Properties> &events, WorldHooks &world,
     : events(events), world(world), centerPrint(std::move(centerPrint)) {}
 
 Progress::~Progress() {}
+
+void Progress::PrepareChallengeStart(const std::string &difficulty) {
+    run.challengeStartPending = true;
+    run.difficulty = difficulty;
+    run.carriedInventory.Reset();
+}
+
+void Progress::EnterLevel() {
+    if (!run.challengeStartPending) challengeManager->ClearActiveChallenge();
+    stats.Reset();
+}
+
+void Progress::ShowChallengeHud(const boost::shared_ptr<UIElement> &info) {
+    challengeManager->ConfigureHud(info);
+    if (info) info->SetVisible(run.challengeStartPending);
+    run.challengeStartPending = false;
+}
+
+void Progress::RestoreStats(const StatsTracker &saved, const std::vector<uint64_t> *taken) {
+    stats.OnCheckpointLoaded(saved);
+    if (taken) stats.pickupsTaken = *taken;
+}
 
 void Progress::ConfigureChallenges() { challengeManager.reset(new Challenge::Manager(*this)); }
 

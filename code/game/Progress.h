@@ -14,6 +14,7 @@
 #include "code/game/save/StatsTracker.h"
 
 class GameObject;
+class UIElement;
 class WorldHooks;
 class LuaVM;
 
@@ -50,6 +51,30 @@ public:
     const RunState &Run() const { return run; }
     void SetDifficulty(const std::string &name) { run.difficulty = name; }
     PlayerInventory &GetCarriedInventory() { return run.carriedInventory; }
+
+    // What the loader tells of the run. The player carries this into the
+    // next level, a level started again or a checkpoint; or nothing.
+    void Carry(const PlayerInventory &inventory) { run.carriedInventory = inventory; }
+    void CarryNothing() { run.carriedInventory.Reset(); }
+    // A challenge is to start with the next load: at its difficulty, the
+    // player carrying nothing in.
+    void PrepareChallengeStart(const std::string &difficulty);
+    // No challenge is to start after all (the level it was for is left).
+    void ForgetChallengeStart() { run.challengeStartPending = false; }
+    // A level comes in: a challenge not about to start is no longer the
+    // active one, and the statistics begin anew.
+    void EnterLevel();
+    // The challenge's counters for the level's HUD (shown when a challenge
+    // starts with it); the start is then no longer pending.
+    void ShowChallengeHud(const boost::shared_ptr<UIElement> &info);
+    // The statistics at the level's build and its start.
+    void LevelBuilt() { stats.OnLevelBuilt(); }
+    void LevelStarted() { stats.OnLevelStart(); }
+    // The play time counted so far, kept over a load.
+    void KeepPlayTime(const StatsTracker &played) { stats.OnUpdateTotalTime(played); }
+    // The statistics a checkpoint saved; the pickups taken, when given,
+    // those the play counted before it was saved.
+    void RestoreStats(const StatsTracker &saved, const std::vector<uint64_t> *taken);
 
     // ProgressHooks: the statistics' counts.
     void CountShotFired() override { ++stats.shotsFired; }

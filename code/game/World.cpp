@@ -8,8 +8,10 @@
 #include "Engine/GameInterface.h"
 #include "Engine/Material.h"
 #include "Game/ScriptUtil.h"
+#include "Util/Log.h"
 #include "code/game/level/TolvaneGameLevel.h"
 #include "code/game/level/OrthoPass.h"
+#include "code/game/monsters/Monster.h"
 #include "code/game/objects/Blow.h"
 #include "code/game/player/Player.h"
 #include "code/game/script/TolvaneGameScript.h"
@@ -86,6 +88,29 @@ WorldHooks::PlayerDeath World::GetPlayerDeath() const {
     const Player *p = CurrentPlayer();
     if (!p) return PlayerDeath::kNoPlayer;
     return p->deathComplete ? PlayerDeath::kOver : PlayerDeath::kPlaying;
+}
+
+bool World::EnterLevel(const std::string &name, const std::string &sky, float checkpoint) {
+    state.levelOver = false;
+    // A caption left under the pause window (Save and Quit) ends with its level.
+    state.cinematicRunning = false;
+    state.levelSetupInProgress = true;
+    state.worldVisible = true;
+    const bool changed = name != state.levelName;
+    // Before the first level the script state is the game script's, which
+    // has no level sounds to unload.
+    const bool hadLevel = !state.levelName.empty();
+    if (!changed) Log(kLogPrint, "Reloading the level, skipping garbage collection\n");
+    state.levelName = name;
+    state.skyName = sky;
+    state.levelCheckpoint = checkpoint;
+
+    emitters.ClearDefinitions();
+    ReleaseWorldObjects();
+    // No turn or pending spacing of the old level's throwers carries over.
+    Monster::sFireballQueue.Reset();
+    if (changed && hadLevel && script) script->CallFunction("UnloadLevelSounds");
+    return changed;
 }
 
 bool World::WorldBlocks(const Vector3 &from, const Vector3 &to) const {

@@ -60,6 +60,16 @@ public:
     void Shutdown();
     // Releases every world object of the level.
     void ReleaseWorldObjects();
+    // A level comes in: its names and checkpoint, play as at a start (no
+    // results, no caption, the world shown), its setup under way, and the
+    // level before cleared (its objects, effects and throw queue; its
+    // sounds when another level follows). True when it is another level
+    // than the one in play (the same one is built again).
+    bool EnterLevel(const std::string &name, const std::string &sky, float checkpoint);
+    // The level's script has skipped to where play begins.
+    void EndLevelSetup() { state.levelSetupInProgress = false; }
+    // The level is won: it waits behind its results until the next load.
+    void EndLevelBehindResults() { state.levelOver = true; }
 
     LevelInPlay &InPlay() { return state; }
     const LevelInPlay &InPlay() const { return state; }
@@ -91,6 +101,8 @@ public:
 
     // For the engine's interface.
     double GetGameTimeMs() const { return gameClock.totalMsec; }
+    // A checkpoint's game time.
+    void SetGameTime(float seconds) { gameClock.totalMsec = double(seconds) * 1000.0; }
     const Camera *GetViewCamera() const { return client.GetCamera(); }
     const XAnimData *GetLevelXanim(const std::string &name);
     // The rail camera asks for the aim and the player too.
