@@ -9,9 +9,8 @@
 #include "code/game/challenge/ChallengeHooks.h"
 #include "code/game/challenge/ChallengeManager.h"
 #include "code/game/hooks/PlayerDeathHooks.h"
-#include "code/game/hooks/ProgressHooks.h"
+#include "code/game/save/CountedStats.h"
 #include "code/game/save/PlayerInventory.h"
-#include "code/game/save/StatsTracker.h"
 
 class GameObject;
 class UIElement;
@@ -32,7 +31,7 @@ struct RunState {
 // The run's progress: how hard it plays, what the player carries, the
 // statistics, the challenges and the player's death, which leads back to a
 // checkpoint or to the challenge's start.
-class Progress : public ChallengeHooks, public PlayerDeathHooks, public ProgressHooks {
+class Progress : public ChallengeHooks, public PlayerDeathHooks, public CountedStats {
 public:
     // What the end of a death asks for.
     enum class Reload { kNone, kChallengeStart, kCheckpoint };
@@ -76,14 +75,6 @@ public:
     // those the play counted before it was saved.
     void RestoreStats(const StatsTracker &saved, const std::vector<uint64_t> *taken);
 
-    // ProgressHooks: the statistics' counts.
-    void CountShotFired() override { ++stats.shotsFired; }
-    void CountShotLanded(bool hit, float damage) override { stats.OnShotLanded(hit, damage); }
-    void CountHeadshots(uint32_t heads) override { stats.headshots += heads; }
-    void CountItemPlaced() override { ++stats.itemsTotal; }
-    void CountPickupTaken(uint64_t name, bool secret) override { stats.OnPickupTaken(name, secret); }
-    StatsTracker GetStatsNow() const override { return stats; }
-
     // ChallengeHooks; the loader's.
     StatsTracker &GetStats() override { return stats; }
     const std::string &GetDifficulty() const override { return run.difficulty; }
@@ -91,7 +82,8 @@ public:
     EventHost<Properties> &GetGameEvents() override;
 
     Challenge::Manager *GetChallengeManager() const { return challengeManager.get(); }
-    // ProgressHooks: the selected challenge.
+    // ProgressHooks (the statistics' counts are CountedStats'): the
+    // selected challenge.
     void ListChallenges(std::vector<const Challenge::Challenge *> &out) const override;
     const Challenge::Challenge *SelectChallenge(int index) override;
     bool IsChallengeActive() const override { return challengeManager && challengeManager->IsActive(); }
@@ -115,7 +107,6 @@ private:
     WorldHooks &world;
     std::function<void(const std::string &)> centerPrint;
     RunState run;
-    StatsTracker stats;
     std::unique_ptr<Challenge::Manager> challengeManager;
     bool playerDied = false;
 };

@@ -18,7 +18,7 @@
 #include "Game/GameObject.h"
 #include "System/SystemModuleSound.h"
 #include "code/game/hooks/GameStateHooks.h"
-#include "code/game/hooks/ProgressHooks.h"
+#include "code/game/save/CountedStats.h"
 #include "code/game/hooks/ShotHooks.h"
 #include "code/game/level/TolvaneClient.h"
 #include "code/game/objects/WorldObjects.h"
@@ -133,7 +133,7 @@ public:
     std::function<void()> onDamage;
 };
 
-class PlayerGame : public testkit::GameDouble, public GameStateHooks, public ShotHooks, public ProgressHooks {
+class PlayerGame : public testkit::GameDouble, public GameStateHooks, public ShotHooks, public CountedStats {
 public:
     PlayerGame() {
         AddEvent("DrawUIElements");
@@ -159,12 +159,6 @@ public:
         thrown.push_back(ThrownEffect{name, position, velocity});
         return boost::shared_ptr<GameObject>();
     }
-    void CountShotFired() override { ++stats.shotsFired; }
-    void CountShotLanded(bool hit, float damage) override { stats.OnShotLanded(hit, damage); }
-    void CountHeadshots(uint32_t heads) override { stats.headshots += heads; }
-    void CountItemPlaced() override { ++stats.itemsTotal; }
-    void CountPickupTaken(uint64_t name, bool secret) override { stats.OnPickupTaken(name, secret); }
-    StatsTracker GetStatsNow() const override { return stats; }
     void AddSecretToLevelTotal() override { ++stats.secretsTotal; }
     void OnLock() override {}
     void OnUnlock() override {}
@@ -183,7 +177,6 @@ public:
     std::vector<Vector2> reticleTraces;
     std::function<bool(const Vector2 &, GameObjectManager::GetFirstObjectTouchingLineInfo &)> onReticleTrace;
     std::vector<ThrownEffect> thrown;
-    StatsTracker stats;
 };
 
 // A live module (GL, resources, the widget bus), the game with a client and
