@@ -41,7 +41,9 @@ void TolvaneGameScript::LUA_SetFogParameters(const Table &table) {
     Properties bag;
     if (!TableBag(*this, table, "SetFogParameters", bag)) return;
     ScriptHooks *game = CurrentScriptHooks();
-    if (!game) return;
+    const WorldHooks *world = CurrentWorldHooks();
+    // Before any level nothing is read, nor said of the table.
+    if (!game || !world || !world->HasWorldGeometry()) return;
     // Components are read in order up to the first missing one; each fog
     // limit is read once, so a wrong type warns once.
     FogSettings fog;

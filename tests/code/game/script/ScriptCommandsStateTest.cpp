@@ -533,6 +533,8 @@ TEST_F(ScriptCommandsTest, FogBeforeAnyLevelDoesNothing) {
     ASSERT_TRUE(game = real.Start());
     testkit::LogCapture log;
     ASSERT_TRUE(Run("game:SetFogParameters({r = 1, g = 1, b = 1, a = 1}) game:HideSky(true)"));
+    // Nor is a table read without a level to take it.
+    ASSERT_TRUE(Run("game:SetFogParameters({fogstart = 'near'})"));
     EXPECT_EQ(log.Text(), "");
 }
 
