@@ -75,7 +75,7 @@ public:
     // those the play counted before it was saved.
     void RestoreStats(const StatsTracker &saved, const std::vector<uint64_t> *taken);
 
-    // ChallengeHooks; the loader's.
+    // ChallengeHooks
     StatsTracker &GetStats() override { return stats; }
     const std::string &GetDifficulty() const override { return run.difficulty; }
     boost::weak_ptr<GameObject> GetPlayer() const override;

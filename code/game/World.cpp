@@ -126,17 +126,19 @@ void World::ApplyControlSwap() {
 
 void World::SetFog(const FogSettings &fog) {
     if (!level) return;
-    TolvaneScene &world = level->GetScene();
     const float *c = fog.colour;
+    const auto range = [&fog](TolvaneScene &scene) {
+        if (fog.hasStart) scene.fogStart = fog.start;
+        if (fog.hasEnd) scene.fogEnd = fog.end;
+    };
+    TolvaneScene &world = level->GetScene();
     if (fog.wholeColour) world.SetFogColor(c[0], c[1], c[2], c[3]);
-    if (fog.hasStart) world.fogStart = fog.start;
-    if (fog.hasEnd) world.fogEnd = fog.end;
+    range(world);
     // Last, so the sky's colour is the one the frame clears to; the sky takes
     // whatever colour was read.
     SkyboxScene &sky = level->GetSkybox();
     sky.SetFogColor(c[0], c[1], c[2], c[3]);
-    if (fog.hasStart) sky.fogStart = fog.start;
-    if (fog.hasEnd) sky.fogEnd = fog.end;
+    range(sky);
 }
 
 void World::HideSky(bool hide) {
