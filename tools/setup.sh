@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building Tolvane needs on Debian 12 and builds the two
 # dependencies Debian does not ship in the form we need: Lua 5.1 with
-# single-precision numbers, and luabind built against that Lua.
+# single-precision numbers and our patches (tools/lua), and luabind built
+# against that Lua.
 # Idempotent: a second run only checks and returns.
 set -euo pipefail
 
@@ -9,14 +10,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
 deps_root=$TOLVANE_DEPS
 # Bump when the recipe below changes, so old caches are rebuilt.
-recipe=4
+recipe=5
 prefix=$deps_root/r$recipe
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
 packages=(
-  build-essential cmake ninja-build pkg-config dpkg-dev
+  build-essential cmake ninja-build pkg-config dpkg-dev patch
   libboost-dev zlib1g-dev libminizip-dev
   libsdl2-dev libx11-dev libx11-xcb-dev libgles-dev libegl-dev libgles1 libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -56,9 +57,10 @@ if ! grep -rqsE '^(Types:.*deb-src|deb-src[[:space:]])' /etc/apt/sources.list /e
   "${sudo_cmd[@]}" apt-get update -qq
 fi
 
-work=$deps_root/build
-# Caches of older recipes are of no further use.
-rm -rf "$work" "$deps_root"/r*
+# A build folder of this recipe's own: older recipes' folders stay, as
+# builds configured before may still use them.
+work=$deps_root/build-r$recipe
+rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix/include" "$prefix/lib"
 cd "$work"
 echo "setup: fetching the Lua 5.1 and luabind sources"
@@ -77,6 +79,14 @@ sed -i \
   "$conf"
 grep -q '^#define LUA_NUMBER	float' "$conf" && grep -q '"%.7g"' "$conf" && grep -q 'strtof' "$conf" && grep -q 'long double ld' "$conf" \
   || { echo "setup: could not configure luaconf.h for float numbers" >&2; exit 1; }
+# No step of a script may hold the game: string comparisons walk their bytes
+# a block at a time and tell the game how many (string-compare.patch), and
+# a table whose keys pile up in one chain takes a seeded hash
+# (table-hash.patch).
+for p in "$here"/lua/*.patch; do
+  patch -s -p1 -d "$(dirname "$lua_src")" < "$p" \
+    || { echo "setup: could not apply $(basename "$p") to the Lua sources" >&2; exit 1; }
+done
 # Debian's patches make luaconf.h include a generated multiarch header.
 printf '#define DEB_HOST_MULTIARCH "%s"\n' "$(gcc -print-multiarch)" > "$lua_src/lua5.1-deb-multiarch.h"
 echo "setup: building Lua 5.1 (float numbers)"
