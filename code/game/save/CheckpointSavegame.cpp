@@ -136,12 +136,11 @@ void SetList(uint32_t &count, std::array<uint64_t, N> &list, const std::vector<u
 void DebugError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void DebugError(const char *format, ...) {
     if (!gPlatform) return;
-    char text[512];
+    // The platform's errors, formatted by the log as DebugError formats them.
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    LogV(kLogError, format, args);
     va_end(args);
-    gPlatform->DebugError("%s", text);
 }
 
 std::string GetCheckpointFilename() {

@@ -29,7 +29,9 @@ int ScriptDebugPrint(lua_State *L) {
     const char *text = luaL_checklstring(L, 1, &length);
     if (!LuaVM::ChargeWork(L, long(length))) LuaVM::StopIfSpent(L);
     if (!IsLogTraceEnabled()) return 0;
-    LogTrace(" -lua- %s%s", text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
+    // One line, whatever it holds: a line break of its own is escaped.
+    const bool ended = length > 0 && text[length - 1] == '\n';
+    LogTrace(" -lua- %s\n", ShownScriptMessage(text, ended ? length - 1 : length).c_str());
     return 0;
 }
 
@@ -141,10 +143,13 @@ bool TolvaneGameScript::CallFunction(const std::string &name) {
     }
     const char *message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<unknown runtime error>";
     // A memory error skips the handler; the player should still hear of it.
-    const std::string shown = ShownScriptMessage(message);
+    // The handler's report is printable already, its traceback's lines its own.
+    const std::string shown = ShownScriptReport(message);
     if (status == LUA_ERRMEM) LogPrintf("LUA ERROR: %s: %s\n", name.c_str(), shown.c_str());
     // A call refused for the tick's budget or a stop has been reported once.
-    if (!mVM.Refused()) Log(kLogError, "ERROR: %s\n", shown.c_str());
+    // Written whole, so that the traceback keeps its lines (counted as one
+    // source, as the format would be).
+    if (!mVM.Refused()) LogWriteFrom(kLogError, "ERROR: %s\n", ("ERROR: " + shown + "\n").c_str());
     lua_settop(L, top);
     return false;
 }

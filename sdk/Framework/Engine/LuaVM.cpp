@@ -2,6 +2,9 @@
 
 #include <lua.hpp>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <cmath>
@@ -16,6 +19,7 @@
 #include "System/SystemModulePlatform.h"
 #include "Util/Log.h"
 #include "Util/MemoryCeiling.h"
+#include "Util/PrintableText.h"
 
 namespace {
 
@@ -38,9 +42,6 @@ const char kOverCeiling[] = "script stopped: the game's memory passed its ceilin
 // time the game passes it.
 bool sCeilingSaid = false;
 
-// The registry key of the traceback the state was made with.
-char kTracebackKey;
-
 // The clock of the tick's budget: the processor time this thread has used,
 // so that neither a loaded machine nor a command that waits on the disk
 // counts against scripts.
@@ -48,6 +49,17 @@ int64_t NowNs() {
     timespec now;
     if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
     return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The part of this thread's processor time spent in the kernel on its
+// behalf: page faults, the memory the kernel reclaims in one. A stall of
+// the machine shows there, or not at all in the thread's processor time
+// (the thread waits off the processor); a long step of a script's own
+// runs in the program.
+int64_t KernelNs() {
+    rusage usage;
+    if (getrusage(RUSAGE_THREAD, &usage) != 0) return 0;
+    return int64_t(usage.ru_stime.tv_sec) * 1000000000 + int64_t(usage.ru_stime.tv_usec) * 1000;
 }
 
 // The wall clock is cheap to read; the processor clock is read when at
@@ -70,6 +82,7 @@ struct TickClock {
     bool stallPardoned = false;  // the tick's one stall not counted
     int hostDepth = 0;
     int64_t hostNs = 0;   // the game's own work done for scripts, finished scopes
+    int64_t hostKernelNs = 0;  // the kernel's part of it
 };
 thread_local TickClock tTick;
 
@@ -90,17 +103,36 @@ bool IsModuleNameAllowed(const char *name) {
     return name[0] != '/' && name[0] != '\\' && strstr(name, "..") == nullptr && strstr(name, "::") == nullptr;
 }
 
+// The most of a chunk's name that is kept.
+constexpr size_t kChunkNameBytes = 256;
+
+// A chunk's name is quoted in every place an error names (file:line) and
+// in tracebacks, and a script names the chunks it loads: it is kept to
+// printable text. A chunk named by its text shows its first line only.
+std::string PrintableChunkName(const char *name) {
+    const size_t length = strlen(name);
+    if (name[0] == '=' || name[0] == '@')
+        return name[0] + vesk::PrintableText(name + 1, std::min(length - 1, kChunkNameBytes), size_t(-1));
+    const char *lineEnd = static_cast<const char *>(memchr(name, '\n', length));
+    const size_t firstLine = lineEnd ? size_t(lineEnd - name) : length;
+    std::string kept = vesk::PrintableText(name, std::min(firstLine, kChunkNameBytes), size_t(-1));
+    // More than the first line: the name says so as Lua does ("...").
+    if (firstLine < length) kept += '\n';
+    return kept;
+}
+
 // Content is source text: precompiled chunks skip the compiler's checks and
 // can drive the interpreter outside its own memory.
 int LoadText(lua_State *L, const char *data, size_t size, const char *chunkName) {
+    const std::string name = PrintableChunkName(chunkName ? chunkName : "?");
     if (size > 0 && data[0] == LUA_SIGNATURE[0]) {
-        lua_pushfstring(L, "%s: precompiled chunks are not loaded", chunkName);
+        lua_pushfstring(L, "%s: precompiled chunks are not loaded", name.c_str());
         return LUA_ERRSYNTAX;
     }
     // Compiling is work in proportion to the text; a call that it takes
     // past its budget fails at its next instruction.
     LuaVM::ChargeWork(L, long(size > size_t(LONG_MAX) ? LONG_MAX : size));
-    return luaL_loadbuffer(L, data, size, chunkName);
+    return luaL_loadbuffer(L, data, size, name.c_str());
 }
 
 // A script file named from a script, read through the file module only.
@@ -221,10 +253,11 @@ int ScriptDate(lua_State *L) {
 }
 
 // The place in the scripts (file:line) of the innermost frame that has one,
-// from level 1 up; empty when none has.
-std::string ErrorPlace(lua_State *L) {
+// from level `from` up (library functions and pcall have none); empty when
+// none has.
+std::string ErrorPlace(lua_State *L, int from = 1) {
     lua_Debug frame;
-    for (int level = 1; level < 64 && lua_getstack(L, level, &frame); ++level) {
+    for (int level = from; level < 64 && lua_getstack(L, level, &frame); ++level) {
         if (!lua_getinfo(L, "Sl", &frame)) break;
         if (frame.currentline > 0) return std::string(frame.short_src) + ":" + std::to_string(frame.currentline);
     }
@@ -233,21 +266,33 @@ std::string ErrorPlace(lua_State *L) {
 
 // print, through the log like every line the program prints (so a flood of
 // them is counted, by the place that prints, rather than printed): the
-// values as tostring gives them, tab-separated, one line.
+// values as tostring gives them, tab-separated, one line, each value's line
+// breaks and other control bytes (a NUL too) written as escapes, so that
+// nothing a script prints reads as a line of the game's own.
 int ScriptPrint(lua_State *L) {
     const int n = lua_gettop(L);
+    // The values' texts stay on the stack, one slot each.
+    luaL_checkstack(L, n + 3, "too many values to print");
     lua_getglobal(L, "tostring");
     for (int i = 1; i <= n; ++i) {
         lua_pushvalue(L, n + 1);
         lua_pushvalue(L, i);
         lua_call(L, 1, 1);
         if (!lua_isstring(L, -1)) return luaL_error(L, LUA_QL("tostring") " must return a string to " LUA_QL("print"));
-        if (i < n) lua_pushliteral(L, "\t");
+        lua_tolstring(L, -1, nullptr);  // a number made text here, where an error may still leave
     }
-    lua_pushliteral(L, "\n");
-    lua_concat(L, n > 0 ? 2 * n : 1);
+    // From here nothing raises (an error's long jump would leave the
+    // line's memory behind).
+    std::string line;
+    for (int i = 1; i <= n; ++i) {
+        size_t length = 0;
+        const char *text = lua_tolstring(L, n + 1 + i, &length);
+        if (i > 1) line += '\t';
+        line += ShownScriptMessage(text, length);
+    }
+    line += '\n';
     const std::string source = "print at " + ErrorPlace(L);
-    LogWriteFrom(kLogOut, source.c_str(), lua_tostring(L, -1));
+    LogWriteFrom(kLogOut, source.c_str(), line.c_str());
     return 0;
 }
 
@@ -417,6 +462,7 @@ void KeepOnly(lua_State *L, const char *table, const char *const *keep) {
 
 LuaVM::LuaVM() : mState(nullptr) {
     mState = lua_newstate(&LuaVM::LuaAlloc, this);
+    lua_setcharge(mState, &LuaVM::ChargeWalk);
     OpenLibraries();
     GarbageCollectFull();
     AddLoader();
@@ -438,17 +484,11 @@ void LuaVM::OpenLibraries() {
 
     static const char *const osKept[] = {"clock", "date", "time", "difftime", nullptr};
     KeepOnly(L, LUA_OSLIBNAME, osKept);
-    // The error handler's traceback; the rest of debug could undo the budget
-    // or reach the registry.
+    // The scripts' traceback; the rest of debug could undo the budget or
+    // reach the registry. The engine's message handler writes its own
+    // traceback, whatever a script puts in the table's.
     static const char *const debugKept[] = {"traceback", "getinfo", nullptr};
     KeepOnly(L, LUA_DBLIBNAME, debugKept);
-    // The engine's message handler keeps its own traceback: a script may
-    // replace the table's.
-    lua_pushlightuserdata(L, &kTracebackKey);
-    lua_getglobal(L, LUA_DBLIBNAME);
-    lua_getfield(L, -1, "traceback");
-    lua_remove(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
 
     lua_getglobal(L, LUA_STRLIBNAME);
     lua_getfield(L, -1, "rep");
@@ -628,9 +668,17 @@ bool LuaVM::LookAtClock(lua_State *L) {
     mLastLook = wall;
     int64_t now = NowNs() - mCallStart - (tTick.hostNs - mCallHostStart) - mCallPardoned;
     if (now < 0) now = 0;
+    // The kernel's time in this stretch, less what it spent in the game's
+    // own work (not counted at all).
+    const int64_t kernel = KernelNs() - tTick.hostKernelNs;
+    const int64_t kernelStretch = kernel - mLastKernel;
+    mLastKernel = kernel;
     const bool inTick = tTick.open && mCallTick == tTick.serial && !mCallExempt;
     bool &pardoned = inTick ? tTick.stallPardoned : mCallStallPardoned;
-    const int64_t stall = now - mCallSpent - int64_t(kStallMilliseconds) * 1000000;
+    // A stretch longer than a stall's pardon is the script's own, but for
+    // the kernel's part of it: a step that runs for seconds in the program
+    // (a sort or a compare no step counts) is charged in full.
+    const int64_t stall = std::min(now - mCallSpent - int64_t(kStallMilliseconds) * 1000000, kernelStretch);
     if (stall > 0 && !pardoned) {
         pardoned = true;
         mCallPardoned += stall;
@@ -651,17 +699,11 @@ bool LuaVM::LookAtClock(lua_State *L) {
     if (tTick.spent <= int64_t(kTickMilliseconds) * 1000000) return true;
     if (!tTick.over) {
         tTick.over = true;
-        // Where the script was: the running function, or the one that
-        // called the library function doing the work.
-        luaL_where(L, 0);
-        if (lua_objlen(L, -1) == 0) {
-            lua_pop(L, 1);
-            luaL_where(L, 1);
-        }
-        const char *where = lua_tostring(L, -1);
-        LogPrintf("LUA ERROR: %s%s of %ld ms; the tick's other script calls are refused\n",
-                  where && *where ? where : "", kTickOver, long(kTickMilliseconds));
-        lua_pop(L, 1);
+        // Where the script was: the running function, or the script that
+        // called the library function doing the work (through pcall too).
+        const std::string where = ErrorPlace(L, 0);
+        LogPrintf("LUA ERROR: %s%s%s of %ld ms; the tick's other script calls are refused\n", where.c_str(),
+                  where.empty() ? "" : ": ", kTickOver, long(kTickMilliseconds));
     }
     // The line above is the one this tick prints.
     mRefused = true;
@@ -690,6 +732,8 @@ void LuaVM::StartCall(lua_State *L) {
     mCallPardoned = 0;
     mCallStallPardoned = false;
     mLastLook = WallNs();
+    mLastKernel = KernelNs() - tTick.hostKernelNs;
+    mUnchargedWalk = 0;
     if (!MemoryCeiling::Passed()) sCeilingSaid = false;
     const char *refusal = Stopping()                              ? kStopped
                           : MemoryCeiling::Passed()               ? kOverCeiling
@@ -750,6 +794,19 @@ bool LuaVM::ChargeWork(lua_State *L, long steps) {
     return !vm || vm->Charge(steps, L, true);
 }
 
+void LuaVM::ChargeWalk(lua_State *L, size_t bytes) {
+    LuaVM *vm = Of(L);
+    if (!vm) return;
+    // Gathered, as most comparisons are of a few bytes; a long one is
+    // charged at once, and the step that spends the budget stops where
+    // it is (a sort between two comparisons).
+    vm->mUnchargedWalk += bytes;
+    if (vm->mUnchargedWalk < kWalkChunk) return;
+    const size_t walked = vm->mUnchargedWalk;
+    vm->mUnchargedWalk = 0;
+    if (!vm->Charge(walked > size_t(LONG_MAX) ? LONG_MAX : long(walked), L, true)) vm->Raise(L);
+}
+
 void LuaVM::BeginTick() {
     tTick.open = true;
     ++tTick.serial;
@@ -766,10 +823,16 @@ bool LuaVM::InTick() { return tTick.open; }
 
 void LuaVM::SetStopCheck(bool (*stopping)()) { gStopCheck = stopping; }
 
-LuaVM::HostWork::HostWork() : mStart(tTick.hostDepth++ == 0 ? NowNs() : 0) {}
+LuaVM::HostWork::HostWork() {
+    if (tTick.hostDepth++ > 0) return;
+    mStart = NowNs();
+    mKernelStart = KernelNs();
+}
 
 LuaVM::HostWork::~HostWork() {
-    if (--tTick.hostDepth == 0) tTick.hostNs += NowNs() - mStart;
+    if (--tTick.hostDepth > 0) return;
+    tTick.hostNs += NowNs() - mStart;
+    tTick.hostKernelNs += KernelNs() - mKernelStart;
 }
 
 void LuaVM::AddLoader() {
@@ -803,6 +866,9 @@ bool LuaVM::RunFile(const char *name) {
     LoadedFile file(mFileName);
     // A file that is not there reads as no text at all.
     int status = LoadText(mState, file.Text(), file.Size(), name);
+    // A syntax error quotes the script's text; the handler's report is made
+    // printable already, its traceback's lines its own.
+    const bool loaded = status == 0;
     if (status == 0) {
         int base = lua_gettop(mState);
         lua_pushcfunction(mState, pcall_callback);
@@ -819,10 +885,12 @@ bool LuaVM::RunFile(const char *name) {
 
     if (status != 0) {
         if (!lua_isnil(mState, -1)) {
-            const char *message = lua_tostring(mState, -1);
+            size_t length = 0;
+            const char *message = lua_tolstring(mState, -1, &length);
             if (gPlatform) {
                 gPlatform->DebugPrint("%s: ", "ERROR");
-                gPlatform->DebugPrint("%s\n", ShownScriptMessage(message).c_str());
+                gPlatform->DebugPrint(
+                    "%s\n", (loaded ? ShownScriptReport(message) : ShownScriptMessage(message, length)).c_str());
             }
         }
         lua_pop(mState, 1);
@@ -978,46 +1046,110 @@ int MyLoader(lua_State *L) {
     return 1;
 }
 
+namespace {
+
+// How debug.traceback lists a deep stack: the first levels, "...", the last.
+constexpr int kTracebackFirstLevels = 12;
+constexpr int kTracebackLastLevels = 10;
+
+std::string Printable(const char *text) { return vesk::PrintableText(text, text ? strlen(text) : 0, kChunkNameBytes); }
+
+// The traceback as debug.traceback writes it from level `from` (the handler
+// below it left out), each place and name it quotes kept to printable text:
+// a script names its chunks and the globals and fields its functions are
+// called by, and none of that may start a line of its own.
+std::string Traceback(lua_State *L, int from) {
+    std::string out = "\nstack traceback:";
+    lua_Debug frame;
+    int level = from;
+    bool firstPart = true;
+    while (lua_getstack(L, level++, &frame)) {
+        // Counted as debug.traceback counts when the handler calls it (its
+        // own frame and the handler's below the first one listed).
+        if (level - from + 2 > kTracebackFirstLevels && firstPart) {
+            if (!lua_getstack(L, level + kTracebackLastLevels, &frame)) {
+                --level;
+            } else {
+                out += "\n\t...";
+                while (lua_getstack(L, level + kTracebackLastLevels, &frame)) ++level;
+            }
+            firstPart = false;
+            continue;
+        }
+        out += "\n\t";
+        if (!lua_getinfo(L, "Snl", &frame)) continue;
+        out += Printable(frame.short_src) + ":";
+        if (frame.currentline > 0) out += std::to_string(frame.currentline) + ":";
+        if (*frame.namewhat != '\0')
+            out += " in function '" + Printable(frame.name) + "'";
+        else if (*frame.what == 'm')
+            out += " in main chunk";
+        else if (*frame.what == 'C' || *frame.what == 't')
+            out += " ?";
+        else
+            out += " in function <" + Printable(frame.short_src) + ":" + std::to_string(frame.linedefined) + ">";
+    }
+    return out;
+}
+
+}  // namespace
+
 int pcall_callback(lua_State *L) {
     LuaVM *vm = LuaVM::Of(L);
     // A refused or stopped call has said so once already, or needs not.
     if (vm && vm->Refused()) return 1;
-    // A fault is counted by where in the scripts it was raised: a loop that
-    // raises a new text each time is one source.
-    const std::string where = ErrorPlace(L);
-    const std::string source = "LUA ERROR at " + (where.empty() ? std::string("?") : where);
+    // Made on the stack first: making it may raise (no memory), and no host
+    // string may be alive then.
     if (!lua_isstring(L, 1)) {
         // A table or other value thrown: its type and where; a script's
         // __tostring is not run (it may fail or loop again).
-        lua_pushfstring(L, "%s%s(error object is a %s value)", where.c_str(), where.empty() ? "" : ": ",
-                        luaL_typename(L, 1));
+        lua_pushstring(L, luaL_typename(L, 1));
         lua_replace(L, 1);
-    }
-    if (vm) {
-        // The traceback the state was made with, whatever the script did.
-        lua_pushlightuserdata(L, &kTracebackKey);
-        lua_rawget(L, LUA_REGISTRYINDEX);
+        lua_pushboolean(L, 1);  // 2: the message is the value's type
     } else {
-        lua_getglobal(L, "debug");
-        if (lua_istable(L, -1)) lua_getfield(L, -1, "traceback");
-        else lua_pushnil(L);
-        lua_remove(L, -2);
+        lua_tolstring(L, 1, nullptr);
+        lua_pushboolean(L, 0);
     }
-    if (lua_iscfunction(L, -1)) {
-        lua_pushvalue(L, 1);
-        lua_pushinteger(L, 2);
-        lua_call(L, 2, 1);
-    } else {
-        lua_pop(L, 1);
+    lua_settop(L, 2);
+    lua_pushnil(L);  // 3: the report, once made
+    {
+        // A fault is counted by where in the scripts it was raised: a loop
+        // that raises a new text each time is one source.
+        const std::string where = ErrorPlace(L);
+        const std::string source = "LUA ERROR at " + (where.empty() ? std::string("?") : where);
+        size_t length = 0;
+        const char *text = lua_tolstring(L, 1, &length);
+        // The script's message, its line breaks and control bytes escaped.
+        const std::string message =
+            lua_toboolean(L, 2) ? where + (where.empty() ? "" : ": ") + "(error object is a " + text + " value)"
+                                : ShownScriptMessage(text, length);
+        const std::string report = message + Traceback(L, 1);
+        {
+            LuaVM::HostPushing pushing(L);
+            lua_pushlstring(L, report.data(), report.size());
+        }
+        lua_replace(L, 3);
+        LogFrom(kLogOut, source.c_str(), "LUA ERROR: %s\n", message.c_str());
     }
-    LogFrom(kLogOut, source.c_str(), "LUA ERROR: %s\n", ShownScriptMessage(lua_tostring(L, 1)).c_str());
     return 1;
 }
 
-std::string ShownScriptMessage(const char *message) {
+std::string ShownScriptMessage(const char *message, size_t length) {
     if (!message) return "(error object is not a string)";
-    const size_t length = strlen(message);
-    if (length <= kShownScriptMessage) return message;
-    return std::string(message, kShownScriptMessage) + "... (" + std::to_string(length - kShownScriptMessage) +
+    const size_t shown = std::min(length, kShownScriptMessage);
+    std::string out = vesk::PrintableText(message, shown, size_t(-1));
+    if (shown < length) out += "... (" + std::to_string(length - shown) + " bytes more)";
+    return out;
+}
+
+std::string ShownScriptReport(const char *report) {
+    if (!report) return "(error object is not a string)";
+    const size_t length = strlen(report);
+    if (length <= kShownScriptMessage) return report;
+    return std::string(report, kShownScriptMessage) + "... (" + std::to_string(length - kShownScriptMessage) +
            " bytes more)";
+}
+
+std::string ShownScriptMessage(const char *message) {
+    return ShownScriptMessage(message, message ? strlen(message) : 0);
 }

@@ -22,12 +22,12 @@ struct lua_Debug;
 // counts too), a step of string pattern matching, or a byte that the state's
 // memory grows by or that a library function scans (upper, lower, reverse,
 // rep, format, concatenation, table.concat, sort, insert, remove, tonumber,
-// print, os.date's format, a full collection...). Past kMemorySoftCap bytes
+// print, os.date's format, a full collection...) or that a string
+// comparison walks (`<`, `<=`, sort's comparisons). Past kMemorySoftCap bytes
 // held by the state a call fails with a memory error; the allocator refuses
 // outright past kMemoryCap. Budget and memory errors pass through a script's
 // xpcall handler without running it, and the engine's own message handler
-// uses the traceback the state was made with, whatever a script does to
-// debug.traceback.
+// writes its own traceback, whatever a script does to debug.traceback.
 //
 // Across all states, the script calls made during one game tick (between
 // BeginTick and EndTick) may take kTickMilliseconds of the thread's processor
@@ -52,13 +52,16 @@ public:
     // A call's processor time, the commands it calls included: a backstop
     // for work that no step counts.
     static constexpr long kCallMilliseconds = 5000;
-    // The thread's processor clock also runs while the machine stalls it (a
-    // virtual machine's host taking the processor back, the kernel reclaiming
-    // memory in a page fault), which no script did. One stretch between two
-    // looks at the clock longer than this counts only this much, once a tick
-    // (once a call outside the ticks): a loop of costly commands still stops
-    // a command later than it would.
+    // The thread's processor clock also runs while the kernel works on its
+    // behalf (reclaiming memory in a page fault), which no script did. Of one
+    // stretch between two looks at the clock longer than this, the kernel's
+    // time past this much is not counted, once a tick (once a call outside
+    // the ticks): a loop of costly commands still stops a command later than
+    // it would, and a step that runs long in the program itself (a step of
+    // a library function no count sees) is charged in full.
     static constexpr long kStallMilliseconds = 50;
+    // String comparisons' bytes are charged once this many have gathered.
+    static constexpr size_t kWalkChunk = 64 * 1024;
 
     LuaVM();
     ~LuaVM();
@@ -89,6 +92,10 @@ public:
     // functions) to the running call's count; false once the call is over
     // its budget (or the tick's, or the game is stopping).
     static bool ChargeWork(lua_State *L, long steps);
+    // The interpreter's own report of the bytes a string comparison walked
+    // (a step each): raises the call's error once its budget is spent, in
+    // the comparison's instruction or between two comparisons of a sort.
+    static void ChargeWalk(lua_State *L, size_t bytes);
     // The state's VM, or null for a state that no LuaVM made.
     static LuaVM *Of(lua_State *L);
     // True while the running call has failed on a budget, the tick's budget
@@ -172,7 +179,8 @@ public:
         HostWork &operator=(const HostWork &) = delete;
 
     private:
-        int64_t mStart;
+        int64_t mStart = 0;
+        int64_t mKernelStart = 0;
     };
 
 private:
@@ -213,14 +221,24 @@ private:
     bool mCallExempt = false;  // made inside the game's own work
     int mHostPushing = 0;  // the game pushes values of its own: past the cap is allowed
     int64_t mLastLook = 0;  // the wall clock at the last look at the processor clock
+    int64_t mLastKernel = 0;  // the thread's kernel time then, less the game's own work's
+    size_t mUnchargedWalk = 0;  // compared bytes not yet charged
 };
 
 // require's last searcher: the module name + ".lua" through the file module.
 int MyLoader(lua_State *L);
-// RunFile's message handler: prints "LUA ERROR: ..." and adds the traceback
-// (the one the state was made with).
+// RunFile's message handler: prints "LUA ERROR: ..." and answers the
+// message with the traceback (debug.traceback's, made by the engine), both
+// as ShownScriptMessage shows a script's text.
 int pcall_callback(lua_State *L);
-// A script's error message as a log line shows it: a script decides how long
-// its message is, so past kShownScriptMessage bytes it is cut, saying so.
+// A script's text (an error's message, what it prints, a name it gave) as a
+// log line shows it: its line breaks and other control bytes escaped as
+// vesk::PrintableText writes them ("\x0A"), so that it never reads as a line
+// of the game's own; and as a script decides how long it is, cut past
+// kShownScriptMessage bytes, saying so.
 constexpr size_t kShownScriptMessage = 2048;
+std::string ShownScriptMessage(const char *message, size_t length);
 std::string ShownScriptMessage(const char *message);
+// What the engine's message handler answers (its message shown so, the
+// traceback's lines its own), cut as ShownScriptMessage cuts.
+std::string ShownScriptReport(const char *report);

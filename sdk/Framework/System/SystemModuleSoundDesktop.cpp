@@ -15,18 +15,14 @@ bool SystemModuleSoundDesktop::sIsSoundDisabled = false;
 
 namespace {
 
-// The module's lines go to the platform's debug trace.
+// The module's lines go to the platform's debug trace, formatted there: a
+// name a script gave stays one piece of its line.
 void SoundPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void SoundPrint(const char *format, ...) {
-    char line[512];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
+    LogV(kLogPrint, format, args);
     va_end(args);
-    if (gPlatform)
-        gPlatform->DebugPrint("%s", line);
-    else
-        Log(kLogPrint, "%s", line);
 }
 
 // The effects' banks, read at start and kept. Each music track fills a bank

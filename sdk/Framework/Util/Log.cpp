@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "Util/PrintableText.h"
 
 namespace {
 std::atomic<LogSink *> sSink{nullptr};
@@ -372,10 +376,163 @@ void WriteFrom(LogChannel channel, const char *source, const char *raw) {
     if (print) Emit(channel, text);
 }
 
+// One conversion of a format, printed with its own argument.
+template <class T>
+void PutConversion(std::string &out, const std::string &spec, int stars, int width, int precision, T value) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const auto print = [&](char *buffer, size_t size) {
+        if (stars == 2) return std::snprintf(buffer, size, spec.c_str(), width, precision, value);
+        if (stars == 1) return std::snprintf(buffer, size, spec.c_str(), width < 0 ? precision : width, value);
+        return std::snprintf(buffer, size, spec.c_str(), value);
+    };
+#pragma GCC diagnostic pop
+    char small[128];
+    const int n = print(small, sizeof small);
+    if (n < 0) return;
+    if (size_t(n) < sizeof small) {
+        out.append(small, size_t(n));
+        return;
+    }
+    std::string big(size_t(n) + 1, '\0');
+    print(&big[0], big.size());
+    out.append(big, 0, size_t(n));
+}
+
+// A format's text with each argument printed as printf prints it, except
+// that what a %s or %c puts in stays one piece of the line: its line breaks
+// and other control bytes are written as escapes (vesk::PrintableText). The
+// format's own words and line ends are the program's; the text it quotes
+// (a name a script gave, a file's contents) is not, and must never read as
+// a line of the program's own.
+std::string FormatHoldingArguments(const char *format, va_list args) {
+    std::string out;
+    va_list ap;
+    va_copy(ap, args);
+    for (const char *p = format; *p;) {
+        if (*p != '%') {
+            const char *next = std::strchr(p, '%');
+            const size_t n = next ? size_t(next - p) : std::strlen(p);
+            out.append(p, n);
+            p += n;
+            continue;
+        }
+        if (p[1] == '%') {
+            out += '%';
+            p += 2;
+            continue;
+        }
+        const char *start = p++;
+        bool left = false;
+        while (*p && std::strchr("-+ #0'", *p)) left = left || *p++ == '-';
+        int stars = 0, width = -1, precision = -1;
+        if (*p == '*') {
+            width = va_arg(ap, int);
+            ++stars;
+            ++p;
+        } else {
+            while (*p >= '0' && *p <= '9') width = (width < 0 ? 0 : width * 10) + (*p++ - '0');
+        }
+        bool starPrecision = false;
+        if (*p == '.') {
+            ++p;
+            precision = 0;
+            if (*p == '*') {
+                precision = va_arg(ap, int);
+                starPrecision = true;
+                ++stars;
+                ++p;
+            } else {
+                while (*p >= '0' && *p <= '9') precision = precision * 10 + (*p++ - '0');
+            }
+        }
+        // The length: hh h l ll z j t L.
+        int longs = 0;
+        char size = 0;
+        for (; *p && std::strchr("hlzjtL", *p); ++p) {
+            if (*p == 'l') ++longs;
+            else size = *p;
+        }
+        const char conversion = *p ? *p++ : '\0';
+        const std::string spec(start, p);
+        const int starWidth = stars == 2 || (stars == 1 && !starPrecision) ? width : -1;
+        const int starPrec = starPrecision ? precision : -1;
+        switch (conversion) {
+            case 'd':
+            case 'i':
+                if (size == 'z' || size == 't') PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, ptrdiff_t));
+                else if (size == 'j') PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, intmax_t));
+                else if (longs >= 2) PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, long long));
+                else if (longs == 1) PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, long));
+                else PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, int));
+                break;
+            case 'u':
+            case 'x':
+            case 'X':
+            case 'o':
+                if (size == 'z' || size == 't') PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, size_t));
+                else if (size == 'j') PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, uintmax_t));
+                else if (longs >= 2)
+                    PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, unsigned long long));
+                else if (longs == 1) PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, unsigned long));
+                else PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, unsigned));
+                break;
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A':
+                if (size == 'L') PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, long double));
+                else PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, double));
+                break;
+            case 'p':
+                PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, void *));
+                break;
+            case 'c':
+            case 's': {
+                char one = 0;
+                const char *text;
+                size_t length;
+                if (conversion == 'c') {
+                    one = char(va_arg(ap, int));
+                    text = &one;
+                    length = 1;
+                } else {
+                    text = va_arg(ap, const char *);
+                    if (!text) text = "(null)";
+                    length = precision >= 0 ? strnlen(text, size_t(precision)) : std::strlen(text);
+                }
+                const std::string shown = vesk::PrintableText(text, length, size_t(-1));
+                const size_t pad = width > 0 && size_t(width) > shown.size() ? size_t(width) - shown.size() : 0;
+                if (!left) out.append(pad, ' ');
+                out += shown;
+                if (left) out.append(pad, ' ');
+                break;
+            }
+            default:
+                // Nothing the program writes (%n included): the conversion as it stands.
+                out += spec;
+                break;
+        }
+    }
+    va_end(ap);
+    return out;
+}
+
 void FormatFrom(LogChannel channel, const char *source, const char *format, va_list args) {
     if (!sEnabled.load() || !format) return;
-    // The format is where the line comes from, unless it says nothing itself.
-    if (!source && !IsBareFormat(format)) source = format;
+    // A format with words of its own holds its arguments to pieces of its
+    // lines, and is where the line comes from; one that says nothing itself
+    // ("%s\n") writes a line made elsewhere, as it is.
+    if (!IsBareFormat(format)) {
+        if (!source) source = format;
+        const std::string text = FormatHoldingArguments(format, args);
+        WriteFrom(channel, source, text.c_str());
+        return;
+    }
     char small[512];
     va_list copy;
     va_copy(copy, args);

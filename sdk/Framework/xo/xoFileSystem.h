@@ -5,6 +5,7 @@
 // archives in it. Everyone reaches it through vesk::fileSystem.
 #include <cstdio>
 
+#include "Util/PrintableText.h"
 #include "xo/xoList.h"
 #include "xo/xoStr.h"
 
@@ -43,9 +44,6 @@ const char *DescribeUnreadablePath(const char *osPath);
 // The same for a name in the resource folder's search path: the first loose
 // entry of that name that exists; null when there is none.
 const char *DescribeUnreadableContent(const char *relativePath);
-// text for a printed line: printable ASCII only (any other byte becomes
-// "\xNN"), cut at max bytes with "..." after.
-std::string PrintableText(const char *text, size_t length, size_t max = 200);
 
 // The result of a listing; owned by the caller until FreeFileList.
 class xoFileList {

@@ -103,6 +103,39 @@ TEST_F(LuaVMTest, ErrorsAreReportedByKind) {
     }
 }
 
+// Nothing a script writes reads as a line of the game's own: the line
+// breaks and control bytes (a NUL too) of what it prints, of its errors'
+// messages and of the names a traceback quotes (a chunk's, a function's)
+// print as escapes, while the game's own lines (a traceback's) stay as they
+// are. print takes any number of values.
+TEST_F(LuaVMTest, AScriptsTextNeverStartsALineOfItsOwn) {
+    files.Add("Level.lua", R"(print('x\nERROR: forged by print', 'tab\there')
+print('nul\0cut')
+print(1, nil, true)
+local t = {} for i = 1, 3000 do t[i] = i end print(unpack(t))
+_G['f\nERROR: forged name'] = function() error('y\nERROR: forged error') end
+local chunk = loadstring('_G["f\\nERROR: forged name"]()', '=c\nERROR: forged chunk')
+chunk()
+)");
+    LuaVM vm;
+    capture.Clear();
+    capture.TakeOut();
+    EXPECT_FALSE(vm.RunFile("Level"));
+    const std::string out = capture.TakeOut(), debug = capture.Prints();
+    EXPECT_NE(out.find("x\\x0AERROR: forged by print\ttab\\x09here\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nnul\\x00cut\n1\tnil\ttrue\n1\t2\t3\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("LUA ERROR: [string \"Level\"]:5: y\\x0AERROR: forged error\n"), std::string::npos) << out;
+    EXPECT_NE(debug.find("ERROR: [string \"Level\"]:5: y\\x0AERROR: forged error\nstack traceback:\n"),
+              std::string::npos)
+        << debug;
+    EXPECT_NE(debug.find("\n\t[string \"Level\"]:5: in function 'f\\x0AERROR: forged name'\n"), std::string::npos)
+        << debug;
+    EXPECT_NE(debug.find("\n\tc\\x0AERROR: forged chunk:1: in main chunk\n"), std::string::npos) << debug;
+    for (const std::string &text : {out, debug})
+        for (const char *forged : {"\nERROR: forged", "\nLUA ERROR: forged", "\n\tERROR: forged"})
+            EXPECT_EQ(text.find(forged), std::string::npos) << forged << "\n" << text;
+}
+
 TEST_F(LuaVMTest, RequireSearchesOnlyThePreloadTableAndTheModuleLoader) {
     LuaVM vm;
     lua_State *L = vm.GetState();

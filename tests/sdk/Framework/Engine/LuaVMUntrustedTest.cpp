@@ -2,6 +2,8 @@
 // reach, and whether any script can keep a call, a tick or the game going
 // past its budget.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -353,16 +355,32 @@ TEST_F(LuaVMUntrustedTest, AStopIsHeardAtTheNextHundredStepsAndLaterCallsTakeNon
 
 namespace {
 
-// Holds the thread on the processor for the milliseconds asked, between two
-// looks at the clock: to the budget, the same as the machine stalling the
-// thread mid-call.
-int Stall(lua_State *L) {
-    const double ms = luaL_checknumber(L, 1);
+double ThreadMs() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    const double until = double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6 + ms;
-    do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    while (double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6 < until);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Holds the thread on the processor for the milliseconds asked, between two
+// looks at the clock, with the kernel doing the work (reading zeros, as it
+// clears the pages of a fault): to the budget, the machine stalling the
+// thread mid-call.
+int Stall(lua_State *L) {
+    const double until = ThreadMs() + luaL_checknumber(L, 1);
+    static char buffer[1 << 20];
+    const int zeros = open("/dev/zero", O_RDONLY);
+    while (ThreadMs() < until)
+        if (zeros < 0 || read(zeros, buffer, sizeof buffer) <= 0) break;
+    if (zeros >= 0) close(zeros);
+    return 0;
+}
+
+// The same time spent in the program itself: a step of a library function
+// that no count sees, as the sort and the comparisons of long strings were.
+int LongStep(lua_State *L) {
+    const double until = ThreadMs() + luaL_checknumber(L, 1);
+    volatile unsigned spin = 0;
+    while (ThreadMs() < until) spin = spin + 1;
     return 0;
 }
 
@@ -406,4 +424,56 @@ TEST_F(LuaVMUntrustedTest, OneStallOfTheMachineATickIsNotChargedButALoopOfCostly
     });
     EXPECT_EQ(report,
               "Once runs runs runs\nTwice fails fails\nCostly fails\ncostly stopped in time\ntick lines: 2\n");
+}
+
+// A step that runs long in the program itself is no stall of the machine:
+// one past the tick's budget fails its call at the next look, with the
+// tick's line, the first of a tick as any other.
+TEST_F(LuaVMUntrustedTest, AStepThatRunsLongInTheProgramIsChargedInFull) {
+    const std::string report = ReportWithin(120, [this] {
+        files.Add("Long.lua", "function Step() end\n"
+                              "function Once() LongStep(300) Step() after = true end\n");
+        LuaVM vm;
+        if (!vm.RunFile("Long")) return std::string("<did not load>");
+        lua_register(vm.GetState(), "LongStep", LongStep);
+        capture.TakeOut();
+        std::string out = "Once";
+        LuaVM::BeginTick();
+        out += CallGlobal(vm, "Once").empty() ? " runs" : " fails";
+        out += CallGlobal(vm, "Step").empty() ? " runs" : " fails";
+        LuaVM::EndTick();
+        out += "\nafter: " + Global(vm, "after");
+        out += "\ntick lines: " +
+               std::to_string(CountOf(capture.TakeOut(), "script calls ran past the tick's budget of 200 ms")) + "\n";
+        return out;
+    });
+    EXPECT_EQ(report, "Once fails fails\nafter: nil\ntick lines: 1\n");
+}
+
+// The tick's line names the script whose call spent the budget, wherever
+// it ran out: in the script, or in a library function it called, through
+// pcall too (which has no place of its own).
+TEST_F(LuaVMUntrustedTest, TheTicksLineNamesTheScriptWhateverLibraryFunctionSpendsIt) {
+    const std::string report = ReportWithin(120, [this] {
+        // Steps of matching a set of classes: the tick's budget runs out
+        // long before the call's steps.
+        files.Add("Find.lua", "local s, p = string.rep('a', 200000), string.rep('[%c%d%p%s%x%u%l%a]-', 3) .. 'b'\n"
+                              "function Direct() while true do string.find(s, p) end end\n"
+                              "function Through()\n"
+                              "  while true do pcall(string.find, s, p) end\n"
+                              "end\n");
+        LuaVM vm;
+        if (!vm.RunFile("Find")) return std::string("<did not load>");
+        capture.TakeOut();
+        for (const char *name : {"Direct", "Through"}) {
+            LuaVM::BeginTick();
+            CallGlobal(vm, name);
+            LuaVM::EndTick();
+        }
+        return capture.TakeOut();
+    });
+    EXPECT_EQ(CountOf(report, "LUA ERROR: [string \"Find\"]:2: script calls ran past the tick's budget of 200 ms"), 1)
+        << report;
+    EXPECT_EQ(CountOf(report, "LUA ERROR: [string \"Find\"]:4: script calls ran past the tick's budget of 200 ms"), 1)
+        << report;
 }

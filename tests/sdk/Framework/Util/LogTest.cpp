@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "Util/Log.h"
@@ -266,4 +269,62 @@ TEST(Log, ManySourcesAtOnceWriteUnderAMegabyteAMinute) {
     LogSayRepeats(true);
     EXPECT_LT(printed.out.size(), size_t(1) << 20);
     EXPECT_NE(printed.out.find(" more like it\n"), std::string::npos);
+}
+
+namespace {
+
+// What a call of the log printed on standard output.
+template <class Print>
+std::string Logged(Print print) {
+    Printed printed;
+    print();
+    return printed.out;
+}
+
+template <class... Args>
+std::string Snprintf(const char *format, Args... args) {
+    char text[512];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    std::snprintf(text, sizeof text, format, args...);
+#pragma GCC diagnostic pop
+    return text;
+}
+
+}  // namespace
+
+// What a format quotes (a name a script gave, a message a file held) is one
+// piece of the format's line: its line breaks, tabs, NUL-free control bytes
+// and raw bytes print as escapes, so no text a script chose starts a line
+// of its own ("ERROR: ..." forged from a script). The format's own words
+// and line ends stay; a format that says nothing itself writes a line made
+// elsewhere as it is.
+TEST(Log, WhatAFormatQuotesStaysOnePieceOfItsLine) {
+    EXPECT_EQ(Logged([] { LogPrintf("ERROR: Failed to get event '%s' with code %i\n", "x\nERROR: forged", 86); }),
+              "ERROR: Failed to get event 'x\\x0AERROR: forged' with code 86\n");
+    EXPECT_EQ(Logged([] { LogPrintf("\n??? MISSING TEXTURE FILE '%s'\n", "t\r\nLUA ERROR: forged\t."); }),
+              "\n??? MISSING TEXTURE FILE 't\\x0D\\x0ALUA ERROR: forged\\x09.'\n");
+    EXPECT_EQ(Logged([] { LogPrintf("key %c%c%c\n", 'a', '\n', 'b'); }), "key a\\x0Ab\n");
+    EXPECT_EQ(Logged([] { LogPrintf("[%-6s|%6s|%.2s]\n", "a\n", "b", "cde"); }), "[a\\x0A  |     b|cd]\n");
+    EXPECT_EQ(Logged([] { LogPrintf("null %s\n", static_cast<const char *>(nullptr)); }), "null (null)\n");
+    // A line made elsewhere, whole.
+    EXPECT_EQ(Logged([] { LogPrintf("%s\n", "ERROR: one\nERROR: two"); }), "ERROR: one\nERROR: two\n");
+    EXPECT_EQ(Logged([] { LogPrintf("%s: %s", "ERROR", "a\tb\n"); }), "ERROR: a\tb\n");
+}
+
+// Every other conversion prints as printf prints it.
+TEST(Log, NumbersAndPointersPrintAsPrintfPrintsThem) {
+    int x = 0;
+#define EXPECT_AS_PRINTF(...) EXPECT_EQ(Logged([&] { LogPrintf(__VA_ARGS__); }), Snprintf(__VA_ARGS__))
+    EXPECT_AS_PRINTF("%d %i %u %x %X %o %%\n", -12, 34, 56u, 0xabcu, 0xABCu, 8u);
+    EXPECT_AS_PRINTF("[%5d|%-5d|%05d|%+d|% d|%#x|%#o]\n", 42, 42, 42, 42, 42, 255u, 8u);
+    EXPECT_AS_PRINTF("%ld %lu %lld %llu %zu %zd %hd %hhu %jd\n", -1L, 2UL, -3LL, 4ULL, size_t(5), ptrdiff_t(-6),
+                     short(7), (unsigned char)8, intmax_t(9));
+    EXPECT_AS_PRINTF("%f %.2f %8.3f %-8.1f| %e %E %g %G %.3g %a\n", 1.5, 2.25, 3.125, -4.5, 1e10, 2e-5, 0.0001,
+                     1e20, 3.14159, 1.0);
+    EXPECT_AS_PRINTF("%Lf %lf\n", (long double)(1.25), 2.5);
+    EXPECT_AS_PRINTF("%*d|%-*d|%.*f|%*.*f|%*s|%.*s\n", 6, 1, 6, 2, 3, 3.14159, 9, 2, 2.5, 5, "ab", 2, "abc");
+    EXPECT_AS_PRINTF("%p %c\n", static_cast<void *>(&x), 'q');
+#undef EXPECT_AS_PRINTF
 }
