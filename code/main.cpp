@@ -115,7 +115,8 @@ int RunHeadless() {
     if (seed >= 0) shell.SetRandomInput(unsigned(seed));
     if (seconds > 0) shell.SetTimeLimit(double(seconds));
     const char *shot = getenv("TOLVANE_HEADLESS_SHOT");
-    if (shot && *shot) shell.CaptureFrame(passes - 1);
+    // The last pass drawn, whether the passes or the seconds end the run.
+    if (shot && *shot) shell.CaptureLastFrame();
     int status;
     {
         TolvaneAppDelegate delegate(shell);

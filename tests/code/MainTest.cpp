@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -192,6 +193,23 @@ TEST(Main, ARidePrintsTraceLinesOnlyWhenAsked) {
         EXPECT_TRUE(LogLineReportsFault(line.c_str())) << "a trace line by default: " << line;
     for (const char *trace : {"LuaVM: Loading 'LevelMain'", "Player damage multiplier is", "Trigger::OnFrameTick: "})
         EXPECT_NE(printed[1].find(trace), std::string::npos) << trace << " is missing from\n" << printed[1];
+}
+
+// A shot of a headless run played for some seconds (the random player on
+// the shipped content): the last frame drawn is written as it ends, however
+// many passes that was, and the run ends as it should.
+TEST(Main, AHeadlessShotIsWrittenWhenTheSecondsEndTheRun) {
+    testkit::TempDir documents;
+    const std::string shot = documents.File("shot.png");
+    RunningGame game(documents.Path(), std::string(),
+                     {"TOLVANE_HEADLESS_RANDOM=3", "TOLVANE_HEADLESS_SECONDS=2", "TOLVANE_HEADLESS_SHOT=" + shot});
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.WaitForEnd(std::chrono::seconds(300))) << game.Text();
+    EXPECT_TRUE(WIFEXITED(game.Status()) && WEXITSTATUS(game.Status()) == 0) << game.Status() << "\n" << game.Text();
+    std::ifstream in(shot, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 8u) << game.Text();
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
 }
 
 namespace {

@@ -192,7 +192,7 @@ void TolvaneAppDelegate::ExactTilt(double x, double y, double z) {
 void TolvaneAppDelegate::ApplicationWillTerminate() {
     if (!mGameThreadStarted || mGameThreadFinished) return;
     mCancelled = true;
-    while (!mGameThreadFinished) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitForTheGameThread();
     if (mGameThread.joinable()) mGameThread.join();
     if (mEndAtOnceOnSignal && ShellTerminationRequested()) EndAtOnce();
     GfxSurface *surface = platform.Surface();
@@ -201,6 +201,19 @@ void TolvaneAppDelegate::ApplicationWillTerminate() {
     gApplication.reset();
     if (current) surface->ReleaseCurrent();
     UserDefaults::Standard().Synchronize();
+}
+
+void TolvaneAppDelegate::WaitForTheGameThread() {
+    while (!mGameThreadFinished) {
+        // Told to end by a signal: a step that holds the game thread (the
+        // scripts stop at their next look, a load or a draw ends soon) does
+        // not hold the end past half a second; the settings are written and
+        // the program ends where the game stands.
+        if (mEndAtOnceOnSignal && ShellTerminationRequested() &&
+            ShellMsSinceTerminationRequest() >= kEndAfterSignalMs)
+            EndAtOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(mEndAtOnceOnSignal ? 5 : 100));
+    }
 }
 
 void TolvaneAppDelegate::EndAtOnce() {
@@ -213,6 +226,7 @@ void TolvaneAppDelegate::EndAtOnce() {
 void TolvaneAppDelegate::ReleaseServices() {
     if (mGameThread.joinable()) {
         mCancelled = true;
+        WaitForTheGameThread();
         mGameThread.join();
     }
     if (mEndAtOnceOnSignal && ShellTerminationRequested()) EndAtOnce();

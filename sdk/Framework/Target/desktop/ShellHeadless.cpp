@@ -216,7 +216,9 @@ bool ShellHeadless::WaitForGate(ShellDelegate &delegate, int arrivals) {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         if (mArrivals >= arrivals) return true;
-        if (delegate.GameThreadFinished()) return false;
+        // A game thread held in a step never arrives: told to end, the run
+        // ends without it.
+        if (delegate.GameThreadFinished() || ShellTerminationRequested()) return false;
         // The thread's end is not signalled through this mutex: look again shortly.
         mCv.wait_for(lock, std::chrono::milliseconds(5));
     }
@@ -288,6 +290,8 @@ int ShellHeadless::Run(ShellDelegate &delegate) {
     DesktopClockSource *previousClock = SetDesktopClockSource(&mClock);
     PrintingUrlOpener printingOpener;
     DesktopUrlOpener *previousOpener = mRandom.on ? SetDesktopUrlOpener(&printingOpener) : nullptr;
+    // Before the game thread starts: it reads the list when it draws.
+    if (mCaptureLast) mCaptures.push_back(mPasses - 1);
     delegate.ApplicationDidFinishLaunching();
 
     const auto started = std::chrono::steady_clock::now();
@@ -298,7 +302,7 @@ int ShellHeadless::Run(ShellDelegate &delegate) {
         // Told to end: as if the recording were over.
         if ((toldToEnd = ShellTerminationRequested())) break;
         if (!WaitForGate(delegate, pass + 1)) {
-            ranThrough = false;
+            if (!(toldToEnd = ShellTerminationRequested())) ranThrough = false;
             break;
         }
         // The game thread waits at the gate: the inputs and the clock are ours.
@@ -308,14 +312,17 @@ int ShellHeadless::Run(ShellDelegate &delegate) {
         if (mControlsUsed) SampleControls(delegate);
         if (mRandom.on) DeliverRandom(delegate);
         if (mTimeLimitSeconds > 0.0 && (pass & 31) == 0 &&
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= mTimeLimitSeconds)
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= mTimeLimitSeconds) {
             passes = pass + 1;  // this pass is the last
+            if (mCaptureLast) mCaptures.push_back(pass);
+        }
         mClock.ticks += uint64_t(mPassMs * 1000000.0);
         std::lock_guard<std::mutex> lock(mMutex);
         ++mGranted;
         mCv.notify_all();
     }
-    if (ranThrough && !toldToEnd && !WaitForGate(delegate, passes + 1)) ranThrough = false;
+    if (ranThrough && !toldToEnd && !WaitForGate(delegate, passes + 1) && !ShellTerminationRequested())
+        ranThrough = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mFreeRun = true;

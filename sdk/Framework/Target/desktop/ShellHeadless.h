@@ -57,6 +57,9 @@ public:
     void AddCall(int pass, const std::function<void()> &call);
     // Keeps the frame presented during that pass.
     void CaptureFrame(int pass);
+    // Keeps the frame of the run's last pass, however the run ends: its
+    // passes all run, or its time limit reached.
+    void CaptureLastFrame() { mCaptureLast = true; }
     // As the window: one landscape side whatever is saved or tilted.
     void SetFixedLandscape(bool fixed) { mFixedLandscape = fixed; }
     // Passes to run (default 30) and the clock's step per pass (default a thirtieth of a second).
@@ -131,13 +134,14 @@ private:
     // The controls' tilt samples for one pass of the clock.
     void SampleControls(ShellDelegate &delegate);
     // Waits until the game thread stands at the gate for pass `arrivals`
-    // (counting from 1) or has ended; false when it has ended.
+    // (counting from 1), has ended or is told to end; false for the two last.
     bool WaitForGate(ShellDelegate &delegate, int arrivals);
 
     CapturingSurface mSurface;
     Clock mClock;
     std::multimap<int, Input> mInputs;
     std::vector<int> mCaptures;
+    bool mCaptureLast = false;
     std::vector<HeadlessFrame> mFrames;
     int mPasses = 30;
     double mPassMs = 1000.0 / 30.0;

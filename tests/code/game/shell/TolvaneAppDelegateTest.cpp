@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -341,4 +342,58 @@ TEST_F(ShellTest, APngOfAFrameIsWritten) {
     EXPECT_FALSE(WriteFramePng(path, HeadlessFrame()));
 }
 
+// The last frame is kept however the run ends: its passes all run, or its
+// time limit reached long before them (a random play for some seconds).
+TEST_F(ShellTest, TheLastFrameIsKeptWhetherThePassesOrTheTimeLimitEndTheRun) {
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "time limit" : "passes");
+        ShellHeadless shell;
+        shell.SetPasses(limited ? INT_MAX - 1 : 4);
+        if (limited) {
+            shell.SetRandomInput(5);
+            shell.SetTimeLimit(0.2);
+        }
+        shell.CaptureLastFrame();
+        ASSERT_EQ(RunShell(shell), 0);
+        ASSERT_EQ(shell.Frames().size(), 1u);
+        EXPECT_EQ(shell.Frames()[0].pass, shell.PassesRun() - 1);
+        EXPECT_GT(shell.Frames()[0].rgba.size(), 0u);
+    }
+}
+
 }  // namespace
+
+// Told to end by a signal while a step holds the game thread (a tick that
+// would last a minute), the program writes its settings and ends half a
+// second later, without waiting for the step.
+TEST_F(ShellTest, ASignalEndsTheProgramWhileAStepHoldsTheGameThread) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string settings = docs.File("defaults.json");
+    EXPECT_EXIT(
+        {
+            // The program's own end, should it wait for the tick.
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(20));
+                std::fprintf(stderr, "the program waited for the step\n");
+                std::fflush(nullptr);
+                _exit(3);
+            }).detach();
+            UserDefaults::Standard().SetNumber("StartupOrientation", 3);
+            ShellTestModule::sLongTickMs = 60000;
+            ManualPlatform platform;
+            TolvaneAppDelegate delegate(platform);
+            delegate.createApplication = shelltest::CreateTestApplication;
+            delegate.SetEndAtOnceOnSignal(true);
+            delegate.ApplicationDidFinishLaunching();
+            while (!ShellTestModule::sInTick) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            RequestShellTermination();
+            delegate.ApplicationWillTerminate();
+            std::fprintf(stderr, "the program went on past the signal\n");
+            std::fflush(nullptr);
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream written(settings);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("StartupOrientation"), std::string::npos) << text;
+}

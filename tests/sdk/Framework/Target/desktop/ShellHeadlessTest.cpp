@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Target/desktop/DesktopUrl.h"
+#include "Target/desktop/ShellSignals.h"
 #include "kit/LogCapture.h"
 
 namespace {
@@ -203,6 +205,48 @@ TEST(ShellHeadlessRandomTest, ATimeLimitEndsARunOfUnboundedPasses) {
     EXPECT_EQ(shell.Run(delegate), 0);
     EXPECT_GT(shell.PassesRun(), 0);
     EXPECT_LT(shell.PassesRun(), INT_MAX - 1);
+}
+
+// A game thread held in a step: it passes the gate once, then stays in its
+// step until the run lets it go, or gives up on its own after ten seconds
+// (and ends, which a run that waited for it takes as the game ending early).
+class HeldDelegate : public ShellDelegate {
+public:
+    explicit HeldDelegate(ShellHeadless &shell) : mShell(shell) {}
+    void ApplicationDidFinishLaunching() override {
+        mThread = std::thread([this] {
+            mShell.BeforeGamePass();
+            for (int i = 0; i < 1000 && !mRelease; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            mFinished = true;
+        });
+    }
+    void ApplicationWillTerminate() override {
+        mRelease = true;
+        if (mThread.joinable()) mThread.join();
+    }
+    bool GameThreadFinished() const override { return mFinished; }
+
+private:
+    ShellHeadless &mShell;
+    std::thread mThread;
+    std::atomic<bool> mRelease{false}, mFinished{false};
+};
+
+// Told to end while the game thread is held in a step, the run ends as its
+// recording's end would, without waiting for the step.
+TEST(ShellHeadlessTest, ToldToEndTheRunDoesNotWaitForAGameThreadHeldInAStep) {
+    ShellHeadless shell;
+    shell.SetPasses(1000);
+    HeldDelegate delegate(shell);
+    std::thread teller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        RequestShellTermination();
+    });
+    const int status = shell.Run(delegate);
+    teller.join();
+    RequestShellTermination(false);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(shell.PassesRun(), 1);
 }
 
 }  // namespace
