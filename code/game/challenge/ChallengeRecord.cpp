@@ -123,9 +123,22 @@ void LoadResults(const std::string &path, ChallengeList &challenges) {
     }
     std::vector<std::array<unsigned char, kRecordSize> > records;
     std::array<unsigned char, kRecordSize> record;
-    while (records.size() < kMaxChallenges && fread(record.data(), 1, kRecordSize, file) == kRecordSize)
+    size_t part = 0;
+    while (records.size() < kMaxChallenges) {
+        part = fread(record.data(), 1, kRecordSize, file);
+        if (part < kRecordSize) break;
         records.push_back(record);
+        part = 0;
+    }
     fclose(file);
+    // The results are written whole: a record cut short is damage. The file
+    // is set aside (the next save writes a whole one) and its whole records
+    // still count, so no challenge passed is forgotten.
+    if (part > 0)
+        SetFileAsideAndSay(path, "the challenge results",
+                           "end in a part record (" + std::to_string(records.size() * kRecordSize + part) +
+                               " bytes are not whole records of " + std::to_string(kRecordSize) + ")",
+                           "reading its " + std::to_string(records.size()) + " whole records");
     for (const std::unique_ptr<Challenge> &c : challenges) {
         const uint64_t id = c->CalcHash();
         for (const auto &r : records) {

@@ -219,3 +219,35 @@ TEST_F(ChallengeRecordTest, AResultsFileLargerThanAnyListIsSetAsideAndSaid) {
     ASSERT_TRUE(Challenge::SaveResults(path, list));
     EXPECT_EQ(ReadFile(path).size(), 76u);
 }
+
+// The results are written whole: a file that ends in a part record (233
+// bytes, three records and five bytes) is damaged, and says so in one line;
+// it is set aside as it was, its whole records still count, and the next
+// save writes a whole file.
+TEST_F(ChallengeRecordTest, AResultsFileEndingInAPartRecordIsSaidAndItsWholeRecordsKept) {
+    const std::string path = docs.File("challenges");
+    ChallengeList list = Named({"A", "B", "C"});
+    list[2]->SetComplete(true);
+    ASSERT_TRUE(Challenge::SaveResults(path, list));
+    const std::string damaged = ReadFile(path) + "tail!";
+    ASSERT_EQ(damaged.size(), 233u);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    list = Named({"A", "B", "C"});
+    testkit::LogCapture log;
+    Challenge::LoadResults(path, list);
+    EXPECT_TRUE(list[2]->IsComplete());
+    const std::string lead = "ERROR: the challenge results '" + path +
+                             "' end in a part record (233 bytes are not whole records of 76); kept as '";
+    ASSERT_EQ(log.out.rfind(lead, 0), 0u) << log.out;
+    const size_t end = log.out.find('\'', lead.size());
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(log.out.substr(end), "', reading its 3 whole records\n");
+    EXPECT_EQ(ReadFile(log.out.substr(lead.size(), end - lead.size())), damaged);
+    ASSERT_TRUE(Challenge::SaveResults(path, list));
+    EXPECT_EQ(ReadFile(path).size(), 3u * 76u);
+    ChallengeList again = Named({"A", "B", "C"});
+    testkit::LogCapture quiet;
+    Challenge::LoadResults(path, again);
+    EXPECT_TRUE(again[2]->IsComplete());
+    EXPECT_EQ(quiet.out, "");
+}
