@@ -34,6 +34,36 @@ case $target in
   map_reader|model_loaders|pvr_texture|sound_bank|FsArchiveFuzz|font_reader|xan_reader) max_len=1048576 ;;
   *) max_len=65536 ;;
 esac
+# Those targets start at their real sizes: libFuzzer's length control grows
+# inputs so slowly that they stayed under 10 KB for a whole run. Every file
+# of the target's kind that the content build makes is a seed (made here,
+# never kept in the repository), and the length control is off.
+extra=()
+real_kinds=()
+case $target in
+  map_reader) real_kinds=(map) ;;
+  xan_reader) real_kinds=(xan) ;;
+  model_loaders) real_kinds=(mdl anm) ;;
+  pvr_texture) real_kinds=(pvr) ;;
+  sound_bank) real_kinds=(fsb) ;;
+  FsArchiveFuzz) real_kinds=(pkz) ;;
+  font_reader) real_kinds=(tvfnt) ;;
+esac
+if [ ${#real_kinds[@]} -gt 0 ]; then
+  cmake --build "$build" -j "$(nproc)" --target tolvane_data
+  real=$build/real-seeds/$target
+  rm -rf "$real"
+  mkdir -p "$real"
+  for kind in "${real_kinds[@]}"; do
+    for f in "$build"/content-stage/*."$kind" "$build"/data/*."$kind"; do
+      [ -f "$f" ] && cp "$f" "$real/"
+    done
+  done
+  dirs+=("$real")
+  extra+=(-len_control=0)
+fi
+# The string table's reader starts from the game's own table too.
+[ "$target" = string_table ] && dirs+=("$top/content/strings")
 # An input that fails (crash, leak, timeout or sanitizer report) is kept here.
 crashes=$build/crashes/$target
 mkdir -p "$crashes"
@@ -45,6 +75,6 @@ trap 'rm -rf "$scratch"' EXIT
 status=0
 TMPDIR=$scratch UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
   "$build/tests/fuzz/$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
-  -artifact_prefix="$crashes/" "${dict[@]}" "$@" "${dirs[@]}" || status=$?
+  -artifact_prefix="$crashes/" "${dict[@]}" "${extra[@]}" "$@" "${dirs[@]}" || status=$?
 [ $status -eq 0 ] || echo "fuzz: $target failed; its input is in $crashes" >&2
 exit $status

@@ -2,13 +2,18 @@
 // every seed once, then a fixed number of inputs made from the seeds by
 // random edits (bit flips, bytes set or taken out, ranges copied, numbers
 // made huge or not finite, dictionary words put in, seeds spliced). The
-// same arguments always make the same inputs. A failing input (a sanitizer
-// report or an abort) is written to the working folder before the process
-// dies, and its path printed. The target's scratch files go to a folder of
-// this run (under $TMPDIR), removed however the run ends.
-//   RUN [-runs=N] [-max_len=N] [-dict=FILE] [-seed=N] SEED_FOLDER...
+// same arguments always make the same inputs. Seeds come from folders and
+// from files matching a pattern (the built content's own files, at their
+// real sizes), each cut to the largest input. A failing input (a sanitizer
+// report, an abort or a trap) is written to the working folder before the
+// process dies, and its path printed. The target's scratch files go to a
+// folder of this run (under $TMPDIR), removed however the run ends.
+// A run without a seed, or without one of at least -min_seed bytes (for a
+// target of large inputs), fails at once: it would try little of its target.
+//   RUN [-runs=N] [-max_len=N] [-min_seed=N] [-dict=FILE] [-seed=N] [-seed_glob=PATTERN]... SEED_FOLDER...
 #include <dirent.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +99,24 @@ bool ReadFile(const std::string &path, Bytes &out) {
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
+}
+
+// The regular files matching pattern, in name order; none is a failure of
+// the run's set-up (the content they come from was not built).
+void ReadMatching(const std::string &pattern, std::vector<Bytes> &seeds) {
+    glob_t found = {};
+    if (glob(pattern.c_str(), 0, nullptr, &found) != 0 || found.gl_pathc == 0) {
+        globfree(&found);
+        fprintf(stderr, "fuzz short run: no file matches '%s'\n", pattern.c_str());
+        exit(2);
+    }
+    for (size_t i = 0; i < found.gl_pathc; ++i) {
+        Bytes bytes;
+        struct stat info;
+        if (stat(found.gl_pathv[i], &info) == 0 && S_ISREG(info.st_mode) && ReadFile(found.gl_pathv[i], bytes))
+            seeds.push_back(bytes);
+    }
+    globfree(&found);
 }
 
 void ReadFolder(const std::string &folder, std::vector<Bytes> &seeds) {
@@ -246,19 +269,32 @@ void Run(const Bytes &input) {
 
 int main(int argc, char **argv) {
     long runs = 1000;
-    size_t maxLen = 65536;
+    size_t maxLen = 65536, minSeed = 1;
     uint64_t seed = 1;
     std::vector<Bytes> seeds, words;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("-runs=", 0) == 0) runs = std::atol(arg.c_str() + 6);
         else if (arg.rfind("-max_len=", 0) == 0) maxLen = size_t(std::atol(arg.c_str() + 9));
+        else if (arg.rfind("-min_seed=", 0) == 0) minSeed = size_t(std::atol(arg.c_str() + 10));
         else if (arg.rfind("-seed=", 0) == 0) seed = uint64_t(std::atoll(arg.c_str() + 6));
         else if (arg.rfind("-dict=", 0) == 0) ReadDictionary(arg.substr(6), words);
+        else if (arg.rfind("-seed_glob=", 0) == 0) ReadMatching(arg.substr(11), seeds);
         else if (arg[0] == '-') {
             fprintf(stderr, "fuzz short run: unknown option '%s'\n", arg.c_str());
             return 2;
         } else ReadFolder(arg, seeds);
+    }
+    // As libFuzzer does, no input is longer than the largest asked for.
+    size_t largest = 0;
+    for (Bytes &s : seeds) {
+        if (s.size() > maxLen) s.resize(maxLen);
+        largest = std::max(largest, s.size());
+    }
+    if (seeds.empty() || largest < minSeed) {
+        fprintf(stderr, "fuzz short run: %s; a run from them tries little of its target\n",
+                seeds.empty() ? "no seed" : ("no seed of " + std::to_string(minSeed) + " bytes or more").c_str());
+        return 2;
     }
     gScratch = fuzzkit::MakeScratchFolder("run");
     if (gScratch.empty()) {
@@ -268,8 +304,12 @@ int main(int argc, char **argv) {
     setenv("TMPDIR", gScratch.c_str(), 1);
     atexit(&RemoveScratch);
     if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(&KeepInput);
-    signal(SIGABRT, &OnSignal);
-    signal(SIGFPE, &OnSignal);
+    // What a target's own checks raise (abort, __builtin_trap's illegal
+    // instruction or breakpoint) and what a plain build meets; a sanitizer
+    // build reports the faults it catches itself, through the callback.
+    for (int sig : {SIGABRT, SIGFPE, SIGILL, SIGTRAP}) signal(sig, &OnSignal);
+    if (!__sanitizer_set_death_callback)
+        for (int sig : {SIGSEGV, SIGBUS}) signal(sig, &OnSignal);
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
 
     Run(Bytes());
