@@ -663,3 +663,120 @@ TEST(PlantedScripts, AMonstersMessageListsKeepToTheirBounds) {
     EXPECT_LT(run.peakKb, baseKb + 24 * 1024) << "without: " << baseKb << " KB\n" << run.out.substr(0, 4000);
     std::printf("waypoints: peak %ld KB (without: %ld KB), log %zu bytes\n", run.peakKb, baseKb, run.out.size());
 }
+
+// Steps that walk far more than a step: comparisons of long strings (a
+// string of zero bytes compared a byte at a time, each zero starting the
+// comparison afresh), a sort of them, and a store into a table whose keys a
+// script made to share one chain (a rehash walked the chain once for each
+// key). Each is charged what it walks, or walks no more than any other:
+// the loop of comparisons ends on its call's budget within a few, the sort
+// stops part way, a sort of one string held many times is over at once, and
+// a table of those keys takes its stores at the pace of any other, within
+// every tick's budget.
+TEST(PlantedScripts, AStepIsChargedForWhatItWalks) {
+    PlantedGame game;
+    game.Plant("mainmenu.lua",
+               "local zeros = string.rep('\\0', 200000)\n"
+               "local a, b\n"
+               "PlantedTurn, PlantedCompares, PlantedStrings = 0, 0, {}\n"
+               "function PlantedStep()\n"
+               "  PlantedTurn = PlantedTurn + 1\n"
+               "  local turn = PlantedTurn\n"
+               "  if turn == 1 then a = string.rep('\\0', 8 * 2^20)\n"
+               "  elseif turn == 2 then b = a .. '\\1'\n"
+               "  elseif turn == 3 then while true do local x = a < b PlantedCompares = PlantedCompares + 1 end\n"
+               "  elseif turn == 4 then print('PLANTED compares ' .. PlantedCompares) a, b = nil, nil\n"
+               "  elseif turn <= 14 then\n"
+               "    for i = 1, 20 do local n = #PlantedStrings + 1 PlantedStrings[n] = zeros .. string.char(255 - n) end\n"
+               "  elseif turn == 15 then table.sort(PlantedStrings)\n"
+               "  elseif turn == 16 then\n"
+               "    local sorted = true\n"
+               "    for i = 2, #PlantedStrings do\n"
+               "      if PlantedStrings[i - 1]:byte(-1) > PlantedStrings[i]:byte(-1) then sorted = false end\n"
+               "    end\n"
+               "    print('PLANTED sorted ' .. tostring(sorted))\n"
+               "    PlantedStrings = {}\n"
+               "    local same = string.rep('\\0', 4 * 2^20)\n"
+               "    for i = 1, 2000 do PlantedStrings[i] = same end\n"
+               "  elseif turn == 17 then table.sort(PlantedStrings) print('PLANTED one string sorted')\n"
+               "    PlantedStrings = nil\n"
+               "  end\n"
+               "end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_step', func = 'PlantedStep', secs = 0, count = 0 })\n"
+               // Positive floats whose bits are all alike modulo 32,767, the
+               // slots of a table of 32,768 nodes: made from their exponent and
+               // mantissa, as a number cannot hold the bits themselves.
+               "local pool, e, m = {}, 1, 0\n"
+               "while e < 255 do\n"
+               "  pool[#pool + 1] = (8388608 + m) * 2 ^ (e - 150)\n"
+               "  m = m + 32767\n"
+               "  while m >= 8388608 do m = m - 8388608 e = e + 1 end\n"
+               "end\n"
+               "local keys, stored, churns = {}, 0, 0\n"
+               "function PlantedChurn()\n"
+               "  for i = 1, 3000 do\n"
+               "    stored = stored + 1\n"
+               "    keys[pool[(stored - 1) % #pool + 1]] = true\n"
+               "    if stored > 30000 then keys[pool[(stored - 30001) % #pool + 1]] = nil end\n"
+               "  end\n"
+               "  churns = churns + 1\n"
+               "  if churns == 40 then print('PLANTED churned ' .. stored .. ' keys of ' .. #pool) end\n"
+               "end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_churn', func = 'PlantedChurn', secs = 0,"
+               " count = 0 })\n");
+    const PlantedGame::Run run = game.Play(90, 300);
+    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    // 8 MB a comparison: the call's 50 million steps hold six.
+    const size_t at = run.out.find("PLANTED compares ");
+    ASSERT_NE(at, std::string::npos) << run.out.substr(0, 4000);
+    EXPECT_LE(std::atoi(run.out.c_str() + at + 17), 7) << run.out.substr(0, 4000);
+    EXPECT_NE(run.out.find("PLANTED sorted false\n"), std::string::npos) << run.out.substr(0, 4000);
+    EXPECT_EQ(LuaErrorLines(run.out, "script call ran too long"), 2) << run.out.substr(0, 4000);
+    EXPECT_NE(run.out.find("PLANTED one string sorted\n"), std::string::npos) << run.out.substr(0, 4000);
+    EXPECT_NE(run.out.find("PLANTED churned 120000 keys of 65026\n"), std::string::npos) << run.out.substr(0, 4000);
+    EXPECT_EQ(LuaErrorLines(run.out, "the tick's budget"), 0) << run.out.substr(0, 4000);
+}
+
+// Nothing a script writes reads as a line of the game's own: the line
+// breaks and other control bytes of what it prints (a NUL too, which used to
+// cut the line and glue the next one on), of its errors and of the names the
+// game's lines quote (a texture, a sound event) print as escapes. The tick's
+// line names the script whose call spent the budget, wherever it ran out: in
+// a pattern matched through pcall too.
+TEST(PlantedScripts, AScriptsTextNeverReadsAsTheGamesOwnLine) {
+    PlantedGame game;
+    game.Plant("mainmenu.lua",
+               "print('x\\nERROR: forged by print')\n"
+               "print('nul\\0cut')\n"
+               "print('the next line')\n"
+               "game:CacheTexture('t\\nERROR: forged texture')\n"
+               "game:StartSound('e\\nERROR: forged event')\n"
+               "PlantedTurn = 0\n"
+               // Steps of matching a set of classes: the tick's budget runs
+               // out long before the call's steps.
+               "local s, set = string.rep('a', 200000), '[%c%d%p%s%x%u%l%a]-'\n"
+               "function PlantedFault()\n"
+               "  PlantedTurn = PlantedTurn + 1\n"
+               "  if PlantedTurn == 1 then error('y\\nLUA ERROR: forged error') end\n"
+               "  if PlantedTurn == 2 then while true do pcall(string.find, s, set .. set .. set .. 'b') end end\n"
+               "end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_fault', func = 'PlantedFault', secs = 0, count = 3 })\n");
+    const PlantedGame::Run run = game.Play(30, 300);
+    ASSERT_TRUE(run.ended) << run.out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    for (const char *forged : {"\nERROR: forged", "\nLUA ERROR: forged"})
+        EXPECT_EQ(run.out.find(forged), std::string::npos) << forged << "\n" << run.out;
+    for (const char *line : {"\nx\\x0AERROR: forged by print\n", "\nnul\\x00cut\nthe next line\n",
+                             "??? MISSING TEXTURE FILE 't\\x0AERROR: forged texture'\n",
+                             "ERROR: Failed to get event 'e\\x0AERROR: forged event' with code",
+                             "LUA ERROR: [string \"mainmenu.lua\"]:",
+                             ": y\\x0ALUA ERROR: forged error\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    EXPECT_EQ(LuaErrorLines(run.out, "[string \"mainmenu.lua\"]:"), 2) << run.out;
+    EXPECT_EQ(LuaErrorLines(run.out, "script calls ran past the tick's budget of 200 ms"), 1) << run.out;
+    const size_t tick = run.out.find("script calls ran past the tick's budget");
+    ASSERT_NE(tick, std::string::npos);
+    const size_t start = run.out.rfind('\n', tick) + 1;
+    EXPECT_EQ(run.out.compare(start, 35, "LUA ERROR: [string \"mainmenu.lua\"]:"), 0) << run.out.substr(start, 200);
+}
