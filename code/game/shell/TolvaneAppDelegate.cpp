@@ -207,7 +207,7 @@ void TolvaneAppDelegate::WaitForTheGameThread() {
     while (!mGameThreadFinished) {
         // Told to end by a signal: a step that holds the game thread (the
         // scripts stop at their next look, a load or a draw ends soon) does
-        // not hold the end past half a second; the settings are written and
+        // not hold the end past a third of a second; the settings are written and
         // the program ends where the game stands.
         if (mEndAtOnceOnSignal && ShellTerminationRequested() &&
             ShellMsSinceTerminationRequest() >= kEndAfterSignalMs)

@@ -55,7 +55,7 @@ public:
     void ReleaseServices();
     // Told to end by a signal, the program ends as soon as the game thread
     // has stopped and the settings are written (a save under way is written
-    // by then: saves are the game thread's), or half a second after the
+    // by then: saves are the game thread's), or a third of a second after the
     // signal, wherever the game thread stands (every save is written whole
     // through a temporary file, so one cut short leaves the previous): what
     // scripts made is left to the system, however much they made. For the
@@ -98,5 +98,5 @@ private:
     // Until the game thread has finished; told to end by a signal, at most
     // kEndAfterSignalMs after it, then the program ends.
     void WaitForTheGameThread();
-    static constexpr long kEndAfterSignalMs = 500;
+    static constexpr long kEndAfterSignalMs = 300;
 };

@@ -378,13 +378,13 @@ void WriteFrom(LogChannel channel, const char *source, const char *raw) {
 
 // One conversion of a format, printed with its own argument.
 template <class T>
-void PutConversion(std::string &out, const std::string &spec, int stars, int width, int precision, T value) {
+void PutConversion(std::string &out, const std::string &conversionText, int stars, int width, int precision, T value) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const auto print = [&](char *buffer, size_t size) {
-        if (stars == 2) return std::snprintf(buffer, size, spec.c_str(), width, precision, value);
-        if (stars == 1) return std::snprintf(buffer, size, spec.c_str(), width < 0 ? precision : width, value);
-        return std::snprintf(buffer, size, spec.c_str(), value);
+        if (stars == 2) return std::snprintf(buffer, size, conversionText.c_str(), width, precision, value);
+        if (stars == 1) return std::snprintf(buffer, size, conversionText.c_str(), width < 0 ? precision : width, value);
+        return std::snprintf(buffer, size, conversionText.c_str(), value);
     };
 #pragma GCC diagnostic pop
     char small[128];
@@ -454,28 +454,28 @@ std::string FormatHoldingArguments(const char *format, va_list args) {
             else size = *p;
         }
         const char conversion = *p ? *p++ : '\0';
-        const std::string spec(start, p);
+        const std::string conversionText(start, p);
         const int starWidth = stars == 2 || (stars == 1 && !starPrecision) ? width : -1;
         const int starPrec = starPrecision ? precision : -1;
         switch (conversion) {
             case 'd':
             case 'i':
-                if (size == 'z' || size == 't') PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, ptrdiff_t));
-                else if (size == 'j') PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, intmax_t));
-                else if (longs >= 2) PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, long long));
-                else if (longs == 1) PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, long));
-                else PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, int));
+                if (size == 'z' || size == 't') PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, ptrdiff_t));
+                else if (size == 'j') PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, intmax_t));
+                else if (longs >= 2) PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, long long));
+                else if (longs == 1) PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, long));
+                else PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, int));
                 break;
             case 'u':
             case 'x':
             case 'X':
             case 'o':
-                if (size == 'z' || size == 't') PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, size_t));
-                else if (size == 'j') PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, uintmax_t));
+                if (size == 'z' || size == 't') PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, size_t));
+                else if (size == 'j') PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, uintmax_t));
                 else if (longs >= 2)
-                    PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, unsigned long long));
-                else if (longs == 1) PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, unsigned long));
-                else PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, unsigned));
+                    PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, unsigned long long));
+                else if (longs == 1) PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, unsigned long));
+                else PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, unsigned));
                 break;
             case 'f':
             case 'F':
@@ -485,11 +485,11 @@ std::string FormatHoldingArguments(const char *format, va_list args) {
             case 'G':
             case 'a':
             case 'A':
-                if (size == 'L') PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, long double));
-                else PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, double));
+                if (size == 'L') PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, long double));
+                else PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, double));
                 break;
             case 'p':
-                PutConversion(out, spec, stars, starWidth, starPrec, va_arg(ap, void *));
+                PutConversion(out, conversionText, stars, starWidth, starPrec, va_arg(ap, void *));
                 break;
             case 'c':
             case 's': {
@@ -514,12 +514,36 @@ std::string FormatHoldingArguments(const char *format, va_list args) {
             }
             default:
                 // Nothing the program writes (%n included): the conversion as it stands.
-                out += spec;
+                out += conversionText;
                 break;
         }
     }
     va_end(ap);
     return out;
+}
+
+// A whole trace line that its format alone shows will be dropped (the trace
+// off, no fault's words before the format's first argument, the line before
+// it ended): dropped here, without formatting it, with what dropping it
+// would have left (the line ended). Its arguments hold no line break, so its
+// text ends its line where the format does.
+bool DroppedTraceLine(LogChannel channel, const char *format) {
+    if (channel != kLogPrint || sTraceEnabled.load() || (sTraceMidLine.load() && sTraceLineKept.load())) return false;
+    const size_t length = std::strlen(format);
+    if (length == 0 || format[length - 1] != '\n') return false;
+    const char *head = format;
+    while (*head == ' ' || *head == '\t' || *head == '\n' || *head == '\r') ++head;
+    const char *end = head;
+    while (IsLetter(*end) || *end == ' ') ++end;
+    // The words before a colon decide; an argument before that point could
+    // still make them a fault's.
+    if (*end == '%' || *end == '\0') return false;
+    const std::string prefix(format, size_t(end - format) + 1);
+    if (LogLineReportsFault(prefix.c_str())) return false;
+    sTraceLineKept.store(false);
+    sTraceMidLine.store(false);
+    sLineAt[kLogPrint].store(0, std::memory_order_relaxed);
+    return true;
 }
 
 void FormatFrom(LogChannel channel, const char *source, const char *format, va_list args) {
@@ -528,6 +552,7 @@ void FormatFrom(LogChannel channel, const char *source, const char *format, va_l
     // lines, and is where the line comes from; one that says nothing itself
     // ("%s\n") writes a line made elsewhere, as it is.
     if (!IsBareFormat(format)) {
+        if (DroppedTraceLine(channel, format)) return;
         if (!source) source = format;
         const std::string text = FormatHoldingArguments(format, args);
         WriteFrom(channel, source, text.c_str());

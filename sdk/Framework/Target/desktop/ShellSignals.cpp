@@ -37,7 +37,8 @@ void OnTerminationSignal(int) {
 }
 
 // The last word: a game that a step keeps from ending (the shells end it
-// sooner when they can) is ended here, a second after the signal.
+// sooner when they can) is ended here, kShellEndWithinMs after the signal,
+// which leaves the system the rest of the second to take the process down.
 void EndWhenOverdue() {
     while (sem_wait(&gSignalled) != 0 && errno == EINTR) {
     }

@@ -5,8 +5,9 @@
 // application, which saves what it keeps. A second signal ends the process
 // at once, for a game that no longer answers. Whatever the game is doing, a
 // signal ends it within a second: past kShellEndWithinMs the program is ended
-// where it stands (every save is written whole through a temporary file, so
-// that loses none), with one line saying so.
+// where it stands, with one line saying so (every save is written whole
+// through a temporary file, so that loses none); the rest of the second is
+// the system's, taking a large process down.
 void InstallShellTerminationSignals();
 // True once a termination signal has arrived (or RequestShellTermination was called).
 bool ShellTerminationRequested();
@@ -16,4 +17,4 @@ void RequestShellTermination(bool requested = true);
 long ShellMsSinceTerminationRequest();
 
 // How long after a signal the program has ended, whatever it was doing.
-constexpr long kShellEndWithinMs = 900;
+constexpr long kShellEndWithinMs = 700;

@@ -364,8 +364,8 @@ TEST_F(ShellTest, TheLastFrameIsKeptWhetherThePassesOrTheTimeLimitEndTheRun) {
 }  // namespace
 
 // Told to end by a signal while a step holds the game thread (a tick that
-// would last a minute), the program writes its settings and ends half a
-// second later, without waiting for the step.
+// would last a minute), the program writes its settings and ends a third of
+// a second later, without waiting for the step.
 TEST_F(ShellTest, ASignalEndsTheProgramWhileAStepHoldsTheGameThread) {
     GTEST_FLAG_SET(death_test_style, "fast");
     const std::string settings = docs.File("defaults.json");

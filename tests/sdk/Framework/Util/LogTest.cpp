@@ -307,7 +307,9 @@ TEST(Log, WhatAFormatQuotesStaysOnePieceOfItsLine) {
               "\n??? MISSING TEXTURE FILE 't\\x0D\\x0ALUA ERROR: forged\\x09.'\n");
     EXPECT_EQ(Logged([] { LogPrintf("key %c%c%c\n", 'a', '\n', 'b'); }), "key a\\x0Ab\n");
     EXPECT_EQ(Logged([] { LogPrintf("[%-6s|%6s|%.2s]\n", "a\n", "b", "cde"); }), "[a\\x0A  |     b|cd]\n");
-    EXPECT_EQ(Logged([] { LogPrintf("null %s\n", static_cast<const char *>(nullptr)); }), "null (null)\n");
+    // Known null only when run, as a caller's would be.
+    static const char *volatile none = nullptr;
+    EXPECT_EQ(Logged([] { LogPrintf("null %s\n", none); }), "null (null)\n");
     // A line made elsewhere, whole.
     EXPECT_EQ(Logged([] { LogPrintf("%s\n", "ERROR: one\nERROR: two"); }), "ERROR: one\nERROR: two\n");
     EXPECT_EQ(Logged([] { LogPrintf("%s: %s", "ERROR", "a\tb\n"); }), "ERROR: a\tb\n");

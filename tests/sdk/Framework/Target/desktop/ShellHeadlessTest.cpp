@@ -225,6 +225,11 @@ public:
         if (mThread.joinable()) mThread.join();
     }
     bool GameThreadFinished() const override { return mFinished; }
+    void ApplicationWillResignActive() override {}
+    void ApplicationDidBecomeActive() override {}
+    void ApplicationDidReceiveMemoryWarning() override {}
+    void Accelerometer(double, double, double) override {}
+    void Touches(ShellTouchCall, const ShellTouchEvent &) override {}
 
 private:
     ShellHeadless &mShell;

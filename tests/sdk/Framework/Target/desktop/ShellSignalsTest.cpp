@@ -21,7 +21,7 @@ TEST(ShellSignals, ARequestIsKeptWithItsTimeUntilCleared) {
 }
 
 // Whatever holds the program (here every thread it has, the one that
-// should end it too), a termination signal ends it a second later, with
+// should end it too), a termination signal ends it within a second, with
 // one line saying so and the status of an end as asked.
 TEST(ShellSignals, ASignalEndsAProgramThatNeverEndsByItself) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
