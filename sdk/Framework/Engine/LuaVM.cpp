@@ -1123,7 +1123,10 @@ int pcall_callback(lua_State *L) {
         const std::string message =
             lua_toboolean(L, 2) ? where + (where.empty() ? "" : ": ") + "(error object is a " + text + " value)"
                                 : ShownScriptMessage(text, length);
-        const std::string report = message + Traceback(L, 1);
+        // What the caller gets is the whole message (a script's own error
+        // is its to read), escaped all the same; the log line is cut.
+        const std::string report = (lua_toboolean(L, 2) ? message : vesk::PrintableText(text, length, size_t(-1))) +
+                                   Traceback(L, 1);
         {
             LuaVM::HostPushing pushing(L);
             lua_pushlstring(L, report.data(), report.size());

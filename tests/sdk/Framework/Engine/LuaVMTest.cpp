@@ -130,7 +130,7 @@ chunk()
         << debug;
     EXPECT_NE(debug.find("\n\t[string \"Level\"]:5: in function 'f\\x0AERROR: forged name'\n"), std::string::npos)
         << debug;
-    EXPECT_NE(debug.find("\n\tc\\x0AERROR: forged chunk:1: in main chunk\n"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("\n\tc\\x0AERROR: forged chunk:1: in function 'chunk'\n"), std::string::npos) << debug;
     for (const std::string &text : {out, debug})
         for (const char *forged : {"\nERROR: forged", "\nLUA ERROR: forged", "\n\tERROR: forged"})
             EXPECT_EQ(text.find(forged), std::string::npos) << forged << "\n" << text;

@@ -379,8 +379,11 @@ int Stall(lua_State *L) {
 // that no count sees, as the sort and the comparisons of long strings were.
 int LongStep(lua_State *L) {
     const double until = ThreadMs() + luaL_checknumber(L, 1);
+    // The clock is read seldom: reading a thread's clock is a call into the
+    // kernel, and this time is to be the program's own.
     volatile unsigned spin = 0;
-    while (ThreadMs() < until) spin = spin + 1;
+    while (ThreadMs() < until)
+        for (int i = 0; i < 1000000; ++i) spin = spin + 1;
     return 0;
 }
 

@@ -306,7 +306,8 @@ TEST(Log, WhatAFormatQuotesStaysOnePieceOfItsLine) {
     EXPECT_EQ(Logged([] { LogPrintf("\n??? MISSING TEXTURE FILE '%s'\n", "t\r\nLUA ERROR: forged\t."); }),
               "\n??? MISSING TEXTURE FILE 't\\x0D\\x0ALUA ERROR: forged\\x09.'\n");
     EXPECT_EQ(Logged([] { LogPrintf("key %c%c%c\n", 'a', '\n', 'b'); }), "key a\\x0Ab\n");
-    EXPECT_EQ(Logged([] { LogPrintf("[%-6s|%6s|%.2s]\n", "a\n", "b", "cde"); }), "[a\\x0A  |     b|cd]\n");
+    // A width is of the text as shown.
+    EXPECT_EQ(Logged([] { LogPrintf("[%-6s|%6s|%.2s]\n", "a\n", "b", "cde"); }), "[a\\x0A |     b|cd]\n");
     // Known null only when run, as a caller's would be.
     static const char *volatile none = nullptr;
     EXPECT_EQ(Logged([] { LogPrintf("null %s\n", none); }), "null (null)\n");
