@@ -128,6 +128,7 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
 
     progress.EnterLevel();
     TolvaneGameScript &script = world.ResetScript();
+    progress.ResetStats();
     frontEnd.ShutdownLevelMenus();
     ResourceManager &resources = world.GetGameResources();
     if (changed) resources.GarbageCollect(world.GetUnpausedTickCount());

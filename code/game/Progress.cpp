@@ -22,7 +22,6 @@ void Progress::PrepareChallengeStart(const std::string &difficulty) {
 
 void Progress::EnterLevel() {
     if (!run.challengeStartPending) challengeManager->ClearActiveChallenge();
-    stats.Reset();
 }
 
 void Progress::ShowChallengeHud(const boost::shared_ptr<UIElement> &info) {

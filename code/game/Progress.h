@@ -61,8 +61,10 @@ public:
     // No challenge is to start after all (the level it was for is left).
     void ForgetChallengeStart() { run.challengeStartPending = false; }
     // A level comes in: a challenge not about to start is no longer the
-    // active one, and the statistics begin anew.
+    // active one.
     void EnterLevel();
+    // The new level's statistics begin anew (once its script state is made).
+    void ResetStats() { stats.Reset(); }
     // The challenge's counters for the level's HUD (shown when a challenge
     // starts with it); the start is then no longer pending.
     void ShowChallengeHud(const boost::shared_ptr<UIElement> &info);

@@ -54,12 +54,14 @@ function NovaSentry_PlaceNova(x, y, z)
 	NovaSentry_WatchPickup()
 end
 
--- The sentry robot hovering at (x, y, z), glowing teal, open to shots.
+-- The sentry robot hovering at (x, y, z), glowing teal and humming, open to shots.
 function NovaSentry_PlaceSentry(x, y, z)
 	local sentry = game:Spawn({ classname = "SentryBot", name = "sentry1", modelname = "sentry",
 	                            tx = x, ty = y, tz = z })
 	sentry:Message("EnableShootable")
 	sentry:Message("LerpToColor", { r = 0, g = 0.8, b = 0.8 })
+	game:Spawn({ classname = "AmbientSoundEffect", name = "sentry1_hum", soundbank = "Sentry/Hum",
+	             tx = x, ty = y, tz = z })
 	return sentry
 end
 

@@ -92,6 +92,18 @@ TEST(ShippedNames, EverySoundTheCodeAndScriptsPlayIsInTheBuiltEventProject) {
     gFile = saved;
 }
 
+// The sound module hands the kit six effects' banks when the game starts;
+// the content builds every one of them (none is looked for in vain).
+TEST(ShippedNames, TheSixEffectsBanksReadAtStartAreBuilt) {
+    ASSERT_NE(Data(), nullptr) << "TOLVANE_DATA names the build's resource folder";
+    for (const char *bank :
+         {"DoNotCompress.fsb", "Environment.fsb", "Monsters.fsb", "Player.fsb", "Sentry.fsb", "Weapons.fsb"}) {
+        std::error_code error;
+        EXPECT_GT(std::filesystem::file_size(std::string(Data()) + "/" + bank, error), 0u) << bank;
+        EXPECT_FALSE(error) << bank << ": " << error.message();
+    }
+}
+
 // A text key is a literal in capitals with underscores ("PLAYER_OUT_OF_AMMO"),
 // or any literal a widget's "text" is set to or the code looks up itself.
 TEST(ShippedNames, EveryTextKeyTheCodeAndScriptsShowIsInTheBuiltStringTable) {

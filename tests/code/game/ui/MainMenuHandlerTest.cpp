@@ -97,11 +97,16 @@ TEST_F(FrontEndTest, SubviewsToggleOneAtATimeAndTheChallengeListComesBackAfterAL
     EXPECT_FALSE(Visible("ChallengesMenu"));
 }
 
+// The main menu's six buttons, all dimmed once a load is asked for.
+const char *const kMenuButtons[] = {"MainMenu_button_new_game_01",    "MainMenu_button_free_play_01",
+                                    "MainMenu_button_resume_game_01", "MainMenu_button_about_01",
+                                    "MainMenu_button_maps_01",        "MainMenu_button_challenge_01"};
+
 TEST_F(FrontEndTest, ANewGameWithoutACheckpointDimsTheButtonsFadesAndLoadsLevel1WithItsSky) {
     LoadFrontEnd();
     Touch("MainMenu_button_new_game_01");
     Touch("DTrooper_bar_01");
-    for (const char *button : MainMenuHandler::kButtons) EXPECT_TRUE(Dimmed(button)) << button;
+    for (const char *button : kMenuButtons) EXPECT_TRUE(Dimmed(button)) << button;
     EXPECT_TRUE(AtRoot());
     EXPECT_TRUE(game->GetLoader().IsLevelLoadPending());
     EXPECT_TRUE(game->GetFrontEnd().GetFader().active);
@@ -137,7 +142,7 @@ TEST_F(FrontEndTest, ResumeWaitsForTheSlowFadeThenLoadsTheCheckpoint) {
 
     Touch("MainMenu_button_resume_game_01");
     EXPECT_TRUE(AtRoot());
-    for (const char *button : MainMenuHandler::kButtons) EXPECT_TRUE(Dimmed(button)) << button;
+    for (const char *button : kMenuButtons) EXPECT_TRUE(Dimmed(button)) << button;
     EXPECT_EQ(sound->trackStops, std::vector<bool>{false});
     EXPECT_TRUE(game->GetLoader().IsCheckpointLoadPending());
 
