@@ -135,9 +135,6 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     // in this tick or not.
     if (letGoOfEverything) resources.ReleaseAll();
 
-    script.SetGlobal("LEVELNAME", name);
-    script.SetGlobal("LEVEL_CHECKPOINT", checkpoint);
-
     TolvaneGameLevel *level = world.GetLevel().get();
     if (changed || !level) {
         frontEnd.OnCreateResource();
@@ -156,6 +153,9 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
         stillOverCeiling = MemoryCeiling::Passed();
         if (stillOverCeiling) return;
     }
+    // Set once the state may be used: past the ceiling nothing runs in it.
+    script.SetGlobal("LEVELNAME", name);
+    script.SetGlobal("LEVEL_CHECKPOINT", checkpoint);
 
     // A level that cannot start (its script fails as it is read, or gives
     // neither a LevelInit nor a LevelMain to the level frame) would leave a

@@ -105,7 +105,7 @@ void UIFontElement::Load(const std::string &path) {
     if (!file) return;
     const std::string printable = vesk::PrintableText(path.c_str(), path.size());
     // Refused before it is read: a font is read whole, then uploaded whole.
-    if (!MemoryCeiling::Fits(size_t(length))) {
+    if (!MemoryCeiling::Admit(size_t(length))) {
         fclose(file);
         LogPrintf("ERROR: font '%s' is %d bytes, more than the game's memory ceiling of %zu MB leaves room for (%zu MB "
                   "held); its text is not drawn\n",

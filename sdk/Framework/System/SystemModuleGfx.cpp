@@ -14,7 +14,9 @@ bool SystemModuleGfx::Create() {
 bool LoadTexture(const std::string &fileName, unsigned int *glName, int *width, int *height, int *mipMapCount,
                  size_t *uploadedBytes, bool *found) {
     LoadedFile file(fileName);
-    if (found) *found = file.Found();
+    // A file that is there and cannot be read (damaged, too large) has said
+    // why as its read failed.
+    if (found) *found = file.Found() || (gFile && gFile->FileSize(fileName) >= 0);
     if (!file.Found()) return false;
     PvrHeader header{};
     unsigned int name = 0;

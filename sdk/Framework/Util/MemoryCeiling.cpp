@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -157,9 +158,14 @@ void LookAtProcessNow() {
     if (held > sCeiling.load(std::memory_order_relaxed) && !sPassed.load(std::memory_order_relaxed)) PassAt(held);
 }
 
-bool Fits(size_t bytes) {
+bool Admit(size_t bytes) {
     const size_t ceiling = Ceiling(), held = Held();
-    return held <= ceiling && bytes <= ceiling - held;
+    if (held <= ceiling && bytes <= ceiling - held) return true;
+    // Refused, it still passed the ceiling: the scripts that asked for it
+    // stop as at any other passing, instead of asking again each tick.
+    const size_t over = bytes > size_t(LLONG_MAX) - held ? size_t(LLONG_MAX) : held + bytes;
+    PassAt((long long)over);
+    return false;
 }
 
 void Note(long long bytes) {

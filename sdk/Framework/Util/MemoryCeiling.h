@@ -44,9 +44,11 @@ void Rearm();
 void LookAtProcess();
 // Looks at it now.
 void LookAtProcessNow();
-// True when bytes more would stay within the ceiling: a read that would
-// not is refused before anything is taken.
-bool Fits(size_t bytes);
+// True when bytes more would stay within the ceiling. When they would
+// not, the caller refuses them before anything is taken, and the ceiling is
+// passed all the same (PassedAt says by how much): the game's scripts stop
+// and the level goes, as at any other passing.
+bool Admit(size_t bytes);
 // Bytes taken (positive) or given back outside operator new: the script
 // states' allocator, the driver's copies of textures and fonts.
 void Note(long long bytes);

@@ -657,8 +657,8 @@ int xoFileSystemLocal::ReadFile(const char *relativePath, void **buffer, unsigne
         return -1;
     }
     // Refused before anything is inflated: a read the game's memory ceiling
-    // has no room for would only stop the game's scripts once it was made.
-    if (len >= 0 && !MemoryCeiling::Fits(size_t(len) + 1)) {
+    // has no room for passes it without being made.
+    if (len >= 0 && !MemoryCeiling::Admit(size_t(len) + 1)) {
         LogPrintf("ERROR: xoFileSystemLocal::ReadFile: %s is %d bytes, more than the game's memory ceiling of %zu MB "
                   "leaves room for (%zu MB held); not read\n",
                   f->GetFullPath(), len, MemoryCeiling::Ceiling() >> 20, MemoryCeiling::Held() >> 20);

@@ -151,7 +151,7 @@ TEST_F(OverTheCeilingTest, TheLineSaysWhatPassedIt) {
 // level loads: the same way back to a menu that answers, the checkpoint
 // kept.
 TEST_F(OverTheCeilingTest, AResumedCheckpointThatPassedItLeavesAMenuThatAnswers) {
-    WriteCheckpoint(0, "level2", "skydome_moon", "cadet");
+    WriteCheckpoint(0, "level2", "skydome_mars", "cadet");
     files.Add("level2.lua", std::string("function LevelInit()\n") + kGrow + "end\nfunction LevelMain() end\n");
     MarkTheMenusStart();
     LoadFrontEnd();
@@ -161,7 +161,7 @@ TEST_F(OverTheCeilingTest, AResumedCheckpointThatPassedItLeavesAMenuThatAnswers)
     Touch("MainMenu_button_resume_game_01");
     ASSERT_TRUE(game->GetLoader().IsCheckpointLoadPending());
     for (int i = 0; i < 200 && game->GetFrontEnd().GetLevelName() != "level2"; ++i) Ticks(1);
-    ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "level2");
+    ASSERT_EQ(game->GetFrontEnd().GetLevelName(), "level2") << log.Text().substr(mark);
     EXPECT_TRUE(MemoryCeiling::Passed());
     Ticks(1);
     const std::string out = log.Text().substr(mark);

@@ -103,16 +103,32 @@ TEST(MemoryCeiling, CountsTheCoreLibrarysBlocks) {
     EXPECT_LT(drift < 0 ? -drift : drift, 1 << 20);
 }
 
+// What would not fit under the ceiling is known before it is taken: the
+// caller refuses it, and the ceiling is passed all the same, by what was
+// asked for (else a script would ask again every tick, refused for good).
+TEST(MemoryCeiling, WhatWouldNotFitIsRefusedAndPassesIt) {
+    MemoryCeiling::LookAtProcessNow();
+    CeilingFor ceiling(MemoryCeiling::Held() + (32 << 20));
+    MemoryCeiling::Rearm();
+    ASSERT_FALSE(MemoryCeiling::Passed());
+    EXPECT_TRUE(MemoryCeiling::Admit(16 << 20));
+    EXPECT_FALSE(MemoryCeiling::Passed());
+    const size_t held = MemoryCeiling::Held();
+    EXPECT_FALSE(MemoryCeiling::Admit(48 << 20));
+    EXPECT_TRUE(MemoryCeiling::Passed());
+    EXPECT_GE(MemoryCeiling::PassedAt(), held + (48 << 20));
+    EXPECT_FALSE(MemoryCeiling::Admit(size_t(-1)));
+    MemoryCeiling::Rearm();
+    EXPECT_FALSE(MemoryCeiling::Passed());
+}
+
 // Memory no count sees (a library's own malloc, the graphics driver's
-// buffers) meets the ceiling when the process is looked at; what would not
-// fit under it is known before it is taken.
+// buffers) meets the ceiling when the process is looked at.
 TEST(MemoryCeiling, WhatNoCountSeesMeetsTheCeilingWhenTheProcessIsLookedAt) {
     MemoryCeiling::LookAtProcessNow();
     CeilingFor ceiling(MemoryCeiling::Held() + (32 << 20));
     MemoryCeiling::Rearm();
     ASSERT_FALSE(MemoryCeiling::Passed());
-    EXPECT_TRUE(MemoryCeiling::Fits(16 << 20));
-    EXPECT_FALSE(MemoryCeiling::Fits(48 << 20));
     const size_t taken = MemoryCeiling::Taken();
     // Written through, so that it is resident wherever it is measured.
     const size_t size = 64 << 20;
@@ -125,7 +141,7 @@ TEST(MemoryCeiling, WhatNoCountSeesMeetsTheCeilingWhenTheProcessIsLookedAt) {
     MemoryCeiling::LookAtProcess();
     EXPECT_TRUE(MemoryCeiling::Passed());
     EXPECT_GT(MemoryCeiling::PassedAt(), MemoryCeiling::Ceiling());
-    EXPECT_FALSE(MemoryCeiling::Fits(1));
+    EXPECT_FALSE(MemoryCeiling::Admit(1));
     // Let go, the ceiling is clear again once looked at.
     std::free(library);
     MemoryCeiling::Rearm();

@@ -698,8 +698,8 @@ TEST(xoFileSystem, EverySpellingOfAFilesNameGivesItsOneIdentity) {
 }
 
 // A read the game's memory ceiling has no room for is refused before its
-// buffer is taken or anything inflated, with a line naming it; one that fits
-// is read.
+// buffer is taken or anything inflated, with a line naming it, and passes
+// the ceiling all the same; one that fits is read.
 TEST(xoFileSystem, AReadTheMemoryCeilingHasNoRoomForIsRefusedFirst) {
     testkit::TempDir dir;
     const std::string zeros(8 << 20, '\0');
@@ -727,7 +727,9 @@ TEST(xoFileSystem, AReadTheMemoryCeilingHasNoRoomForIsRefusedFirst) {
         EXPECT_TRUE(Has(log, std::string("ERROR: xoFileSystemLocal::ReadFile: ")));
         EXPECT_TRUE(Has(log, std::string(name) + " is 8388608 bytes, more than the game's memory ceiling of "))
             << log;
-        EXPECT_FALSE(MemoryCeiling::Passed());
+        EXPECT_TRUE(MemoryCeiling::Passed());
+        EXPECT_LT(MemoryCeiling::Taken(), MemoryCeiling::Ceiling());
+        MemoryCeiling::Rearm();
     }
     EXPECT_EQ(f.Read("small.txt"), "small");
     ceiling.reset();
