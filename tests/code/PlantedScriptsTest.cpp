@@ -800,8 +800,20 @@ TEST(PlantedScripts, AScriptFileNoCallCanPayForIsNeverRead) {
     const long baseKb = UnplantedPeakKb(passes);
     ASSERT_GT(baseKb, 0);
     PlantedGame game;
-    ASSERT_TRUE(zipmaker::Write(game.content.File("planted.pkz"),
-                                {{"planted_big.lua", std::string(size_t(200) << 20, ' ')}}, 9));
+    {
+        // Written a megabyte at a time: the game's peak counts what this
+        // process held as it started the game.
+        zipFile zip = zipOpen(game.content.File("planted.pkz").c_str(), APPEND_STATUS_CREATE);
+        ASSERT_NE(zip, nullptr);
+        zip_fileinfo info = {};
+        ASSERT_EQ(zipOpenNewFileInZip(zip, "planted_big.lua", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9),
+                  ZIP_OK);
+        const std::string spaces(size_t(1) << 20, ' ');
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(zipWriteInFileInZip(zip, spaces.data(), unsigned(spaces.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+        ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    }
     game.Plant("mainmenu.lua",
                "PlantedReads = 0\n"
                "function PlantedRead()\n"
