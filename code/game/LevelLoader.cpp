@@ -132,9 +132,9 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     frontEnd.ShutdownLevelMenus();
     ResourceManager &resources = world.GetGameResources();
     if (changed) resources.GarbageCollect(world.GetUnpausedTickCount());
-
-    script.SetGlobal("LEVELNAME", name);
-    script.SetGlobal("LEVEL_CHECKPOINT", checkpoint);
+    // Over the memory ceiling, whatever the old level cached goes, tagged
+    // in this tick or not.
+    if (letGoOfEverything) resources.ReleaseAll();
 
     TolvaneGameLevel *level = world.GetLevel().get();
     if (changed || !level) {
@@ -144,6 +144,19 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     TolvaneClient &client = world.Client();
     client.GetRailCamera().Reset();
     client.GetRailCamera().SetAnim(&level->GetScene().cameraPath);
+
+    // Everything of the old level has gone (its objects, script state,
+    // resources and world): the new level's scripts run under the ceiling
+    // looked at afresh, or not at all.
+    if (letGoOfEverything) {
+        letGoOfEverything = false;
+        MemoryCeiling::Rearm();
+        stillOverCeiling = MemoryCeiling::Passed();
+        if (stillOverCeiling) return;
+    }
+    // Set once the state may be used: past the ceiling nothing runs in it.
+    script.SetGlobal("LEVELNAME", name);
+    script.SetGlobal("LEVEL_CHECKPOINT", checkpoint);
 
     // A level that cannot start (its script fails as it is read, or gives
     // neither a LevelInit nor a LevelMain to the level frame) would leave a
@@ -354,19 +367,42 @@ void LevelLoader::LeaveLevelThatFailedToStart(const std::string &name, const cha
     frontEnd.CenterPrint("The level could not start");
 }
 
-void LevelLoader::LeaveOverMemoryCeiling() {
+namespace {
+
+// What passed the ceiling, in whole megabytes rounded up: above the ceiling
+// it says was passed.
+size_t PassedMegabytes() { return (MemoryCeiling::PassedAt() + (size_t(1) << 20) - 1) >> 20; }
+
+}  // namespace
+
+bool LevelLoader::LeaveOverMemoryCeiling() {
     const std::string left = world.InPlay().levelName;
+    if (left.empty() || IsFrontEnd(left)) {
+        LogPrintf("ERROR: the game's memory passed its ceiling of %zu MB (%zu MB taken) in the main menu, which has "
+                  "nothing to go back to; the game ends\n",
+                  MemoryCeiling::Ceiling() >> 20, PassedMegabytes());
+        return false;
+    }
     LogPrintf("ERROR: the game's memory passed its ceiling of %zu MB (%zu MB taken); '%s' is left for the main menu, "
               "and nothing of it is saved\n",
-              MemoryCeiling::Ceiling() >> 20, MemoryCeiling::Taken() >> 20, Shown(left).c_str());
+              MemoryCeiling::Ceiling() >> 20, PassedMegabytes(), Shown(left).c_str());
     // A load asked for before is the level's too.
     levelLoadPending = challengeLoadPending = checkpointLoadPending = false;
     progress.ForgetChallengeStart();
     progress.CarryNothing();
+    letGoOfEverything = true;
+    stillOverCeiling = false;
     BackToMainMenu();
-    // The menu left behind what the level made: look again from here.
-    MemoryCeiling::Rearm();
+    letGoOfEverything = false;
+    if (stillOverCeiling) {
+        stillOverCeiling = false;
+        LogPrintf("ERROR: the game's memory is still past its ceiling of %zu MB (%zu MB held) with '%s' let go; the "
+                  "game ends\n",
+                  MemoryCeiling::Ceiling() >> 20, MemoryCeiling::Held() >> 20, Shown(left).c_str());
+        return false;
+    }
     frontEnd.CenterPrint("Out of memory: the level was stopped");
+    return true;
 }
 
 void LevelLoader::RestartLevelFromEntry() {

@@ -58,8 +58,11 @@ public:
     void UpdateStatsScreen(Properties &bag) override;
     // The game's memory passed its ceiling (its scripts are stopped): the
     // level goes, with a short message on the main menu, and nothing of it
-    // is saved.
-    void LeaveOverMemoryCeiling();
+    // is saved. All it made is let go before the menu's scripts run, and the
+    // ceiling is looked at afresh. False, said once, when there is nothing
+    // to go back to (the main menu's own scripts passed it, or the game
+    // still holds more with the level let go): the game must end.
+    bool LeaveOverMemoryCeiling();
 
 private:
     void DeferLevelLoad(const LevelRequest &request);
@@ -83,6 +86,10 @@ private:
     std::string deferredMapName;
     std::string deferredSkyName;
     bool savingNextLevelCheckpoint = false;
+    // Set while the level in play is left over the memory ceiling: the next
+    // load lets go of everything the old level made before its scripts run.
+    bool letGoOfEverything = false;
+    bool stillOverCeiling = false;
     // How the level in play (levelName, skyName) was entered: a death before
     // it saved a checkpoint of its own starts it again from there, never from
     // a file another level or an earlier run left behind.

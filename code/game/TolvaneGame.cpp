@@ -112,9 +112,15 @@ bool TolvaneGame::ShouldAdvanceGameTime() const { return !frontEnd.IsPaused() &&
 void TolvaneGame::OnTick() {
     if (sIsRunningTick) return;
     sIsRunningTick = true;
-    // Past the ceiling the scripts are stopped; the level goes.
+    // The whole process, once a tick: what no count sees meets the ceiling
+    // too. Past the ceiling the scripts are stopped; the level goes, and
+    // with nothing to go back to, the game.
+    MemoryCeiling::LookAtProcess();
     if (MemoryCeiling::Passed()) {
-        loader.LeaveOverMemoryCeiling();
+        if (!endedOverCeiling && !loader.LeaveOverMemoryCeiling()) {
+            endedOverCeiling = true;
+            if (gApplication) gApplication->valid = false;
+        }
         sIsRunningTick = false;
         return;
     }

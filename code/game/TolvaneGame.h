@@ -85,4 +85,7 @@ private:
     World world;
     Progress progress;
     LevelLoader loader;
+    // The memory ceiling was passed with nothing to go back to: the game is
+    // ending, said once.
+    bool endedOverCeiling = false;
 };

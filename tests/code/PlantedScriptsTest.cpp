@@ -19,10 +19,14 @@
 #include <vector>
 
 #include "Target/desktop/DesktopFolders.h"
+#include "Target/desktop/PvrTexture.h"
+#include "formats/FontWriter.h"
 #include "kit/ChildProcess.h"
 #include "kit/PlantedCases.h"
 #include "kit/ShippedLevels.h"
+#include "kit/PvrWriter.h"
 #include "kit/TempDir.h"
+#include "sdk/Framework/xo/ZipMaker.h"
 
 namespace {
 
@@ -779,4 +783,168 @@ TEST(PlantedScripts, AScriptsTextNeverReadsAsTheGamesOwnLine) {
     ASSERT_NE(tick, std::string::npos);
     const size_t start = run.out.rfind('\n', tick) + 1;
     EXPECT_EQ(run.out.compare(start, 35, "LUA ERROR: [string \"mainmenu.lua\"]:"), 0) << run.out.substr(start, 200);
+}
+
+namespace {
+
+// A font file of one glyph over a 4096 x 4096 image: 16 MB as read, and as
+// uploaded.
+void PlantBigFont(PlantedGame &game, const std::string &name) {
+    formats::FontImage image;
+    image.width = image.height = 4096;
+    image.lineHeight = 16;
+    image.glyphs.resize(1);
+    image.glyphs[0].body = 8;
+    image.image.assign(size_t(image.width) * size_t(image.height), 0x80);
+    const formats::Bytes bytes = formats::FontFile(image);
+    std::ofstream(game.content.File(name), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// An alarm caching a font of that file under a new name every tick.
+std::string FontUnderNewNames(const std::string &file) {
+    return "PlantedFonts = 0\n"
+           "function PlantedFont()\n"
+           "  PlantedFonts = PlantedFonts + 1\n"
+           "  game:CacheFont({ classname = 'UIFont', name = 'planted_font' .. PlantedFonts, filename = '" +
+           file +
+           "' })\n"
+           "end\n"
+           "game:Spawn({ classname = 'Alarm', name = 'planted_fonts', func = 'PlantedFont', secs = 0, count = 0 })\n";
+}
+
+// A texture of 2048 x 2048 texels: 2 MB as stored (compressed), 16 MB as
+// the driver holds it.
+std::string BigTexture() {
+    const testkit::Bytes file = testkit::PvrFile(kPvrTypePvrtc4, 2048, 2048, {testkit::Bytes(size_t(2) << 20, 0)});
+    return std::string(file.begin(), file.end());
+}
+
+}  // namespace
+
+// The main menu's own scripts pass the memory ceiling (a 16 MB font cached
+// under a new name each tick): there is no menu to go back to, so the game
+// says so once and ends with a non-zero status, well before its passes are
+// over, instead of a menu that stays drawn and answers nothing.
+TEST(PlantedScripts, TheMenusOwnScriptsPassingTheCeilingEndTheGame) {
+    PlantedGame game;
+    PlantBigFont(game, "planted.tvfnt");
+    game.Plant("mainmenu.lua", FontUnderNewNames("planted.tvfnt"));
+    const PlantedGame::Run run = game.Play(1000000, 600);
+    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) != 0) << run.status << "\n" << run.out.substr(0, 4000);
+    size_t said = 0;
+    for (size_t at = run.out.find("ERROR: the game's memory passed its ceiling of 384 MB ("); at != std::string::npos;
+         at = run.out.find("ERROR: the game's memory passed its ceiling of 384 MB (", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << run.out.substr(0, 4000);
+    EXPECT_NE(run.out.find("MB taken) in the main menu, which has nothing to go back to; the game ends\n"),
+              std::string::npos)
+        << run.out.substr(0, 4000);
+    EXPECT_EQ(run.out.find("left for the main menu"), std::string::npos) << run.out.substr(0, 4000);
+    std::printf("the menu's fonts: peak %ld KB, ended after %.1f s\n", run.peakKb, run.seconds);
+}
+
+// One file under many spellings of its name is one file, and what the
+// graphics driver holds for a texture counts: a 16 MB texture cached under
+// 40 spellings, loose ("./", ".//" ...) and as an archive's entry (any
+// letter case), is one texture, where it was 40 copies in the driver that
+// nothing counted. The game's peak stays within the texture and a margin
+// over what it takes without them, and nothing is said of the ceiling.
+TEST(PlantedScripts, ATextureUnderManySpellingsOfItsNameIsOneTexture) {
+    const int passes = 120;
+    const long baseKb = UnplantedPeakKb(passes);
+    ASSERT_GT(baseKb, 0);
+    const char *const kSpellings =
+        "PlantedSpelled = 0\n"
+        "function PlantedSpell()\n"
+        "  for k = 1, 5 do\n"
+        "    if PlantedSpelled < 40 then\n"
+        "      PlantedSpelled = PlantedSpelled + 1\n"
+        "      game:CacheTexture(PlantedSpelling(PlantedSpelled))\n"
+        "      if PlantedSpelled == 40 then print('PLANTED 40 spellings') end\n"
+        "    end\n"
+        "  end\n"
+        "end\n"
+        "game:Spawn({ classname = 'Alarm', name = 'planted_spell', func = 'PlantedSpell', secs = 0, count = 0 })\n";
+    const struct {
+        const char *what;
+        bool archived;
+        const char *spelling;
+    } routes[] = {
+        {"loose", false, "function PlantedSpelling(i) return '.' .. string.rep('/', i) .. 'planted.pvr' end\n"},
+        {"archived", true,
+         "function PlantedSpelling(i)\n"
+         "  local name, out = 'planted.pvr', {}\n"
+         "  for c = 1, #name do\n"
+         "    local ch = name:sub(c, c)\n"
+         "    if ch:match('%a') then\n"
+         "      if i % 2 == 1 then ch = ch:upper() end\n"
+         "      i = math.floor(i / 2)\n"
+         "    end\n"
+         "    out[#out + 1] = ch\n"
+         "  end\n"
+         "  return table.concat(out)\n"
+         "end\n"},
+    };
+    const std::string texture = BigTexture();
+    for (const auto &route : routes) {
+        SCOPED_TRACE(route.what);
+        PlantedGame game;
+        if (route.archived)
+            ASSERT_TRUE(zipmaker::Write(game.content.File("planted.pkz"), {{"planted.pvr", texture}}));
+        else
+            std::ofstream(game.content.File("planted.pvr"), std::ios::binary | std::ios::trunc) << texture;
+        game.Plant("mainmenu.lua", std::string(route.spelling) + kSpellings);
+        const PlantedGame::Run run = game.Play(passes, 600);
+        ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+        EXPECT_NE(run.out.find("PLANTED 40 spellings"), std::string::npos) << run.out.substr(0, 4000);
+        EXPECT_EQ(run.out.find("ceiling"), std::string::npos) << run.out.substr(0, 4000);
+        EXPECT_EQ(run.out.find("MISSING TEXTURE"), std::string::npos) << run.out.substr(0, 4000);
+        // One texture of 16 MB (and its decoding's 16 MB), the sanitizer's
+        // shadow of it, and how the peak without it varies.
+        EXPECT_LT(run.peakKb, baseKb + 96 * 1024) << "without: " << baseKb << " KB\n" << run.out.substr(0, 4000);
+        std::printf("%s spellings: peak %ld KB (without: %ld KB)\n", route.what, run.peakKb, baseKb);
+    }
+}
+
+// A script file no call can pay for (200 MB, an archive's entry of a few
+// hundred kilobytes) is refused before it is read: the game never inflates
+// it, and a loop of reads costs it nothing.
+TEST(PlantedScripts, AScriptFileNoCallCanPayForIsNeverRead) {
+    const int passes = 120;
+    const long baseKb = UnplantedPeakKb(passes);
+    ASSERT_GT(baseKb, 0);
+    PlantedGame game;
+    {
+        // Written a megabyte at a time: the game's peak counts what this
+        // process held as it started the game.
+        zipFile zip = zipOpen(game.content.File("planted.pkz").c_str(), APPEND_STATUS_CREATE);
+        ASSERT_NE(zip, nullptr);
+        zip_fileinfo info = {};
+        ASSERT_EQ(zipOpenNewFileInZip(zip, "planted_big.lua", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9),
+                  ZIP_OK);
+        const std::string spaces(size_t(1) << 20, ' ');
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(zipWriteInFileInZip(zip, spaces.data(), unsigned(spaces.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+        ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    }
+    game.Plant("mainmenu.lua",
+               "PlantedReads = 0\n"
+               "function PlantedRead()\n"
+               "  PlantedReads = PlantedReads + 1\n"
+               "  if PlantedReads == 10 then print('PLANTED ten reads') end\n"
+               "  dofile('planted_big.lua')\n"
+               "end\n"
+               "game:Spawn({ classname = 'Alarm', name = 'planted_reads', func = 'PlantedRead', secs = 0, count = 0 })\n");
+    const PlantedGame::Run run = game.Play(passes, 600);
+    ASSERT_TRUE(run.ended) << run.out.substr(0, 4000);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    EXPECT_NE(run.out.find("PLANTED ten reads"), std::string::npos) << run.out.substr(0, 4000);
+    EXPECT_GE(LuaErrorLines(run.out, "script call ran too long"), 1) << run.out.substr(0, 4000);
+    EXPECT_LT(run.out.size(), size_t(1) << 20) << run.out.substr(0, 4000);
+    EXPECT_LT(run.peakKb, baseKb + 96 * 1024) << "without: " << baseKb << " KB\n" << run.out.substr(0, 4000);
+    std::printf("reads of 200 MB: peak %ld KB (without: %ld KB)\n", run.peakKb, baseKb);
 }

@@ -33,6 +33,12 @@ public:
     const std::string &GetBaseWritePath() const override { return mBase; }
     void *LoadFile(const std::string &name, int *size) override;
     void FreeFile(void *buffer) override;
+    // Each name is a file of its own.
+    std::string FileIdentity(const std::string &name) override { return Has(name) ? name : std::string(); }
+    int FileSize(const std::string &name) override {
+        auto file = mFiles.find(name);
+        return file == mFiles.end() ? -1 : int(file->second.size());
+    }
 
 private:
     std::map<std::string, std::vector<uint8_t>> mFiles;

@@ -121,6 +121,20 @@ std::string PrintableChunkName(const char *name) {
     return kept;
 }
 
+int RaiseIfSpent(lua_State *L) {
+    LuaVM::StopIfSpent(L);
+    return 0;
+}
+
+// Inside a call whose budget is spent, pushes the call's error and answers
+// its status; 0 when there is no call (nothing to fail) or it may go on.
+// Nothing is raised here: the objects of the caller's C++ frames go first.
+int SpentCallError(lua_State *L) {
+    lua_Debug running;
+    if (!lua_getstack(L, 0, &running)) return 0;
+    return lua_cpcall(L, &RaiseIfSpent, nullptr);
+}
+
 // Content is source text: precompiled chunks skip the compiler's checks and
 // can drive the interpreter outside its own memory.
 int LoadText(lua_State *L, const char *data, size_t size, const char *chunkName) {
@@ -129,10 +143,21 @@ int LoadText(lua_State *L, const char *data, size_t size, const char *chunkName)
         lua_pushfstring(L, "%s: precompiled chunks are not loaded", name.c_str());
         return LUA_ERRSYNTAX;
     }
-    // Compiling is work in proportion to the text; a call that it takes
-    // past its budget fails at its next instruction.
-    LuaVM::ChargeWork(L, long(size > size_t(LONG_MAX) ? LONG_MAX : size));
+    // Compiling is work in proportion to the text: a call that cannot pay
+    // for it compiles nothing and fails here (outside a call there is no
+    // budget to fail).
+    if (!LuaVM::ChargeWork(L, long(size > size_t(LONG_MAX) ? LONG_MAX : size))) {
+        if (const int status = SpentCallError(L)) return status;
+    }
     return luaL_loadbuffer(L, data, size, name.c_str());
+}
+
+// Reading a script is work in proportion to its length (an archive's entry
+// is inflated whole), charged before anything is read: a call that cannot
+// pay for it reads nothing. The error's status (and message pushed), or 0.
+int ChargeRead(lua_State *L, const std::string &name) {
+    const int length = gFile ? gFile->FileSize(name) : -1;
+    return length > 0 && !LuaVM::ChargeWork(L, length) ? SpentCallError(L) : 0;
 }
 
 // A script file named from a script, read through the file module only.
@@ -141,6 +166,7 @@ int LoadScriptFile(lua_State *L, const char *name) {
         lua_pushfstring(L, "cannot read '%s': outside the game's content", name);
         return LUA_ERRFILE;
     }
+    if (const int status = ChargeRead(L, name)) return status;
     LoadedFile file(name);
     HandBackMiss(&file);
     if (!file.Found()) {
@@ -1036,6 +1062,7 @@ int MyLoader(lua_State *L) {
         lua_pushfstring(L, "\n\tError - Lua loader MyLoader could not find %s.", fileName.c_str());
         return 1;
     }
+    if (ChargeRead(L, fileName)) return 1;
     LoadedFile file(fileName);
     HandBackMiss(&file);
     // An empty script is a module that does nothing, not a missing one.

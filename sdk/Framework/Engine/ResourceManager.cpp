@@ -60,13 +60,13 @@ bool FreeIn(ObjectManager<std::string, T> &manager, const std::string &name) {
 // Names are collected first, with the table locked, and released afterwards:
 // a release may destroy the very resource whose name we walked past.
 template <class T>
-void CollectIn(ObjectManager<std::string, T> &manager, unsigned int level) {
+void CollectIn(ObjectManager<std::string, T> &manager, unsigned int level, bool all = false) {
     typedef typename ObjectManager<std::string, T>::ObjectMap Map;
     std::vector<std::string> names;
     const bool wasLocked = manager.objects.locked;
     manager.objects.locked = true;
     for (typename Map::const_iterator it = manager.objects.Begin(); it != manager.objects.End(); ++it) {
-        if (it->second && it->second->levelTag != level) names.push_back(it->second->name);
+        if (it->second && (all || it->second->levelTag != level)) names.push_back(it->second->name);
     }
     manager.objects.locked = wasLocked;
     for (const std::string &name : names) manager.Release(manager.Get(name));
@@ -112,4 +112,12 @@ void ResourceManager::GarbageCollect(unsigned int level) {
     CollectIn(materials, level);
     CollectIn(fonts, level);
     CollectIn(textures, level);
+}
+
+void ResourceManager::ReleaseAll() {
+    CollectIn(models, 0, true);
+    CollectIn(widgets, 0, true);
+    CollectIn(materials, 0, true);
+    CollectIn(fonts, 0, true);
+    CollectIn(textures, 0, true);
 }

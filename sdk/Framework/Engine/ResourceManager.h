@@ -55,6 +55,8 @@ public:
 
     // Releases every resource, of all five kinds, whose level tag is not level.
     void GarbageCollect(unsigned int level);
+    // Releases every resource, whatever its tag.
+    void ReleaseAll();
 
     ObjectManager<std::string, Material> materials;
     ObjectManager<std::string, Model> models;

@@ -10,6 +10,7 @@
 #include "System/SystemModuleFile.h"
 #include "System/SystemModuleGfx.h"
 #include "Util/Log.h"
+#include "Util/MemoryCeiling.h"
 #include "xo/xoFileSystem.h"
 
 namespace {
@@ -75,6 +76,7 @@ UIFontElement::UIFontElement(Properties &props) : levelTag(0), manager(nullptr) 
 UIFontElement::~UIFontElement() {
     if (!texture) return;
     glDeleteTextures(1, &texture);
+    MemoryCeiling::Note(-(long long)textureBytes);
     // GL dropped the name from every unit; the graphics module's record must too,
     // or a new texture that reuses the name would never be bound.
     if (gGfx) {
@@ -101,18 +103,28 @@ void UIFontElement::Load(const std::string &path) {
     int length = 0;
     FILE *file = vesk::OpenContentFile(folder.c_str(), name.c_str(), "UIFontElement::Load", &length);
     if (!file) return;
+    const std::string printable = vesk::PrintableText(path.c_str(), path.size());
+    // Refused before it is read: a font is read whole, then uploaded whole.
+    if (!MemoryCeiling::Admit(size_t(length))) {
+        fclose(file);
+        LogPrintf("ERROR: font '%s' is %d bytes, more than the game's memory ceiling of %zu MB leaves room for (%zu MB "
+                  "held); its text is not drawn\n",
+                  printable.c_str(), length, MemoryCeiling::Ceiling() >> 20, MemoryCeiling::Held() >> 20);
+        return;
+    }
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     const bool whole = fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     fclose(file);
     if (!whole) bytes.clear();
 
-    const std::string printable = vesk::PrintableText(path.c_str(), path.size());
     if (bytes.empty()) {
         LogPrintf("ERROR: font '%s' is empty or cannot be read; its text is not drawn\n", printable.c_str());
         data = FontFileData();
         return;
     }
     FontParseResult result = ParseFontFile(bytes.data(), bytes.size(), data);
+    // The tables hold what is needed from here on.
+    std::vector<uint8_t>().swap(bytes);
     if (result == kFontParseBadTag) {
         // The tag is whatever the file begins with: printed as text only.
         LogPrintf("ERROR: font '%s' is not a font this game reads (it begins '%s'); its text is not drawn\n",
@@ -143,6 +155,11 @@ void UIFontElement::Load(const std::string &path) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, data.imageWidth, data.imageHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
                  data.image.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // The driver holds the image from here: it is counted as the game's,
+    // and the game's own copy goes.
+    textureBytes = data.image.size();
+    MemoryCeiling::Note((long long)textureBytes);
+    std::vector<uint8_t>().swap(data.image);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (gGfx)

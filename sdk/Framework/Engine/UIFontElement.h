@@ -88,5 +88,6 @@ private:
     FontFileData data;
     std::vector<float> rects;
     unsigned int texture = 0;
+    size_t textureBytes = 0;  // the driver's copy, counted against the memory ceiling
     bool loaded = false;
 };

@@ -27,6 +27,15 @@ public:
     virtual void *LoadFile(const std::string &name, int *size) = 0;
     // Hands back a buffer from LoadFile.
     virtual void FreeFile(void *buffer) = 0;
+    // One name for the file name reaches, the same for every spelling of it
+    // ("./a.pvr", "a.PVR" where archive entries match in any case); empty
+    // when there is none. Nothing is read. Without a file system of its own
+    // a module takes every name as a file of its own.
+    virtual std::string FileIdentity(const std::string &name) { return name; }
+    // The length of the file name reaches, found without reading it (an
+    // archive's entry is not inflated); -1 when there is none, or when the
+    // module cannot tell without reading.
+    virtual int FileSize(const std::string &name) { return -1; }
 };
 
 extern boost::shared_ptr<SystemModuleFile> gFile;

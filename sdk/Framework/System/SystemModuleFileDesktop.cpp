@@ -33,3 +33,13 @@ void *SystemModuleFileDesktop::LoadFile(const std::string &name, int *size) {
 }
 
 void SystemModuleFileDesktop::FreeFile(void *buffer) { vesk::fileSystem->FreeFile(buffer); }
+
+std::string SystemModuleFileDesktop::FileIdentity(const std::string &name) {
+    std::string identity;
+    vesk::ContentFileIdentity(name.c_str(), identity);
+    return identity;
+}
+
+int SystemModuleFileDesktop::FileSize(const std::string &name) {
+    return vesk::fileSystem->ReadFile(name.c_str(), nullptr, nullptr);
+}

@@ -14,6 +14,8 @@ public:
     const std::string &GetBaseWritePath() const override { return mWritePath; }
     void *LoadFile(const std::string &name, int *size) override;
     void FreeFile(void *buffer) override;
+    std::string FileIdentity(const std::string &name) override;
+    int FileSize(const std::string &name) override;
 
 private:
     std::string mBasePath;

@@ -11,15 +11,21 @@ bool SystemModuleGfx::Create() {
     return gGfx.get() != nullptr;
 }
 
-bool LoadTexture(const std::string &fileName, unsigned int *glName, int *width, int *height, int *mipMapCount) {
+bool LoadTexture(const std::string &fileName, unsigned int *glName, int *width, int *height, int *mipMapCount,
+                 size_t *uploadedBytes, bool *found) {
     LoadedFile file(fileName);
+    // A file that is there and cannot be read (damaged, too large) has said
+    // why as its read failed.
+    if (found) *found = file.Found() || (gFile && gFile->FileSize(fileName) >= 0);
     if (!file.Found()) return false;
     PvrHeader header{};
     unsigned int name = 0;
-    if (!PvrLoadTextureFromPointer(file.Data(), file.Size(), &name, &header, fileName.c_str())) return false;
+    size_t uploaded = 0;
+    if (!PvrLoadTextureFromPointer(file.Data(), file.Size(), &name, &header, fileName.c_str(), &uploaded)) return false;
     if (glName) *glName = name;
     if (width) *width = int(header.width);
     if (height) *height = int(header.height);
     if (mipMapCount) *mipMapCount = int(header.mipMapCount);
+    if (uploadedBytes) *uploadedBytes = uploaded;
     return true;
 }

@@ -14,7 +14,7 @@ struct TextureInfo {
 
 // The one owner of the OpenGL ES rendering surface: contexts and framebuffer,
 // frame begin and present, display size and rotation, the view's matrices,
-// and the process-wide texture cache by file name.
+// and the process-wide texture cache by file.
 class SystemModuleGfx : public SystemModule {
 public:
     // Makes the desktop module and stores it in gGfx (replacing any earlier
@@ -35,8 +35,9 @@ public:
     virtual int GetDisplayRotation() = 0;
     virtual void SetDisplayRotation(int degrees) = 0;
     virtual void SetDisplayDimensions(int width, int height) = 0;
-    // Loads fileName once; every later load of the name answers the cached
-    // texture and counts one more holder.
+    // Loads fileName once; every later load of the name, or of another
+    // spelling of the same file, answers the cached texture and counts one
+    // more holder.
     virtual bool LoadTexture2D(const std::string &fileName, TextureInfo &info) = 0;
     // Drops one holder; the GL texture goes with the last one.
     virtual void UnloadTexture2D(const std::string &fileName) = 0;
@@ -52,6 +53,9 @@ extern boost::shared_ptr<SystemModuleGfx> gGfx;
 
 // Reads a PVR texture file through gFile and makes a GL texture of it, left
 // bound to GL_TEXTURE_2D on the active unit. Writes the name and, where the
-// pointers are given, the file's width, height and mip-map count. On failure
-// answers false and writes nothing.
-bool LoadTexture(const std::string &fileName, unsigned int *glName, int *width, int *height, int *mipMapCount);
+// pointers are given, the file's width, height and mip-map count and the
+// bytes the driver holds for it. On failure answers false and writes
+// nothing but *found: whether the file was there (a file that is there and
+// fails has said why).
+bool LoadTexture(const std::string &fileName, unsigned int *glName, int *width, int *height, int *mipMapCount,
+                 size_t *uploadedBytes = nullptr, bool *found = nullptr);

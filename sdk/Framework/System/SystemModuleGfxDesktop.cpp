@@ -6,7 +6,9 @@
 #include "Target/desktop/GfxSurface.h"
 #include "Target/desktop/GlExtensions.h"
 
+#include "System/SystemModuleFile.h"
 #include "System/SystemModulePlatform.h"
+#include "Util/MemoryCeiling.h"
 
 namespace {
 
@@ -22,7 +24,10 @@ SystemModuleGfxDesktop::SystemModuleGfxDesktop() = default;
 
 // Releases the cache's records only: the GL objects belong to the contexts,
 // which the surface owns.
-SystemModuleGfxDesktop::~SystemModuleGfxDesktop() = default;
+// The textures go with the contexts; what they held is no longer the game's.
+SystemModuleGfxDesktop::~SystemModuleGfxDesktop() {
+    for (const auto &file : texturesByFile) MemoryCeiling::Note(-(long long)file.second.bytes);
+}
 
 bool SystemModuleGfxDesktop::Initialize(void *surface) {
     // The surface owns the contexts: once the first one is made, it stays the one drawn on.
@@ -157,20 +162,45 @@ bool SystemModuleGfxDesktop::LoadTexture2D(const std::string &fileName, TextureI
         info = cached->second.info;
         return true;
     }
-    int mipMapCount = 0;
-    const bool loaded = LoadTexture(fileName, &info.glName, &info.width, &info.height, &mipMapCount);
-    ForgetActiveUnitBinding();
-    if (!loaded) {
+    // Another spelling of a file loaded before ("./a.pvr", "a.PVR" in an
+    // archive) takes its texture: the driver keeps one copy of each file.
+    const std::string file = gFile ? gFile->FileIdentity(fileName) : fileName;
+    if (file.empty()) {
         GfxDebugError("\n??? MISSING TEXTURE FILE '%s'\n", fileName.c_str());
         return false;
     }
+    auto shared = texturesByFile.find(file);
+    if (shared == texturesByFile.end()) {
+        int mipMapCount = 0;
+        size_t bytes = 0;
+        bool found = false;
+        TextureInfo loadedInfo;
+        const bool loaded = LoadTexture(fileName, &loadedInfo.glName, &loadedInfo.width, &loadedInfo.height,
+                                        &mipMapCount, &bytes, &found);
+        ForgetActiveUnitBinding();
+        if (!loaded) {
+            // A file that is there and fails has said what failed.
+            if (!found) GfxDebugError("\n??? MISSING TEXTURE FILE '%s'\n", fileName.c_str());
+            return false;
+        }
+        glBindTexture(GL_TEXTURE_2D, loadedInfo.glName);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipMapCount > 0 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        // The driver's copy is memory the game holds, taken where nothing
+        // counts it.
+        MemoryCeiling::Note((long long)bytes);
+        FileTexture &entry = texturesByFile[file];
+        entry.info = loadedInfo;
+        entry.bytes = bytes;
+        shared = texturesByFile.find(file);
+    }
+    ++shared->second.names;
     CachedTexture &entry = textureCache[fileName];
-    entry.info = info;
+    entry.info = shared->second.info;
     entry.holders = 1;
-    glBindTexture(GL_TEXTURE_2D, info.glName);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipMapCount > 0 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    entry.file = file;
+    info = entry.info;
     return true;
 }
 
@@ -178,16 +208,27 @@ void SystemModuleGfxDesktop::UnloadTexture2D(const std::string &fileName) {
     auto cached = textureCache.find(fileName);
     if (cached == textureCache.end()) return;
     if (--cached->second.holders > 0) return;
-    const GLuint name = cached->second.info.glName;
+    const std::string file = cached->second.file;
+    textureCache.erase(cached);
+    auto shared = texturesByFile.find(file);
+    if (shared == texturesByFile.end() || --shared->second.names > 0) return;
+    const GLuint name = shared->second.info.glName;
     glDeleteTextures(1, &name);
     for (unsigned int &bound : boundTextures)
         if (bound == name) bound = 0;
-    textureCache.erase(cached);
+    MemoryCeiling::Note(-(long long)shared->second.bytes);
+    texturesByFile.erase(shared);
 }
 
 int SystemModuleGfxDesktop::TextureHolders(const std::string &fileName) const {
     auto cached = textureCache.find(fileName);
     return cached == textureCache.end() ? 0 : cached->second.holders;
+}
+
+size_t SystemModuleGfxDesktop::TextureBytesHeld() const {
+    size_t bytes = 0;
+    for (const auto &file : texturesByFile) bytes += file.second.bytes;
+    return bytes;
 }
 
 // GL reads matrices column-major; ours are row-major, so hand over transposes.

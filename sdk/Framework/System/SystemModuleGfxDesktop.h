@@ -36,14 +36,25 @@ public:
     // in the calling thread's current context.
     bool ReadFrame(std::vector<uint8_t> &rgba, int &width, int &height) const;
     unsigned int FrameBufferName() const { return frameBuffer; }
-    // How many loads hold the cached file; 0 when it is not cached.
+    // How many loads hold the cached name; 0 when it is not cached.
     int TextureHolders(const std::string &fileName) const;
+    // How many GL textures the cache holds, and the bytes the driver holds
+    // for them.
+    size_t TexturesHeld() const { return texturesByFile.size(); }
+    size_t TextureBytesHeld() const;
     unsigned int BoundTexture(unsigned int unit) const { return unit < 2 ? boundTextures[unit] : 0; }
 
 private:
+    // One GL texture for each file, however many names it was asked by.
+    struct FileTexture {
+        TextureInfo info;
+        size_t bytes = 0;  // what the driver holds for it, counted against the memory ceiling
+        int names = 0;     // entries of textureCache that hold it
+    };
     struct CachedTexture {
         TextureInfo info;
         int holders = 0;
+        std::string file;  // its key in texturesByFile
     };
     // Loading binds texture 0 on the active unit; deleting unbinds the name
     // everywhere. Keep the per-unit records true to GL.
@@ -61,6 +72,7 @@ private:
     unsigned int frameBuffer = 0;
     unsigned int depthRenderBuffer = 0;
     unsigned int boundTextures[2] = {0, 0};
-    std::map<std::string, CachedTexture> textureCache;
+    std::map<std::string, CachedTexture> textureCache;  // by the name asked for
+    std::map<std::string, FileTexture> texturesByFile;  // by the file's identity
     float clearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };

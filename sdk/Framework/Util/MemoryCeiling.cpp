@@ -1,21 +1,75 @@
 #include "Util/MemoryCeiling.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOLVANE_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TOLVANE_SANITIZED_HEAP 1
+#endif
+#endif
+#ifdef TOLVANE_SANITIZED_HEAP
+// The sanitizers' runtime answers it; not every compiler ships its header.
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
 
 namespace {
 
 std::atomic<long long> sTaken{0};
 std::atomic<long long> sCeiling{(long long)MemoryCeiling::kCeiling};
 std::atomic<bool> sPassed{false};
+std::atomic<long long> sPassedAt{0};
+std::atomic<long long> sProcess{0};
+// When the process was last looked at.
+std::atomic<long long> sLastLookNs{0};
+constexpr long long kLookEveryNs = 30LL * 1000000;
+
+// The first to see the ceiling passed says by how much.
+inline void PassAt(long long held) {
+    bool was = false;
+    if (sPassed.compare_exchange_strong(was, true, std::memory_order_relaxed))
+        sPassedAt.store(held, std::memory_order_relaxed);
+}
 
 inline void Grew(long long bytes) {
     const long long now = sTaken.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    if (now > sCeiling.load(std::memory_order_relaxed) && !sPassed.load(std::memory_order_relaxed))
-        sPassed.store(true, std::memory_order_relaxed);
+    if (now > sCeiling.load(std::memory_order_relaxed) && !sPassed.load(std::memory_order_relaxed)) PassAt(now);
+}
+
+long long NowNs() {
+    timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+    return (long long)now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
+// What the process holds, whoever took it: the sanitizer's heap in use in
+// a sanitizer build, else the resident size. Nothing is allocated here.
+long long MeasureProcess() {
+#ifdef TOLVANE_SANITIZED_HEAP
+    return (long long)__sanitizer_get_current_allocated_bytes();
+#else
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return 0;
+    text[n] = '\0';
+    unsigned long long pages = 0, resident = 0;
+    if (sscanf(text, "%llu %llu", &pages, &resident) != 2) return 0;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return (long long)(resident * (unsigned long long)(pageSize > 0 ? pageSize : 4096));
+#endif
 }
 
 inline void *Take(size_t size) {
@@ -65,9 +119,54 @@ size_t Taken() {
     return taken > 0 ? size_t(taken) : 0;
 }
 
+size_t ProcessHeld() {
+    const long long held = sProcess.load(std::memory_order_relaxed);
+    return held > 0 ? size_t(held) : 0;
+}
+
+size_t Held() {
+    const size_t taken = Taken(), process = ProcessHeld();
+    return taken > process ? taken : process;
+}
+
 bool Passed() { return sPassed.load(std::memory_order_relaxed); }
 
-void Rearm() { sPassed.store(sTaken.load() > sCeiling.load()); }
+size_t PassedAt() { return Passed() ? size_t(sPassedAt.load(std::memory_order_relaxed)) : 0; }
+
+void Rearm() {
+#ifndef TOLVANE_SANITIZED_HEAP
+    // What was let go goes back to the system before the process is measured.
+    malloc_trim(0);
+#endif
+    LookAtProcessNow();
+    const long long held = (long long)Held();
+    const bool over = held > sCeiling.load();
+    sPassedAt.store(over ? held : 0);
+    sPassed.store(over);
+}
+
+void LookAtProcess() {
+    const long long last = sLastLookNs.load(std::memory_order_relaxed);
+    if (last != 0 && NowNs() - last < kLookEveryNs) return;
+    LookAtProcessNow();
+}
+
+void LookAtProcessNow() {
+    sLastLookNs.store(NowNs(), std::memory_order_relaxed);
+    const long long held = MeasureProcess();
+    sProcess.store(held, std::memory_order_relaxed);
+    if (held > sCeiling.load(std::memory_order_relaxed) && !sPassed.load(std::memory_order_relaxed)) PassAt(held);
+}
+
+bool Admit(size_t bytes) {
+    const size_t ceiling = Ceiling(), held = Held();
+    if (held <= ceiling && bytes <= ceiling - held) return true;
+    // Refused, it still passed the ceiling: the scripts that asked for it
+    // stop as at any other passing, instead of asking again each tick.
+    const size_t over = bytes > size_t(LLONG_MAX) - held ? size_t(LLONG_MAX) : held + bytes;
+    PassAt((long long)over);
+    return false;
+}
 
 void Note(long long bytes) {
     if (bytes > 0)
@@ -75,6 +174,10 @@ void Note(long long bytes) {
     else
         sTaken.fetch_add(bytes, std::memory_order_relaxed);
 }
+
+void *Allocate(size_t bytes) { return Take(bytes); }
+
+void Release(void *block) { Give(block); }
 
 size_t Ceiling() { return size_t(sCeiling.load()); }
 

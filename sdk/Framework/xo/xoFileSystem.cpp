@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Util/Log.h"
+#include "Util/MemoryCeiling.h"
 
 #include "xo/xoFile.h"
 #include "xo/xoFileSystemLocal.h"
@@ -480,6 +481,44 @@ xoFile *xoFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
     return nullptr;
 }
 
+bool xoFileSystemLocal::FileIdentity(const char *relativePath, std::string &identity) {
+    identity.clear();
+    if (!relativePath || !searchList) return false;
+    if (relativePath[0] == '/' || relativePath[0] == '\\') relativePath++;
+    // Said as the read itself would say it.
+    if (!ContentNameAllowed(relativePath, "xoFileSystemLocal::OpenFileRead")) return false;
+    const int hash = HashFileName(relativePath);
+    for (searchNode_t *sp = searchList; sp; sp = sp->next) {
+        if (sp->dir) {
+            xoStr osPath;
+            int length = 0;
+            bool refused = false;
+            FILE *fp = OpenLooseFile(sp->dir->c_str(), relativePath, "xoFileSystemLocal::OpenFileRead", osPath,
+                                     &length, &refused);
+            if (refused) return false;
+            if (!fp) continue;
+            struct stat st;
+            const bool known = fstat(fileno(fp), &st) == 0;
+            fclose(fp);
+            if (!known) return false;
+            identity = "file " + std::to_string((unsigned long long)st.st_dev) + ":" +
+                       std::to_string((unsigned long long)st.st_ino);
+            return true;
+        }
+        if (!sp->pack) continue;
+        for (fileInPack_s *pakFile = sp->pack->hashBuckets[hash]; pakFile; pakFile = pakFile->next) {
+            if (FilenameCompare(pakFile->name.c_str(), relativePath) != 0) continue;
+            identity = std::string("archive ") + sp->pack->path.c_str() + ":" + std::to_string(pakFile->pos);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ContentFileIdentity(const char *relativePath, std::string &identity) {
+    return fileSystemLocal.FileIdentity(relativePath, identity);
+}
+
 FILE *xoFileSystemLocal::OpenLooseFile(const char *folder, const char *relativePath, const char *caller,
                                       xoStr &osPath, int *length, bool *refused) {
     *length = 0;
@@ -594,6 +633,15 @@ int xoFileSystemLocal::ReadFile(const char *relativePath, void **buffer, unsigne
         LogPrintf("ERROR: xoFileSystemLocal::ReadFile: %s is %d bytes, more than the content limit of 256 MB; "
                   "not read\n",
                   f->GetFullPath(), len);
+        CloseFile(f);
+        return -1;
+    }
+    // Refused before anything is inflated: a read the game's memory ceiling
+    // has no room for passes it without being made.
+    if (len >= 0 && !MemoryCeiling::Admit(size_t(len) + 1)) {
+        LogPrintf("ERROR: xoFileSystemLocal::ReadFile: %s is %d bytes, more than the game's memory ceiling of %zu MB "
+                  "leaves room for (%zu MB held); not read\n",
+                  f->GetFullPath(), len, MemoryCeiling::Ceiling() >> 20, MemoryCeiling::Held() >> 20);
         CloseFile(f);
         return -1;
     }

@@ -37,6 +37,11 @@ FILE *Sys_OpenRegularFile(const char *path, const char *mode, int *kind = nullpt
 FILE *OpenContentFile(const char *folder, const char *relativePath, const char *caller, int *length,
                       bool *refused = nullptr);
 
+// One name for the content file relativePath reaches in the resource folder
+// (loose files first, then the archives), the same for every spelling of
+// its name; false and empty when there is none.
+bool ContentFileIdentity(const char *relativePath, std::string &identity);
+
 // Why a path that exists cannot be read as a file ("it is a folder", "it is
 // a link in a loop", "it is a link that leads nowhere", "it is not a regular
 // file", "it cannot be opened"), or null when nothing is there.

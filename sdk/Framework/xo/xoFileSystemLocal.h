@@ -2,6 +2,7 @@
 // The one implementation of xoFileSystem, with its search list, archive
 // records, host-path layer and listing cache.
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,11 @@ public:
     void ResetReadCount() override { readCount = 0; }
     int GetReadCount() override { return readCount; }
     void AddToReadCount(int count) override { readCount += count; }
+
+    // One name for the file a relative path reaches, whatever its spelling
+    // ("./a", "a//b", letter case): the loose file's device and inode, or the
+    // archive and its entry. False (and empty) when no file is found.
+    bool FileIdentity(const char *relativePath, std::string &identity);
 
     virtual xoFile *OpenFileReadFlags(const char *relativePath, int searchFlags, int *foundChecksum = nullptr,
                                       bool allowCopyFiles = true);

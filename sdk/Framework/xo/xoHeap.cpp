@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Util/Log.h"
+#include "Util/MemoryCeiling.h"
 
 namespace vesk {
 
@@ -663,9 +664,11 @@ void Mem_UpdateFreeStats(int size) {
     mem_total_allocs.total -= size;
 }
 
+// The C route is counted against the game's memory ceiling: a file read
+// whole is the largest block the game takes.
 void *Mem_Alloc(int size) {
     if (!size) return nullptr;
-    if (!mem_heap) return std::malloc(size_t(unsigned(size)));
+    if (!mem_heap) return MemoryCeiling::Allocate(size_t(unsigned(size)));
     void *mem = mem_heap->Allocate(unsigned(size));
     Mem_UpdateAllocStats(mem_heap->Msize(mem));
     return mem;
@@ -674,7 +677,7 @@ void *Mem_Alloc(int size) {
 void Mem_Free(void *ptr) {
     if (!ptr) return;
     if (!mem_heap) {
-        std::free(ptr);
+        MemoryCeiling::Release(ptr);
         return;
     }
     Mem_UpdateFreeStats(mem_heap->Msize(ptr));
@@ -698,14 +701,14 @@ char *Mem_CopyString(const char *in) {
 
 void *Mem_Alloc16(int size) {
     if (!size) return nullptr;
-    if (!mem_heap) return std::malloc(size_t(unsigned(size)));
+    if (!mem_heap) return MemoryCeiling::Allocate(size_t(unsigned(size)));
     return mem_heap->Allocate16(unsigned(size));
 }
 
 void Mem_Free16(void *ptr) {
     if (!ptr) return;
     if (!mem_heap) {
-        std::free(ptr);
+        MemoryCeiling::Release(ptr);
         return;
     }
     mem_heap->Free16(ptr);

@@ -148,7 +148,8 @@ TEST_F(UntrustedLevelScriptsTest, PastTheCeilingTheScriptStopsAndTheLevelGoesUns
     game->GetLoader().LoadLevel("level1", "", 1.0f);
     Run("game:SaveCheckpoint(2)");
     ASSERT_EQ(SavedCheckpoint(), 2.0f);
-    MemoryCeiling::SetCeiling(MemoryCeiling::Taken() + (8 << 20));
+    MemoryCeiling::LookAtProcessNow();
+    MemoryCeiling::SetCeiling(MemoryCeiling::Held() + (8 << 20));
     testkit::LogCapture log;
     Run("function PlantedGrow()\n"
         "  local t = {}\n"

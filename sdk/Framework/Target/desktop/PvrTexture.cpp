@@ -277,7 +277,7 @@ bool PvrtcDecode(const uint8_t *blocks, size_t size, int width, int height, bool
 }
 
 int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glName, PvrHeader *header,
-                              const char *fileName) {
+                              const char *fileName, size_t *uploadedBytes) {
     PvrImage image;
     if (!PvrParse(data, size, image, fileName)) return 0;
 
@@ -291,6 +291,7 @@ int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glNam
     glBindTexture(GL_TEXTURE_2D, name);
 
     std::vector<uint8_t> scratch;
+    size_t uploaded = 0;
     bool ok = true;
     for (size_t level = 0; level < image.levels.size() && ok; ++level) {
         const PvrLevel &l = image.levels[level];
@@ -306,11 +307,13 @@ int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glNam
             if (ok)
                 glTexImage2D(GL_TEXTURE_2D, lv, GL_RGBA, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                              scratch.data());
+            uploaded += scratch.size();
             break;
         case kPvrTypeBgra8888:
             scratch.assign(l.data, l.data + l.size);
             for (size_t i = 0; i < texels; ++i) std::swap(scratch[i * 4], scratch[i * 4 + 2]);
             glTexImage2D(GL_TEXTURE_2D, lv, GL_RGBA, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+            uploaded += scratch.size();
             break;
         case kPvrTypeRgb555: {
             // No 5-5-5 upload in GL ES 1: widen to 5-5-5-1, opaque.
@@ -322,14 +325,16 @@ int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glNam
             }
             glTexImage2D(GL_TEXTURE_2D, lv, GL_RGBA, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1,
                          scratch.data());
+            uploaded += scratch.size();
             break;
         }
         default:
             // Layouts GL ES 1 takes as they are stored.
-            if (const DirectUpload *direct = FindDirectUpload(image.pixelType))
+            if (const DirectUpload *direct = FindDirectUpload(image.pixelType)) {
                 glTexImage2D(GL_TEXTURE_2D, lv, direct->format, l.width, l.height, 0, direct->format, direct->glType,
                              l.data);
-            else
+                uploaded += l.size;
+            } else
                 ok = false;
             break;
         }
@@ -354,5 +359,6 @@ int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glNam
     }
     if (glName) *glName = name;
     if (header) *header = image.header;
+    if (uploadedBytes) *uploadedBytes = uploaded;
     return 1;
 }

@@ -72,7 +72,9 @@ bool PvrtcDecode(const uint8_t *blocks, size_t size, int width, int height, bool
 
 // Makes a new GL texture from a PVR image in memory, binds it to
 // GL_TEXTURE_2D on the active unit and uploads every level; PVRTC levels are
-// decoded in software. Copies the header to *header when given. Sets no
-// filtering. Answers non-zero on success; on failure no texture is left.
+// decoded in software. Copies the header to *header when given, and to
+// *uploadedBytes the bytes handed to the driver (every level's texels as
+// uploaded: what it holds for the texture). Sets no filtering. Answers
+// non-zero on success; on failure no texture is left.
 int PvrLoadTextureFromPointer(const void *data, size_t size, unsigned int *glName, PvrHeader *header,
-                              const char *fileName = nullptr);
+                              const char *fileName = nullptr, size_t *uploadedBytes = nullptr);

@@ -205,6 +205,35 @@ TEST_F(LuaVMUntrustedTest, WorkDoneInsideLibraryFunctionsIsChargedToTheCallsBudg
     }
 }
 
+// A script file is read whole (an archive's entry inflated whole) and then
+// compiled, work in proportion to its length: the read is charged before
+// anything is read, so a call that cannot pay for a file reads none of it,
+// and a call whose charge for the compile fails compiles nothing. Each file
+// ends in a syntax error that a compile would report.
+TEST_F(LuaVMUntrustedTest, AScriptFileTheCallCannotPayForIsNeitherReadNorCompiled) {
+    files.Add("planted_big.lua", std::string(size_t(60) << 20, ' ') + "@@");
+    files.Add("planted_mid.lua", std::string(size_t(30) << 20, ' ') + "@@");
+    const struct {
+        const char *script;
+        const char *file;
+        int reads;
+    } cases[] = {
+        {"function Run() dofile('planted_big.lua') end", "planted_big.lua", 0},
+        {"function Run() require('planted_big') end", "planted_big.lua", 0},
+        {"function Run() local f, e = loadfile('planted_big.lua') made = 1 end", "planted_big.lua", 0},
+        {"function Run() dofile('planted_mid.lua') end", "planted_mid.lua", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string report = RunPlanted(c.script, [&](LuaVM &vm, const std::string &message) {
+            return message + "\nreads: " + std::to_string(files.Reads(c.file)) + "\nmade: " + Global(vm, "made");
+        });
+        EXPECT_NE(report.find("script call ran too long"), std::string::npos) << report;
+        EXPECT_EQ(report.find("unexpected symbol"), std::string::npos) << report;
+        EXPECT_NE(report.find("\nreads: " + std::to_string(c.reads) + "\nmade: nil"), std::string::npos) << report;
+    }
+}
+
 // strftime goes over the whole format inside one library call: 4 million
 // conversions took 6 s, past every budget before anything could look. The
 // format is charged first, so such a call fails before it starts.

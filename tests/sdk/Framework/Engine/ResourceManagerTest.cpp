@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <type_traits>
+#include <vector>
 
 #include <cstdio>
 
@@ -256,6 +257,22 @@ TEST_F(ResourceManagerTest, GarbageCollectDropsExactlyTheOtherTagsOfEveryKind) {
     EXPECT_FALSE(rm().materials.objects.locked);
     EXPECT_EQ(capture.Errors(), "");
     EXPECT_EQ(capture.Prints(), "");
+}
+
+// A level left over the memory ceiling lets go of everything it cached,
+// whatever its tag: of every kind, the default material too.
+TEST_F(ResourceManagerTest, ReleaseAllDropsEveryKindWhateverItsTag) {
+    std::vector<boost::weak_ptr<void>> made = {
+        Make<Material>("MaterialBlank", "name", "m", 5), Make<Model>("HoldingModel", "name", "model", 5),
+        Make<Texture>("Texture", "filename", "t.pvr", 5), Make<UIElement>("UIWindow", "name", "w", 5),
+        Make<UIFontElement>("UIFont", "name", "f", 5)};
+    rm().ReleaseAll();
+    for (const boost::weak_ptr<void> &resource : made) EXPECT_TRUE(resource.expired());
+    EXPECT_EQ(rm().materials.objects.Size(), 0u);
+    EXPECT_EQ(rm().models.objects.Size(), 0u);
+    EXPECT_EQ(rm().textures.objects.Size(), 0u);
+    EXPECT_EQ(rm().widgets.objects.Size(), 0u);
+    EXPECT_EQ(rm().fonts.objects.Size(), 0u);
 }
 
 TEST_F(ResourceManagerTest, ACollectedNameIsMadeAfreshOnTheNextRequest) {

@@ -17,6 +17,8 @@
 #include "kit/ScopedEnv.h"
 #include "kit/TempDir.h"
 #include "System/SystemModuleFile.h"
+#include "Util/MemoryCeiling.h"
+#include "sdk/Framework/xo/ZipMaker.h"
 
 using namespace testkit;
 
@@ -97,14 +99,37 @@ TEST_F(TextureTest, SameFileLoadedTwiceIsOneTextureAndOneRead) {
 
 TEST_F(TextureTest, MissingOrMalformedFilesAreNotLoaded) {
     DebugCapture capture;
-    for (const char *file : {"nothere.pvr", "broken.pvr", ""}) {
-        std::unique_ptr<Texture> t = MakeTexture(file);
-        EXPECT_FALSE(t->loaded) << file;
+    // A missing file is said missing; one that is there and fails says what
+    // failed, never that it is missing.
+    const struct {
+        const char *file;
+        const char *said;
+    } cases[] = {
+        {"nothere.pvr", "\n??? MISSING TEXTURE FILE 'nothere.pvr'\n"},
+        {"", "\n??? MISSING TEXTURE FILE ''\n"},
+        {"broken.pvr", "ERROR: PVR: broken.pvr: not a version 2 PVR file\n"},
+        {"sizeless.pvr", "ERROR: PVR: sizeless.pvr: bad size 0 x 0\n"},
+    };
+    {
+        Bytes sizeless(52, 0);
+        sizeless[0] = 52;
+        memcpy(&sizeless[44], "PVR!", 4);
+        files.Add("sizeless.pvr", sizeless);
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const size_t before = capture.All().size();
+        std::unique_ptr<Texture> t = MakeTexture(c.file);
+        EXPECT_FALSE(t->loaded);
         EXPECT_EQ(t->info.glName, 0u);
         EXPECT_EQ(t->info.width, 0);
         EXPECT_EQ(t->info.height, 0);
-        EXPECT_NE(capture.Errors().find(std::string("\n??? MISSING TEXTURE FILE '") + file + "'\n"), std::string::npos);
-        EXPECT_EQ(Gfx().TextureHolders(file), 0);
+        const std::string said = capture.All().substr(before);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (*c.file && std::string(c.file) != "nothere.pvr") {
+            EXPECT_EQ(said.find("MISSING TEXTURE FILE"), std::string::npos) << said;
+        }
+        EXPECT_EQ(Gfx().TextureHolders(c.file), 0);
     }
     // Destroying an unloaded texture leaves a loaded namesake alone.
     std::unique_ptr<Texture> good = MakeTexture("rgba.pvr");
@@ -246,5 +271,60 @@ TEST_F(GfxFixture, TextureLoadsThroughTheFileModule) {
         std::unique_ptr<Texture> missing = MakeTexture("textures/none.pvr");
         EXPECT_FALSE(missing->loaded);
     }
+    gFile = saved;
+}
+
+// One file under many spellings of its name ("./", doubled separators, an
+// archive entry in any letter case) is one texture: the driver keeps one
+// copy of it, counted against the game's memory ceiling as uploaded, and
+// given back when the last spelling goes.
+TEST_F(GfxFixture, OneFileUnderManySpellingsIsOneTextureCountedOnce) {
+    TempDir data, docs;
+    testkit::ScopedEnv env;
+    env.Set("TOLVANE_DOCUMENTS", (docs.Path() + "/tolvane").c_str());
+    boost::shared_ptr<SystemModuleFile> saved = gFile;
+    ASSERT_TRUE(SystemModuleFile::Create());
+    // 64 x 64 texels, uploaded as 16 KB of RGBA.
+    const Bytes file = PvrFile(kPvrTypeRgba8888, 64, 64, {PvrRgba8888Level(64, 64, std::vector<uint32_t>(64 * 64, Rgba(9, 9, 9)))});
+    const std::string bytes(file.begin(), file.end());
+    data.Write("loose.pvr", bytes);
+    ASSERT_TRUE(zipmaker::Write(data.File("pack.pkz"), {{"packed.pvr", bytes}}));
+    gFile->SetBasePath(data.Path() + "/");
+    const size_t uploaded = 64 * 64 * 4;
+    const size_t takenBefore = MemoryCeiling::Taken();
+    {
+        const struct {
+            const char *file;
+            std::vector<const char *> spellings;
+        } files[] = {
+            {"loose.pvr", {"./loose.pvr", ".//loose.pvr", "././/loose.pvr"}},
+            {"packed.pvr", {"PACKED.PVR", "Packed.pvr", "packed.PVR"}},
+        };
+        std::vector<std::unique_ptr<Texture>> held;
+        for (const auto &f : files) {
+            held.push_back(MakeTexture(f.file));
+            ASSERT_TRUE(held.back()->loaded) << f.file;
+            const unsigned int name = held.back()->info.glName;
+            for (const char *spelling : f.spellings) {
+                held.push_back(MakeTexture(spelling));
+                EXPECT_TRUE(held.back()->loaded) << spelling;
+                EXPECT_EQ(held.back()->info.glName, name) << spelling;
+            }
+        }
+        EXPECT_EQ(Gfx().TexturesHeld(), 2u);
+        EXPECT_EQ(Gfx().TextureBytesHeld(), 2 * uploaded);
+        EXPECT_GE(MemoryCeiling::Taken(), takenBefore + 2 * uploaded);
+        // All but the last spelling of a file let go: its texture stays.
+        const unsigned int packed = held.back()->info.glName;
+        held.resize(held.size() - 1);
+        held.erase(held.begin(), held.begin() + 4);
+        EXPECT_EQ(Gfx().TexturesHeld(), 1u);
+        EXPECT_TRUE(glIsTexture(packed));
+        held.clear();
+        EXPECT_FALSE(glIsTexture(packed));
+        EXPECT_EQ(Gfx().TexturesHeld(), 0u);
+    }
+    const long long drift = (long long)MemoryCeiling::Taken() - (long long)takenBefore;
+    EXPECT_LT(drift < 0 ? -drift : drift, (long long)uploaded);
     gFile = saved;
 }

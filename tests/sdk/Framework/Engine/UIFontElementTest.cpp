@@ -10,6 +10,7 @@
 
 #include "Engine/Properties.h"
 #include "Engine/UIFontElement.h"
+#include "Util/MemoryCeiling.h"
 #include "formats/FontWriter.h"
 #include "WidgetKit.h"
 #include "kit/GlDraw.h"
@@ -278,6 +279,34 @@ TEST_F(FontTest, AFontLargerThanAnyTextureIsRefused) {
     font.image.assign(size_t(maxSize), 255);
     std::unique_ptr<UIFontElement> f = LoadFont(Write(formats::FontFile(font)));
     EXPECT_TRUE(f->IsLoaded());
+}
+
+// A font's texture is the driver's once uploaded: that copy is what the
+// font holds, counted against the game's memory ceiling while it lives and
+// given back as it goes, and the font keeps no second copy of its image.
+TEST_F(FontTest, WhatAFontHoldsIsItsTextureCountedOnce) {
+    formats::FontImage image;
+    image.width = image.height = 4096;
+    image.lineHeight = 16;
+    image.glyphs.resize(1);
+    image.glyphs[0].body = 8;
+    image.image.assign(size_t(image.width) * size_t(image.height), 0x80);
+    const size_t texels = image.image.size();
+    const std::string path = Write(formats::FontFile(image));
+    image.image.clear();
+    image.image.shrink_to_fit();
+    MemoryCeiling::LookAtProcessNow();
+    const size_t takenBefore = MemoryCeiling::Taken(), processBefore = MemoryCeiling::ProcessHeld();
+    std::unique_ptr<UIFontElement> font = LoadFont(path);
+    ASSERT_TRUE(font->IsLoaded());
+    MemoryCeiling::LookAtProcessNow();
+    const long long counted = (long long)MemoryCeiling::Taken() - (long long)takenBefore;
+    const long long held = (long long)MemoryCeiling::ProcessHeld() - (long long)processBefore;
+    EXPECT_GE(counted, (long long)texels);
+    EXPECT_LT(held, counted + (long long)texels / 2) << "held " << held << ", counted " << counted;
+    font.reset();
+    const long long drift = (long long)MemoryCeiling::Taken() - (long long)takenBefore;
+    EXPECT_LT(drift < 0 ? -drift : drift, (long long)texels / 8);
 }
 
 TEST_F(FontTest, DestroyingAFontDeletesItsTexture) {

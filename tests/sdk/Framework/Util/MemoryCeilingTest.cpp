@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "Util/MemoryCeiling.h"
+#include "xo/xoHeap.h"
 
 namespace {
 
@@ -50,7 +54,8 @@ TEST(MemoryCeiling, CountsWhatIsTakenWhereverItIsTaken) {
 // Past the ceiling it is said as passed until the game looks again, which
 // it does once what passed it has gone.
 TEST(MemoryCeiling, PassedStaysUntilLookedAtAgain) {
-    CeilingFor ceiling(MemoryCeiling::Taken() + (8 << 20));
+    MemoryCeiling::LookAtProcessNow();
+    CeilingFor ceiling(MemoryCeiling::Held() + (8 << 20));
     MemoryCeiling::Rearm();
     ASSERT_FALSE(MemoryCeiling::Passed());
     std::unique_ptr<char[]> block(new char[16 << 20]);
@@ -62,4 +67,83 @@ TEST(MemoryCeiling, PassedStaysUntilLookedAtAgain) {
     MemoryCeiling::Note(16 << 20);
     EXPECT_TRUE(MemoryCeiling::Passed());
     MemoryCeiling::Note(-(16 << 20));
+}
+
+// What passed the ceiling is what is said: the bytes held as it was
+// passed, above the ceiling, not what is left once the step that passed it
+// let go of its part.
+TEST(MemoryCeiling, SaysWhatPassedIt) {
+    MemoryCeiling::LookAtProcessNow();
+    CeilingFor ceiling(MemoryCeiling::Held() + (8 << 20));
+    MemoryCeiling::Rearm();
+    ASSERT_FALSE(MemoryCeiling::Passed());
+    EXPECT_EQ(MemoryCeiling::PassedAt(), 0u);
+    std::unique_ptr<char[]> block(new char[24 << 20]);
+    ASSERT_TRUE(MemoryCeiling::Passed());
+    const size_t passedAt = MemoryCeiling::PassedAt();
+    EXPECT_GT(passedAt, MemoryCeiling::Ceiling());
+    block.reset();
+    EXPECT_EQ(MemoryCeiling::PassedAt(), passedAt);
+    EXPECT_GT(passedAt, MemoryCeiling::Taken());
+}
+
+// The core library's blocks (a file read whole, an archive's bookkeeping)
+// count as the program's do, and are given back as they go.
+TEST(MemoryCeiling, CountsTheCoreLibrarysBlocks) {
+    const size_t before = MemoryCeiling::Taken();
+    void *read = vesk::Mem_Alloc(32 << 20);
+    ASSERT_NE(read, nullptr);
+    EXPECT_GE(MemoryCeiling::Taken(), before + (32 << 20));
+    vesk::Mem_Free(read);
+    void *aligned = vesk::Mem_Alloc16(16 << 20);
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_GE(MemoryCeiling::Taken(), before + (16 << 20));
+    vesk::Mem_Free16(aligned);
+    const long long drift = (long long)MemoryCeiling::Taken() - (long long)before;
+    EXPECT_LT(drift < 0 ? -drift : drift, 1 << 20);
+}
+
+// What would not fit under the ceiling is known before it is taken: the
+// caller refuses it, and the ceiling is passed all the same, by what was
+// asked for (else a script would ask again every tick, refused for good).
+TEST(MemoryCeiling, WhatWouldNotFitIsRefusedAndPassesIt) {
+    MemoryCeiling::LookAtProcessNow();
+    CeilingFor ceiling(MemoryCeiling::Held() + (32 << 20));
+    MemoryCeiling::Rearm();
+    ASSERT_FALSE(MemoryCeiling::Passed());
+    EXPECT_TRUE(MemoryCeiling::Admit(16 << 20));
+    EXPECT_FALSE(MemoryCeiling::Passed());
+    const size_t held = MemoryCeiling::Held();
+    EXPECT_FALSE(MemoryCeiling::Admit(48 << 20));
+    EXPECT_TRUE(MemoryCeiling::Passed());
+    EXPECT_GE(MemoryCeiling::PassedAt(), held + (48 << 20));
+    EXPECT_FALSE(MemoryCeiling::Admit(size_t(-1)));
+    MemoryCeiling::Rearm();
+    EXPECT_FALSE(MemoryCeiling::Passed());
+}
+
+// Memory no count sees (a library's own malloc, the graphics driver's
+// buffers) meets the ceiling when the process is looked at.
+TEST(MemoryCeiling, WhatNoCountSeesMeetsTheCeilingWhenTheProcessIsLookedAt) {
+    MemoryCeiling::LookAtProcessNow();
+    CeilingFor ceiling(MemoryCeiling::Held() + (32 << 20));
+    MemoryCeiling::Rearm();
+    ASSERT_FALSE(MemoryCeiling::Passed());
+    const size_t taken = MemoryCeiling::Taken();
+    // Written through, so that it is resident wherever it is measured.
+    const size_t size = 64 << 20;
+    char *library = static_cast<char *>(std::malloc(size));
+    ASSERT_NE(library, nullptr);
+    std::memset(library, 1, size);
+    EXPECT_LT(MemoryCeiling::Taken(), taken + (1 << 20));
+    EXPECT_FALSE(MemoryCeiling::Passed());
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    MemoryCeiling::LookAtProcess();
+    EXPECT_TRUE(MemoryCeiling::Passed());
+    EXPECT_GT(MemoryCeiling::PassedAt(), MemoryCeiling::Ceiling());
+    EXPECT_FALSE(MemoryCeiling::Admit(1));
+    // Let go, the ceiling is clear again once looked at.
+    std::free(library);
+    MemoryCeiling::Rearm();
+    EXPECT_FALSE(MemoryCeiling::Passed());
 }

@@ -16,6 +16,7 @@
 #include "xo/xoFileSystemLocal.h"
 #include "xo/xoHeap.h"
 #include "xo/xoMD4.h"
+#include "Util/MemoryCeiling.h"
 
 using namespace vesk;
 
@@ -652,4 +653,85 @@ TEST(xoFileSystem, SearchFlagsChecksumsAndReferencedArchives) {
     EXPECT_TRUE(f.fs.FileAllowedFromDir("savegames/a.save"));
     EXPECT_FALSE(f.fs.FileAllowedFromDir(".scriptcfg"));
     EXPECT_FALSE(f.fs.FileAllowedFromDir("x.CFG"));
+}
+
+// One file under many spellings of its name is one file: "./" and doubled
+// separators reach the same loose file, any letter case the same archive
+// entry, and each gives it one identity; two files never share one, and a
+// name that reaches nothing has none.
+TEST(xoFileSystem, EverySpellingOfAFilesNameGivesItsOneIdentity) {
+    testkit::TempDir dir;
+    dir.Write("loose.pvr", "loose");
+    dir.Write("other.pvr", "other");
+    mkdir(dir.File("sub").c_str(), 0755);
+    dir.Write("sub/deep.pvr", "deep");
+    ASSERT_TRUE(zipmaker::Write(dir.File("pack.pkz"), {{"entry.pvr", "zipped"}, {"second.pvr", "second"}}));
+    Fs f(dir.Path());
+    const struct {
+        const char *file;
+        std::vector<const char *> spellings;
+    } files[] = {
+        {"loose.pvr", {"./loose.pvr", ".//loose.pvr", "././loose.pvr", "/loose.pvr"}},
+        {"sub/deep.pvr", {"sub//deep.pvr", "./sub/./deep.pvr"}},
+        {"entry.pvr", {"ENTRY.PVR", "Entry.pvr", "entry.PVR"}},
+        {"second.pvr", {"SECOND.pvr"}},
+        {"other.pvr", {}},
+    };
+    std::set<std::string> identities;
+    for (const auto &file : files) {
+        std::string identity;
+        ASSERT_TRUE(f.fs.FileIdentity(file.file, identity)) << file.file;
+        EXPECT_FALSE(identity.empty());
+        EXPECT_TRUE(identities.insert(identity).second) << file.file << " shares " << identity;
+        for (const char *spelling : file.spellings) {
+            std::string same;
+            EXPECT_TRUE(f.fs.FileIdentity(spelling, same)) << spelling;
+            EXPECT_EQ(same, identity) << spelling;
+        }
+    }
+    std::string none = "stale";
+    EXPECT_FALSE(f.fs.FileIdentity("missing.pvr", none));
+    EXPECT_TRUE(none.empty());
+    StartCapture();
+    EXPECT_FALSE(f.fs.FileIdentity("../loose.pvr", none));
+    EXPECT_TRUE(Has(Capture(), "refused '../loose.pvr' (parent folder)"));
+}
+
+// A read the game's memory ceiling has no room for is refused before its
+// buffer is taken or anything inflated, with a line naming it, and passes
+// the ceiling all the same; one that fits is read.
+TEST(xoFileSystem, AReadTheMemoryCeilingHasNoRoomForIsRefusedFirst) {
+    testkit::TempDir dir;
+    const std::string zeros(8 << 20, '\0');
+    ASSERT_TRUE(zipmaker::Write(dir.File("pack.pkz"), {{"zeros.bin", zeros}, {"small.txt", "small"}}));
+    dir.Write("loose.bin", zeros);
+    Fs f(dir.Path());
+    // The ceiling this test sets goes back as it ends, whatever fails.
+    struct Ceiling {
+        Ceiling() {
+            MemoryCeiling::LookAtProcessNow();
+            MemoryCeiling::SetCeiling(MemoryCeiling::Held() + (4 << 20));
+            MemoryCeiling::Rearm();
+        }
+        ~Ceiling() {
+            MemoryCeiling::SetCeiling(0);
+            MemoryCeiling::Rearm();
+        }
+    };
+    std::unique_ptr<Ceiling> ceiling(new Ceiling);
+    for (const char *name : {"zeros.bin", "loose.bin"}) {
+        SCOPED_TRACE(name);
+        StartCapture();
+        EXPECT_EQ(f.Read(name), "<missing>");
+        const std::string log = Capture();
+        EXPECT_TRUE(Has(log, std::string("ERROR: xoFileSystemLocal::ReadFile: ")));
+        EXPECT_TRUE(Has(log, std::string(name) + " is 8388608 bytes, more than the game's memory ceiling of "))
+            << log;
+        EXPECT_TRUE(MemoryCeiling::Passed());
+        EXPECT_LT(MemoryCeiling::Taken(), MemoryCeiling::Ceiling());
+        MemoryCeiling::Rearm();
+    }
+    EXPECT_EQ(f.Read("small.txt"), "small");
+    ceiling.reset();
+    EXPECT_EQ(f.Read("zeros.bin"), zeros);
 }
