@@ -231,10 +231,11 @@ struct Game {
             gApplication->OSEvent(event);
         }
     }
+    // Ticks, each drawn unless the game is entered undrawn.
     void TickAndDraw(int ticks) {
         for (int i = 0; i < ticks; ++i) {
             Tick();
-            Frame();
+            if (drawn) Frame();
         }
     }
     void Press(float x, float y) {
@@ -245,8 +246,13 @@ struct Game {
     }
     // Back to the main menu, then in as a player: New Game, Cadet, and the
     // loading screen's tap once the level has loaded; each tick drawn, as
-    // the game does.
-    void EnterLevel1() {
+    // the game does, or none of them (draw false).
+    void EnterLevel1(bool draw = true) {
+        drawn = draw;
+        EnterLevel1Drawn();
+        drawn = true;
+    }
+    void EnterLevel1Drawn() {
         // As a player without saved progress: the direct loads above leave a
         // checkpoint, over which New Game would ask first.
         RemoveCheckpoint();
@@ -293,6 +299,7 @@ struct Game {
 
     testkit::SteppedClock clock;
     testkit::ShippedGame shipped{kWindowWidth, kWindowHeight};
+    bool drawn = true;
     TolvaneGame *game = shipped.game;
 };
 
@@ -334,6 +341,26 @@ void BM_SimulateLevel1(benchmark::State &state) {
     state.counters["ticks_per_s"] = benchmark::Counter(double(kTicks) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimulateLevel1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same minute of ticks with no frame drawn at all, the way in included:
+// the simulation's own cost, which a busy driver (or a loaded machine)
+// drawing beside it cannot hide.
+void BM_TickLevel1(benchmark::State &state) {
+    Game &g = TheGame();
+    const int kTicks = 1800;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.EnterLevel1(false);
+        state.ResumeTiming();
+        for (int i = 0; i < kTicks; ++i) g.Tick();
+        if (g.game->GetFrontEnd().GetLevelName() != "level1") {
+            fprintf(stderr, "GameBench: the ride left level1 within its first minute\n");
+            abort();
+        }
+    }
+    state.counters["ticks_per_s"] = benchmark::Counter(double(kTicks) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TickLevel1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The first twenty seconds of a level as a player sees them, a tick and a
 // finished frame at a time, its present timed apart; each frame followed by
