@@ -323,14 +323,15 @@ void BM_LoadLevel1(benchmark::State &state) {
 BENCHMARK(BM_LoadLevel1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The level's first minute of play per iteration, ticks only; each
-// iteration enters the level afresh, so every tick is one of the ride (it
-// lasts longer than a minute) and none of the screens after it.
-void BM_SimulateLevel1(benchmark::State &state) {
+// iteration enters the level afresh (drawing its way in or not), so every
+// tick is one of the ride (it lasts longer than a minute) and none of the
+// screens after it.
+void TickLevel1(benchmark::State &state, bool drawnWayIn) {
     Game &g = TheGame();
     const int kTicks = 1800;
     for (auto _ : state) {
         state.PauseTiming();
-        g.EnterLevel1();
+        g.EnterLevel1(drawnWayIn);
         state.ResumeTiming();
         for (int i = 0; i < kTicks; ++i) g.Tick();
         if (g.game->GetFrontEnd().GetLevelName() != "level1") {
@@ -340,26 +341,14 @@ void BM_SimulateLevel1(benchmark::State &state) {
     }
     state.counters["ticks_per_s"] = benchmark::Counter(double(kTicks) * state.iterations(), benchmark::Counter::kIsRate);
 }
+
+void BM_SimulateLevel1(benchmark::State &state) { TickLevel1(state, true); }
 BENCHMARK(BM_SimulateLevel1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same minute of ticks with no frame drawn at all, the way in included:
 // the simulation's own cost, which a busy driver (or a loaded machine)
 // drawing beside it cannot hide.
-void BM_TickLevel1(benchmark::State &state) {
-    Game &g = TheGame();
-    const int kTicks = 1800;
-    for (auto _ : state) {
-        state.PauseTiming();
-        g.EnterLevel1(false);
-        state.ResumeTiming();
-        for (int i = 0; i < kTicks; ++i) g.Tick();
-        if (g.game->GetFrontEnd().GetLevelName() != "level1") {
-            fprintf(stderr, "GameBench: the ride left level1 within its first minute\n");
-            abort();
-        }
-    }
-    state.counters["ticks_per_s"] = benchmark::Counter(double(kTicks) * state.iterations(), benchmark::Counter::kIsRate);
-}
+void BM_TickLevel1(benchmark::State &state) { TickLevel1(state, false); }
 BENCHMARK(BM_TickLevel1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The first twenty seconds of a level as a player sees them, a tick and a

@@ -22,6 +22,7 @@
 #include "Target/desktop/PvrTexture.h"
 #include "formats/FontWriter.h"
 #include "kit/ChildProcess.h"
+#include "kit/BigFont.h"
 #include "kit/PlantedCases.h"
 #include "kit/ShippedLevels.h"
 #include "kit/PvrWriter.h"
@@ -788,16 +789,9 @@ TEST(PlantedScripts, AScriptsTextNeverReadsAsTheGamesOwnLine) {
 
 namespace {
 
-// A font file of one glyph over a 4096 x 4096 image: 16 MB as read, and as
-// uploaded.
+// The big font (kit/BigFont.h) as a file of the planted content.
 void PlantBigFont(PlantedGame &game, const std::string &name) {
-    formats::FontImage image;
-    image.width = image.height = 4096;
-    image.lineHeight = 16;
-    image.glyphs.resize(1);
-    image.glyphs[0].body = 8;
-    image.image.assign(size_t(image.width) * size_t(image.height), 0x80);
-    const formats::Bytes bytes = formats::FontFile(image);
+    const formats::Bytes bytes = formats::FontFile(testkit::BigFontImage());
     std::ofstream(game.content.File(name), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }

@@ -19,6 +19,7 @@
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/ui/MainMenuHandler.h"
 #include "formats/FontWriter.h"
+#include "kit/BigFont.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
 #include "kit/ScopedEnv.h"
@@ -234,13 +235,7 @@ TEST(OverTheCeilingEndToEnd, APlantedFontLoopInLevel1EndsInAMenuThatAnswers) {
     std::error_code error;
     std::filesystem::copy(DesktopResourceFolder(), content.Path(), std::filesystem::copy_options::recursive, error);
     ASSERT_FALSE(error) << error.message();
-    formats::FontImage image;
-    image.width = image.height = 4096;
-    image.lineHeight = 16;
-    image.glyphs.resize(1);
-    image.glyphs[0].body = 8;
-    image.image.assign(size_t(image.width) * size_t(image.height), 0x80);
-    const formats::Bytes font = formats::FontFile(image);
+    const formats::Bytes font = formats::FontFile(testkit::BigFontImage());
     content.Write("planted.tvfnt", std::string(font.begin(), font.end()));
     std::ofstream(content.File("level1.lua"), std::ios::app)
         << "\nPlantedFonts = 0\n"

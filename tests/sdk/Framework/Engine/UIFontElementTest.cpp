@@ -14,6 +14,7 @@
 #include "formats/FontWriter.h"
 #include "WidgetKit.h"
 #include "kit/GlDraw.h"
+#include "kit/BigFont.h"
 #include "kit/GlKit.h"
 #include "kit/MemoryFiles.h"
 #include "kit/TempDir.h"
@@ -285,12 +286,7 @@ TEST_F(FontTest, AFontLargerThanAnyTextureIsRefused) {
 // font holds, counted against the game's memory ceiling while it lives and
 // given back as it goes, and the font keeps no second copy of its image.
 TEST_F(FontTest, WhatAFontHoldsIsItsTextureCountedOnce) {
-    formats::FontImage image;
-    image.width = image.height = 4096;
-    image.lineHeight = 16;
-    image.glyphs.resize(1);
-    image.glyphs[0].body = 8;
-    image.image.assign(size_t(image.width) * size_t(image.height), 0x80);
+    formats::FontImage image = testkit::BigFontImage();
     const size_t texels = image.image.size();
     const std::string path = Write(formats::FontFile(image));
     image.image.clear();
