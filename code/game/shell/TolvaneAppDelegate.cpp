@@ -217,6 +217,9 @@ void TolvaneAppDelegate::WaitForTheGameThread() {
 }
 
 void TolvaneAppDelegate::EndAtOnce() {
+    // The game thread may still be in its step, or may have just finished:
+    // either way it is let go, not waited for; the process ends around it.
+    if (mGameThread.joinable()) mGameThread.detach();
     UserDefaults::Standard().Synchronize();
     LogSayRepeats(true);
     std::fflush(nullptr);

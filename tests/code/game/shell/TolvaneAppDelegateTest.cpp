@@ -371,13 +371,6 @@ TEST_F(ShellTest, ASignalEndsTheProgramWhileAStepHoldsTheGameThread) {
     const std::string settings = docs.File("defaults.json");
     EXPECT_EXIT(
         {
-            // The program's own end, should it wait for the tick.
-            std::thread([] {
-                std::this_thread::sleep_for(std::chrono::seconds(20));
-                std::fprintf(stderr, "the program waited for the step\n");
-                std::fflush(nullptr);
-                _exit(3);
-            }).detach();
             UserDefaults::Standard().SetNumber("StartupOrientation", 3);
             ShellTestModule::sLongTickMs = 60000;
             ManualPlatform platform;
@@ -387,6 +380,14 @@ TEST_F(ShellTest, ASignalEndsTheProgramWhileAStepHoldsTheGameThread) {
             delegate.ApplicationDidFinishLaunching();
             while (!ShellTestModule::sInTick) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             RequestShellTermination();
+            // The program's own end, should it wait for the tick; counted
+            // from the signal, as a loaded machine may be slow to reach the tick.
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(20));
+                std::fprintf(stderr, "the program waited for the step\n");
+                std::fflush(nullptr);
+                _exit(3);
+            }).detach();
             delegate.ApplicationWillTerminate();
             std::fprintf(stderr, "the program went on past the signal\n");
             std::fflush(nullptr);
