@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "Engine/InputEvent.h"
 #include "Engine/UITextBox.h"
@@ -66,8 +67,7 @@ void MetWatch::Mark(TolvaneGame &game) {
         ++mMet.monsters[monster->className];
         mSeen[monster->name] = monster;
     }
-    if (mHeld) ++mMet.holds;
-    if (mTapAsked) ++mMet.taps;
+    // A hold or a tap under way goes on as it was: only those begun later count.
 }
 
 void MetWatch::Look(TolvaneGame &game, int) {
@@ -112,24 +112,36 @@ struct RideResult {
     std::vector<CheckpointSaveData> records;
     std::vector<MetWatch> fromCheckpoint;
     MetWatch whole;
+    // The monster let pass: the unbroken ride's first, by name.
+    std::string spared;
 };
 
 // One ride of the level to its results; from the record given, resumed as
 // the main menu's Resume does once the level has started.
-RideResult RideOnce(const std::string &level, ResumeFight fight, const CheckpointSaveData *from) {
+RideResult RideOnce(const std::string &level, ResumeFight fight, const CheckpointSaveData *from,
+                    const std::string &spare) {
     RideResult result;
+    result.spared = spare;
     TempDir documents;
     bool resumeAsked = false, reloaded = from == nullptr;
     float checkpointSeen = 1.0f;
     std::map<std::string, int> firstShown;
-    std::string spared;
+    std::string &spared = result.spared;
     int heldFor = 0;
     float lastRail = -1.0f;
-    PlayProbed(level, kRidePasses, [&](int pass, TolvaneGame &game) {
+    // A resumed ride starts at the main menu, whose Resume loads the record.
+    PlayProbed(from ? "mainmenu" : level, kRidePasses, [&](int pass, TolvaneGame &game) {
         if (pass == 1) SetHelpTextEnabled(false);
         Player *player = ThePlayer(game);
         FrontEnd &front = game.GetFrontEnd();
         World &world = game.GetWorld();
+        if (from && !resumeAsked) {
+            if (pass < kSecond || front.GetLevelName() != "mainmenu" || front.GetLoadScreen().enabled) return;
+            resumeAsked = true;
+            WriteCheckpointIn(documents.Path(), *from);
+            game.GetLoader().DeferLoadCheckpoint(false);
+            return;
+        }
         if (!player || front.GetLoadScreen().enabled || world.InPlay().levelSetupInProgress) {
             if (front.GetLoadScreen().enabled) StartWhenLoaded(game, level);
             if (resumeAsked) reloaded = true;
@@ -144,15 +156,12 @@ RideResult RideOnce(const std::string &level, ResumeFight fight, const Checkpoin
         }
         player->godMode = true;
         if (!player->constrictorName.empty()) player->OnShake(EV_Shake());
-        if (world.IsWaitingForTap()) game.SendEvent("Tap");
-        if (from && !resumeAsked) {
-            resumeAsked = true;
-            WriteCheckpointIn(documents.Path(), *from);
-            game.GetLoader().DeferLoadCheckpoint(false);
-            return;
-        }
         if (!reloaded || game.GetLoader().IsCheckpointLoadPending()) return;
 
+        result.whole.Look(game, pass);
+        for (MetWatch &watch : result.fromCheckpoint) watch.Look(game, pass);
+        // What shows as a checkpoint is reached (its own notice, a caption
+        // of the same moment) is the point itself; what comes after counts.
         if (!from) {
             const float checkpoint = world.InPlay().levelCheckpoint;
             if (checkpoint > checkpointSeen) {
@@ -166,17 +175,17 @@ RideResult RideOnce(const std::string &level, ResumeFight fight, const Checkpoin
                 }
             }
         }
-        result.whole.Look(game, pass);
-        for (MetWatch &watch : result.fromCheckpoint) watch.Look(game, pass);
 
+        if (world.IsWaitingForTap()) game.SendEvent("Tap");
         // The way of fighting, the same in every ride.
         const float rail = RailPosition(game);
         heldFor = rail == lastRail ? heldFor + 1 : 0;
         lastRail = rail;
-        if (fight == ResumeFight::kWhenHeld) {
-            if (heldFor >= kHeldAfterPasses) world.KillEnemiesCheat();
-            return;
-        }
+        // Whatever holds the ride is put down; in the quick ways, everything else two seconds after it shows.
+        if (fight != ResumeFight::kQuick && heldFor >= kHeldAfterPasses) world.KillEnemiesCheat();
+        if (fight == ResumeFight::kWhenHeld) return;
+        // Chosen first, then put down: a fall may add to the objects or take from them.
+        std::vector<boost::shared_ptr<GameObject>> due;
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             Monster *monster = dynamic_cast<Monster *>(entry.second.get());
             if (!monster || !Standing(*monster)) continue;
@@ -184,6 +193,9 @@ RideResult RideOnce(const std::string &level, ResumeFight fight, const Checkpoin
             if (spared.empty()) spared = monster->name;
             if (pass - at->second < kQuickShotPasses) continue;
             if (fight == ResumeFight::kSparesTheFirst && monster->name == spared) continue;
+            due.push_back(entry.second);
+        }
+        for (const boost::shared_ptr<GameObject> &monster : due) {
             Properties damage = TakeDamagePayload(Blow(100000.0f).FromExplosion());
             monster->RecvMessage("TakeDamage", damage);
         }
@@ -235,13 +247,13 @@ std::string ResumeRideReport::Summary() const {
 ResumeRideReport RideResumingEveryCheckpoint(const std::string &level, ResumeFight fight) {
     ResumeRideReport report;
     report.level = level;
-    RideResult unbroken = RideOnce(level, fight, nullptr);
+    RideResult unbroken = RideOnce(level, fight, nullptr, std::string());
     report.unbrokenToResults = unbroken.toResults;
     for (size_t i = 0; i < unbroken.records.size(); ++i) {
         ResumeComparison c;
         c.checkpoint = unbroken.numbers[i];
         c.unbroken = unbroken.fromCheckpoint[i].Met();
-        RideResult resumed = RideOnce(level, fight, &unbroken.records[i]);
+        RideResult resumed = RideOnce(level, fight, &unbroken.records[i], unbroken.spared);
         c.resumedToResults = resumed.toResults;
         c.resumed = resumed.whole.Met();
         report.checkpoints.push_back(c);

@@ -9,8 +9,9 @@
 // - the captions and notices of the story, in order: each text that shows
 //   on a caption or the centre print (the player's own notices, such as
 //   pickups and the checkpoint's, are his, not the level's);
-// - the holds: each time the ride stands still on its rail while he plays
-//   (one in progress at the point counts), and each tap it waits for.
+// - the holds: each time the ride comes to stand still on its rail while he
+//   plays, and each tap it comes to wait for (one under way at the point
+//   goes on as it was and is not counted).
 // The unbroken ride's record after each checkpoint must equal the resumed
 // ride's. Monsters are put down by a way of playing (below), the same in
 // both rides.
@@ -27,7 +28,7 @@ namespace testkit {
 // How the rides fight: every monster put down as soon as the ride is held
 // (a player who fights only what stops him), or each one two seconds after
 // it first shows (a quick shot), or so but the level's first monster left
-// standing (a player who lets one pass him).
+// standing until the ride is held (a player who lets one pass him).
 enum class ResumeFight { kWhenHeld, kQuick, kSparesTheFirst };
 
 // What a ride met from some point on.
