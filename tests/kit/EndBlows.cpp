@@ -31,9 +31,9 @@ std::string EndBlowReport::Summary() const {
     return out.str();
 }
 
-void EndBlowWatch::Note(const std::string &level, int pass, int before, int after, const char *why) {
-    char where[200];
-    std::snprintf(where, sizeof where, "%s pass %d: %d -> %d %s", level.c_str(), pass, before, after, why);
+void EndBlowWatch::Note(const std::string &level, int pass, int before, int after, const std::string &why) {
+    char where[400];
+    std::snprintf(where, sizeof where, "%s pass %d: %d -> %d %s", level.c_str(), pass, before, after, why.c_str());
     for (EndBlowWorst *w : {&mReport.all, &mReport.byLevel[level]}) {
         ++w->blows;
         if (before - after > w->worstLoss) {
@@ -60,16 +60,8 @@ void EndBlowWatch::Look(TolvaneGame &game, int pass) {
         mDied = mAtResults = false;
         mDead.clear();
         mSinceLastDeath.clear();
+        mLastDeath.clear();
         return;
-    }
-    for (const auto &entry : game.GetObjectManager().objects.pairs) {
-        const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
-        if (!monster || !monster->hasDied) continue;
-        const void *&dead = mDead[monster->name];
-        if (dead == monster) continue;
-        dead = monster;
-        mDied = true;
-        mSinceLastDeath.clear();
     }
     const int health = player->health;
     if (health < mHealth && !mAtResults) {
@@ -79,8 +71,25 @@ void EndBlowWatch::Look(TolvaneGame &game, int pass) {
                                                           : "under a fade";
             Note(level, pass, mHealth, health, why);
         } else {
-            mSinceLastDeath.push_back(Blow{pass, mHealth, health});
+            std::string standing;
+            for (const auto &entry : game.GetObjectManager().objects.pairs) {
+                const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
+                if (monster && monster->GetHealth() > 0 && !monster->hasDied)
+                    standing += " " + monster->name + (monster->stoodDown ? " (stood down)" : "");
+            }
+            mSinceLastDeath.push_back(Blow{pass, mHealth, health, standing});
         }
+    }
+    // A monster that falls in the pass of a blow fell in the fight that dealt it.
+    for (const auto &entry : game.GetObjectManager().objects.pairs) {
+        const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
+        if (!monster || !monster->hasDied) continue;
+        const void *&dead = mDead[monster->name];
+        if (dead == monster) continue;
+        dead = monster;
+        mDied = true;
+        mSinceLastDeath.clear();
+        mLastDeath = monster->name + " at pass " + std::to_string(pass);
     }
     mHealth = health;
     mWasCovered = covered;
@@ -89,7 +98,8 @@ void EndBlowWatch::Look(TolvaneGame &game, int pass) {
         // Whatever hurt him after the last monster fell came after the fight.
         if (mDied)
             for (const Blow &blow : mSinceLastDeath)
-                Note(level, blow.pass, blow.before, blow.after, "after the last fight's end");
+                Note(level, blow.pass, blow.before, blow.after,
+                     "after the last fight's end (" + mLastDeath + "; standing:" + blow.standing + ")");
     }
 }
 

@@ -36,7 +36,7 @@ public:
     void ExpectNoneHurt() const;
 
 private:
-    void Note(const std::string &level, int pass, int before, int after, const char *why);
+    void Note(const std::string &level, int pass, int before, int after, const std::string &why);
 
     EndBlowReport mReport;
     const Player *mPlayer = nullptr;
@@ -46,7 +46,9 @@ private:
     // Blows since the last monster died: (pass, health before, health after).
     struct Blow {
         int pass, before, after;
+        std::string standing;  // the monsters standing then
     };
+    std::string mLastDeath;  // the last monster that fell, and when
     std::vector<Blow> mSinceLastDeath;
 };
 
