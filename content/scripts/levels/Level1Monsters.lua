@@ -5,6 +5,10 @@
 --
 --   down the hall            a lone zombie shambles toward the camera; once
 --                            it is down the game saves a checkpoint (number 2)
+--                            where the hall's caption lies behind the camera:
+--                            at its point, or where the zombie falls if later,
+--                            but never once the fiends have come (a ride
+--                            resumed there would meet neither them nor it)
 --   the middle of the hall   three fiends wait ahead of the camera and take
 --                            turns to lob fireballs at it, and the ride
 --                            stops for six seconds in front of them; each
@@ -31,17 +35,35 @@ function Monsters_Start()
 	-- Resumed at the checkpoint, the hall's first zombie is already down.
 	if LEVEL_CHECKPOINT < 2 then
 		Zombie("zombie_hall", 144, -1280)
+		-- Its own fall: another monster's would save the hall with it still there.
 		game:Spawn({ classname = "ScriptRelay", name = "r_zombie_hall_down", func = "Monsters_HallClear",
-		             count = 1, object1 = "game", event1 = "MonsterDied" })
+		             count = 1, object1 = "zombie_hall", event1 = "Dying" })
+		Level_Trigger("hall_checkpoint", 0, 72, -1950, 128, "Monsters_HallPassed")
 	end
-
 
 	Level_Trigger("zombies_far", 0, 72, 640, 256, "Monsters_FarEnd")
 	Level_Trigger("zombies_far_passed", 0, 72, 2560, 192, "Monsters_FarEndPassed")
 end
 
+-- The hall's checkpoint: its zombie down, the camera past the hall's caption,
+-- and the fiends not yet come.
+local hall = { down = false, passed = false, closed = false }
+
+local function Monsters_SaveHall()
+	if hall.down and hall.passed and not hall.closed then
+		hall.closed = true
+		game:SaveCheckpoint(2)
+	end
+end
+
 function Monsters_HallClear()
-	game:SaveCheckpoint(2)
+	hall.down = true
+	Monsters_SaveHall()
+end
+
+function Monsters_HallPassed()
+	hall.passed = true
+	Monsters_SaveHall()
 end
 
 function Monsters_FarEnd()
@@ -68,6 +90,7 @@ function Fiends_Start()
 end
 
 function Fiends_Arrive()
+	hall.closed = true
 	Fiend("fiend_1", -144, 128)
 	Fiend("fiend_2", 144, 512)
 	Fiend("fiend_3", -48, 960, { do_sight = true })
