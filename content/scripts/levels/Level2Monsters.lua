@@ -139,12 +139,16 @@ function Vazireru_Arrive()
 	Vazireru("vazireru_partner", "vazireru_leader", false, 96, 1024)
 end
 
--- Left behind, they would claw at the rail for the rest of the ride.
+-- Left behind, they would claw at the rail for the rest of the ride; they
+-- stand idle, and go once out of sight, so that the checkpoint just past
+-- them holds what a ride resumed there meets.
 function Vazireru_Past()
-	for _, name in ipairs({ "vazireru_leader", "vazireru_partner" }) do
+	local pair = { "vazireru_leader", "vazireru_partner" }
+	for _, name in ipairs(pair) do
 		local v = game:Get(name)
 		if v:Exists() then v:Message("PlayAnim", { anim = "idle", loop = true }) end
 	end
+	Level_StandDown(pair)
 end
 
 function BossZodev_Start()
