@@ -8,7 +8,8 @@
 --                       off, roars and leaps (dodge!) until it falls.
 --                       While it fights, what the player runs short of
 --                       (ammunition, first aid) comes back within reach.
---   its fall            the level script's Level8_BossDown
+--   its fall            the summit's Zodevs fall with it; then the level
+--                       script's Level8_BossDown
 
 -- A demon about 83 units tall standing on the summit.
 local function Demon(classname, name, x, z, extra)
@@ -43,9 +44,15 @@ function Level8_BossAppear()
 	                                health = { 170, y, 2300 } })
 end
 
+-- The campaign's last fight ends with the boss: the summit's demons fall with
+-- it. One merely stood down would fight on while in sight, through the
+-- closing caption and its bars, where the player can no longer answer.
 function Level8_BossFalls()
 	Level_HoldSuppliesOver("l8_boss")
-	Level_StandDown({ "l8_zodev_1", "l8_zodev_2" })
+	for _, name in ipairs({ "l8_zodev_1", "l8_zodev_2" }) do
+		local demon = game:Get(name)
+		if demon:Exists() then demon:Message("TakeDamage", { damage = 100000 }) end
+	end
 	Level8_BossDown()
 end
 
