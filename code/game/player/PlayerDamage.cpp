@@ -6,6 +6,7 @@
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleSound.h"
 #include "Util/WholeNumber.h"
+#include "code/game/hooks/GameStateHooks.h"
 #include "code/game/hooks/PlayerDeathHooks.h"
 #include "code/game/hooks/WorldHooks.h"
 #include "code/game/level/TolvaneCamera.h"
@@ -30,6 +31,9 @@ void Player::MSG_TakeDamage(Properties &payload) {
     TolvaneCamera *camera = GetCamera();
     // A level that has ended hurts nobody: its results wait for the player.
     if (dead || godMode || (Game() && Game()->IsLevelOver())) return;
+    // Nor do the cinematic bars' moments, in which he cannot answer.
+    const GameStateHooks *state = CurrentGameStateHooks();
+    if (state && state->IsLetterBoxed()) return;
     if (camera && (camera->IsInCover() || InDodgeWindow(camera->GetDodgeEffectFrac()))) return;
 
     const Blow blow = ReadBlow(payload, kDefaultDamage);

@@ -108,6 +108,25 @@ TEST_F(PlayerDamageTest, NothingLandsInCoverInTheMiddleOfADodgeOrInGodMode) {
     }
 }
 
+// Under the cinematic bars (a caption, a boss's entrance, the closing
+// caption of a level) the player cannot answer: nothing lands.
+TEST_F(PlayerDamageTest, NothingLandsWhileTheCinematicBarsAreIn) {
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    Camera().dodgeFrac = 1.0f;
+    Camera().coverFrac = 0.0f;
+    for (const bool bars : {true, false}) {
+        player->health = 100;
+        hooks->letterBoxed = bars;
+        tookDamage.payloads.clear();
+        Properties payload = Hit(*player, 10.0f);
+        float taken = 0.0f;
+        EXPECT_EQ(payload.Get<float>("damageTaken", taken), !bars) << "bars " << bars;
+        EXPECT_EQ(player->health, bars ? 100 : 90) << "bars " << bars;
+        EXPECT_EQ(tookDamage.payloads.size(), bars ? 0u : 1u) << "bars " << bars;
+        player->flashFader = ScreenFader();
+    }
+}
+
 TEST_F(PlayerDamageTest, AHitKicksTheViewByItsDirectionsAndHurts) {
     boost::shared_ptr<Player> player = SpawnPlayer();
     // A fixed kick range makes the kick exact.
