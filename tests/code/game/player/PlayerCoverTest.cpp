@@ -360,6 +360,42 @@ TEST_F(PlayerDamageTest, AGrabHoldsUntilAShakeWhichHurtsTheGrabberEvenWhilePause
     EXPECT_EQ(zombie->received.size(), 1u);
 }
 
+// Breaking free: the grab's hold on the view and the guns ends first, with
+// the break's sound; then the grabber is hit; only then is the player free
+// and the shake button gone.
+TEST_F(PlayerDamageTest, BreakingFreeGivesTheGunsBackBeforeTheGrabberIsHit) {
+    boost::shared_ptr<UIElement> shake = MakeWidget("pui_button_shake");
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    boost::shared_ptr<Weapon> gun = Give(*player, WeaponBag("machinegun"));
+    boost::shared_ptr<DamageSink> zombie = SpawnSink("zombie1");
+    Properties grab;
+    grab.Set("constrictor", "zombie1");
+    player->RecvMessage("Constricted", grab);
+    ASSERT_FALSE(gun->shootingEnabled);
+    ASSERT_GT(Camera().constrictedRate, 0.0f);
+
+    struct AsHit {
+        bool gunEnabled = false, viewLetGo = false, stillHeld = false, buttonShown = false;
+        int breakSounds = 0;
+    } asHit;
+    zombie->onHit = [&] {
+        asHit.gunEnabled = gun->shootingEnabled;
+        asHit.viewLetGo = Camera().constrictedRate < 0.0f;
+        asHit.breakSounds = sound->Count("Player/Constriction/Break");
+        asHit.stillHeld = player->constrictorName == "zombie1";
+        asHit.buttonShown = shake->visible;
+    };
+    gApplication->OSEvent(EV_Shake());
+    ASSERT_EQ(zombie->received, std::vector<float>{1.0f});
+    EXPECT_TRUE(asHit.gunEnabled);
+    EXPECT_TRUE(asHit.viewLetGo);
+    EXPECT_EQ(asHit.breakSounds, 1);
+    EXPECT_TRUE(asHit.stillHeld);
+    EXPECT_TRUE(asHit.buttonShown);
+    EXPECT_TRUE(player->constrictorName.empty());
+    EXPECT_FALSE(shake->visible);
+}
+
 // However its grabber goes (taken away by a script, killed, hidden, or the
 // level ends under it), the grab goes with it on the next tick: the player
 // free, his guns and his view his own, the shake button and prompt gone.
