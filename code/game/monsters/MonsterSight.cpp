@@ -115,19 +115,20 @@ bool Monster::ShowsFairly() const {
 
 bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) const {
     // Most spots asked leave its torso's centre off the screen or under
-    // the HUD: those are told before its other points are placed.
+    // the HUD or the gun: those are told before its other points are placed.
+    // (The gun is drawn over the world as the HUD is: it covers as they do.)
     const Vector3 middle = at + Vector3(0.0f, height, 0.0f);
-    if (!sight.OnScreen(middle) || sight.UnderHudOnScreen(middle)) return false;
+    if (!sight.OnScreen(middle) || sight.CoveredOnScreen(middle)) return false;
     Vector3 points[kSightPoints];
     SightPointsAt(sight, at, points);
     // Below its torso's centre it is widest: with its hips under a panel
     // the HUD hides about half of what of it lies on the screen.
     // The screen and the HUD first: what hides it in the world costs most.
-    if (sight.UnderHud(points[kHipPoint])) return false;
+    if (sight.Covered(points[kHipPoint])) return false;
     // A panel's edge a little past its middle hides about half of what of
     // it shows, though most of the grid below still finds it clear.
     const Vector3 beside = sight.Right() * (kTorsoClearRadii * bodySphere.radius);
-    if (sight.UnderHud(points[0] - beside) || sight.UnderHud(points[0] + beside)) return false;
+    if (sight.Covered(points[0] - beside) || sight.Covered(points[0] + beside)) return false;
     // Over its body as the player sees it, rows from its feet to its head
     // and across its width: of what lies on the screen, the HUD hides
     // clearly less than half (its buttons at the sides and its panel below
@@ -140,7 +141,7 @@ bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) co
             const Vector3 p = feet + up * row + across * column;
             if (!sight.OnScreen(p)) continue;
             ++onScreen;
-            underHud += sight.UnderHudOnScreen(p);
+            underHud += sight.CoveredOnScreen(p);
         }
     if (onScreen > 0 && float(underHud) > kMostUnderHud * float(onScreen)) return false;
     if (!sight.Unhidden(points[0])) return false;
