@@ -219,12 +219,32 @@ void Monster::HoldAttackInView(int waitState) {
     eye.y = transform.position.y;
     const float pace = std::max(speed, kLeastHoldPace);
     const float distance = seekMover.CalcSeekDistance(target);
+    // Held out of his fair sight half a second, it keeps to the nearest spot
+    // around it where he sees it fairly, as a thrower does (found again once
+    // stale, or once reached still unseen: he has turned); straight ahead
+    // may stay unseen for good (a wall or an edge in the way, the HUD or the
+    // gun over it up close).
+    if (stepIn || heldTicks < kStandUnseenTicks) {
+        hasFairSpot = false;
+    } else {
+        if (hasFairSpot && heldTicks - fairSpotFoundAt >= kFairSpotFreshTicks) hasFairSpot = false;
+        Vector3 left = fairSpot - transform.position;
+        left.y = 0.0f;
+        if (hasFairSpot && left.Length() <= kLeastStep) hasFairSpot = false;
+        if (!hasFairSpot && FindFairSpot(fairSpot)) {
+            hasFairSpot = true;
+            fairSpotFoundAt = heldTicks;
+        }
+    }
     Vector3 spot;
     if (stepIn) {
         // It shows, beyond its own reach: it comes in toward the player,
         // the way it stands from him.
         spot = StepIn(*target);
         standOff = std::max(reach, distance - pace);
+    } else if (hasFairSpot) {
+        spot = fairSpot;
+        standOff = distance;
     } else {
         // The spot straight ahead of the player at the distance it stands
         // off, which grows a little each tick it is still not seen fairly
