@@ -20,7 +20,8 @@
 
 namespace {
 
-const int kLookAt = 150;
+const int kEarliest = 60;
+const int kPasses = 30 * 40;
 
 // Moves the monster's feet to `at`, its body and head with it.
 void SetDown(Monster &monster, const Vector3 &at) {
@@ -35,17 +36,30 @@ void SetDown(Monster &monster, const Vector3 &at) {
 
 TEST(GunCover, AMonsterWhoseTorsoIsBehindTheHeldGunIsNoFairSight) {
     int spots = 0, fairWithoutTheGun = 0, pointsShown = 0;
+    // Of the points asked: on the screen, behind the gun, under the HUD, hidden in the world.
+    int onScreen = 0, behindGun = 0, underHud = 0, hidden = 0;
+    std::string gunBox = "none";
     std::string seenThroughTheGun;
     bool looked = false;
-    testkit::PlayProbed("level1", kLookAt + 2, [&](int pass, TolvaneGame &game) {
-        if (pass == kLookAt - 2) {
+    // The zombie comes once the play shows its HUD and the gun (no opening
+    // bars), and is looked at two passes later.
+    int spawnedAt = -1;
+    testkit::ProbedPlay play;
+    play.drawEvery = 1000000;
+    testkit::PlayProbed("level1", kPasses, [&](int pass, TolvaneGame &game) {
+        Player *player = testkit::ThePlayer(game);
+        if (spawnedAt < 0) {
+            if (pass < kEarliest || !player || !player->GetCurrentWeapon() || !player->GetCurrentWeapon()->visible ||
+                game.GetFrontEnd().GetLetterBox().IsEnabled() || game.GetFrontEnd().IsPaused() ||
+                game.GetFrontEnd().GetLoadScreen().enabled)
+                return;
             lua_State *state = game.GetWorld().GetGameScript()->GetState();
             ASSERT_EQ(luaL_dostring(state, "Monsters_Zombie('gun_cover_z', 0, 0, 0, { speed = 0 })"), 0)
                 << lua_tostring(state, -1);
+            spawnedAt = pass;
         }
-        if (pass != kLookAt) return;
+        if (looked || pass != spawnedAt + 2) return;
         looked = true;
-        Player *player = testkit::ThePlayer(game);
         ASSERT_TRUE(player);
         Weapon *gun = const_cast<Weapon *>(player->GetCurrentWeapon());
         ASSERT_TRUE(gun);
@@ -54,16 +68,29 @@ TEST(GunCover, AMonsterWhoseTorsoIsBehindTheHeldGunIsNoFairSight) {
         const Camera *camera = game.GetViewCamera();
         ASSERT_TRUE(camera);
         const Vector3 eye = camera->Position(), fwd = camera->Fwd(), right = camera->Right(), up = camera->Up();
+        Vector2 boxMin, boxMax;
+        if (gun->ScreenBox(boxMin, boxMax))
+            gunBox = std::to_string(int(boxMin.x)) + "," + std::to_string(int(boxMin.y)) + " to " +
+                     std::to_string(int(boxMax.x)) + "," + std::to_string(int(boxMax.y));
         for (float depth : {120.0f, 160.0f, 220.0f, 300.0f})
-            for (int across = -8; across <= 8; ++across)
-                for (int down = 0; down <= 8; ++down) {
+            for (int across = -12; across <= 12; ++across)
+                for (int down = 0; down <= 12; ++down) {
                     const Vector3 torso = eye + fwd * depth + right * (float(across) * depth / 16.0f) -
                                           up * (float(down) * depth / 16.0f);
                     {
                         const PlayerSight sight(zombie);
-                        if (!sight.OnScreen(torso) || !sight.BehindGun(torso) || sight.UnderHud(torso) ||
-                            !sight.Unhidden(torso))
+                        if (!sight.OnScreen(torso)) continue;
+                        ++onScreen;
+                        if (!sight.BehindGun(torso)) continue;
+                        ++behindGun;
+                        if (sight.UnderHud(torso)) {
+                            ++underHud;
                             continue;
+                        }
+                        if (!sight.Unhidden(torso)) {
+                            ++hidden;
+                            continue;
+                        }
                         pointsShown += sight.Shows(torso);
                     }
                     ++spots;
@@ -79,9 +106,11 @@ TEST(GunCover, AMonsterWhoseTorsoIsBehindTheHeldGunIsNoFairSight) {
                 }
         // Out of the way of the play.
         zombie->DisableDraw();
-    });
+    }, play);
     ASSERT_TRUE(looked);
-    ASSERT_GT(spots, 0) << "no spot behind the gun clear of the HUD";
+    ASSERT_GT(spots, 0) << "no spot behind the gun clear of the HUD: of " << onScreen << " on the screen, "
+                        << behindGun << " behind the gun (" << gunBox << "), " << underHud << " of them under the HUD, "
+                        << hidden << " hidden in the world";
     EXPECT_EQ(pointsShown, 0) << "of " << spots << " points behind the gun";
     ASSERT_GT(fairWithoutTheGun, 0) << "no spot behind the gun where only the gun hides the zombie";
     EXPECT_EQ(seenThroughTheGun, "") << "fairly seen through the gun, of " << fairWithoutTheGun << " spots";
