@@ -38,11 +38,11 @@ struct MeleeFramesReport {
 };
 
 // A blow's monster shows at least this share of itself clear of the HUD
-// and the gun; a monster at reach shows so within this many passes; one
-// is at reach within this much of its melee range.
+// and the gun; a monster at reach (within its melee range, and this much
+// more for rounding) shows so within this many passes.
 const float kBlowShowsClear = 0.5f;
 const int kReachShowsWithinPasses = 60;
-const float kReachSlack = 8.0f;
+const float kReachSlack = 1.0f;
 const int kReachLookEvery = 3;
 
 class MeleeFrames {
