@@ -47,6 +47,10 @@ const float kTorsoClearRadii = 0.3f;
 // out to this many rings, in this many directions; once found, it is
 // looked for again after this many ticks (the player may have turned).
 const unsigned int kStandUnseenTicks = 15;
+// One that walks to the player and is held unseen this many ticks looks
+// for such a spot too: up close he must see it come out within a second
+// or two.
+const unsigned int kReachUnseenTicks = 3;
 const float kFairSpotSpacingRadii = 2.5f;
 const float kLeastFairSpotSpacing = 32.0f;
 const int kFairSpotRings = 12;
@@ -219,12 +223,12 @@ void Monster::HoldAttackInView(int waitState) {
     eye.y = transform.position.y;
     const float pace = std::max(speed, kLeastHoldPace);
     const float distance = seekMover.CalcSeekDistance(target);
-    // Held out of his fair sight half a second, it keeps to the nearest spot
+    // Held out of his fair sight a moment, it keeps to the nearest spot
     // around it where he sees it fairly, as a thrower does (found again once
     // stale, or once reached still unseen: he has turned); straight ahead
     // may stay unseen for good (a wall or an edge in the way, the HUD or the
     // gun over it up close).
-    if (stepIn || heldTicks < kStandUnseenTicks) {
+    if (stepIn || heldTicks < kReachUnseenTicks) {
         hasFairSpot = false;
     } else {
         if (hasFairSpot && heldTicks - fairSpotFoundAt >= kFairSpotFreshTicks) hasFairSpot = false;
