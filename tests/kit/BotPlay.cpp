@@ -29,6 +29,7 @@
 #include "code/game/player/Weapon.h"
 #include "kit/ActionKeys.h"
 #include "kit/EndBlows.h"
+#include "kit/MeleeFrames.h"
 #include "kit/ScreenShare.h"
 
 namespace testkit {
@@ -808,6 +809,7 @@ BotReport PlayBot(const BotOptions &options) {
     FrameInvariants frames(report.frames);
     ShownFrames shown;
     EndBlowWatch endBlows;
+    MeleeFrames melee;
     // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
         if (bot) bot->LookAtTheFrame(pass);
@@ -817,6 +819,7 @@ BotReport PlayBot(const BotOptions &options) {
         if (game && options.hands) options.hands->LookOnGameThread(*game, pass);
         if (game) shown.Look(*game, pass);
         if (game) endBlows.Look(*game, pass);
+        if (game) melee.Look(*game, pass);
     };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         if (!bot) bot.reset(new Bot(options, report, shell));
@@ -828,6 +831,9 @@ BotReport PlayBot(const BotOptions &options) {
     shown.ExpectFair();
     if (getenv("TOLVANE_FRAME_REPORT")) std::printf("%s", endBlows.Report().Summary().c_str());
     endBlows.ExpectNoneHurt();
+    const std::string way = std::string(options.hands ? "other hands" : "bot") + ", " + options.difficulty;
+    if (getenv("TOLVANE_FRAME_REPORT")) std::printf("%s", melee.Report().Summary(way).c_str());
+    melee.ExpectFair();
     return report;
 }
 

@@ -404,6 +404,8 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
             const int px = pixels[n].first, py = pixels[n].second;
             share.pointClear =
                 px >= 0 && !underHud[size_t(py - everything.y0) * everything.Width() + (px - everything.x0)];
+            share.pointUncovered =
+                px >= 0 && !covered[size_t(py - everything.y0) * everything.Width() + (px - everything.x0)];
         }
     }
     return all;

@@ -48,6 +48,9 @@ struct ScreenShare {
     // screen where no HUD element covers it (the gun may: it is no HUD
     // element); false when none was asked.
     bool pointClear = false;
+    // The same with the gun as cover too: nothing drawn over the world
+    // covers the point.
+    bool pointUncovered = false;
     // Of the unoccluded pixels, those on the screen; of these, those the
     // HUD or the gun covers where nothing of the world stands in front.
     int onScreenPixels = 0, underHudPixels = 0;

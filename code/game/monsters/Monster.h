@@ -366,9 +366,11 @@ protected:
     // The same for a monster that walks to the player: it also steps toward
     // where he sees it, straight ahead of his view, standing off further
     // each time it gets there unseen, and faces him; once it shows, it steps
-    // in toward him (BeginAttackInReach). It steps only where it can stand.
-    // Meanwhile its reach is where it stands, so that its approach holds
-    // there.
+    // in toward him (BeginAttackInReach). Held unseen a moment, it
+    // walks instead to the nearest spot around it where he sees it fairly,
+    // where there is one (straight ahead may stay unseen for good). It
+    // steps only where it can stand. Meanwhile its reach is where it
+    // stands, so that its approach holds there.
     void HoldAttackInView(int waitState);
     // The same for a monster that waits where it stands (a thrower, a guard
     // at its node): held out of the player's fair sight for half a second,

@@ -47,6 +47,10 @@ const float kTorsoClearRadii = 0.3f;
 // out to this many rings, in this many directions; once found, it is
 // looked for again after this many ticks (the player may have turned).
 const unsigned int kStandUnseenTicks = 15;
+// One that walks to the player and is held unseen this many ticks looks
+// for such a spot too: up close he must see it come out within a second
+// or two.
+const unsigned int kReachUnseenTicks = 3;
 const float kFairSpotSpacingRadii = 2.5f;
 const float kLeastFairSpotSpacing = 32.0f;
 const int kFairSpotRings = 12;
@@ -115,19 +119,20 @@ bool Monster::ShowsFairly() const {
 
 bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) const {
     // Most spots asked leave its torso's centre off the screen or under
-    // the HUD: those are told before its other points are placed.
+    // the HUD or the gun: those are told before its other points are placed.
+    // (The gun is drawn over the world as the HUD is: it covers as they do.)
     const Vector3 middle = at + Vector3(0.0f, height, 0.0f);
-    if (!sight.OnScreen(middle) || sight.UnderHudOnScreen(middle)) return false;
+    if (!sight.OnScreen(middle) || sight.CoveredOnScreen(middle)) return false;
     Vector3 points[kSightPoints];
     SightPointsAt(sight, at, points);
     // Below its torso's centre it is widest: with its hips under a panel
     // the HUD hides about half of what of it lies on the screen.
     // The screen and the HUD first: what hides it in the world costs most.
-    if (sight.UnderHud(points[kHipPoint])) return false;
+    if (sight.Covered(points[kHipPoint])) return false;
     // A panel's edge a little past its middle hides about half of what of
     // it shows, though most of the grid below still finds it clear.
     const Vector3 beside = sight.Right() * (kTorsoClearRadii * bodySphere.radius);
-    if (sight.UnderHud(points[0] - beside) || sight.UnderHud(points[0] + beside)) return false;
+    if (sight.Covered(points[0] - beside) || sight.Covered(points[0] + beside)) return false;
     // Over its body as the player sees it, rows from its feet to its head
     // and across its width: of what lies on the screen, the HUD hides
     // clearly less than half (its buttons at the sides and its panel below
@@ -140,7 +145,7 @@ bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) co
             const Vector3 p = feet + up * row + across * column;
             if (!sight.OnScreen(p)) continue;
             ++onScreen;
-            underHud += sight.UnderHudOnScreen(p);
+            underHud += sight.CoveredOnScreen(p);
         }
     if (onScreen > 0 && float(underHud) > kMostUnderHud * float(onScreen)) return false;
     if (!sight.Unhidden(points[0])) return false;
@@ -218,12 +223,32 @@ void Monster::HoldAttackInView(int waitState) {
     eye.y = transform.position.y;
     const float pace = std::max(speed, kLeastHoldPace);
     const float distance = seekMover.CalcSeekDistance(target);
+    // Held out of his fair sight a moment, it keeps to the nearest spot
+    // around it where he sees it fairly, as a thrower does (found again once
+    // stale, or once reached still unseen: he has turned); straight ahead
+    // may stay unseen for good (a wall or an edge in the way, the HUD or the
+    // gun over it up close).
+    if (stepIn || heldTicks < kReachUnseenTicks) {
+        hasFairSpot = false;
+    } else {
+        if (hasFairSpot && heldTicks - fairSpotFoundAt >= kFairSpotFreshTicks) hasFairSpot = false;
+        Vector3 left = fairSpot - transform.position;
+        left.y = 0.0f;
+        if (hasFairSpot && left.Length() <= kLeastStep) hasFairSpot = false;
+        if (!hasFairSpot && FindFairSpot(fairSpot)) {
+            hasFairSpot = true;
+            fairSpotFoundAt = heldTicks;
+        }
+    }
     Vector3 spot;
     if (stepIn) {
         // It shows, beyond its own reach: it comes in toward the player,
         // the way it stands from him.
         spot = StepIn(*target);
         standOff = std::max(reach, distance - pace);
+    } else if (hasFairSpot) {
+        spot = fairSpot;
+        standOff = distance;
     } else {
         // The spot straight ahead of the player at the distance it stands
         // off, which grows a little each tick it is still not seen fairly

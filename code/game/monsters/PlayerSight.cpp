@@ -240,11 +240,19 @@ bool PlayerSight::BehindGun(const Vector3 &point) const {
     return screen.x >= gun->min.x && screen.x <= gun->max.x && screen.y >= gun->min.y && screen.y <= gun->max.y;
 }
 
+bool PlayerSight::Covered(const Vector3 &point) const {
+    return camera && view->SphereInView(point, 0.0f) && CoveredOnScreen(point);
+}
+
+bool PlayerSight::CoveredOnScreen(const Vector3 &point) const {
+    return UnderHudOnScreen(point) || BehindGun(point);
+}
+
 bool PlayerSight::Shows(const Vector3 &point) const {
     if (!camera) return true;
     // In the view volume: on the screen, between the near and the far plane.
     if (!view->SphereInView(point, 0.0f)) return false;
-    return !UnderHudOnScreen(point) && Unhidden(point);
+    return !CoveredOnScreen(point) && Unhidden(point);
 }
 
 bool PlayerSight::Unhidden(const Vector3 &point) const {

@@ -14,7 +14,8 @@ class Weapon;
 
 // What the player sees now, asked point by point: a point shows when it lies
 // on the screen, outside every drawn element of his HUD (its panels,
-// counters and buttons, and the change button of the weapon in hand), with
+// counters and buttons, and the change button of the weapon in hand) and
+// the screen box of the gun in his hands, with
 // no drawn face of the level between it and his eye and no other drawn
 // object either (the box of the frame it shows, for any object drawn opaque
 // with a model of its own: a monster, a crate, a statue). The view, the
@@ -43,6 +44,11 @@ public:
     // Whether the point lies on the screen behind the gun in the hands,
     // which is drawn over the world.
     bool BehindGun(const Vector3 &point) const;
+    // Whether the point lies on the screen under what is drawn over the
+    // world: the HUD or the gun in the hands (he sees through neither).
+    bool Covered(const Vector3 &point) const;
+    // The same, for a point OnScreen has already answered for.
+    bool CoveredOnScreen(const Vector3 &point) const;
     // The view's right, for points beside a body as the player sees it.
     const Vector3 &Right() const { return right; }
     // The eye the points are seen from (the origin without a view camera).

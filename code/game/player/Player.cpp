@@ -163,6 +163,20 @@ void Player::ReadAmmoMaximum(const char *global, AmmoType kind) {
     if (ReadLevelNumber(global, maximum)) ammoMaxima[kind] = ScriptAmountFromNumber(maximum);
 }
 
+namespace {
+
+// A grabber that has gone holds nobody: taken away, hidden (a monster stood
+// down), killed, or the level over under it.
+bool GrabberGone(const Player &player) {
+    GameInterface *game = player.Game();
+    if (!game) return false;
+    if (game->IsLevelOver()) return true;
+    const boost::shared_ptr<GameObject> grabber = game->GetObjectManager().Get(player.constrictorName);
+    return !grabber || !grabber->drawEnabled || (grabber->HasHealth() && grabber->GetHealth() <= 0);
+}
+
+}  // namespace
+
 TolvaneCamera *Player::GetCamera() const {
     WorldHooks *world = WorldOf(*this);
     return world ? world->GetRailCamera() : nullptr;
@@ -176,6 +190,12 @@ void Player::OnFrameTick() {
     if (dead) {
         deathComplete = camera && camera->IsDeadEffectComplete() && (!deathSound || deathSound->IsFinished());
         return;
+    }
+
+    // A grab lasts no longer than its grabber, however it goes.
+    if (!constrictorName.empty() && GrabberGone(*this)) {
+        Log(kLogPrint, "Player::OnFrameTick: '%s' has gone, and its grab with it\n", constrictorName.c_str());
+        FreeFromGrab();
     }
 
     TickBossMeter();

@@ -114,7 +114,11 @@ void Player::FreeFromGrab() {
 void Player::OnShake(const EV_Shake &) {
     if (dead || constrictorName.empty()) return;
     Log(kLogPrint, "Player::OnShake: Clearing constriction from '%s'\n", constrictorName.c_str());
+    // The view and the guns are his again before the grabber is hit; he is
+    // free of it once it has taken the blow.
+    if (TolvaneCamera *camera = GetCamera()) camera->StopConstrictedEffect();
     if (gSound) gSound->PlaySound("Player/Constriction/Break");
+    SetWeaponsEnabled(true, false);
     // A grabber that has gone is let go all the same.
     if (Game()) {
         if (boost::shared_ptr<GameObject> grabber = Game()->GetObjectManager().Get(constrictorName)) {
@@ -122,7 +126,8 @@ void Player::OnShake(const EV_Shake &) {
             grabber->RecvMessage("TakeDamage", damage);
         }
     }
-    FreeFromGrab();
+    constrictorName.clear();
+    SetElementVisible(widgets[kWidgetShake], false);
 }
 
 void Player::TickWarningSymbol() {

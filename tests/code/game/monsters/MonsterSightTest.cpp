@@ -185,6 +185,32 @@ TEST_F(MonsterTest, AWaitingMonsterStepsOnlyWhereItCanStand) {
     }
 }
 
+// A monster at reach that the player cannot fairly see steps, within two
+// seconds, to where he does: here a counter as wide as the view hides it
+// below its head, and a wall right behind it leaves no room further off,
+// where it would wait straight ahead; the nearest spot he sees it at lies
+// nearer him, in front of the counter.
+TEST_F(MonsterTest, AMonsterAtReachUnseenStepsToWhereItShowsWithinTwoSeconds) {
+    CacheBoxModel(app.Resources(), "counter", Vector3(-200.0f, 0.0f, -5.0f), Vector3(200.0f, 70.0f, 5.0f));
+    TolvaneScene scene;
+    std::vector<VertexPosClrTex> vertices;
+    std::vector<unsigned short> set;
+    AddQuad(vertices, set, Vector3(-400, -10, 170), Vector3(400, -10, 170), Vector3(400, 300, 170),
+            Vector3(-400, 300, 170));
+    scene.occluders.Build(vertices, {set});
+    game.scene = &scene;
+    LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 40.0f, 200.0f));
+    ASSERT_TRUE(Spawn("PlainMonster", "counter", At(Vector3(0.0f, 0.0f, 100.0f), Table("{ modelname = 'counter' }"))));
+    boost::shared_ptr<Zombie> z =
+        MakeZombie("z", "{ melee_range = 160, speed = 4 }", Vector3(0.0f, 0.0f, 150.0f));
+    game.Tick();
+    ASSERT_FALSE(z->ShowsFairly());
+    EXPECT_TRUE(TickUntil([&] { return z->ShowsFairly(); }, 60)) << "still unseen at " << z->transform.position.x
+                                                                 << ", " << z->transform.position.z;
+    EXPECT_TRUE(TickUntil([&] { return z->attacksBegun > 0; }, 30));
+    game.scene = nullptr;
+}
+
 // A monster in the middle of the view shows whole; hidden it does not show,
 // and without a view camera it always does.
 TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {

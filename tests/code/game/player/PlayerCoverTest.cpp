@@ -158,6 +158,8 @@ TEST_F(PlayerDamageTest, DeathANewStartAndAnotherScreenClearEveryPrompt) {
 TEST_F(PlayerDamageTest, ThePromptNamesTheOpenActionCoverFirst) {
     boost::shared_ptr<MessageLogWidget> text = MakeLogWidget("Text_dodge_cover_warning_01");
     boost::shared_ptr<Player> player = SpawnPlayer();
+    // The grabber stands: a grab lasts no longer than it.
+    SpawnSink("zombie1");
     Properties none;
     player->RecvMessage("ShowDodge", none);
     player->RecvMessage("ShowCover", none);
@@ -356,6 +358,94 @@ TEST_F(PlayerDamageTest, AGrabHoldsUntilAShakeWhichHurtsTheGrabberEvenWhilePause
     gApplication->OSEvent(EV_Shake());
     EXPECT_EQ(Printed(), "");
     EXPECT_EQ(zombie->received.size(), 1u);
+}
+
+// Breaking free: the grab's hold on the view and the guns ends first, with
+// the break's sound; then the grabber is hit; only then is the player free
+// and the shake button gone.
+TEST_F(PlayerDamageTest, BreakingFreeGivesTheGunsBackBeforeTheGrabberIsHit) {
+    boost::shared_ptr<UIElement> shake = MakeWidget("pui_button_shake");
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    boost::shared_ptr<Weapon> gun = Give(*player, WeaponBag("machinegun"));
+    boost::shared_ptr<DamageSink> zombie = SpawnSink("zombie1");
+    Properties grab;
+    grab.Set("constrictor", "zombie1");
+    player->RecvMessage("Constricted", grab);
+    ASSERT_FALSE(gun->shootingEnabled);
+    ASSERT_GT(Camera().constrictedRate, 0.0f);
+
+    struct AsHit {
+        bool gunEnabled = false, viewLetGo = false, stillHeld = false, buttonShown = false;
+        int breakSounds = 0;
+    } asHit;
+    zombie->onHit = [&] {
+        asHit.gunEnabled = gun->shootingEnabled;
+        asHit.viewLetGo = Camera().constrictedRate < 0.0f;
+        asHit.breakSounds = sound->Count("Player/Constriction/Break");
+        asHit.stillHeld = player->constrictorName == "zombie1";
+        asHit.buttonShown = shake->visible;
+    };
+    gApplication->OSEvent(EV_Shake());
+    ASSERT_EQ(zombie->received, std::vector<float>{1.0f});
+    EXPECT_TRUE(asHit.gunEnabled);
+    EXPECT_TRUE(asHit.viewLetGo);
+    EXPECT_EQ(asHit.breakSounds, 1);
+    EXPECT_TRUE(asHit.stillHeld);
+    EXPECT_TRUE(asHit.buttonShown);
+    EXPECT_TRUE(player->constrictorName.empty());
+    EXPECT_FALSE(shake->visible);
+}
+
+// However its grabber goes (taken away by a script, killed, hidden, or the
+// level ends under it), the grab goes with it on the next tick: the player
+// free, his guns and his view his own, the shake button and prompt gone.
+// While the grabber stands, the grab holds.
+TEST_F(PlayerDamageTest, AGrabEndsWhenItsGrabberGoesHoweverItGoes) {
+    boost::shared_ptr<UIElement> shake = MakeWidget("pui_button_shake");
+    boost::shared_ptr<MessageLogWidget> symbol = MakeLogWidget("warning_01");
+    boost::shared_ptr<MessageLogWidget> text = MakeLogWidget("Text_dodge_cover_warning_01");
+    MakeWidget("PlayerMain")->AddChild(symbol);
+    Properties hud;
+    hud.Set("ui", "PlayerMain");
+    boost::shared_ptr<Player> player = SpawnPlayer(hud);
+    boost::shared_ptr<Weapon> gun = Give(*player, WeaponBag("machinegun"));
+    struct Way {
+        const char *name;
+        std::function<void(DamageSink &)> go;
+    };
+    const Way ways[] = {
+        {"released", [](DamageSink &grabber) { grabber.ReleaseFromManager(); }},
+        {"killed", [](DamageSink &grabber) { grabber.health = 0; }},
+        {"hidden", [](DamageSink &grabber) { grabber.DisableDraw(); }},
+        {"level over", [this](DamageSink &) { hooks->levelOver = true; }},
+    };
+    int n = 0;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::string name = "grabber" + std::to_string(++n);
+        boost::shared_ptr<DamageSink> grabber = SpawnSink(name);
+        grabber->health = 20;
+        Properties grab;
+        grab.Set("constrictor", name);
+        player->RecvMessage("Constricted", grab);
+        game->Tick(3);
+        ASSERT_EQ(player->constrictorName, name);
+        ASSERT_TRUE(shake->visible);
+        ASSERT_FALSE(gun->shootingEnabled);
+        ASSERT_EQ(text->log.back(), "SetText:WARNING_SHAKE");
+        symbol->log.clear();
+
+        way.go(*grabber);
+        game->Tick();
+        EXPECT_TRUE(player->constrictorName.empty());
+        EXPECT_FALSE(shake->visible);
+        EXPECT_TRUE(gun->shootingEnabled);
+        EXPECT_LT(Camera().constrictedRate, 0.0f);
+        EXPECT_EQ(player->shownWarning, 0);
+        EXPECT_EQ(symbol->log, Lines{"FadeOut:0.5"});
+        EXPECT_TRUE(grabber->received.empty());
+        EXPECT_EQ(sound->Count("Player/Constriction/Break"), 0);
+    }
 }
 
 // A grabber that lets go frees the player as a shake would, without the

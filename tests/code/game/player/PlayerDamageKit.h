@@ -1,6 +1,7 @@
 #pragma once
 #include <boost/pointer_cast.hpp>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
             failing->FailChallenge();
     }
     void KillEnemiesCheat() override { calls.push_back("KillEnemiesCheat"); }
+    bool IsLevelOver() const override { return levelOver; }
     Lines calls;
+    bool levelOver = false;
 };
 
 // A widget that notes every message the player sends it, with its text or
@@ -71,12 +74,19 @@ public:
         HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &DamageSink::OnTakeDamage));
     }
     void OnFrameTick() override {}
+    // With health given (0 and above) it stands for a monster.
+    bool HasHealth() const override { return health >= 0; }
+    int GetHealth() const override { return health; }
     void OnTakeDamage(Properties &payload) {
         float damage = -1.0f;
         payload.Get<float>("damage", damage);
         received.push_back(damage);
+        if (onHit) onHit();
     }
     std::vector<float> received;
+    // Asked as each hit arrives, for what stands at that moment.
+    std::function<void()> onHit;
+    int health = -1;
 };
 
 // Keeps the payload of every game event it listens to.

@@ -1,0 +1,119 @@
+// The gun in the player's hands is drawn over the world: what stands behind
+// it he does not see, as with the HUD. On "level1" as it plays, a zombie set
+// down with its torso's centre behind the held gun (and clear of the HUD) is
+// no fair sight, wherever it would be one with the gun put away; a point
+// behind the gun does not show.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+
+#include "Engine/Camera.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/monsters/Monster.h"
+#include "code/game/monsters/PlayerSight.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
+#include "code/game/script/TolvaneGameScript.h"
+#include "kit/LevelPlay.h"
+
+namespace {
+
+const int kEarliest = 60;
+const int kPasses = 30 * 40;
+
+// Moves the monster's feet to `at`, its body and head with it.
+void SetDown(Monster &monster, const Vector3 &at) {
+    const Vector3 shift = at - monster.transform.position;
+    monster.transform.position = at;
+    for (vesk::xoSphere *sphere : {&monster.bodySphere, &monster.headSphere}) {
+        sphere->origin.x += shift.x;
+        sphere->origin.y += shift.y;
+        sphere->origin.z += shift.z;
+    }
+}
+
+TEST(GunCover, AMonsterWhoseTorsoIsBehindTheHeldGunIsNoFairSight) {
+    int spots = 0, fairWithoutTheGun = 0, pointsShown = 0;
+    // Of the points asked: on the screen, behind the gun, under the HUD, hidden in the world.
+    int onScreen = 0, behindGun = 0, underHud = 0, hidden = 0;
+    std::string gunBox = "none";
+    std::string seenThroughTheGun;
+    bool looked = false;
+    // The zombie comes once the play shows its HUD and the gun (no opening
+    // bars), and is looked at two passes later.
+    int spawnedAt = -1;
+    testkit::ProbedPlay play;
+    play.drawEvery = 1000000;
+    testkit::PlayProbed("level1", kPasses, [&](int pass, TolvaneGame &game) {
+        Player *player = testkit::ThePlayer(game);
+        if (spawnedAt < 0) {
+            if (pass < kEarliest || !player || !player->GetCurrentWeapon() || !player->GetCurrentWeapon()->visible ||
+                game.GetFrontEnd().GetLetterBox().IsEnabled() || game.GetFrontEnd().IsPaused() ||
+                game.GetFrontEnd().GetLoadScreen().enabled)
+                return;
+            lua_State *state = game.GetWorld().GetGameScript()->GetState();
+            ASSERT_EQ(luaL_dostring(state, "Monsters_Zombie('gun_cover_z', 0, 0, 0, { speed = 0 })"), 0)
+                << lua_tostring(state, -1);
+            spawnedAt = pass;
+        }
+        if (looked || pass != spawnedAt + 2) return;
+        looked = true;
+        ASSERT_TRUE(player);
+        Weapon *gun = const_cast<Weapon *>(player->GetCurrentWeapon());
+        ASSERT_TRUE(gun);
+        Monster *zombie = dynamic_cast<Monster *>(game.GetObjectManager().Get("gun_cover_z").get());
+        ASSERT_TRUE(zombie);
+        const Camera *camera = game.GetViewCamera();
+        ASSERT_TRUE(camera);
+        const Vector3 eye = camera->Position(), fwd = camera->Fwd(), right = camera->Right(), up = camera->Up();
+        Vector2 boxMin, boxMax;
+        if (gun->ScreenBox(boxMin, boxMax))
+            gunBox = std::to_string(int(boxMin.x)) + "," + std::to_string(int(boxMin.y)) + " to " +
+                     std::to_string(int(boxMax.x)) + "," + std::to_string(int(boxMax.y));
+        for (float depth : {120.0f, 160.0f, 220.0f, 300.0f})
+            for (int across = -12; across <= 12; ++across)
+                for (int down = 0; down <= 12; ++down) {
+                    const Vector3 torso = eye + fwd * depth + right * (float(across) * depth / 16.0f) -
+                                          up * (float(down) * depth / 16.0f);
+                    {
+                        const PlayerSight sight(zombie);
+                        if (!sight.OnScreen(torso)) continue;
+                        ++onScreen;
+                        if (!sight.BehindGun(torso)) continue;
+                        ++behindGun;
+                        if (sight.UnderHud(torso)) {
+                            ++underHud;
+                            continue;
+                        }
+                        if (!sight.Unhidden(torso)) {
+                            ++hidden;
+                            continue;
+                        }
+                        pointsShown += sight.Shows(torso);
+                    }
+                    ++spots;
+                    SetDown(*zombie, torso - Vector3(0.0f, zombie->height, 0.0f));
+                    gun->drawEnabled = false;
+                    const bool fairWithout = zombie->ShowsFairly();
+                    gun->drawEnabled = true;
+                    if (!fairWithout) continue;
+                    ++fairWithoutTheGun;
+                    if (zombie->ShowsFairly())
+                        seenThroughTheGun += "depth " + std::to_string(int(depth)) + ", " + std::to_string(across) +
+                                             " across, " + std::to_string(down) + " down\n";
+                }
+        // Out of the way of the play.
+        zombie->DisableDraw();
+    }, play);
+    ASSERT_TRUE(looked);
+    ASSERT_GT(spots, 0) << "no spot behind the gun clear of the HUD: of " << onScreen << " on the screen, "
+                        << behindGun << " behind the gun (" << gunBox << "), " << underHud << " of them under the HUD, "
+                        << hidden << " hidden in the world";
+    EXPECT_EQ(pointsShown, 0) << "of " << spots << " points behind the gun";
+    ASSERT_GT(fairWithoutTheGun, 0) << "no spot behind the gun where only the gun hides the zombie";
+    EXPECT_EQ(seenThroughTheGun, "") << "fairly seen through the gun, of " << fairWithoutTheGun << " spots";
+}
+
+}  // namespace
