@@ -156,10 +156,11 @@ bool Fireball::PassingUnderView() const {
 
 bool Fireball::MayHitTarget() const {
     const Camera *camera = targetIsPlayer && Game() ? Game()->GetViewCamera() : nullptr;
-    // Under his view only a ball whose dodge he is offered lands: one whose
-    // offer went while it was out of his sight gives him nothing to answer.
-    return !camera || (seenLongEnough && (camera->SphereInView(transform.position, kBallRadius) ||
-                                          (dodgeOffered && PassingUnderView())));
+    // Only a ball whose dodge he is offered lands, in his view or passing
+    // under it: one never offered, or whose offer went while it was out of
+    // his sight, leaves his dodge button dimmed and his key idle, a blow he
+    // could not answer.
+    return !camera || (dodgeOffered && (camera->SphereInView(transform.position, kBallRadius) || PassingUnderView()));
 }
 
 void Fireball::UpdateDodgeOffer() {
@@ -169,7 +170,6 @@ void Fireball::UpdateDodgeOffer() {
     const bool seen = SeenByTarget() || (dodgeOffered && PassingUnderView());
     seenTicks = seen ? seenTicks + 1 : 0;
     unseenTicks = seen ? 0 : unseenTicks + 1;
-    if (seenTicks >= kSeenTicksBeforeOffer) seenLongEnough = true;
     // Lost from sight for as long, the offer goes: a ball that flickers
     // behind something for a tick or two keeps it.
     const bool offer = dodgeOffered ? unseenTicks < kSeenTicksBeforeOffer : seenTicks >= kSeenTicksBeforeOffer;

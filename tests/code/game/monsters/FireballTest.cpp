@@ -229,6 +229,31 @@ TEST_F(FireballTest, UnderTheViewABallKeepsItsOfferButIsNeverOfferedAnew) {
     }
 }
 
+// A ball lands on the player only while its dodge is offered: one whose
+// offer went while he looked away, and that is back in his view too late to
+// be offered again, passes him by (with its offer gone his dodge button is
+// dimmed and his key does nothing: he could not have answered it).
+TEST_F(FireballTest, ABallLandsOnlyWhileItsDodgeIsOffered) {
+    const Vector3 eye(0.0f, 0.0f, -300.0f), ahead(0.0f, 0.0f, 600.0f), aside(-600.0f, 0.0f, -300.0f);
+    LookFrom(eye, ahead);
+    boost::shared_ptr<Fireball> ball =
+        Throw("back", Vector3(0.0f, 0.0f, 600.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    game.Tick(Fireball::kSeenTicksBeforeOffer);
+    Expect({"ShowDodge"});
+    LookFrom(eye, aside);
+    ASSERT_TRUE(TickUntil([&] { return dodger->heard.size() == 2; }, 20));
+    Expect({"ShowDodge", "HideDodge"});
+    // Looked back at it three ticks before it reaches him: in plain view, but
+    // not yet seen long enough to be offered again.
+    ASSERT_TRUE(TickUntil([&] { return ball->transform.position.z <= 45.0f; }, 80));
+    LookFrom(eye, ahead);
+    ASSERT_TRUE(game.camera.SphereInView(ball->transform.position, 8.0f));
+    ASSERT_TRUE(TickUntil([&] { return !Alive("back"); }, 40));
+    Expect({"ShowDodge", "HideDodge"});
+    EXPECT_TRUE(dodger->damages.empty());
+    ball.reset();
+}
+
 TEST_F(FireballTest, TheArcTopsOutAtHalfTheThrowCappedFromSevenSixtyEightOn) {
     struct Case {
         float distance;
