@@ -163,6 +163,14 @@ bool Fireball::MayHitTarget() const {
     return !camera || (dodgeOffered && (camera->SphereInView(transform.position, kBallRadius) || PassingUnderView()));
 }
 
+float Fireball::TicksToReach() const {
+    const boost::shared_ptr<GameObject> aimedAt = target.lock();
+    const float speed = velocity.Length();
+    if (!aimedAt || speed <= 0.0f) return 1e9f;
+    const float gap = (aimedAt->transform.position - (transform.position + collisionOffset)).Length() - collisionRadius;
+    return std::max(gap, 0.0f) / speed;
+}
+
 void Fireball::UpdateDodgeOffer() {
     // One he has watched come that slips under the bottom of his view on its
     // last stretch is still in his mind: it keeps its offer. There it is
@@ -171,8 +179,10 @@ void Fireball::UpdateDodgeOffer() {
     seenTicks = seen ? seenTicks + 1 : 0;
     unseenTicks = seen ? 0 : unseenTicks + 1;
     // Lost from sight for as long, the offer goes: a ball that flickers
-    // behind something for a tick or two keeps it.
-    const bool offer = dodgeOffered ? unseenTicks < kSeenTicksBeforeOffer : seenTicks >= kSeenTicksBeforeOffer;
+    // behind something for a tick or two keeps it. Seen from afar, it is
+    // offered once it comes within a dodge's reach.
+    const bool offer = dodgeOffered ? unseenTicks < kSeenTicksBeforeOffer
+                                    : seenTicks >= kSeenTicksBeforeOffer && TicksToReach() <= kOfferTicksAway;
     if (offer == dodgeOffered) return;
     dodgeOffered = offer;
     Properties none;

@@ -46,6 +46,14 @@ public:
     bool SeenByTarget() const;
     // Ticks in a row the player has seen it before its dodge is offered.
     static constexpr int kSeenTicksBeforeOffer = 5;
+    // Its dodge is offered only once it is at most this many ticks from
+    // touching its target: a dodge taken as the offer comes still runs as
+    // the ball arrives (it spares him from its second tick to its
+    // nineteenth), where one taken as a long throw began would be over.
+    static constexpr float kOfferTicksAway = 18.0f;
+    // The ticks it still has to fly to touch its target at its speed (0
+    // when there already; very many when it does not move or has no target).
+    float TicksToReach() const;
     // It may hurt the player only while its dodge is offered and he faces
     // it (its ball in his view, however near, or passing under the bottom
     // of his view as a ball flown low at him does on its last stretch);

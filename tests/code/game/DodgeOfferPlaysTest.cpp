@@ -25,3 +25,20 @@ TEST(DodgeOfferPlays, Level3sFireballsAreDodgedByTheKeyAndByTheButton) {
     EXPECT_GT(level3.buttonLit.judged, 0);
     EXPECT_EQ(level3.buttonLit.failed, 0) << level3.buttonLit.where;
 }
+
+// The same ride by a player who dodges the moment "Dodge!" comes up, as
+// one answers a prompt: the boss throws from far across the arena, and
+// each dodge so taken still runs as its fireball arrives. No fireball
+// lands.
+TEST(DodgeOfferPlays, Level3sFireballsMissAPlayerWhoDodgesAsSoonAsOffered) {
+    testkit::BotOptions options = testkit::RideOptions("level3", testkit::Ride{"cadet", true}, 30 * 60 * 4);
+    options.dodgeEveryOffer = true;
+    options.dodgeByButton = true;
+    const testkit::BotReport report = testkit::PlayBot(options);
+    const auto found = report.offers.byLevel.find("level3");
+    ASSERT_NE(found, report.offers.byLevel.end()) << "no dodge prompt was judged in level3";
+    EXPECT_GE(found->second.keyAnswers.judged, 4);
+    EXPECT_EQ(found->second.keyAnswers.failed, 0) << found->second.keyAnswers.where;
+    EXPECT_EQ(report.blowsTaken, 0) << report.unseenWhat;
+    EXPECT_EQ(report.lowestHealth, 100);
+}
