@@ -30,6 +30,7 @@
 #include "kit/ActionKeys.h"
 #include "kit/EndBlows.h"
 #include "kit/MeleeFrames.h"
+#include "kit/OfferFrames.h"
 #include "kit/ScreenShare.h"
 
 namespace testkit {
@@ -99,8 +100,8 @@ bool Visible(TolvaneGame &game, const char *name) {
 
 class Bot {
 public:
-    Bot(const BotOptions &options, BotReport &report, ShellHeadless &shell)
-        : mOptions(options), mReport(report), mShell(shell) {}
+    Bot(const BotOptions &options, BotReport &report, ShellHeadless &shell, OfferFrames *offers = nullptr)
+        : mOptions(options), mReport(report), mShell(shell), mOffers(offers) {}
 
     void Pass(int pass) {
         TolvaneGame *game = Game();
@@ -169,13 +170,16 @@ public:
         // An offer with no fireball on its way a few passes after it came (a
         // boss's big attack; a fireball offers before it is in the world) is
         // answered once.
-        const float fireball = FireballTicksAway(*game, *player);
+        std::string nearest;
+        const float fireball = FireballTicksAway(*game, *player, &nearest);
         if (player->dodgeOfferCount > mDodgeOffers) mOfferPass = pass;
         mDodgeOffers = player->dodgeOfferCount;
         const bool otherAttack = fireball < 0.0f && player->dodgeOfferCount > 0 && pass == mOfferPass + 3;
+        const int dodgesBefore = mReport.dodges;
         if (mOptions.dodge && (player->coverOfferCount > 0 || (fireball >= 0.0f && fireball <= kDodgeTicks) ||
                                otherAttack || (mOptions.dodgeEveryOffer && player->dodgeOfferCount > 0)))
-            Tap(pass, KeyFor(kEvadeAction), mReport.dodges);
+            Evade(*game, pass);
+        if (mReport.dodges != dodgesBefore && mOffers) mOffers->Pressed(pass, nearest, fireball);
         TakePickups(*game, pass);
         Weapon *weapon = player->GetCurrentWeapon();
         // The Nova wants a held charge let go on a target; the bot goes back
@@ -368,6 +372,22 @@ private:
         ++count;
     }
 
+    // The dodge key, or every other time a click on the dodge button where
+    // it is drawn.
+    void Evade(TolvaneGame &game, int pass) {
+        boost::shared_ptr<UIElement> button;
+        if (!mOptions.dodgeByButton || mReport.dodges % 2 == 0 ||
+            !game.resources.GetResource("pui_button_evade_01", button)) {
+            Tap(pass, KeyFor(kEvadeAction), mReport.dodges);
+            return;
+        }
+        if (pass < mNextTap[kDesktopKeyCount + 3]) return;
+        testkit::Tap(mShell, pass, 0.5f * (button->boundsMin.x + button->boundsMax.x),
+                     0.5f * (button->boundsMin.y + button->boundsMax.y));
+        mNextTap[kDesktopKeyCount + 3] = pass + kTapGap;
+        ++mReport.dodges;
+    }
+
     void Hold(int pass, bool down) {
         if (down == mFiring) return;
         ActionKey(mShell, pass, kFireAction, down);
@@ -378,7 +398,7 @@ private:
 
     // Ticks until the nearest fireball aimed at the player reaches him; -1
     // when none flies.
-    static float FireballTicksAway(TolvaneGame &game, const Player &player) {
+    static float FireballTicksAway(TolvaneGame &game, const Player &player, std::string *name = nullptr) {
         float nearest = -1.0f;
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             const Fireball *fireball = dynamic_cast<const Fireball *>(entry.second.get());
@@ -388,7 +408,10 @@ private:
             const float distance = std::max(0.0f, Length(d) - fireball->collisionRadius);
             const float speed = Length(fireball->velocity);
             const float ticks = speed > 1e-4f ? distance / speed : 0.0f;
-            nearest = nearest < 0.0f ? ticks : std::min(nearest, ticks);
+            if (nearest < 0.0f || ticks < nearest) {
+                nearest = ticks;
+                if (name) *name = fireball->name;
+            }
         }
         return nearest;
     }
@@ -758,7 +781,8 @@ private:
     const BotOptions &mOptions;
     BotReport &mReport;
     ShellHeadless &mShell;
-    std::map<int, int> mNextTap;  // by key; kDesktopKeyCount: the loading screen, then the tutorial
+    OfferFrames *mOffers;
+    std::map<int, int> mNextTap;  // by key; kDesktopKeyCount: the loading screen, the tutorial, menus, the dodge button
     bool mFiring = false;
     int mFireSince = 0;
     int mDodgeOffers = 0;
@@ -810,6 +834,7 @@ BotReport PlayBot(const BotOptions &options) {
     ShownFrames shown;
     EndBlowWatch endBlows;
     MeleeFrames melee;
+    OfferFrames offers;
     // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
         if (bot) bot->LookAtTheFrame(pass);
@@ -820,20 +845,23 @@ BotReport PlayBot(const BotOptions &options) {
         if (game) shown.Look(*game, pass);
         if (game) endBlows.Look(*game, pass);
         if (game) melee.Look(*game, pass);
+        if (game) offers.Look(*game, pass);
     };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
-        if (!bot) bot.reset(new Bot(options, report, shell));
+        if (!bot) bot.reset(new Bot(options, report, shell, &offers));
         bot->Pass(pass);
     });
     ExpectHeldRidesGoOn(report.held);
     report.shown = shown.Report();
-    if (getenv("TOLVANE_FRAME_REPORT")) std::printf("frames:\n%s", report.shown.Summary().c_str());
+    report.offers = offers.Report();
+    if (getenv("TOLVANE_FRAME_REPORT")) std::printf("frames:\n%s%s", report.shown.Summary().c_str(), report.offers.Summary().c_str());
     shown.ExpectFair();
     if (getenv("TOLVANE_FRAME_REPORT")) std::printf("%s", endBlows.Report().Summary().c_str());
     endBlows.ExpectNoneHurt();
     const std::string way = std::string(options.hands ? "other hands" : "bot") + ", " + options.difficulty;
     if (getenv("TOLVANE_FRAME_REPORT")) std::printf("%s", melee.Report().Summary(way).c_str());
     melee.ExpectFair();
+    offers.ExpectFair();
     return report;
 }
 

@@ -26,6 +26,7 @@
 #include "kit/EndToEnd.h"
 #include "kit/FrameInvariants.h"
 #include "kit/HeldRides.h"
+#include "kit/OfferFrames.h"
 #include "kit/ShownFrames.h"
 
 class Monster;
@@ -79,6 +80,8 @@ struct BotOptions {
     bool dodge = true;
     // A dodge taken as soon as one is offered, whatever comes.
     bool dodgeEveryOffer = false;
+    // Every other dodge a click on the dodge button instead of its key.
+    bool dodgeByButton = false;
     // Off: the bot only watches (a player who stands still).
     bool fight = true;
     // More recording (looks, captures) on the shell.
@@ -173,6 +176,8 @@ struct BotReport {
     // (kit/ShownFrames.h); a ride fails the running test when a check
     // failed on some frame.
     ShownFramesReport shown;
+    // Whether each dodge offer on screen could be taken (kit/OfferFrames.h).
+    OfferFramesReport offers;
 };
 
 // No gun the player holds can fire: each has nothing in its magazine and

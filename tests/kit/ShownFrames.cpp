@@ -246,6 +246,8 @@ std::string Line(const char *name, const FrameWorst &w) {
 
 }  // namespace
 
+double WidgetInk(UIElement &widget) { return Ink(widget); }
+
 bool WriteShownFrame(TolvaneGame &game, const std::string &name) {
     const char *dir = getenv("TOLVANE_FRAME_SHOTS");
     if (!dir || !*dir || !gGfx) return false;

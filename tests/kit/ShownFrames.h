@@ -24,6 +24,7 @@
 #include <string>
 
 class TolvaneGame;
+class UIElement;
 
 namespace testkit {
 
@@ -56,6 +57,9 @@ const float kWordsShow = 0.5f;
 const int kEndPlayPixels = 40;
 const float kGunInView = 1.0f / 3.0f;
 const int kGunLookEvery = 6;
+
+// The ink a widget draws over black as it stands now (the sign's measure).
+double WidgetInk(UIElement &widget);
 
 // The frame buffer as it stands, on the grid of screen points, as a PNG.
 bool WriteFramePngOfScreen(const std::string &path);

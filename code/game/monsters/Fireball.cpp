@@ -156,10 +156,19 @@ bool Fireball::PassingUnderView() const {
 
 bool Fireball::MayHitTarget() const {
     const Camera *camera = targetIsPlayer && Game() ? Game()->GetViewCamera() : nullptr;
-    // Under his view only a ball whose dodge he is offered lands: one whose
-    // offer went while it was out of his sight gives him nothing to answer.
-    return !camera || (seenLongEnough && (camera->SphereInView(transform.position, kBallRadius) ||
-                                          (dodgeOffered && PassingUnderView())));
+    // Only a ball whose dodge he is offered lands, in his view or passing
+    // under it: one never offered, or whose offer went while it was out of
+    // his sight, leaves his dodge button dimmed and his key idle, a blow he
+    // could not answer.
+    return !camera || (dodgeOffered && (camera->SphereInView(transform.position, kBallRadius) || PassingUnderView()));
+}
+
+float Fireball::TicksToReach() const {
+    const boost::shared_ptr<GameObject> aimedAt = target.lock();
+    const float speed = velocity.Length();
+    if (!aimedAt || speed <= 0.0f) return 1e9f;
+    const float gap = (aimedAt->transform.position - (transform.position + collisionOffset)).Length() - collisionRadius;
+    return std::max(gap, 0.0f) / speed;
 }
 
 void Fireball::UpdateDodgeOffer() {
@@ -169,10 +178,11 @@ void Fireball::UpdateDodgeOffer() {
     const bool seen = SeenByTarget() || (dodgeOffered && PassingUnderView());
     seenTicks = seen ? seenTicks + 1 : 0;
     unseenTicks = seen ? 0 : unseenTicks + 1;
-    if (seenTicks >= kSeenTicksBeforeOffer) seenLongEnough = true;
     // Lost from sight for as long, the offer goes: a ball that flickers
-    // behind something for a tick or two keeps it.
-    const bool offer = dodgeOffered ? unseenTicks < kSeenTicksBeforeOffer : seenTicks >= kSeenTicksBeforeOffer;
+    // behind something for a tick or two keeps it. Seen from afar, it is
+    // offered once it comes within a dodge's reach.
+    const bool offer = dodgeOffered ? unseenTicks < kSeenTicksBeforeOffer
+                                    : seenTicks >= kSeenTicksBeforeOffer && TicksToReach() <= kOfferTicksAway;
     if (offer == dodgeOffered) return;
     dodgeOffered = offer;
     Properties none;

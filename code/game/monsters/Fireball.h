@@ -15,9 +15,8 @@ class SoundInstance;
 // it is thrown and "HideDodge" when it hits or misses, so the player can be
 // offered a dodge while it is on its way. Aimed at the player, it offers the
 // dodge only once he has seen it for a moment and until he has lost it for
-// as long,
-// and it hurts him only once he has seen it for that moment and while he
-// faces it: what comes from out of his sight passes him by.
+// as long, and it hurts him only while that offer stands and he faces it:
+// what comes from out of his sight passes him by.
 class Fireball : public GameObject {
 public:
     explicit Fireball(Properties &props);
@@ -47,10 +46,18 @@ public:
     bool SeenByTarget() const;
     // Ticks in a row the player has seen it before its dodge is offered.
     static constexpr int kSeenTicksBeforeOffer = 5;
-    // It may hurt the player once he has seen it that long, while he faces
-    // it (its ball in his view, however near, or, its dodge still offered,
-    // passing under the bottom of his view as a ball flown low at him does
-    // on its last stretch); another target always.
+    // Its dodge is offered only once it is at most this many ticks from
+    // touching its target: a dodge taken as the offer comes still runs as
+    // the ball arrives (it spares him from its second tick to its
+    // nineteenth), where one taken as a long throw began would be over.
+    static constexpr float kOfferTicksAway = 18.0f;
+    // The ticks it still has to fly to touch its target at its speed (0
+    // when there already; very many when it does not move or has no target).
+    float TicksToReach() const;
+    // It may hurt the player only while its dodge is offered and he faces
+    // it (its ball in his view, however near, or passing under the bottom
+    // of his view as a ball flown low at him does on its last stretch);
+    // another target always.
     bool MayHitTarget() const;
     // The ball lies beneath the bottom edge of the player's view, within the
     // span of its sides and not behind him.
@@ -82,9 +89,8 @@ public:
     bool targetIsPlayer;
     // Between its target's "ShowDodge" and "HideDodge".
     bool dodgeOffered;
-    // The ticks in a row its target has seen it; once long enough it may hit.
+    // The ticks in a row its target has seen it, and has not.
     int seenTicks = 0, unseenTicks = 0;
-    bool seenLongEnough = false;
 
 private:
     void SendToTarget(const char *message, Properties &payload);

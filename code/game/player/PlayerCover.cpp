@@ -17,8 +17,11 @@ namespace {
 
 const float kWarningFadeInSeconds = 0.1f;
 const float kWarningFadeOutSeconds = 0.5f;
-// The words' opacity is this many times the symbol's, up to full.
+// Once the prompt has closed, the words' opacity is this many times the
+// symbol's as it fades, up to a cap below full strength: at full strength
+// they would still offer what the dimmed button and the key no longer take.
 const float kWordsOutlast = 3.0f;
+const float kClosedWords = 0.6f;
 const float kGrabBreakDamage = 1.0f;
 
 // The prompt's text by the shown warning: none, cover, uncover, dodge, shake.
@@ -173,17 +176,16 @@ void Player::TickWarningSymbol() {
             SetElementRecvMessage(widgets[kWidgetWarningText], "SetText", text);
         }
     }
-    // The words go with the symbol, shown as long as it is and fading only
-    // in the last third of its fade, always plainer than it: a symbol
-    // without words tells a player nothing. (A text box does not fade by
-    // itself.)
+    // The words go with the symbol, shown as long as it is, fading in the
+    // last third of its fade from below full strength: a symbol without
+    // words tells a player nothing. (A text box does not fade by itself.)
     boost::shared_ptr<UIElement> words = widgets[kWidgetWarningText].lock();
     if (symbol && words) {
         // While a prompt is open the words show whole from its first frame,
         // ahead of the symbol's own fade in (which ticks after this).
         const bool open = wanted != kWarningNone;
         words->visible = symbol->visible || open;
-        words->SetAlpha(open ? 1.0f : std::min(1.0f, kWordsOutlast * symbol->color[3]), false);
+        words->SetAlpha(open ? 1.0f : std::min(kClosedWords, kWordsOutlast * symbol->color[3]), false);
     }
 }
 

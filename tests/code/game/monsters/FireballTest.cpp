@@ -162,7 +162,7 @@ TEST_F(FireballTest, TheDodgeAndTheHitComeOnlyInThePlayersSight) {
     // moment (a ball lost for a tick keeps it), then goes, and the fireball
     // flies past him.
     dodger->heard.clear();
-    Throw("ahead", Vector3(0.0f, 0.0f, 600.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    Throw("ahead", Vector3(0.0f, 0.0f, 200.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
     game.Tick(Fireball::kSeenTicksBeforeOffer);
     Expect({"ShowDodge"});
     LookFrom(eye, Vector3(-600.0f, 0.0f, -300.0f));
@@ -170,7 +170,7 @@ TEST_F(FireballTest, TheDodgeAndTheHitComeOnlyInThePlayersSight) {
     Expect({"ShowDodge"});
     game.Tick();
     Expect({"ShowDodge", "HideDodge"});
-    ASSERT_TRUE(TickUntil([&] { return !Alive("ahead"); }, 80));
+    ASSERT_TRUE(TickUntil([&] { return !Alive("ahead"); }, 40));
     EXPECT_EQ(dodger->damages, std::vector<float>{5.0f});
     Expect({"ShowDodge", "HideDodge"});
     EXPECT_NE(lines.Prints().find("Fireball missed"), std::string::npos);
@@ -204,7 +204,7 @@ TEST_F(FireballTest, UnderTheViewABallKeepsItsOfferButIsNeverOfferedAnew) {
         dodger->damages.clear();
         LookFrom(eye, ahead);
         boost::shared_ptr<Fireball> ball =
-            Throw("low", Vector3(0.0f, 0.0f, 600.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+            Throw("low", Vector3(0.0f, 0.0f, 200.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
         game.Tick(Fireball::kSeenTicksBeforeOffer);
         Expect({"ShowDodge"});
         if (lookedAway) {
@@ -227,6 +227,56 @@ TEST_F(FireballTest, UnderTheViewABallKeepsItsOfferButIsNeverOfferedAnew) {
         }
         ball.reset();
     }
+}
+
+// A ball lands on the player only while its dodge is offered: one whose
+// offer went while he looked away, and that is back in his view too late to
+// be offered again, passes him by (with its offer gone his dodge button is
+// dimmed and his key does nothing: he could not have answered it).
+TEST_F(FireballTest, ABallLandsOnlyWhileItsDodgeIsOffered) {
+    const Vector3 eye(0.0f, 0.0f, -300.0f), ahead(0.0f, 0.0f, 600.0f), aside(-600.0f, 0.0f, -300.0f);
+    LookFrom(eye, ahead);
+    boost::shared_ptr<Fireball> ball =
+        Throw("back", Vector3(0.0f, 0.0f, 240.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    game.Tick(Fireball::kSeenTicksBeforeOffer);
+    Expect({"ShowDodge"});
+    LookFrom(eye, aside);
+    ASSERT_TRUE(TickUntil([&] { return dodger->heard.size() == 2; }, 20));
+    Expect({"ShowDodge", "HideDodge"});
+    // Looked back at it three ticks before it reaches him: in plain view, but
+    // not yet seen long enough to be offered again.
+    ASSERT_TRUE(TickUntil([&] { return ball->transform.position.z <= 45.0f; }, 80));
+    LookFrom(eye, ahead);
+    ASSERT_TRUE(game.camera.SphereInView(ball->transform.position, 8.0f));
+    ASSERT_TRUE(TickUntil([&] { return !Alive("back"); }, 40));
+    Expect({"ShowDodge", "HideDodge"});
+    EXPECT_TRUE(dodger->damages.empty());
+    ball.reset();
+}
+
+// Seen all the way from afar, a ball's dodge is offered only once it is
+// within a dodge's reach of the player: a dodge taken as the offer comes
+// still runs as it arrives. Thrown from within that reach, it is offered
+// once seen for the moment.
+TEST_F(FireballTest, ItsDodgeIsOfferedOnlyWithinADodgesReachOfThePlayer) {
+    LookFrom(Vector3(0.0f, 0.0f, -300.0f), Vector3(0.0f, 0.0f, 600.0f));
+    // From 616 at 10 a tick it touches him after 60 ticks; offered from 18 ticks before.
+    boost::shared_ptr<Fireball> far =
+        Throw("far", Vector3(0.0f, 0.0f, 616.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    game.Tick(41);
+    Expect({});
+    EXPECT_GT(far->TicksToReach(), Fireball::kOfferTicksAway);
+    game.Tick();
+    Expect({"ShowDodge"});
+    EXPECT_LE(far->TicksToReach(), Fireball::kOfferTicksAway);
+    ASSERT_TRUE(TickUntil([&] { return !Alive("far"); }, 40));
+    Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+    far.reset();
+
+    dodger->heard.clear();
+    Throw("near", Vector3(0.0f, 0.0f, 116.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    game.Tick(Fireball::kSeenTicksBeforeOffer);
+    Expect({"ShowDodge"});
 }
 
 TEST_F(FireballTest, TheArcTopsOutAtHalfTheThrowCappedFromSevenSixtyEightOn) {
@@ -290,16 +340,17 @@ TEST_F(FireballTest, AFireballLeftBehindByItsTargetMissesAndWithdrawsItsOffer) {
         int ticks;     // until it goes
     };
     const Case cases[] = {
-        // Away along its path at 15 a tick, 5 faster than the fireball: 300 + 5 t > 812 from t = 103.
+        // Away along its path at 15 a tick, 5 faster than the fireball: 150 + 5 t > 662 from t = 103.
         {"ahead of it", Vector3(0.0f, 0.0f, -15.0f), 103},
-        // Sideways at 30 a tick while it flies on: more than 812 away from t = 28.
-        {"out of its way", Vector3(30.0f, 0.0f, 0.0f), 28},
+        // Sideways at 30 a tick while it flies on: more than 662 away from t = 22.
+        {"out of its way", Vector3(30.0f, 0.0f, 0.0f), 22},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         dodger->transform.position = Vector3();
         dodger->heard.clear();
-        Throw("f", Vector3(0.0f, 0.0f, 300.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+        // Near enough for its offer to come before he is out of reach.
+        Throw("f", Vector3(0.0f, 0.0f, 150.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
         int ticks = 0;
         while (Alive("f") && ticks < 300) {
             dodger->transform.position += c.ride;

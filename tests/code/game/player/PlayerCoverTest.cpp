@@ -77,19 +77,22 @@ TEST_F(PlayerDamageTest, OfferCountsStopAtZeroAndTheDodgePromptLastsUntilEveryOf
     player->RecvMessage("HideDodge", none);
     EXPECT_EQ(player->dodgeOfferCount, 0);
     // The fade-in has ended by now; the prompt goes over half a second, its
-    // words with the symbol, still saying what was open and always plainer
-    // than it (three times its opacity, up to full): a symbol without words
-    // tells a player nothing.
+    // words with the symbol, still saying what was open: at once down from
+    // full strength, as the dodge button dims with the last offer (the key
+    // does nothing any more), then three times the symbol's opacity up to
+    // that, at least half while the symbol shows a fifth: a symbol without
+    // words tells a player nothing.
     game->Tick(5);
     EXPECT_EQ(text->log, Lines{"SetText:WARNING_DODGE"});
     EXPECT_EQ(symbol->log, (Lines{"FadeIn:0.1", "FadeOut:0.5"}));
+    const float closedWords = 0.6f;
     for (int tick = 0; tick < 30; ++tick) {
         SCOPED_TRACE(tick);
         EXPECT_EQ(text->visible, symbol->visible);
-        EXPECT_NEAR(text->color[3], std::min(1.0f, 3.0f * symbol->color[3]), 0.2f);
-        EXPECT_GE(text->color[3], symbol->color[3]);
-        if (symbol->color[3] >= 0.34f) {
-            EXPECT_EQ(text->color[3], 1.0f);
+        EXPECT_NEAR(text->color[3], std::min(closedWords, 3.0f * symbol->color[3]), 0.2f);
+        EXPECT_LE(text->color[3], closedWords);
+        if (symbol->color[3] >= 0.2f) {
+            EXPECT_GE(text->color[3], 0.5f);
         }
         game->Tick();
     }
