@@ -259,6 +259,7 @@ HudKeyScene FrontEnd::KeyScene() const {
     if (paused) {
         // Under the pause window the keys press it, not the HUD.
         if (menus.GetPauseMenu().IsPauseMenuVisible()) scene.pauseWindow = menus.GetPauseMenu().pauseMenu.lock();
+        else scene.heldPanel = menus.GetPlayerUI().toolTipRoot.lock();
     } else {
         scene.player = world.SharedPlayer();
     }

@@ -13,6 +13,8 @@ const char *const kFireEvent = "OnClickPlayerMain_FireStart";
 const char *const kPauseEvent = "OnClickPlayerMain_Pause";
 // Under the pause window the pause key presses this instead.
 const char *const kResumeEvent = "OnClickPause_Resume";
+// Over a game the calibration tutorial holds, the pause key presses this.
+const char *const kTutorialContinueEvent = "OnClickPlayerTutorial_Continue";
 // The menus' Back and No buttons, a panel's question before the panel: the
 // pause key where nothing pauses, and the back key, press the one shown, as a
 // click on it would.
@@ -143,6 +145,8 @@ void HudKeys::PressButton(int action, const HudKeyScene &scene, bool refusal) {
     boost::shared_ptr<UIElement> button;
     if (scene.pauseWindow) {
         if (action == pause) button = ShownButton(scene.pauseWindow, kResumeEvent);
+    } else if (scene.heldPanel) {
+        if (action == pause || action == back) button = ShownButton(scene.heldPanel, kTutorialContinueEvent);
     } else if (scene.player) {
         button = HudButton(*scene.player, bindings.Actions()[action]);
         if (!button && (action == pause || action == back)) button = MenuBackButton(*scene.player);

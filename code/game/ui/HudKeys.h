@@ -15,6 +15,10 @@ class UIElement;
 struct HudKeyScene {
     boost::shared_ptr<const Player> player;
     boost::shared_ptr<UIElement> pauseWindow;
+    // A game held by a panel of the HUD's tool tips (the calibration
+    // tutorial) with no pause window up: the pause and back keys press its
+    // Continue, as they press a menu panel's Back.
+    boost::shared_ptr<UIElement> heldPanel;
 };
 
 // The desktop's keys on the HUD, as the binding table in use gives them
@@ -22,7 +26,8 @@ struct HudKeyScene {
 // sends, and its key presses the shown widget that sends it as a finger on
 // it would (the sounds, a dimmed button's refusal, the events), wherever
 // the layout puts it; nothing while the player takes no touches. The pause
-// action, under the pause window, presses its Resume; where no pause button
+// action, under the pause window, presses its Resume, and over a game the
+// calibration tutorial holds, its Continue (so does the back action); where no pause button
 // is shown (the main menu), it presses the open panel's Back or No, as the
 // menus' back action (kMenuBackAction) does. Keys of one action
 // share one press. A key's press never outstays its use: the game letting

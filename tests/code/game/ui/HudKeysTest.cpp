@@ -40,6 +40,11 @@ const char *const kKeysLevel =
     "  game:CacheUI({ classname = 'UIElement', name = 'PlayerMain', x = 0, y = 0, w = 480, h = 320,\n"
     "                 children = { { name = 'KeyFire' }, { name = 'KeyReload' }, { name = 'KeyChange' },\n"
     "                              { name = 'KeyEvade' }, { name = 'KeyPause' } } })\n"
+    "  Button('KeyTutorialContinue', 200, 100, { event = 'OnClickPlayerTutorial_Continue' })\n"
+    "  game:CacheUI({ classname = 'UIElement', name = 'TutorialCalibration', x = 0, y = 0, w = 480, h = 320,\n"
+    "                 visible = false, children = { { name = 'KeyTutorialContinue' } } })\n"
+    "  game:CacheUI({ classname = 'UIElement', name = 'ToolTipRoot', x = 0, y = 0, w = 480, h = 320,\n"
+    "                 children = { { name = 'TutorialCalibration' } } })\n"
     "  CacheCommonWidgets({})\n"
     "end\n"
     "function LevelMain()\n"
@@ -186,6 +191,27 @@ TEST_F(HudKeysTest, ThePauseKeyPausesAndUnderThePauseWindowResumes) {
     EXPECT_FALSE(game->GetFrontEnd().IsPaused());
     EXPECT_FALSE(game->GetFrontEnd().GetMenus().GetPauseMenu().IsPauseMenuVisible());
     EXPECT_EQ(sound->Count("UI/PressAction"), 1);
+}
+
+// Over a game the calibration tutorial holds (paused by the level, no pause
+// window), the pause key and the back key answer as its Continue, as they
+// answer as a menu panel's Back; the HUD's keys press nothing there.
+TEST_F(HudKeysTest, OverTheCalibrationTutorialThePauseAndBackKeysContinue) {
+    const DesktopKey back = testkit::KeyFor(kMenuBackAction);
+    for (DesktopKey key : {PauseKey(), back}) {
+        SCOPED_TRACE(DesktopKeyName(key));
+        Widget("TutorialCalibration")->SetVisible(true);
+        game->GetFrontEnd().Pause(true);
+        TakeHeard();
+        for (DesktopKey other : {Fire(), Reload(), Change(), Evade()}) Tap(other);
+        EXPECT_TRUE(TakeHeard().empty());
+        EXPECT_TRUE(Widget("TutorialCalibration")->visible);
+        Tap(key);
+        EXPECT_FALSE(Widget("TutorialCalibration")->visible);
+        // It only went on: no pause window came up over the held game.
+        EXPECT_FALSE(game->GetFrontEnd().GetMenus().GetPauseMenu().IsPauseMenuVisible());
+        game->GetFrontEnd().Pause(false);
+    }
 }
 
 // The cinematic bars, death and input switched off keep the keys from the
