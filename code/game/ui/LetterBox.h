@@ -61,6 +61,9 @@ public:
     boost::weak_ptr<UIElement> skipButton;
     boost::weak_ptr<UIElement> tapPrompt;
     boost::weak_ptr<UIElement> dialogue;
+    // The player's line of play (a pickup's, out of ammunition): a cinematic's
+    // bars drop it rather than show it over the cinematic.
+    boost::weak_ptr<UIElement> playMessages;
 
 private:
     void HitTestControls(const std::vector<ClickData> &clicks);
