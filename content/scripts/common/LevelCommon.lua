@@ -125,15 +125,25 @@ function Level_CacheCaption(name, box)
 	               children = { { name = name .. "Text" } } })
 end
 
+-- How long a letterbox caption takes to fade, in seconds.
+local LetterboxCaptionFade = 1
+
 -- A caption in the letterbox; play waits until it has faded, when the
 -- level's ResumeMainThread runs.
 function Level_LetterboxCaption(caption, text)
 	game:StartCinematic()
 	game:LetterBoxOn(1 / 15, false, true)
-	game:StartActionCinematic(caption, text, 3, 30, 1, true)
+	game:StartActionCinematic(caption, text, 3, 30, LetterboxCaptionFade, true)
 end
 
+-- ResumeMainThread comes as the caption begins to fade: the bars stay until
+-- it has, so nothing of it shows over the HUD and the gun they bring back.
 function Level_EndLetterbox()
+	game:Spawn({ classname = "ScriptRelayTimed", name = "r_letterbox_off", func = "Level_LetterboxOff", count = 0,
+	             time = LetterboxCaptionFade + 0.1 })
+end
+
+function Level_LetterboxOff()
 	game:LetterBoxOff(1 / 15)
 	game:StopCinematic()
 end
