@@ -280,7 +280,7 @@ void FrontEnd::OnKey(DesktopKey key, bool down) {
             return;
         }
     }
-    // A key let go off the HUD is a tap there, as a finger's lift is.
+    // The tap key let go is a tap on the world, as a click there is.
     if (hudKeys.Key(key, down, KeyScene())) SendTap();
 }
 

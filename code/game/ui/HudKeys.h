@@ -39,8 +39,9 @@ class HudKeys {
 public:
     HudKeys();
 
-    // A key went down or up. True when letting it go lifted the last press
-    // the keys held: a tap, as a finger's lift is.
+    // A key went down or up. True when letting it go is a tap on the world:
+    // only the tap action's key is one; a key's press on a button is the
+    // button's alone.
     bool Key(DesktopKey key, bool down, const HudKeyScene &scene);
     // Every tick: fire held while its button was away, or dimmed, presses
     // it once it is back, as a thumb held there would.
@@ -72,10 +73,11 @@ private:
     KeyBindings bindings;
     unsigned generation;
     std::vector<Press> presses;
-    // Fire's, pause's and the menus' back's places among the actions (-1: not bound).
+    // Fire's, pause's, the menus' back's and the world tap's places among the actions (-1: not bound).
     int fire;
     int pause;
     int back;
+    int tap;
 };
 
 // The shown widget under root (the top-most first, as a touch finds it)

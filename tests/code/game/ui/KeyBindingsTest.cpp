@@ -30,6 +30,8 @@ TEST(KeyBindingsTest, TheShippedTableGivesTheShippedTextsTheirKeys) {
         {"WARNING_UNCOVER", "Leave cover! (Shift)"},
         {"WARNING_DODGE", "Dodge! (Shift)"},
         {"PROMPT_SHAKE_NOW", "Press Space to break free"},
+        // A keys-only player is told the key that taps the world.
+        {"STORY_DOOR_TAP", "The door is barred. Click or press Enter to force it."},
         {"HELP_CALIBRATE",
          "Calibrating: leave the crosshair where you like it and choose Calibrate in the pause menu (Escape). "
          "That aim becomes the centre."},
