@@ -28,6 +28,7 @@
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
 #include "kit/ActionKeys.h"
+#include "kit/TextFrames.h"
 #include "kit/ScreenShare.h"
 
 namespace testkit {
@@ -806,6 +807,7 @@ BotReport PlayBot(const BotOptions &options) {
     HeldRideWatch held(report.held);
     FrameInvariants frames(report.frames);
     ShownFrames shown;
+    TextFrames text;
     // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
         if (bot) bot->LookAtTheFrame(pass);
@@ -814,6 +816,7 @@ BotReport PlayBot(const BotOptions &options) {
         if (game) frames.Look(*game, pass);
         if (game && options.hands) options.hands->LookOnGameThread(*game, pass);
         if (game) shown.Look(*game, pass);
+        if (game) text.Look(*game, pass);
     };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         if (!bot) bot.reset(new Bot(options, report, shell));
@@ -823,6 +826,8 @@ BotReport PlayBot(const BotOptions &options) {
     report.shown = shown.Report();
     if (getenv("TOLVANE_FRAME_REPORT")) std::printf("frames:\n%s", report.shown.Summary().c_str());
     shown.ExpectFair();
+    if (getenv("TOLVANE_FRAME_REPORT")) std::printf("%s", text.Report().Summary().c_str());
+    text.ExpectApart();
     return report;
 }
 
