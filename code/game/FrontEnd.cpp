@@ -111,6 +111,7 @@ void FrontEnd::SendTap() {
 }
 
 void FrontEnd::OnCaptionReleased() {
+    letterBox->CaptionEnding();
     // Refused unrun, the level's script would never go on past the caption.
     resumePending = world.CallScriptFunction("ResumeMainThread") == ScriptCallResult::kRefused;
 }

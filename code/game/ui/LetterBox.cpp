@@ -87,6 +87,8 @@ void LetterBox::StartMoveOut(float moveRate) {
     rate = moveRate;
 }
 
+void LetterBox::CaptionEnding() { SetElementVisible(tapPrompt, false); }
+
 void LetterBox::Tick() {
     if (!enabled) return;
     ++ticksEnabled;

@@ -43,6 +43,9 @@ public:
 
     void StartMoveIn(float moveRate, bool dim, bool showControls);
     void StartMoveOut(float moveRate);
+    // The caption begins to fade: its tap prompt, which told what a tap
+    // does to it, goes with it.
+    void CaptionEnding();
     void Tick();
     // The dim layer and the bars.
     void Draw();

@@ -45,7 +45,9 @@ TEST(CaptionBarsEndToEnd, AnOpeningCaptionFadesInsideItsBarsAndItsPromptGoesWith
             if (showing && !bars.IsEnabled()) {
                 if (bareCaption++ == 0) first = "pass " + std::to_string(pass);
             }
-            if (prompt && prompt->visible && bars.IsEnabled() && bars.direction < 0.0f) ++promptOut;
+            // Once the caption fades, or the bars go, its prompt is gone.
+            const bool ending = (caption && caption->state == UIElement::kStateFading) || bars.direction < 0.0f;
+            if (prompt && prompt->visible && bars.IsEnabled() && ending) ++promptOut;
             if (barsIn > 0 && !bars.IsEnabled() && barsGone < 0) barsGone = pass;
         });
         ASSERT_GT(shown, 30) << "the caption never showed";
@@ -54,7 +56,7 @@ TEST(CaptionBarsEndToEnd, AnOpeningCaptionFadesInsideItsBarsAndItsPromptGoesWith
         // Nothing of the caption over the HUD: its fade is over before the bars go.
         EXPECT_EQ(bareCaption, 0) << "the caption showed without its bars from " << first;
         // The prompt said what a tap does to the caption: it goes as the caption ends.
-        EXPECT_EQ(promptOut, 0) << "the tap prompt stayed while the bars went";
+        EXPECT_EQ(promptOut, 0) << "the tap prompt stayed after its caption";
     }
 }
 
