@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -150,11 +151,23 @@ void TextFrames::Look(TolvaneGame &game, int pass) {
 
     std::vector<ScreenMask> inks;
     for (const Shown &text : texts) inks.push_back(DrawnInOverlay([&] { DrawAt(text.draw, text.ox, text.oy); }));
-    ScreenMask buttonMask;
-    for (const Shown &button : buttons) {
-        const ScreenMask one = DrawnInOverlay([&] { DrawAt(button.draw, button.ox, button.oy); });
-        for (size_t i = 0; i < one.on.size(); ++i) buttonMask.on[i] = buttonMask.on[i] || one.on[i];
+    // The buttons stand still: their pixels are drawn once for each layout they take.
+    std::ostringstream layout;
+    for (const Shown &button : buttons)
+        layout << button.draw->name << "@" << button.ox + button.draw->x << "," << button.oy + button.draw->y << ","
+               << button.draw->w << "," << button.draw->h << ";";
+    static std::map<std::string, ScreenMask> layouts;
+    auto known = layouts.find(layout.str());
+    if (known == layouts.end()) {
+        ScreenMask all;
+        for (const Shown &button : buttons) {
+            const ScreenMask one = DrawnInOverlay([&] { DrawAt(button.draw, button.ox, button.oy); });
+            for (size_t i = 0; i < one.on.size(); ++i) all.on[i] = all.on[i] || one.on[i];
+        }
+        if (layouts.size() > 64) layouts.clear();
+        known = layouts.emplace(layout.str(), all).first;
     }
+    const ScreenMask &buttonMask = known->second;
     ScreenMask gun;
     if (gunDrawn) {
         gGfx->FrameBegin();
