@@ -181,6 +181,8 @@ TEST_F(WeaponStatesTest, AShellByShellReloadKeepsTheGunInViewUntilItIsReadyAgain
     bag.Set("ammo_type", "shells");
     bag.Set("reload_end_soundbank", "Weapon/ReloadEnd");
     boost::shared_ptr<Weapon> shotgun = Give(*player, bag);
+    // As the shipped shotgun: no reload animation, a shell at a time.
+    shotgun->hasReloadAnimation = false;
     game->loading = false;
     ASSERT_EQ(shotgun->state, Weapon::Ready);
     game->Tick();
