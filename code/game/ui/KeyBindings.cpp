@@ -6,7 +6,7 @@
 #include "Target/desktop/DesktopControls.h"
 
 const char *const kMenuBackAction = "MenuBack";
-const char *const kWorldTapAction = "Tap";
+const char *const kWorldTapAction = "WorldClick";
 
 namespace {
 
