@@ -125,25 +125,17 @@ function Level_CacheCaption(name, box)
 	               children = { { name = name .. "Text" } } })
 end
 
--- How long a letterbox caption takes to fade, in seconds.
-local LetterboxCaptionFade = 1
-
--- A caption in the letterbox; play waits until it has faded, when the
--- level's ResumeMainThread runs.
+-- A caption in the letterbox; play waits until it begins to fade, when the
+-- level's ResumeMainThread runs and the bars start out over half a second.
+-- The fade is shorter than their going: nothing of the caption is left to
+-- show over the HUD and the gun they bring back.
 function Level_LetterboxCaption(caption, text)
 	game:StartCinematic()
 	game:LetterBoxOn(1 / 15, false, true)
-	game:StartActionCinematic(caption, text, 3, 30, LetterboxCaptionFade, true)
+	game:StartActionCinematic(caption, text, 3, 30, 0.4, true)
 end
 
--- ResumeMainThread comes as the caption begins to fade: the bars stay until
--- it has, so nothing of it shows over the HUD and the gun they bring back.
 function Level_EndLetterbox()
-	game:Spawn({ classname = "ScriptRelayTimed", name = "r_letterbox_off", func = "Level_LetterboxOff", count = 0,
-	             time = LetterboxCaptionFade + 0.1 })
-end
-
-function Level_LetterboxOff()
 	game:LetterBoxOff(1 / 15)
 	game:StopCinematic()
 end
