@@ -111,6 +111,7 @@ void FrontEnd::SendTap() {
 }
 
 void FrontEnd::OnCaptionReleased() {
+    letterBox->CaptionEnding();
     // Refused unrun, the level's script would never go on past the caption.
     resumePending = world.CallScriptFunction("ResumeMainThread") == ScriptCallResult::kRefused;
 }
@@ -259,6 +260,7 @@ HudKeyScene FrontEnd::KeyScene() const {
     if (paused) {
         // Under the pause window the keys press it, not the HUD.
         if (menus.GetPauseMenu().IsPauseMenuVisible()) scene.pauseWindow = menus.GetPauseMenu().pauseMenu.lock();
+        else scene.heldPanel = menus.GetPlayerUI().toolTipRoot.lock();
     } else {
         scene.player = world.SharedPlayer();
     }
@@ -279,7 +281,7 @@ void FrontEnd::OnKey(DesktopKey key, bool down) {
             return;
         }
     }
-    // A key let go off the HUD is a tap there, as a finger's lift is.
+    // The tap key let go is a tap on the world, as a click there is.
     if (hudKeys.Key(key, down, KeyScene())) SendTap();
 }
 

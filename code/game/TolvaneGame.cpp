@@ -9,6 +9,7 @@
 #include "code/game/level/LevelList.h"
 #include "code/game/level/OrthoPass.h"
 #include "code/game/materials/GameMaterials.h"
+#include "code/game/player/Player.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/script/TolvaneGameScript.h"
 #include "code/game/ui/CharacterPane.h"
@@ -179,6 +180,10 @@ void TolvaneGame::OnFrameBegin() {
 void TolvaneGame::OnFrameEnd() { world.FrameEnd(); }
 
 void TolvaneGame::OnClickEnd(const EV_ClickEnd &) {
+    // A press on a HUD button is that button's alone, not a tap on the world
+    // as well (fire must not force a door that waits for a tap).
+    if (Player *player = world.CurrentPlayer())
+        if (player->TakeHudTouch()) return;
     static const std::string tap("Tap");
     SendEvent(tap);
 }

@@ -31,6 +31,7 @@
 #include "kit/EndBlows.h"
 #include "kit/MeleeFrames.h"
 #include "kit/OfferFrames.h"
+#include "kit/TextFrames.h"
 #include "kit/ScreenShare.h"
 
 namespace testkit {
@@ -835,6 +836,7 @@ BotReport PlayBot(const BotOptions &options) {
     EndBlowWatch endBlows;
     MeleeFrames melee;
     OfferFrames offers;
+    TextFrames text;
     // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
         if (bot) bot->LookAtTheFrame(pass);
@@ -846,6 +848,7 @@ BotReport PlayBot(const BotOptions &options) {
         if (game) endBlows.Look(*game, pass);
         if (game) melee.Look(*game, pass);
         if (game) offers.Look(*game, pass);
+        if (game) text.Look(*game, pass);
     };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         if (!bot) bot.reset(new Bot(options, report, shell, &offers));
@@ -862,6 +865,8 @@ BotReport PlayBot(const BotOptions &options) {
     if (getenv("TOLVANE_FRAME_REPORT")) std::printf("%s", melee.Report().Summary(way).c_str());
     melee.ExpectFair();
     offers.ExpectFair();
+    if (getenv("TOLVANE_FRAME_REPORT")) std::printf("%s", text.Report().Summary().c_str());
+    text.ExpectApart();
     return report;
 }
 

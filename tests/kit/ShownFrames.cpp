@@ -430,8 +430,9 @@ void ShownFrames::LookAtGun(TolvaneGame &game, int pass) {
     Player *player = ThePlayer(game);
     Weapon *weapon = player ? player->GetCurrentWeapon() : nullptr;
     if (!weapon || !weapon->active || !weapon->visible || player->dead) return;
-    // Being changed: lowered away or raised into view.
-    if (weapon->state == Weapon::Raise || weapon->state == Weapon::Lower) return;
+    // Being changed: lowered away or raised into view (a raise at a
+    // reload's end is no change: the gun stays in view through it).
+    if ((weapon->state == Weapon::Raise && !weapon->raiseAfterReload) || weapon->state == Weapon::Lower) return;
 
     // In the world's view, as the frame sets it up.
     TolvaneClient &client = game.GetWorld().Client();

@@ -40,6 +40,11 @@ ScriptRelay::ScriptRelay(Properties &props) : GameObject(props), tapWait(false),
     properties.GetRequired<float>("count", countValue);
     count = ScriptCountFromNumber(countValue);
 
+    // A wait for a tap that play does not stop for (a prompt the ride goes
+    // on under) leaves the play time running: "holds_play_time" false.
+    bool holdsPlayTime = true;
+    properties.Get<bool>("holds_play_time", holdsPlayTime);
+
     int pairCount = count;
     if (pairCount > kMaxPairs) {
         Log(kLogError, "ERROR: ScriptRelay '%s': count %i names more pairs than the %i keys there are; reading %i\n",
@@ -72,7 +77,7 @@ ScriptRelay::ScriptRelay(Properties &props) : GameObject(props), tapWait(false),
         } else if (Game() && source == "game") {
             // Only when no live object bears the name.
             Subscribe(Game(), event, fire);
-            if (event == "Tap") {
+            if (event == "Tap" && holdsPlayTime) {
                 Game()->SetWantsTap(true);
                 tapWait = true;
             }

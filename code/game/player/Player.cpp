@@ -202,7 +202,10 @@ void Player::OnFrameTick() {
     CacheCrosshairTrace();
 
     if (currentWeapon) {
-        const bool onTarget = crosshairTrace.object && crosshairTrace.object->HasHealth();
+        // Red only on what a shot can hurt: a weapon held back (in cover)
+        // fires nothing at what lies under its reticle.
+        const bool onTarget =
+            currentWeapon->shootingEnabled && crosshairTrace.object && crosshairTrace.object->HasHealth();
         if (onTarget)
             currentWeapon->SetCrosshairColor(1.0f, 0.0f, 0.0f, 1.0f);
         else

@@ -72,6 +72,8 @@ public:
     void OnClickUpdate(const EV_ClickUpdate &event) override { TestInput(event.clicks); }
     void OnClickEnd(const EV_ClickEnd &event) override { TestInput(event.clicks); }
     bool ShouldTestInput() const;
+    // A finger of the touch under way went down on a HUD button.
+    bool hudTouch = false;
     // Lets go of every pressed button of the HUD and of the weapon in hand,
     // each sending what its release would.
     void CancelHudPresses();
@@ -81,6 +83,10 @@ public:
     // True when the point lies on a shown button of the HUD or the weapon's
     // own: such a touch is the button's alone.
     bool IsOnHudButton(const Vector2 &point) const;
+    // Whether a finger of the touch now ending went down on a button of the
+    // HUD or the weapon's own; asking forgets it. Such a touch is no tap on
+    // the world.
+    bool TakeHudTouch();
     // What lies under the current weapon's crosshair this tick.
     void CacheCrosshairTrace();
     // The pickup's gift by its "type", "amount" and "IsSecret"; counted in

@@ -110,12 +110,21 @@ bool Player::IsOnHudButton(const Vector2 &point) const {
     return currentWeapon && currentWeapon->interfaceWidget && ButtonUnder(*currentWeapon->interfaceWidget, point);
 }
 
+bool Player::TakeHudTouch() {
+    const bool was = hudTouch;
+    hudTouch = false;
+    return was;
+}
+
 void Player::DoClickTest(UIClickData &points) {
     // A finger on a button presses it, whatever lies in the world behind.
-    for (UIClickDataElement &point : points.elements)
-        if (point.phase == kTouchPhaseBegan && !IsOnHudButton(point.pos) &&
-            HitTestPickups(point.pos.x, point.pos.y))
+    for (UIClickDataElement &point : points.elements) {
+        if (point.phase != kTouchPhaseBegan) continue;
+        if (IsOnHudButton(point.pos))
+            hudTouch = true;
+        else if (HitTestPickups(point.pos.x, point.pos.y))
             point.handled = true;
+    }
     if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock()) root->HitTest(points);
     if (currentWeapon) currentWeapon->HitTestUI(points);
 }

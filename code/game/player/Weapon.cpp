@@ -218,10 +218,13 @@ void Weapon::PlaceModel() {
     // middle; with the buttons swapped it changes hands with them.
     if (IsControlToggleEnabled()) position.x = -position.x;
     position.y += -kSlashDrop * (1.0f - slash);
-    if (state == Raise || state == Lower) position += loweringOffset;
     // A shell-by-shell reload lowers the gun only as far as it stays in
-    // view: it reads as lowered, not as gone.
-    if (state == LowerForReload) position.y += loweringOffset.y * (kReloadDip / kLoweredDepth);
+    // view, and raises it from there: it reads as lowered, not as gone.
+    const bool reloadPose = state == LowerForReload || (state == Raise && raiseAfterReload);
+    if (reloadPose)
+        position.y += loweringOffset.y * (kReloadDip / kLoweredDepth);
+    else if (state == Raise || state == Lower)
+        position += loweringOffset;
 
     // Sway toward the crosshair's distance from the screen's centre: the gun
     // turns with the aim and shifts a little with it; aimed high it sinks as

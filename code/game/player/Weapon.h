@@ -150,6 +150,9 @@ public:
     int reloadDelay;
     int reloadCountdown;
     bool reloadFinishing;
+    // In Raise at the end of a shell-by-shell reload: the gun comes back up
+    // from the reload's small dip, not from out of view.
+    bool raiseAfterReload = false;
     float charge;
     float hitRange;
     bool damageFalloff;

@@ -23,6 +23,7 @@ boost::shared_ptr<SoundInstance> PlayHeld(const std::string &sound) {
 
 void Weapon::SetState(WeaponState newState) {
     if (newState == state) return;
+    raiseAfterReload = newState == Raise && state == LowerForReload;
     switch (state) {
         case Charging:
             StopSound(chargingSoundInstance);

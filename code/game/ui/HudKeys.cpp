@@ -13,6 +13,8 @@ const char *const kFireEvent = "OnClickPlayerMain_FireStart";
 const char *const kPauseEvent = "OnClickPlayerMain_Pause";
 // Under the pause window the pause key presses this instead.
 const char *const kResumeEvent = "OnClickPause_Resume";
+// Over a game the calibration tutorial holds, the pause key presses this.
+const char *const kTutorialContinueEvent = "OnClickPlayerTutorial_Continue";
 // The menus' Back and No buttons, a panel's question before the panel: the
 // pause key where nothing pauses, and the back key, press the one shown, as a
 // click on it would.
@@ -40,7 +42,8 @@ HudKeys::HudKeys()
       presses(bindings.Actions().size()),
       fire(bindings.ActionIndex(kFireEvent)),
       pause(bindings.ActionIndex(kPauseEvent)),
-      back(bindings.ActionIndex(kMenuBackAction)) {
+      back(bindings.ActionIndex(kMenuBackAction)),
+      tap(bindings.ActionIndex(kWorldTapAction)) {
     DesktopSetTextFiller(&FillKeyNames);
 }
 
@@ -53,6 +56,7 @@ void HudKeys::Follow() {
     fire = bindings.ActionIndex(kFireEvent);
     pause = bindings.ActionIndex(kPauseEvent);
     back = bindings.ActionIndex(kMenuBackAction);
+    tap = bindings.ActionIndex(kWorldTapAction);
 }
 
 boost::shared_ptr<UIElement> ShownButton(const boost::shared_ptr<UIElement> &root, const std::string &event) {
@@ -83,6 +87,13 @@ bool HudKeys::Key(DesktopKey key, bool down, const HudKeyScene &scene) {
     Follow();
     const KeyBinding *row = bindings.ForKey(key);
     const int action = row ? bindings.ActionIndex(row->action) : -1;
+    if (action >= 0 && action == tap) {
+        // Presses no button: its release is the tap, once a press.
+        Press &press = presses[action];
+        if (press.held == down) return false;
+        press.held = down;
+        return !down;
+    }
     if (action >= 0) {
         Press &press = presses[action];
         // Two keys of one action (F and Ctrl both fire): one press between them.
@@ -105,20 +116,18 @@ bool HudKeys::Key(DesktopKey key, bool down, const HudKeyScene &scene) {
     } else if (down) {
         return false;
     }
-    bool lifted = action >= 0 && Lift(action);
+    if (action >= 0) Lift(action);
     // Nor does any other key's press stay behind it (one whose release went
     // astray would stay for good), but fire's while fire is held: the gun
     // fires on, a Nova charges on.
     const bool keepFire = fire >= 0 && presses[fire].held && !presses[fire].spent;
     for (int other = 0; other < int(presses.size()); ++other) {
-        if (other == action || (other == fire && keepFire)) continue;
+        if (other == action || (other == fire && keepFire) || other == tap) continue;
         if (presses[other].held) presses[other].spent = true;
-        lifted = Lift(other) || lifted;
+        Lift(other);
     }
-    if (!lifted) return false;
-    for (const Press &press : presses)
-        if (!press.button.expired()) return false;
-    return true;
+    // A press on a button is that button's alone: no tap on the world too.
+    return false;
 }
 
 void HudKeys::Tick(const HudKeyScene &scene) {
@@ -143,6 +152,8 @@ void HudKeys::PressButton(int action, const HudKeyScene &scene, bool refusal) {
     boost::shared_ptr<UIElement> button;
     if (scene.pauseWindow) {
         if (action == pause) button = ShownButton(scene.pauseWindow, kResumeEvent);
+    } else if (scene.heldPanel) {
+        if (action == pause || action == back) button = ShownButton(scene.heldPanel, kTutorialContinueEvent);
     } else if (scene.player) {
         button = HudButton(*scene.player, bindings.Actions()[action]);
         if (!button && (action == pause || action == back)) button = MenuBackButton(*scene.player);

@@ -15,6 +15,10 @@ class UIElement;
 struct HudKeyScene {
     boost::shared_ptr<const Player> player;
     boost::shared_ptr<UIElement> pauseWindow;
+    // A game held by a panel of the HUD's tool tips (the calibration
+    // tutorial) with no pause window up: the pause and back keys press its
+    // Continue, as they press a menu panel's Back.
+    boost::shared_ptr<UIElement> heldPanel;
 };
 
 // The desktop's keys on the HUD, as the binding table in use gives them
@@ -22,7 +26,8 @@ struct HudKeyScene {
 // sends, and its key presses the shown widget that sends it as a finger on
 // it would (the sounds, a dimmed button's refusal, the events), wherever
 // the layout puts it; nothing while the player takes no touches. The pause
-// action, under the pause window, presses its Resume; where no pause button
+// action, under the pause window, presses its Resume, and over a game the
+// calibration tutorial holds, its Continue (so does the back action); where no pause button
 // is shown (the main menu), it presses the open panel's Back or No, as the
 // menus' back action (kMenuBackAction) does. Keys of one action
 // share one press. A key's press never outstays its use: the game letting
@@ -34,8 +39,9 @@ class HudKeys {
 public:
     HudKeys();
 
-    // A key went down or up. True when letting it go lifted the last press
-    // the keys held: a tap, as a finger's lift is.
+    // A key went down or up. True when letting it go is a tap on the world:
+    // only the tap action's key is one; a key's press on a button is the
+    // button's alone.
     bool Key(DesktopKey key, bool down, const HudKeyScene &scene);
     // Every tick: fire held while its button was away, or dimmed, presses
     // it once it is back, as a thumb held there would.
@@ -67,10 +73,11 @@ private:
     KeyBindings bindings;
     unsigned generation;
     std::vector<Press> presses;
-    // Fire's, pause's and the menus' back's places among the actions (-1: not bound).
+    // Fire's, pause's, the menus' back's and the world tap's places among the actions (-1: not bound).
     int fire;
     int pause;
     int back;
+    int tap;
 };
 
 // The shown widget under root (the top-most first, as a touch finds it)

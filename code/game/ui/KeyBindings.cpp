@@ -6,6 +6,7 @@
 #include "Target/desktop/DesktopControls.h"
 
 const char *const kMenuBackAction = "MenuBack";
+const char *const kWorldTapAction = "WorldClick";
 
 namespace {
 
@@ -38,6 +39,7 @@ const KeyBindings &KeyBindings::Shipped() {
         {kKeyRightShift, "Evade", true},
         {kKeyEscape, "OnClickPlayerMain_Pause", true},
         {kKeyBackspace, kMenuBackAction, true},
+        {kKeyEnter, kWorldTapAction, false},
     });
     return shipped;
 }

@@ -7,6 +7,10 @@
 // The menus' back action: no button sends it; its key presses the open menu
 // panel's Back or No (HudKeys), as Escape does where it does not pause.
 extern const char *const kMenuBackAction;
+// The tap on the world: no button sends it; letting its key go is a tap
+// where no button is, as a click there is (a door that waits for one, the
+// results' Next), for a player on the keys alone.
+extern const char *const kWorldTapAction;
 
 // One key bound to one of the game's actions, the action named by the event
 // its HUD button sends. needsShownButton: the key presses the shown button

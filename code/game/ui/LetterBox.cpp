@@ -41,12 +41,14 @@ void LetterBox::Initialize() {
     skipButton = FindWidget("button_skip_01");
     tapPrompt = FindWidget("TextTapP");
     dialogue = FindWidget("DialogueRoot");
+    playMessages = FindWidget("PlayerMessages");
     dimLayer.red = dimLayer.green = dimLayer.blue = 0.0f;
 }
 
 void LetterBox::Shutdown() {
     skipButton.reset();
     dialogue.reset();
+    playMessages.reset();
 }
 
 void LetterBox::Enable(bool on) {
@@ -54,6 +56,7 @@ void LetterBox::Enable(bool on) {
         ticksEnabled = 0;
         SetElementVisible(skipButton, true);
         SetElementVisible(tapPrompt, true);
+        SetElementVisible(playMessages, false);
     } else if (enabled && !on) {
         SetElementVisible(skipButton, false);
         SetElementVisible(tapPrompt, false);
@@ -75,10 +78,16 @@ void LetterBox::StartMoveIn(float moveRate, bool dim, bool showControls) {
 
 void LetterBox::StartMoveOut(float moveRate) {
     Enable(true);
+    // The caption they stood for is over: nothing is left to skip or tap
+    // for, and a prompt must not linger under the bars as they go.
+    SetElementVisible(skipButton, false);
+    SetElementVisible(tapPrompt, false);
     fraction = 1.0f;
     direction = -1.0f;
     rate = moveRate;
 }
+
+void LetterBox::CaptionEnding() { SetElementVisible(tapPrompt, false); }
 
 void LetterBox::Tick() {
     if (!enabled) return;

@@ -43,6 +43,9 @@ public:
 
     void StartMoveIn(float moveRate, bool dim, bool showControls);
     void StartMoveOut(float moveRate);
+    // The caption begins to fade: its tap prompt, which told what a tap
+    // does to it, goes with it.
+    void CaptionEnding();
     void Tick();
     // The dim layer and the bars.
     void Draw();
@@ -61,6 +64,9 @@ public:
     boost::weak_ptr<UIElement> skipButton;
     boost::weak_ptr<UIElement> tapPrompt;
     boost::weak_ptr<UIElement> dialogue;
+    // The player's line of play (a pickup's, out of ammunition): a cinematic's
+    // bars drop it rather than show it over the cinematic.
+    boost::weak_ptr<UIElement> playMessages;
 
 private:
     void HitTestControls(const std::vector<ClickData> &clicks);

@@ -125,12 +125,14 @@ function Level_CacheCaption(name, box)
 	               children = { { name = name .. "Text" } } })
 end
 
--- A caption in the letterbox; play waits until it has faded, when the
--- level's ResumeMainThread runs.
+-- A caption in the letterbox; play waits until it begins to fade, when the
+-- level's ResumeMainThread runs and the bars start out over half a second.
+-- The fade is shorter than their going: nothing of the caption is left to
+-- show over the HUD and the gun they bring back.
 function Level_LetterboxCaption(caption, text)
 	game:StartCinematic()
 	game:LetterBoxOn(1 / 15, false, true)
-	game:StartActionCinematic(caption, text, 3, 30, 1, true)
+	game:StartActionCinematic(caption, text, 3, 30, 0.4, true)
 end
 
 function Level_EndLetterbox()

@@ -44,8 +44,9 @@ end
 
 function Story_AtDoor()
 	Caption("STORY_DOOR_TAP")
-	-- Play time stands still until the tap.
-	After("r_door_tap", "game", "Tap", "Story_DoorOpened")
+	-- The ride goes on meanwhile, and so does the play time.
+	game:Spawn({ classname = "ScriptRelay", name = "r_door_tap", func = "Story_DoorOpened", count = 1,
+	             object1 = "game", event1 = "Tap", holds_play_time = false })
 end
 
 function Story_DoorOpened()

@@ -76,9 +76,10 @@ local function Text(name, x, y, w, h, scale, alignment, text)
 	               fontscale = scale, alignment = alignment, text = text or "" })
 end
 
+-- A line of its own at the top left, under the player's messages (Prompts).
 local function Message(name, y)
-	game:CacheUI({ classname = "UICenterPrint", name = name, x = 96, y = y, w = 288, h = 20, font = "uifont",
-	               fontscale = 0.8, fade = 2.5, text = "", visible = false })
+	game:CacheUI({ classname = "UICenterPrint", name = name, x = 8, y = y, w = 200, h = 16, font = "uifont",
+	               fontscale = 0.7, alignment = "left", fade = 2.5, text = "", visible = false })
 end
 
 local function Children(names)
@@ -178,7 +179,7 @@ function Hud_Cache()
 
 	-- The lowest of the texts below the middle (see Prompts), above
 	-- the ammunition panel.
-	Message("CheckpointMessage", 258)
+	Message("CheckpointMessage", 66)
 
 	-- Dimmed until something offers a dodge (a fireball on its way); a tap dodges.
 	game:CacheTexture("evade.pvr")

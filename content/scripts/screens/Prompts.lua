@@ -10,12 +10,13 @@
 -- Where the HUD's texts go, none on a button or on another text, whichever
 -- side the buttons are on (the buttons fill the screen's sides below y 140):
 --   y  44..92   the warning symbol, top middle
+--   y  48..64   the player's messages (pickups, out of ammunition), top
+--               left, x 8..208: the held gun never reaches the top half
+--   y  66..82   the checkpoint notice (Hud), under them
 --   y  94..116  the warning's text under it
 --   y 120..138  the centre print: captions and "Challenge Failed" (LevelMain)
 --   y 140..210  kept clear: the crosshair and what it is on
 --   y 212..230  the shake notice
---   y 236..254  the player's messages (pickups, out of ammunition)
---   y 258..276  the checkpoint notice (Hud), above the ammunition
 -- The texts below the middle keep to x 96..384, between the buttons.
 
 PromptMaterials = {
@@ -30,8 +31,8 @@ PromptWidgets = {
 	  font = "uifont", alignment = "center", text = "" },
 	{ classname = "UITextBox", name = "pui_button_shake", x = 96, y = 212, w = 288, h = 20,
 	  font = "uifont", fontscale = 0.8, alignment = "center", text = "PROMPT_SHAKE_NOW", visible = false },
-	{ classname = "UICenterPrint", name = "PlayerMessages", x = 96, y = 236, w = 288, h = 20,
-	  font = "uifont", fontscale = 0.8, alignment = "center", fade = 2.5, text = "", visible = false },
+	{ classname = "UICenterPrint", name = "PlayerMessages", x = 8, y = 48, w = 200, h = 16,
+	  font = "uifont", fontscale = 0.7, alignment = "left", fade = 2.5, text = "", visible = false },
 	{ classname = "UIElement", name = "PlayerPrompts", x = 0, y = 0, w = 480, h = 320,
 	  children = { { name = "warning_01" }, { name = "Text_dodge_cover_warning_01" },
 	               { name = "pui_button_shake" }, { name = "PlayerMessages" } } },

@@ -408,8 +408,9 @@ std::vector<Play> Plays() {
              EXPECT_TRUE(record.Get("score", score));
              EXPECT_EQ(difficulty, "cadet");
              EXPECT_EQ(rank, "D");
-             // Health 99 at the end, none of it lost to a blow from out of sight.
-             EXPECT_EQ(score, 60700u);
+             // Health 99 at the end, none of it lost to a blow from out of sight;
+             // the time at the barred door counts, as all play does.
+             EXPECT_EQ(score, 35400u);
 
              CheckpointSaveData saved;
              ASSERT_TRUE(testkit::ReadCheckpointIn(docs.Path(), saved));

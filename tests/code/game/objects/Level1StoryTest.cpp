@@ -108,14 +108,15 @@ TEST_F(Level1StoryTest, Level1StoryRunsOnTriggersAndRelays) {
     EXPECT_EQ(captions, std::vector<std::string>({"STORY_HALL"}));
     EXPECT_FALSE(Alive("r_hall_entry"));
 
-    // The door holds play time and shots until the tap.
+    // The door holds shots until the tap; the ride goes on under its
+    // prompt, and so does the play time.
     EXPECT_TRUE(ShotBlockedAt(-640));
     WalkTo(-800);
     EXPECT_EQ(captions.back(), "STORY_DOOR_TAP");
-    EXPECT_TRUE(game.wantsTap);
+    EXPECT_FALSE(game.wantsTap);
     double playTime = game.playTimeMs;
     game.Tick(30);
-    EXPECT_EQ(game.playTimeMs, playTime);
+    EXPECT_NEAR(game.playTimeMs, playTime + 1000.0, 1.0);
     game.SendEvent("Tap");
     EXPECT_EQ(captions.back(), "");
     EXPECT_FALSE(game.wantsTap);

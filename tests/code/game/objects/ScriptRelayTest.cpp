@@ -109,6 +109,23 @@ TEST_F(ScriptRelayTest, ATapRelayStopsPlayTimeUntilTheTap) {
     EXPECT_GT(game.playTimeMs, before);
 }
 
+// A tap the ride does not wait for (holds_play_time false): the play time
+// runs on while the relay waits, and the tap still fires it.
+TEST_F(ScriptRelayTest, ATapRelayThatHoldsNoPlayTimeLetsItRun) {
+    game.Tick(3);
+    const double before = game.playTimeMs;
+    Properties bag = RelayBag("ScriptRelay", "relay", 1, {"game", "Tap"});
+    bag.Set<bool>("holds_play_time", false);
+    SpawnAs<ScriptRelay>(bag);
+    EXPECT_FALSE(game.wantsTap);
+    game.Tick(10);
+    EXPECT_GT(game.playTimeMs, before);
+    Tap();
+    EXPECT_EQ(game.scriptCalls, Names({"OnStory"}));
+    EXPECT_FALSE(Alive("relay"));
+    EXPECT_EQ(Errors(), "");
+}
+
 // The play time must not stay frozen for the rest of the run when the level
 // goes before the tap comes.
 TEST_F(ScriptRelayTest, AnUnfiredTapRelayThatIsDestroyedClearsItsWait) {

@@ -329,8 +329,16 @@ TEST_F(PlayerTest, TheReticleTurnsRedOnlyOverATargetThatLives) {
     EXPECT_FALSE(player->crosshairTrace.object);
     EXPECT_EQ(player->crosshairTrace.t, 1.0e7f);
 
-    // Without a weapon nothing is traced and nothing held.
+    // Red only on what a shot can hurt: with the weapons held back (in
+    // cover) no shot goes, so the live target under it leaves it cyan.
     target->health = 30;
+    EXPECT_EQ(colour(), red);
+    player->SetWeaponsEnabled(false, false);
+    EXPECT_EQ(colour(), cyan);
+    player->SetWeaponsEnabled(true, false);
+    EXPECT_EQ(colour(), red);
+
+    // Without a weapon nothing is traced and nothing held.
     colour();
     player->RemoveAllWeaponsAndAmmo();
     const size_t traced = game->reticleTraces.size();

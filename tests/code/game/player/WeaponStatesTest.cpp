@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "PlayerKit.h"
@@ -167,6 +168,41 @@ TEST_F(WeaponStatesTest, AReloadAskedAsTheGunIsRaisedShowsItLoadingAtOnce) {
         EXPECT_GT(shotgun->drawPosition.y, restY - 1.0f);
         game->loading = true;
     }
+}
+
+// A shell-by-shell reload keeps the gun in view from its first step to the
+// end of the raise that follows it: at most the reload's small dip below its
+// rest, never down out of view as a change of weapon takes it.
+TEST_F(WeaponStatesTest, AShellByShellReloadKeepsTheGunInViewUntilItIsReadyAgain) {
+    Properties bag = WeaponBag("shotgun");
+    bag.Set<float>("magazine_size", 8.0f);
+    bag.Set<float>("reload_count", 1.0f);
+    bag.Set<float>("reload_delay", 10.0f);
+    bag.Set("ammo_type", "shells");
+    bag.Set("reload_end_soundbank", "Weapon/ReloadEnd");
+    boost::shared_ptr<Weapon> shotgun = Give(*player, bag);
+    // As the shipped shotgun: no reload animation, a shell at a time.
+    shotgun->hasReloadAnimation = false;
+    game->loading = false;
+    ASSERT_EQ(shotgun->state, Weapon::Ready);
+    game->Tick();
+    const float restY = shotgun->drawPosition.y;
+    shotgun->magazineCount = 6;
+    player->SetAmmoCountForType(Shells, 20);
+    SendSystemEvent("ReloadWeapon");
+    ASSERT_EQ(shotgun->state, Weapon::LowerForReload);
+    bool raised = false;
+    float lowest = restY;
+    for (int tick = 0; tick < 200 && shotgun->state != Weapon::Ready; ++tick) {
+        game->Tick();
+        raised = raised || shotgun->state == Weapon::Raise;
+        lowest = std::min(lowest, shotgun->drawPosition.y);
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(shotgun->state, Weapon::Ready);
+    EXPECT_EQ(shotgun->magazineCount, 8);
+    EXPECT_GT(lowest, restY - 1.0f) << "the gun sank out of view";
+    game->loading = true;
 }
 
 TEST_F(WeaponStatesTest, AnEmptyOrNegativeBurstEndsWithoutAShot) {

@@ -40,6 +40,11 @@ const char *const kKeysLevel =
     "  game:CacheUI({ classname = 'UIElement', name = 'PlayerMain', x = 0, y = 0, w = 480, h = 320,\n"
     "                 children = { { name = 'KeyFire' }, { name = 'KeyReload' }, { name = 'KeyChange' },\n"
     "                              { name = 'KeyEvade' }, { name = 'KeyPause' } } })\n"
+    "  Button('KeyTutorialContinue', 200, 100, { event = 'OnClickPlayerTutorial_Continue' })\n"
+    "  game:CacheUI({ classname = 'UIElement', name = 'TutorialCalibration', x = 0, y = 0, w = 480, h = 320,\n"
+    "                 visible = false, children = { { name = 'KeyTutorialContinue' } } })\n"
+    "  game:CacheUI({ classname = 'UIElement', name = 'ToolTipRoot', x = 0, y = 0, w = 480, h = 320,\n"
+    "                 children = { { name = 'TutorialCalibration' } } })\n"
     "  CacheCommonWidgets({})\n"
     "end\n"
     "function LevelMain()\n"
@@ -136,19 +141,19 @@ protected:
     std::unique_ptr<ButtonEvents> events;
 };
 
-// Each action's keys press its button with a press's sounds and events; a
-// key let go alone is a tap, as a finger lifted alone is. The aim keys and
-// the shake press nothing.
+// Each action's keys press its button with a press's sounds and events, and
+// the press is the button's alone: no tap on the world. The aim keys and the
+// shake press nothing.
 TEST_F(HudKeysTest, EachKeyPressesItsButtonAsAFingerWould) {
     const struct {
         const char *action;  // none: the window's own keys
         std::vector<DesktopKey> keys;
         Heard down, up;
     } cases[] = {
-        {kFireStart, {}, {kFireStart}, {kFireEnd, "Tap"}},
-        {kReload, {}, {}, {kReload, "Tap"}},
-        {kChange, {}, {}, {kChange, "Tap"}},
-        {kEvade, {}, {}, {kEvade, "Tap"}},
+        {kFireStart, {}, {kFireStart}, {kFireEnd}},
+        {kReload, {}, {}, {kReload}},
+        {kChange, {}, {}, {kChange}},
+        {kEvade, {}, {}, {kEvade}},
         {nullptr, {DesktopControls::kAimUpKey, DesktopControls::kAimLeftKey, DesktopControls::kShakeKey}, {}, {}},
     };
     for (const auto &c : cases) {
@@ -188,6 +193,72 @@ TEST_F(HudKeysTest, ThePauseKeyPausesAndUnderThePauseWindowResumes) {
     EXPECT_EQ(sound->Count("UI/PressAction"), 1);
 }
 
+// The tap key presses no button: let go, it is a tap on the world, once a
+// press, wherever play stands (a door waiting for a tap, the results). A
+// finger is the same: a tap on a HUD button is the button's alone, a tap
+// elsewhere is a tap on the world.
+TEST_F(HudKeysTest, OnlyTheTapKeyAndAFingerOffTheButtonsTapTheWorld) {
+    const DesktopKey tapKey = testkit::KeyFor(kWorldTapAction);
+    sound->played.clear();
+    Key(tapKey, true);
+    EXPECT_TRUE(TakeHeard().empty());
+    Key(tapKey, true);  // the key's repeat
+    Key(tapKey, false);
+    EXPECT_EQ(TakeHeard(), (Heard{"Tap"}));
+    EXPECT_EQ(sound->Count("UI/PressBegin"), 0);
+    // Held through another key's press, it still taps once let go.
+    Key(tapKey, true);
+    Tap(Reload());
+    Key(tapKey, false);
+    EXPECT_EQ(TakeHeard(), (Heard{kReload, "Tap"}));
+    // Under the bars and paused too, as a click there is.
+    game->GetFrontEnd().GetLetterBox().Enable(true);
+    Tap(tapKey);
+    game->GetFrontEnd().GetLetterBox().Enable(false);
+    EXPECT_EQ(TakeHeard(), (Heard{"Tap"}));
+
+    const struct {
+        const char *where;
+        float x, y;
+        Heard heard;
+    } touches[] = {
+        {"on the reload button", 44, 274, {kReload}},
+        {"on the fire button", 434, 274, {kFireStart, kFireEnd}},
+        {"where no button is", 240, 100, {"Tap"}},
+    };
+    for (const auto &t : touches) {
+        SCOPED_TRACE(t.where);
+        EV_ClickStart down;
+        down.clicks.push_back(ClickData(Vector2(t.x, t.y), kTouchPhaseBegan));
+        gApplication->OSEvent(down);
+        EV_ClickEnd up;
+        up.clicks.push_back(ClickData(Vector2(t.x, t.y), kTouchPhaseEnded));
+        gApplication->OSEvent(up);
+        EXPECT_EQ(TakeHeard(), t.heard);
+    }
+}
+
+// Over a game the calibration tutorial holds (paused by the level, no pause
+// window), the pause key and the back key answer as its Continue, as they
+// answer as a menu panel's Back; the HUD's keys press nothing there.
+TEST_F(HudKeysTest, OverTheCalibrationTutorialThePauseAndBackKeysContinue) {
+    const DesktopKey back = testkit::KeyFor(kMenuBackAction);
+    for (DesktopKey key : {PauseKey(), back}) {
+        SCOPED_TRACE(DesktopKeyName(key));
+        Widget("TutorialCalibration")->SetVisible(true);
+        game->GetFrontEnd().Pause(true);
+        TakeHeard();
+        for (DesktopKey other : {Fire(), Reload(), Change(), Evade()}) Tap(other);
+        EXPECT_TRUE(TakeHeard().empty());
+        EXPECT_TRUE(Widget("TutorialCalibration")->visible);
+        Tap(key);
+        EXPECT_FALSE(Widget("TutorialCalibration")->visible);
+        // It only went on: no pause window came up over the held game.
+        EXPECT_FALSE(game->GetFrontEnd().GetMenus().GetPauseMenu().IsPauseMenuVisible());
+        game->GetFrontEnd().Pause(false);
+    }
+}
+
 // The cinematic bars, death and input switched off keep the keys from the
 // HUD as they keep touches from it.
 TEST_F(HudKeysTest, EveryGateKeepsKeysFromTheHud) {
@@ -212,7 +283,7 @@ TEST_F(HudKeysTest, EveryGateKeepsKeysFromTheHud) {
         g.set(*game, *player, false);
     }
     Tap(Reload());
-    EXPECT_EQ(TakeHeard(), (Heard{kReload, "Tap"}));
+    EXPECT_EQ(TakeHeard(), (Heard{kReload}));
 }
 
 // Held fire stays pressed through clicks elsewhere and other keys; any
@@ -228,16 +299,15 @@ TEST_F(HudKeysTest, HeldFireOutlastsClicksAndOtherKeysWhichLiftTheRest) {
     // The evade key, its press lifted, presses nothing more until let go.
     Key(Evade(), false);
     Key(Fire(), false);
-    EXPECT_EQ(TakeHeard(), (Heard{kFireEnd, "Tap"}));
+    EXPECT_EQ(TakeHeard(), (Heard{kFireEnd}));
     Tap(Evade());
-    EXPECT_EQ(TakeHeard(), (Heard{kEvade, "Tap"}));
+    EXPECT_EQ(TakeHeard(), (Heard{kEvade}));
 
-    // Without fire held, a key let go lifts all: reload goes off, and the
-    // release's tap comes once no key presses anything.
+    // Without fire held, a key let go lifts all: reload goes off.
     Key(Reload(), true);
     Key(Change(), true);
     Key(Change(), false);
-    EXPECT_EQ(TakeHeard(), (Heard{kChange, kReload, "Tap"}));
+    EXPECT_EQ(TakeHeard(), (Heard{kChange, kReload}));
     Key(Reload(), false);
     EXPECT_TRUE(TakeHeard().empty());
 }
@@ -273,7 +343,7 @@ TEST_F(HudKeysTest, APauseOrALevelLoadLetsGoOfEveryKey) {
         EXPECT_TRUE(TakeHeard().empty());
         Key(Fire(), true);
         Key(Fire(), false);
-        EXPECT_EQ(TakeHeard(), (Heard{kFireStart, kFireEnd, "Tap"}));
+        EXPECT_EQ(TakeHeard(), (Heard{kFireStart, kFireEnd}));
     }
 }
 
@@ -307,7 +377,7 @@ TEST_F(HudKeysTest, FireHeldPressesItsButtonOnceItIsBack) {
         }
         EXPECT_EQ(sound->Count("UI/PressDisabled"), c.refusals);
         Key(Fire(), false);
-        EXPECT_EQ(TakeHeard(), (Heard{kFireEnd, "Tap"}));
+        EXPECT_EQ(TakeHeard(), (Heard{kFireEnd}));
     }
 }
 
@@ -344,13 +414,13 @@ TEST_F(HudKeysTest, ARebindMovesTheActionAndTheTextsFollow) {
         EXPECT_FALSE(game->GetFrontEnd().IsPaused());
         Tap(kKeyE);
         Tap(kKeyB);
-        EXPECT_EQ(TakeHeard(), (Heard{kEvade, "Tap", kReload, "Tap"}));
+        EXPECT_EQ(TakeHeard(), (Heard{kEvade, kReload}));
         // Two keys of one action share one press: the first let go ends it.
         Key(kKeyG, true);
         Key(kKeyH, true);
         Key(kKeyG, false);
         Key(kKeyH, false);
-        EXPECT_EQ(TakeHeard(), (Heard{kFireStart, kFireEnd, "Tap"}));
+        EXPECT_EQ(TakeHeard(), (Heard{kFireStart, kFireEnd}));
         EXPECT_EQ(GetLocalizedStringForKey(dodge), "Dodge! (E)");
         EXPECT_EQ(GetLocalizedStringForKey(calibrate), "the pause menu (Tab)");
         // The new pause key pauses in a cinematic too, and resumes.
@@ -367,7 +437,7 @@ TEST_F(HudKeysTest, ARebindMovesTheActionAndTheTextsFollow) {
     // The shipped table back: so are its keys and its texts.
     EXPECT_EQ(GetLocalizedStringForKey(dodge), shippedDodge);
     Tap(Evade());
-    EXPECT_EQ(TakeHeard(), (Heard{kEvade, "Tap"}));
+    EXPECT_EQ(TakeHeard(), (Heard{kEvade}));
 }
 
 // A key that needs no shown button sends its action itself while none is
@@ -416,7 +486,7 @@ TEST_F(HudKeysTest, AKeyThatNeedsNoButtonActsWithNoneShown) {
     }
     Widget("KeyReload")->SetVisible(true);
     Tap(kKeyB);
-    EXPECT_EQ(TakeHeard(), (Heard{kReload, "Tap"}));
+    EXPECT_EQ(TakeHeard(), (Heard{kReload}));
 }
 
 }  // namespace

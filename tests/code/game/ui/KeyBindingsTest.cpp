@@ -30,15 +30,17 @@ TEST(KeyBindingsTest, TheShippedTableGivesTheShippedTextsTheirKeys) {
         {"WARNING_UNCOVER", "Leave cover! (Shift)"},
         {"WARNING_DODGE", "Dodge! (Shift)"},
         {"PROMPT_SHAKE_NOW", "Press Space to break free"},
+        // A keys-only player is told the key that taps the world.
+        {"STORY_DOOR_TAP", "The door is barred. Click or press Enter to force it."},
         {"HELP_CALIBRATE",
          "Calibrating: leave the crosshair where you like it and choose Calibrate in the pause menu (Escape). "
          "That aim becomes the centre."},
         {"HELP_HUD",
          "The screen: health, weapon and ammunition around the edges. Click its buttons, or use the keys: Ctrl or "
-         "F fires while held, R reloads, Q changes weapon, Shift dodges."},
+         "F fires (the minigun while held), R reloads, Q changes weapon, Shift dodges."},
         {"HELP_HUD2",
          "Pausing (the pause button or Escape) stops the game; its menu changes the settings and leads back to "
-         "the front end. When a monster grabs you, press Space to break free."},
+         "the main menu. When a monster grabs you, press Space to break free."},
     };
     for (const auto &c : cases) EXPECT_EQ(shipped.FillKeyNames(table.Lookup(c.key)), c.text) << c.key;
     std::istringstream lines(source);

@@ -32,9 +32,12 @@ protected:
         button.Set("visible", false);
         Properties prompt = Bag("TextTapP", 200, 280, 80, 20);
         prompt.Set("visible", false);
-        for (Properties *p : {&button, &prompt}) p->Set("classname", "UIElement");
+        // The player's line of play, showing.
+        Properties line = Bag("PlayerMessages", 96, 236, 288, 20);
+        for (Properties *p : {&button, &prompt, &line}) p->Set("classname", "UIElement");
         ASSERT_TRUE(world.Resources().CreateResource(skip, button));
         ASSERT_TRUE(world.Resources().CreateResource(tap, prompt));
+        ASSERT_TRUE(world.Resources().CreateResource(messages, line));
         box.reset(new LetterBox);
         box->Initialize();
     }
@@ -58,7 +61,7 @@ protected:
     }
 
     WidgetWorld world;
-    Widget skip, tap;
+    Widget skip, tap, messages;
     std::unique_ptr<LetterBox> box;
 };
 
@@ -128,8 +131,9 @@ TEST_F(LetterBoxTest, MovingOutFromOffSwitchesOnThenOffWhenTheBarsAreGone) {
     EXPECT_TRUE(box->IsEnabled());
     EXPECT_EQ(box->GetTicksEnabled(), 0);
     EXPECT_EQ(box->fraction, 1.0f);
-    EXPECT_TRUE(skip->visible);
-    EXPECT_TRUE(tap->visible);
+    // Bars on their way out have nothing left to skip or tap for.
+    EXPECT_FALSE(skip->visible);
+    EXPECT_FALSE(tap->visible);
     Ticks(4);
     // Exactly at 0 the bars are out of sight but still on.
     EXPECT_EQ(box->fraction, 0.0f);
@@ -138,6 +142,52 @@ TEST_F(LetterBoxTest, MovingOutFromOffSwitchesOnThenOffWhenTheBarsAreGone) {
     EXPECT_FALSE(box->IsEnabled());
     EXPECT_FALSE(skip->visible);
     EXPECT_FALSE(tap->visible);
+}
+
+// The skip button and the tap prompt go as the bars start out: the caption
+// they stood for is over, and neither stays under the bars as they go.
+TEST_F(LetterBoxTest, MovingOutTakesTheSkipButtonAndTheTapPromptAway) {
+    box->StartMoveIn(0.25f, false, true);
+    Ticks(8);
+    ASSERT_TRUE(skip->visible);
+    ASSERT_TRUE(tap->visible);
+    box->StartMoveOut(0.25f);
+    EXPECT_FALSE(skip->visible);
+    EXPECT_FALSE(tap->visible);
+    Ticks(2);
+    EXPECT_TRUE(box->IsEnabled());
+    EXPECT_FALSE(tap->visible);
+    // A cinematic begun again shows them again.
+    Ticks(4);
+    ASSERT_FALSE(box->IsEnabled());
+    box->StartMoveIn(0.25f, false, true);
+    EXPECT_TRUE(skip->visible);
+    EXPECT_TRUE(tap->visible);
+}
+
+// A line of play printed just before a cinematic (a pickup's) does not
+// fade on over it: the bars drop it as they come, however they come.
+TEST_F(LetterBoxTest, BarsComingDropTheLineOfPlay) {
+    const struct {
+        const char *how;
+        void (*on)(LetterBox &);
+    } ways[] = {
+        {"moving in", [](LetterBox &b) { b.StartMoveIn(0.1f, false, true); }},
+        {"moving in without controls", [](LetterBox &b) { b.StartMoveIn(0.1f, true, false); }},
+        {"switched on", [](LetterBox &b) { b.Enable(true); }},
+        {"moving out from off", [](LetterBox &b) { b.StartMoveOut(0.1f); }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.how);
+        box->Enable(false);
+        messages->visible = true;
+        w.on(*box);
+        EXPECT_FALSE(messages->visible);
+        // Once the bars are in, a line shown is left to its owner.
+        messages->visible = true;
+        box->Tick();
+        EXPECT_TRUE(messages->visible);
+    }
 }
 
 TEST_F(LetterBoxTest, SkippingIsAllowedFromTheTwentiethTickOn) {

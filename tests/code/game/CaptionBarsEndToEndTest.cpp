@@ -1,0 +1,63 @@
+// A level's opening caption in the cinematic bars, played headless and
+// undrawn: the caption fades out inside the bars, which go only once it has
+// gone (the HUD and the gun come back with them), and the tap prompt goes as
+// the bars start out, not after them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine/UIElement.h"
+#include "code/game/TolvaneGame.h"
+#include "code/game/ui/LetterBox.h"
+#include "kit/EndToEnd.h"
+#include "kit/LevelPlay.h"
+#include "kit/TempDir.h"
+
+namespace {
+
+boost::shared_ptr<UIElement> Widget(TolvaneGame &game, const std::string &name) {
+    boost::shared_ptr<UIElement> widget;
+    game.resources.GetResource(name, widget);
+    return widget;
+}
+
+TEST(CaptionBarsEndToEnd, AnOpeningCaptionFadesInsideItsBarsAndItsPromptGoesWithIt) {
+    const struct {
+        const char *level, *caption;
+    } cases[] = {{"level1", "IntroCaption"}, {"level8", "Level8Caption"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.level);
+        testkit::TempDir docs;
+        testkit::Recording rec = testkit::StillRecording(c.level, 360, testkit::kOnlyCaptures);
+        rec.documents = docs.Path();
+        int shown = 0, barsIn = 0, bareCaption = 0, promptOut = 0, barsGone = -1;
+        std::string first;
+        testkit::PlayLooking(rec, [&](ShellHeadless &, int pass) {
+            TolvaneGame *game = testkit::Game();
+            if (!game || game->GetFrontEnd().GetLevelName() != c.level || game->GetFrontEnd().GetLoadScreen().enabled)
+                return;
+            boost::shared_ptr<UIElement> caption = Widget(*game, c.caption);
+            boost::shared_ptr<UIElement> prompt = Widget(*game, "TextTapP");
+            LetterBox &bars = game->GetFrontEnd().GetLetterBox();
+            const bool showing = caption && caption->visible && caption->fadeLevel > 0.0f;
+            if (showing) ++shown;
+            if (bars.IsEnabled() && bars.fraction == 1.0f) ++barsIn;
+            if (showing && !bars.IsEnabled()) {
+                if (bareCaption++ == 0) first = "pass " + std::to_string(pass);
+            }
+            // Once the caption fades, or the bars go, its prompt is gone.
+            const bool ending = (caption && caption->state == UIElement::kStateFading) || bars.direction < 0.0f;
+            if (prompt && prompt->visible && bars.IsEnabled() && ending) ++promptOut;
+            if (barsIn > 0 && !bars.IsEnabled() && barsGone < 0) barsGone = pass;
+        });
+        ASSERT_GT(shown, 30) << "the caption never showed";
+        ASSERT_GT(barsIn, 0) << "the bars never came in";
+        EXPECT_GE(barsGone, 0) << "the bars never went";
+        // Nothing of the caption over the HUD: its fade is over before the bars go.
+        EXPECT_EQ(bareCaption, 0) << "the caption showed without its bars from " << first;
+        // The prompt said what a tap does to the caption: it goes as the caption ends.
+        EXPECT_EQ(promptOut, 0) << "the tap prompt stayed after its caption";
+    }
+}
+
+}  // namespace
