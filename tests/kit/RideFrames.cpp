@@ -181,7 +181,9 @@ void RideFrames::Look(TolvaneGame &game, int pass) {
         for (std::set<std::string> &of : w.shown) of.clear();
         return;
     }
-    w.View(game, pass, level);
+    // A dead player's view sinks to the floor, into its relief: that fall
+    // is judged by the death's own tests, not here.
+    if (!player || player->dead == 0) w.View(game, pass, level);
     const bool playing = player && !game.GetFrontEnd().IsPaused() && !game.GetWorld().IsCinematicRunning() &&
                          player->dead == 0 && player->GetUIName() != "StatsScreen";
     if (!playing) {

@@ -1,7 +1,8 @@
 // What must hold on every frame of a ride, for the view and the boxes:
 // - CAMERA: the camera's near plane never stands inside one of the level's
 //   solids (kit/WorldSolids.h: the level's map as built), whatever moves the
-//   view (the rail, a dodge, cover, a blow's kick, a fall);
+//   view while the player lives (the rail, a dodge, cover, a blow's kick,
+//   a look-at, an earthquake);
 // - BOX: a box the player needs (ammunition for a gun he holds that can no
 //   longer fire, or a box a supply laid while he is short of it), once it
 //   has shown three quarters of itself clear, goes on showing three
