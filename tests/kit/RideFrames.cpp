@@ -29,6 +29,8 @@ namespace testkit {
 namespace {
 
 const int kFailureLines = 12;
+// Farther than this a box is a speck in the fog.
+const float kBoxReach = 1024.0f;
 const char *const kLayoutNames[2] = {"shipped", "swapped"};
 
 boost::shared_ptr<Player> PlayerOf(TolvaneGame &game) {
@@ -104,11 +106,15 @@ struct RideFrames::Watch {
             const Resupply *supply = dynamic_cast<const Resupply *>(entry.second.get());
             if (supply && !supply->box.empty() && supply->Short(player)) laid.insert(supply->box);
         }
+        const Camera *camera = game.GetViewCamera();
         std::vector<GameObject *> boxes;
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             PickupItem *item = dynamic_cast<PickupItem *>(entry.second.get());
             std::string kind;
-            if (!item || !item->drawEnabled) continue;
+            if (!item || !item->drawEnabled || !camera) continue;
+            // Farther, or behind the eye, it is no target for a finger yet.
+            const Vector3 to = item->transform.position - camera->Position();
+            if (to.Length() > kBoxReach || to.Dot(camera->Fwd()) <= 0.0f) continue;
             if (laid.count(item->name) || (item->properties.Get<std::string>("type", kind) && kinds.count(kind)))
                 boxes.push_back(item);
         }
