@@ -12,6 +12,8 @@
 #include "Math/MathDefs.h"
 #include "code/game/level/MapFile.h"
 
+#include <minizip/unzip.h>
+
 namespace testkit {
 
 namespace {
@@ -83,12 +85,40 @@ void WorldSolids::Build(const std::vector<VertexPosClrTex> &vertices,
     }
 }
 
-bool WorldSolids::LoadMap(const std::string &name) {
+namespace {
+
+// A file of the level's archive (NAME.pkz), where a level's map lies when
+// its sources are packed; empty when there is none.
+std::vector<unsigned char> FromArchive(const std::string &archive, const std::string &file) {
+    std::vector<unsigned char> bytes;
+    unzFile zip = unzOpen(archive.c_str());
+    if (!zip) return bytes;
+    unz_file_info info;
+    if (unzLocateFile(zip, file.c_str(), 0) == UNZ_OK &&
+        unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+        unzOpenCurrentFile(zip) == UNZ_OK) {
+        bytes.resize(info.uncompressed_size);
+        const int got = bytes.empty() ? 0 : unzReadCurrentFile(zip, bytes.data(), unsigned(bytes.size()));
+        if (got != int(bytes.size())) bytes.clear();
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<unsigned char> ReadShippedMap(const std::string &name) {
     const char *data = getenv("TOLVANE_DATA");
-    if (!data) return false;
+    if (!data) return {};
     std::ifstream in(std::string(data) + "/" + name + ".map", std::ios::binary);
-    if (!in) return false;
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in) return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return FromArchive(std::string(data) + "/" + name + ".pkz", name + ".map");
+}
+
+bool WorldSolids::LoadMap(const std::string &name) {
+    const std::vector<unsigned char> bytes = ReadShippedMap(name);
+    if (bytes.empty()) return false;
     MapFileData map;
     if (!ReadMapFile(bytes.data(), bytes.size(), 0, name + ".map", map)) return false;
     Build(map.vertices, map.sets);

@@ -29,12 +29,17 @@ struct NearPlane {
     std::vector<Vector3> Points() const;
 };
 
+// A shipped level's map as the game finds it: NAME.map in the resource
+// folder the tests run with (TOLVANE_DATA), loose or in the level's archive
+// NAME.pkz; empty when there is none.
+std::vector<unsigned char> ReadShippedMap(const std::string &name);
+
 class WorldSolids {
 public:
     // Every face the index sets name, each once.
     void Build(const std::vector<VertexPosClrTex> &vertices, const std::vector<std::vector<unsigned short>> &sets);
-    // Reads NAME.map from the resource folder the tests run with
-    // (TOLVANE_DATA); false when it is missing or damaged.
+    // Reads NAME.map as ReadShippedMap finds it; false when it is missing
+    // or damaged.
     bool LoadMap(const std::string &name);
     size_t FaceCount() const { return faces.size(); }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,31 +52,26 @@ void AddBox(std::vector<VertexPosClrTex> &vertices, std::vector<unsigned short> 
         }
 }
 
-// Every map the build made, the sky's aside: the sky is drawn about the
-// view wherever it is, never ridden through.
+// Every map the build made, loose or in a level's archive, the sky's aside:
+// the sky is drawn about the view wherever it is, never ridden through.
 std::vector<std::string> BuiltMaps() {
-    std::vector<std::string> names;
+    std::set<std::string> names;
     const char *data = getenv("TOLVANE_DATA");
     DIR *dir = data ? opendir(data) : nullptr;
-    if (!dir) return names;
+    if (!dir) return {};
     while (dirent *entry = readdir(dir)) {
         const std::string file = entry->d_name;
-        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".map") == 0 && file != "skydome.map")
-            names.push_back(file.substr(0, file.size() - 4));
+        for (const char *ending : {".map", ".pkz"})
+            if (file.size() > 4 && file.compare(file.size() - 4, 4, ending) == 0 && file != "skydome.map")
+                names.insert(file.substr(0, file.size() - 4));
     }
     closedir(dir);
-    return names;
+    return std::vector<std::string>(names.begin(), names.end());
 }
 
 bool ReadMap(const std::string &name, MapFileData &map) {
-    const char *data = getenv("TOLVANE_DATA");
-    FILE *file = data ? std::fopen((std::string(data) + "/" + name + ".map").c_str(), "rb") : nullptr;
-    if (!file) return false;
-    std::vector<unsigned char> bytes;
-    unsigned char buffer[65536];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(file);
-    return ReadMapFile(bytes.data(), bytes.size(), 0, name + ".map", map);
+    const std::vector<unsigned char> bytes = testkit::ReadShippedMap(name);
+    return !bytes.empty() && ReadMapFile(bytes.data(), bytes.size(), 0, name + ".map", map);
 }
 
 }  // namespace
