@@ -144,20 +144,26 @@ struct RideFrames::Watch {
                     shown[layout].erase(name);
                     continue;
                 }
+                // What a finger reaches of it: its pixels in front of the
+                // world and the monsters and under no HUD element (the gun
+                // takes no touch: a tap on it reaches the box behind).
+                const int underGunAlone = s.visiblePixels + s.underHudPixels - s.clearOfWorldPixels;
+                const float clear = float(s.visiblePixels + underGunAlone) / float(s.onScreenPixels);
                 if (!shown[layout].count(name)) {
-                    if (s.screenShare >= kNeededBoxShows) shown[layout].insert(name);
+                    if (clear >= kNeededBoxShows) shown[layout].insert(name);
                     continue;
                 }
-                const bool fails = s.screenShare < kNeededBoxShows;
+                const bool fails = clear < kNeededBoxShows;
                 char line[300];
                 std::snprintf(line, sizeof line,
-                              "pass %d, %s: '%s' at (%.0f, %.0f, %.0f), the eye at z %.0f: %d of its %d pixels on the "
-                              "screen shown (%.2f), %d under the HUD or the gun",
+                              "pass %d, %s: '%s' at (%.0f, %.0f, %.0f), the eye at (%.0f, %.0f, %.0f): %d of its %d "
+                              "pixels on the screen clear (%.2f), %d under the HUD",
                               pass, kLayoutNames[layout], name.c_str(), double(boxes[i]->transform.position.x),
                               double(boxes[i]->transform.position.y), double(boxes[i]->transform.position.z),
-                              double(camera.Position().z), s.visiblePixels, s.onScreenPixels, double(s.screenShare),
-                              s.underHudPixels);
-                report.boxes[layout].Judge(level, s.screenShare, line, fails);
+                              double(camera.Position().x), double(camera.Position().y), double(camera.Position().z),
+                              s.visiblePixels + underGunAlone, s.onScreenPixels, double(clear),
+                              s.underHudPixels - underGunAlone);
+                report.boxes[layout].Judge(level, clear, line, fails);
                 if (fails && lines < kFailureLines)
                     WriteShownFrame(game, "box-" + level + "-" + name + "-" + std::to_string(pass));
                 if (fails) Fail(level + ": a needed box " + line);

@@ -7,9 +7,10 @@
 //   longer fire, or a box a supply laid while he is short of it), once it
 //   has shown three quarters of itself clear, goes on showing three
 //   quarters of what of it lies on the screen clear of every HUD element,
-//   every monster, the world and the gun, in the layout as shipped and with
-//   Swap Buttons on alike, while the ride moves or stands, until it is
-//   taken, no longer needed, or more than half past the screen's edge. A
+//   every monster and the world (not of the gun, which takes no touch), in
+//   the layout as shipped and with Swap Buttons on alike, while the ride
+//   moves or stands, until it is taken, no longer needed, or more than half
+//   past the screen's edge. A
 //   frame taken up by a dodge, a grab or cover swings the view and is not
 //   judged for the boxes.
 // Look is called on the game's thread between two passes (kit/EndToEnd.h's
