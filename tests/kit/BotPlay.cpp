@@ -740,15 +740,18 @@ public:
                 HoldsAGunFiring(*player, kind))
                 boxes.push_back(item);
         }
-        const std::vector<ScreenShare> shares = Measure(game, boxes);
+        // Shown in the layout as shipped and with Swap Buttons on alike.
+        const std::vector<std::vector<ScreenShare>> shares = MeasureInBothLayouts(game, boxes);
         float best = 0.0f;
         std::string bestName = "none";
-        for (size_t i = 0; i < boxes.size(); ++i)
-            if (shares[i].share > best || bestName == "none") {
-                best = shares[i].share;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const float share = std::min(shares[0][i].share, shares[1][i].share);
+            if (share > best || bestName == "none") {
+                best = share;
                 bestName = boxes[i]->name;
             }
-        if (best >= kPickupShowsClear) {
+        }
+        if (best >= kNeededBoxShows) {
             mWaitOver = true;
             record->slowestSupplyPasses = std::max(record->slowestSupplyPasses, waited);
             return;
@@ -837,6 +840,7 @@ BotReport PlayBot(const BotOptions &options) {
     MeleeFrames melee;
     OfferFrames offers;
     TextFrames text;
+    RideFrames ride(report.ride);
     // What the frame shows is measured on the game's thread, where it is drawn.
     rec.onGameThread = [&](int pass) {
         if (bot) bot->LookAtTheFrame(pass);
@@ -849,6 +853,7 @@ BotReport PlayBot(const BotOptions &options) {
         if (game) melee.Look(*game, pass);
         if (game) offers.Look(*game, pass);
         if (game) text.Look(*game, pass);
+        if (game) ride.Look(*game, pass);
     };
     PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
         if (!bot) bot.reset(new Bot(options, report, shell, &offers));
@@ -857,7 +862,9 @@ BotReport PlayBot(const BotOptions &options) {
     ExpectHeldRidesGoOn(report.held);
     report.shown = shown.Report();
     report.offers = offers.Report();
-    if (getenv("TOLVANE_FRAME_REPORT")) std::printf("frames:\n%s%s", report.shown.Summary().c_str(), report.offers.Summary().c_str());
+    if (getenv("TOLVANE_FRAME_REPORT"))
+        std::printf("frames:\n%s%s%s", report.shown.Summary().c_str(), report.offers.Summary().c_str(),
+                    report.ride.Rows(options.hands ? "newcomer" : "bot").c_str());
     shown.ExpectFair();
     if (getenv("TOLVANE_FRAME_REPORT")) std::printf("%s", endBlows.Report().Summary().c_str());
     endBlows.ExpectNoneHurt();
@@ -867,6 +874,7 @@ BotReport PlayBot(const BotOptions &options) {
     offers.ExpectFair();
     if (getenv("TOLVANE_FRAME_REPORT")) std::printf("%s", text.Report().Summary().c_str());
     text.ExpectApart();
+    ExpectRideFrames(report.ride);
     return report;
 }
 

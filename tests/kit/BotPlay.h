@@ -12,7 +12,8 @@
 // began, of each thing a dodge was offered for, and of each monster whose
 // blow landed; and whenever the ride is held in a fight while no gun the
 // player holds can fire, whether a box of ammunition for one of them shows
-// clear of the HUD within three seconds.
+// three quarters clear of the HUD, in the layout as shipped and with Swap
+// Buttons on alike, within three seconds.
 #pragma once
 
 #include <functional>
@@ -27,6 +28,7 @@
 #include "kit/FrameInvariants.h"
 #include "kit/HeldRides.h"
 #include "kit/OfferFrames.h"
+#include "kit/RideFrames.h"
 #include "kit/ShownFrames.h"
 
 class Monster;
@@ -104,8 +106,9 @@ struct BotLevelRecord {
     // (magazine and reserve), in passes.
     int longestDryPasses = 0;
     // Waits in a held fight with no gun able to fire, and those in which no
-    // box of a held gun's ammunition showed clear of the HUD within three
-    // seconds; the slowest one that did show, in passes (-1: none waited).
+    // box of a held gun's ammunition showed three quarters of itself clear
+    // of the HUD, in both layouts, within three seconds; the slowest one
+    // that did show, in passes (-1: none waited).
     int dryHolds = 0, dryHoldsUnanswered = 0, slowestSupplyPasses = -1;
     int firstPass = -1, lastPass = -1;
 };
@@ -178,6 +181,8 @@ struct BotReport {
     ShownFramesReport shown;
     // Whether each dodge offer on screen could be taken (kit/OfferFrames.h).
     OfferFramesReport offers;
+    // The view and the needed boxes on every frame (kit/RideFrames.h).
+    RideFramesReport ride;
 };
 
 // No gun the player holds can fire: each has nothing in its magazine and

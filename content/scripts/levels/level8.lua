@@ -53,7 +53,9 @@ function LevelMain()
 	if LEVEL_CHECKPOINT < 3 then
 		Hud_Pickup("pickup_l8_health_3", "health", nil, -48, ledge, -1200)
 		Hud_Pickup("pickup_l8_bullets_2", "bullets", 100, 72, ledge, -640)
-		Hud_Pickup("pickup_l8_shells_2", "shells", nil, -40, ledge, 160)
+		-- On the rail's line past where the ride waits for the ledge's fight:
+		-- clear of the buttons of either side while it waits and comes.
+		Hud_Pickup("pickup_l8_shells_2", "shells", nil, 0, ledge, 240)
 		Hud_Pickup("pickup_l8_health_4", "health", nil, 64, ledge, 400)
 		-- Beside the crates on the left, past them as the ride comes.
 		Hud_Pickup("pickup_l8_secret", "bullets", 100, -110, ledge, 60, true)
