@@ -76,10 +76,10 @@ local function Text(name, x, y, w, h, scale, alignment, text)
 	               fontscale = scale, alignment = alignment, text = text or "" })
 end
 
--- A line of its own at the top left, under the player's messages (Prompts).
+-- A line of its own at the top right, under the player's messages (Prompts).
 local function Message(name, y)
-	game:CacheUI({ classname = "UICenterPrint", name = name, x = 8, y = y, w = 200, h = 16, font = "uifont",
-	               fontscale = 0.7, alignment = "left", fade = 2.5, text = "", visible = false })
+	game:CacheUI({ classname = "UICenterPrint", name = name, x = 272, y = y, w = 200, h = 16, font = "uifont",
+	               fontscale = 0.7, alignment = "right", fade = 2.5, text = "", visible = false })
 end
 
 local function Children(names)

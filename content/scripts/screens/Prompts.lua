@@ -11,7 +11,9 @@
 -- side the buttons are on (the buttons fill the screen's sides below y 140):
 --   y  44..92   the warning symbol, top middle
 --   y  48..64   the player's messages (pickups, out of ammunition), top
---               left, x 8..208: the held gun never reaches the top half
+--               right, x 272..472, under the pause button: the held gun
+--               never reaches the top half, and a challenge's targets
+--               fill the top left
 --   y  66..82   the checkpoint notice (Hud), under them
 --   y  94..116  the warning's text under it
 --   y 120..138  the centre print: captions and "Challenge Failed" (LevelMain)
@@ -31,8 +33,8 @@ PromptWidgets = {
 	  font = "uifont", alignment = "center", text = "" },
 	{ classname = "UITextBox", name = "pui_button_shake", x = 96, y = 212, w = 288, h = 20,
 	  font = "uifont", fontscale = 0.8, alignment = "center", text = "PROMPT_SHAKE_NOW", visible = false },
-	{ classname = "UICenterPrint", name = "PlayerMessages", x = 8, y = 48, w = 200, h = 16,
-	  font = "uifont", fontscale = 0.7, alignment = "left", fade = 2.5, text = "", visible = false },
+	{ classname = "UICenterPrint", name = "PlayerMessages", x = 272, y = 48, w = 200, h = 16,
+	  font = "uifont", fontscale = 0.7, alignment = "right", fade = 2.5, text = "", visible = false },
 	{ classname = "UIElement", name = "PlayerPrompts", x = 0, y = 0, w = 480, h = 320,
 	  children = { { name = "warning_01" }, { name = "Text_dodge_cover_warning_01" },
 	               { name = "pui_button_shake" }, { name = "PlayerMessages" } } },

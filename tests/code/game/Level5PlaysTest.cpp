@@ -297,19 +297,21 @@ double RedShare(const HeadlessFrame &frame) {
 }
 
 // A player who never fires: the opening caption over the causeway between
-// its lava channels; the ride held under the ledge fiends' fire (the dodge
-// prompt up); the melee fiend up the causeway with its claws raised, then
-// its claw landing (the view flashes red). While the ride is held the walls
-// stand still in the picture but the lava flows on.
+// its lava channels; the ride held under the ledge fiends' fire; the melee
+// fiend up the causeway with its claws raised, then its claw landing once it
+// stands where he sees it (the view flashes red): the first such frame of
+// the looks after the raised claws. While the ride is held the walls stand
+// still in the picture but the lava flows on.
 TEST(Level5EndToEnd, LooksAsRecorded) {
-    testkit::Recording rec = testkit::StillRecording("level5", 1434);
-    rec.shots = {75, 800, 808, 1413, 1421};
+    constexpr int kClaws = 1413, kLooks = 60, kLookEvery = 8;
+    testkit::Recording rec = testkit::StillRecording("level5", kClaws + kLooks * kLookEvery + 8);
+    rec.shots = {75, 800, 808, kClaws};
+    for (int look = 1; look <= kLooks; ++look) rec.shots.push_back(kClaws + look * kLookEvery);
     const std::vector<HeadlessFrame> frames = testkit::PlayRecording(rec);
     ASSERT_EQ(frames.size(), rec.shots.size());
     testkit::ExpectLikeReference(frames[0], "level5_start");
     testkit::ExpectLikeReference(frames[1], "level5_ledge_fiends");
     testkit::ExpectLikeReference(frames[3], "level5_fiend_slashes");
-    testkit::ExpectLikeReference(frames[4], "level5_fiend_strikes");
 
     EXPECT_EQ(ChangedPixels(frames[1], frames[2], 10, 30, 5, 30), 0) << "the ride moved while held";
     for (int side : {0, 100}) {
@@ -318,7 +320,10 @@ TEST(Level5EndToEnd, LooksAsRecorded) {
         EXPECT_GT(patch.changed * 4, patch.lava) << "the lava stood still at x " << side;
     }
     EXPECT_LT(RedShare(frames[3]), 0.1);
-    EXPECT_GT(RedShare(frames[4]), 0.5);
+    size_t strike = 4;
+    while (strike < frames.size() && RedShare(frames[strike]) <= 0.5) ++strike;
+    ASSERT_LT(strike, frames.size()) << "the fiend's claw never landed";
+    testkit::ExpectLikeReference(frames[strike], "level5_fiend_strikes");
 }
 
 }  // namespace

@@ -435,7 +435,8 @@ TEST(GameDeathEndToEnd, Level1StartsAgainBeforeItsFirstCheckpointAndResumesAfter
                     break;
                 case kRideAgain:
                     if (since < 200) return;
-                    ASSERT_TRUE(lua("Monsters_HallClear()"));
+                    // The hall's zombie down and the camera past its caption: the save is here.
+                    ASSERT_TRUE(lua("Monsters_HallClear() Monsters_HallPassed()"));
                     savedRail = game()->GetWorld().Client().GetRailCamera().railPosition;
                     step = kSaved;
                     break;
