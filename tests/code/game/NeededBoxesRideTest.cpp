@@ -39,7 +39,7 @@ const char *const kLayouts[2] = {"shipped", "swapped"};
 
 // A box's least share clear once it had shown, per layout (1: never judged).
 struct Judged {
-    bool shown[2] = {false, false};
+    bool shown[2] = {false, false}, everShown[2] = {false, false};
     float worst[2] = {1.0f, 1.0f};
     std::string where[2];
 };
@@ -90,6 +90,7 @@ DryRide RideDry(const std::string &level, const std::vector<std::string> &names)
                 const float clear = float(s.visiblePixels + underGunAlone) / float(s.onScreenPixels);
                 if (!judged.shown[layout]) {
                     judged.shown[layout] = clear >= testkit::kNeededBoxShows;
+                    judged.everShown[layout] = judged.everShown[layout] || judged.shown[layout];
                     continue;
                 }
                 if (clear < judged.worst[layout]) {
@@ -136,8 +137,10 @@ TEST_P(NeededBoxesRide, EachStaysThreeQuartersClearAsTheRideMovesOn) {
         const auto it = ride.boxes.find(name);
         ASSERT_NE(it, ride.boxes.end()) << name << " never came into view";
         for (int layout = 0; layout < 2; ++layout) {
-            std::printf("BOX | %s | %s, %s | worst %.2f %s\n", stretch.level, name.c_str(), kLayouts[layout],
-                        double(it->second.worst[layout]), it->second.where[layout].c_str());
+            std::printf("BOX | %s | %s, %s | %s, worst %.2f %s\n", stretch.level, name.c_str(), kLayouts[layout],
+                        it->second.everShown[layout] ? "shown" : "never shown", double(it->second.worst[layout]),
+                        it->second.where[layout].c_str());
+            EXPECT_TRUE(it->second.everShown[layout]) << name << ", " << kLayouts[layout] << ": never three quarters clear";
             EXPECT_GE(it->second.worst[layout], testkit::kNeededBoxShows)
                 << name << ", " << kLayouts[layout] << ": " << it->second.where[layout];
         }
