@@ -135,7 +135,9 @@ function LevelMain()
 	-- Pickups on the causeway, within the bot's and the player's reach; a
 	-- secret box of bullets on the far side's right ledge.
 	Hud_Pickup("pickup_health_5a", "health", nil, 64, 9.6, -4400)
-	Hud_Pickup("pickup_bullets_5a", "bullets", 100, -64, 9.6, -3700)
+	-- Driven past as the ride leaves the ledges: laid where it slides to the
+	-- screen's foot between the ammunition counter and the fire button.
+	Hud_Pickup("pickup_bullets_5a", "bullets", 100, -56, 9.6, -3700)
 	Hud_Pickup("pickup_shells_5a", "shells", nil, 48, 9.6, -2700)
 	Hud_Pickup("pickup_health_5b", "health", nil, -48, 9.6, -2150)
 	Hud_Pickup("pickup_bullets_5b", "bullets", 100, 64, 9.6, 2250)
