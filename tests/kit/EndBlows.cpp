@@ -72,12 +72,16 @@ void EndBlowWatch::Look(TolvaneGame &game, int pass) {
             Note(level, pass, mHealth, health, why);
         } else {
             std::string standing;
+            bool fighting = false;
             for (const auto &entry : game.GetObjectManager().objects.pairs) {
                 const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
-                if (monster && monster->GetHealth() > 0 && !monster->hasDied)
+                if (monster && monster->GetHealth() > 0 && !monster->hasDied) {
                     standing += " " + monster->name + (monster->stoodDown ? " (stood down)" : "");
+                    fighting = fighting || !monster->stoodDown;
+                }
             }
-            mSinceLastDeath.push_back(Blow{pass, mHealth, health, standing});
+            // With a monster still in the fight, the fight has not ended.
+            if (!fighting) mSinceLastDeath.push_back(Blow{pass, mHealth, health, standing});
         }
     }
     // A monster that falls in the pass of a blow fell in the fight that dealt it.
