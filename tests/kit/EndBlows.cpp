@@ -64,7 +64,10 @@ void EndBlowWatch::Look(TolvaneGame &game, int pass) {
         return;
     }
     const int health = player->health;
-    if (health < mHealth && !mAtResults) {
+    // A failed challenge ends its try through the player's death: the rule's
+    // own end, no blow.
+    const bool challengeEnds = game.GetProgress().Run().challengeStartPending;
+    if (health < mHealth && !mAtResults && !challengeEnds) {
         if (covered || mWasCovered) {
             const char *why = world.IsCinematicRunning() ? "in a cinematic"
                               : front.IsLetterBoxed()     ? "under the bars"
