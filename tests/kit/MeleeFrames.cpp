@@ -95,16 +95,8 @@ struct MeleeFrames::Watch : EventClient<Properties> {
         std::vector<std::string> struck;
         struck.swap(attackers);
         if (before < 0 || health >= before) return;
-        std::vector<GameObject *> monsters;
         std::vector<Vector3> torsos;
-        for (const std::string &name : struck) {
-            Monster *monster = dynamic_cast<Monster *>(game.GetObjectManager().Get(name).get());
-            // One that fell in the same pass can no longer be drawn as it struck.
-            if (!monster || monster->GetHealth() <= 0) continue;
-            if (std::find(monsters.begin(), monsters.end(), monster) != monsters.end()) continue;
-            monsters.push_back(monster);
-            torsos.push_back(monster->BodyCentre());
-        }
+        const std::vector<GameObject *> monsters = StandingStrikers(game, struck, torsos);
         if (monsters.empty()) return;
         const std::vector<ScreenShare> shares = Measure(game, monsters, torsos);
         for (size_t i = 0; i < monsters.size(); ++i) {

@@ -411,6 +411,21 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
     return all;
 }
 
+std::vector<GameObject *> StandingStrikers(TolvaneGame &game, const std::vector<std::string> &names,
+                                           std::vector<Vector3> &torsos) {
+    std::vector<GameObject *> monsters;
+    torsos.clear();
+    for (const std::string &name : names) {
+        Monster *monster = dynamic_cast<Monster *>(game.GetObjectManager().Get(name).get());
+        // One that fell in the same pass can no longer be drawn as it struck.
+        if (!monster || monster->GetHealth() <= 0) continue;
+        if (std::find(monsters.begin(), monsters.end(), monster) != monsters.end()) continue;
+        monsters.push_back(monster);
+        torsos.push_back(monster->BodyCentre());
+    }
+    return monsters;
+}
+
 std::vector<ScreenShare> Measure(TolvaneGame &game, const std::vector<GameObject *> &objects,
                                  const std::vector<Vector3> &points) {
     return MeasureInLayouts(game, objects, {std::function<void()>()}, points)[0];

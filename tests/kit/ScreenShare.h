@@ -27,6 +27,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Math/Vector3.h"
@@ -78,6 +79,11 @@ std::vector<ScreenShare> Measure(TolvaneGame &game, const std::vector<GameObject
 std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const std::vector<GameObject *> &objects,
                                                        const std::vector<std::function<void()>> &layouts,
                                                        const std::vector<Vector3> &points = {});
+
+// The monsters named that still stand, each once, with their torsos' centres
+// (the point a blow is judged by): the attackers a pass's blow came from.
+std::vector<GameObject *> StandingStrikers(TolvaneGame &game, const std::vector<std::string> &names,
+                                           std::vector<Vector3> &torsos);
 
 // The HUD's share of the screen that covers, in the layout shown now: for
 // a check of the mask itself.
