@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Engine/UIActionCinematic.h"
 #include "Engine/UIElement.h"
 #include "Engine/ResourceManager.h"
 #include "Engine/UIFunctions.h"
@@ -314,10 +315,24 @@ void FrontEnd::OnUnlock() {
     Pause(false);
 }
 
+namespace {
+
+// The same level loaded again (a checkpoint) keeps its widgets: a caption
+// the load cut short would show over the new start, low, with no bars.
+void CancelCaptions(UIElement &element) {
+    if (UIActionCinematic *caption = dynamic_cast<UIActionCinematic *>(&element)) caption->Cancel();
+    const std::vector<boost::shared_ptr<UIElement> > list(element.children);
+    for (const auto &child : list)
+        if (child) CancelCaptions(*child);
+}
+
+}  // namespace
+
 void FrontEnd::FindLevelWidgets() {
     endPrint = false;
     resumePending = false;
     resources.GetResource("DialogueRoot", dialogueRoot);
+    if (boost::shared_ptr<UIElement> root = dialogueRoot.lock()) CancelCaptions(*root);
     resources.GetResource("CenterPrintElements", centerPrintElements);
     resources.GetResource("CenterPrint", centerPrint);
 }

@@ -76,3 +76,10 @@ void UIActionCinematic::Finish() {
     // Last: what waited may do anything, this widget is left alone afterwards.
     if (doWait && host) host->OnCaptionReleased();
 }
+
+void UIActionCinematic::Cancel() {
+    started = false;
+    displayTimer.ForceExpire();
+    state = kStateNormal;
+    SetVisible(false);
+}

@@ -24,6 +24,9 @@ public:
     void MSG_Start(Properties &payload);
     // Ends the display: the fade-out starts at the next tick.
     void Finish();
+    // Ends it at once and unseen, its host untold: a load over it has ended
+    // its level, and what waited for it is gone with that level.
+    void Cancel();
 
     // The display time of a text of length bytes, in seconds.
     static float DisplaySeconds(size_t length, float characterReferenceCount, float minDelay);

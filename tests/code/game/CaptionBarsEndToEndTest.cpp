@@ -1,13 +1,16 @@
 // A level's opening caption in the cinematic bars, played headless and
 // undrawn: the caption fades out inside the bars, which go only once it has
 // gone (the HUD and the gun come back with them), and the tap prompt goes as
-// the bars start out, not after them.
+// the bars start out, not after them; a checkpoint load over a caption ends
+// it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Engine/UIElement.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/save/CheckpointSavegame.h"
+#include "code/game/ui/LoadScreen.h"
 #include "code/game/ui/LetterBox.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
@@ -57,6 +60,53 @@ TEST(CaptionBarsEndToEnd, AnOpeningCaptionFadesInsideItsBarsAndItsPromptGoesWith
         EXPECT_EQ(bareCaption, 0) << "the caption showed without its bars from " << first;
         // The prompt said what a tap does to the caption: it goes as the caption ends.
         EXPECT_EQ(promptOut, 0) << "the tap prompt stayed after its caption";
+    }
+}
+
+// The level loaded again from a checkpoint while its opening caption shows
+// (a death over a caption shown over play does the same): the load cuts the
+// caption short, and nothing of it shows over the new start, where no bars
+// come.
+TEST(CaptionBarsEndToEnd, ACheckpointLoadOverACaptionEndsIt) {
+    for (const char *level : {"level1", "level5"}) {
+        SCOPED_TRACE(level);
+        testkit::TempDir docs;
+        testkit::Recording rec = testkit::StillRecording(level, 300, testkit::kOnlyCaptures);
+        rec.documents = docs.Path();
+        int shownBefore = 0, shownAfter = 0, firstAfter = -1, playedAfter = 0, nextTap = 0;
+        bool loadAsked = false, reloaded = false;
+        testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
+            TolvaneGame *game = testkit::Game();
+            if (!game || game->GetFrontEnd().GetLevelName() != level) return;
+            const LoadScreen &loading = game->GetFrontEnd().GetLoadScreen();
+            if (loading.enabled) {
+                reloaded = loadAsked;
+                // Tapped on once loaded, as a player does.
+                if (reloaded && loading.levelLoaded && pass >= nextTap) {
+                    testkit::Tap(shell, pass, 240.0f, 160.0f);
+                    nextTap = pass + 20;
+                }
+                return;
+            }
+            if (reloaded) ++playedAfter;
+            boost::shared_ptr<UIElement> caption = Widget(*game, "IntroCaption");
+            const bool showing = caption && caption->visible && caption->fadeLevel > 0.0f;
+            if (!loadAsked) {
+                shownBefore += showing;
+                if (shownBefore == 5) {
+                    game->GetWorld().SetLevelCheckpoint(2.0f);
+                    EXPECT_TRUE(::SaveCheckpoint());
+                    game->GetLoader().DeferLoadCheckpoint(true);
+                    loadAsked = true;
+                }
+            } else if (reloaded && showing) {
+                if (shownAfter++ == 0) firstAfter = pass;
+            }
+        });
+        ASSERT_TRUE(loadAsked) << "the caption never showed";
+        ASSERT_TRUE(reloaded) << "the checkpoint never loaded";
+        ASSERT_GT(playedAfter, 30) << "the level never played after the load";
+        EXPECT_EQ(shownAfter, 0) << "the old caption showed over the new start from pass " << firstAfter;
     }
 }
 
