@@ -191,7 +191,15 @@ void Fireball::UpdateDodgeOffer() {
 
 float Fireball::GetLobHeight() const { return std::sin(progress * TOLVANE_PI) * lobHeight; }
 
+void Fireball::Burst() {
+    if (burst) return;
+    burst = true;
+    StopFlightSound();
+    End();
+}
+
 void Fireball::OnFrameTick() {
+    if (burst) return;
     // Only now does the manager hold the fireball for the sound to follow.
     if (!flightSoundStarted) {
         if (gSound && Game())

@@ -59,6 +59,9 @@ public:
     // of his view as a ball flown low at him does on its last stretch);
     // another target always.
     bool MayHitTarget() const;
+    // Gone at once with its hit's sound, harming nothing: its thrower's
+    // fight is over.
+    void Burst();
     // The ball lies beneath the bottom edge of the player's view, within the
     // span of its sides and not behind him.
     bool PassingUnderView() const;
@@ -91,6 +94,8 @@ public:
     bool dodgeOffered;
     // The ticks in a row its target has seen it, and has not.
     int seenTicks = 0, unseenTicks = 0;
+    // Burst: it no longer flies, though the manager may still hold it this frame.
+    bool burst = false;
 
 private:
     void SendToTarget(const char *message, Properties &payload);

@@ -71,6 +71,7 @@ Monster::Monster(Properties &props, const MonsterKindFacts &kindFacts, const Lif
       facts(kindFacts),
       steeringKind("monster") {
     AddEvent("Dying");
+    AddEvent("StoodDown");
     HandleMessage("TakeDamage", fastdelegate::MakeDelegate(this, &Monster::MSG_TakeDamage));
     HandleMessage("StandDown", fastdelegate::MakeDelegate(this, &Monster::MSG_StandDown));
     if (Game()) {
@@ -142,6 +143,8 @@ bool Monster::StandDownOutOfSight() {
     RemoveFromFireballQueue();
     DisableTick();
     DisableDraw();
+    // As its death would: a script waiting for it to be out of the fight goes on.
+    SendEvent("StoodDown");
     return true;
 }
 

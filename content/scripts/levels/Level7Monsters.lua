@@ -11,8 +11,8 @@
 --                      two zombies rise ahead; its fall lets the ride go
 --                      on, and past it checkpoint 2
 --   the furnace row    four zombies climb out by the furnaces, then two
---                      Zodevs come one after the other; past them
---                      checkpoint 3
+--                      Zodevs come one after the other; past them,
+--                      once neither stands, checkpoint 3
 --   the press hall     the ride halts again: a second, stronger Zazuvera
 --                      between the presses, a Zodev at its side and four
 --                      zombies rising ahead
@@ -162,15 +162,44 @@ function WorksMonsters_Furnaces()
 	Zombie("works_furnace_zombie_6", 300, 1250, { speed = 2.24, is_grabby = true })
 end
 
+-- The furnace row's Zodevs run at the camera and follow it: checkpoint 3
+-- is saved past the row only once neither stands (fallen, or stood down out
+-- of sight), so a ride resumed there meets what the unbroken one does. Not
+-- once the press hall's fight has come.
+local furnaces = { standing = 0, secondDue = false, passed = false, closed = false }
+
+local function SaveFurnacesCheckpoint()
+	if furnaces.passed and furnaces.standing == 0 and not furnaces.secondDue and not furnaces.closed then
+		furnaces.closed = true
+		game:SaveCheckpoint(3)
+	end
+end
+
+local function PairZodev(name, x, z)
+	Zodev(name, x, z)
+	furnaces.standing = furnaces.standing + 1
+	for _, event in ipairs({ "Dying", "StoodDown" }) do
+		game:Spawn({ classname = "ScriptRelay", name = "r_" .. name .. "_" .. event, func = "WorksMonsters_PairZodevGone",
+		             count = 1, object1 = name, event1 = event })
+	end
+end
+
+function WorksMonsters_PairZodevGone()
+	furnaces.standing = furnaces.standing - 1
+	SaveFurnacesCheckpoint()
+end
+
 -- The second comes as the first closes in.
 function WorksMonsters_ZodevPair()
-	Zodev("works_zodev_pair_1", -96, 1000)
+	PairZodev("works_zodev_pair_1", -96, 1000)
+	furnaces.secondDue = true
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_works_zodev_pair_2", func = "WorksMonsters_ZodevSecond",
 	             count = 0, time = 3 })
 end
 
 function WorksMonsters_ZodevSecond()
-	Zodev("works_zodev_pair_2", 128, 1500)
+	furnaces.secondDue = false
+	PairZodev("works_zodev_pair_2", 128, 1500)
 end
 
 -- Past the furnaces: those the camera has left behind stand down.
@@ -180,10 +209,12 @@ end
 
 function WorksMonsters_Checkpoint3()
 	StandDownAll()
-	game:SaveCheckpoint(3)
+	furnaces.passed = true
+	SaveFurnacesCheckpoint()
 end
 
 function WorksMonsters_PressAppear()
+	furnaces.closed = true
 	Level7_Caption("LEVEL7_PRESSES")
 	StandDownAll()
 	Appear(Summoners.press, "WorksMonsters_PressSummon")

@@ -66,8 +66,9 @@ TEST(Level8BotPlay, ACadetClimbsBeatsTheBossAndReachesTheStatisticsScreenAlive) 
         });
     };
     const testkit::BotReport report = Climb(options);
-    // The climb is the campaign's hardest: it hurts.
-    EXPECT_LT(report.lowestHealth, 100);
+    // The climb's monsters fight back: they begin attacks on him. (A bot
+    // that shoots as well as this one kills them before most blows land.)
+    EXPECT_GT(report.attackStarts, 0);
     // The boss's health shows on its meter and falls under fire.
     ASSERT_EQ(boss.size(), 2u);
     EXPECT_GT(BossMeterFill(boss[0]), 0);

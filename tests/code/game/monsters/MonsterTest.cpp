@@ -259,20 +259,39 @@ TEST_F(MonsterTest, ADodgeOfferLastsOnlyWhileThePlayerSeesTheMonster) {
     EXPECT_FALSE(ahead->dodgeShown);
 }
 
+namespace {
+
+// Counts a monster's "StoodDown" events, as a script's relay would hear them.
+struct StoodDownCount : EventClient<Properties> {
+    int heard = 0;
+    void Heard(Properties &) { ++heard; }
+    void Listen(GameObject &monster) {
+        Subscribe(&monster, "StoodDown", fastdelegate::MakeDelegate(this, &StoodDownCount::Heard));
+    }
+};
+
+}  // namespace
+
 // "StandDown": a monster out of the player's sight stops and hides for good
 // at once, giving up its dodge offer and its turn to throw; one he sees
-// fights on until it leaves his view. A hidden one cannot be hit.
+// fights on until it leaves his view. A hidden one cannot be hit. Each says
+// "StoodDown" once, as it goes.
 TEST_F(MonsterTest, AMonsterStandsDownOnceThePlayerDoesNotSeeIt) {
     Monster::sFireballQueue.Reset();
     LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
     boost::shared_ptr<PlainMonster> ahead = MakePlain("ahead", "{ radius = 20 }", Vector3(0.0f, 0.0f, 100.0f));
     boost::shared_ptr<PlainMonster> behind = MakePlain("behind", "{ radius = 20 }", Vector3(0.0f, 0.0f, -400.0f));
+    StoodDownCount aheadWent, behindWent;
+    aheadWent.Listen(*ahead);
+    behindWent.Listen(*behind);
     ahead->ShowDodge();
     for (const auto &m : {ahead, behind}) {
         m->AddToFireballQueue(1.0f);
         m->RecvMessage("StandDown");
     }
     EXPECT_TRUE(behind->stoodDown);
+    EXPECT_EQ(behindWent.heard, 1);
+    EXPECT_EQ(aheadWent.heard, 0);
     EXPECT_FALSE(behind->tickEnabled);
     EXPECT_FALSE(behind->drawEnabled);
     EXPECT_FALSE(behind->IsInFireballQueue());
@@ -288,6 +307,7 @@ TEST_F(MonsterTest, AMonsterStandsDownOnceThePlayerDoesNotSeeIt) {
     LookFrom(kEye, Vector3(-600.0f, 72.0f, -200.0f));
     game.Tick(3);
     EXPECT_TRUE(ahead->stoodDown);
+    EXPECT_EQ(aheadWent.heard, 1);
     EXPECT_EQ(ahead->behaviourTicks, ticks + 3);
     EXPECT_FALSE(ahead->IsInFireballQueue());
     EXPECT_EQ(player->dodgeOffers, 0);
@@ -300,4 +320,6 @@ TEST_F(MonsterTest, AMonsterStandsDownOnceThePlayerDoesNotSeeIt) {
     float t1 = 0.0f, t2 = 0.0f;
     EXPECT_FALSE(ahead->IsTouchingLine(info, kEye, Vector3(0.0f, -0.2f, 1.0f), t1, t2));
     EXPECT_TRUE(Alive("ahead"));
+    EXPECT_EQ(aheadWent.heard, 1);
+    EXPECT_EQ(behindWent.heard, 1);
 }

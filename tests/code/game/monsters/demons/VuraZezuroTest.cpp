@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/weak_ptr.hpp>
 #include <cmath>
 #include <functional>
@@ -27,6 +28,11 @@ public:
     }
     void MSG_ShowDodge(Properties &) { ++shown; }
     void MSG_HideDodge(Properties &) { ++hidden; }
+    // A body a ball can touch, 24 across.
+    bool IsTouchingSphere(const Vector3 &centre, float radius, Vector3 &) const override {
+        const float reach = radius + 12.0f;
+        return reach * reach > transform.position.DistanceSquaredFrom(centre);
+    }
     int shown = 0;
     int hidden = 0;
 };
@@ -388,6 +394,36 @@ TEST_F(VuraZezuroTest, TheThrowFrameLaunchesAtALiveTargetOnly) {
     EXPECT_EQ(sound->Count("Monsters/VuraZezuro/Shoot"), 2);
 }
 
+// Its fall ends the fight: a ball it threw that is still on the way bursts
+// then, harming no one and taking its dodge offer with it. (A far throw flies
+// for seconds; it would land after the victory.)
+TEST_F(VuraZezuroTest, ItsBallsInFlightBurstAsItFalls) {
+    for (const bool falls : {false, true}) {
+        SCOPED_TRACE(falls ? "it falls" : "it stands");
+        const std::string name = falls ? "falling" : "standing";
+        boost::shared_ptr<VuraZezuro> boss = FightingBoss(
+            name, "{ health = 1, attack_melee_chance = 0, fireball_damage = 10 }", Vector3(0.0f, 0.0f, 1200.0f));
+        dodger->hits.clear();
+        dodger->attackers.clear();
+        const int first = VuraZezuro::sFireballCounter;
+        boss->Shoot();
+        ASSERT_TRUE(TickUntil([&] { return VuraZezuro::sFireballCounter == first + 1; }, 60));
+        const std::string fireball = name + "_fireball_" + std::to_string(first);
+        ASSERT_TRUE(Alive(fireball));
+        game.Tick(5);
+        ASSERT_TRUE(Alive(fireball)) << "the ball landed before the boss could fall";
+        if (falls) {
+            Damage(*boss, 1.0f);
+            ASSERT_EQ(boss->state, VuraZezuro::kDying);
+        }
+        game.Tick(300);
+        EXPECT_FALSE(Alive(fireball));
+        const size_t ballHits = size_t(std::count(dodger->attackers.begin(), dodger->attackers.end(), fireball));
+        EXPECT_EQ(ballHits, falls ? 0u : 1u);
+        game.objects.Release(boss);
+    }
+}
+
 // Every way a swing can end: the offer shown at its start is withdrawn exactly
 // once, and a withdrawn swing never lands.
 TEST_F(VuraZezuroTest, EveryDodgeOfferIsWithdrawnOnceHoweverTheSwingEnds) {
@@ -416,6 +452,7 @@ TEST_F(VuraZezuroTest, EveryDodgeOfferIsWithdrawnOnceHoweverTheSwingEnds) {
     for (const Case &c : cases) {
         dodger->shown = dodger->hidden = 0;
         dodger->hits.clear();
+        dodger->attackers.clear();
         boost::shared_ptr<VuraZezuro> boss = FightingBoss(
             "boss" + std::to_string(i++), "{ health = 120, melee_damage = 3, pain_chance = -1, speed = 0.1 }",
             Vector3(0.0f, 0.0f, 10.0f));
