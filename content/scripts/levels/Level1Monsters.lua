@@ -38,7 +38,7 @@ function Monsters_Start()
 		-- Its own fall: another monster's would save the hall with it still there.
 		game:Spawn({ classname = "ScriptRelay", name = "r_zombie_hall_down", func = "Monsters_HallClear",
 		             count = 1, object1 = "zombie_hall", event1 = "Dying" })
-		Level_Trigger("hall_checkpoint", 0, 72, -1950, 128, "Monsters_HallPassed")
+		Level_Trigger("hall_checkpoint", 0, 72, -2300, 128, "Monsters_HallPassed")
 	end
 
 	Level_Trigger("zombies_far", 0, 72, 640, 256, "Monsters_FarEnd")

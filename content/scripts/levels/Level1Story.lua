@@ -21,7 +21,9 @@ function Story_Start()
 	game:Spawn({ classname = "AmbientSoundEffect", name = "hall_wind", soundbank = "Ambient/HallWind",
 	             tx = 0, ty = 256, tz = 0 })
 
-	Level_Trigger("hall_entry", 0, 72, -2400, 256)
+	-- A ride resumed at a checkpoint starts past the hall's entry: its
+	-- caption was shown before the save.
+	if LEVEL_CHECKPOINT < 2 then Level_Trigger("hall_entry", 0, 72, -2400, 256) end
 	Level_Trigger("door", 0, 72, -800, 192)
 	Level_Trigger("ambush", 0, 72, 1280, 256)
 
@@ -33,7 +35,7 @@ function Story_Start()
 	game:Spawn({ classname = "Dummy", name = "ambush_right", tx = 256, ty = 0, tz = 2240 })
 
 	-- Listening arms the triggers.
-	After("r_hall_entry", "t_hall_entry", "TouchedPlayer", "Story_EnteredHall")
+	if LEVEL_CHECKPOINT < 2 then After("r_hall_entry", "t_hall_entry", "TouchedPlayer", "Story_EnteredHall") end
 	After("r_door", "t_door", "TouchedPlayer", "Story_AtDoor")
 	After("r_ambush", "t_ambush", "TouchedPlayer", "Story_AmbushSeen")
 end
