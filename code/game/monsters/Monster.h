@@ -137,6 +137,9 @@ public:
     void DoDeathEffect();
     // The monster waits for these before it lets itself go.
     void AddToReleaseWaitList(boost::shared_ptr<GameObject> object);
+    // Its balls still on the way burst, harming no one: a fight's last
+    // thrower has fallen, and nothing of that fight may land after it.
+    void BurstThrownBalls();
     bool IsHidden() const { return hidden; }
 
     Vector3 BodyCentre() const { return Vector3(bodySphere.origin.x, bodySphere.origin.y, bodySphere.origin.z); }
