@@ -560,7 +560,9 @@ public:
         }
         struct Look {
             GameObject *object;
-            enum { kAttack, kDodge, kBlow } why;
+            // kAhead: another ball on its way with its dodge offered, measured
+            // only to tell whether a ball it hides was seen.
+            enum { kAttack, kDodge, kBlow, kAhead } why;
         };
         std::vector<Look> looks;
         for (const auto &entry : game->GetObjectManager().objects.pairs) {
@@ -603,6 +605,19 @@ public:
         }
         mBlows.clear();
         if (looks.empty()) return;
+        // A ball offered behind another one on its way, in line with the eye:
+        // the one in front shows, the offer stands for both, and one dodge
+        // answers both. The others offered are measured with it.
+        bool ballOffered = false;
+        for (const Look &look : looks) ballOffered = ballOffered || (look.why == Look::kDodge && dynamic_cast<Fireball *>(look.object));
+        if (ballOffered)
+            for (const auto &entry : game->GetObjectManager().objects.pairs) {
+                Fireball *fireball = dynamic_cast<Fireball *>(entry.second.get());
+                if (!fireball || !fireball->targetIsPlayer || !fireball->dodgeOffered) continue;
+                bool listed = false;
+                for (const Look &look : looks) listed = listed || look.object == fireball;
+                if (!listed) looks.push_back(Look{fireball, Look::kAhead});
+            }
         std::vector<GameObject *> objects;
         std::vector<Vector3> torsos;
         for (const Look &look : looks) {
@@ -612,10 +627,16 @@ public:
         }
         const std::vector<ScreenShare> shares = Measure(*game, objects, torsos);
         const std::string level = game->GetFrontEnd().GetLevelName();
+        bool offeredBallShows = false;
+        for (size_t i = 0; i < looks.size(); ++i)
+            offeredBallShows = offeredBallShows || ((looks[i].why == Look::kDodge || looks[i].why == Look::kAhead) &&
+                                                    dynamic_cast<Fireball *>(looks[i].object) &&
+                                                    shares[i].visiblePixels > 0 && shares[i].share >= kFairShare);
         std::vector<std::string> unfairLooks;
         for (size_t i = 0; i < looks.size(); ++i) {
             const GameObject &object = *looks[i].object;
             const ScreenShare &share = shares[i];
+            if (looks[i].why == Look::kAhead) continue;
             char line[448];
             std::snprintf(line, sizeof line,
                           "pass %d: %s '%s' showed %d of %d pixels (%.2f), of %d on the screen (%.2f), %d under the "
@@ -643,9 +664,12 @@ public:
             // and the HUD hides less than half of what of it stands in front
             // of the world on the screen; a dodge's source shows a quarter of
             // itself.
-            const bool fair = share.visiblePixels > 0 &&
-                              (attack ? share.hudShare >= kFairAttackShare && share.pointClear
-                                      : share.share >= kFairShare);
+            const bool ballBehindAnother = looks[i].why == Look::kDodge && dynamic_cast<const Fireball *>(&object) &&
+                                           share.visiblePixels == 0 && share.onScreenPixels > 0 && offeredBallShows;
+            const bool fair = ballBehindAnother || (share.visiblePixels > 0 &&
+                                                    (attack ? share.hudShare >= kFairAttackShare && share.pointClear
+                                                            : share.share >= kFairShare));
+            if (ballBehindAnother) mFireballsSeen.insert(object.name);
             // What is judged: of an attacker, the share the HUD leaves of it.
             const float judged = attack ? share.hudShare : share.share;
             if (dynamic_cast<const Fireball *>(&object) && share.visiblePixels > 0) mFireballsSeen.insert(object.name);
@@ -681,6 +705,8 @@ public:
                     ++mReport.unseenBlows;
                     NoteUnseen(std::string("a blow as ") + line);
                 }
+                break;
+            case Look::kAhead:
                 break;
             }
         }

@@ -48,6 +48,7 @@ void Fiend::InitScriptVars(Properties &props) {
     props.Get<float>("speed_pain_scale", painSpeedScale);
     ReadPainKeys(props);
     props.Get<bool>("is_melee", isMelee);
+    givesWayToTheRide = isMelee;
     props.Get<float>("fireball_spacing_seconds", fireballSpacing);
     DefaultZeros();
 }
@@ -63,7 +64,11 @@ void Fiend::MonsterTick() {
     TickState(*this, kSteps);
 }
 
-bool Fiend::ShouldMove() const { return (isMelee && !seekMover.IsAtTarget()) || seekMover.HasWaypoints(); }
+bool Fiend::ShouldMove() const {
+    // Its swings and the roar after them hold where it struck from.
+    const bool inReach = state == kAttackMelee || state == kRoar ? WithinStrikeReach() : seekMover.IsAtTarget();
+    return (isMelee && !inReach) || seekMover.HasWaypoints();
+}
 
 bool Fiend::IsPainAllowedInCurrentState() const {
     return state == kApproach || state == kAttackRangedWait || state == kAttackRanged || state == kAttackMelee ||
@@ -172,7 +177,8 @@ void Fiend::TickAttackRanged() {
 }
 
 void Fiend::TickAttackMelee() {
-    if (!seekMover.IsAtTarget()) Approach();
+    KeepDistanceWhileStriking();
+    if (!WithinStrikeReach()) Approach();
     if (AnimationFinished()) {
         if (SwingDone())
             Roar();
@@ -184,6 +190,7 @@ void Fiend::TickAttackMelee() {
 }
 
 void Fiend::TickRoar() {
+    KeepDistanceWhileStriking();
     if (AnimationFinished()) Approach();
 }
 

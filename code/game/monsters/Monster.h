@@ -137,6 +137,9 @@ public:
     void DoDeathEffect();
     // The monster waits for these before it lets itself go.
     void AddToReleaseWaitList(boost::shared_ptr<GameObject> object);
+    // Its balls still on the way burst, harming no one: a fight's last
+    // thrower has fallen, and nothing of that fight may land after it.
+    void BurstThrownBalls();
     bool IsHidden() const { return hidden; }
 
     Vector3 BodyCentre() const { return Vector3(bodySphere.origin.x, bodySphere.origin.y, bodySphere.origin.z); }
@@ -357,6 +360,16 @@ protected:
     // come in without leaving his fair sight; it comes in first. Its reach
     // is its own again once an attack has begun.
     bool BeginAttackInReach();
+    // While a blow that needs the player within reach is under way, the
+    // ride may carry him on into the monster (a still one ends under the
+    // HUD or the gun, or under his feet, before it lands): it gives way as
+    // far as his eye came on toward it since the last tick, where it can
+    // stand, and so stays where he saw it.
+    void KeepDistanceWhileStriking();
+    // Whether the player stands within the monster's reach, or no further
+    // than where its last attack began (one that waited in view strikes
+    // from where he sees it, beyond its own reach).
+    bool WithinStrikeReach() const;
     // Whether an attack could begin now, without beginning it (for a kind
     // that must first take its turn to throw).
     bool MayBeginAttack() const { return !stoodDown && ShowsFairly(); }
@@ -372,6 +385,10 @@ protected:
     // steps only where it can stand. Meanwhile its reach is where it
     // stands, so that its approach holds there.
     void HoldAttackInView(int waitState);
+    // Whether, held in view, it gives way to a ride that carries the player
+    // on into it, as it does while it strikes (a kind that strikes from
+    // where he sees it, beyond its own reach).
+    bool givesWayToTheRide = false;
     // The same for a monster that waits where it stands (a thrower, a guard
     // at its node): held out of the player's fair sight for half a second,
     // it walks (playing walkAnim) to the nearest spot around it where he
@@ -410,6 +427,18 @@ private:
     float reachBeforeHold = -1.0f;
     // Set when it shows beyond its own reach: its next hold steps it in.
     bool comingIn = false;
+    // The player's eye when last asked how far the ride carried him on
+    // toward it (while it strikes or holds in view), and whether it was.
+    Vector3 eyeWas;
+    bool hasEyeWas = false;
+    // How far from its target its last attack began; negative before one.
+    float strikeDistance = -1.0f;
+    // How far, across the floor, the ride has carried the player's eye on
+    // toward it since last asked (none when he goes away from it, or the
+    // first time), at most a couple of its paces.
+    Vector3 RideCarry();
+    // Steps it by that, where it can stand; false when it stays.
+    bool GiveWay(const Vector3 &carry);
     // Its reach its own again, the stand-off forgotten.
     void GiveBackReach();
     // Where one step in toward the target takes it (never nearer than its

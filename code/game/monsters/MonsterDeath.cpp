@@ -1,11 +1,13 @@
 // The end of a monster's life: a burst of gibs or a dissolve, then release
 // once nothing it spawned is left in the world.
 #include <string>
+#include <vector>
 
 #include "Engine/GameInterface.h"
 #include "Game/GameObjectManager.h"
 #include "Math/Util.h"
 #include "System/SystemModuleSound.h"
+#include "code/game/monsters/Fireball.h"
 #include "code/game/monsters/Monster.h"
 
 namespace {
@@ -104,6 +106,13 @@ void Monster::TickDeathEffect() {
     if (!deathEffectActive) return;
     ++deathEffectFrames;
     if (deathEffectFrames >= kDissolveTicks) hidden = true;
+}
+
+void Monster::BurstThrownBalls() {
+    // Bursting releases a ball: a copy is walked.
+    const std::vector<boost::weak_ptr<GameObject> > thrown(releaseWaitList);
+    for (const boost::weak_ptr<GameObject> &ref : thrown)
+        if (Fireball *ball = dynamic_cast<Fireball *>(ref.lock().get())) ball->Burst();
 }
 
 void Monster::AddToReleaseWaitList(boost::shared_ptr<GameObject> object) {

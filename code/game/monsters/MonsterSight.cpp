@@ -56,6 +56,9 @@ const float kLeastFairSpotSpacing = 32.0f;
 const int kFairSpotRings = 12;
 const int kFairSpotDirections = 12;
 const unsigned int kFairSpotFreshTicks = 15;
+// A monster gives way to a ride that carries the player on into it at
+// most this many of its paces a tick.
+const float kMostCarryPaces = 2.0f;
 // The mover's own least arrival distance.
 const float kLeastArrival = 16.0f;
 // Shorter moves than this are no move at all.
@@ -157,8 +160,44 @@ bool Monster::BeginAttack() {
     GiveBackReach();
     ++attacksBegun;
     heldTicks = 0;
+    RideCarry();
+    boost::shared_ptr<GameObject> target = seekMover.GetTarget();
+    strikeDistance = target ? seekMover.CalcSeekDistance(target) : -1.0f;
     return true;
 }
+
+bool Monster::WithinStrikeReach() const {
+    if (seekMover.IsAtTarget()) return true;
+    boost::shared_ptr<GameObject> target = seekMover.GetTarget();
+    return target && seekMover.CalcSeekDistance(target) <= strikeDistance + std::max(bodySphere.radius, 1.0f);
+}
+
+Vector3 Monster::RideCarry() {
+    const Camera *camera = Game() ? Game()->GetViewCamera() : nullptr;
+    const bool had = hasEyeWas;
+    hasEyeWas = camera != nullptr;
+    if (!camera) return Vector3();
+    const Vector3 eye = camera->Position(), was = eyeWas;
+    eyeWas = eye;
+    if (!had) return Vector3();
+    Vector3 carry = eye - was, toward = transform.position - was;
+    carry.y = toward.y = 0.0f;
+    if (carry.x * toward.x + carry.z * toward.z <= 0.0f) return Vector3();
+    const float length = carry.Length();
+    const float most = kMostCarryPaces * std::max(speed, kLeastHoldPace);
+    return length > most ? carry * (most / length) : carry;
+}
+
+bool Monster::GiveWay(const Vector3 &carry) {
+    if (carry.Length() <= kLeastStep) return false;
+    const Vector3 next = transform.position + carry;
+    if (!CanStepTo(transform.position, next)) return false;
+    transform.position = next;
+    seekMover.SetPos(next);
+    return true;
+}
+
+void Monster::KeepDistanceWhileStriking() { GiveWay(RideCarry()); }
 
 bool Monster::BeginAttackInReach() {
     if (!MayBeginAttack()) return false;
@@ -214,6 +253,13 @@ void Monster::HoldAttackInView(int waitState) {
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
     if (!target) target = Player();
     if (!camera || !target) return;
+    // Held, it gives way to the ride as it does while it strikes: its own
+    // pace then takes it to where he sees it, however fast he comes on.
+    if (givesWayToTheRide) {
+        if (heldTicks == 1) hasEyeWas = false;
+        const Vector3 carry = RideCarry();
+        if (GiveWay(carry) && hasFairSpot) fairSpot += carry;
+    }
     Vector3 ahead = camera->Fwd();
     ahead.y = 0.0f;
     if (ahead.Normalize() == 0.0f) return;

@@ -298,7 +298,14 @@ void Vazireru::TickMelee() {
 // --- Death ---
 
 void Vazireru::OnDeathAnimStarted() {
-    if (boost::shared_ptr<GameObject> other = Partner()) other->RecvMessage("JustMelee");
+    boost::shared_ptr<GameObject> other = Partner();
+    if (other) other->RecvMessage("JustMelee");
+    // The second of a pair to fall ends the pair's fight: the balls of both
+    // still on the way burst.
+    Monster *partner = dynamic_cast<Monster *>(other.get());
+    if (partner && !partner->hasDied) return;
+    BurstThrownBalls();
+    if (partner) partner->BurstThrownBalls();
 }
 
 void Vazireru::TickDying() {

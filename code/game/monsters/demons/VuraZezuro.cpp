@@ -289,11 +289,8 @@ void VuraZezuro::OnHurt(int healthBefore, bool painDrawn) {
 
 void VuraZezuro::Dying() {
     HideDodge();
-    // Its fall ends the fight: a ball of its still on the way harms no one
-    // (bursting releases it: the list is walked from a copy).
-    const std::vector<boost::weak_ptr<GameObject> > thrown(releaseWaitList);
-    for (const boost::weak_ptr<GameObject> &ref : thrown)
-        if (Fireball *ball = dynamic_cast<Fireball *>(ref.lock().get())) ball->Burst();
+    // Its fall ends its fight.
+    BurstThrownBalls();
     AnnounceDeath();
 }
 

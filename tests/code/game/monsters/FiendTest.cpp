@@ -301,6 +301,31 @@ TEST_F(FiendTest, SlashesLandOnTheirFramesOnceEachAndChaseATargetThatGetsAway) {
     EXPECT_LT(f->transform.position.z, z);
 }
 
+// A ride that carries the player on into a melee fiend faster than it walks
+// leaves it neither swinging under his view nor under his feet: it gives
+// way while it waits and strikes, and its claws land while he sees it, the
+// fiend still ahead of him.
+TEST_F(FiendTest, AMeleeFiendTheRideCarriesThePlayerIntoStrikesWhereHeSeesIt) {
+    const float ride = 3.0f;
+    boost::shared_ptr<Fiend> f = MakeFiend("m", "{ is_melee = true, melee_damage = 3, pain_chance = -1, speed = 2, melee_range = 40 }",
+                                           Vector3(0.0f, 0.0f, 400.0f));
+    ASSERT_LT(f->speed, ride);
+    Vector3 at;
+    bool unfairSwing = false;
+    for (int tick = 0; tick < 150 && player->hits.empty(); ++tick) {
+        at.z += ride;
+        player->transform.position = at;
+        LookFrom(at + Vector3(0.0f, 72.0f, 0.0f), at + Vector3(0.0f, 72.0f, 100.0f));
+        const bool swinging = f->state == Fiend::kAttackMelee;
+        game.Tick();
+        unfairSwing = unfairSwing || (!swinging && f->state == Fiend::kAttackMelee && !f->ShowsFairly());
+    }
+    ASSERT_FALSE(player->hits.empty()) << "its claws never landed";
+    EXPECT_FALSE(unfairSwing);
+    EXPECT_TRUE(f->ShowsFairly());
+    EXPECT_GT(f->transform.position.z, at.z + 40.0f) << "the ride carried him into it";
+}
+
 TEST_F(FiendTest, AHitFrameWithNoTargetLeftDoesNothing) {
     boost::shared_ptr<GameObject> decoy = Marker("decoy", Vector3(0.0f, 0.0f, 100.0f));
     boost::shared_ptr<Fiend> ranged = MakeFiend("r");

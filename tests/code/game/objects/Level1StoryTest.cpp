@@ -32,6 +32,9 @@ protected:
             lua_setfield(L, -2, c->name);
         }
         lua_setglobal(L, "game");
+        // The level's start, as the game sets it before a level's script runs.
+        lua_pushnumber(L, 1);
+        lua_setglobal(L, "LEVEL_CHECKPOINT");
         // The levels' caption function, which prints to the centre print.
         lua_register(L, "CenterPrint", &Text);
         game.onScriptCall = [this](const std::string &name) {

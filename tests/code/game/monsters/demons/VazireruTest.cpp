@@ -542,3 +542,37 @@ TEST_F(VazireruFireballTest, TheFireballFliesAtTheTargetAndTheOwnerWaitsForIt) {
     EXPECT_EQ(damage, 9.0f);
     EXPECT_TRUE(TickUntil([&] { return !Alive(first); }, 5));
 }
+
+// The second of a pair to fall ends the pair's fight: the balls of both
+// still on the way burst then, and none lands after it; the first's fall
+// leaves them flying at a fight still on.
+TEST_F(VazireruFireballTest, ThePairsBallsInFlightBurstAsItsSecondFalls) {
+    auto make = [&](const char *name, const char *partner, bool isLeader) {
+        Properties p = At(Vector3(isLeader ? -20.0f : 20.0f, 0.0f, 1500.0f),
+                          Table(std::string("{ is_leader = ") + (isLeader ? "true" : "false") + ", partner = '" +
+                                partner +
+                                "', pause_sec = 1, solo = { {0.1} }, duo = { { {0.1} }, { {0.1} } }, "
+                                "fireball_damage = 9, health = 5 }"));
+        p.Set("modelname", "vazireru");
+        return SpawnAs<Vazireru>("Vazireru", name, p);
+    };
+    boost::shared_ptr<Vazireru> lead = make("lead", "part", true);
+    boost::shared_ptr<Vazireru> part = make("part", "lead", false);
+    boost::shared_ptr<Victim> mark = SpawnAs<Victim>("Victim", "mark", At(Vector3()));
+    Properties target;
+    target.Set("name", "mark");
+    lead->RecvMessage("SetTarget", target);
+    part->RecvMessage("SetTarget", target);
+    const std::string first = "lead_fireball_" + std::to_string(Vazireru::sFireballCounter);
+    ASSERT_TRUE(TickUntil([&] { return Alive(first); }));
+    Damage(*lead, 9.0f);
+    ASSERT_TRUE(lead->hasDied);
+    game.Tick();
+    EXPECT_TRUE(Alive(first)) << "the first of the pair to fall ended the fight";
+    Damage(*part, 9.0f);
+    ASSERT_TRUE(part->hasDied);
+    game.Tick();
+    EXPECT_FALSE(Alive(first));
+    game.Tick(300);
+    EXPECT_TRUE(mark->damage.empty());
+}
