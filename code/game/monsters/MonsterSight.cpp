@@ -160,6 +160,7 @@ bool Monster::BeginAttack() {
     GiveBackReach();
     ++attacksBegun;
     heldTicks = 0;
+    // Only to note the eye now: the ride counts from the attack's start.
     RideCarry();
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
     strikeDistance = target ? seekMover.CalcSeekDistance(target) : -1.0f;
