@@ -141,6 +141,9 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
         frontEnd.OnCreateResource();
         level = &world.ResetLevel(name, sky);
     }
+    // What the old level and script state freed would stay resident in the
+    // game thread's heap, and a long session grew by it load after load.
+    MemoryCeiling::GiveBackFreed();
     TolvaneClient &client = world.Client();
     client.GetRailCamera().Reset();
     client.GetRailCamera().SetAnim(&level->GetScene().cameraPath);

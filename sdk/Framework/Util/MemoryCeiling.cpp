@@ -133,11 +133,15 @@ bool Passed() { return sPassed.load(std::memory_order_relaxed); }
 
 size_t PassedAt() { return Passed() ? size_t(sPassedAt.load(std::memory_order_relaxed)) : 0; }
 
-void Rearm() {
+void GiveBackFreed() {
 #ifndef TOLVANE_SANITIZED_HEAP
-    // What was let go goes back to the system before the process is measured.
     malloc_trim(0);
 #endif
+}
+
+void Rearm() {
+    // What was let go goes back to the system before the process is measured.
+    GiveBackFreed();
     LookAtProcessNow();
     const long long held = (long long)Held();
     const bool over = held > sCeiling.load();

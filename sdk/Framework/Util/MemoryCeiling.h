@@ -36,6 +36,9 @@ bool Passed();
 // What passed the ceiling: the bytes held as it was passed; 0 when it is
 // not passed.
 size_t PassedAt();
+// Gives the pages the allocator holds free back to the system: freed
+// chunks inside a heap stay resident otherwise.
+void GiveBackFreed();
 // Gives memory freed back to the system, looks at the process again and
 // looks again: Passed answers whether Held is past the ceiling now.
 void Rearm();
