@@ -43,18 +43,32 @@ struct Grid {
 
 ScreenMask ReadChanged(const Grid &grid) {
     const int w = grid.viewport[2], h = grid.viewport[3];
-    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    FrameBytes rgba(size_t(w) * size_t(h) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(grid.viewport[0], grid.viewport[1], w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // Where each point lies, worked out again only when the projection or
+    // the viewport changes: every mask of a pass shares it.
+    thread_local std::vector<float> lastGrid;
+    thread_local std::vector<int> offsetOf;
+    std::vector<float> key(grid.projection, grid.projection + 16);
+    for (int i = 0; i < 4; ++i) key.push_back(float(grid.viewport[i]));
+    if (key != lastGrid) {
+        lastGrid = key;
+        offsetOf.assign(size_t(ScreenMask::kWidth) * ScreenMask::kHeight, -1);
+        for (int y = 0; y < ScreenMask::kHeight; ++y)
+            for (int x = 0; x < ScreenMask::kWidth; ++x) {
+                int fx = 0, fy = 0;
+                if (!grid.Pixel(x, y, fx, fy)) continue;
+                offsetOf[size_t(y) * ScreenMask::kWidth + x] =
+                    int((size_t(fy - grid.viewport[1]) * size_t(w) + size_t(fx - grid.viewport[0])) * 4);
+            }
+    }
     ScreenMask mask;
-    for (int y = 0; y < ScreenMask::kHeight; ++y)
-        for (int x = 0; x < ScreenMask::kWidth; ++x) {
-            int fx = 0, fy = 0;
-            if (!grid.Pixel(x, y, fx, fy)) continue;
-            const uint8_t *p = &rgba[(size_t(fy - grid.viewport[1]) * size_t(w) + size_t(fx - grid.viewport[0])) * 4];
-            mask.on[size_t(y) * ScreenMask::kWidth + x] =
-                std::abs(p[0] - 255) > kTolerance || p[1] > kTolerance || std::abs(p[2] - 255) > kTolerance;
-        }
+    for (size_t i = 0; i < offsetOf.size(); ++i) {
+        if (offsetOf[i] < 0) continue;
+        const uint8_t *p = &rgba[size_t(offsetOf[i])];
+        mask.on[i] = std::abs(p[0] - 255) > kTolerance || p[1] > kTolerance || std::abs(p[2] - 255) > kTolerance;
+    }
     return mask;
 }
 

@@ -14,11 +14,13 @@
 #include <functional>
 #include <vector>
 
+#include "kit/KeptBlocks.h"
+
 namespace testkit {
 
 struct ScreenMask {
     static const int kWidth = 480, kHeight = 320;
-    std::vector<uint8_t> on = std::vector<uint8_t>(size_t(kWidth) * kHeight, 0);
+    FrameBytes on = FrameBytes(size_t(kWidth) * kHeight, 0);
 
     bool At(int x, int y) const { return x >= 0 && y >= 0 && x < kWidth && y < kHeight && on[size_t(y) * kWidth + x]; }
     int Count() const;

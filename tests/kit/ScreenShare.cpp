@@ -16,6 +16,7 @@
 #include "code/game/objects/AmbientModel.h"
 #include "code/game/player/Player.h"
 #include "code/game/player/Weapon.h"
+#include "kit/KeptBlocks.h"
 
 namespace testkit {
 
@@ -51,8 +52,8 @@ struct Region {
     }
 };
 
-std::vector<uint8_t> Read(const Region &r) {
-    std::vector<uint8_t> rgba(r.Size() * 4);
+FrameBytes Read(const Region &r) {
+    FrameBytes rgba(r.Size() * 4);
     if (r.Empty()) return rgba;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -66,9 +67,9 @@ void Clear(const GLfloat colour[4], GLbitfield what) {
 }
 
 // Where the pixels differ from the background colour.
-std::vector<uint8_t> Drawn(const std::vector<uint8_t> &rgba, const GLfloat background[4]) {
+FrameBytes Drawn(const FrameBytes &rgba, const GLfloat background[4]) {
     const int r = int(background[0] * 255.0f), g = int(background[1] * 255.0f), b = int(background[2] * 255.0f);
-    std::vector<uint8_t> drawn(rgba.size() / 4);
+    FrameBytes drawn(rgba.size() / 4);
     for (size_t i = 0; i < drawn.size(); ++i) {
         const uint8_t *p = &rgba[i * 4];
         drawn[i] = std::abs(p[0] - r) > kDrawnTolerance || std::abs(p[1] - g) > kDrawnTolerance ||
@@ -135,7 +136,7 @@ void FillRects(const std::vector<std::pair<Vector2, Vector2>> &rects, float grey
 // the frame left, read in the region: a pixel is covered where they let at
 // most half the light under them through, and within the HUD's pictures
 // (AddPictures).
-std::vector<uint8_t> Cover(TolvaneGame &game, const Region &region, bool gun = true) {
+FrameBytes Cover(TolvaneGame &game, const Region &region, bool gun = true) {
     Player *player = dynamic_cast<Player *>(game.GetPlayer().lock().get());
     // As the game draws its HUD: not in a cinematic, not while paused.
     const bool hud = player && !game.GetFrontEnd().GetLetterBox().IsEnabled() && !game.GetFrontEnd().IsPaused();
@@ -164,11 +165,11 @@ std::vector<uint8_t> Cover(TolvaneGame &game, const Region &region, bool gun = t
     };
     Clear(kBlack, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw(1.0f);
-    const std::vector<uint8_t> black = Read(region);
+    const FrameBytes black = Read(region);
     Clear(kWhite, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw(0.0f);
-    const std::vector<uint8_t> white = Read(region);
-    std::vector<uint8_t> covered(region.Size());
+    const FrameBytes white = Read(region);
+    FrameBytes covered(region.Size());
     for (size_t i = 0; i < covered.size(); ++i) {
         // Over black a pixel is a * c, over white a * c + (1 - a): their
         // difference is what the cover lets through.
@@ -217,7 +218,7 @@ void ZoomBack() {
 // What one object covers drawn alone: its pixels (over the whole frame),
 // where they lie, and how many it covers off the screen.
 struct Alone {
-    std::vector<uint8_t> drawn;
+    FrameBytes drawn;
     Region region;
     int count = 0, off = 0;
 };
@@ -291,7 +292,7 @@ Alone DrawAlone(GameObject &object, int w, int h) {
     }
     Clear(kKey, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawObject(object);
-    const std::vector<uint8_t> drawn = Drawn(Read(box), kKey);
+    const FrameBytes drawn = Drawn(Read(box), kKey);
     alone.drawn.assign(size_t(w) * size_t(h), 0);
     for (int y = box.y0; y < box.y1; ++y)
         for (int x = box.x0; x < box.x1; ++x)
@@ -309,7 +310,7 @@ Alone DrawAlone(GameObject &object, int w, int h) {
     ZoomOut();
     Clear(kKey, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawObject(object);
-    const std::vector<uint8_t> wide = Drawn(Read(Region{0, 0, w, h}), kKey);
+    const FrameBytes wide = Drawn(Read(Region{0, 0, w, h}), kKey);
     ZoomBack();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -358,8 +359,8 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
     // The world's depth as the game draws it: what stands in front, and the
     // object's own pixels pass it again where nothing does. First the
     // scenery's alone, which tells what the monsters hide of the rest.
-    std::vector<std::vector<uint8_t>> seen(objects.size()), sceneryLeaves(objects.size());
-    for (std::vector<std::vector<uint8_t>> *pass : {&sceneryLeaves, &seen}) {
+    std::vector<FrameBytes> seen(objects.size()), sceneryLeaves(objects.size());
+    for (std::vector<FrameBytes> *pass : {&sceneryLeaves, &seen}) {
         Clear(kKey, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         DrawDepth(game, pass == &seen);
         for (size_t n = 0; n < objects.size(); ++n) {
@@ -367,7 +368,7 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
             if (r.Empty()) continue;
             Clear(kKey, GL_COLOR_BUFFER_BIT);
             DrawObject(*objects[n]);
-            std::vector<uint8_t> &drawn = (*pass)[n];
+            FrameBytes &drawn = (*pass)[n];
             drawn = Drawn(Read(r), kKey);
             // Seen only where it is drawn alone too: nothing else it changed counts.
             for (int y = r.y0; y < r.y1; ++y)
@@ -380,9 +381,9 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
     // each layout; where points were asked, what the HUD alone covers.
     for (size_t layout = 0; layout < layouts.size(); ++layout) {
         if (layouts[layout]) layouts[layout]();
-        const std::vector<uint8_t> covered = everything.Empty() ? std::vector<uint8_t>() : Cover(game, everything);
-        const std::vector<uint8_t> underHud =
-            everything.Empty() ? std::vector<uint8_t>() : Cover(game, everything, false);
+        const FrameBytes covered = everything.Empty() ? FrameBytes() : Cover(game, everything);
+        const FrameBytes underHud =
+            everything.Empty() ? FrameBytes() : Cover(game, everything, false);
         for (size_t n = 0; n < objects.size(); ++n) {
             ScreenShare &share = all[layout][n];
             share.unoccludedPixels = alone[n].count + alone[n].off * kWideZoom * kWideZoom;
@@ -448,7 +449,7 @@ float HudCoverShare(TolvaneGame &game) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     WorldState();
     if (game.GetWorld().IsLevelLoaded()) game.GetWorld().GetLevel()->Draw(game.GetWorld().Client(), false);
-    const std::vector<uint8_t> covered = Cover(game, Region{0, 0, viewport[2], viewport[3]});
+    const FrameBytes covered = Cover(game, Region{0, 0, viewport[2], viewport[3]});
     return covered.empty() ? 0.0f : float(std::count(covered.begin(), covered.end(), 1)) / float(covered.size());
 }
 
