@@ -131,9 +131,26 @@ void Wisp::TickPlayXanim() {
     }
 }
 
+// The ride carries the eye on while it bites: where the eye comes nearer
+// than its body and a hand's breadth, it gives way straight back from the
+// eye, never filling the view or cutting into the gun.
+void Wisp::KeepClearOfTheEye() {
+    boost::shared_ptr<GameObject> player = Player();
+    if (!player) return;
+    const float clear = bodySphere.radius + kEyeClearance;
+    Vector3 away = transform.position - player->transform.position;
+    const float distance = away.Length();
+    if (distance >= clear) return;
+    // Right at the eye: back the way it faces.
+    if (distance < 1e-3f) away = facingDir.IsZero() ? Vector3(0.0f, 0.0f, 1.0f) : facingDir * -1.0f;
+    away.Normalize();
+    transform.position = player->transform.position + away * clear;
+}
+
 // Each bite hurts when its animation ends; once biting, it never flies again.
 // A bite held back (out of the player's fair sight) hurts nobody.
 void Wisp::TickMelee() {
+    KeepClearOfTheEye();
     if (!biting) {
         Melee();
         return;

@@ -38,6 +38,10 @@ public:
     void TickPlayXanim();
     void TickMelee();
 
+    // Biting, it stays this much beyond its own radius from the eye.
+    static constexpr float kEyeClearance = 20.0f;
+    void KeepClearOfTheEye();
+
     void PlayAttackMeleeAnim();
     void StartIdleSound();
     void StopIdleSound();

@@ -60,6 +60,10 @@ void Weapon::SetState(WeaponState newState) {
             break;
     }
     state = newState;
+    // Out of ammunition no longer holds once the gun in hand is up and can
+    // shoot (another one handed over, say).
+    if (newState == Ready && active && (MagazineHoldsShot() || !HasMagazine()))
+        if (Player *owner = GetPlayer()) owner->WithdrawOutOfAmmoMessage();
     // Drawn where its new state holds it from the next frame on, whatever
     // changed it after its tick: a reload asked as a gun is raised (an empty
     // one just handed over, say) shows it loading in view, not for a frame

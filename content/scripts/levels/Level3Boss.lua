@@ -4,6 +4,7 @@
 --
 --   the passage    as the camera nears the arena, the VuraZezuro rises at
 --                  its far end; its health shows on the HUD's boss meter
+--                  once it has come into view (VuraZezuro_ShowMeter)
 --   the fight      it roars, then runs between three attack nodes throwing
 --                  fireballs, or charges for a swing the player can dodge;
 --                  it only takes damage once it has reached a node after a
@@ -35,16 +36,22 @@ function VuraZezuro_Start()
 	Level_Trigger("vurazezuro", 0, 72, -1024, 192, "VuraZezuro_Rise", "r_vurazezuro_rise")
 end
 
--- The boss with its kind's own numbers (its meter shown), throwing
--- fireballs that fly 15 a tick.
+-- The boss with its kind's own numbers, throwing fireballs that fly 15 a
+-- tick. It rises while the ride is still in the passage: its meter waits
+-- for it to come into view.
 function VuraZezuro_Rise()
-	local boss = Kinds_Spawn({ classname = "VuraZezuro", name = "vurazezuro", tx = 0, ty = 0, tz = 1600 })
+	local boss = Kinds_Spawn({ classname = "VuraZezuro", name = "vurazezuro", tx = 0, ty = 0, tz = 1600,
+	                           use_boss_meter = false })
 	local nodes = {}
 	for i, n in ipairs(Nodes) do nodes["node" .. (i - 1)] = n.name end
 	boss:Message("SetNodes", nodes)
 	Listen("AtFirstNode", "VuraZezuro_Fight")
 	Listen("HealthBreakpoint", "VuraZezuro_Stage")
 	Listen("Dying", "VuraZezuro_Down")
+end
+
+function VuraZezuro_ShowMeter()
+	game:Get("player1"):Message("SetupBossMeter", { name = "vurazezuro" })
 end
 
 -- At a node after a roar: it can be hurt until the next breakpoint.

@@ -65,7 +65,9 @@ function VuraZezuro_Down()
 end
 
 function Level3_BossInView()
-	if not bossDown then Level_BossEntrance(game:Get("vurazezuro")) end
+	if bossDown then return end
+	VuraZezuro_ShowMeter()
+	Level_BossEntrance(game:Get("vurazezuro"))
 end
 
 -- Level3_End is called by the boss fight (Level3Boss.lua) once the VuraZezuro has gone.

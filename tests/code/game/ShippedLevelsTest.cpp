@@ -349,3 +349,30 @@ TEST(ShippedLevelsTest, NoHudTextCoversAButtonOrAnotherText) {
 }
 
 }  // namespace
+
+// level3's boss rises at the arena's far end while the ride is still in the
+// passage: its meter stays off the HUD until the boss has come into view for
+// its fight, and stays on from then.
+TEST(ShippedLevelsTest, Level3sBossMeterWaitsForTheBossToComeIntoView) {
+    int spawnedAt = -1, inViewAt = -1, shownAt = -1, shownWhileRising = 0, hiddenAfter = 0;
+    bool relaySeen = false;
+    testkit::PlayProbed("level3", 760, [&](int pass, TolvaneGame &game) {
+        const bool boss = testkit::Exists(game, "vurazezuro");
+        if (boss && spawnedAt < 0) spawnedAt = pass;
+        const bool relay = testkit::Exists(game, "r_vurazezuro_in_view");
+        relaySeen = relaySeen || relay;
+        if (relaySeen && !relay && inViewAt < 0) inViewAt = pass;
+        boost::shared_ptr<UIElement> meter;
+        const bool shown = game.resources.GetResource("boss_meter_01", meter) && meter && meter->visible;
+        if (shown && shownAt < 0) shownAt = pass;
+        if (shown && inViewAt < 0) ++shownWhileRising;
+        if (!shown && inViewAt >= 0 && pass > inViewAt) ++hiddenAfter;
+    });
+    ASSERT_GT(spawnedAt, 0) << "the boss never rose";
+    ASSERT_GT(inViewAt, spawnedAt) << "the boss never came into view";
+    EXPECT_EQ(shownWhileRising, 0) << "the meter showed from pass " << shownAt << "; the boss rose at pass "
+                                   << spawnedAt << " and came into view at pass " << inViewAt;
+    EXPECT_GE(shownAt, inViewAt);
+    EXPECT_EQ(hiddenAfter, 0) << "the meter was off during the fight";
+}
+

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "MonsterKit.h"
@@ -242,4 +243,33 @@ TEST_F(WispTest, DestroyedItDropsItsIdleSoundWithoutStoppingIt) {
     }
     EXPECT_TRUE(following->instances[0]->stops.empty());
     EXPECT_EQ(following->instances[0].use_count(), 1);
+}
+
+// The ride carries the player on through where a Wisp bites him: it gives
+// way before the eye, its body and a hand's breadth from it however near
+// the ride comes, and bites on.
+TEST_F(WispTest, BitingItKeepsClearOfTheEyeTheRideCarriesThroughIt) {
+    boost::shared_ptr<Wisp> w = MakeWisp("w", "{ melee_range = 40, melee_damage = 3 }");
+    Fly(*w, "beside");
+    ASSERT_TRUE(TickUntil([&] { return w->state == Wisp::kMelee; }, 150));
+    const Vector3 stop = w->transform.position;
+    const float clear = w->bodySphere.radius + Wisp::kEyeClearance;
+    // Straight at it and on past: the eye's height and then the wisp's own.
+    const struct {
+        float height;
+    } rides[] = {{0.0f}, {20.0f}};
+    for (const auto &ride : rides) {
+        SCOPED_TRACE(ride.height);
+        w->transform.position = stop;
+        const size_t hitsBefore = target->hits.size();
+        float nearest = 1e9f;
+        for (int tick = 0; tick < 90; ++tick) {
+            target->transform.position = Vector3(stop.x, ride.height, stop.z + 60.0f - 2.0f * float(tick));
+            game.Tick();
+            nearest = std::min(nearest, (w->transform.position - target->transform.position).Length());
+        }
+        EXPECT_GE(nearest, clear - 0.01f);
+        EXPECT_EQ(w->state, Wisp::kMelee);
+        EXPECT_GT(target->hits.size(), hitsBefore);
+    }
 }

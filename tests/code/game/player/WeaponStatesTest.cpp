@@ -444,3 +444,51 @@ TEST_F(OutOfAmmoTest, ShellsForAnEmptyShotgunGoInAndTheWordGoes) {
     EXPECT_EQ(shotgun->magazineCount, 2);
     EXPECT_EQ(player->GetAmmoCountForType(Shells), 28u);
 }
+
+// The machine gun shot dry with nothing left hands over to a loaded shotgun:
+// the word shows while the shotgun comes up and goes as soon as it can fire,
+// not at the end of its fade.
+TEST_F(OutOfAmmoTest, TheWordGoesOnceTheGunHandedOverCanFire) {
+    ASSERT_TRUE(messages);
+    Properties shotgunBag = WeaponBag("shotgun");
+    shotgunBag.Set<float>("magazine_size", 8.0f);
+    shotgunBag.Set("ammo_type", "shells");
+    boost::shared_ptr<Weapon> shotgun = Give(*player, shotgunBag);
+    Properties gunBag = WeaponBag("machinegun");
+    gunBag.Set<float>("magazine_size", 2.0f);
+    gunBag.Set<float>("shot_delay", 1.0f);
+    gunBag.Set<bool>("is_continuous_firing", true);
+    gunBag.Set("ammo_type", "bullets");
+    boost::shared_ptr<Weapon> machinegun = Give(*player, gunBag);
+    ASSERT_TRUE(shotgun && machinegun);
+    shotgun->magazineCount = 8;
+    machinegun->magazineCount = 2;
+    player->SetAmmoCountForType(Bullets, 0);
+    game->loading = false;
+
+    SendSystemEvent("FireWeaponStart");
+    int handedAt = -1;
+    for (int tick = 1; tick <= 60 && handedAt < 0; ++tick) {
+        game->Tick();
+        if (player->GetCurrentWeapon() == shotgun.get()) handedAt = tick;
+    }
+    SendSystemEvent("FireWeaponEnd");
+    ASSERT_GT(handedAt, 0) << "the dry machine gun never handed over";
+    EXPECT_EQ(machinegun->magazineCount, 0);
+    ASSERT_TRUE(messages->visible);
+    EXPECT_EQ(boost::dynamic_pointer_cast<UITextBox>(messages)->GetText(),
+              GetLocalizedStringForKey("PLAYER_OUT_OF_AMMO"));
+    ASSERT_EQ(shotgun->state, Weapon::Raise);
+
+    int readyAt = -1;
+    for (int tick = 1; tick <= 60 && readyAt < 0; ++tick) {
+        game->Tick();
+        if (shotgun->state == Weapon::Ready) readyAt = tick;
+        if (readyAt < 0) {
+            EXPECT_TRUE(messages->visible) << "gone while the shotgun was still coming up, tick " << tick;
+        }
+    }
+    ASSERT_GT(readyAt, 0);
+    EXPECT_FALSE(messages->visible);
+    EXPECT_EQ(shotgun->magazineCount, 8);
+}
