@@ -5,6 +5,7 @@
 #include <X11/Xlib-xcb.h>
 #include <dlfcn.h>
 
+#include <array>
 #include <cstring>
 #include <mutex>
 
@@ -22,6 +23,8 @@ struct GlxApi {
     Bool (*MakeContextCurrent)(Display *, GLXDrawable, GLXDrawable, GLXContext) = nullptr;
     void (*SwapBuffers)(Display *, GLXDrawable) = nullptr;
     void (*DestroyContext)(Display *, GLXContext) = nullptr;
+    GLXPbuffer (*CreatePbuffer)(Display *, GLXFBConfig, const int *) = nullptr;
+    void (*DestroyPbuffer)(Display *, GLXPbuffer) = nullptr;
     PFNGLXCREATECONTEXTATTRIBSARBPROC CreateContextAttribs = nullptr;
     bool ok = false;
 };
@@ -47,6 +50,8 @@ const GlxApi &Api() {
         all = Find(library, api.MakeContextCurrent, "glXMakeContextCurrent") && all;
         all = Find(library, api.SwapBuffers, "glXSwapBuffers") && all;
         all = Find(library, api.DestroyContext, "glXDestroyContext") && all;
+        all = Find(library, api.CreatePbuffer, "glXCreatePbuffer") && all;
+        all = Find(library, api.DestroyPbuffer, "glXDestroyPbuffer") && all;
         if (all)
             api.CreateContextAttribs = reinterpret_cast<PFNGLXCREATECONTEXTATTRIBSARBPROC>(
                 api.GetProcAddress(reinterpret_cast<const GLubyte *>("glXCreateContextAttribsARB")));
@@ -61,6 +66,21 @@ bool HasWord(const char *list, const char *word) {
     for (const char *p = strstr(list, word); p; p = strstr(p + 1, word))
         if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
     return false;
+}
+
+// Whether a visual lays its pixels out as the one given does, so that a
+// frame drawn for either shows the same in a window of the other.
+bool SameLayout(Display *display, unsigned long visualId, const XVisualInfo &like) {
+    XVisualInfo wanted;
+    wanted.visualid = visualId;
+    int n = 0;
+    XVisualInfo *info = XGetVisualInfo(display, VisualIDMask, &wanted, &n);
+    if (!info) return false;
+    const bool same = info->screen == like.screen && info->depth == like.depth && info->c_class == like.c_class &&
+                      info->red_mask == like.red_mask && info->green_mask == like.green_mask &&
+                      info->blue_mask == like.blue_mask && info->bits_per_rgb == like.bits_per_rgb;
+    XFree(info);
+    return same;
 }
 
 // A refused context is an X error, whose default handler ends the process:
@@ -91,25 +111,57 @@ bool GlxContextsSdl::Create(const char *displayName, unsigned long window, unsig
         XCloseDisplay(display);
         return false;
     }
-    // The configuration that draws into the window's own visual.
+    // A configuration whose visual and colour channels are laid out as the
+    // window's own. The display may tie the window's visual to a
+    // configuration with depth and stencil buffers, which the driver then
+    // keeps at the window's size although nothing drawn in the window tests
+    // depth: a configuration of another visual of the same layout without
+    // them draws into the window as well.
+    XVisualInfo like;
+    like.visualid = visualId;
+    int found = 0;
+    XVisualInfo *own = XGetVisualInfo(display, VisualIDMask, &like, &found);
+    if (own) like = *own;
     const int wanted[] = {GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
                           None};
     int count = 0;
-    GLXFBConfig *configs = glx.ChooseFBConfig(display, screen, wanted, &count);
+    GLXFBConfig *configs = own ? glx.ChooseFBConfig(display, screen, wanted, &count) : nullptr;
+    if (own) XFree(own);
+    const auto attribute = [&](GLXFBConfig c, int name) {
+        int value = 0;
+        glx.GetFBConfigAttrib(display, c, name, &value);
+        return value;
+    };
+    const auto channels = [&](GLXFBConfig c) {
+        return std::array<int, 4>{attribute(c, GLX_RED_SIZE), attribute(c, GLX_GREEN_SIZE),
+                                  attribute(c, GLX_BLUE_SIZE), attribute(c, GLX_ALPHA_SIZE)};
+    };
+    std::array<int, 4> ownChannels{};
+    bool ownFound = false;
+    for (int i = 0; configs && i < count && !ownFound; ++i)
+        if (static_cast<unsigned long>(attribute(configs[i], GLX_VISUAL_ID)) == visualId) {
+            ownChannels = channels(configs[i]);
+            ownFound = true;
+        }
     GLXFBConfig config = nullptr;
     int leastExtra = 0;
-    for (int i = 0; configs && i < count; ++i) {
-        int visual = 0, depth = 0, stencil = 0, samples = 0;
-        glx.GetFBConfigAttrib(display, configs[i], GLX_VISUAL_ID, &visual);
-        if (static_cast<unsigned long>(visual) != visualId) continue;
-        // No depth, stencil or samples are drawn in the window: the fewest.
-        glx.GetFBConfigAttrib(display, configs[i], GLX_DEPTH_SIZE, &depth);
-        glx.GetFBConfigAttrib(display, configs[i], GLX_STENCIL_SIZE, &stencil);
-        glx.GetFBConfigAttrib(display, configs[i], GLX_SAMPLES, &samples);
-        const int extra = depth + stencil + samples * 64;
-        if (!config || extra < leastExtra) {
+    bool bestOwn = false, bestPbuffer = false;
+    for (int i = 0; ownFound && i < count; ++i) {
+        const unsigned long visual = static_cast<unsigned long>(attribute(configs[i], GLX_VISUAL_ID));
+        const bool isOwn = visual == visualId;
+        if (!isOwn && (channels(configs[i]) != ownChannels || !SameLayout(display, visual, like))) continue;
+        const int extra = attribute(configs[i], GLX_DEPTH_SIZE) + attribute(configs[i], GLX_STENCIL_SIZE) +
+                          attribute(configs[i], GLX_SAMPLES) * 64;
+        const bool pbuffer = (attribute(configs[i], GLX_DRAWABLE_TYPE) & GLX_PBUFFER_BIT) != 0;
+        // The fewest buffers first; then one that also makes the first
+        // context's small drawable; then the window's own visual.
+        const bool better = !config || extra < leastExtra ||
+                            (extra == leastExtra && (pbuffer != bestPbuffer ? pbuffer : isOwn && !bestOwn));
+        if (better) {
             config = configs[i];
             leastExtra = extra;
+            bestOwn = isOwn;
+            bestPbuffer = pbuffer;
         }
     }
     if (configs) XFree(configs);
@@ -125,8 +177,29 @@ bool GlxContextsSdl::Create(const char *displayName, unsigned long window, unsig
     GLXContext first = glx.CreateContextAttribs(display, config, nullptr, True, attributes);
     GLXContext second = first ? glx.CreateContextAttribs(display, config, first, True, attributes) : nullptr;
     XSync(display, False);
+    // The drawing context must take the window: tried here, where a refusal
+    // still leaves SDL's way open.
+    bool made = !sXError && first && second && glx.MakeContextCurrent(display, window, window, second);
+    XSync(display, False);
+    made = made && !sXError;
+    // The first context only makes the frame's objects and lets them go at
+    // the end, drawing nothing in the window: current on a drawable of one
+    // pixel, it keeps no hold on the window's buffers, which would otherwise
+    // stay at the size they had then after every resize.
+    GLXPbuffer small = 0;
+    if (made && bestPbuffer) {
+        const int size[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+        small = glx.CreatePbuffer(display, config, size);
+        XSync(display, False);
+        if (sXError && small) glx.DestroyPbuffer(display, small);
+        if (sXError) small = 0;
+        sXError = false;
+    }
     XSetErrorHandler(previous);
-    if (sXError || !first || !second || !glx.MakeContextCurrent(display, window, window, first)) {
+    const GLXDrawable mainDrawable = small ? small : window;
+    if (!made || !glx.MakeContextCurrent(display, mainDrawable, mainDrawable, first)) {
+        glx.MakeContextCurrent(display, None, None, nullptr);
+        if (small) glx.DestroyPbuffer(display, small);
         if (second) glx.DestroyContext(display, second);
         if (first) glx.DestroyContext(display, first);
         XCloseDisplay(display);
@@ -134,6 +207,8 @@ bool GlxContextsSdl::Create(const char *displayName, unsigned long window, unsig
     }
     mDisplay = display;
     mWindow = window;
+    mMainDrawable = mainDrawable;
+    mSmall = small;
     mMain = first;
     mDraw = second;
     LogTrace("The window's OpenGL ES contexts come through GLX\n");
@@ -142,8 +217,8 @@ bool GlxContextsSdl::Create(const char *displayName, unsigned long window, unsig
 
 bool GlxContextsSdl::MakeCurrent(bool drawing) {
     if (!mDisplay || Broken()) return false;
-    GLXContext context = static_cast<GLXContext>(drawing ? mDraw : mMain);
-    return Api().MakeContextCurrent(mDisplay, mWindow, mWindow, context);
+    if (drawing) return Api().MakeContextCurrent(mDisplay, mWindow, mWindow, static_cast<GLXContext>(mDraw));
+    return Api().MakeContextCurrent(mDisplay, mMainDrawable, mMainDrawable, static_cast<GLXContext>(mMain));
 }
 
 void GlxContextsSdl::ReleaseCurrent() {
@@ -174,12 +249,13 @@ void GlxContextsSdl::Destroy() {
     glx.MakeContextCurrent(mDisplay, None, None, nullptr);
     if (mDraw) glx.DestroyContext(mDisplay, static_cast<GLXContext>(mDraw));
     if (mMain) glx.DestroyContext(mDisplay, static_cast<GLXContext>(mMain));
+    if (mSmall) glx.DestroyPbuffer(mDisplay, mSmall);
     XCloseDisplay(mDisplay);
     Abandon();
 }
 
 void GlxContextsSdl::Abandon() {
     mDisplay = nullptr;
-    mWindow = 0;
+    mWindow = mMainDrawable = mSmall = 0;
     mMain = mDraw = nullptr;
 }

@@ -116,3 +116,49 @@ TEST(GfxWindowSdl, APresentedFrameReachesTheDisplayThroughEitherKindOfContext) {
         window.Close();
     }
 }
+
+// Through GLX the window is drawn without depth or stencil buffers (the
+// display ties its default visual to a configuration that has them, which
+// the driver would keep at the window's size for a frame that never tests
+// depth), and the first context is current on a drawable of its own, so it
+// holds none of the window's buffers at the size they had when it was made.
+TEST(GfxWindowSdl, TheWindowKeepsNoDepthBufferAndTheFirstContextKeepsOffIt) {
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    testkit::ScopedEnv env;
+    env.Set("SDL_VIDEODRIVER", "x11");
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL);
+    void *glxLibrary = dlopen("libGLX.so.0", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(glxLibrary);
+    const auto currentDrawable =
+        reinterpret_cast<unsigned long (*)()>(dlsym(glxLibrary, "glXGetCurrentDrawable"));
+    ASSERT_TRUE(currentDrawable);
+    std::unique_ptr<Display, int (*)(Display *)> reader(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(reader) << "no connection to " << display;
+    GfxWindowSdl window;
+    ASSERT_TRUE(window.Open("test", 480, 320));
+    SDL_SetWindowPosition(window.Window(), 0, 0);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window.Window(), &info));
+    ASSERT_TRUE(window.CreateMainContext());
+    ASSERT_TRUE(window.ContextsThroughGlx());
+    EXPECT_NE(0u, currentDrawable());
+    EXPECT_NE(static_cast<unsigned long>(info.info.x11.window), currentDrawable());
+    window.MainContextDone();
+    ASSERT_TRUE(window.CreateDrawContext());
+    EXPECT_EQ(static_cast<unsigned long>(info.info.x11.window), currentDrawable());
+    ASSERT_TRUE(glext::Load());
+    glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+    GLint depth = -1, stencil = -1;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    EXPECT_EQ(0, depth);
+    EXPECT_EQ(0, stencil);
+    // The first context is made current again as the game ends.
+    window.ReleaseCurrent();
+    ASSERT_TRUE(window.MakeMainContextCurrent());
+    EXPECT_NE(static_cast<unsigned long>(info.info.x11.window), currentDrawable());
+    window.ReleaseCurrent();
+    window.Close();
+}
