@@ -143,32 +143,43 @@ bool GlxContextsSdl::Create(const char *displayName, unsigned long window, unsig
             ownChannels = channels(configs[i]);
             ownFound = true;
         }
-    GLXFBConfig config = nullptr;
-    int leastExtra = 0;
-    bool bestOwn = false, bestPbuffer = false;
+    // The fewest buffers first; then one that also makes the first context's
+    // small drawable; then the window's own visual. The best of the window's
+    // own visual is kept too, for a driver that refuses another visual's
+    // configuration on the window.
+    struct Pick {
+        GLXFBConfig config = nullptr;
+        std::array<int, 3> rank{};
+        bool pbuffer = false;
+    } best, bestOwn;
     for (int i = 0; ownFound && i < count; ++i) {
         const unsigned long visual = static_cast<unsigned long>(attribute(configs[i], GLX_VISUAL_ID));
         const bool isOwn = visual == visualId;
         if (!isOwn && (channels(configs[i]) != ownChannels || !SameLayout(display, visual, like))) continue;
-        const int extra = attribute(configs[i], GLX_DEPTH_SIZE) + attribute(configs[i], GLX_STENCIL_SIZE) +
-                          attribute(configs[i], GLX_SAMPLES) * 64;
-        const bool pbuffer = (attribute(configs[i], GLX_DRAWABLE_TYPE) & GLX_PBUFFER_BIT) != 0;
-        // The fewest buffers first; then one that also makes the first
-        // context's small drawable; then the window's own visual.
-        const bool better = !config || extra < leastExtra ||
-                            (extra == leastExtra && (pbuffer != bestPbuffer ? pbuffer : isOwn && !bestOwn));
-        if (better) {
-            config = configs[i];
-            leastExtra = extra;
-            bestOwn = isOwn;
-            bestPbuffer = pbuffer;
-        }
+        Pick pick;
+        pick.config = configs[i];
+        pick.pbuffer = (attribute(configs[i], GLX_DRAWABLE_TYPE) & GLX_PBUFFER_BIT) != 0;
+        pick.rank = {attribute(configs[i], GLX_DEPTH_SIZE) + attribute(configs[i], GLX_STENCIL_SIZE) +
+                         attribute(configs[i], GLX_SAMPLES) * 64,
+                     pick.pbuffer ? 0 : 1, isOwn ? 0 : 1};
+        if (!best.config || pick.rank < best.rank) best = pick;
+        if (isOwn && (!bestOwn.config || pick.rank < bestOwn.rank)) bestOwn = pick;
     }
     if (configs) XFree(configs);
-    if (!config) {
-        XCloseDisplay(display);
-        return false;
+    for (const Pick *pick : {&best, &bestOwn}) {
+        if (!pick->config || (pick == &bestOwn && bestOwn.config == best.config)) continue;
+        if (Make(display, window, pick->config, pick->pbuffer)) {
+            LogTrace("The window's OpenGL ES contexts come through GLX\n");
+            return true;
+        }
     }
+    XCloseDisplay(display);
+    return false;
+}
+
+bool GlxContextsSdl::Make(Display *display, unsigned long window, void *fbConfig, bool pbufferOk) {
+    const GlxApi &glx = Api();
+    GLXFBConfig config = static_cast<GLXFBConfig>(fbConfig);
     const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 1, GLX_CONTEXT_MINOR_VERSION_ARB, 1,
                               GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_ES_PROFILE_BIT_EXT, None};
     XSync(display, False);
@@ -178,7 +189,7 @@ bool GlxContextsSdl::Create(const char *displayName, unsigned long window, unsig
     GLXContext second = first ? glx.CreateContextAttribs(display, config, first, True, attributes) : nullptr;
     XSync(display, False);
     // The drawing context must take the window: tried here, where a refusal
-    // still leaves SDL's way open.
+    // still leaves another configuration or SDL's way open.
     bool made = !sXError && first && second && glx.MakeContextCurrent(display, window, window, second);
     XSync(display, False);
     made = made && !sXError;
@@ -187,7 +198,7 @@ bool GlxContextsSdl::Create(const char *displayName, unsigned long window, unsig
     // pixel, it keeps no hold on the window's buffers, which would otherwise
     // stay at the size they had then after every resize.
     GLXPbuffer small = 0;
-    if (made && bestPbuffer) {
+    if (made && pbufferOk) {
         const int size[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
         small = glx.CreatePbuffer(display, config, size);
         XSync(display, False);
@@ -195,23 +206,25 @@ bool GlxContextsSdl::Create(const char *displayName, unsigned long window, unsig
         if (sXError) small = 0;
         sXError = false;
     }
-    XSetErrorHandler(previous);
     const GLXDrawable mainDrawable = small ? small : window;
-    if (!made || !glx.MakeContextCurrent(display, mainDrawable, mainDrawable, first)) {
+    made = made && glx.MakeContextCurrent(display, mainDrawable, mainDrawable, first);
+    XSync(display, False);
+    made = made && !sXError;
+    if (!made) {
         glx.MakeContextCurrent(display, None, None, nullptr);
         if (small) glx.DestroyPbuffer(display, small);
         if (second) glx.DestroyContext(display, second);
         if (first) glx.DestroyContext(display, first);
-        XCloseDisplay(display);
-        return false;
+        XSync(display, False);
     }
+    XSetErrorHandler(previous);
+    if (!made) return false;
     mDisplay = display;
     mWindow = window;
     mMainDrawable = mainDrawable;
     mSmall = small;
     mMain = first;
     mDraw = second;
-    LogTrace("The window's OpenGL ES contexts come through GLX\n");
     return true;
 }
 

@@ -41,6 +41,12 @@ public:
     void Abandon();
 
 private:
+    // Makes both contexts of the configuration given on the display's
+    // connection, the drawing one tried on the window, the first made
+    // current on a one-pixel drawable where asked and to be had (on the
+    // window otherwise); keeps them and answers true, or leaves nothing made.
+    bool Make(Display *display, unsigned long window, void *fbConfig, bool pbufferOk);
+
     Display *mDisplay = nullptr;
     unsigned long mWindow = 0;
     // Where the first context is made current: a drawable of its own of one
