@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Target/desktop/GlExtensions.h"
 #include "Util/Log.h"
@@ -73,8 +74,14 @@ bool GfxWindowSdl::Open(const char *title, int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // A window for GLX's contexts is made without SDL's OpenGL: SDL would
+    // load and start the graphics driver once more for it through EGL (its
+    // threads and a megabyte or two) to be left unused. Should GLX not
+    // serve, the window is made again for SDL's contexts.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const bool glxLikely = preferGlx && driver && !strcmp(driver, "x11");
     mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                               (glxLikely ? 0 : SDL_WINDOW_OPENGL) | SDL_WINDOW_RESIZABLE);
     if (!mWindow) {
         Log(kLogError, "ERROR: SDL: no OpenGL ES window (%s)\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -124,6 +131,7 @@ bool GfxWindowSdl::CreateMainContext() {
             mGlx.Create(DisplayString(mDisplay), info.info.x11.window, XVisualIDFromVisual(attributes.visual)))
             return true;
     }
+    if (!(SDL_GetWindowFlags(mWindow) & SDL_WINDOW_OPENGL) && !ReopenForSdlContexts()) return false;
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     mMain = SDL_GL_CreateContext(mWindow);
     if (!mMain) {
@@ -137,6 +145,34 @@ bool GfxWindowSdl::CreateMainContext() {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     if (!mDraw) Log(kLogError, "ERROR: SDL: no shared drawing context (%s)\n", SDL_GetError());
     return SDL_GL_MakeCurrent(mWindow, mMain) == 0;
+}
+
+namespace {
+
+// Drops the events of a window that has gone.
+int NotOfWindow(void *windowId, SDL_Event *event) {
+    return event->type != SDL_WINDOWEVENT || event->window.windowID != *static_cast<Uint32 *>(windowId);
+}
+
+}  // namespace
+
+bool GfxWindowSdl::ReopenForSdlContexts() {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(mWindow, &x, &y);
+    SDL_GetWindowSize(mWindow, &w, &h);
+    const std::string title = SDL_GetWindowTitle(mWindow);
+    Uint32 gone = SDL_GetWindowID(mWindow);
+    SDL_DestroyWindow(mWindow);
+    mDisplay = nullptr;
+    SDL_PumpEvents();
+    SDL_FilterEvents(NotOfWindow, &gone);
+    mWindow = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!mWindow) {
+        Log(kLogError, "ERROR: SDL: no OpenGL ES window (%s)\n", SDL_GetError());
+        return false;
+    }
+    mDisplay = WatchDisplay(mWindow);
+    return true;
 }
 
 void GfxWindowSdl::MainContextDone() {

@@ -47,7 +47,9 @@ public:
 
     // On X11 the contexts come through GLX when the display offers it (see
     // GlxContextsSdl), otherwise through SDL; false before the contexts are
-    // made keeps SDL's way (the benchmark compares the two).
+    // made keeps SDL's way (the benchmark compares the two). Set before the
+    // window opens, it also opens the window without SDL's OpenGL where GLX
+    // is likely (on X11).
     bool preferGlx = true;
     bool ContextsThroughGlx() const { return mGlx.Made(); }
     // Waits until the display has done everything asked of it, the copy of
@@ -55,6 +57,10 @@ public:
     void WaitForDisplay();
 
 private:
+    // Makes the window again, where it was and as large, for SDL's contexts
+    // (a window opened for GLX's has no OpenGL of SDL's); false, said, when
+    // there is none to be had (the window is then gone).
+    bool ReopenForSdlContexts();
     // Whether the window's X connection is broken, so it must not be used.
     bool DisplayGone() const;
 

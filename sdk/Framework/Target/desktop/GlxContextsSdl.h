@@ -18,8 +18,9 @@ public:
     GlxContextsSdl(const GlxContextsSdl &) = delete;
     GlxContextsSdl &operator=(const GlxContextsSdl &) = delete;
 
-    // Opens a connection to the display named, finds the configuration of
-    // the window's visual and makes the first context and a second one
+    // Opens a connection to the display named, finds a configuration that
+    // draws into the window's visual without depth or stencil buffers where
+    // the display has one, and makes the first context and a second one
     // sharing its objects; leaves the first current. False, with nothing
     // left made, when any of that cannot be had.
     bool Create(const char *displayName, unsigned long window, unsigned long visualId);
@@ -40,8 +41,18 @@ public:
     void Abandon();
 
 private:
+    // Makes both contexts of the configuration given on the display's
+    // connection, the drawing one tried on the window, the first made
+    // current on a one-pixel drawable where asked and to be had (on the
+    // window otherwise); keeps them and answers true, or leaves nothing made.
+    bool Make(Display *display, unsigned long window, void *fbConfig, bool pbufferOk);
+
     Display *mDisplay = nullptr;
     unsigned long mWindow = 0;
+    // Where the first context is made current: a drawable of its own of one
+    // pixel (mSmall) where the display offers one, the window otherwise.
+    unsigned long mMainDrawable = 0;
+    unsigned long mSmall = 0;
     void *mMain = nullptr;
     void *mDraw = nullptr;
 };

@@ -67,7 +67,8 @@ unsigned long DisplayedMiddle(Display *display, SDL_Window *window) {
 
 // Needs an X display (the test command runs the suites under Xvfb). The
 // window's contexts come through GLX where the display offers it, through SDL
-// otherwise, and either way a presented frame is what the display shows.
+// otherwise (also when a window opened for GLX must be made again for SDL's),
+// and either way a presented frame is what the display shows.
 TEST(GfxWindowSdl, APresentedFrameReachesTheDisplayThroughEitherKindOfContext) {
     const char *display = getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display";
@@ -81,16 +82,29 @@ TEST(GfxWindowSdl, APresentedFrameReachesTheDisplayThroughEitherKindOfContext) {
     // meanwhile, and the second window would then find no display.
     std::unique_ptr<Display, int (*)(Display *)> reader(XOpenDisplay(nullptr), XCloseDisplay);
     ASSERT_TRUE(reader) << "no connection to " << display;
-    for (bool glx : {true, false}) {
-        SCOPED_TRACE(glx ? "GLX" : "SDL");
+    const struct {
+        bool glxAtOpen, glx;
+        const char *name;
+    } cases[] = {{true, true, "GLX"}, {false, false, "SDL"}, {true, false, "SDL in a window opened for GLX"}};
+    for (const auto &c : cases) {
+        const bool glx = c.glx;
+        SCOPED_TRACE(c.name);
         GfxWindowSdl window;
-        window.preferGlx = glx;
+        window.preferGlx = c.glxAtOpen;
         ASSERT_TRUE(window.Open("test", 480, 320));
         // Clear of the middle of the screen, where the window test of the
         // shell opens its window on the same display.
         SDL_SetWindowPosition(window.Window(), 0, 0);
+        window.preferGlx = glx;
         ASSERT_TRUE(window.CreateMainContext());
         EXPECT_EQ(glx, window.ContextsThroughGlx());
+        int x = -1, y = -1, w = 0, h = 0;
+        SDL_GetWindowPosition(window.Window(), &x, &y);
+        SDL_GetWindowSize(window.Window(), &w, &h);
+        EXPECT_EQ(0, x);
+        EXPECT_EQ(0, y);
+        EXPECT_EQ(480, w);
+        EXPECT_EQ(320, h);
         window.MainContextDone();
         ASSERT_TRUE(window.CreateDrawContext());
         ASSERT_TRUE(glext::Load());
@@ -115,4 +129,53 @@ TEST(GfxWindowSdl, APresentedFrameReachesTheDisplayThroughEitherKindOfContext) {
         glext::DeleteFramebuffersOES(1, &frame);
         window.Close();
     }
+}
+
+// Through GLX the window is drawn without depth or stencil buffers (the
+// display ties its default visual to a configuration that has them, which
+// the driver would keep at the window's size for a frame that never tests
+// depth), the first context is current on a drawable of its own, so it
+// holds none of the window's buffers at the size they had when it was made,
+// and the window has none of SDL's OpenGL (which would start the driver a
+// second time).
+TEST(GfxWindowSdl, TheWindowKeepsNoDepthBufferAndTheFirstContextKeepsOffIt) {
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    testkit::ScopedEnv env;
+    env.Set("SDL_VIDEODRIVER", "x11");
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL);
+    void *glxLibrary = dlopen("libGLX.so.0", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(glxLibrary);
+    const auto currentDrawable =
+        reinterpret_cast<unsigned long (*)()>(dlsym(glxLibrary, "glXGetCurrentDrawable"));
+    ASSERT_TRUE(currentDrawable);
+    std::unique_ptr<Display, int (*)(Display *)> reader(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(reader) << "no connection to " << display;
+    GfxWindowSdl window;
+    ASSERT_TRUE(window.Open("test", 480, 320));
+    SDL_SetWindowPosition(window.Window(), 0, 0);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window.Window(), &info));
+    ASSERT_TRUE(window.CreateMainContext());
+    ASSERT_TRUE(window.ContextsThroughGlx());
+    EXPECT_FALSE(SDL_GetWindowFlags(window.Window()) & SDL_WINDOW_OPENGL);
+    EXPECT_NE(0u, currentDrawable());
+    EXPECT_NE(static_cast<unsigned long>(info.info.x11.window), currentDrawable());
+    window.MainContextDone();
+    ASSERT_TRUE(window.CreateDrawContext());
+    EXPECT_EQ(static_cast<unsigned long>(info.info.x11.window), currentDrawable());
+    ASSERT_TRUE(glext::Load());
+    glext::BindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+    GLint depth = -1, stencil = -1;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    EXPECT_EQ(0, depth);
+    EXPECT_EQ(0, stencil);
+    // The first context is made current again as the game ends.
+    window.ReleaseCurrent();
+    ASSERT_TRUE(window.MakeMainContextCurrent());
+    EXPECT_NE(static_cast<unsigned long>(info.info.x11.window), currentDrawable());
+    window.ReleaseCurrent();
+    window.Close();
 }
