@@ -215,6 +215,9 @@ void PlayerSight::TakeBodies() const {
     // stand still between questions, and the same inputs give the same box.
     struct Candidate {
         boost::weak_ptr<GameObject> object;
+        // The same object, asked while `object` has not expired: the game's
+        // objects live and go on the game's own thread, the one asking.
+        GameObject *raw = nullptr;
         SightClass sightClass = SightClass::kOther;
         bool boxed = false;
         BoxInputs inputs;
@@ -256,13 +259,14 @@ void PlayerSight::TakeBodies() const {
             if (sightClass == SightClass::kNeverHides) continue;
             Candidate &candidate = mayHide.objects.emplace_back();
             candidate.object = entry.second;
+            candidate.raw = entry.second.get();
             candidate.sightClass = sightClass;
         }
     }
     boost::shared_ptr<std::vector<Body>> taken(new std::vector<Body>());
     taken->reserve(mayHide.objects.size());
     for (Candidate &candidate : mayHide.objects) {
-        const boost::shared_ptr<GameObject> object = candidate.object.lock();
+        GameObject *const object = candidate.object.expired() ? nullptr : candidate.raw;
         if (!object || object->manager != &store || !Hides(*object, candidate.sightClass)) continue;
         BoxInputs in;
         if (!object->modelController.GetBounds(in.mins, in.maxs)) continue;
@@ -275,7 +279,7 @@ void PlayerSight::TakeBodies() const {
             candidate.box = WorldBox(in);
             candidate.boxed = true;
         }
-        taken->push_back(Body{object.get(), candidate.box});
+        taken->push_back(Body{object, candidate.box});
     }
     bodies = taken;
     tickBodies = TickBodies{&store, tick, store.objects.Size(), modelsGiven, taken};
