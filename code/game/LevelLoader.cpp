@@ -136,14 +136,16 @@ void LevelLoader::LoadLevel(const std::string &name, const std::string &sky, flo
     // in this tick or not.
     if (letGoOfEverything) resources.ReleaseAll();
 
+    // What the old level and script state freed would stay resident in the
+    // game thread's heap, and a long session grew by it load after load.
+    // Given back before the new level is made, so that its load, not its
+    // play, takes the pages it needs afresh.
+    MemoryCeiling::GiveBackFreed();
     TolvaneGameLevel *level = world.GetLevel().get();
     if (changed || !level) {
         frontEnd.OnCreateResource();
         level = &world.ResetLevel(name, sky);
     }
-    // What the old level and script state freed would stay resident in the
-    // game thread's heap, and a long session grew by it load after load.
-    MemoryCeiling::GiveBackFreed();
     TolvaneClient &client = world.Client();
     client.GetRailCamera().Reset();
     client.GetRailCamera().SetAnim(&level->GetScene().cameraPath);

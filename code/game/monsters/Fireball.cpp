@@ -133,7 +133,7 @@ bool Fireball::SeenByTarget() const {
     int shown = 0;
     for (int i = 0; i < count && shown < least && shown + (count - i) >= least; ++i)
         // The screen, the HUD and the gun before the world: that costs most.
-        shown += sight.OnScreen(points[i]) && !sight.UnderHudOnScreen(points[i]) && !sight.BehindGun(points[i]) &&
+        shown += sight.OnScreen(points[i]) && !sight.CoveredOnScreen(points[i]) &&
                  !PickupItem::AnyShownOnSegment(eye, points[i] - eye) && sight.Unhidden(points[i]);
     return shown >= least;
 }

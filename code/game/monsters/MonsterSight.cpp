@@ -142,15 +142,25 @@ bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) co
     // may each take a corner of a big body up close).
     const Vector3 feet = at, up = points[kHeadPoint] - at;
     const Vector3 across = sight.Right() * std::max(bodySphere.radius, 1.0f);
+    const auto tooMuchUnderHud = [](int onScreen, int underHud) {
+        return onScreen > 0 && float(underHud) > kMostUnderHud * float(onScreen);
+    };
+    const int columns = int(sizeof kHudColumns / sizeof kHudColumns[0]);
+    const int gridPoints = int(sizeof kHudRows / sizeof kHudRows[0]) * columns;
     int onScreen = 0, underHud = 0;
-    for (const float row : kHudRows)
-        for (const float column : kHudColumns) {
-            const Vector3 p = feet + up * row + across * column;
-            if (!sight.OnScreen(p)) continue;
-            ++onScreen;
-            underHud += sight.CoveredOnScreen(p);
-        }
-    if (onScreen > 0 && float(underHud) > kMostUnderHud * float(onScreen)) return false;
+    for (int i = 0; i < gridPoints; ++i) {
+        // The rest of the grid is not asked once nothing it could give
+        // changes the verdict: the share hidden is least with the rest all
+        // on the screen and clear, most with them all covered.
+        const int rest = gridPoints - i;
+        if (!tooMuchUnderHud(onScreen, underHud) && !tooMuchUnderHud(onScreen + rest, underHud + rest)) break;
+        if (tooMuchUnderHud(onScreen, underHud) && tooMuchUnderHud(onScreen + rest, underHud)) return false;
+        const Vector3 p = feet + up * kHudRows[i / columns] + across * kHudColumns[i % columns];
+        if (!sight.OnScreen(p)) continue;
+        ++onScreen;
+        underHud += sight.CoveredOnScreen(p);
+    }
+    if (tooMuchUnderHud(onScreen, underHud)) return false;
     if (!sight.Unhidden(points[0])) return false;
     return sight.ShowsAtLeast(points + 1, kSightPoints - 1, least - 1);
 }

@@ -101,6 +101,51 @@ PlayerSight::Box WorldBox(const BoxInputs &in) {
     return box;
 }
 
+// The gun's box on the screen as Weapon::ScreenBox gives it, kept while
+// everything it is made of stays the same byte for byte (the view's camera
+// whole, the gun's place, angles, state and frame bounds, the display): the
+// many questions of a tick mostly ask it of the same gun and view.
+bool HeldGunBox(const Weapon &weapon, PlayerSight::Rect &box) {
+    struct Inputs {
+        const Weapon *weapon;
+        const Camera *camera;
+        unsigned char lens[sizeof(Camera)];
+        Vector3 mins, maxs, drawPosition, drawAngles;
+        int width, height;
+        bool display, active, visible, drawEnabled, bounded;
+    };
+    struct Kept {
+        bool taken = false;
+        Inputs inputs;
+        bool any = false;
+        PlayerSight::Rect box;
+    };
+    thread_local Kept kept;
+    Inputs in;
+    std::memset(static_cast<void *>(&in), 0, sizeof in);
+    in.weapon = &weapon;
+    in.camera = weapon.Game() ? weapon.Game()->GetViewCamera() : nullptr;
+    if (in.camera) std::memcpy(in.lens, static_cast<const void *>(in.camera), sizeof in.lens);
+    in.bounded = const_cast<ModelController &>(weapon.modelController).GetBounds(in.mins, in.maxs);
+    in.drawPosition = weapon.drawPosition;
+    in.drawAngles = weapon.drawAngles;
+    in.display = gGfx != nullptr;
+    if (gGfx) {
+        in.width = gGfx->GetDisplayWidth();
+        in.height = gGfx->GetDisplayHeight();
+    }
+    in.active = weapon.active;
+    in.visible = weapon.visible;
+    in.drawEnabled = weapon.drawEnabled;
+    if (!kept.taken || std::memcmp(static_cast<const void *>(&in), static_cast<const void *>(&kept.inputs), sizeof in) != 0) {
+        kept.inputs = in;
+        kept.any = weapon.ScreenBox(kept.box.min, kept.box.max);
+        kept.taken = true;
+    }
+    if (kept.any) box = kept.box;
+    return kept.any;
+}
+
 }  // namespace
 
 bool PlayerSight::BoxOf(GameObject &object, Box &box) {
@@ -127,11 +172,32 @@ PlayerSight::PlayerSight(const GameObject *looked) : looked(looked) {
     if (state && (state->IsLetterBoxed() || state->IsPaused())) return;
     const Player *player = dynamic_cast<const Player *>(game->GetPlayer().lock().get());
     if (!player) return;
+    // The rectangles go in a list an earlier question has let go of: a
+    // tick asks many questions, and none needs a fresh one.
+    std::vector<std::vector<Rect>> &spare = SpareHudLists();
+    if (!spare.empty()) {
+        hud.swap(spare.back());
+        spare.pop_back();
+    }
     hud.reserve(32);
     if (boost::shared_ptr<UIElement> root = player->widgets[Player::kWidgetRoot].lock()) AddDrawn(*root, hud);
     const Weapon *weapon = player->GetCurrentWeapon();
     if (weapon && weapon->visible && weapon->interfaceWidget) AddDrawn(*weapon->interfaceWidget, hud);
     heldGun = weapon;
+}
+
+std::vector<std::vector<PlayerSight::Rect>> &PlayerSight::SpareHudLists() {
+    thread_local std::vector<std::vector<Rect>> spare;
+    return spare;
+}
+
+PlayerSight::~PlayerSight() {
+    if (hud.capacity() == 0) return;
+    std::vector<std::vector<Rect>> &spare = SpareHudLists();
+    // A few are enough: questions seldom nest.
+    if (spare.size() >= 4) return;
+    hud.clear();
+    spare.emplace_back().swap(hud);
 }
 
 void PlayerSight::TakeBodies() const {
@@ -149,6 +215,9 @@ void PlayerSight::TakeBodies() const {
     // stand still between questions, and the same inputs give the same box.
     struct Candidate {
         boost::weak_ptr<GameObject> object;
+        // The same object, asked while `object` has not expired: the game's
+        // objects live and go on the game's own thread, the one asking.
+        GameObject *raw = nullptr;
         SightClass sightClass = SightClass::kOther;
         bool boxed = false;
         BoxInputs inputs;
@@ -190,13 +259,14 @@ void PlayerSight::TakeBodies() const {
             if (sightClass == SightClass::kNeverHides) continue;
             Candidate &candidate = mayHide.objects.emplace_back();
             candidate.object = entry.second;
+            candidate.raw = entry.second.get();
             candidate.sightClass = sightClass;
         }
     }
     boost::shared_ptr<std::vector<Body>> taken(new std::vector<Body>());
     taken->reserve(mayHide.objects.size());
     for (Candidate &candidate : mayHide.objects) {
-        const boost::shared_ptr<GameObject> object = candidate.object.lock();
+        GameObject *const object = candidate.object.expired() ? nullptr : candidate.raw;
         if (!object || object->manager != &store || !Hides(*object, candidate.sightClass)) continue;
         BoxInputs in;
         if (!object->modelController.GetBounds(in.mins, in.maxs)) continue;
@@ -209,7 +279,7 @@ void PlayerSight::TakeBodies() const {
             candidate.box = WorldBox(in);
             candidate.boxed = true;
         }
-        taken->push_back(Body{object.get(), candidate.box});
+        taken->push_back(Body{object, candidate.box});
     }
     bodies = taken;
     tickBodies = TickBodies{&store, tick, store.objects.Size(), modelsGiven, taken};
@@ -229,12 +299,16 @@ bool PlayerSight::UnderHudOnScreen(const Vector3 &point) const {
     return false;
 }
 
-bool PlayerSight::BehindGun(const Vector3 &point) const {
+void PlayerSight::TakeGun() const {
     if (!gunTaken && heldGun) {
         Rect box;
-        if (heldGun->ScreenBox(box.min, box.max)) gun = box;
+        if (HeldGunBox(*heldGun, box)) gun = box;
     }
     gunTaken = true;
+}
+
+bool PlayerSight::BehindGun(const Vector3 &point) const {
+    TakeGun();
     Vector2 screen;
     if (!camera || !gun || !view->Project(point, screen)) return false;
     return screen.x >= gun->min.x && screen.x <= gun->max.x && screen.y >= gun->min.y && screen.y <= gun->max.y;
@@ -245,7 +319,13 @@ bool PlayerSight::Covered(const Vector3 &point) const {
 }
 
 bool PlayerSight::CoveredOnScreen(const Vector3 &point) const {
-    return UnderHudOnScreen(point) || BehindGun(point);
+    // UnderHudOnScreen, then BehindGun, on the one place the point projects to.
+    TakeGun();
+    Vector2 screen;
+    if (!camera || (hud.empty() && !gun) || !view->Project(point, screen)) return false;
+    for (const Rect &r : hud)
+        if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y) return true;
+    return gun && screen.x >= gun->min.x && screen.x <= gun->max.x && screen.y >= gun->min.y && screen.y <= gun->max.y;
 }
 
 bool PlayerSight::Shows(const Vector3 &point) const {

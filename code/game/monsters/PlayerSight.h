@@ -26,6 +26,9 @@ class PlayerSight {
 public:
     // looked: the object whose points are asked, which hides none of them.
     explicit PlayerSight(const GameObject *looked = nullptr);
+    ~PlayerSight();
+    PlayerSight(const PlayerSight &) = delete;
+    PlayerSight &operator=(const PlayerSight &) = delete;
     // Without a view camera (no level) every point shows.
     bool Shows(const Vector3 &point) const;
     // Whether nothing drawn in the world (the level, another object) lies
@@ -83,6 +86,7 @@ private:
     const Weapon *heldGun = nullptr;
     mutable bool gunTaken = false;
     mutable std::optional<Rect> gun;
+    void TakeGun() const;
     // The boxes of the objects' frames as drawn, upright in the world, the
     // looked one's among them (it hides nothing of itself): taken when a
     // point first needs them (most points asked lie off the screen or under
@@ -90,4 +94,6 @@ private:
     // another question of the tick took them already.
     mutable boost::shared_ptr<const std::vector<Body>> bodies;
     void TakeBodies() const;
+    // Lists of HUD rectangles let go of, kept for the next questions.
+    static std::vector<std::vector<Rect>> &SpareHudLists();
 };

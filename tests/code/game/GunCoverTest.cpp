@@ -116,4 +116,65 @@ TEST(GunCover, AMonsterWhoseTorsoIsBehindTheHeldGunIsNoFairSight) {
     EXPECT_EQ(seenThroughTheGun, "") << "fairly seen through the gun, of " << fairWithoutTheGun << " spots";
 }
 
+// Whether the point projects into the gun's box as the gun tells it now.
+bool InGunBoxNow(const Weapon &gun, const Camera &camera, const Vector3 &point) {
+    Vector2 min, max, at;
+    if (!gun.ScreenBox(min, max) || !camera.View().Project(point, at)) return false;
+    return at.x >= min.x && at.x <= max.x && at.y >= min.y && at.y <= max.y;
+}
+
+// Many questions of a tick ask the gun's box: each sees the gun as it is
+// when asked, however the gun or the view changed since the one before.
+TEST(GunCover, EachQuestionSeesTheGunAsItIsThen) {
+    bool looked = false;
+    int behindAtFirst = 0;
+    std::string wrong;
+    testkit::ProbedPlay play;
+    play.drawEvery = 1000000;
+    testkit::PlayProbed("level1", kPasses, [&](int pass, TolvaneGame &game) {
+        Player *player = testkit::ThePlayer(game);
+        if (looked || pass < kEarliest || !player || !player->GetCurrentWeapon() ||
+            !player->GetCurrentWeapon()->visible || game.GetFrontEnd().GetLetterBox().IsEnabled() ||
+            game.GetFrontEnd().IsPaused() || game.GetFrontEnd().GetLoadScreen().enabled)
+            return;
+        looked = true;
+        Weapon *gun = const_cast<Weapon *>(player->GetCurrentWeapon());
+        Camera *camera = const_cast<Camera *>(game.GetViewCamera());
+        ASSERT_TRUE(camera);
+        const Vector3 drawnAt = gun->drawPosition, eye = camera->Position();
+        // The view's own offset, kept as the play left it.
+        const Vector3 offset = camera->Position() - camera->PositionNoOffset();
+        const auto askAll = [&](const char *when) {
+            int behind = 0;
+            const Vector3 fwd = camera->Fwd(), right = camera->Right(), up = camera->Up();
+            for (int across = -12; across <= 12; ++across)
+                for (int down = -12; down <= 12; ++down) {
+                    const Vector3 point = camera->Position() + fwd * 160.0f + right * (float(across) * 10.0f) -
+                                          up * (float(down) * 10.0f);
+                    const PlayerSight sight(gun);
+                    const bool asked = sight.BehindGun(point), now = InGunBoxNow(*gun, *camera, point);
+                    behind += now;
+                    if (asked != now) wrong += std::string(when) + ": " + std::to_string(across) + " across, " +
+                                               std::to_string(down) + " down\n";
+                }
+            return behind;
+        };
+        behindAtFirst = askAll("as drawn");
+        gun->drawPosition = drawnAt + Vector3(3.0f, 2.0f, 0.0f);
+        askAll("moved in the view");
+        gun->drawPosition = drawnAt;
+        gun->visible = false;
+        askAll("put away");
+        gun->visible = true;
+        camera->SetPosOffset(offset + Vector3(0.0f, 24.0f, 0.0f));
+        askAll("the eye raised");
+        camera->SetPosOffset(offset);
+        askAll("back as drawn");
+        EXPECT_EQ(camera->Position().y, eye.y);
+    }, play);
+    ASSERT_TRUE(looked);
+    EXPECT_GT(behindAtFirst, 0);
+    EXPECT_EQ(wrong, "");
+}
+
 }  // namespace
