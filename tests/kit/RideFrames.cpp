@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <set>
 #include <vector>
@@ -50,10 +49,6 @@ void SwapButtons(TolvaneGame &game, bool swapped) {
     ProgressStore().SetBool("controlswapenabled", swapped);
     if (TolvaneGameScript *script = game.GetWorld().GetGameScript()) script->CallFunction("ApplyControlSwap");
 }
-
-// The gun's own pixels over a box, where nothing of the world stands in
-// front: a tap on the gun reaches the box behind.
-int UnderGunAlone(const ScreenShare &s) { return s.visiblePixels + s.underHudPixels - s.clearOfWorldPixels; }
 
 }  // namespace
 
@@ -149,39 +144,32 @@ struct RideFrames::Watch {
                     shown[layout].erase(name);
                     continue;
                 }
+                // What a finger reaches of it: its pixels in front of the
+                // world and the monsters and under no HUD element (the gun
+                // takes no touch: a tap on it reaches the box behind).
+                const int underGunAlone = s.visiblePixels + s.underHudPixels - s.clearOfWorldPixels;
+                const float clear = float(s.visiblePixels + underGunAlone) / float(s.onScreenPixels);
                 if (!shown[layout].count(name)) {
-                    if (BoxShownShare(s) >= kNeededBoxShows) shown[layout].insert(name);
+                    if (clear >= kNeededBoxShows) shown[layout].insert(name);
                     continue;
                 }
-                const float clear = BoxClearShare(s);
                 const bool fails = clear < kNeededBoxShows;
                 char line[300];
                 std::snprintf(line, sizeof line,
-                              "pass %d, %s: '%s' at (%.0f, %.0f, %.0f), the eye at (%.0f, %.0f, %.0f): of its %d "
-                              "pixels on the screen %.2f clear, %d under the HUD, %d behind monsters",
+                              "pass %d, %s: '%s' at (%.0f, %.0f, %.0f), the eye at (%.0f, %.0f, %.0f): %d of its %d "
+                              "pixels on the screen clear (%.2f), %d under the HUD",
                               pass, kLayoutNames[layout], name.c_str(), double(boxes[i]->transform.position.x),
                               double(boxes[i]->transform.position.y), double(boxes[i]->transform.position.z),
                               double(camera.Position().x), double(camera.Position().y), double(camera.Position().z),
-                              s.onScreenPixels, double(clear), BoxUnderHudPixels(s), s.behindMonstersPixels);
+                              s.visiblePixels + underGunAlone, s.onScreenPixels, double(clear),
+                              s.underHudPixels - underGunAlone);
                 report.boxes[layout].Judge(level, clear, line, fails);
                 if (fails && lines < kFailureLines)
-                    WriteFrameInLayout(game, layout,
-                                       "box-" + level + "-" + name + "-" + std::to_string(pass) + "-" + kLayoutNames[layout]);
+                    WriteShownFrame(game, "box-" + level + "-" + name + "-" + std::to_string(pass));
                 if (fails) Fail(level + ": a needed box " + line);
             }
     }
 };
-
-int BoxUnderHudPixels(const ScreenShare &s) { return s.underHudPixels - UnderGunAlone(s); }
-
-float BoxShownShare(const ScreenShare &s) {
-    return s.onScreenPixels > 0 ? float(s.visiblePixels + UnderGunAlone(s)) / float(s.onScreenPixels) : 0.0f;
-}
-
-float BoxClearShare(const ScreenShare &s) {
-    if (s.onScreenPixels <= 0) return 0.0f;
-    return 1.0f - float(BoxUnderHudPixels(s) + s.behindMonstersPixels) / float(s.onScreenPixels);
-}
 
 std::vector<std::vector<ScreenShare>> MeasureInBothLayouts(TolvaneGame &game, const std::vector<GameObject *> &objects) {
     const bool swapped = IsControlToggleEnabled();
@@ -189,15 +177,6 @@ std::vector<std::vector<ScreenShare>> MeasureInBothLayouts(TolvaneGame &game, co
         MeasureInLayouts(game, objects, {[&] { SwapButtons(game, false); }, [&] { SwapButtons(game, true); }});
     SwapButtons(game, swapped);
     return shares;
-}
-
-void WriteFrameInLayout(TolvaneGame &game, int layout, const std::string &name) {
-    const char *shots = std::getenv("TOLVANE_FRAME_SHOTS");
-    if (!shots || !*shots) return;
-    const bool swapped = IsControlToggleEnabled();
-    SwapButtons(game, layout == 1);
-    WriteShownFrame(game, name);
-    SwapButtons(game, swapped);
 }
 
 RideFrames::RideFrames(RideFramesReport &report) : mWatch(new Watch(report)) {}
@@ -251,9 +230,9 @@ void ExpectRideFrames(const RideFramesReport &report) {
     EXPECT_EQ(report.camera.failed, 0) << report.camera.failed << " of " << report.camera.judged
                                        << " frames with the camera's near plane inside a solid:\n"
                                        << report.failures;
-    // The needed boxes are printed (Rows), not yet held to: monsters walking
-    // up to the player still stand in front of the boxes he needs in most
-    // levels.
+    // The needed boxes are printed (Rows), not yet held to: boxes the world
+    // hides as the ride turns, and level3's, level5's and level9's that it
+    // carries under the HUD, still fall short.
 }
 
 }  // namespace testkit

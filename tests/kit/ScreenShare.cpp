@@ -181,17 +181,15 @@ FrameBytes Cover(TolvaneGame &game, const Region &region, bool gun = true) {
 }
 
 // The world as the game draws it, for its depth: the level, then every
-// object drawn opaque (the gun too); without the monsters, the scenery
-// alone. What is drawn blended (fire, trails, sparks, flashes) hides
-// nothing behind it.
-void DrawDepth(TolvaneGame &game, bool monsters = true) {
+// object drawn opaque (the gun too). What is drawn blended (fire, trails,
+// sparks, flashes) hides nothing behind it.
+void DrawDepth(TolvaneGame &game) {
     WorldState();
     if (game.GetWorld().IsLevelLoaded()) game.GetWorld().GetLevel()->Draw(game.GetWorld().Client(), game.GetWorld().InPlay().worldVisible);
     WorldState();
     for (const auto &entry : game.GetObjectManager().objects.pairs) {
         GameObject *object = entry.second.get();
         if (!object || !object->drawEnabled) continue;
-        if (!monsters && dynamic_cast<Monster *>(object)) continue;
         const boost::shared_ptr<Material> material = object->GetMaterial();
         if (material && !material->blended) object->OnDraw();
     }
@@ -357,24 +355,20 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
     }
 
     // The world's depth as the game draws it: what stands in front, and the
-    // object's own pixels pass it again where nothing does. First the
-    // scenery's alone, which tells what the monsters hide of the rest.
-    std::vector<FrameBytes> seen(objects.size()), sceneryLeaves(objects.size());
-    for (std::vector<FrameBytes> *pass : {&sceneryLeaves, &seen}) {
-        Clear(kKey, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawDepth(game, pass == &seen);
-        for (size_t n = 0; n < objects.size(); ++n) {
-            const Region &r = alone[n].region;
-            if (r.Empty()) continue;
-            Clear(kKey, GL_COLOR_BUFFER_BIT);
-            DrawObject(*objects[n]);
-            FrameBytes &drawn = (*pass)[n];
-            drawn = Drawn(Read(r), kKey);
-            // Seen only where it is drawn alone too: nothing else it changed counts.
-            for (int y = r.y0; y < r.y1; ++y)
-                for (int x = r.x0; x < r.x1; ++x)
-                    if (!alone[n].drawn[size_t(y) * w + x]) drawn[size_t(y - r.y0) * r.Width() + (x - r.x0)] = 0;
-        }
+    // object's own pixels pass it again where nothing does.
+    Clear(kKey, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawDepth(game);
+    std::vector<FrameBytes> seen(objects.size());
+    for (size_t n = 0; n < objects.size(); ++n) {
+        const Region &r = alone[n].region;
+        if (r.Empty()) continue;
+        Clear(kKey, GL_COLOR_BUFFER_BIT);
+        DrawObject(*objects[n]);
+        seen[n] = Drawn(Read(r), kKey);
+        // Seen only where it is drawn alone too: nothing else it changed counts.
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x)
+                if (!alone[n].drawn[size_t(y) * w + x]) seen[n][size_t(y - r.y0) * r.Width() + (x - r.x0)] = 0;
     }
 
     // Last, in the view the frame left: what the HUD and the gun cover, in
@@ -391,9 +385,7 @@ std::vector<std::vector<ScreenShare>> MeasureInLayouts(TolvaneGame &game, const 
             share.onScreenPixels = alone[n].count;
             for (int y = r.y0; y < r.y1; ++y)
                 for (int x = r.x0; x < r.x1; ++x) {
-                    const size_t at = size_t(y - r.y0) * r.Width() + (x - r.x0);
-                    share.behindMonstersPixels += sceneryLeaves[n][at] && !seen[n][at];
-                    if (!seen[n][at]) continue;
+                    if (!seen[n][size_t(y - r.y0) * r.Width() + (x - r.x0)]) continue;
                     const bool under = covered[size_t(y - everything.y0) * everything.Width() + (x - everything.x0)];
                     share.visiblePixels += !under;
                     share.underHudPixels += under;

@@ -5,9 +5,9 @@
 // (the level and every object it draws opaque: what is drawn blended, such
 // as fire, trails and sparks, hides nothing), then the object again over
 // that depth alone: the pixels it still covers are those where nothing in
-// the world stands in front of it (and, drawn first over the scenery's
-// depth alone, where no monster stands before what the scenery leaves in
-// view). A monster's muzzle flash counts as part of it. Of those it keeps the ones no HUD element and no gun model covers: the HUD's
+// the world stands in front of it. A monster's muzzle flash counts as part
+// of it. Of
+// those it keeps the ones no HUD element and no gun model covers: the HUD's
 // pictures (its panels, counters and buttons, and the change button of the
 // weapon in hand) cover their whole rectangles, clear middles too, and
 // whatever else the HUD or the gun draws covers where it lets at most half
@@ -19,10 +19,10 @@
 // Call it on the game's thread, where its GL context is current, between two
 // passes (kit/EndToEnd.h's Recording::onGameThread, kit/LevelPlay.h's probe):
 // it draws into the game's frame buffer, which the next drawn pass clears.
-// It changes nothing in the game. Each call draws the world twice (with and
-// without its monsters), whatever the number of objects; each object costs
-// a draw of itself alone, one over each depth, and another zoomed out only
-// when it reaches the screen's edge; what is read back beyond the first is only the part of the
+// It changes nothing in the game. Each call draws the world once, whatever
+// the number of objects; each object costs a draw of itself alone, another
+// over the world's depth, and a third zoomed out only when it reaches the
+// screen's edge; what is read back beyond the first is only the part of the
 // screen the objects cover.
 #pragma once
 
@@ -65,10 +65,6 @@ struct ScreenShare {
     // of the HUD, and their share: whether the HUD hides it.
     int clearOfWorldPixels = 0, clearOfHudPixels = 0;
     float hudShare = 0.0f;
-    // Of its pixels on the screen that the scenery leaves in view (the
-    // level and every object drawn opaque but the monsters: walls, floors,
-    // crates, the gun), those a monster stands in front of.
-    int behindMonstersPixels = 0;
 };
 
 ScreenShare Measure(TolvaneGame &game, GameObject &object);

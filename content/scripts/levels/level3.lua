@@ -24,13 +24,10 @@ function LevelMain()
 	Level_Begin(0.15)
 	game:StartBackgroundTrack("Music/Vault")
 	Hud_Pickup("pickup_health_3", "health", nil, -64, 9.6, -1280)
-	-- Near enough the rail that the ride carries it out at the screen's
-	-- foot between the ammunition counter and the side buttons.
-	Hud_Pickup("pickup_bullets_3", "bullets", 100, 36, 9.6, -800)
-	-- Within reach of where the camera stops, for a long fight: between
-	-- the side buttons of either layout, beside the supplies laid nearer.
-	Hud_Pickup("pickup_bullets_3b", "bullets", 150, -100, 9.6, 380)
-	Hud_Pickup("pickup_bullets_3c", "bullets", 150, 100, 9.6, 380)
+	Hud_Pickup("pickup_bullets_3", "bullets", 100, 80, 9.6, -800)
+	-- Within reach of where the camera stops, for a long fight.
+	Hud_Pickup("pickup_bullets_3b", "bullets", 150, -112, 9.6, 320)
+	Hud_Pickup("pickup_bullets_3c", "bullets", 150, 112, 9.6, 320)
 	Hud_Pickup("pickup_shells_3", "shells", nil, 0, 9.6, 420)
 	VuraZezuro_Start()
 	-- Checkpoints halfway down the passage and at the arena's mouth; the fight
@@ -51,7 +48,7 @@ end
 local bossRise = VuraZezuro_Rise
 function VuraZezuro_Rise()
 	bossRise()
-	Level_HoldSupplies("vurazezuro", { bullets = { 40, 0, 370 }, shells = { -48, 0, 370 } })
+	Level_HoldSupplies("vurazezuro", { bullets = { 40, 0, 370 }, shells = { -56, 0, 370 } })
 	game:Spawn({ classname = "ScriptRelayTimed", name = "r_vurazezuro_in_view", func = "Level3_BossInView", count = 0,
 	             time = 4 })
 end

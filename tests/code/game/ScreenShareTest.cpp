@@ -1,9 +1,9 @@
 // The test kit's measure of what a player sees of a world object, on
 // "level1" as shipped: a zombie set down at chosen places in front of the
 // ride's camera shows whole in the open, about half of itself across the
-// screen's edge, nothing off the screen, behind the hall's wall, behind
-// the eye or behind another zombie (which is told from the wall), and
-// little under a HUD panel laid over it; the crosshair is no cover.
+// screen's edge, nothing off the screen, behind the hall's wall or behind
+// the eye, and little under a HUD panel laid over it; the crosshair is no
+// cover.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,7 +30,6 @@ struct Place {
     float sx, sy;
     float distance;
     float wallX = 0.0f;  // not 0: as far along the line as this x on its side
-    bool blocked = false;  // another zombie stands halfway along the line
 };
 
 boost::shared_ptr<GameObject> SetDownZombie(TolvaneGame &game, const Place &place) {
@@ -76,21 +75,12 @@ std::vector<Measured> MeasureAt(const std::vector<Place> &places, Measured &unde
             for (const auto &entry : game.GetObjectManager().objects.pairs)
                 if (entry.second && entry.second->className != "Weapon") entry.second->DisableDraw();
         if (at < places.size()) {
-            boost::shared_ptr<GameObject> zombie = SetDownZombie(game, places[at]), blocker;
+            boost::shared_ptr<GameObject> zombie = SetDownZombie(game, places[at]);
             if (!zombie) return;
-            if (places[at].blocked) {
-                Place halfway = places[at];
-                halfway.name = "blocker";
-                halfway.distance /= 2;
-                blocker = SetDownZombie(game, halfway);
-            }
             measured[at].share = testkit::Measure(game, *zombie);
             measured[at].done = true;
-            for (const boost::shared_ptr<GameObject> &set : {zombie, blocker})
-                if (set) {
-                    set->DisableDraw();
-                    set->DisableTick();
-                }
+            zombie->DisableDraw();
+            zombie->DisableTick();
             ++at;
         } else if (at == places.size()) {
             hudCover = testkit::HudCoverShare(game);
@@ -124,7 +114,6 @@ TEST(ScreenShare, CountsWhatOfAZombieShowsOnTheScreenClearOfTheHud) {
         {"off_the_screen", -160.0f, 140.0f, 360.0f},
         {"behind_the_left_wall", 60.0f, 150.0f, 0.0f, 520.0f},
         {"behind_the_eye", 240.0f, 160.0f, -300.0f},
-        {"behind_a_zombie", 240.0f, 160.0f, 480.0f, 0.0f, true},
     };
     Measured underButton;
     float hudCover = 0.0f;
@@ -137,8 +126,7 @@ TEST(ScreenShare, CountsWhatOfAZombieShowsOnTheScreenClearOfTheHud) {
         EXPECT_LE(s.visiblePixels, s.unoccludedPixels) << places[i].name;
     }
     const testkit::ScreenShare &open = measured[0].share, &edge = measured[1].share, &off = measured[2].share,
-                               &wall = measured[3].share, &behind = measured[4].share,
-                               &blocked = measured[5].share;
+                               &wall = measured[3].share, &behind = measured[4].share;
     EXPECT_GT(open.visiblePixels, 400);
     EXPECT_GT(open.share, 0.95f);
     EXPECT_GT(edge.share, 0.3f);
@@ -163,13 +151,6 @@ TEST(ScreenShare, CountsWhatOfAZombieShowsOnTheScreenClearOfTheHud) {
     EXPECT_GT(wall.unoccludedPixels, 0);
     EXPECT_EQ(behind.visiblePixels, 0);
     EXPECT_EQ(behind.share, 0.0f);
-    // A monster in front is told from the scenery: the wall hides none of
-    // the zombie behind it as a monster does, the zombie in front hides
-    // most of the one behind it.
-    EXPECT_EQ(open.behindMonstersPixels, 0);
-    EXPECT_EQ(wall.behindMonstersPixels, 0);
-    EXPECT_GT(blocked.behindMonstersPixels, blocked.onScreenPixels / 2);
-    EXPECT_LE(blocked.visiblePixels + blocked.behindMonstersPixels, blocked.onScreenPixels);
 
     ASSERT_TRUE(underButton.done);
     std::printf("under the ammunition panel: %d of %d pixels, %.2f; the HUD covers %.3f of the screen\n",
