@@ -105,6 +105,16 @@ PlayerSight::Box WorldBox(const BoxInputs &in) {
 // everything it is made of stays the same byte for byte (the view's camera
 // whole, the gun's place, angles, state and frame bounds, the display): the
 // many questions of a tick mostly ask it of the same gun and view.
+bool Inside(const PlayerSight::Rect &r, const Vector2 &at) {
+    return at.x >= r.min.x && at.x <= r.max.x && at.y >= r.min.y && at.y <= r.max.y;
+}
+
+bool InsideAny(const std::vector<PlayerSight::Rect> &rects, const Vector2 &at) {
+    for (const PlayerSight::Rect &r : rects)
+        if (Inside(r, at)) return true;
+    return false;
+}
+
 bool HeldGunBox(const Weapon &weapon, PlayerSight::Rect &box) {
     struct Inputs {
         const Weapon *weapon;
@@ -294,9 +304,7 @@ bool PlayerSight::UnderHud(const Vector3 &point) const {
 bool PlayerSight::UnderHudOnScreen(const Vector3 &point) const {
     Vector2 screen;
     if (!camera || hud.empty() || !view->Project(point, screen)) return false;
-    for (const Rect &r : hud)
-        if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y) return true;
-    return false;
+    return InsideAny(hud, screen);
 }
 
 void PlayerSight::TakeGun() const {
@@ -311,7 +319,7 @@ bool PlayerSight::BehindGun(const Vector3 &point) const {
     TakeGun();
     Vector2 screen;
     if (!camera || !gun || !view->Project(point, screen)) return false;
-    return screen.x >= gun->min.x && screen.x <= gun->max.x && screen.y >= gun->min.y && screen.y <= gun->max.y;
+    return Inside(*gun, screen);
 }
 
 bool PlayerSight::Covered(const Vector3 &point) const {
@@ -323,9 +331,7 @@ bool PlayerSight::CoveredOnScreen(const Vector3 &point) const {
     TakeGun();
     Vector2 screen;
     if (!camera || (hud.empty() && !gun) || !view->Project(point, screen)) return false;
-    for (const Rect &r : hud)
-        if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y) return true;
-    return gun && screen.x >= gun->min.x && screen.x <= gun->max.x && screen.y >= gun->min.y && screen.y <= gun->max.y;
+    return InsideAny(hud, screen) || (gun && Inside(*gun, screen));
 }
 
 bool PlayerSight::Shows(const Vector3 &point) const {
