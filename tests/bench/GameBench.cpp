@@ -326,6 +326,12 @@ BENCHMARK(BM_LoadLevel1)->Unit(benchmark::kMillisecond)->Iterations(5);
 // iteration enters the level afresh (drawing its way in or not), so every
 // tick is one of the ride (it lasts longer than a minute) and none of the
 // screens after it.
+// Apart so that a profiler can take the timed ticks alone
+// (valgrind --tool=callgrind --toggle-collect='*TimedTicks*').
+__attribute__((noinline)) void TimedTicks(Game &g, int ticks) {
+    for (int i = 0; i < ticks; ++i) g.Tick();
+}
+
 void TickLevel1(benchmark::State &state, bool drawnWayIn) {
     Game &g = TheGame();
     const int kTicks = 1800;
@@ -333,7 +339,7 @@ void TickLevel1(benchmark::State &state, bool drawnWayIn) {
         state.PauseTiming();
         g.EnterLevel1(drawnWayIn);
         state.ResumeTiming();
-        for (int i = 0; i < kTicks; ++i) g.Tick();
+        TimedTicks(g, kTicks);
         if (g.game->GetFrontEnd().GetLevelName() != "level1") {
             fprintf(stderr, "GameBench: the ride left level1 within its first minute\n");
             abort();
