@@ -382,11 +382,22 @@ bool Monster::CanWalkTo(const Vector3 &from, const Vector3 &to) const {
 bool Monster::FindFairSpot(Vector3 &spot) const {
     const PlayerSight sight(this);
     const float spacing = std::max(kFairSpotSpacingRadii * std::max(bodySphere.radius, 1.0f), kLeastFairSpotSpacing);
+    // The directions are the same for every ring and every monster.
+    static const struct Directions {
+        Vector3 way[kFairSpotDirections];
+        Directions() {
+            for (int d = 0; d < kFairSpotDirections; ++d) {
+                // Taken by the library at run time as they were in the loop,
+                // not folded by the compiler, whose rounding may differ.
+                volatile int opaque = d;
+                const float angle = 6.2831853f * float(opaque) / float(kFairSpotDirections);
+                way[d] = Vector3(std::cos(angle), 0.0f, std::sin(angle));
+            }
+        }
+    } directions;
     for (int ring = 1; ring <= kFairSpotRings; ++ring)
         for (int d = 0; d < kFairSpotDirections; ++d) {
-            const float angle = 6.2831853f * float(d) / float(kFairSpotDirections);
-            const Vector3 at =
-                transform.position + Vector3(std::cos(angle), 0.0f, std::sin(angle)) * (spacing * float(ring));
+            const Vector3 at = transform.position + directions.way[d] * (spacing * float(ring));
             if (ShowsAt(sight, at, kFairSightPoints) && CanWalkTo(transform.position, at)) {
                 spot = at;
                 return true;

@@ -273,7 +273,13 @@ void PlayerSight::TakeBodies() const {
             candidate.sightClass = sightClass;
         }
     }
-    boost::shared_ptr<std::vector<Body>> taken(new std::vector<Body>());
+    // The list the tick before took, when no question holds it any more
+    // (only this and the tick's own): most ticks need no fresh one.
+    thread_local boost::shared_ptr<std::vector<Body>> spare;
+    if (!spare || spare.use_count() != 2 || tickBodies.bodies != spare) spare.reset(new std::vector<Body>());
+    tickBodies.bodies.reset();
+    boost::shared_ptr<std::vector<Body>> taken = spare;
+    taken->clear();
     taken->reserve(mayHide.objects.size());
     for (Candidate &candidate : mayHide.objects) {
         GameObject *const object = candidate.object.expired() ? nullptr : candidate.raw;

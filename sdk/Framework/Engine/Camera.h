@@ -104,6 +104,9 @@ public:
     private:
         Matrix view, projection;
         Frustum frustum;
+        // Each plane's normal's length, as SphereInFrustum takes it anew
+        // for every sphere.
+        float planeLength[Frustum::kPlaneCount];
         bool hasDisplay;
         float width = 0.0f, height = 0.0f;
     };
