@@ -121,6 +121,10 @@ void Fireball::SendToTarget(const char *message, Properties &payload) {
 
 bool Fireball::SeenByTarget() const {
     if (!targetIsPlayer || !Game() || !Game()->GetViewCamera()) return true;
+    // Its points lie within 0.6 of its radius of its centre: a ball wholly
+    // off the screen, by a margin far beyond any rounding, shows none of
+    // them, and is told so before any HUD or gun is taken.
+    if (!Game()->GetViewCamera()->View().SphereInView(transform.position, 2.0f * kBallRadius)) return false;
     const PlayerSight sight(this);
     const Vector3 right = sight.Right() * (0.6f * kBallRadius), up(0.0f, 0.6f * kBallRadius, 0.0f);
     const Vector3 &c = transform.position;

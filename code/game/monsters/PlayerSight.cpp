@@ -116,10 +116,11 @@ bool InsideAny(const std::vector<PlayerSight::Rect> &rects, const Vector2 &at) {
 }
 
 bool HeldGunBox(const Weapon &weapon, PlayerSight::Rect &box) {
+    // All but the camera's bytes, which are compared where they lie and
+    // copied only when they differ (the camera is much the biggest part).
     struct Inputs {
         const Weapon *weapon;
         const Camera *camera;
-        unsigned char lens[sizeof(Camera)];
         Vector3 mins, maxs, drawPosition, drawAngles;
         int width, height;
         bool display, active, visible, drawEnabled, bounded;
@@ -127,6 +128,7 @@ bool HeldGunBox(const Weapon &weapon, PlayerSight::Rect &box) {
     struct Kept {
         bool taken = false;
         Inputs inputs;
+        unsigned char lens[sizeof(Camera)];
         bool any = false;
         PlayerSight::Rect box;
     };
@@ -135,7 +137,6 @@ bool HeldGunBox(const Weapon &weapon, PlayerSight::Rect &box) {
     std::memset(static_cast<void *>(&in), 0, sizeof in);
     in.weapon = &weapon;
     in.camera = weapon.Game() ? weapon.Game()->GetViewCamera() : nullptr;
-    if (in.camera) std::memcpy(in.lens, static_cast<const void *>(in.camera), sizeof in.lens);
     in.bounded = const_cast<ModelController &>(weapon.modelController).GetBounds(in.mins, in.maxs);
     in.drawPosition = weapon.drawPosition;
     in.drawAngles = weapon.drawAngles;
@@ -147,8 +148,13 @@ bool HeldGunBox(const Weapon &weapon, PlayerSight::Rect &box) {
     in.active = weapon.active;
     in.visible = weapon.visible;
     in.drawEnabled = weapon.drawEnabled;
-    if (!kept.taken || std::memcmp(static_cast<const void *>(&in), static_cast<const void *>(&kept.inputs), sizeof in) != 0) {
-        kept.inputs = in;
+    // Without a camera its bytes count as all zero.
+    static const unsigned char kNoLens[sizeof(Camera)] = {};
+    const void *lens = in.camera ? static_cast<const void *>(in.camera) : static_cast<const void *>(kNoLens);
+    if (!kept.taken || std::memcmp(static_cast<const void *>(&in), static_cast<const void *>(&kept.inputs), sizeof in) != 0 ||
+        std::memcmp(lens, kept.lens, sizeof kept.lens) != 0) {
+        std::memcpy(static_cast<void *>(&kept.inputs), static_cast<const void *>(&in), sizeof in);
+        std::memcpy(kept.lens, lens, sizeof kept.lens);
         kept.any = weapon.ScreenBox(kept.box.min, kept.box.max);
         kept.taken = true;
     }

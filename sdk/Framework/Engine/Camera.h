@@ -152,5 +152,37 @@ private:
     mutable std::optional<ScreenView> keptView;
 };
 
+// Asked of many points a tick: written here to be inlined.
+inline bool Camera::ScreenView::Project(const Vector3 &point, Vector2 &screen) const {
+    if (!hasDisplay) return false;
+    // ProjectThrough's products written out here, term for term in the same
+    // order (so the same rounding), without its calls.
+    const float *v = view.m, *p = projection.m;
+    const float one = 1.0f;
+    const float ex = v[0] * point.x + v[1] * point.y + v[2] * point.z + v[3] * one;
+    const float ey = v[4] * point.x + v[5] * point.y + v[6] * point.z + v[7] * one;
+    const float ez = v[8] * point.x + v[9] * point.y + v[10] * point.z + v[11] * one;
+    const float ew = v[12] * point.x + v[13] * point.y + v[14] * point.z + v[15] * one;
+    const float cw = p[12] * ex + p[13] * ey + p[14] * ez + p[15] * ew;
+    if (cw <= 0.0f) return false;
+    const float cx = p[0] * ex + p[1] * ey + p[2] * ez + p[3] * ew;
+    const float cy = p[4] * ex + p[5] * ey + p[6] * ez + p[7] * ew;
+    screen.x = width / 2 + (width / 2) * (cx / cw);
+    screen.y = height - (height / 2 + (height / 2) * (cy / cw));
+    return true;
+}
+
+inline bool Camera::ScreenView::SphereInView(const Vector3 &centre, float radius) const {
+    // Frustum::SphereInFrustum with the planes' lengths taken once.
+    for (int i = 0; i < Frustum::kPlaneCount; ++i) {
+        const float length = planeLength[i];
+        // A plane of no direction cuts nothing off.
+        if (!(length > 0.0f)) continue;
+        const Vector4 &pl = frustum.planes[i];
+        if (pl.x * centre.x + pl.y * centre.y + pl.z * centre.z + pl.w < -radius * length) return false;
+    }
+    return true;
+}
+
 // Loads the camera's view and projection into the graphics module, if any.
 void SetupView(const Camera &camera);

@@ -5,6 +5,7 @@
 #include "MonsterKit.h"
 #include "Math/MathDefs.h"
 #include "code/game/monsters/Fireball.h"
+#include "code/game/monsters/PlayerSight.h"
 #include "code/game/player/PlayerObjects.h"
 
 using namespace monstertest;
@@ -514,5 +515,43 @@ TEST_F(FireballTest, ABallBehindAPickupLyingInTheWayIsNotSeen) {
             Expect({"ShowDodge", "TakeDamage", "HideDodge"});
         }
         pickup->DisableDraw();
+    }
+}
+
+// The player sees a ball when at least three of five points over it show:
+// its centre and, 0.6 of its radius of 8 away, beside it across his view
+// and above and below it. Swept across the edges and a corner of the view
+// in small steps, it is seen exactly where three of them do.
+TEST_F(FireballTest, ABallIsSeenWhereThreeOfItsPointsShowUpToTheViewsEdges) {
+    const Vector3 eye(0.0f, 0.0f, -300.0f);
+    LookFrom(eye, Vector3());
+    boost::shared_ptr<Fireball> ball =
+        Throw("ball", Vector3(0.0f, 0.0f, 200.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    ASSERT_TRUE(ball);
+    const float across = 0.6f * 8.0f;
+    struct Sweep {
+        Vector3 from, step;
+    } sweeps[] = {
+        {Vector3(0.0f, 0.0f, 0.0f), Vector3(0.25f, 0.0f, 0.0f)},       // out at the right
+        {Vector3(0.0f, 0.0f, 0.0f), Vector3(-0.25f, 0.0f, 0.0f)},      // out at the left
+        {Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.25f, 0.0f)},       // out at the top
+        {Vector3(0.0f, 0.0f, 0.0f), Vector3(0.25f, -0.19f, 0.0f)},     // out near a corner
+        {Vector3(0.0f, 0.0f, 400.0f), Vector3(0.0f, 0.0f, 1.0f)},      // out past the far plane
+        {Vector3(0.0f, 0.0f, -200.0f), Vector3(0.0f, 0.0f, -0.125f)},  // out past the near plane
+    };
+    for (const Sweep &sweep : sweeps) {
+        int seen = 0, unseen = 0;
+        for (int i = 0; i < 1600 && unseen < 200; ++i) {
+            ball->transform.position = sweep.from + sweep.step * float(i);
+            const Vector3 c = ball->transform.position;
+            const PlayerSight sight(ball.get());
+            const Vector3 right = sight.Right() * across, up(0.0f, across, 0.0f);
+            int shown = 0;
+            for (const Vector3 &p : {c, c - right, c + right, c - up, c + up}) shown += sight.Shows(p);
+            ASSERT_EQ(ball->SeenByTarget(), shown >= 3) << "at " << c.x << ", " << c.y << ", " << c.z;
+            (shown >= 3 ? seen : unseen)++;
+        }
+        EXPECT_GT(seen, 0);
+        EXPECT_GT(unseen, 0);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "MonsterBaseKit.h"
 #include "code/game/level/TolvaneScene.h"
+#include "code/game/monsters/PlayerSight.h"
 #include "code/game/player/PlayerObjects.h"
 
 using namespace monstertest;
@@ -252,5 +253,32 @@ TEST_F(MonsterTest, AMonsterInFrontHidesAnotherAndAPickupDoesNot) {
         }
         // Out of the way of the next case.
         front->DisableDraw();
+    }
+}
+
+// Each question keeps the bodies it took: one asked before a body moved
+// away, in the tick before, still finds the zombie hidden behind it, while
+// the questions of each later tick see the body where it stands then.
+TEST_F(MonsterTest, EachQuestionKeepsTheBodiesOfItsOwnTick) {
+    CacheBoxModel(app.Resources(), "block", Vector3(-40.0f, 0.0f, -40.0f), Vector3(40.0f, 120.0f, 40.0f));
+    LookFrom(kEye, Vector3(0.0f, 72.0f, 0.0f));
+    boost::shared_ptr<Zombie> z = MakeZombie("z", "{ speed = 0 }", Vector3(0.0f, 0.0f, 300.0f));
+    boost::shared_ptr<GameObject> front =
+        Spawn("PlainMonster", "front", At(Vector3(), Table("{ modelname = 'block', radius = 20 }")));
+    ASSERT_TRUE(front);
+    const Vector3 torso(0.0f, 60.0f, 300.0f);
+    const PlayerSight before(z.get());
+    EXPECT_FALSE(before.Unhidden(torso));
+    struct Step {
+        float frontX;
+        bool hidden;
+    } steps[] = {{1000.0f, false}, {0.0f, true}, {-1000.0f, false}, {0.0f, true}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE("the body at x = " + std::to_string(step.frontX));
+        front->transform.position.x = step.frontX;
+        game.Tick();
+        const PlayerSight now(z.get());
+        EXPECT_EQ(now.Unhidden(torso), !step.hidden);
+        EXPECT_FALSE(before.Unhidden(torso));
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "Engine/Camera.h"
@@ -312,4 +313,51 @@ TEST_F(CameraTest, TheKeptViewFollowsTheCameraItsLensAndTheDisplay) {
         EXPECT_EQ(c.View().SphereInView(point, 0.0f), c.SphereInView(point, 0.0f)) << "change " << step;
         ++step;
     }
+}
+
+namespace {
+
+// Its screen projection, as the kept view's frustum is cut from.
+struct OpenCamera : Camera {
+    using Camera::ScreenProjection;
+};
+
+}  // namespace
+
+// The kept view answers to the last bit as the camera's own projection and
+// the frustum of its matrices, for points all round the eye, near and far,
+// on the view's edges and off them, and spheres of every size.
+TEST_F(CameraTest, TheKeptViewAnswersExactlyAsTheCameraAndItsFrustum) {
+    int asked = 0, onScreen = 0, inView = 0;
+    for (const float yaw : {0.0f, 30.0f, 137.5f, -91.0f})
+        for (const float elevation : {0.0f, 20.0f, -45.0f}) {
+            OpenCamera c;
+            static_cast<Camera &>(c) = TurnedCamera(yaw, elevation);
+            c.SetPosOffset(Vector3(0.25f, 3.0f, -1.5f));
+            Matrix view;
+            c.CalculateViewMatrix(view);
+            const Frustum frustum(c.ScreenProjection() * view);
+            const Camera::ScreenView &kept = c.View();
+            for (int i = -40; i <= 40; ++i)
+                for (int j = -20; j <= 20; ++j)
+                    for (const float distance : {0.5f, 1.0f, 37.0f, 900.0f, 2047.9f, 2048.0f, 2100.0f, -60.0f}) {
+                        const Vector3 point = c.Position() + c.Fwd() * distance + c.Right() * (float(i) * distance / 23.0f) +
+                                              c.Up() * (float(j) * distance / 31.0f);
+                        Vector2 fresh(-7.0f, -7.0f), asKept(-7.0f, -7.0f);
+                        const bool freshOn = c.Project(point, fresh), keptOn = kept.Project(point, asKept);
+                        ++asked;
+                        onScreen += keptOn;
+                        ASSERT_EQ(keptOn, freshOn) << yaw << " " << elevation << " " << i << " " << j << " " << distance;
+                        ASSERT_EQ(std::memcmp(&fresh, &asKept, sizeof fresh), 0) << i << " " << j << " " << distance;
+                        for (const float radius : {0.0f, 0.5f, 20.0f, 300.0f}) {
+                            const bool in = frustum.SphereInFrustum(point, radius);
+                            inView += in;
+                            ASSERT_EQ(kept.SphereInView(point, radius), in) << i << " " << j << " " << distance;
+                        }
+                    }
+        }
+    // Both answers of each kind were met many times.
+    EXPECT_GT(onScreen, asked / 10);
+    EXPECT_LT(onScreen, asked - asked / 10);
+    EXPECT_GT(inView, asked / 10);
 }
