@@ -180,24 +180,48 @@ TEST(MemoryCeiling, SmallBlocksAreCountedToTheByteAndTheOneThatPassesTheCeilingP
     }
     blocks.clear();
 
-    MemoryCeiling::LookAtProcessNow();
-    CeilingFor ceiling(MemoryCeiling::Held() + (4 << 20));
-    MemoryCeiling::Rearm();
-    ASSERT_FALSE(MemoryCeiling::Passed());
-    for (;;) {
-        ASSERT_LT(blocks.size(), blocks.capacity());
-        const size_t taken = MemoryCeiling::Taken();
-        blocks.push_back(::operator new(kSmallBlock));
-        const size_t now = taken + BlockBytes(blocks.back());
-        ASSERT_EQ(MemoryCeiling::Taken(), now);
-        if (now > MemoryCeiling::Ceiling()) {
-            EXPECT_TRUE(MemoryCeiling::Passed());
-            EXPECT_EQ(MemoryCeiling::PassedAt(), now);
-            break;
+    // Blocks taken one by one up to the ceiling: the one that passes it
+    // passes it, and says what is taken then.
+    const auto passesAtTheBlock = [&blocks](size_t blockBytes) {
+        blocks.clear();
+        ASSERT_FALSE(MemoryCeiling::Passed());
+        for (;;) {
+            ASSERT_LT(blocks.size(), blocks.capacity());
+            const size_t taken = MemoryCeiling::Taken();
+            blocks.push_back(::operator new(blockBytes));
+            const size_t now = taken + BlockBytes(blocks.back());
+            ASSERT_EQ(MemoryCeiling::Taken(), now);
+            if (now > MemoryCeiling::Ceiling()) {
+                EXPECT_TRUE(MemoryCeiling::Passed());
+                EXPECT_EQ(MemoryCeiling::PassedAt(), now);
+                break;
+            }
+            ASSERT_FALSE(MemoryCeiling::Passed()) << "taken " << now << " of " << MemoryCeiling::Ceiling();
         }
-        ASSERT_FALSE(MemoryCeiling::Passed()) << "taken " << now << " of " << MemoryCeiling::Ceiling();
+        for (void *block : blocks) ::operator delete(block);
+        blocks.clear();
+    };
+    {
+        MemoryCeiling::LookAtProcessNow();
+        CeilingFor ceiling(MemoryCeiling::Held() + (4 << 20));
+        MemoryCeiling::Rearm();
+        passesAtTheBlock(kSmallBlock);
     }
-    for (void *block : blocks) ::operator delete(block);
+    {
+        // A ceiling set a few bytes above what is taken (the count far past
+        // what the process holds), just after blocks were taken and given
+        // back: a hundred more bytes pass it.
+        MemoryCeiling::LookAtProcessNow();
+        const long long lift = (long long)(MemoryCeiling::Held() - MemoryCeiling::Taken()) + (8 << 20);
+        MemoryCeiling::Note(lift);
+        ::operator delete(::operator new(100));
+        {
+            CeilingFor ceiling(MemoryCeiling::Taken() + 1000);
+            MemoryCeiling::Rearm();
+            passesAtTheBlock(100);
+            MemoryCeiling::Note(-lift);
+        }
+    }
 }
 
 // A thread's blocks count while they are held, whichever thread gives them
