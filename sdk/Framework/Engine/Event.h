@@ -1,4 +1,5 @@
 #pragma once
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 #include <list>
@@ -117,7 +118,7 @@ public:
     // A new event under name; one of the same name is replaced together with
     // its subscribers, who are never called again.
     void AddEvent(const char *name) {
-        EventPtr event(new Event<T>(name ? name : "", mHostName));
+        EventPtr event = boost::make_shared<Event<T> >(name ? name : "", mHostName);
         events.Set(HashName(name ? name : ""), event);
     }
 

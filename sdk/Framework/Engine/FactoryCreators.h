@@ -1,4 +1,5 @@
 #pragma once
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 class Properties;
@@ -10,9 +11,11 @@ class UIFontElement;
 
 // Creators registered in the factories: each builds a T from the bag and
 // hands it out owned by a shared pointer of its kind's base class.
+// One block holds the object and its count, so the count that every tick
+// takes and gives back lies beside the object instead of a block of its own.
 template <class Base, class T>
 boost::shared_ptr<Base> NewFromProperties(Properties &props) {
-    return boost::shared_ptr<Base>(new T(props));
+    return boost::make_shared<T>(props);
 }
 
 template <class T>

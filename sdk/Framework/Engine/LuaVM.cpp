@@ -73,6 +73,35 @@ int64_t WallNs() {
     return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// The thread's last reading of its processor and kernel clocks, and the wall
+// clock just before it. Reading them is a call into the kernel each; a call
+// that starts within kLookEveryNs of wall clock of a reading takes that one
+// as its start, so it is charged the processor time since (less than that,
+// and never more than the thread spent) on top of its own: never less than
+// its own, and a call that ends before its first look reads nothing.
+struct ClockReading {
+    bool taken = false;
+    int64_t wall = 0;
+    int64_t processor = 0;
+    int64_t kernel = 0;
+};
+thread_local ClockReading tReading;
+
+// Reads both clocks now; wall is the wall clock read just before.
+const ClockReading &ReadClocks(int64_t wall) {
+    tReading.taken = true;
+    tReading.wall = wall;
+    tReading.processor = NowNs();
+    tReading.kernel = KernelNs();
+    return tReading;
+}
+
+// A reading taken less than kLookEveryNs of wall clock before wall, or a new one.
+const ClockReading &RecentClocks(int64_t wall) {
+    if (tReading.taken && wall >= tReading.wall && wall - tReading.wall < kLookEveryNs) return tReading;
+    return ReadClocks(wall);
+}
+
 // The game's tick, shared by every state the thread runs.
 struct TickClock {
     bool open = false;
@@ -692,11 +721,12 @@ bool LuaVM::LookAtClock(lua_State *L) {
     const int64_t wall = WallNs();
     if (wall - mLastLook < kLookEveryNs) return true;
     mLastLook = wall;
-    int64_t now = NowNs() - mCallStart - (tTick.hostNs - mCallHostStart) - mCallPardoned;
+    const ClockReading &reading = ReadClocks(wall);
+    int64_t now = reading.processor - mCallStart - (tTick.hostNs - mCallHostStart) - mCallPardoned;
     if (now < 0) now = 0;
     // The kernel's time in this stretch, less what it spent in the game's
     // own work (not counted at all).
-    const int64_t kernel = KernelNs() - tTick.hostKernelNs;
+    const int64_t kernel = reading.kernel - tTick.hostKernelNs;
     const int64_t kernelStretch = kernel - mLastKernel;
     mLastKernel = kernel;
     const bool inTick = tTick.open && mCallTick == tTick.serial && !mCallExempt;
@@ -752,13 +782,15 @@ void LuaVM::StartCall(lua_State *L) {
     // A call the game's own work makes (a level's loading) keeps its own
     // budget only.
     mCallExempt = tTick.hostDepth > 0;
-    mCallStart = NowNs();
+    const int64_t wall = WallNs();
+    const ClockReading &reading = RecentClocks(wall);
+    mCallStart = reading.processor;
     mCallHostStart = tTick.hostNs;
     mCallSpent = 0;
     mCallPardoned = 0;
     mCallStallPardoned = false;
-    mLastLook = WallNs();
-    mLastKernel = KernelNs() - tTick.hostKernelNs;
+    mLastLook = wall;
+    mLastKernel = reading.kernel - tTick.hostKernelNs;
     mUnchargedWalk = 0;
     if (!MemoryCeiling::Passed()) sCeilingSaid = false;
     const char *refusal = Stopping()                              ? kStopped

@@ -79,7 +79,10 @@ void ModelController::SetAnimationFrame(float x) {
 bool ModelController::IsAnimationFinished() const {
     if (!model) return true;
     if (!animationName.empty()) model->SetAnimation(animationName);
-    unsigned int count = model->GetFrameCount();
+    return FinishedAt(model->GetFrameCount());
+}
+
+bool ModelController::FinishedAt(unsigned int count) const {
     if (count == 0) return true;
     if (looping) return false;
     return frame >= count - 1;
@@ -87,9 +90,11 @@ bool ModelController::IsAnimationFinished() const {
 
 bool ModelController::Tick() {
     if (!model || animationName.empty()) return false;
+    // Choosing the same animation again changes nothing on the model, so
+    // its frame count stands for the whole tick.
     model->SetAnimation(animationName);
-    if (IsAnimationFinished()) return false;
-    unsigned int n = model->GetFrameCount();
+    const unsigned int n = model->GetFrameCount();
+    if (FinishedAt(n)) return false;
     float last = n > 0 ? float(n - 1) : 0.0f;
     if (!paused) {
         float step = animationRate * speed;
@@ -109,7 +114,7 @@ bool ModelController::Tick() {
         }
     }
     frame = WholeFrame(position);
-    return IsAnimationFinished();
+    return FinishedAt(n);
 }
 
 void ModelController::ApplyToModel() {

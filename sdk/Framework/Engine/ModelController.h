@@ -46,6 +46,8 @@ public:
     const std::string &GetAnimationName() const { return animationName; }
 
 private:
+    // Whether the chosen animation, of count frames, has ended.
+    bool FinishedAt(unsigned int count) const;
     // Puts this controller's animation and frame on the shared model.
     void ApplyToModel();
 

@@ -152,8 +152,9 @@ void UIElement::Tick() {
         TickStateFading();
     const ChildWalk walk(*this);
     for (size_t i = 0; i < walk.count; ++i) {
-        // Held: the child's own tick may remove it from the list.
-        const boost::shared_ptr<UIElement> child = walk.At(i);
+        // Not held: a tick that changes the list freezes the walk first, and
+        // the walk's copy then keeps the child alive until the walk ends.
+        UIElement *child = walk.At(i).get();
         if (child) child->Tick();
     }
 }

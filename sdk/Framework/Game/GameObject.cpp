@@ -27,6 +27,7 @@ GameObject::GameObject(Properties &props)
     properties.GetRequired<Manager *>("manager", manager);
     if (const GameObjectManager *store = dynamic_cast<const GameObjectManager *>(manager)) game = store->Host();
     properties.GetRequired<std::string>("name", name);
+    nameKey = Hash(name);
     properties.GetRequired<std::string>("classname", className);
     properties.Get<float>("eyeoffsetx", eyeOffset.x);
     properties.Get<float>("eyeoffsety", eyeOffset.y);
@@ -125,8 +126,9 @@ void GameObject::EVFrameTick(Properties &payload) {
     // Holding our own stored reference lets the tick release us; we go when
     // it ends. An object its manager does not hold (released, never stored,
     // or shadowed by a namesake) does not tick.
-    boost::shared_ptr<GameObject> self = host->GetObjectManager().Get(name);
-    if (self.get() != this) return;
+    const boost::shared_ptr<GameObject> *stored = StoredIn(host->GetObjectManager());
+    if (!stored) return;
+    const boost::shared_ptr<GameObject> self = *stored;
 
     TickXanim();
     OnFrameTick();
@@ -144,13 +146,34 @@ void GameObject::ReleaseFromManager() {
     if (!manager) return;
     UnSubscribeAllEvents();
     messageHandlers.Clear();
-    boost::shared_ptr<GameObject> stored = manager->Get(name);
+    Manager::ObjectMap::const_iterator where;
+    boost::shared_ptr<GameObject> stored;
+    if (manager->objects.Find(nameKey, where)) stored = where->second;
     // Never release a namesake stored in our place.
     if (stored && stored.get() != this) {
         ObjectManagerReportMissing(this);
         return;
     }
     manager->Release(stored);
+}
+
+const boost::shared_ptr<GameObject> *GameObject::StoredIn(const Manager &store) const {
+    const Manager::ObjectMap::Sequence &pairs = store.objects.pairs;
+    // Where the table held us last, or one step off it when one name came or
+    // went before us since. The search finds the first pair of our key; a
+    // pair there whose predecessor has a smaller key is that first pair.
+    const size_t size = pairs.size();
+    for (size_t at : {storedAt, storedAt + 1, storedAt - 1}) {
+        if (at >= size || pairs[at].first != nameKey) continue;
+        if (at > 0 && !(pairs[at - 1].first < nameKey)) break;
+        if (pairs[at].second.get() != this) return nullptr;
+        storedAt = at;
+        return &pairs[at].second;
+    }
+    Manager::ObjectMap::const_iterator where;
+    if (!store.objects.Find(nameKey, where)) return nullptr;
+    storedAt = size_t(where - pairs.begin());
+    return where->second.get() == this ? &where->second : nullptr;
 }
 
 GameInterface *GameObject::Game() const {
@@ -164,9 +187,8 @@ GameObjectManager *GameObject::World() const { return dynamic_cast<GameObjectMan
 
 boost::shared_ptr<GameObject> GameObject::StoredSelf() const {
     if (!manager) return boost::shared_ptr<GameObject>();
-    boost::shared_ptr<GameObject> stored = manager->Get(name);
-    if (stored.get() != this) return boost::shared_ptr<GameObject>();
-    return stored;
+    const boost::shared_ptr<GameObject> *stored = StoredIn(*manager);
+    return stored ? *stored : boost::shared_ptr<GameObject>();
 }
 
 void GameObject::MSG_PlayXAnim(Properties &payload) {

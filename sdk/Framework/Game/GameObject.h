@@ -112,6 +112,7 @@ public:
     Vector3 eyeOffset;
     // The whole construction bag, for subclasses to read later.
     Properties properties;
+    // Fixed once built.
     std::string name;
     std::string className;
     // What the object counts in the ledger of what the game holds for the
@@ -120,6 +121,14 @@ public:
     ScriptLedger::Share ledgerShare;
 
 private:
+    // The stored pair of our name in store, if it holds us there; null otherwise.
+    const boost::shared_ptr<GameObject> *StoredIn(const Manager &store) const;
+
     // Named by the manager that built the object; null when built outside one.
     GameInterface *game = nullptr;
+    // The key of name, taken once: the name is fixed for the object's life
+    // and every tick looks the object up by it.
+    unsigned long long nameKey = 0;
+    // Where StoredIn last found our key: a guess, checked before use.
+    mutable size_t storedAt = 0;
 };

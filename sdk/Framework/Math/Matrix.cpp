@@ -168,19 +168,6 @@ Matrix Matrix::operator*(const Matrix &b) const {
     return r;
 }
 
-Vector4 Matrix::operator*(const Vector4 &v) const {
-    return Vector4(m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3] * v.w,
-                   m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7] * v.w,
-                   m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11] * v.w,
-                   m[12] * v.x + m[13] * v.y + m[14] * v.z + m[15] * v.w);
-}
-
-Vector3 Matrix::operator*(const Vector3 &p) const {
-    return Vector3(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
-                   m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                   m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
-}
-
 bool Matrix::operator==(const Matrix &b) const { return std::memcmp(m, b.m, sizeof m) == 0; }
 
 void MatrixRotateX(Matrix &out, float degrees) {

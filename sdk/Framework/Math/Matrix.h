@@ -49,9 +49,19 @@ struct Matrix {
     Matrix &operator/=(float f);
     // this * b
     Matrix operator*(const Matrix &b) const;
-    Vector4 operator*(const Vector4 &v) const;
+    // Inline: points are put through matrices many times a tick.
+    Vector4 operator*(const Vector4 &v) const {
+        return Vector4(m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3] * v.w,
+                       m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7] * v.w,
+                       m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11] * v.w,
+                       m[12] * v.x + m[13] * v.y + m[14] * v.z + m[15] * v.w);
+    }
     // Rows 0 to 2 of M * (p, 1); no division by w.
-    Vector3 operator*(const Vector3 &p) const;
+    Vector3 operator*(const Vector3 &p) const {
+        return Vector3(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
+                       m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                       m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
+    }
     // Bytewise: +0 and -0 differ, identical NaNs are equal.
     bool operator==(const Matrix &b) const;
     bool operator!=(const Matrix &b) const { return !(*this == b); }

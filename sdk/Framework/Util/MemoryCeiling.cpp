@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -41,9 +43,131 @@ inline void PassAt(long long held) {
         sPassedAt.store(held, std::memory_order_relaxed);
 }
 
-inline void Grew(long long bytes) {
+// An atomic add per block is most of the count's cost: each thread counts
+// its blocks against a reserve of its own instead, taken from sTaken in one
+// add and topped up as it runs out. sTaken holds the reserves whole; what is
+// taken is sTaken less what is left of them, so never more than sTaken. A
+// block is counted against a reserve only while sTaken is within the
+// ceiling (then no block can pass it); past it, every block is counted in
+// sTaken itself and the ceiling is passed by the very block that passes it,
+// as before.
+constexpr long long kReserve = 64 * 1024;
+
+enum SlotState : int { kSlotNew, kSlotCounting, kSlotDone };
+
+struct Slot {
+    // Written by its own thread only; read by any (Taken).
+    std::atomic<long long> unused{0};
+    int state = kSlotNew;
+    Slot *next = nullptr;
+};
+
+thread_local Slot tSlot;
+// The threads' slots, while their threads live.
+std::mutex sSlotsLock;
+Slot *sSlots = nullptr;
+pthread_key_t sSlotKey;
+bool sSlotKeyMade = false;
+
+long long UnusedReserves() {
+    std::lock_guard<std::mutex> hold(sSlotsLock);
+    long long unused = 0;
+    for (const Slot *slot = sSlots; slot; slot = slot->next) unused += slot->unused.load(std::memory_order_relaxed);
+    return unused;
+}
+
+// A thread that ends gives its reserve back; what it frees from then on is
+// counted in sTaken itself.
+void SlotDone(void *data) {
+    Slot *slot = static_cast<Slot *>(data);
+    {
+        std::lock_guard<std::mutex> hold(sSlotsLock);
+        for (Slot **at = &sSlots; *at; at = &(*at)->next)
+            if (*at == slot) {
+                *at = slot->next;
+                break;
+            }
+    }
+    slot->state = kSlotDone;
+    sTaken.fetch_sub(slot->unused.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+// A fork's child has the list as it was, whole: never half changed.
+void LockSlots() { sSlotsLock.lock(); }
+void UnlockSlots() { sSlotsLock.unlock(); }
+
+void SlotStart(Slot &slot) {
+    std::lock_guard<std::mutex> hold(sSlotsLock);
+    if (!sSlotKeyMade) {
+        if (pthread_key_create(&sSlotKey, &SlotDone) != 0) {
+            slot.state = kSlotDone;
+            return;
+        }
+        pthread_atfork(&LockSlots, &UnlockSlots, &UnlockSlots);
+        sSlotKeyMade = true;
+    }
+    if (pthread_setspecific(sSlotKey, &slot) != 0) {
+        slot.state = kSlotDone;
+        return;
+    }
+    slot.next = sSlots;
+    sSlots = &slot;
+    slot.state = kSlotCounting;
+}
+
+// Counted straight in sTaken, checked against the ceiling: what is taken is
+// sTaken less the other threads' reserves.
+inline void GrewExactly(long long bytes) {
     const long long now = sTaken.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    if (now > sCeiling.load(std::memory_order_relaxed) && !sPassed.load(std::memory_order_relaxed)) PassAt(now);
+    if (now > sCeiling.load(std::memory_order_relaxed) && !sPassed.load(std::memory_order_relaxed)) {
+        const long long held = now - UnusedReserves();
+        if (held > sCeiling.load(std::memory_order_relaxed)) PassAt(held);
+    }
+}
+
+inline void Grew(long long bytes) {
+    Slot &slot = tSlot;
+    if (slot.state == kSlotNew) SlotStart(slot);
+    if (slot.state != kSlotCounting) {
+        GrewExactly(bytes);
+        return;
+    }
+    const long long unused = slot.unused.load(std::memory_order_relaxed);
+    const long long ceiling = sCeiling.load(std::memory_order_relaxed);
+    long long now = sTaken.load(std::memory_order_relaxed);
+    if (unused >= bytes && now <= ceiling) {
+        slot.unused.store(unused - bytes, std::memory_order_relaxed);
+        return;
+    }
+    // A new reserve for the block and as much again as a reserve holds,
+    // while sTaken with it stays within the ceiling. The reserve is noted
+    // first: a thread that looks meanwhile sees less taken, never more.
+    const long long more = bytes - unused + kReserve;
+    if (more > 0) {
+        slot.unused.store(unused + more - bytes, std::memory_order_relaxed);
+        while (now + more <= ceiling)
+            if (sTaken.compare_exchange_weak(now, now + more, std::memory_order_relaxed)) return;
+    }
+    // Near the ceiling or past it: this thread's reserve goes back, and the
+    // block is counted as it is.
+    slot.unused.store(0, std::memory_order_relaxed);
+    if (unused > 0) sTaken.fetch_sub(unused, std::memory_order_relaxed);
+    GrewExactly(bytes);
+}
+
+inline void Shrank(long long bytes) {
+    Slot &slot = tSlot;
+    if (slot.state != kSlotCounting) {
+        sTaken.fetch_sub(bytes, std::memory_order_relaxed);
+        return;
+    }
+    long long unused = slot.unused.load(std::memory_order_relaxed) + bytes;
+    // A thread that frees more than it takes gives the rest back.
+    if (unused > 2 * kReserve) {
+        sTaken.fetch_sub(unused - kReserve, std::memory_order_relaxed);
+        unused = kReserve;
+    }
+    slot.unused.store(unused, std::memory_order_relaxed);
 }
 
 long long NowNs() {
@@ -88,8 +212,9 @@ inline void *TakeAligned(size_t size, size_t alignment) {
 
 inline void Give(void *block) {
     if (!block) return;
-    sTaken.fetch_sub((long long)malloc_usable_size(block), std::memory_order_relaxed);
+    const long long bytes = (long long)malloc_usable_size(block);
     std::free(block);
+    Shrank(bytes);
 }
 
 void *TakeOrThrow(size_t size) {
@@ -115,7 +240,7 @@ void *TakeAlignedOrThrow(size_t size, size_t alignment) {
 namespace MemoryCeiling {
 
 size_t Taken() {
-    const long long taken = sTaken.load(std::memory_order_relaxed);
+    const long long taken = sTaken.load(std::memory_order_relaxed) - UnusedReserves();
     return taken > 0 ? size_t(taken) : 0;
 }
 
@@ -175,8 +300,8 @@ bool Admit(size_t bytes) {
 void Note(long long bytes) {
     if (bytes > 0)
         Grew(bytes);
-    else
-        sTaken.fetch_add(bytes, std::memory_order_relaxed);
+    else if (bytes < 0)
+        Shrank(-bytes);
 }
 
 void *Allocate(size_t bytes) { return Take(bytes); }

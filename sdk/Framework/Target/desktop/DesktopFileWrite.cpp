@@ -34,15 +34,30 @@ void SetReason(std::string *reason, const char *step, int error) {
     if (reason) *reason = std::string(step) + ": " + strerror(error);
 }
 
+// Random bits for a temporary file's name: the system's entropy is read
+// once (on a virtual machine one reading of it can cost more than the whole
+// write), and each name after is drawn from it and a count, apart in every
+// process (a fork's child too) and every try.
+uint64_t NameBits() {
+    static const uint64_t seed = [] {
+        std::random_device device;
+        return (uint64_t(device()) << 32) ^ device();
+    }();
+    static std::atomic<uint64_t> counter(0);
+    uint64_t bits = seed ^ (uint64_t(getpid()) << 40);
+    bits += 0x9E3779B97F4A7C15ull * (counter.fetch_add(1, std::memory_order_relaxed) + 1);
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+    return bits ^ (bits >> 31);
+}
+
 // A temporary file beside path that no other writer uses, made as mkstemp
 // makes one (created exclusively under a fresh random name) but with the
 // ordinary permissions a saved file gets.
 int CreateUniqueTemp(const std::string &path, std::string &temp) {
-    static std::atomic<unsigned> counter(0);
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device device;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        uint64_t bits = (uint64_t(device()) << 32) ^ device() ^ (uint64_t(getpid()) << 20) ^ counter++;
+        uint64_t bits = NameBits();
         char suffix[7];
         for (char &c : suffix) {
             c = kLetters[bits % (sizeof kLetters - 1)];

@@ -482,6 +482,40 @@ TEST_F(LuaVMUntrustedTest, AStepThatRunsLongInTheProgramIsChargedInFull) {
     EXPECT_EQ(report, "Once fails fails\nafter: nil\ntick lines: 1\n");
 }
 
+// Calls made one right after another are each charged their own processor
+// time, however close together they start, and not much more: the tick's
+// budget is spent once the calls have taken about its 200 ms (what a call
+// does after its last look at the clock, returning, is not seen).
+TEST_F(LuaVMUntrustedTest, CallsStartedCloseTogetherAreEachChargedTheirOwnTime) {
+    const std::string report = ReportWithin(120, [this] {
+        files.Add("Close.lua", "function Step() end\n"
+                               "function Work() LongStep(2) Step() end\n");
+        LuaVM vm;
+        if (!vm.RunFile("Close")) return std::string("<did not load>");
+        lua_register(vm.GetState(), "LongStep", LongStep);
+        capture.TakeOut();
+        double ranMs = 0, failedMs = 0;
+        int ran = 0, failed = 0;
+        LuaVM::BeginTick();
+        for (int i = 0; i < 400 && failed == 0; ++i) {
+            const double start = ThreadMs();
+            const bool ok = CallGlobal(vm, "Work").empty();
+            (ok ? ranMs : failedMs) += ThreadMs() - start;
+            ++(ok ? ran : failed);
+        }
+        LuaVM::EndTick();
+        const int lines = CountOf(capture.TakeOut(), "script calls ran past the tick's budget of 200 ms");
+        return "failed: " + std::to_string(failed) + "\ntick lines: " + std::to_string(lines) +
+               "\nthe calls that ran took at most the budget: " + (ranMs <= 205.0 ? "yes" : "no") +
+               "\nwith the one that failed, nearly all of it: " + (ranMs + failedMs >= 190.0 ? "yes" : "no") +
+               "\n(" + std::to_string(ran) + " ran in " + std::to_string(ranMs) + " ms)\n";
+    });
+    EXPECT_NE(report.find("failed: 1\ntick lines: 1\nthe calls that ran took at most the budget: yes\n"
+                          "with the one that failed, nearly all of it: yes\n"),
+              std::string::npos)
+        << report;
+}
+
 // The tick's line names the script whose call spent the budget, wherever
 // it ran out: in the script, or in a library function it called, through
 // pcall too (which has no place of its own).

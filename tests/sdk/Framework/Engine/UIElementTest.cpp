@@ -257,6 +257,26 @@ TEST(UIElementTest, ChildrenAddedOrRemovedDuringATickAreWalkedSafely) {
     EXPECT_EQ(c->ticks, 3);
 }
 
+// A child whose last owner is the list, removing itself in its own tick,
+// finishes that tick (its own children included) and goes with the walk.
+TEST(UIElementTest, AChildRemovingItselfFinishesItsTick) {
+    Widget parent = Make(0, 0, 100, 100);
+    boost::shared_ptr<Ticker> self = MakeTicker(), inner = MakeTicker(), after = MakeTicker();
+    self->AddChild(inner);
+    parent->AddChild(self);
+    parent->AddChild(after);
+    boost::weak_ptr<Ticker> weakSelf = self;
+    UIElement *raw = parent.get();
+    self->onTick = [raw, weakSelf]() { raw->RemoveChild(weakSelf.lock()); };
+    self.reset();
+    parent->Tick();
+    EXPECT_EQ(inner->ticks, 1);
+    EXPECT_EQ(after->ticks, 1);
+    EXPECT_TRUE(weakSelf.expired());
+    ASSERT_EQ(parent->children.size(), 1u);
+    EXPECT_EQ(parent->children.front(), after);
+}
+
 // Screen points over a black surface, blending on, no depth test or culling.
 class UIElementDrawTest : public testkit::GlFixture {
 protected:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -440,4 +442,76 @@ TEST_F(GameObjectTest, AStoreWithoutAHostServesTheRunningModule) {
     EXPECT_EQ(probe->World(), &game.objects);
     game.Tick();
     EXPECT_EQ(Log(), (Lines{"tick probe", "tick end probe"}));
+}
+
+// Whether an object ticks and what StoredSelf answers follow the table as it
+// stands at that moment: names that come and go before an object move its
+// place in the table, and a pair of its name may come to hold another.
+TEST_F(GameObjectTest, TickingAndStoredSelfFollowTheTableAsItChanges) {
+    boost::shared_ptr<ProbeObject> m = Spawn("m");
+    ASSERT_TRUE(m);
+    game.Tick();
+    EXPECT_EQ(Log(), (Lines{"tick m", "tick end m"}));
+
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+    };
+    std::vector<boost::shared_ptr<ProbeObject> > others;
+    const std::vector<Step> steps = {
+        {"one name more", [&] { others.push_back(Spawn("o0")); }},
+        {"many names more",
+         [&] {
+             for (int i = 1; i < 40; ++i) others.push_back(Spawn("o" + std::to_string(i)));
+         }},
+        {"one name less", [&] { others.front()->ReleaseFromManager(); }},
+        {"many names less",
+         [&] {
+             for (size_t i = 1; i < others.size(); i += 2) others[i]->ReleaseFromManager();
+         }},
+        {"the table taken out and put back",
+         [&] {
+             GameObjectManager::ObjectMap::Sequence held;
+             held.swap(game.objects.objects.pairs);
+             EXPECT_FALSE(m->StoredSelf());
+             held.swap(game.objects.objects.pairs);
+         }},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        ProbeObject::TheLog().clear();
+        game.Tick();
+        const Lines log = Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "tick m"), 1) << step.what;
+        EXPECT_EQ(m->StoredSelf(), m) << step.what;
+        for (size_t i = 0; i < others.size(); ++i) {
+            const bool stored = others[i]->manager != nullptr;
+            EXPECT_EQ(std::count(log.begin(), log.end(), "tick " + others[i]->name), stored ? 1 : 0) << step.what;
+        }
+    }
+
+    // A namesake put in m's own pair (made apart, as the store refuses a
+    // taken name): m is no longer stored and stops ticking, the namesake
+    // ticks in its place.
+    Properties bag = ProbeBag("m");
+    bag.Set<GameObject::Manager *>("manager", &game.objects);
+    boost::shared_ptr<ProbeObject> twin =
+        boost::dynamic_pointer_cast<ProbeObject>(game.objects.factory.Instance("Probe", bag));
+    ASSERT_TRUE(twin);
+    m->onTick = [](ProbeObject &) { ProbeObject::Log("m itself"); };
+    twin->onTick = [](ProbeObject &) { ProbeObject::Log("twin"); };
+    struct Holder {
+        const char *what;
+        boost::shared_ptr<ProbeObject> stored, other;
+    };
+    for (const Holder &h : {Holder{"the namesake in m's pair", twin, m}, Holder{"m put back", m, twin}}) {
+        game.objects.objects.Set("m", h.stored);
+        EXPECT_EQ(h.stored->StoredSelf(), h.stored) << h.what;
+        EXPECT_FALSE(h.other->StoredSelf()) << h.what;
+        ProbeObject::TheLog().clear();
+        game.Tick();
+        const Lines log = Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), h.stored == m ? "m itself" : "twin"), 1) << h.what;
+        EXPECT_EQ(std::count(log.begin(), log.end(), h.stored == m ? "twin" : "m itself"), 0) << h.what;
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -146,4 +148,98 @@ TEST(MemoryCeiling, WhatNoCountSeesMeetsTheCeilingWhenTheProcessIsLookedAt) {
     std::free(library);
     MemoryCeiling::Rearm();
     EXPECT_FALSE(MemoryCeiling::Passed());
+}
+
+namespace {
+
+// Blocks of a size that no one block passes the ceiling with, nor a reserve
+// of the counting holds many of.
+constexpr size_t kSmallBlock = 16 << 10;
+
+size_t BlockBytes(void *block) { return malloc_usable_size(block); }
+
+}  // namespace
+
+// Every block is counted to the byte as it is taken and given back, however
+// small, and the ceiling is passed by the very block that takes the count
+// past it, with what is taken then.
+TEST(MemoryCeiling, SmallBlocksAreCountedToTheByteAndTheOneThatPassesTheCeilingPassesIt) {
+    std::vector<void *> blocks;
+    blocks.reserve(1 << 16);
+    const size_t before = MemoryCeiling::Taken();
+    size_t bytes = 0;
+    for (int i = 0; i < 1000; ++i) {
+        blocks.push_back(::operator new(100 + i));
+        bytes += BlockBytes(blocks.back());
+        ASSERT_EQ(MemoryCeiling::Taken(), before + bytes) << "block " << i;
+    }
+    for (void *block : blocks) {
+        bytes -= BlockBytes(block);
+        ::operator delete(block);
+        ASSERT_EQ(MemoryCeiling::Taken(), before + bytes);
+    }
+    blocks.clear();
+
+    // Blocks taken one by one up to the ceiling: the one that passes it
+    // passes it, and says what is taken then.
+    const auto passesAtTheBlock = [&blocks](size_t blockBytes) {
+        blocks.clear();
+        ASSERT_FALSE(MemoryCeiling::Passed());
+        for (;;) {
+            ASSERT_LT(blocks.size(), blocks.capacity());
+            const size_t taken = MemoryCeiling::Taken();
+            blocks.push_back(::operator new(blockBytes));
+            const size_t now = taken + BlockBytes(blocks.back());
+            ASSERT_EQ(MemoryCeiling::Taken(), now);
+            if (now > MemoryCeiling::Ceiling()) {
+                EXPECT_TRUE(MemoryCeiling::Passed());
+                EXPECT_EQ(MemoryCeiling::PassedAt(), now);
+                break;
+            }
+            ASSERT_FALSE(MemoryCeiling::Passed()) << "taken " << now << " of " << MemoryCeiling::Ceiling();
+        }
+        for (void *block : blocks) ::operator delete(block);
+        blocks.clear();
+    };
+    {
+        MemoryCeiling::LookAtProcessNow();
+        CeilingFor ceiling(MemoryCeiling::Held() + (4 << 20));
+        MemoryCeiling::Rearm();
+        passesAtTheBlock(kSmallBlock);
+    }
+    {
+        // A ceiling set a few bytes above what is taken (the count far past
+        // what the process holds), just after blocks were taken and given
+        // back: a hundred more bytes pass it.
+        MemoryCeiling::LookAtProcessNow();
+        const long long lift = (long long)(MemoryCeiling::Held() - MemoryCeiling::Taken()) + (8 << 20);
+        MemoryCeiling::Note(lift);
+        ::operator delete(::operator new(100));
+        {
+            CeilingFor ceiling(MemoryCeiling::Taken() + 1000);
+            MemoryCeiling::Rearm();
+            passesAtTheBlock(100);
+            MemoryCeiling::Note(-lift);
+        }
+    }
+}
+
+// A thread's blocks count while they are held, whichever thread gives them
+// back, and nothing of the thread's own counting stays once it has ended.
+TEST(MemoryCeiling, WhatAThreadTookCountsUntilGivenBackAndNothingMoreOnceItEnds) {
+    std::vector<void *> kept(1000, nullptr);
+    const size_t before = MemoryCeiling::Taken();
+    size_t keptBytes = 0;
+    std::thread worker([&] {
+        for (size_t i = 0; i < kept.size(); ++i) {
+            void *passing = ::operator new(200);
+            kept[i] = ::operator new(300);
+            ::operator delete(passing);
+        }
+    });
+    worker.join();
+    for (void *block : kept) keptBytes += BlockBytes(block);
+    EXPECT_EQ(MemoryCeiling::Taken(), before + keptBytes);
+    for (void *block : kept) ::operator delete(block);
+    EXPECT_EQ(MemoryCeiling::Taken(), before);
 }
