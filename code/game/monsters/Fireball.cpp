@@ -119,7 +119,7 @@ void Fireball::SendToTarget(const char *message, Properties &payload) {
     if (boost::shared_ptr<GameObject> aimedAt = target.lock()) aimedAt->RecvMessage(message, payload);
 }
 
-bool Fireball::SeenByTarget() const {
+bool Fireball::SeenByTarget(bool answer) const {
     if (!targetIsPlayer || !Game() || !Game()->GetViewCamera()) return true;
     // Its points lie within 0.6 of its radius of its centre: a ball wholly
     // off the screen, by a margin far beyond any rounding, shows none of
@@ -135,10 +135,18 @@ bool Fireball::SeenByTarget() const {
     const Vector3 points[] = {c, c - right, c + right, c - up, c + up};
     const int count = 5, least = 3;
     int shown = 0;
-    for (int i = 0; i < count && shown < least && shown + (count - i) >= least; ++i)
+    for (int i = 0; i < count && shown < least && shown + (count - i) >= least; ++i) {
         // The screen, the HUD and the gun before the world: that costs most.
-        shown += sight.OnScreen(points[i]) && !sight.CoveredOnScreen(points[i]) &&
-                 !PickupItem::AnyShownOnSegment(eye, points[i] - eye) && sight.Unhidden(points[i]);
+        if (!sight.OnScreen(points[i]) || sight.CoveredOnScreen(points[i]) ||
+            PickupItem::AnyShownOnSegment(eye, points[i] - eye))
+            continue;
+        // The world's first question of the tick takes its bodies.
+        if (!answer) {
+            sight.TakeTickBodies();
+            return false;
+        }
+        shown += sight.Unhidden(points[i]);
+    }
     return shown >= least;
 }
 
@@ -179,7 +187,11 @@ void Fireball::UpdateDodgeOffer() {
     // One he has watched come that slips under the bottom of his view on its
     // last stretch is still in his mind: it keeps its offer. There it is
     // never offered anew, as he cannot see it.
-    const bool seen = SeenByTarget() || (dodgeOffered && PassingUnderView());
+    // Far off and not offered, it is asked only as far as the tick's other
+    // questions need: counted unseen, which no offer can hear of before it
+    // is asked again for as many ticks as an offer needs.
+    const bool matters = dodgeOffered || TicksToReach() <= kAskSeenTicksAway;
+    const bool seen = SeenByTarget(matters) || (dodgeOffered && PassingUnderView());
     seenTicks = seen ? seenTicks + 1 : 0;
     unseenTicks = seen ? 0 : unseenTicks + 1;
     // Lost from sight for as long, the offer goes: a ball that flickers

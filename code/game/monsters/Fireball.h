@@ -43,7 +43,7 @@ public:
     // The player sees it: most of a few points over its ball show on his
     // screen (PlayerSight; always true without a view camera). Another target
     // has no view to be out of.
-    bool SeenByTarget() const;
+    bool SeenByTarget() const { return SeenByTarget(true); }
     // Ticks in a row the player has seen it before its dodge is offered.
     static constexpr int kSeenTicksBeforeOffer = 5;
     // Its dodge is offered only once it is at most this many ticks from
@@ -51,6 +51,11 @@ public:
     // the ball arrives (it spares him from its second tick to its
     // nineteenth), where one taken as a long throw began would be over.
     static constexpr float kOfferTicksAway = 18.0f;
+    // Ticks from touching its target beyond which whether the player sees it
+    // cannot yet matter: its offer needs it seen kSeenTicksBeforeOffer ticks
+    // in a row up to a tick within kOfferTicksAway, and no ball comes this
+    // much nearer in as many ticks.
+    static constexpr float kAskSeenTicksAway = kOfferTicksAway + 30.0f;
     // The ticks it still has to fly to touch its target at its speed (0
     // when there already; very many when it does not move or has no target).
     float TicksToReach() const;
@@ -104,6 +109,10 @@ private:
     // reach kSeenTicksBeforeOffer, and withdraws it once he has not seen it
     // for as many.
     void UpdateDodgeOffer();
+    // SeenByTarget; when its answer cannot matter (answer false), answers
+    // false with only the steps that leave the tick's sight as the full
+    // question leaves it for every later question.
+    bool SeenByTarget(bool answer) const;
     // Plays its hit sound, tells its target the danger has passed and goes.
     void End();
 };

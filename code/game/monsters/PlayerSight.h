@@ -52,6 +52,13 @@ public:
     bool Covered(const Vector3 &point) const;
     // The same, for a point OnScreen has already answered for.
     bool CoveredOnScreen(const Vector3 &point) const;
+    // Takes the objects' bodies for this tick's questions now, as asking
+    // Unhidden would, for a question that need not be answered but must not
+    // leave the taking of them to a later question (the bodies stand where
+    // they stood at the tick's first question).
+    void TakeTickBodies() const {
+        if (camera && !bodies) TakeBodies();
+    }
     // The view's right, for points beside a body as the player sees it.
     const Vector3 &Right() const { return right; }
     // The eye the points are seen from (the origin without a view camera).
