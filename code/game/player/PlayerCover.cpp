@@ -16,7 +16,10 @@
 namespace {
 
 const float kWarningFadeInSeconds = 0.1f;
-const float kWarningFadeOutSeconds = 0.5f;
+// As quick as the fade in: the button dims at once when the offer ends, and
+// the words (which go with the symbol) must not go on offering what the key
+// no longer takes for longer than a glance.
+const float kWarningFadeOutSeconds = 0.1f;
 // Once the prompt has closed, the words' opacity is this many times the
 // symbol's as it fades, up to a cap below full strength: at full strength
 // they would still offer what the dimmed button and the key no longer take.

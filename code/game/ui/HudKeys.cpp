@@ -13,7 +13,8 @@ const char *const kFireEvent = "OnClickPlayerMain_FireStart";
 const char *const kPauseEvent = "OnClickPlayerMain_Pause";
 // Under the pause window the pause key presses this instead.
 const char *const kResumeEvent = "OnClickPause_Resume";
-// Over a game the calibration tutorial holds, the pause key presses this.
+// Over a game the calibration tutorial holds, the pause, back and tap keys
+// press this.
 const char *const kTutorialContinueEvent = "OnClickPlayerTutorial_Continue";
 // The menus' Back and No buttons, a panel's question before the panel: the
 // pause key where nothing pauses, and the back key, press the one shown, as a
@@ -88,11 +89,20 @@ bool HudKeys::Key(DesktopKey key, bool down, const HudKeyScene &scene) {
     const KeyBinding *row = bindings.ForKey(key);
     const int action = row ? bindings.ActionIndex(row->action) : -1;
     if (action >= 0 && action == tap) {
-        // Presses no button: its release is the tap, once a press.
+        // Presses no button but a held panel's Continue (it confirms there):
+        // elsewhere its release is the tap, once a press.
         Press &press = presses[action];
         if (press.held == down) return false;
         press.held = down;
-        return !down;
+        if (down) {
+            if (scene.heldPanel) PressButton(action, scene, true);
+            press.sendsItself = press.button.expired();
+            return false;
+        }
+        const bool taps = press.sendsItself;
+        press.sendsItself = false;
+        Lift(action);
+        return taps;
     }
     if (action >= 0) {
         Press &press = presses[action];
@@ -153,7 +163,8 @@ void HudKeys::PressButton(int action, const HudKeyScene &scene, bool refusal) {
     if (scene.pauseWindow) {
         if (action == pause) button = ShownButton(scene.pauseWindow, kResumeEvent);
     } else if (scene.heldPanel) {
-        if (action == pause || action == back) button = ShownButton(scene.heldPanel, kTutorialContinueEvent);
+        if (action == pause || action == back || action == tap)
+            button = ShownButton(scene.heldPanel, kTutorialContinueEvent);
     } else if (scene.player) {
         button = HudButton(*scene.player, bindings.Actions()[action]);
         if (!button && (action == pause || action == back)) button = MenuBackButton(*scene.player);

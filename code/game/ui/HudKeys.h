@@ -17,7 +17,8 @@ struct HudKeyScene {
     boost::shared_ptr<UIElement> pauseWindow;
     // A game held by a panel of the HUD's tool tips (the calibration
     // tutorial) with no pause window up: the pause and back keys press its
-    // Continue, as they press a menu panel's Back.
+    // Continue, as they press a menu panel's Back, and so does the tap key,
+    // as a confirm.
     boost::shared_ptr<UIElement> heldPanel;
 };
 
@@ -27,9 +28,10 @@ struct HudKeyScene {
 // it would (the sounds, a dimmed button's refusal, the events), wherever
 // the layout puts it; nothing while the player takes no touches. The pause
 // action, under the pause window, presses its Resume, and over a game the
-// calibration tutorial holds, its Continue (so does the back action); where no pause button
-// is shown (the main menu), it presses the open panel's Back or No, as the
-// menus' back action (kMenuBackAction) does. Keys of one action
+// calibration tutorial holds, its Continue (so do the back action and the
+// world tap, which confirms there); where no pause button is shown (the main
+// menu), it presses the open panel's Back or No, as the menus' back action
+// (kMenuBackAction) does. Keys of one action
 // share one press. A key's press never outstays its use: the game letting
 // go of its HUD (a pause, a level load) ends every one, and any key let go
 // ends every other but fire's while fire is held; a key whose press was
@@ -40,8 +42,8 @@ public:
     HudKeys();
 
     // A key went down or up. True when letting it go is a tap on the world:
-    // only the tap action's key is one; a key's press on a button is the
-    // button's alone.
+    // only the tap action's key is one, where it pressed no held panel's
+    // Continue; a key's press on a button is the button's alone.
     bool Key(DesktopKey key, bool down, const HudKeyScene &scene);
     // Every tick: fire held while its button was away, or dimmed, presses
     // it once it is back, as a thumb held there would.
@@ -58,7 +60,7 @@ private:
         // Held, but its press was ended for it: it waits to be let go.
         bool spent = false;
         // Held with no button shown by a key that needs none: letting it go
-        // sends the action's event.
+        // sends the action's event (for the tap key: taps the world).
         bool sendsItself = false;
         // The widget its press went to, taken or refused.
         boost::weak_ptr<UIElement> button;

@@ -9,7 +9,8 @@
 extern const char *const kMenuBackAction;
 // The tap on the world: no button sends it; letting its key go is a tap
 // where no button is, as a click there is (a door that waits for one, the
-// results' Next), for a player on the keys alone.
+// results' Next, the loading screen), for a player on the keys alone; over
+// a panel that holds the game it confirms, pressing the panel's Continue.
 extern const char *const kWorldTapAction;
 
 // One key bound to one of the game's actions, the action named by the event

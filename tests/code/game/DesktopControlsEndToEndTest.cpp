@@ -25,6 +25,8 @@
 #include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/ui/HudKeys.h"
+#include "code/game/ui/KeyBindings.h"
+#include "code/game/ui/LoadScreen.h"
 #include "kit/ActionKeys.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
@@ -436,6 +438,44 @@ TEST(DesktopControlsEndToEnd, TheCrosshairSettlesSoonAfterAMouseMoveAndStopsSoon
                 int(first), within5, within2, stop);
     EXPECT_GE(stop, 0);
     EXPECT_LE(stop, 4) << "ticks for the crosshair to stop after the key's release";
+}
+
+// The loading screen's "Click to go on" answers the keyboard as it answers a
+// click: each key the bindings give to the tap on the world, pressed and let
+// go through the window's controls, starts the level.
+TEST(DesktopControlsEndToEnd, TheTapKeysGoOnFromTheLoadingScreenAsAClickDoes) {
+    const std::vector<DesktopKey> keys = KeyBindings::InUse().KeysFor(kWorldTapAction);
+    ASSERT_FALSE(keys.empty());
+    for (DesktopKey key : keys) {
+        SCOPED_TRACE(DesktopKeyName(key));
+        testkit::TempDir docs;
+        testkit::Recording rec = IntoLevel1(docs.Path());
+        rec.presses.pop_back();  // no click on the loading screen
+        rec.passes = 500;
+        rec.drawEvery = INT_MAX;
+        int waiting = -1, pressed = -1, started = -1;
+        testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
+            TolvaneGame *game = Game();
+            if (!game || game->GetFrontEnd().GetLevelName() != "level1") return;
+            const LoadScreen &screen = game->GetFrontEnd().GetLoadScreen();
+            if (screen.enabled && screen.levelLoaded) {
+                if (waiting < 0) waiting = pass;
+                // Well after the screen takes taps at all.
+                if (pressed < 0 && pass >= waiting + 15) {
+                    shell.AddKey(pass, key, true);
+                    shell.AddKey(pass + 2, key, false);
+                    pressed = pass;
+                }
+            } else if (waiting >= 0 && started < 0) {
+                started = pass;
+                RequestShellTermination(true);
+            }
+        });
+        ASSERT_GE(waiting, 0) << "no loading screen waited for a tap";
+        ASSERT_GE(pressed, 0);
+        ASSERT_GE(started, 0) << "the key did not start the level";
+        EXPECT_LT(started, pressed + 10);
+    }
 }
 
 // What a key held through a scene change meets: the shell's mouse clicks

@@ -15,6 +15,8 @@
 #include "code/game/TolvaneGame.h"
 #include "code/game/save/Settings.h"
 #include "code/game/ui/CharacterPane.h"
+#include "code/game/ui/KeyBindings.h"
+#include "kit/ActionKeys.h"
 #include "kit/DebugCapture.h"
 #include "kit/EndToEnd.h"
 #include "kit/LevelPlay.h"
@@ -107,6 +109,43 @@ TEST(Level2OpeningEndToEnd, TheTutorialHoldsTheLevelUntilContinueThenTheSpeakerS
         EXPECT_GT(paneGone, paneFirst + 30 * 3);
         EXPECT_LT(paneGone, paneFirst + 30 * 5);
         EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+    }
+}
+
+// The tutorial answers the keys as its Continue, through the window's
+// controls: Escape (the pause key) as the main menu's panels take it for
+// their Back, and the tap key (Enter) as a confirm. Neither brings up the
+// pause window over the held game.
+TEST(Level2OpeningEndToEnd, ThePauseAndTapKeysAnswerTheTutorialAsItsContinue) {
+    const int kPress = 100;
+    for (const char *action : {testkit::kPauseAction, kWorldTapAction}) {
+        SCOPED_TRACE(action);
+        testkit::TempDir docs;
+        UserDefaults::Standard().Open(docs.File("defaults.json"));
+        SetHelpTextEnabled(true);
+        UserDefaults::Standard().Open(std::string());
+        testkit::Recording rec = testkit::StillRecording("level2", kPress + 12, testkit::kOnlyCaptures);
+        rec.documents = docs.Path();
+        rec.window = true;
+        rec.more = [&](ShellHeadless &shell) {
+            testkit::ActionKey(shell, kPress, action, true);
+            testkit::ActionKey(shell, kPress + 2, action, false);
+        };
+        std::map<int, Look> looks;
+        bool pauseWindow = false;
+        testkit::PlayLooking(rec, [&](ShellHeadless &, int pass) {
+            TolvaneGame *game = testkit::Game();
+            if (!game || game->GetFrontEnd().GetLevelName() != "level2" || game->GetFrontEnd().GetLoadScreen().enabled)
+                return;
+            looks[pass] = LookAt(*game);
+            pauseWindow = pauseWindow || game->GetFrontEnd().GetMenus().GetPauseMenu().IsPauseMenuVisible();
+        });
+        ASSERT_TRUE(looks.count(kPress) && looks.count(kPress + 10)) << "level2 did not start";
+        EXPECT_TRUE(looks[kPress].tutorial);
+        EXPECT_TRUE(looks[kPress].paused);
+        EXPECT_FALSE(looks[kPress + 10].tutorial) << "the key did not answer the tutorial";
+        EXPECT_FALSE(looks[kPress + 10].paused);
+        EXPECT_FALSE(pauseWindow);
     }
 }
 

@@ -36,14 +36,17 @@ TEST_F(PlayerDamageTest, AnOfferOpenAgainWhileTheSignFadesBringsItBack) {
     player->RecvMessage("ShowDodge", none);
     game->Tick(6);
     player->RecvMessage("HideDodge", none);
-    game->Tick(5);
+    game->Tick(2);
     const float faded = symbol->color[3];
     EXPECT_LT(faded, 1.0f);
+    EXPECT_GT(faded, 0.0f);
     player->RecvMessage("ShowDodge", none);
     game->Tick();
     EXPECT_EQ(text->log, (Lines{"SetText:WARNING_DODGE", "SetText:WARNING_DODGE"}));
-    // (The symbol's own fade ticks before the player looks: one step of it.)
-    EXPECT_GE(symbol->color[3], faded - 0.07f);
+    // (The symbol's own fade ticks before the player looks: one step of its
+    // tenth of a second.)
+    EXPECT_GE(symbol->color[3], faded - 0.34f);
+    EXPECT_GT(symbol->color[3], 0.0f);
     for (int tick = 0; tick < 30; ++tick) {
         SCOPED_TRACE(tick);
         ASSERT_TRUE(symbol->visible);
@@ -73,29 +76,35 @@ TEST_F(PlayerDamageTest, OfferCountsStopAtZeroAndTheDodgePromptLastsUntilEveryOf
     game->Tick();
     EXPECT_EQ(text->log, Lines{"SetText:WARNING_DODGE"});
     EXPECT_EQ(symbol->log, Lines{"FadeIn:0.1"});
+    // The fade-in ends.
+    game->Tick(3);
     player->RecvMessage("HideDodge", none);
     player->RecvMessage("HideDodge", none);
     EXPECT_EQ(player->dodgeOfferCount, 0);
-    // The fade-in has ended by now; the prompt goes over half a second, its
-    // words with the symbol, still saying what was open: at once down from
-    // full strength, as the dodge button dims with the last offer (the key
-    // does nothing any more), then three times the symbol's opacity up to
-    // that, at least half while the symbol shows a fifth: a symbol without
-    // words tells a player nothing.
-    game->Tick(5);
-    EXPECT_EQ(text->log, Lines{"SetText:WARNING_DODGE"});
-    EXPECT_EQ(symbol->log, (Lines{"FadeIn:0.1", "FadeOut:0.5"}));
+    // The prompt goes with the dodge button, which dims with the last offer
+    // (the key does nothing any more): the symbol fades out as quickly as it
+    // came, its words with it, still saying what was open but at once down
+    // from full strength, then three times the symbol's opacity up to that,
+    // at least half while the symbol shows a fifth (a symbol without words
+    // tells a player nothing), and readable (half or more) for no more than
+    // a tenth of a second.
     const float closedWords = 0.6f;
+    int readableTicks = 0;
     for (int tick = 0; tick < 30; ++tick) {
         SCOPED_TRACE(tick);
+        game->Tick();
         EXPECT_EQ(text->visible, symbol->visible);
+        if (!text->visible) continue;
         EXPECT_NEAR(text->color[3], std::min(closedWords, 3.0f * symbol->color[3]), 0.2f);
         EXPECT_LE(text->color[3], closedWords);
         if (symbol->color[3] >= 0.2f) {
             EXPECT_GE(text->color[3], 0.5f);
         }
-        game->Tick();
+        if (text->color[3] >= 0.5f) ++readableTicks;
     }
+    EXPECT_LE(readableTicks, 3) << "ticks the words of an ended offer stayed readable";
+    EXPECT_EQ(text->log, Lines{"SetText:WARNING_DODGE"});
+    EXPECT_EQ(symbol->log, (Lines{"FadeIn:0.1", "FadeOut:0.1"}));
     EXPECT_FALSE(text->visible);
 
     player->RecvMessage("HideCover", none);
@@ -445,7 +454,7 @@ TEST_F(PlayerDamageTest, AGrabEndsWhenItsGrabberGoesHoweverItGoes) {
         EXPECT_TRUE(gun->shootingEnabled);
         EXPECT_LT(Camera().constrictedRate, 0.0f);
         EXPECT_EQ(player->shownWarning, 0);
-        EXPECT_EQ(symbol->log, Lines{"FadeOut:0.5"});
+        EXPECT_EQ(symbol->log, Lines{"FadeOut:0.1"});
         EXPECT_TRUE(grabber->received.empty());
         EXPECT_EQ(sound->Count("Player/Constriction/Break"), 0);
     }

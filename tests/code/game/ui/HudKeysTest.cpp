@@ -240,10 +240,13 @@ TEST_F(HudKeysTest, OnlyTheTapKeyAndAFingerOffTheButtonsTapTheWorld) {
 
 // Over a game the calibration tutorial holds (paused by the level, no pause
 // window), the pause key and the back key answer as its Continue, as they
-// answer as a menu panel's Back; the HUD's keys press nothing there.
-TEST_F(HudKeysTest, OverTheCalibrationTutorialThePauseAndBackKeysContinue) {
+// answer as a menu panel's Back, and so does the tap key, as a confirm (its
+// press the button's alone, no tap on the world); the HUD's keys press
+// nothing there.
+TEST_F(HudKeysTest, OverTheCalibrationTutorialThePauseBackAndTapKeysContinue) {
     const DesktopKey back = testkit::KeyFor(kMenuBackAction);
-    for (DesktopKey key : {PauseKey(), back}) {
+    const DesktopKey tapKey = testkit::KeyFor(kWorldTapAction);
+    for (DesktopKey key : {PauseKey(), back, tapKey}) {
         SCOPED_TRACE(DesktopKeyName(key));
         Widget("TutorialCalibration")->SetVisible(true);
         game->GetFrontEnd().Pause(true);
@@ -253,6 +256,7 @@ TEST_F(HudKeysTest, OverTheCalibrationTutorialThePauseAndBackKeysContinue) {
         EXPECT_TRUE(Widget("TutorialCalibration")->visible);
         Tap(key);
         EXPECT_FALSE(Widget("TutorialCalibration")->visible);
+        EXPECT_TRUE(TakeHeard().empty());
         // It only went on: no pause window came up over the held game.
         EXPECT_FALSE(game->GetFrontEnd().GetMenus().GetPauseMenu().IsPauseMenuVisible());
         game->GetFrontEnd().Pause(false);
