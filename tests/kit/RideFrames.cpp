@@ -11,7 +11,10 @@
 #include "Engine/Camera.h"
 #include "code/game/TolvaneGame.h"
 #include "code/game/level/TolvaneCamera.h"
+#include "code/game/level/SceneOccluders.h"
 #include "code/game/level/TolvaneClient.h"
+#include "code/game/monsters/Monster.h"
+#include "code/game/monsters/PlayerSight.h"
 #include "code/game/player/AmmoType.h"
 #include "code/game/player/PickupItem.h"
 #include "code/game/player/Player.h"
@@ -48,6 +51,30 @@ bool Dry(const Weapon &weapon) {
 void SwapButtons(TolvaneGame &game, bool swapped) {
     ProgressStore().SetBool("controlswapenabled", swapped);
     if (TolvaneGameScript *script = game.GetWorld().GetGameScript()) script->CallFunction("ApplyControlSwap");
+}
+
+// The monsters whose bodies stand between the eye and the box's middle or
+// one of its corners, named: what of the box the world and the monsters
+// hide is drawn as one, and this tells the monsters apart.
+std::string MonstersInLine(TolvaneGame &game, const Vector3 &eye, GameObject &box) {
+    PlayerSight::Box of;
+    if (!PlayerSight::BoxOf(box, of)) return std::string();
+    const Vector3 middle = (of.min + of.max) * 0.5f;
+    std::string names;
+    for (const auto &entry : game.GetObjectManager().objects.pairs) {
+        Monster *monster = dynamic_cast<Monster *>(entry.second.get());
+        PlayerSight::Box body;
+        if (!monster || !monster->drawEnabled || monster->hidden || !PlayerSight::BoxOf(*monster, body)) continue;
+        bool stands = false;
+        for (int corner = 0; corner <= 8 && !stands; ++corner) {
+            const Vector3 p = corner == 8 ? middle
+                                          : Vector3(corner & 1 ? of.max.x : of.min.x, corner & 2 ? of.max.y : of.min.y,
+                                                    corner & 4 ? of.max.z : of.min.z);
+            stands = SegmentMeetsBox(eye, p - eye, body.min, body.max);
+        }
+        if (stands) names += " '" + monster->name + "'";
+    }
+    return names;
 }
 
 }  // namespace
@@ -163,10 +190,15 @@ struct RideFrames::Watch {
                               double(camera.Position().x), double(camera.Position().y), double(camera.Position().z),
                               s.visiblePixels + underGunAlone, s.onScreenPixels, double(clear),
                               s.underHudPixels - underGunAlone);
-                report.boxes[layout].Judge(level, clear, line, fails);
+                std::string what = line;
+                if (fails) {
+                    const std::string monsters = MonstersInLine(game, camera.Position(), *boxes[i]);
+                    if (!monsters.empty()) what += ", in line:" + monsters;
+                }
+                report.boxes[layout].Judge(level, clear, what, fails);
                 if (fails && lines < kFailureLines)
                     WriteShownFrame(game, "box-" + level + "-" + name + "-" + std::to_string(pass));
-                if (fails) Fail(level + ": a needed box " + line);
+                if (fails) Fail(level + ": a needed box " + what);
             }
     }
 };
@@ -230,9 +262,12 @@ void ExpectRideFrames(const RideFramesReport &report) {
     EXPECT_EQ(report.camera.failed, 0) << report.camera.failed << " of " << report.camera.judged
                                        << " frames with the camera's near plane inside a solid:\n"
                                        << report.failures;
-    // The needed boxes are printed (Rows), not yet held to: boxes the world
-    // hides as the ride turns, and level3's, level5's and level9's that it
-    // carries under the HUD, still fall short.
+    // The needed boxes are printed (Rows), not yet held to. They still fall
+    // short where a box left lying while another gun fires is carried out
+    // past the side buttons or the ammunition panel (wherever it lies beside
+    // the rail, its last frames on the screen are mostly under one of them),
+    // where a monster fighting up close stands in front of the boxes laid
+    // for its fight, and where one box lies in front of another.
 }
 
 }  // namespace testkit

@@ -12,7 +12,9 @@
 //   moves or stands, until it is taken, no longer needed, or more than half
 //   past the screen's edge. A
 //   frame taken up by a dodge, a grab or cover swings the view and is not
-//   judged for the boxes.
+//   judged for the boxes. A box that falls short names the monsters whose
+//   bodies stand between it and the eye: the world and the monsters hide
+//   it in one drawing.
 // Look is called on the game's thread between two passes (kit/EndToEnd.h's
 // Recording::onGameThread); it changes nothing in the game that it does not
 // put back (the layout is swapped and back while the boxes are measured).
