@@ -2,24 +2,18 @@
 
 #include <GLES/gl.h>
 
-#include <algorithm>
 #include <boost/shared_ptr.hpp>
-#include <cmath>
 #include <string>
 
 #include "Engine/Application.h"
 #include "Engine/Material.h"
 #include "Engine/Model.h"
-#include "Engine/ModelSprite.h"
 
 namespace {
-// Within margin of both ends of 0..size (its middle when it does not fit);
-// a NaN lands on the low end rather than travelling into the draw.
-float ClampToScreen(float value, float size, float margin) {
-    const float low = std::min(std::max(0.0f, margin), size * 0.5f);
-    const float high = size - low;
-    if (!(value > low)) return low;
-    return value > high ? high : value;
+// A NaN lands on 0 rather than travelling into the draw.
+float ClampToScreen(float value, float upper) {
+    if (!(value > 0.0f)) return 0.0f;
+    return value > upper ? upper : value;
 }
 }  // namespace
 
@@ -30,25 +24,9 @@ Crosshair::Crosshair(Properties &properties) : scale(1.0f), rotation(0.0f), colo
     if (gApplication && gApplication->GetResource(modelName, model)) controller.SetModel(model);
 }
 
-Vector2 Crosshair::HalfSize() {
-    boost::shared_ptr<Model> model = controller.GetModel();
-    Vector2 size(0.0f, 0.0f);
-    if (const ModelSprite *sprite = dynamic_cast<const ModelSprite *>(model.get())) {
-        size = Vector2(sprite->GetWidth(), sprite->GetHeight());
-    } else {
-        Vector3 mins, maxs;
-        if (model && controller.GetBounds(mins, maxs))
-            size = Vector2(2.0f * std::max(std::fabs(mins.x), std::fabs(maxs.x)),
-                           2.0f * std::max(std::fabs(mins.y), std::fabs(maxs.y)));
-    }
-    const float half = 0.5f * std::fabs(scale);
-    return Vector2(std::fabs(size.x) * half, std::fabs(size.y) * half);
-}
-
 void Crosshair::SetPos(const Vector2 &p) {
-    const Vector2 margin = keepWhole ? HalfSize() : Vector2(0.0f, 0.0f);
-    pos.x = ClampToScreen(p.x, 480.0f, margin.x);
-    pos.y = ClampToScreen(p.y, 320.0f, margin.y);
+    pos.x = ClampToScreen(p.x, 480.0f);
+    pos.y = ClampToScreen(p.y, 320.0f);
 }
 
 void Crosshair::Draw() {

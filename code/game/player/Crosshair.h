@@ -14,8 +14,7 @@ public:
     explicit Crosshair(Properties &properties);
     ~Crosshair() override {}
 
-    // Kept on the screen: x within 0..480, y within 0..320; a reticle kept
-    // whole stays in by its own half size as drawn.
+    // Kept on the screen: x within 0..480, y within 0..320.
     void SetPos(const Vector2 &p);
     const Vector2 &GetPos() const { return pos; }
     Vector2 &GetPos() { return pos; }
@@ -27,14 +26,7 @@ public:
     // Degrees about the axis perpendicular to the screen.
     float rotation;
     Vector4 color;
-    // The player's aim is shown whole, never half off an edge; a monster's
-    // mark stays on what it marks.
-    bool keepWhole = false;
 
 private:
-    // Half the model's width and height at the scale; none for a model of
-    // unknown size.
-    Vector2 HalfSize();
-
     Vector2 pos;
 };

@@ -144,7 +144,6 @@ Player::Player(Properties &props)
     // Every player aims with the machine gun's reticle, whatever the level asks.
     props.Set("crosshair", "machinegun_ch");
     crosshair.reset(new Crosshair(props));
-    crosshair->keepWhole = true;
     crosshair->color = Vector4(0.0f, 1.0f, 1.0f, 0.75f);
 
     ReadAmmoMaximum("MaxAmmoCells", Cells);

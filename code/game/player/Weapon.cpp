@@ -146,7 +146,6 @@ Weapon::Weapon(Properties &props)
     props.Get<float>("firing_effect_speed", firingEffectSpeed);
 
     crosshair.reset(new Crosshair(props));
-    crosshair->keepWhole = true;
 
     props.Get<float>("pointscale", pointScale);
     ReadInt(props, "magazine_size", magazineSize);

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "Engine/ModelSprite.h"
 #include "PlayerKit.h"
 #include "code/game/player/Crosshair.h"
 
@@ -44,46 +43,6 @@ TEST_F(CrosshairTest, StaysOnTheScreen) {
         crosshair.SetPos(c.in);
         EXPECT_EQ(crosshair.GetPos().x, c.out.x) << c.in.x;
         EXPECT_EQ(crosshair.GetPos().y, c.out.y) << c.in.y;
-    }
-}
-
-// The player's aim is kept whole on the screen: its middle stays within
-// half its drawn size of each edge, at whatever scale; a monster's mark
-// (not kept whole) stays on what it marks up to the edge.
-TEST_F(CrosshairTest, TheAimKeptWholeStaysInByItsOwnHalfSize) {
-    module->resources.models.factory.Register("ModelSprite", &NewModel<ModelSprite>);
-    Properties sprite;
-    sprite.Set("classname", "ModelSprite");
-    sprite.Set("name", "ch_sprite");
-    sprite.Set<float>("width", 32.0f);
-    sprite.Set<float>("height", 24.0f);
-    boost::shared_ptr<Model> model;
-    ASSERT_TRUE(module->resources.CreateResource(model, sprite));
-    struct Case {
-        bool whole;
-        float scale;
-        Vector2 in;
-        Vector2 out;
-    } cases[] = {
-        {true, 1.0f, {480, 160}, {464, 160}},
-        {true, 1.0f, {470, 315}, {464, 308}},
-        {true, 1.0f, {-5, 2}, {16, 12}},
-        {true, 1.0f, {240, 160}, {240, 160}},
-        {true, 1.0f, {NAN, INFINITY}, {16, 308}},
-        {true, 2.0f, {480, 0}, {448, 24}},
-        {true, 0.5f, {0, 320}, {8, 314}},
-        {false, 1.0f, {480, 320}, {480, 320}},
-        {false, 9.0f, {-5, 2}, {0, 2}},
-    };
-    Properties props = Named("ch_sprite");
-    for (const Case &c : cases) {
-        Crosshair crosshair(props);
-        ASSERT_TRUE(crosshair.controller.GetModel());
-        crosshair.keepWhole = c.whole;
-        crosshair.scale = c.scale;
-        crosshair.SetPos(c.in);
-        EXPECT_EQ(crosshair.GetPos().x, c.out.x) << c.in.x << " whole " << c.whole << " scale " << c.scale;
-        EXPECT_EQ(crosshair.GetPos().y, c.out.y) << c.in.y << " whole " << c.whole << " scale " << c.scale;
     }
 }
 
