@@ -140,6 +140,10 @@ public:
     // Its balls still on the way burst, harming no one: a fight's last
     // thrower has fallen, and nothing of that fight may land after it.
     void BurstThrownBalls();
+    // A fall that leaves no monster standing (none alive in play) bursts
+    // every ball still on its way: nothing of the level's fights lands after
+    // its last one ends.
+    void BurstBallsWhenNoneStands();
     bool IsHidden() const { return hidden; }
 
     Vector3 BodyCentre() const { return Vector3(bodySphere.origin.x, bodySphere.origin.y, bodySphere.origin.z); }

@@ -40,6 +40,22 @@ void Monster::AnnounceDeath() {
     RemoveFromFireballQueue();
     SetState(lifeStates.dying);
     SendEvent("Dying");
+    BurstBallsWhenNoneStands();
+}
+
+void Monster::BurstBallsWhenNoneStands() {
+    if (!Game()) return;
+    // Bursting may release a ball from the table: the monsters are gathered first.
+    std::vector<boost::shared_ptr<GameObject> > monsters;
+    const GameObjectManager::ObjectMap &table = Game()->GetObjectManager().objects;
+    for (auto it = table.Begin(); it != table.End(); ++it) {
+        const boost::shared_ptr<GameObject> &object = it->second;
+        if (!object || !object->IsMonster()) continue;
+        const Monster &monster = static_cast<const Monster &>(*object);
+        if (!monster.hasDied && !monster.stoodDown && !monster.IsHidden()) return;
+        monsters.push_back(object);
+    }
+    for (const boost::shared_ptr<GameObject> &monster : monsters) static_cast<Monster &>(*monster).BurstThrownBalls();
 }
 
 void Monster::Dying() {

@@ -230,11 +230,12 @@ TEST_F(FiendTest, PainDuringTheThrowCancelsItAndGivesUpTheTurn) {
 }
 
 TEST_F(FiendTest, ADeadFiendIsReleasedOnlyOnceItsFireballHasGone) {
-    // A slow fireball outlives the dissolve.
+    // A slow fireball outlives the dissolve, while another monster still stands.
     boost::shared_ptr<Fiend> f = MakeFiend("f", "{ do_gib = false, pain_chance = -1 }");
     f->fireballSpeed = 0.5f;
     ASSERT_TRUE(TickUntil([&] { return !Fireballs().empty(); }, 40));
     const std::string ball = Fireballs()[0]->name;
+    MakeFiend("standing", "{ is_melee = true }", Vector3(200.0f, 0.0f, 600.0f));
     Damage(*f, 500.0f);
     EXPECT_EQ(f->state, Fiend::kDying);
     EXPECT_EQ(f->modelController.GetAnimationName(), "death1");
@@ -247,6 +248,19 @@ TEST_F(FiendTest, ADeadFiendIsReleasedOnlyOnceItsFireballHasGone) {
     ASSERT_TRUE(TickUntil([&] { return !Alive(ball); }, 2000));
     game.Tick();
     EXPECT_FALSE(Alive("f"));
+}
+
+TEST_F(FiendTest, TheLastMonsterStandingFallingBurstsTheBallsStillInFlight) {
+    boost::shared_ptr<Fiend> f = MakeFiend("f", "{ do_gib = false, pain_chance = -1 }");
+    f->fireballSpeed = 0.5f;
+    ASSERT_TRUE(TickUntil([&] { return !Fireballs().empty(); }, 40));
+    const std::string ball = Fireballs()[0]->name;
+    Damage(*f, 500.0f);
+    EXPECT_EQ(f->state, Fiend::kDying);
+    // Nothing of the fight lands after its last monster falls.
+    EXPECT_TRUE(TickUntil([&] { return !Alive(ball); }, 3));
+    f.reset();
+    EXPECT_TRUE(TickUntil([&] { return !Alive("f"); }, 200));
 }
 
 TEST_F(FiendTest, AMeleeAttackIsTwoToFourSlashesThenARoar) {
