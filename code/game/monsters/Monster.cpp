@@ -315,7 +315,9 @@ void Monster::OnFrameTick() {
         return;
     }
     if (StandDownOutOfSight()) return;
+    const unsigned int heldBefore = heldTicks;
     MonsterTick();
+    ComeOutAtReach(heldTicks != heldBefore);
     StepClearOfNeededBox();
     bodySphere.origin = Xo(transform.position + Vector3(0.0f, height, 0.0f));
     UpdateHeadPosition();

@@ -401,6 +401,14 @@ protected:
     void HoldAttackWalkingIntoView(int waitState, const char *walkAnim);
     // Holds since its last attack began.
     unsigned int heldTicks = 0;
+    // Within its reach of the player where he does not fairly see it (beside
+    // or behind him, under his HUD or his gun), whatever it is doing, for a
+    // moment: it steps, a pace a tick, to the nearest spot around it where
+    // he would see it fairly and it can stand, or, where there is none,
+    // away from him out of its reach (unless its kind holds it in view this
+    // tick: that hold walks it on to where it stands off). Up close he sees
+    // it within a second or two, or it is no longer there to strike.
+    void ComeOutAtReach(bool heldThisTick);
     // "StandDown": the ride has left the monster behind. As soon as the
     // player does not see it (at once when he does not), it withdraws its
     // dodge offer, gives up its turn to throw, and stops and hides for good;
@@ -467,6 +475,12 @@ private:
     bool hasFairSpot = false;
     Vector3 fairSpot;
     unsigned int fairSpotFoundAt = 0;
+    // Ticks it has stood at reach unseen (ComeOutAtReach), and the spot it
+    // goes to meanwhile, while it has one, with the tick it was found on.
+    unsigned int reachUnseenTicks = 0;
+    bool hasReachSpot = false;
+    Vector3 reachSpot;
+    unsigned int reachSpotFoundAt = 0;
     // The nearest spot around it, in rings of its spacing out to its most,
     // where it would show fairly and can walk straight to; false when none.
     bool FindFairSpot(Vector3 &spot) const;

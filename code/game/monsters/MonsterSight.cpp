@@ -51,6 +51,13 @@ const unsigned int kStandUnseenTicks = 15;
 // for such a spot too: up close he must see it come out within a second
 // or two.
 const unsigned int kReachUnseenTicks = 3;
+// Any monster at reach of the player, whatever it is doing, that stays out
+// of his fair sight this many ticks steps out (a kind's own hold has had
+// its moment first); reach counts this much beyond its melee range, and
+// stepping away takes it this many paces beyond.
+const unsigned int kAtReachUnseenTicks = 10;
+const float kReachSlack = 1.0f;
+const float kAwayPaces = 2.0f;
 const float kFairSpotSpacingRadii = 2.5f;
 const float kLeastFairSpotSpacing = 32.0f;
 const int kFairSpotRings = 12;
@@ -361,6 +368,58 @@ void Monster::HoldAttackWalkingIntoView(int waitState, const char *walkAnim) {
     }
     const std::string anim = walking && walkAnim ? std::string(walkAnim) : std::string(kStringIdle);
     if (modelController.GetAnimationName() != anim) PlayAnim(anim, nullptr, true);
+}
+
+void Monster::ComeOutAtReach(bool heldThisTick) {
+    boost::shared_ptr<GameObject> player = Player();
+    const Camera *camera = Game() ? Game()->GetViewCamera() : nullptr;
+    Vector3 away = player ? transform.position - player->transform.position : Vector3();
+    away.y = 0.0f;
+    const float distance = away.Length();
+    // One that cannot walk (no pace of its own) stands where it is.
+    if (!camera || !player || speed <= 0.0f || health < 1 || hasDied || hidden || !drawEnabled || stoodDown ||
+        meleeDamage <= 0.0f ||
+        distance > meleeRange + kReachSlack || ShowsFairly()) {
+        reachUnseenTicks = 0;
+        hasReachSpot = false;
+        return;
+    }
+    if (++reachUnseenTicks < kAtReachUnseenTicks) return;
+    // The spot is looked for again once stale, or once reached still unseen
+    // (the player has turned, or the ride has carried him on).
+    if (hasReachSpot && reachUnseenTicks - reachSpotFoundAt >= kFairSpotFreshTicks) hasReachSpot = false;
+    Vector3 left = reachSpot - transform.position;
+    left.y = 0.0f;
+    if (hasReachSpot && left.Length() <= kLeastStep) hasReachSpot = false;
+    if (!hasReachSpot && FindFairSpot(reachSpot)) {
+        hasReachSpot = true;
+        reachSpotFoundAt = reachUnseenTicks;
+    }
+    const float pace = std::max(speed, kLeastHoldPace);
+    Vector3 spot;
+    if (hasReachSpot) {
+        spot = reachSpot;
+    } else {
+        // Nowhere he would see it: it backs off out of its reach.
+        if (heldThisTick || away.Normalize() == 0.0f) return;
+        spot = player->transform.position + away * (meleeRange + kReachSlack + kAwayPaces * pace);
+    }
+    Vector3 to = spot - transform.position;
+    to.y = 0.0f;
+    const float length = to.Length();
+    if (length <= kLeastStep) return;
+    const Vector3 next = transform.position + to * (std::min(pace, length) / length);
+    if (!CanStepTo(transform.position, next)) {
+        hasReachSpot = false;
+        return;
+    }
+    transform.position = next;
+    seekMover.SetPos(next);
+    // A hold in view counts it within reach where it stands: so it stays
+    // where it stepped to.
+    boost::shared_ptr<GameObject> target = seekMover.GetTarget();
+    if (reachBeforeHold >= 0.0f && target)
+        seekMover.targetRadius = std::max(reachBeforeHold, seekMover.CalcSeekDistance(target) + 1.0f);
 }
 
 bool Monster::CanWalkTo(const Vector3 &from, const Vector3 &to) const {

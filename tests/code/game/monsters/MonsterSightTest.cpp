@@ -212,6 +212,62 @@ TEST_F(MonsterTest, AMonsterAtReachUnseenStepsToWhereItShowsWithinTwoSeconds) {
     game.scene = nullptr;
 }
 
+// Whatever it is doing (here it idles, and would never move of itself), a
+// monster within reach of the player that he does not fairly see steps
+// within two seconds to where he does, or, with nowhere he would, away out
+// of its reach.
+TEST_F(MonsterTest, AnyMonsterAtReachUnseenShowsOrLeavesItsReachWithinTwoSeconds) {
+    CacheBoxModel(app.Resources(), "counter", Vector3(-200.0f, 0.0f, -5.0f), Vector3(200.0f, 70.0f, 5.0f));
+    struct Case {
+        const char *what;
+        Vector3 at;
+        // A counter before it, hiding it below its head; a wall of the level
+        // across the view at this z (none at 0).
+        bool counter;
+        float wallZ;
+        bool shows;
+    } cases[] = {
+        {"beside him, off the screen", Vector3(90.0f, 0.0f, 0.0f), false, 0.0f, true},
+        {"behind him", Vector3(0.0f, 0.0f, -70.0f), false, 0.0f, true},
+        {"behind a counter that hides it below its head", Vector3(0.0f, 0.0f, 150.0f), true, 170.0f, true},
+        {"beside him, a wall right before his eye", Vector3(90.0f, 0.0f, 0.0f), false, 12.0f, false},
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TolvaneScene scene;
+        if (c.wallZ != 0.0f) {
+            std::vector<VertexPosClrTex> vertices;
+            std::vector<unsigned short> set;
+            AddQuad(vertices, set, Vector3(-400, -10, c.wallZ), Vector3(400, -10, c.wallZ), Vector3(400, 300, c.wallZ),
+                    Vector3(-400, 300, c.wallZ));
+            scene.occluders.Build(vertices, {set});
+            game.scene = &scene;
+        }
+        LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 40.0f, 200.0f));
+        boost::shared_ptr<GameObject> counter;
+        if (c.counter)
+            counter = Spawn("PlainMonster", "counter" + std::to_string(i),
+                            At(Vector3(0.0f, 0.0f, 100.0f), Table("{ modelname = 'counter' }")));
+        boost::shared_ptr<Zombie> z =
+            MakeZombie("z" + std::to_string(i++), "{ melee_range = 160, speed = 4 }", c.at);
+        z->Idle();
+        game.Tick();
+        ASSERT_FALSE(z->ShowsFairly());
+        const auto outOfReach = [&] { return std::hypot(z->transform.position.x, z->transform.position.z) > 161.0f; };
+        EXPECT_TRUE(TickUntil([&] { return c.shows ? z->ShowsFairly() : outOfReach(); }, 60))
+            << "still at " << z->transform.position.x << ", " << z->transform.position.z;
+        EXPECT_EQ(z->state, Zombie::kIdle);
+        for (GameObject *gone : {static_cast<GameObject *>(z.get()), counter.get()})
+            if (gone) {
+                gone->DisableDraw();
+                gone->DisableTick();
+            }
+        z->hidden = true;
+        game.scene = nullptr;
+    }
+}
+
 // A monster in the middle of the view shows whole; hidden it does not show,
 // and without a view camera it always does.
 TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {
