@@ -316,8 +316,9 @@ void Monster::OnFrameTick() {
     }
     if (StandDownOutOfSight()) return;
     const unsigned int heldBefore = heldTicks;
+    const Vector3 before = transform.position;
     MonsterTick();
-    ComeOutAtReach(heldTicks != heldBefore);
+    ComeOutAtReach(heldTicks != heldBefore, before);
     StepClearOfNeededBox();
     bodySphere.origin = Xo(transform.position + Vector3(0.0f, height, 0.0f));
     UpdateHeadPosition();

@@ -406,9 +406,13 @@ protected:
     // moment: it steps, a pace a tick, to the nearest spot around it where
     // he would see it fairly and it can stand, or, where there is none,
     // away from him out of its reach (unless its kind holds it in view this
-    // tick: that hold walks it on to where it stands off). Up close he sees
-    // it within a second or two, or it is no longer there to strike.
-    void ComeOutAtReach(bool heldThisTick);
+    // tick: that hold walks it on to where it stands off). While the ride
+    // carries him on, a spot beside him goes by as fast as it walks: unseen
+    // a little longer, it follows him no further (before is where this
+    // tick's own steps began) but backs off, and he goes by out of its
+    // reach. Up close he sees it within a second or two, or it is no
+    // longer there to strike.
+    void ComeOutAtReach(bool heldThisTick, const Vector3 &before);
     // "StandDown": the ride has left the monster behind. As soon as the
     // player does not see it (at once when he does not), it withdraws its
     // dodge offer, gives up its turn to throw, and stops and hides for good;
@@ -478,6 +482,9 @@ private:
     // Ticks it has stood at reach unseen (ComeOutAtReach), and the spot it
     // goes to meanwhile, while it has one, with the tick it was found on.
     unsigned int reachUnseenTicks = 0;
+    // The player's feet when last asked, to tell whether the ride carries him.
+    Vector3 playerWas;
+    bool hasPlayerWas = false;
     bool hasReachSpot = false;
     Vector3 reachSpot;
     unsigned int reachSpotFoundAt = 0;

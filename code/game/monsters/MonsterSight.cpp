@@ -57,6 +57,9 @@ const unsigned int kReachUnseenTicks = 3;
 // stepping away takes it this many paces beyond.
 const unsigned int kAtReachUnseenTicks = 10;
 const float kReachSlack = 1.0f;
+// Unseen at reach this many ticks while the ride carries the player on, it
+// lets him go by.
+const unsigned int kLetByTicks = 24;
 const float kAwayPaces = 2.0f;
 const float kFairSpotSpacingRadii = 2.5f;
 const float kLeastFairSpotSpacing = 32.0f;
@@ -370,8 +373,12 @@ void Monster::HoldAttackWalkingIntoView(int waitState, const char *walkAnim) {
     if (modelController.GetAnimationName() != anim) PlayAnim(anim, nullptr, true);
 }
 
-void Monster::ComeOutAtReach(bool heldThisTick) {
+void Monster::ComeOutAtReach(bool heldThisTick, const Vector3 &before) {
     boost::shared_ptr<GameObject> player = Player();
+    Vector3 carried = player && hasPlayerWas ? player->transform.position - playerWas : Vector3();
+    carried.y = 0.0f;
+    hasPlayerWas = player != nullptr;
+    if (player) playerWas = player->transform.position;
     const Camera *camera = Game() ? Game()->GetViewCamera() : nullptr;
     Vector3 away = player ? transform.position - player->transform.position : Vector3();
     away.y = 0.0f;
@@ -396,12 +403,19 @@ void Monster::ComeOutAtReach(bool heldThisTick) {
         reachSpotFoundAt = reachUnseenTicks;
     }
     const float pace = std::max(speed, kLeastHoldPace);
+    const bool letBy = reachUnseenTicks >= kLetByTicks && carried.Length() > kLeastStep;
+    if (letBy) {
+        // Its own steps this tick followed him: it takes them back.
+        if (CanStepTo(transform.position, before)) transform.position = before;
+        seekMover.SetPos(transform.position);
+        hasReachSpot = false;
+    }
     Vector3 spot;
     if (hasReachSpot) {
         spot = reachSpot;
     } else {
         // Nowhere he would see it: it backs off out of its reach.
-        if (heldThisTick || away.Normalize() == 0.0f) return;
+        if ((heldThisTick && !letBy) || away.Normalize() == 0.0f) return;
         spot = player->transform.position + away * (meleeRange + kReachSlack + kAwayPaces * pace);
     }
     Vector3 to = spot - transform.position;
