@@ -413,6 +413,8 @@ protected:
     // reach. Up close he sees it within a second or two, or it is no
     // longer there to strike.
     void ComeOutAtReach(bool heldThisTick, const Vector3 &before);
+    // False for a kind that does not walk out so: a flyer on its path.
+    virtual bool ComesOutAtReach() const { return true; }
     // "StandDown": the ride has left the monster behind. As soon as the
     // player does not see it (at once when he does not), it withdraws its
     // dodge offer, gives up its turn to throw, and stops and hides for good;

@@ -384,7 +384,7 @@ void Monster::ComeOutAtReach(bool heldThisTick, const Vector3 &before) {
     away.y = 0.0f;
     const float distance = away.Length();
     // One that cannot walk (no pace of its own) stands where it is.
-    if (!camera || !player || speed <= 0.0f || health < 1 || hasDied || hidden || !drawEnabled || stoodDown ||
+    if (!camera || !player || !ComesOutAtReach() || speed <= 0.0f || health < 1 || hasDied || hidden || !drawEnabled || stoodDown ||
         meleeDamage <= 0.0f ||
         distance > meleeRange + kReachSlack || ShowsFairly()) {
         reachUnseenTicks = 0;

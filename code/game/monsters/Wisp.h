@@ -27,6 +27,8 @@ public:
 
     // Its flight is the script's path: it has no mover.
     SeekMover *GetSeekMover() override { return nullptr; }
+    // It flies its path and bites from it: it is not walked out of reach.
+    bool ComesOutAtReach() const override { return false; }
     void OnPlayerDied() override { Idle(); }
     void MonsterTick() override;
 

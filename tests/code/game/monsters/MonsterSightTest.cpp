@@ -268,6 +268,30 @@ TEST_F(MonsterTest, AnyMonsterAtReachUnseenShowsOrLeavesItsReachWithinTwoSeconds
     }
 }
 
+// A zombie beside the player as the ride carries him on as fast as it
+// walks, never in his view: it shows, or lets him go by out of its reach,
+// within two seconds; it does not follow him at his side.
+TEST_F(MonsterTest, AMonsterBesideTheRideUnseenLetsThePlayerGoBy) {
+    const float ride = 2.0f;
+    LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 40.0f, 200.0f));
+    boost::shared_ptr<Zombie> z = MakeZombie("z", "{ melee_range = 60, speed = 2 }", Vector3(50.0f, 0.0f, -10.0f));
+    game.Tick();
+    ASSERT_FALSE(z->ShowsFairly());
+    const auto fair = [&] {
+        const Vector3 d = z->transform.position - player->transform.position;
+        return z->ShowsFairly() || std::hypot(d.x, d.z) > 61.0f;
+    };
+    int ticks = 0;
+    for (; ticks < 60 && !fair(); ++ticks) {
+        player->transform.position.z += ride;
+        const float at = player->transform.position.z;
+        LookFrom(Vector3(0.0f, 72.0f, at), Vector3(0.0f, 40.0f, at + 200.0f));
+        game.Tick();
+    }
+    EXPECT_TRUE(fair()) << "still at " << z->transform.position.x << ", " << z->transform.position.z
+                        << " beside the player at z " << player->transform.position.z;
+}
+
 // A monster in the middle of the view shows whole; hidden it does not show,
 // and without a view camera it always does.
 TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {
