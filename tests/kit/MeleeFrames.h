@@ -51,8 +51,8 @@ public:
     ~MeleeFrames();
     void Look(TolvaneGame &game, int pass);
     const MeleeFramesReport &Report() const;
-    // Fails the running test for each blow judged unfair, and for each
-    // monster at reach unseen too long, naming them.
+    // Fails the running test for each blow judged unfair, naming them; the
+    // monsters at reach unseen too long are printed, not yet held to.
     void ExpectFair() const;
 
 private:
