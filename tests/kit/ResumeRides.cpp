@@ -64,8 +64,10 @@ void MetWatch::Mark(TolvaneGame &game) {
     for (const auto &entry : game.GetObjectManager().objects.pairs) {
         const Monster *monster = dynamic_cast<const Monster *>(entry.second.get());
         if (!monster || !Standing(*monster)) continue;
-        ++mMet.monsters[monster->className];
         mSeen[monster->name] = monster;
+        // One the level has left behind at the checkpoint goes as soon as it
+        // is out of sight; a ride resumed there starts without it, as meant.
+        if (!monster->StandDownAsked()) ++mMet.monsters[monster->className];
     }
     // A hold or a tap under way goes on as it was: only those begun later count.
 }

@@ -174,6 +174,8 @@ public:
     // Whether an attack of the monster may reach the player now: he sees it
     // and it has not stood down.
     bool MayAttack() const { return !stoodDown && SeenByPlayer(); }
+    // The ride has left it behind: it goes once out of the player's sight.
+    bool StandDownAsked() const { return standDownAsked; }
     // The same for an attack on a target: only the player needs to see it.
     bool MayAttack(const boost::shared_ptr<GameObject> &target) const;
     // The player's dodge prompt for the monster's own attack (a leap, a big

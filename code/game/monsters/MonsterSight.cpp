@@ -146,11 +146,21 @@ bool Monster::ShowsAt(const PlayerSight &sight, const Vector3 &at, int least) co
     // it shows, though most of the grid below still finds it clear.
     const Vector3 beside = sight.Right() * (kTorsoClearRadii * bodySphere.radius);
     if (sight.Covered(points[0] - beside) || sight.Covered(points[0] + beside)) return false;
+    // A body with no height of its own (a flyer: its middle is where it is,
+    // its head there too) is round: the panel's edge may cross it just
+    // under its middle as well, and its rows span its sphere from below its
+    // middle to above it, not a line through its middle.
+    const bool round = height <= 0.0f;
+    const Vector3 radiusUp(0.0f, bodySphere.radius, 0.0f);
+    if (round && (sight.Covered(points[0] - radiusUp * kTorsoClearRadii) ||
+                  sight.Covered(points[0] + radiusUp * kTorsoClearRadii)))
+        return false;
     // Over its body as the player sees it, rows from its feet to its head
     // and across its width: of what lies on the screen, the HUD hides
     // clearly less than half (its buttons at the sides and its panel below
     // may each take a corner of a big body up close).
-    const Vector3 feet = at, up = points[kHeadPoint] - at;
+    const Vector3 feet = round ? middle - radiusUp : at;
+    const Vector3 up = round ? radiusUp * 2.0f : points[kHeadPoint] - at;
     const Vector3 across = sight.Right() * std::max(bodySphere.radius, 1.0f);
     const auto tooMuchUnderHud = [](int onScreen, int underHud) {
         return onScreen > 0 && float(underHud) > kMostUnderHud * float(onScreen);

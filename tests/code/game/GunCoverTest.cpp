@@ -177,4 +177,76 @@ TEST(GunCover, EachQuestionSeesTheGunAsItIsThen) {
     EXPECT_EQ(wrong, "");
 }
 
+// A flyer is round: its middle is where it is. With the HUD's edge (or the
+// gun's) just under its middle, about half of it lies under the HUD and it
+// is no fair sight; raised clear of the edge it is one.
+TEST(GunCover, AFlyerHalfUnderTheHudIsNoFairSight) {
+    int edges = 0, fairAtTheEdge = 0, clearAbove = 0, fairAbove = 0;
+    std::string seenHalfCovered;
+    bool looked = false;
+    testkit::ProbedPlay play;
+    play.drawEvery = 1000000;
+    testkit::PlayProbed("level5", kPasses, [&](int pass, TolvaneGame &game) {
+        Player *player = testkit::ThePlayer(game);
+        if (looked || pass < kEarliest || !player || !player->GetCurrentWeapon() ||
+            !player->GetCurrentWeapon()->visible || game.GetFrontEnd().GetLetterBox().IsEnabled() ||
+            game.GetFrontEnd().IsPaused() || game.GetFrontEnd().GetLoadScreen().enabled)
+            return;
+        looked = true;
+        lua_State *state = game.GetWorld().GetGameScript()->GetState();
+        ASSERT_EQ(luaL_dostring(state, "Kinds_Spawn({ classname = 'Wisp', name = 'hud_cover_w', tx = 0, ty = 0, "
+                                       "tz = 0 }, { speed = 0 })"),
+                  0)
+            << lua_tostring(state, -1);
+        Monster *wisp = dynamic_cast<Monster *>(game.GetObjectManager().Get("hud_cover_w").get());
+        ASSERT_TRUE(wisp);
+        ASSERT_LE(wisp->height, 0.0f);
+        const float radius = wisp->bodySphere.radius;
+        const Camera *camera = game.GetViewCamera();
+        ASSERT_TRUE(camera);
+        const Vector3 eye = camera->Position(), fwd = camera->Fwd(), right = camera->Right(), up = camera->Up();
+        const Vector3 under = up * (0.2f * radius), side = right * (0.8f * radius), above = up * (1.5f * radius);
+        for (float depth : {160.0f, 240.0f})
+            for (int across = -16; across <= 16; ++across)
+                for (int down = 0; down <= 200; ++down) {
+                    const Vector3 middle = eye + fwd * depth + right * (float(across) * depth / 20.0f) -
+                                           up * (float(down) * depth / 400.0f);
+                    {
+                        const PlayerSight sight(wisp);
+                        // Its middle clear, the HUD's edge straight across just under it.
+                        if (!sight.OnScreen(middle) || sight.Covered(middle) || !sight.Unhidden(middle)) continue;
+                        if (!sight.Covered(middle - under) || !sight.Covered(middle - under - side) ||
+                            !sight.Covered(middle - under + side))
+                            continue;
+                    }
+                    ++edges;
+                    SetDown(*wisp, middle);
+                    if (wisp->ShowsFairly()) {
+                        ++fairAtTheEdge;
+                        if (seenHalfCovered.size() < 400)
+                            seenHalfCovered += "depth " + std::to_string(int(depth)) + ", " + std::to_string(across) +
+                                               " across, " + std::to_string(down) + " down\n";
+                    }
+                    bool clear = true;
+                    {
+                        const PlayerSight sight(wisp);
+                        for (const Vector3 &p : {middle + above, middle + above - up * radius,
+                                                 middle + above + up * radius, middle + above - side,
+                                                 middle + above + side})
+                            clear = clear && sight.OnScreen(p) && !sight.Covered(p) && sight.Unhidden(p);
+                    }
+                    if (!clear) continue;
+                    ++clearAbove;
+                    SetDown(*wisp, middle + above);
+                    fairAbove += wisp->ShowsFairly();
+                }
+        wisp->DisableDraw();
+    }, play);
+    ASSERT_TRUE(looked);
+    ASSERT_GT(edges, 0) << "no spot with the HUD's edge just under the flyer's middle";
+    EXPECT_EQ(fairAtTheEdge, 0) << "of " << edges << " spots half under the HUD, fairly seen at:\n" << seenHalfCovered;
+    ASSERT_GT(clearAbove, 0);
+    EXPECT_EQ(fairAbove, clearAbove) << "raised clear of the HUD's edge";
+}
+
 }  // namespace
