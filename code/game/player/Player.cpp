@@ -217,6 +217,7 @@ void Player::OnFrameTick() {
     if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock()) root->Tick();
     DimFireButton(currentWeapon == nullptr);
     DimEvadeButton((coverOfferCount == 0 && dodgeOfferCount == 0) || !constrictorName.empty());
+    dodgeShown = dodgeOfferCount > 0 && constrictorName.empty();
     TickWarningSymbol();
     UpdateWeaponUI();
 

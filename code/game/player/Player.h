@@ -213,6 +213,8 @@ public:
     boost::weak_ptr<UIElement> widgets[kWidgetCount];
     int dodgeOfferCount;
     int coverOfferCount;
+    // The dodge button as the HUD last showed it: lit for a dodge.
+    bool dodgeShown = false;
     int shownWarning;
     // By slot; an empty slot holds no weapon.
     std::vector<boost::shared_ptr<Weapon> > weapons;

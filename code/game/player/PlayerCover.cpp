@@ -59,8 +59,9 @@ void Player::OnEvade(SystemEventData &) {
         }
         return;
     }
-    // Exactly 1.0 means no dodge runs.
-    if (dodgeOfferCount > 0 && camera->GetDodgeEffectFrac() == 1.0f) {
+    // Exactly 1.0 means no dodge runs. A press answers the button as it was
+    // last shown: its fireball may have gone since, later in that tick.
+    if ((dodgeOfferCount > 0 || dodgeShown) && camera->GetDodgeEffectFrac() == 1.0f) {
         camera->StartDodgeEffect((rand() & 1) ? 1.0f : -1.0f);
         if (gSound) gSound->PlaySound("Player/Dodge");
     }

@@ -279,6 +279,28 @@ TEST_F(PlayerDamageTest, ADodgeRunsTwentyTicksAndIgnoresEvadeMeanwhile) {
     EXPECT_EQ(sound->Count("Player/Dodge"), 2);
 }
 
+// The key answers the dodge button as the player last saw it: lit, a press
+// steps aside though its fireball went later in that tick; dimmed, nothing.
+TEST_F(PlayerDamageTest, APressOnTheLitButtonDodgesThoughItsOfferEndedSinceItWasShown) {
+    boost::shared_ptr<Player> player = SpawnPlayer();
+    Properties none;
+    player->RecvMessage("ShowDodge", none);
+    game->Tick();
+    // The fireball bursts after the player's tick: the button was shown lit.
+    player->RecvMessage("HideDodge", none);
+    EXPECT_EQ(player->dodgeOfferCount, 0);
+    SendSystemEvent("Evade");
+    EXPECT_EQ(Camera().GetDodgeEffectFrac(), 0.0f);
+    EXPECT_EQ(sound->Count("Player/Dodge"), 1);
+    int ticks = 0;
+    ASSERT_TRUE(RunOutDodge(Camera(), ticks));
+    // Shown dimmed since: the key does nothing.
+    game->Tick();
+    SendSystemEvent("Evade");
+    EXPECT_EQ(Camera().GetDodgeEffectFrac(), 1.0f);
+    EXPECT_EQ(sound->Count("Player/Dodge"), 1);
+}
+
 TEST_F(PlayerDamageTest, SpheresTouchThePlayerOutsideCoverAndTheDodgesMiddle) {
     boost::shared_ptr<Player> player = SpawnPlayer();
     player->transform.position = Vector3(0, 0, 0);
