@@ -181,12 +181,15 @@ function Hud_Cache()
 	-- the ammunition panel.
 	Message("CheckpointMessage", 66)
 
-	-- Dimmed until something offers a dodge (a fireball on its way); a tap dodges.
+	-- Dimmed until something offers a dodge (a fireball on its way). A dodge is
+	-- a reflex: it goes as the button (or its key) goes down, not as it is let
+	-- go; the lift is only the button's own click.
 	game:CacheTexture("evade.pvr")
 	game:CacheMaterial({ classname = "MaterialBlend", name = "evade", diffusemap = "evade.pvr",
 	                     srcblend = "SRC_ALPHA", dstblend = "ONE_MINUS_SRC_ALPHA" })
 	Swappable(game:CacheUI({ classname = "UIElement", name = "pui_button_evade_01", material = "evade",
-	                         x = 404, y = 144, w = 64, h = 64, event = "Evade" }), 404, 144, 64)
+	                         x = 404, y = 144, w = 64, h = 64, pressevent = "Evade",
+	                         event = "EvadeLifted" }), 404, 144, 64)
 
 	game:CacheUI({ classname = "UIElement", name = "PlayerMain", x = 0, y = 0, w = 480, h = 320,
 	               children = Children({ "pui_health", "boss_meter_01", "pui_ammo", "pui_button_reload_01",

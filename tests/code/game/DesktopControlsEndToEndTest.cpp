@@ -244,6 +244,43 @@ TEST(DesktopControlsEndToEnd, AnAimKeyHeldHalfTheWayLeavesTheCrosshairHalfWayAnd
     for (const Vector2 &p : seen) EXPECT_NEAR(p.y, 160.0f, 3.0f);
 }
 
+// A dodge is a reflex: the dodge key and the dodge button dodge as they go
+// down, not when they are let go (held a moment, the offer's ball would
+// have landed by then).
+TEST(DesktopControlsEndToEnd, TheDodgeKeyAndButtonDodgeAsTheyGoDown) {
+    testkit::TempDir docs;
+    testkit::Recording rec = IntoLevel1(docs.Path());
+    std::vector<float> dodge;
+    auto look = [&dodge] {
+        TolvaneGame *game = Game();
+        dodge.push_back(game ? game->GetWorld().Client().GetRailCamera().GetDodgeEffectFrac() : -1.0f);
+    };
+    const int key = kPlayPass + 2, button = kPlayPass + 40;
+    rec.passes = button + 20;
+    rec.more = [&](ShellHeadless &shell) {
+        // One offer open throughout.
+        shell.AddCall(kPlayPass, [] {
+            if (boost::shared_ptr<Player> player = CurrentPlayer()) player->RecvMessage("ShowDodge");
+        });
+        Hold(shell, KeyFor(kEvadeAction), key, 15);
+        shell.AddCall(key + 3, look);  // 0: the key still down
+        shell.AddCall(button, [&shell, button] {
+            boost::shared_ptr<UIElement> evade;
+            TolvaneGame *game = Game();
+            if (!game || !game->resources.GetResource("pui_button_evade_01", evade)) return;
+            const float x = 0.5f * (evade->boundsMin.x + evade->boundsMax.x);
+            const float y = 0.5f * (evade->boundsMin.y + evade->boundsMax.y);
+            shell.AddMouse(button + 1, x, y, 0);
+            shell.AddMouse(button + 12, x, y, 3);
+        });
+        shell.AddCall(button + 4, look);  // 1: the button still held
+    };
+    testkit::PlayRecording(rec);
+    ASSERT_EQ(dodge.size(), 2u);
+    EXPECT_LT(dodge[0], 1.0f) << "no dodge while the key is held";
+    EXPECT_LT(dodge[1], 1.0f) << "no dodge while the button is held";
+}
+
 TEST(DesktopControlsEndToEnd, HudKeysPressTheirButtonsOnlyWhereATouchWould) {
     testkit::TempDir docs;
     testkit::Recording rec = IntoLevel1(docs.Path());
