@@ -104,7 +104,7 @@ Fireball::Fireball(Properties &props)
 
 Fireball::~Fireball() {
     // Removed in flight: the player must not keep a prompt nobody takes back.
-    if (dodgeOffered && Game()) {
+    if (promptShown && Game()) {
         Properties none;
         SendToTarget("HideDodge", none);
     }
@@ -197,12 +197,18 @@ void Fireball::UpdateDodgeOffer() {
     // Lost from sight for as long, the offer goes: a ball that flickers
     // behind something for a tick or two keeps it. Seen from afar, it is
     // offered once it comes within a dodge's reach.
+    // Too near for a dodge to spare him, it is not offered now, and an
+    // offer's prompt goes (the ball it offered may still land).
+    const bool tooLate = TicksToReach() <= kPromptLastTicksAway;
     const bool offer = dodgeOffered ? unseenTicks < kSeenTicksBeforeOffer
-                                    : seenTicks >= kSeenTicksBeforeOffer && TicksToReach() <= kOfferTicksAway;
-    if (offer == dodgeOffered) return;
+                                    : seenTicks >= kSeenTicksBeforeOffer && TicksToReach() <= kOfferTicksAway &&
+                                          !tooLate;
+    const bool prompt = offer && !tooLate;
     dodgeOffered = offer;
+    if (prompt == promptShown) return;
+    promptShown = prompt;
     Properties none;
-    SendToTarget(offer ? "ShowDodge" : "HideDodge", none);
+    SendToTarget(prompt ? "ShowDodge" : "HideDodge", none);
 }
 
 float Fireball::GetLobHeight() const { return std::sin(progress * TOLVANE_PI) * lobHeight; }
@@ -315,8 +321,9 @@ bool Fireball::TickMiss() {
 }
 
 void Fireball::End() {
-    if (dodgeOffered) {
-        dodgeOffered = false;
+    dodgeOffered = false;
+    if (promptShown) {
+        promptShown = false;
         Properties none;
         SendToTarget("HideDodge", none);
     }

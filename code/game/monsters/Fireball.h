@@ -56,6 +56,11 @@ public:
     // in a row up to a tick within kOfferTicksAway, and no ball comes this
     // much nearer in as many ticks.
     static constexpr float kAskSeenTicksAway = kOfferTicksAway + 30.0f;
+    // Its prompt goes once it is this many ticks or fewer from touching its
+    // target, though it flies on and may land: a press seen on the prompt
+    // then would start a dodge too late to spare him (its first two ticks do
+    // not), so the prompt would offer what the key can no longer give.
+    static constexpr float kPromptLastTicksAway = 4.0f;
     // The ticks it still has to fly to touch its target at its speed (0
     // when there already; very many when it does not move or has no target).
     float TicksToReach() const;
@@ -95,8 +100,11 @@ public:
     boost::weak_ptr<GameObject> owner;
     Vector3 collisionOffset;
     bool targetIsPlayer;
-    // Between its target's "ShowDodge" and "HideDodge".
+    // Offered to its target, so it may land: from its "ShowDodge" until it is
+    // lost from his sight (its prompt goes earlier once it is too near).
     bool dodgeOffered;
+    // Its offer's prompt is up at its target (shown and not yet taken back).
+    bool promptShown = false;
     // The ticks in a row its target has seen it, and has not.
     int seenTicks = 0, unseenTicks = 0;
     // Burst: it no longer flies, though the manager may still hold it this frame.

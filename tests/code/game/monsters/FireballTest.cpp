@@ -126,7 +126,7 @@ TEST_F(FireballTest, AHitDamagesTheTargetOnceAndEndsTheOffer) {
     Expect({"ShowDodge"});
 
     ASSERT_TRUE(TickUntil([&] { return !Alive("f"); }, 40));
-    Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+    Expect({"ShowDodge", "HideDodge", "TakeDamage"});
     EXPECT_EQ(dodger->damages, std::vector<float>{7.0f});
     EXPECT_EQ(dodger->attackers, std::vector<std::string>{"f"});
     EXPECT_EQ(following->last->stops, std::vector<bool>{false});
@@ -134,7 +134,7 @@ TEST_F(FireballTest, AHitDamagesTheTargetOnceAndEndsTheOffer) {
     EXPECT_NE(lines.Prints().find("Fireball hit 'hero'"), std::string::npos);
     EXPECT_EQ(following->Count("Monsters/Fireball/Fly"), 1);
     game.Tick(5);
-    Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+    Expect({"ShowDodge", "HideDodge", "TakeDamage"});
 }
 
 // Aimed at the player, a fireball offers its dodge only once he has seen it
@@ -157,7 +157,7 @@ TEST_F(FireballTest, TheDodgeAndTheHitComeOnlyInThePlayersSight) {
     EXPECT_GT(side->transform.position.x, 60.0f);
     side.reset();
     ASSERT_TRUE(TickUntil([&] { return !Alive("side"); }, 40));
-    Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+    Expect({"ShowDodge", "HideDodge", "TakeDamage"});
 
     // Seen as it is thrown, then the player looks away: the offer stays a
     // moment (a ball lost for a tick keeps it), then goes, and the fireball
@@ -223,7 +223,7 @@ TEST_F(FireballTest, UnderTheViewABallKeepsItsOfferButIsNeverOfferedAnew) {
             Expect({"ShowDodge", "HideDodge"});
             EXPECT_TRUE(dodger->damages.empty());
         } else {
-            Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+            Expect({"ShowDodge", "HideDodge", "TakeDamage"});
             EXPECT_EQ(dodger->damages, std::vector<float>{5.0f});
         }
         ball.reset();
@@ -271,7 +271,7 @@ TEST_F(FireballTest, ItsDodgeIsOfferedOnlyWithinADodgesReachOfThePlayer) {
     Expect({"ShowDodge"});
     EXPECT_LE(far->TicksToReach(), Fireball::kOfferTicksAway);
     ASSERT_TRUE(TickUntil([&] { return !Alive("far"); }, 40));
-    Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+    Expect({"ShowDodge", "HideDodge", "TakeDamage"});
     far.reset();
 
     dodger->heard.clear();
@@ -307,15 +307,46 @@ TEST_F(FireballTest, TheArcTopsOutAtHalfTheThrowCappedFromSevenSixtyEightOn) {
 
 TEST_F(FireballTest, ADodgedFireballGoesTheTickItIsPastThePlayer) {
     dodger->dodging = true;
-    Throw("f", Vector3(0.0f, 0.0f, 95.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
-    // 95, 85 ... 5, then -5 is past him.
-    game.Tick(9);
+    Throw("f", Vector3(0.0f, 0.0f, 155.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    // 155, 145 ... 5, then -5 is past him.
+    game.Tick(15);
     EXPECT_TRUE(Alive("f"));
     game.Tick();
     EXPECT_FALSE(Alive("f"));
     Expect({"ShowDodge", "HideDodge"});
     EXPECT_NE(lines.Prints().find("Fireball missed"), std::string::npos);
     EXPECT_EQ(following->Count("Monsters/Fireball/Hit"), 1);
+    EXPECT_TRUE(dodger->damages.empty());
+}
+
+// Its prompt goes once a dodge taken on it could no longer spare the player
+// (a dodge spares him from its second tick on, and a press is taken a tick
+// after the frame it was made on): the ball flies on and lands all the same.
+TEST_F(FireballTest, ItsPromptGoesOnceADodgeCouldNoLongerSpareHimAndItStillLands) {
+    LookFrom(Vector3(0.0f, 0.0f, -300.0f), Vector3());
+    boost::shared_ptr<Fireball> ball =
+        Throw("f", Vector3(0.0f, 0.0f, 200.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    float shownAt = -1.0f, hiddenAt = -1.0f;
+    for (int tick = 0; tick < 40 && Alive("f"); ++tick) {
+        const size_t heard = dodger->heard.size();
+        game.Tick();
+        if (dodger->heard.size() == heard) continue;
+        if (dodger->heard.back() == "ShowDodge") shownAt = ball->TicksToReach();
+        if (dodger->heard.back() == "HideDodge") hiddenAt = ball->TicksToReach();
+    }
+    Expect({"ShowDodge", "HideDodge", "TakeDamage"});
+    EXPECT_GT(shownAt, Fireball::kPromptLastTicksAway + 2.0f) << "a dodge taken on it spares him";
+    EXPECT_LE(hiddenAt, Fireball::kPromptLastTicksAway);
+    EXPECT_GT(hiddenAt, Fireball::kPromptLastTicksAway - 1.0f) << "it went the first tick it was that near";
+    EXPECT_EQ(dodger->damages, std::vector<float>{5.0f});
+    ball.reset();
+
+    // First seen for the moment only that near: never offered, it lands nothing.
+    dodger->heard.clear();
+    dodger->damages.clear();
+    Throw("late", Vector3(0.0f, 0.0f, 85.0f), "hero", Vector3(0.0f, 0.0f, -10.0f), "{ lob = false }");
+    ASSERT_TRUE(TickUntil([&] { return !Alive("late"); }, 40));
+    Expect({});
     EXPECT_TRUE(dodger->damages.empty());
 }
 
@@ -401,7 +432,7 @@ TEST_F(FireballTest, OthersInItsWayAreNeitherHurtNorStopIt) {
     Throw("f", Vector3(0.0f, 0.0f, 100.0f), "hero", Vector3(0.0f, 0.0f, -5.0f), "{ lob = false }");
     ASSERT_TRUE(TickUntil([&] { return !Alive("f"); }, 40));
     EXPECT_TRUE(victim->damage.empty());
-    Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+    Expect({"ShowDodge", "HideDodge", "TakeDamage"});
 }
 
 TEST_F(FireballTest, WithoutSpinItKeepsFacingAcrossItsPathAndWithoutLobItFliesStraight) {
@@ -512,7 +543,7 @@ TEST_F(FireballTest, ABallBehindAPickupLyingInTheWayIsNotSeen) {
             Expect({});
             EXPECT_TRUE(dodger->damages.empty());
         } else {
-            Expect({"ShowDodge", "TakeDamage", "HideDodge"});
+            Expect({"ShowDodge", "HideDodge", "TakeDamage"});
         }
         pickup->DisableDraw();
     }
