@@ -540,7 +540,7 @@ private:
             const GameObject *object = entry.second.get();
             const Fireball *fireball = dynamic_cast<const Fireball *>(object);
             const Monster *monster = dynamic_cast<const Monster *>(object);
-            sources += (fireball && fireball->targetIsPlayer && fireball->dodgeOffered) || (monster && monster->dodgeShown);
+            sources += (fireball && fireball->targetIsPlayer && fireball->promptShown) || (monster && monster->dodgeShown);
         }
         if (sources == player.dodgeOfferCount) return;
         ++mReport.unseenDodgeOffers;
@@ -580,9 +580,9 @@ public:
                 shown = monster->dodgeShown;
             } else if (Fireball *fireball = dynamic_cast<Fireball *>(object)) {
                 bool &offered = mDodgeShown[fireball->name];
-                if (fireball->targetIsPlayer && fireball->dodgeOffered && !offered)
+                if (fireball->targetIsPlayer && fireball->promptShown && !offered)
                     looks.push_back(Look{object, Look::kDodge});
-                offered = fireball->dodgeOffered;
+                offered = fireball->promptShown;
             }
         }
         for (const std::string &attacker : mBlows) {
@@ -613,7 +613,7 @@ public:
         if (ballOffered)
             for (const auto &entry : game->GetObjectManager().objects.pairs) {
                 Fireball *fireball = dynamic_cast<Fireball *>(entry.second.get());
-                if (!fireball || !fireball->targetIsPlayer || !fireball->dodgeOffered) continue;
+                if (!fireball || !fireball->targetIsPlayer || !fireball->promptShown) continue;
                 bool listed = false;
                 for (const Look &look : looks) listed = listed || look.object == fireball;
                 if (!listed) looks.push_back(Look{fireball, Look::kAhead});
