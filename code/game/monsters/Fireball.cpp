@@ -203,7 +203,10 @@ void Fireball::UpdateDodgeOffer() {
     const bool offer = dodgeOffered ? unseenTicks < kSeenTicksBeforeOffer
                                     : seenTicks >= kSeenTicksBeforeOffer && TicksToReach() <= kOfferTicksAway &&
                                           !tooLate;
-    const bool prompt = offer && !tooLate;
+    // Its prompt gone as it came too near, it comes back only for a ball seen
+    // anew for the moment, as a first offer does (its target may have ridden
+    // away from it).
+    const bool prompt = offer && !tooLate && (promptShown || seenTicks >= kSeenTicksBeforeOffer);
     dodgeOffered = offer;
     if (prompt == promptShown) return;
     promptShown = prompt;

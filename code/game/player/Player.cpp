@@ -216,8 +216,13 @@ void Player::OnFrameTick() {
 
     if (boost::shared_ptr<UIElement> root = widgets[kWidgetRoot].lock()) root->Tick();
     DimFireButton(currentWeapon == nullptr);
-    DimEvadeButton((coverOfferCount == 0 && dodgeOfferCount == 0) || !constrictorName.empty());
-    dodgeShown = dodgeOfferCount > 0 && constrictorName.empty();
+    // A press is taken after the frame it was made on: for a dodge the button
+    // stays lit a tick past its last offer, and answers as the player saw it.
+    const bool free = constrictorName.empty();
+    const bool dodgeNow = dodgeOfferCount > 0 && free;
+    dodgeLit = dodgeNow || (dodgeShown && free);
+    dodgeShown = dodgeNow;
+    DimEvadeButton(!((coverOfferCount > 0 && free) || dodgeLit));
     TickWarningSymbol();
     UpdateWeaponUI();
 

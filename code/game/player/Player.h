@@ -213,8 +213,10 @@ public:
     boost::weak_ptr<UIElement> widgets[kWidgetCount];
     int dodgeOfferCount;
     int coverOfferCount;
-    // The dodge button as the HUD last showed it: lit for a dodge.
+    // A dodge offered as of the last tick; the dodge button lit for one (a
+    // tick past the last offer) as the HUD last showed it.
     bool dodgeShown = false;
+    bool dodgeLit = false;
     int shownWarning;
     // By slot; an empty slot holds no weapon.
     std::vector<boost::shared_ptr<Weapon> > weapons;

@@ -60,8 +60,8 @@ void Player::OnEvade(SystemEventData &) {
         return;
     }
     // Exactly 1.0 means no dodge runs. A press answers the button as it was
-    // last shown: its fireball may have gone since, later in that tick.
-    if ((dodgeOfferCount > 0 || dodgeShown) && camera->GetDodgeEffectFrac() == 1.0f) {
+    // last shown: its offer may have ended in the tick since it was made.
+    if ((dodgeOfferCount > 0 || dodgeLit) && camera->GetDodgeEffectFrac() == 1.0f) {
         camera->StartDodgeEffect((rand() & 1) ? 1.0f : -1.0f);
         if (gSound) gSound->PlaySound("Player/Dodge");
     }

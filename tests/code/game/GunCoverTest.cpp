@@ -34,6 +34,14 @@ void SetDown(Monster &monster, const Vector3 &at) {
     }
 }
 
+// The play shows its HUD and the gun in hand (no opening bars, no pause).
+bool GunShownInPlay(TolvaneGame &game, int pass) {
+    Player *player = testkit::ThePlayer(game);
+    return pass >= kEarliest && player && player->GetCurrentWeapon() && player->GetCurrentWeapon()->visible &&
+           !game.GetFrontEnd().GetLetterBox().IsEnabled() && !game.GetFrontEnd().IsPaused() &&
+           !game.GetFrontEnd().GetLoadScreen().enabled;
+}
+
 TEST(GunCover, AMonsterWhoseTorsoIsBehindTheHeldGunIsNoFairSight) {
     int spots = 0, fairWithoutTheGun = 0, pointsShown = 0;
     // Of the points asked: on the screen, behind the gun, under the HUD, hidden in the world.
@@ -49,10 +57,7 @@ TEST(GunCover, AMonsterWhoseTorsoIsBehindTheHeldGunIsNoFairSight) {
     testkit::PlayProbed("level1", kPasses, [&](int pass, TolvaneGame &game) {
         Player *player = testkit::ThePlayer(game);
         if (spawnedAt < 0) {
-            if (pass < kEarliest || !player || !player->GetCurrentWeapon() || !player->GetCurrentWeapon()->visible ||
-                game.GetFrontEnd().GetLetterBox().IsEnabled() || game.GetFrontEnd().IsPaused() ||
-                game.GetFrontEnd().GetLoadScreen().enabled)
-                return;
+            if (!GunShownInPlay(game, pass)) return;
             lua_State *state = game.GetWorld().GetGameScript()->GetState();
             ASSERT_EQ(luaL_dostring(state, "Monsters_Zombie('gun_cover_z', 0, 0, 0, { speed = 0 })"), 0)
                 << lua_tostring(state, -1);
@@ -133,10 +138,7 @@ TEST(GunCover, EachQuestionSeesTheGunAsItIsThen) {
     play.drawEvery = 1000000;
     testkit::PlayProbed("level1", kPasses, [&](int pass, TolvaneGame &game) {
         Player *player = testkit::ThePlayer(game);
-        if (looked || pass < kEarliest || !player || !player->GetCurrentWeapon() ||
-            !player->GetCurrentWeapon()->visible || game.GetFrontEnd().GetLetterBox().IsEnabled() ||
-            game.GetFrontEnd().IsPaused() || game.GetFrontEnd().GetLoadScreen().enabled)
-            return;
+        if (looked || !GunShownInPlay(game, pass)) return;
         looked = true;
         Weapon *gun = const_cast<Weapon *>(player->GetCurrentWeapon());
         Camera *camera = const_cast<Camera *>(game.GetViewCamera());
@@ -187,11 +189,7 @@ TEST(GunCover, AFlyerHalfUnderTheHudIsNoFairSight) {
     testkit::ProbedPlay play;
     play.drawEvery = 1000000;
     testkit::PlayProbed("level5", kPasses, [&](int pass, TolvaneGame &game) {
-        Player *player = testkit::ThePlayer(game);
-        if (looked || pass < kEarliest || !player || !player->GetCurrentWeapon() ||
-            !player->GetCurrentWeapon()->visible || game.GetFrontEnd().GetLetterBox().IsEnabled() ||
-            game.GetFrontEnd().IsPaused() || game.GetFrontEnd().GetLoadScreen().enabled)
-            return;
+        if (looked || !GunShownInPlay(game, pass)) return;
         looked = true;
         lua_State *state = game.GetWorld().GetGameScript()->GetState();
         ASSERT_EQ(luaL_dostring(state, "Kinds_Spawn({ classname = 'Wisp', name = 'hud_cover_w', tx = 0, ty = 0, "

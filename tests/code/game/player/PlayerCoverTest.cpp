@@ -294,8 +294,9 @@ TEST_F(PlayerDamageTest, APressOnTheLitButtonDodgesThoughItsOfferEndedSinceItWas
     EXPECT_EQ(sound->Count("Player/Dodge"), 1);
     int ticks = 0;
     ASSERT_TRUE(RunOutDodge(Camera(), ticks));
-    // Shown dimmed since: the key does nothing.
-    game->Tick();
+    // Lit a tick past its last offer (a press is taken after the frame it
+    // was made on), then shown dimmed: the key does nothing.
+    game->Tick(2);
     SendSystemEvent("Evade");
     EXPECT_EQ(Camera().GetDodgeEffectFrac(), 1.0f);
     EXPECT_EQ(sound->Count("Player/Dodge"), 1);
