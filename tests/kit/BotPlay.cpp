@@ -613,7 +613,7 @@ public:
         if (ballOffered)
             for (const auto &entry : game->GetObjectManager().objects.pairs) {
                 Fireball *fireball = dynamic_cast<Fireball *>(entry.second.get());
-                if (!fireball || !fireball->targetIsPlayer || !fireball->promptShown) continue;
+                if (!fireball || !fireball->targetIsPlayer || !fireball->dodgeOffered) continue;
                 bool listed = false;
                 for (const Look &look : looks) listed = listed || look.object == fireball;
                 if (!listed) looks.push_back(Look{fireball, Look::kAhead});
