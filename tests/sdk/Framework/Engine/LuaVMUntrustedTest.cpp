@@ -2,6 +2,8 @@
 // reach, and whether any script can keep a call, a tick or the game going
 // past its budget.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -485,7 +487,9 @@ TEST_F(LuaVMUntrustedTest, AStepThatRunsLongInTheProgramIsChargedInFull) {
 // Calls made one right after another are each charged their own processor
 // time, however close together they start, and not much more: the tick's
 // budget is spent once the calls have taken about its 200 ms (what a call
-// does after its last look at the clock, returning, is not seen).
+// does after its last look at the clock, returning, is not seen: each is
+// allowed what an empty call takes, measured here, as the machine's load
+// makes it).
 TEST_F(LuaVMUntrustedTest, CallsStartedCloseTogetherAreEachChargedTheirOwnTime) {
     const std::string report = ReportWithin(120, [this] {
         files.Add("Close.lua", "function Step() end\n"
@@ -494,6 +498,15 @@ TEST_F(LuaVMUntrustedTest, CallsStartedCloseTogetherAreEachChargedTheirOwnTime) 
         if (!vm.RunFile("Close")) return std::string("<did not load>");
         lua_register(vm.GetState(), "LongStep", LongStep);
         capture.TakeOut();
+        // What a call costs around what it does: the most of a few empty ones.
+        double emptyMs = 0;
+        LuaVM::BeginTick();
+        for (int i = 0; i < 20; ++i) {
+            const double start = ThreadMs();
+            CallGlobal(vm, "Step");
+            emptyMs = std::max(emptyMs, ThreadMs() - start);
+        }
+        LuaVM::EndTick();
         double ranMs = 0, failedMs = 0;
         int ran = 0, failed = 0;
         LuaVM::BeginTick();
@@ -506,7 +519,7 @@ TEST_F(LuaVMUntrustedTest, CallsStartedCloseTogetherAreEachChargedTheirOwnTime) 
         LuaVM::EndTick();
         const int lines = CountOf(capture.TakeOut(), "script calls ran past the tick's budget of 200 ms");
         return "failed: " + std::to_string(failed) + "\ntick lines: " + std::to_string(lines) +
-               "\nthe calls that ran took at most the budget: " + (ranMs <= 205.0 ? "yes" : "no") +
+               "\nthe calls that ran took at most the budget: " + (ranMs <= 205.0 + ran * emptyMs ? "yes" : "no") +
                "\nwith the one that failed, nearly all of it: " + (ranMs + failedMs >= 190.0 ? "yes" : "no") +
                "\n(" + std::to_string(ran) + " ran in " + std::to_string(ranMs) + " ms)\n";
     });
