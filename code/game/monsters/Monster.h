@@ -486,6 +486,8 @@ private:
     // Ticks it has stood at reach unseen (ComeOutAtReach), and the spot it
     // goes to meanwhile, while it has one, with the tick it was found on.
     unsigned int reachUnseenTicks = 0;
+    // Ticks in a row it has shown fairly while at reach.
+    unsigned int reachSeenTicks = 0;
     // The player's feet when last asked, to tell whether the ride carries him.
     Vector3 playerWas;
     bool hasPlayerWas = false;

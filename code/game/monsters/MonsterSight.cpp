@@ -60,6 +60,8 @@ const float kReachSlack = 1.0f;
 // Unseen at reach this many ticks while the ride carries the player on, it
 // lets him go by.
 const unsigned int kLetByTicks = 24;
+// Shown this many ticks in a row, it is seen: its wait at reach is over.
+const unsigned int kReachSeenTicks = 3;
 const float kAwayPaces = 2.0f;
 const float kFairSpotSpacingRadii = 2.5f;
 const float kLeastFairSpotSpacing = 32.0f;
@@ -392,15 +394,30 @@ void Monster::ComeOutAtReach(bool heldThisTick, const Vector3 &before) {
     const Camera *camera = Game() ? Game()->GetViewCamera() : nullptr;
     Vector3 away = player ? transform.position - player->transform.position : Vector3();
     away.y = 0.0f;
-    const float distance = away.Length();
+    // The ride carries him on after this tick as it did the last: where he
+    // will be drawn counts as well as where he stands.
+    Vector3 awayNext = away - carried;
+    const float distance = std::min(away.Length(), awayNext.Length());
     // One that cannot walk (no pace of its own) stands where it is.
     if (!camera || !player || !ComesOutAtReach() || speed <= 0.0f || health < 1 || hasDied || hidden || !drawEnabled || stoodDown ||
         meleeDamage <= 0.0f ||
-        distance > meleeRange + kReachSlack || ShowsFairly()) {
+        distance > meleeRange + kReachSlack) {
         reachUnseenTicks = 0;
+        reachSeenTicks = 0;
         hasReachSpot = false;
         return;
     }
+    // Seen as it ticks is seen in the view of the tick before: with the ride
+    // moving on, a spot that showed it may be out of the view the frame is
+    // drawn in. Only a sight that lasts ends the wait.
+    if (ShowsFairly()) {
+        if (++reachSeenTicks >= kReachSeenTicks) {
+            reachUnseenTicks = 0;
+            hasReachSpot = false;
+        }
+        return;
+    }
+    reachSeenTicks = 0;
     if (++reachUnseenTicks < kAtReachUnseenTicks) return;
     // The spot is looked for again once stale, or once reached still unseen
     // (the player has turned, or the ride has carried him on).
@@ -423,9 +440,19 @@ void Monster::ComeOutAtReach(bool heldThisTick, const Vector3 &before) {
     Vector3 spot;
     if (hasReachSpot) {
         spot = reachSpot;
+    } else if (letBy) {
+        // Out of the ride's way: it steps aside from the line he comes on
+        // along (backing off along it, it would keep pace in front of him).
+        Vector3 along = carried;
+        along.Normalize();
+        Vector3 aside = away - along * away.Dot(along);
+        if (aside.Normalize() == 0.0f) aside = Vector3(along.z, 0.0f, -along.x);
+        const float far = meleeRange + kReachSlack + kAwayPaces * pace;
+        spot = transform.position + aside * far;
+        if (!CanStepTo(transform.position, transform.position + aside * pace)) spot = transform.position - aside * far;
     } else {
         // Nowhere he would see it: it backs off out of its reach.
-        if ((heldThisTick && !letBy) || away.Normalize() == 0.0f) return;
+        if (heldThisTick || away.Normalize() == 0.0f) return;
         spot = player->transform.position + away * (meleeRange + kReachSlack + kAwayPaces * pace);
     }
     Vector3 to = spot - transform.position;

@@ -292,6 +292,53 @@ TEST_F(MonsterTest, AMonsterBesideTheRideUnseenLetsThePlayerGoBy) {
                         << " beside the player at z " << player->transform.position.z;
 }
 
+// As the game goes, the view moves on after the monsters have ticked: a
+// spot where the zombie showed to the view of the tick before is out of the
+// view it is drawn in. It shows as drawn, or lets him go by, within two
+// seconds all the same.
+TEST_F(MonsterTest, AMonsterBesideTheRideShowsAsDrawnOrLetsThePlayerGoBy) {
+    struct Case {
+        const char *what;
+        Vector3 at;
+        float ride;
+        float speed;
+    } cases[] = {
+        // Held just beyond its reach as it ticks, within it as drawn.
+        {"ahead on his right", Vector3(30.0f, 0.0f, 10.0f), 2.0f, 2.0f},
+        // Up close in front of him, below the view: backing off along the
+        // ride, it would keep pace in front of him.
+        {"ahead on his left", Vector3(-45.0f, 0.0f, 10.0f), 2.0f, 2.0f},
+        {"on his left, the ride faster", Vector3(-60.0f, 0.0f, 0.0f), 2.8f, 3.0f},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        player->transform.position = Vector3();
+        LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 40.0f, 200.0f));
+        boost::shared_ptr<Zombie> z =
+            MakeZombie("z" + std::to_string(n++), "{ melee_range = 60, speed = " + std::to_string(c.speed) + " }", c.at);
+        const auto fair = [&] {
+            const Vector3 d = z->transform.position - player->transform.position;
+            return z->ShowsFairly() || std::hypot(d.x, d.z) > 61.0f;
+        };
+        ASSERT_FALSE(fair());
+        int unseen = 0, longest = 0;
+        for (int tick = 0; tick < 150; ++tick) {
+            game.Tick();
+            player->transform.position.z += c.ride;
+            const float at = player->transform.position.z;
+            LookFrom(Vector3(0.0f, 72.0f, at), Vector3(0.0f, 40.0f, at + 200.0f));
+            unseen = fair() ? 0 : unseen + 1;
+            longest = std::max(longest, unseen);
+        }
+        EXPECT_LE(longest, 60) << "last at " << z->transform.position.x << ", " << z->transform.position.z
+                               << " beside the player at z " << player->transform.position.z;
+        z->DisableDraw();
+        z->DisableTick();
+        z->hidden = true;
+    }
+}
+
 // A monster in the middle of the view shows whole; hidden it does not show,
 // and without a view camera it always does.
 TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {
