@@ -282,8 +282,12 @@ void FrontEnd::OnKey(DesktopKey key, bool down) {
             return;
         }
     }
-    // The tap key let go is a tap on the world, as a click there is.
-    if (hudKeys.Key(key, down, KeyScene())) SendTap();
+    // The tap key let go is a tap on the world, as a click there is; over a
+    // caption that asks for a click, it ends the caption as that click does.
+    if (hudKeys.Key(key, down, KeyScene())) {
+        letterBox->TapCaption();
+        SendTap();
+    }
 }
 
 void FrontEnd::OnLock() {

@@ -6,6 +6,7 @@
 
 #include "Engine/Application.h"
 #include "Engine/InputEvent.h"
+#include "Engine/UIActionCinematic.h"
 #include "Engine/UIElement.h"
 #include "Engine/UIFunctions.h"
 #include "System/SystemModuleGfx.h"
@@ -128,6 +129,34 @@ void LetterBox::DrawAfterDialog() {
     if (!enabled) return;
     DrawIfAlive(skipButton);
     DrawIfAlive(tapPrompt);
+}
+
+namespace {
+
+// The caption shown under the element, ended as a tap on it would.
+bool FinishShownCaption(UIElement &element) {
+    if (!element.visible) return false;
+    if (UIActionCinematic *caption = dynamic_cast<UIActionCinematic *>(&element)) {
+        if (!caption->started) return false;
+        caption->Finish();
+        return true;
+    }
+    // Copied: finishing may change the list.
+    const std::vector<boost::shared_ptr<UIElement> > list(element.children);
+    for (const auto &child : list)
+        if (child && FinishShownCaption(*child)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool LetterBox::TapCaption() {
+    if (!enabled || !SkipAllowed()) return false;
+    const GameStateHooks *hooks = CurrentGameStateHooks();
+    if (hooks && hooks->IsPaused()) return false;
+    boost::shared_ptr<UIElement> prompt = tapPrompt.lock();
+    boost::shared_ptr<UIElement> layer = dialogue.lock();
+    return prompt && prompt->visible && layer && FinishShownCaption(*layer);
 }
 
 void LetterBox::HitTestControls(const std::vector<ClickData> &clicks) {

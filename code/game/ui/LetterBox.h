@@ -46,6 +46,9 @@ public:
     // The caption begins to fade: its tap prompt, which told what a tap
     // does to it, goes with it.
     void CaptionEnding();
+    // The tap key let go: what a click on the picture would do while the
+    // tap prompt shows (the caption shown ends). False when none ended.
+    bool TapCaption();
     void Tick();
     // The dim layer and the bars.
     void Draw();

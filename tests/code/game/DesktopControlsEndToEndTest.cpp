@@ -26,6 +26,7 @@
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/ui/HudKeys.h"
 #include "code/game/ui/KeyBindings.h"
+#include "code/game/ui/LetterBox.h"
 #include "code/game/ui/LoadScreen.h"
 #include "kit/ActionKeys.h"
 #include "kit/EndToEnd.h"
@@ -512,6 +513,41 @@ TEST(DesktopControlsEndToEnd, TheTapKeysGoOnFromTheLoadingScreenAsAClickDoes) {
         ASSERT_GE(pressed, 0);
         ASSERT_GE(started, 0) << "the key did not start the level";
         EXPECT_LT(started, pressed + 10);
+    }
+}
+
+// Over level1's opening caption, its "Click to go on" showing, each tap key
+// ends the caption as a click on the picture does: the cinematic is over a
+// few passes after the key is let go, long before its own time.
+TEST(DesktopControlsEndToEnd, TheTapKeysEndACaptionThatAsksForAClick) {
+    const std::vector<DesktopKey> keys = KeyBindings::InUse().KeysFor(kWorldTapAction);
+    ASSERT_FALSE(keys.empty());
+    for (DesktopKey key : keys) {
+        SCOPED_TRACE(DesktopKeyName(key));
+        testkit::TempDir docs;
+        testkit::Recording rec = IntoLevel1(docs.Path());
+        rec.passes = 400;
+        rec.drawEvery = INT_MAX;
+        int released = -1, ended = -1;
+        testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
+            TolvaneGame *game = Game();
+            if (!game || game->GetFrontEnd().GetLevelName() != "level1" || game->GetFrontEnd().GetLoadScreen().enabled)
+                return;
+            LetterBox &box = game->GetFrontEnd().GetLetterBox();
+            boost::shared_ptr<UIElement> prompt = box.tapPrompt.lock();
+            if (released < 0) {
+                if (!box.enabled || !box.SkipAllowed() || !prompt || !prompt->visible) return;
+                shell.AddKey(pass, key, true);
+                shell.AddKey(pass + 2, key, false);
+                released = pass + 2;
+            } else if (ended < 0 && !game->GetWorld().IsCinematicRunning()) {
+                ended = pass;
+                RequestShellTermination(true);
+            }
+        });
+        ASSERT_GE(released, 0) << "no caption asked for a click";
+        ASSERT_GE(ended, 0) << "the caption never ended";
+        EXPECT_LE(ended, released + 10) << "the key did not end the caption";
     }
 }
 
