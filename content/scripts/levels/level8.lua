@@ -109,6 +109,10 @@ function Level8_Outro()
 		Level8_End()
 		return
 	end
+	-- The fight is over and play never comes back: the gun goes with the
+	-- HUD, and the closing caption shows over the summit alone.
+	local player = game:Get("player1")
+	if player then player:Message("HideWeapon", {}) end
 	Caption("LEVEL8_OUTRO")
 end
 

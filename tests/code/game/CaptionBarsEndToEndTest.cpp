@@ -9,6 +9,8 @@
 
 #include "Engine/UIElement.h"
 #include "code/game/TolvaneGame.h"
+#include "code/game/player/Player.h"
+#include "code/game/player/Weapon.h"
 #include "code/game/save/CheckpointSavegame.h"
 #include "code/game/ui/LoadScreen.h"
 #include "code/game/ui/LetterBox.h"
@@ -108,6 +110,37 @@ TEST(CaptionBarsEndToEnd, ACheckpointLoadOverACaptionEndsIt) {
         ASSERT_GT(playedAfter, 30) << "the level never played after the load";
         EXPECT_EQ(shownAfter, 0) << "the old caption showed over the new start from pass " << firstAfter;
     }
+}
+
+// level8's closing caption, shown once its last fight is over, shows over
+// the summit alone: the gun, drawn where the caption's line lies, is gone
+// with the HUD and does not come back before the results.
+TEST(CaptionBarsEndToEnd, TheClosingCaptionShowsOverNoGun) {
+    testkit::TempDir docs;
+    testkit::Recording rec = testkit::StillRecording("level8", 900, testkit::kOnlyCaptures);
+    rec.documents = docs.Path();
+    int playing = 0, shown = 0, gunUnder = 0;
+    bool asked = false;
+    testkit::PlayLooking(rec, [&](ShellHeadless &, int pass) {
+        TolvaneGame *game = testkit::Game();
+        if (!game || game->GetFrontEnd().GetLevelName() != "level8" || game->GetFrontEnd().GetLoadScreen().enabled)
+            return;
+        Player *player = dynamic_cast<Player *>(game->GetPlayer().lock().get());
+        Weapon *gun = player ? player->GetCurrentWeapon() : nullptr;
+        if (!asked) {
+            // Play under way, the opening caption over.
+            if (game->GetWorld().IsCinematicRunning() || !gun || !gun->visible || ++playing < 30) return;
+            asked = game->CallScriptFunction("Level8_Outro") == ScriptCallResult::kDone;
+            return;
+        }
+        boost::shared_ptr<UIElement> caption = Widget(*game, "Level8Caption");
+        if (!caption || !caption->visible || caption->fadeLevel <= 0.0f) return;
+        ++shown;
+        gunUnder += gun && gun->visible;
+    });
+    ASSERT_TRUE(asked) << "play never got under way";
+    ASSERT_GT(shown, 30) << "the closing caption never showed";
+    EXPECT_EQ(gunUnder, 0) << "the gun was drawn under the closing caption";
 }
 
 }  // namespace
