@@ -67,6 +67,8 @@ function Monsters_HallPassed()
 end
 
 function Monsters_FarEnd()
+	-- The far end's checkpoint is for before its zombies: too late now.
+	Fiends_Forget()
 	Zombie("zombie_far_1", -256, 2240)
 	Zombie("zombie_far_2", 256, 2240, { do_sight = true })
 	-- The quick one seizes the player, who has to shake it off.
@@ -89,11 +91,42 @@ function Fiends_Start()
 	Level_Trigger("fiends_passed", 0, 72, 1280, 192, "Fiends_Passed")
 end
 
+-- The fiends still standing (counted from their arrival), and what waits
+-- for the last of them to fall.
+local fiends = { standing = 0, onAllDown = nil }
+
 function Fiends_Arrive()
 	hall.closed = true
 	Fiend("fiend_1", -144, 128)
 	Fiend("fiend_2", 144, 512)
 	Fiend("fiend_3", -48, 960, { do_sight = true })
+	fiends.standing = #FiendNames
+	for _, name in ipairs(FiendNames) do
+		game:Spawn({ classname = "ScriptRelay", name = "r_" .. name .. "_down", func = "Fiends_OneDown", count = 1,
+		             object1 = name, event1 = "Dying" })
+	end
+end
+
+function Fiends_OneDown()
+	fiends.standing = fiends.standing - 1
+	if fiends.standing > 0 or not fiends.onAllDown then return end
+	local after = fiends.onAllDown
+	fiends.onAllDown = nil
+	after()
+end
+
+-- Runs func at once with no fiend standing, else once the last falls (or
+-- never, once Fiends_Forget has been called).
+function Fiends_WhenAllDown(func)
+	if fiends.standing <= 0 then
+		func()
+	else
+		fiends.onAllDown = func
+	end
+end
+
+function Fiends_Forget()
+	fiends.onAllDown = nil
 end
 
 -- The ride stops for a while in front of them: a fireball flies where the
@@ -113,6 +146,8 @@ end
 
 -- Behind the camera they would only throw at its back.
 function Fiends_Passed()
+	fiends.standing = 0
+	Fiends_Forget()
 	for _, name in ipairs(FiendNames) do
 		if game:Get(name):Exists() then game:Release(name) end
 	end

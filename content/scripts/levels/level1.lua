@@ -46,8 +46,15 @@ function LevelMain()
 	Hud_Pickup("pickup_secret_1", "bullets", 50, 120, 9.6, 300, true)
 	Story_Start()
 	Level_EndAt(2800, "Level1_End")
-	-- The second checkpoint: the far end, before its zombies come.
+	-- The second checkpoint: the far end, before its zombies come, with no
+	-- fiend standing (a ride resumed there starts without them): reached
+	-- with one still up, it is saved as the last falls, if that is before
+	-- the zombies come.
 	Level_CheckpointAt(3, -96, 400)
+	local saveFarEnd = Level_SaveCheckpoint3
+	if saveFarEnd then
+		Level_SaveCheckpoint3 = function() Fiends_WhenAllDown(saveFarEnd) end
+	end
 	if LEVEL_CHECKPOINT >= 2 then return end
 	-- The level's start switches the letterbox off after this function,
 	-- so the opening cinematic begins on the next tick.

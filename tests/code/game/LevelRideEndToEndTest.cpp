@@ -281,4 +281,48 @@ TEST(LevelRideEndToEnd, ACheckpointReloadResumesTheRideWhereItWasSaved) {
     EXPECT_GE(railAtEnd, float(lastFrame - kEndFramesShort));
 }
 
+// The far end's checkpoint is where a resumed ride starts without the
+// fiends: a player who leaves them standing has it saved only once the last
+// of them is down, never while one still throws at him (here none falls,
+// and none is saved); one who brings them down has it saved.
+TEST(LevelRideEndToEnd, TheFarEndIsSavedOnlyWithNoFiendStanding) {
+    for (const bool fight : {false, true}) {
+        SCOPED_TRACE(fight ? "the fiends brought down" : "the fiends left standing");
+        testkit::TempDir docs;
+        const int passes = 2400;
+        testkit::Recording rec = testkit::StillRecording("level1", passes, testkit::kOnlyCaptures);
+        rec.documents = docs.Path();
+        TapEvery(rec, kLevelRuns + 200, passes - 200, 90);
+        rec.more = [&](ShellHeadless &shell) { KeepTheRideGoing(shell, kLevelRuns + 200, passes); };
+        int arrived = -1, savedWithOneStanding = 0, farEndSaved = -1, cameFarEnd = -1;
+        testkit::PlayLooking(rec, [&](ShellHeadless &, int pass) {
+            TolvaneCamera *camera = RailCamera();
+            if (!Game() || !camera || pass < kLevelRuns) return;
+            if (pass % 60 == 0) RunLua(kTopUpHealth);
+            int standing = 0;
+            for (const char *name : {"fiend_1", "fiend_2", "fiend_3"}) {
+                boost::shared_ptr<GameObject> fiend = gGame->GetObjectManager().Get(name);
+                if (!fiend) continue;
+                if (arrived < 0) arrived = pass;
+                // The fight stands in for a player who brings them down once they show.
+                if (fight && pass > arrived + 200) RunLua(std::string("game:Get('") + name + "'):Message('TakeDamage', { damage = 1000, isFromExplosion = true })");
+                standing += fiend->GetHealth() > 0;
+            }
+            if (cameFarEnd < 0 && gGame->GetObjectManager().Get("zombie_far_1")) cameFarEnd = pass;
+            if (farEndSaved < 0 && Game()->GetWorld().GetLevelCheckpoint() >= 3.0f) {
+                farEndSaved = pass;
+                savedWithOneStanding = standing;
+            }
+        });
+        ASSERT_GE(arrived, 0) << "the fiends never came";
+        ASSERT_GE(cameFarEnd, 0) << "the ride never reached the far end";
+        EXPECT_EQ(savedWithOneStanding, 0) << "saved with fiends standing";
+        if (fight) {
+            EXPECT_GE(farEndSaved, 0) << "never saved with the fiends down";
+        } else {
+            EXPECT_LT(farEndSaved, 0) << "saved with the fiends left standing";
+        }
+    }
+}
+
 }  // namespace
