@@ -22,6 +22,8 @@ namespace testkit {
 namespace {
 
 const int kFailureLines = 12;
+// Looks in a row out of reach that end a wait at reach.
+const int kReachLeftLooks = 2;
 const float kPassesPerSecond = 30.0f;
 
 // Of what of the monster shows in front of the world, the share neither
@@ -63,6 +65,9 @@ struct MeleeFrames::Watch : EventClient<Properties> {
         int passes = 0;
         bool failed = false;
         std::string what;
+        // Looks in a row it has stood out of reach: at the edge of its
+        // reach as the ride comes on, one look out does not end its wait.
+        int outLooks = 0;
     };
     std::map<const Monster *, Wait> waits;
 
@@ -120,18 +125,24 @@ struct MeleeFrames::Watch : EventClient<Properties> {
         if (camera.GetDodgeEffectFrac() != 1.0f || camera.IsInCover()) return;
         std::vector<GameObject *> near;
         std::vector<Vector3> torsos;
+        // Those gone or dead wait no more this pass; those out of reach for
+        // a second look running neither.
+        std::map<const Monster *, Wait> kept;
         for (const auto &entry : game.GetObjectManager().objects.pairs) {
             Monster *monster = dynamic_cast<Monster *>(entry.second.get());
             if (!monster || monster->GetHealth() <= 0 || !monster->drawEnabled || monster->IsHidden() ||
                 monster->stoodDown || monster->meleeDamage <= 0.0f)
                 continue;
             const Vector3 d = monster->transform.position - player.transform.position;
-            if (std::hypot(d.x, d.z) > monster->meleeRange + kReachSlack) continue;
+            if (std::hypot(d.x, d.z) > monster->meleeRange + kReachSlack) {
+                auto waiting = waits.find(monster);
+                if (waiting != waits.end() && !waiting->second.failed && ++waiting->second.outLooks < kReachLeftLooks)
+                    kept[monster] = waiting->second;
+                continue;
+            }
             near.push_back(monster);
             torsos.push_back(monster->BodyCentre());
         }
-        // Those gone, dead or out of reach wait no more this pass.
-        std::map<const Monster *, Wait> kept;
         if (!near.empty()) {
             const std::vector<ScreenShare> shares = Measure(game, near, torsos);
             for (size_t i = 0; i < near.size(); ++i) {
@@ -139,6 +150,7 @@ struct MeleeFrames::Watch : EventClient<Properties> {
                 float judged = 0.0f;
                 if (FairlySeen(shares[i], judged)) continue;
                 Wait wait = waits.count(monster) ? waits[monster] : Wait();
+                wait.outLooks = 0;
                 if (wait.passes == 0) wait.what = Line(pass, *monster, shares[i]);
                 wait.passes += kReachLookEvery;
                 if (wait.passes > kReachShowsWithinPasses && !wait.failed) {

@@ -486,8 +486,10 @@ private:
     // Ticks it has stood at reach unseen (ComeOutAtReach), and the spot it
     // goes to meanwhile, while it has one, with the tick it was found on.
     unsigned int reachUnseenTicks = 0;
-    // Ticks in a row it has shown fairly while at reach.
+    // Ticks in a row it has shown fairly while at reach, and stood out of
+    // its reach while waiting.
     unsigned int reachSeenTicks = 0;
+    unsigned int reachLeftTicks = 0;
     // The player's feet when last asked, to tell whether the ride carries him.
     Vector3 playerWas;
     bool hasPlayerWas = false;

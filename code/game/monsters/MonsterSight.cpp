@@ -60,8 +60,10 @@ const float kReachSlack = 1.0f;
 // Unseen at reach this many ticks while the ride carries the player on, it
 // lets him go by.
 const unsigned int kLetByTicks = 24;
-// Shown this many ticks in a row, it is seen: its wait at reach is over.
+// Shown this many ticks in a row, it is seen: its wait at reach is over;
+// out of reach this many, it has left.
 const unsigned int kReachSeenTicks = 3;
+const unsigned int kReachLeftTicks = 6;
 const float kAwayPaces = 2.0f;
 const float kFairSpotSpacingRadii = 2.5f;
 const float kLeastFairSpotSpacing = 32.0f;
@@ -400,13 +402,25 @@ void Monster::ComeOutAtReach(bool heldThisTick, const Vector3 &before) {
     const float distance = std::min(away.Length(), awayNext.Length());
     // One that cannot walk (no pace of its own) stands where it is.
     if (!camera || !player || !ComesOutAtReach() || speed <= 0.0f || health < 1 || hasDied || hidden || !drawEnabled || stoodDown ||
-        meleeDamage <= 0.0f ||
-        distance > meleeRange + kReachSlack) {
+        meleeDamage <= 0.0f) {
         reachUnseenTicks = 0;
         reachSeenTicks = 0;
+        reachLeftTicks = 0;
         hasReachSpot = false;
         return;
     }
+    // Held at the edge of its reach as the ride carries the player on, it
+    // drops out of reach a tick or two at a time: only a lasting step out
+    // of reach ends its wait.
+    if (distance > meleeRange + kReachSlack) {
+        if (++reachLeftTicks >= kReachLeftTicks) {
+            reachUnseenTicks = 0;
+            reachSeenTicks = 0;
+            hasReachSpot = false;
+        }
+        return;
+    }
+    reachLeftTicks = 0;
     // Seen as it ticks is seen in the view of the tick before: with the ride
     // moving on, a spot that showed it may be out of the view the frame is
     // drawn in. Only a sight that lasts ends the wait.

@@ -294,21 +294,26 @@ TEST_F(MonsterTest, AMonsterBesideTheRideUnseenLetsThePlayerGoBy) {
 
 // As the game goes, the view moves on after the monsters have ticked: a
 // spot where the zombie showed to the view of the tick before is out of the
-// view it is drawn in. It shows as drawn, or lets him go by, within two
-// seconds all the same.
+// view it is drawn in; and held at the edge of its reach as the ride comes
+// on, it drops out of reach a tick at a time. It shows as drawn, or lets
+// him go by for good, within two seconds all the same: its wait ends only
+// once it is seen, or out of reach for a fifth of a second.
 TEST_F(MonsterTest, AMonsterBesideTheRideShowsAsDrawnOrLetsThePlayerGoBy) {
     struct Case {
         const char *what;
         Vector3 at;
-        float ride;
-        float speed;
+        float ride, speed, reach;
     } cases[] = {
         // Held just beyond its reach as it ticks, within it as drawn.
-        {"ahead on his right", Vector3(30.0f, 0.0f, 10.0f), 2.0f, 2.0f},
+        {"ahead on his right", Vector3(30.0f, 0.0f, 10.0f), 2.0f, 2.0f, 60.0f},
         // Up close in front of him, below the view: backing off along the
         // ride, it would keep pace in front of him.
-        {"ahead on his left", Vector3(-45.0f, 0.0f, 10.0f), 2.0f, 2.0f},
-        {"on his left, the ride faster", Vector3(-60.0f, 0.0f, 0.0f), 2.8f, 3.0f},
+        {"ahead on his left", Vector3(-45.0f, 0.0f, 10.0f), 2.0f, 2.0f, 60.0f},
+        {"on his left, the ride faster", Vector3(-60.0f, 0.0f, 0.0f), 2.9f, 3.0f, 60.0f},
+        // Beside or behind him, at the edge of its reach.
+        {"on his right", Vector3(60.0f, 0.0f, 0.0f), 2.0f, 2.0f, 60.0f},
+        {"behind him on his right", Vector3(30.0f, 0.0f, -40.0f), 2.0f, 2.0f, 60.0f},
+        {"behind him, a short reach", Vector3(30.0f, 0.0f, -20.0f), 2.9f, 3.0f, 44.0f},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -316,19 +321,22 @@ TEST_F(MonsterTest, AMonsterBesideTheRideShowsAsDrawnOrLetsThePlayerGoBy) {
         player->transform.position = Vector3();
         LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 40.0f, 200.0f));
         boost::shared_ptr<Zombie> z =
-            MakeZombie("z" + std::to_string(n++), "{ melee_range = 60, speed = " + std::to_string(c.speed) + " }", c.at);
-        const auto fair = [&] {
-            const Vector3 d = z->transform.position - player->transform.position;
-            return z->ShowsFairly() || std::hypot(d.x, d.z) > 61.0f;
-        };
-        ASSERT_FALSE(fair());
-        int unseen = 0, longest = 0;
-        for (int tick = 0; tick < 150; ++tick) {
+            MakeZombie("z" + std::to_string(n++),
+                       "{ melee_range = " + std::to_string(c.reach) + ", speed = " + std::to_string(c.speed) + " }",
+                       c.at);
+        int unseen = 0, out = 0, longest = 0;
+        for (int tick = 0; tick < 200; ++tick) {
             game.Tick();
             player->transform.position.z += c.ride;
             const float at = player->transform.position.z;
             LookFrom(Vector3(0.0f, 72.0f, at), Vector3(0.0f, 40.0f, at + 200.0f));
-            unseen = fair() ? 0 : unseen + 1;
+            const Vector3 d = z->transform.position - player->transform.position;
+            const bool within = std::hypot(d.x, d.z) <= c.reach + 1.0f;
+            out = within ? 0 : out + 1;
+            if (z->ShowsFairly() || out >= 6)
+                unseen = 0;
+            else if (within || unseen > 0)
+                ++unseen;
             longest = std::max(longest, unseen);
         }
         EXPECT_LE(longest, 60) << "last at " << z->transform.position.x << ", " << z->transform.position.z
