@@ -150,30 +150,35 @@ bool FinishShownCaption(UIElement &element) {
 
 }  // namespace
 
-bool LetterBox::TapCaption() {
-    if (!enabled || !SkipAllowed()) return false;
+bool LetterBox::TakesTouches() const {
+    // Paused over a caption, a touch belongs to the pause window.
     const GameStateHooks *hooks = CurrentGameStateHooks();
-    if (hooks && hooks->IsPaused()) return false;
+    return enabled && !(hooks && hooks->IsPaused());
+}
+
+boost::shared_ptr<UIElement> LetterBox::TappedLayer() const {
+    // What the tap prompt asks for does what it says: a tap on the picture
+    // is a tap on the dialogue, where it ends a caption early. Not at once,
+    // as with the skip: the click that started the scene must not end it.
     boost::shared_ptr<UIElement> prompt = tapPrompt.lock();
-    boost::shared_ptr<UIElement> layer = dialogue.lock();
-    return prompt && prompt->visible && layer && FinishShownCaption(*layer);
+    if (!prompt || !prompt->visible || !SkipAllowed()) return nullptr;
+    return dialogue.lock();
+}
+
+bool LetterBox::TapCaption() {
+    if (!TakesTouches()) return false;
+    boost::shared_ptr<UIElement> layer = TappedLayer();
+    return layer && FinishShownCaption(*layer);
 }
 
 void LetterBox::HitTestControls(const std::vector<ClickData> &clicks) {
-    if (!enabled) return;
-    // Paused over a caption, a touch belongs to the pause window.
-    const GameStateHooks *hooks = CurrentGameStateHooks();
-    if (hooks && hooks->IsPaused()) return;
+    if (!TakesTouches()) return;
     // One set of touches for both: a touch the skip button takes is no tap
     // on the caption as well.
     UIClickData points(clicks);
     boost::shared_ptr<UIElement> button = skipButton.lock();
     if (button && button->visible) button->HitTest(points);
-    // What the tap prompt asks for does what it says: a click on the picture
-    // is a tap on the dialogue, where it ends a caption early. Not at once,
-    // as with the skip: the click that started the scene must not end it.
-    boost::shared_ptr<UIElement> prompt = tapPrompt.lock();
-    boost::shared_ptr<UIElement> layer = dialogue.lock();
-    if (!prompt || !prompt->visible || !layer || !SkipAllowed() || points.AreAllElementsHandled()) return;
+    boost::shared_ptr<UIElement> layer = TappedLayer();
+    if (!layer || points.AreAllElementsHandled()) return;
     layer->HitTest(points);
 }

@@ -73,6 +73,11 @@ public:
 
 private:
     void HitTestControls(const std::vector<ClickData> &clicks);
+    // Enabled and not paused over: its touches are its own.
+    bool TakesTouches() const;
+    // The dialogue layer while the tap prompt shows and a skip is allowed,
+    // else none.
+    boost::shared_ptr<UIElement> TappedLayer() const;
     void DrawBar1();
     void DrawBar2();
 };

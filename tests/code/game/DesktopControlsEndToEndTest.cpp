@@ -481,16 +481,24 @@ TEST(DesktopControlsEndToEnd, TheCrosshairSettlesSoonAfterAMouseMoveAndStopsSoon
 // The loading screen's "Click to go on" answers the keyboard as it answers a
 // click: each key the bindings give to the tap on the world, pressed and let
 // go through the window's controls, starts the level.
-TEST(DesktopControlsEndToEnd, TheTapKeysGoOnFromTheLoadingScreenAsAClickDoes) {
+// Each key the bindings give to the tap on the world, with a fresh
+// undrawn recording into level1 to play it in.
+void ForEachTapKey(const std::function<void(DesktopKey, testkit::Recording &)> &play) {
     const std::vector<DesktopKey> keys = KeyBindings::InUse().KeysFor(kWorldTapAction);
     ASSERT_FALSE(keys.empty());
     for (DesktopKey key : keys) {
         SCOPED_TRACE(DesktopKeyName(key));
         testkit::TempDir docs;
         testkit::Recording rec = IntoLevel1(docs.Path());
+        rec.drawEvery = INT_MAX;
+        play(key, rec);
+    }
+}
+
+TEST(DesktopControlsEndToEnd, TheTapKeysGoOnFromTheLoadingScreenAsAClickDoes) {
+    ForEachTapKey([](DesktopKey key, testkit::Recording &rec) {
         rec.presses.pop_back();  // no click on the loading screen
         rec.passes = 500;
-        rec.drawEvery = INT_MAX;
         int waiting = -1, pressed = -1, started = -1;
         testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
             TolvaneGame *game = Game();
@@ -513,21 +521,15 @@ TEST(DesktopControlsEndToEnd, TheTapKeysGoOnFromTheLoadingScreenAsAClickDoes) {
         ASSERT_GE(pressed, 0);
         ASSERT_GE(started, 0) << "the key did not start the level";
         EXPECT_LT(started, pressed + 10);
-    }
+    });
 }
 
 // Over level1's opening caption, its "Click to go on" showing, each tap key
 // ends the caption as a click on the picture does: the cinematic is over a
 // few passes after the key is let go, long before its own time.
 TEST(DesktopControlsEndToEnd, TheTapKeysEndACaptionThatAsksForAClick) {
-    const std::vector<DesktopKey> keys = KeyBindings::InUse().KeysFor(kWorldTapAction);
-    ASSERT_FALSE(keys.empty());
-    for (DesktopKey key : keys) {
-        SCOPED_TRACE(DesktopKeyName(key));
-        testkit::TempDir docs;
-        testkit::Recording rec = IntoLevel1(docs.Path());
+    ForEachTapKey([](DesktopKey key, testkit::Recording &rec) {
         rec.passes = 400;
-        rec.drawEvery = INT_MAX;
         int released = -1, ended = -1;
         testkit::PlayLooking(rec, [&](ShellHeadless &shell, int pass) {
             TolvaneGame *game = Game();
@@ -548,7 +550,7 @@ TEST(DesktopControlsEndToEnd, TheTapKeysEndACaptionThatAsksForAClick) {
         ASSERT_GE(released, 0) << "no caption asked for a click";
         ASSERT_GE(ended, 0) << "the caption never ended";
         EXPECT_LE(ended, released + 10) << "the key did not end the caption";
-    }
+    });
 }
 
 // What a key held through a scene change meets: the shell's mouse clicks
