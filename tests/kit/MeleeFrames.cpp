@@ -231,13 +231,10 @@ void MeleeFrames::ExpectFair() const {
     EXPECT_EQ(r.blows.failed, 0) << r.blows.failed << " of " << r.blows.judged
                                  << " blows from a monster not fairly seen (the HUD and the gun as cover):\n"
                                  << r.failures;
-    // Printed, not yet held to: on level5's causeway and under its ledges a
-    // maggot (its reach wider than the way) and the wisps that bite from
-    // their flight still stand unseen at reach past two seconds, the ride
-    // coming on at them.
-    if (r.reaches.failed > 0)
-        std::printf("%d of %d monsters at reach not fairly seen within %d s:\n%s", r.reaches.failed,
-                    r.reaches.judged, kReachShowsWithinPasses / 30, r.failures.c_str());
+    EXPECT_EQ(r.reaches.failed, 0) << r.reaches.failed << " of " << r.reaches.judged
+                                   << " monsters at reach not fairly seen within " << kReachShowsWithinPasses / 30
+                                   << " s:\n"
+                                   << r.failures;
 }
 
 }  // namespace testkit

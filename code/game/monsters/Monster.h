@@ -415,8 +415,12 @@ protected:
     // reach. Up close he sees it within a second or two, or it is no
     // longer there to strike.
     void ComeOutAtReach(bool heldThisTick, const Vector3 &before);
-    // False for a kind that does not walk out so: a flyer on its path.
-    virtual bool ComesOutAtReach() const { return true; }
+    // A step that would take it no nearer to `from`, where `step` is barred:
+    // the same step turned along the wall or edge in the way.
+    bool SlideAway(const Vector3 &from, const Vector3 &step, Vector3 &next) const;
+    // False for one that does not walk out so: one with no pace of its own
+    // stands where it is.
+    virtual bool ComesOutAtReach() const { return speed > 0.0f; }
     // "StandDown": the ride has left the monster behind. As soon as the
     // player does not see it (at once when he does not), it withdraws its
     // dodge offer, gives up its turn to throw, and stops and hides for good;
@@ -494,6 +498,8 @@ private:
     Vector3 playerWas;
     bool hasPlayerWas = false;
     bool hasReachSpot = false;
+    // Its own hold stood still at reach, unseen: it leaves its reach instead.
+    bool holdStuckAtReach = false;
     Vector3 reachSpot;
     unsigned int reachSpotFoundAt = 0;
     // The nearest spot around it, in rings of its spacing out to its most,

@@ -59,7 +59,7 @@ const unsigned int kAtReachUnseenTicks = 10;
 const float kReachSlack = 1.0f;
 // Unseen at reach this many ticks while the ride carries the player on, it
 // lets him go by.
-const unsigned int kLetByTicks = 24;
+const unsigned int kLetByTicks = 15;
 // Shown this many ticks in a row, it is seen: its wait at reach is over;
 // out of reach this many, it has left.
 const unsigned int kReachSeenTicks = 3;
@@ -400,13 +400,13 @@ void Monster::ComeOutAtReach(bool heldThisTick, const Vector3 &before) {
     // will be drawn counts as well as where he stands.
     Vector3 awayNext = away - carried;
     const float distance = std::min(away.Length(), awayNext.Length());
-    // One that cannot walk (no pace of its own) stands where it is.
-    if (!camera || !player || !ComesOutAtReach() || speed <= 0.0f || health < 1 || hasDied || hidden || !drawEnabled || stoodDown ||
+    if (!camera || !player || !ComesOutAtReach() || health < 1 || hasDied || hidden || !drawEnabled || stoodDown ||
         meleeDamage <= 0.0f) {
         reachUnseenTicks = 0;
         reachSeenTicks = 0;
         reachLeftTicks = 0;
         hasReachSpot = false;
+        holdStuckAtReach = false;
         return;
     }
     // Held at the edge of its reach as the ride carries the player on, it
@@ -417,6 +417,7 @@ void Monster::ComeOutAtReach(bool heldThisTick, const Vector3 &before) {
             reachUnseenTicks = 0;
             reachSeenTicks = 0;
             hasReachSpot = false;
+            holdStuckAtReach = false;
         }
         return;
     }
@@ -428,6 +429,7 @@ void Monster::ComeOutAtReach(bool heldThisTick, const Vector3 &before) {
         if (++reachSeenTicks >= kReachSeenTicks) {
             reachUnseenTicks = 0;
             hasReachSpot = false;
+            holdStuckAtReach = false;
         }
         return;
     }
@@ -460,23 +462,43 @@ void Monster::ComeOutAtReach(bool heldThisTick, const Vector3 &before) {
         Vector3 along = carried;
         along.Normalize();
         Vector3 aside = away - along * away.Dot(along);
-        if (aside.Normalize() == 0.0f) aside = Vector3(along.z, 0.0f, -along.x);
+        const bool onTheLine = aside.Normalize() <= std::max(bodySphere.radius, 1.0f);
+        if (onTheLine && aside.IsZero()) aside = Vector3(along.z, 0.0f, -along.x);
         const float far = meleeRange + kReachSlack + kAwayPaces * pace;
         spot = transform.position + aside * far;
-        if (!CanStepTo(transform.position, transform.position + aside * pace)) spot = transform.position - aside * far;
+        if (!CanStepTo(transform.position, transform.position + aside * pace)) {
+            // On his line either side will do; beside it, the way across
+            // would take it in front of him: where the way is too narrow to
+            // leave its reach aside, it goes by him the other way, against
+            // the ride, and is soon behind him.
+            spot = onTheLine ? transform.position - aside * far : transform.position - along * far;
+        }
     } else {
-        // Nowhere he would see it: it backs off out of its reach.
-        if (heldThisTick || away.Normalize() == 0.0f) return;
+        // Nowhere he would see it: it backs off out of its reach. Its own
+        // hold goes first, unless it has stood stuck at reach (a wall or an
+        // edge in its way): then, till this wait ends, the hold's steps are
+        // taken back and it leaves.
+        Vector3 held = transform.position - before;
+        held.y = 0.0f;
+        if (heldThisTick && held.Length() <= kLeastStep) holdStuckAtReach = true;
+        if (away.Normalize() == 0.0f || (heldThisTick && !holdStuckAtReach)) return;
+        if (heldThisTick && CanStepTo(transform.position, before)) {
+            transform.position = before;
+            seekMover.SetPos(transform.position);
+        }
         spot = player->transform.position + away * (meleeRange + kReachSlack + kAwayPaces * pace);
     }
     Vector3 to = spot - transform.position;
     to.y = 0.0f;
     const float length = to.Length();
     if (length <= kLeastStep) return;
-    const Vector3 next = transform.position + to * (std::min(pace, length) / length);
+    Vector3 next = transform.position + to * (std::min(pace, length) / length);
     if (!CanStepTo(transform.position, next)) {
+        const bool toSpot = hasReachSpot;
         hasReachSpot = false;
-        return;
+        // Leaving its reach, a wall or an edge in the way: it slides along
+        // it, so long as the step takes it no nearer to him.
+        if (toSpot || !SlideAway(player->transform.position, to * (std::min(pace, length) / length), next)) return;
     }
     transform.position = next;
     seekMover.SetPos(next);
@@ -485,6 +507,25 @@ void Monster::ComeOutAtReach(bool heldThisTick, const Vector3 &before) {
     boost::shared_ptr<GameObject> target = seekMover.GetTarget();
     if (reachBeforeHold >= 0.0f && target)
         seekMover.targetRadius = std::max(reachBeforeHold, seekMover.CalcSeekDistance(target) + 1.0f);
+}
+
+bool Monster::SlideAway(const Vector3 &from, const Vector3 &step, Vector3 &next) const {
+    Vector3 was = transform.position - from;
+    was.y = 0.0f;
+    const float distance = was.Length();
+    // Turned a quarter and then half a right angle each way from the step.
+    static const float kTurns[] = {0.7853982f, -0.7853982f, 1.5707964f, -1.5707964f};
+    for (const float turn : kTurns) {
+        const float c = std::cos(turn), s = std::sin(turn);
+        const Vector3 turned(step.x * c - step.z * s, 0.0f, step.x * s + step.z * c);
+        const Vector3 at = transform.position + turned;
+        Vector3 away = at - from;
+        away.y = 0.0f;
+        if (away.Length() < distance || !CanStepTo(transform.position, at)) continue;
+        next = at;
+        return true;
+    }
+    return false;
 }
 
 bool Monster::CanWalkTo(const Vector3 &from, const Vector3 &to) const {

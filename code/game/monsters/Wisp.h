@@ -27,8 +27,10 @@ public:
 
     // Its flight is the script's path: it has no mover.
     SeekMover *GetSeekMover() override { return nullptr; }
-    // It flies its path and bites from it: it is not walked out of reach.
-    bool ComesOutAtReach() const override { return false; }
+    // Flying its path it is not walked out of reach; once off it, waiting to
+    // bite or biting, it is, as a walker is (at the least pace of a hold:
+    // it has none of its own).
+    bool ComesOutAtReach() const override { return state != kPlayXanim; }
     void OnPlayerDied() override { Idle(); }
     void MonsterTick() override;
 

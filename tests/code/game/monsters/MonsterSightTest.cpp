@@ -347,6 +347,70 @@ TEST_F(MonsterTest, AMonsterBesideTheRideShowsAsDrawnOrLetsThePlayerGoBy) {
     }
 }
 
+// Where the way is too narrow to leave its reach aside (here an edge
+// beside it, the player's view over everything on the floor), a monster
+// unseen at reach lets the moving ride by all the same, going by him the
+// other way; and one whose own hold has stuck it at an edge ahead of a still
+// player slides along that edge out of its reach. Either way its wait at
+// reach ends within two seconds, as in the rides: once it stays out of reach
+// a fifth of a second.
+TEST_F(MonsterTest, AtANarrowWayOrAnEdgeAMonsterUnseenAtReachStillLeavesIt) {
+    struct Case {
+        const char *what;
+        // The floor's corners (x from, x to, z from, z to), where the zombie
+        // starts, and the ride's pace.
+        float x0, x1, z0, z1;
+        Vector3 at;
+        float ride;
+    } cases[] = {
+        {"a way as wide as its reach, the ride coming on", -40.0f, 60.0f, -600.0f, 1200.0f, Vector3(40.0f, 0.0f, 70.0f),
+         2.9f},
+        {"an edge ahead of a still player", -600.0f, 600.0f, -600.0f, 60.0f, Vector3(30.0f, 0.0f, 45.0f), 0.0f},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TolvaneScene scene;
+        std::vector<VertexPosClrTex> vertices;
+        std::vector<unsigned short> set;
+        AddQuad(vertices, set, Vector3(c.x0, 0, c.z0), Vector3(c.x1, 0, c.z0), Vector3(c.x1, 0, c.z1),
+                Vector3(c.x0, 0, c.z1));
+        scene.occluders.Build(vertices, {set});
+        game.scene = &scene;
+        player->transform.position = Vector3();
+        LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 272.0f, 200.0f));
+        boost::shared_ptr<Zombie> z =
+            MakeZombie("narrow" + std::to_string(n++), "{ melee_range = 96, speed = 2.24 }", c.at);
+        const float reach = 96.0f + 1.0f;
+        int unseen = 0, out = 0, longest = 0;
+        for (int tick = 0; tick < 240; ++tick) {
+            game.Tick();
+            player->transform.position.z += c.ride;
+            const float at = player->transform.position.z;
+            LookFrom(Vector3(0.0f, 72.0f, at), Vector3(0.0f, 272.0f, at + 200.0f));
+            const Vector3 d = z->transform.position - player->transform.position;
+            const bool within = std::hypot(d.x, d.z) <= reach;
+            out = within ? 0 : out + 1;
+            ASSERT_FALSE(z->ShowsFairly());
+            if (out >= 6)
+                unseen = 0;
+            else if (within || unseen > 0)
+                ++unseen;
+            longest = std::max(longest, unseen);
+            ASSERT_GE(z->transform.position.x, c.x0);
+            ASSERT_LE(z->transform.position.x, c.x1);
+            ASSERT_LE(z->transform.position.z, c.z1);
+        }
+        EXPECT_LE(longest, 60) << "last at " << z->transform.position.x << ", " << z->transform.position.z
+                               << ", the player at z " << player->transform.position.z;
+        EXPECT_EQ(z->attacksBegun, 0u);
+        z->DisableDraw();
+        z->DisableTick();
+        z->hidden = true;
+        game.scene = nullptr;
+    }
+}
+
 // A monster in the middle of the view shows whole; hidden it does not show,
 // and without a view camera it always does.
 TEST_F(MonsterTest, AMonsterIsOutOfSightHiddenAndInSightWithoutAView) {

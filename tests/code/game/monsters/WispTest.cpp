@@ -52,11 +52,13 @@ protected:
         target = SpawnAs<HitRecorder>("HitRecorder", "target");
         game.player = target;
         // Level paths, 100 ticks each: one passing 30 units beside the player
-        // (20 above), one far off, one from far off that loops.
+        // (20 above), one far off, one from far off that loops, one coming
+        // at him a little to his right, 60 above.
         game.LoadLevelAnimations(testkit::XanFile({
             testkit::XanAnimation{"beside", {{0, 30, 20, 200}, {100, 30, 20, -200}}, {}},
             testkit::XanAnimation{"far", {{0, 200, 0, 200}, {100, 200, 0, -200}}, {}},
             testkit::XanAnimation{"high", {{0, 0, 60, 200}, {100, 0, 60, -200}}, {}},
+            testkit::XanAnimation{"ahead", {{0, 20, 60, 300}, {100, 20, 60, -100}}, {}},
         }));
     }
     boost::shared_ptr<Wisp> MakeWisp(const std::string &name, const std::string &keys = "{ melee_range = 40 }") {
@@ -272,4 +274,40 @@ TEST_F(WispTest, BitingItKeepsClearOfTheEyeTheRideCarriesThroughIt) {
         EXPECT_EQ(w->state, Wisp::kMelee);
         EXPECT_GT(target->hits.size(), hitsBefore);
     }
+}
+
+// Off its path, waiting to bite where the player cannot see it (here a
+// screen carried before his eyes hides everything), a wisp beside the ride
+// that carries him on lets him go by as a walker does: its wait at reach
+// ends within two seconds, once it stays out of reach a fifth of a second.
+// Holding on toward where he would see it, it kept pace beside him.
+TEST_F(WispTest, WaitingUnseenBesideTheRideItLetsThePlayerGoBy) {
+    CacheBoxModel(app.Resources(), "screen", Vector3(-400.0f, 0.0f, -2.0f), Vector3(400.0f, 400.0f, 2.0f));
+    boost::shared_ptr<GameObject> screen =
+        Spawn("PlainMonster", "screen", At(Vector3(0.0f, 0.0f, 12.0f), Table("{ modelname = 'screen' }")));
+    ASSERT_TRUE(screen);
+    boost::shared_ptr<Wisp> w = MakeWisp("w", "{ melee_range = 80, melee_damage = 3 }");
+    LookFrom(Vector3(0.0f, 72.0f, 0.0f), Vector3(0.0f, 72.0f, 200.0f));
+    Fly(*w, "ahead");
+    ASSERT_TRUE(TickUntil([&] { return w->state == Wisp::kMelee; }, 150));
+    const float reach = 80.0f + 1.0f;
+    int unseen = 0, out = 0, longest = 0;
+    for (int tick = 0; tick < 200; ++tick) {
+        game.Tick();
+        target->transform.position.z += 2.9f;
+        const float z = target->transform.position.z;
+        LookFrom(Vector3(0.0f, 72.0f, z), Vector3(0.0f, 72.0f, z + 200.0f));
+        screen->transform.position = Vector3(0.0f, 0.0f, z + 12.0f);
+        ASSERT_FALSE(w->ShowsFairly());
+        const bool within = Level(w->transform.position - target->transform.position) <= reach;
+        out = within ? 0 : out + 1;
+        if (out >= 6)
+            unseen = 0;
+        else if (within || unseen > 0)
+            ++unseen;
+        longest = std::max(longest, unseen);
+    }
+    EXPECT_LE(longest, 60) << "last at " << w->transform.position.x << ", " << w->transform.position.z
+                           << ", the player at z " << target->transform.position.z;
+    EXPECT_TRUE(target->hits.empty());
 }
