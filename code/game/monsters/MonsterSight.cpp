@@ -492,13 +492,14 @@ void Monster::ComeOutAtReach(bool heldThisTick, const Vector3 &before) {
     to.y = 0.0f;
     const float length = to.Length();
     if (length <= kLeastStep) return;
-    Vector3 next = transform.position + to * (std::min(pace, length) / length);
+    const Vector3 step = to * (std::min(pace, length) / length);
+    Vector3 next = transform.position + step;
     if (!CanStepTo(transform.position, next)) {
         const bool toSpot = hasReachSpot;
         hasReachSpot = false;
         // Leaving its reach, a wall or an edge in the way: it slides along
         // it, so long as the step takes it no nearer to him.
-        if (toSpot || !SlideAway(player->transform.position, to * (std::min(pace, length) / length), next)) return;
+        if (toSpot || !SlideAway(player->transform.position, step, next)) return;
     }
     transform.position = next;
     seekMover.SetPos(next);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -137,6 +139,21 @@ public:
 
 // A game double with the monsters registered, a recorded sound service,
 // the player at the origin, and cached models with short animations.
+// A monster's wait at reach as the rides judge it: it runs while the
+// monster stands within reach unseen, and ends once it is seen or has stayed
+// out of reach a fifth of a second (6 ticks running).
+struct ReachWait {
+    int unseen = 0, out = 0, longest = 0;
+    void Look(bool within, bool seen) {
+        out = within ? 0 : out + 1;
+        if (seen || out >= 6)
+            unseen = 0;
+        else if (within || unseen > 0)
+            ++unseen;
+        longest = std::max(longest, unseen);
+    }
+};
+
 class MonsterTest : public VisTest {
 protected:
     MonsterTest() : savedSound(gSound), sound(new RecordingSound) {

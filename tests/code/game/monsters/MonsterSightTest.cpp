@@ -324,23 +324,17 @@ TEST_F(MonsterTest, AMonsterBesideTheRideShowsAsDrawnOrLetsThePlayerGoBy) {
             MakeZombie("z" + std::to_string(n++),
                        "{ melee_range = " + std::to_string(c.reach) + ", speed = " + std::to_string(c.speed) + " }",
                        c.at);
-        int unseen = 0, out = 0, longest = 0;
+        ReachWait wait;
         for (int tick = 0; tick < 200; ++tick) {
             game.Tick();
             player->transform.position.z += c.ride;
             const float at = player->transform.position.z;
             LookFrom(Vector3(0.0f, 72.0f, at), Vector3(0.0f, 40.0f, at + 200.0f));
             const Vector3 d = z->transform.position - player->transform.position;
-            const bool within = std::hypot(d.x, d.z) <= c.reach + 1.0f;
-            out = within ? 0 : out + 1;
-            if (z->ShowsFairly() || out >= 6)
-                unseen = 0;
-            else if (within || unseen > 0)
-                ++unseen;
-            longest = std::max(longest, unseen);
+            wait.Look(std::hypot(d.x, d.z) <= c.reach + 1.0f, z->ShowsFairly());
         }
-        EXPECT_LE(longest, 60) << "last at " << z->transform.position.x << ", " << z->transform.position.z
-                               << " beside the player at z " << player->transform.position.z;
+        EXPECT_LE(wait.longest, 60) << "last at " << z->transform.position.x << ", " << z->transform.position.z
+                                    << " beside the player at z " << player->transform.position.z;
         z->DisableDraw();
         z->DisableTick();
         z->hidden = true;
@@ -382,27 +376,21 @@ TEST_F(MonsterTest, AtANarrowWayOrAnEdgeAMonsterUnseenAtReachStillLeavesIt) {
         boost::shared_ptr<Zombie> z =
             MakeZombie("narrow" + std::to_string(n++), "{ melee_range = 96, speed = 2.24 }", c.at);
         const float reach = 96.0f + 1.0f;
-        int unseen = 0, out = 0, longest = 0;
+        ReachWait wait;
         for (int tick = 0; tick < 240; ++tick) {
             game.Tick();
             player->transform.position.z += c.ride;
             const float at = player->transform.position.z;
             LookFrom(Vector3(0.0f, 72.0f, at), Vector3(0.0f, 272.0f, at + 200.0f));
             const Vector3 d = z->transform.position - player->transform.position;
-            const bool within = std::hypot(d.x, d.z) <= reach;
-            out = within ? 0 : out + 1;
             ASSERT_FALSE(z->ShowsFairly());
-            if (out >= 6)
-                unseen = 0;
-            else if (within || unseen > 0)
-                ++unseen;
-            longest = std::max(longest, unseen);
+            wait.Look(std::hypot(d.x, d.z) <= reach, false);
             ASSERT_GE(z->transform.position.x, c.x0);
             ASSERT_LE(z->transform.position.x, c.x1);
             ASSERT_LE(z->transform.position.z, c.z1);
         }
-        EXPECT_LE(longest, 60) << "last at " << z->transform.position.x << ", " << z->transform.position.z
-                               << ", the player at z " << player->transform.position.z;
+        EXPECT_LE(wait.longest, 60) << "last at " << z->transform.position.x << ", " << z->transform.position.z
+                                    << ", the player at z " << player->transform.position.z;
         EXPECT_EQ(z->attacksBegun, 0u);
         z->DisableDraw();
         z->DisableTick();

@@ -291,7 +291,7 @@ TEST_F(WispTest, WaitingUnseenBesideTheRideItLetsThePlayerGoBy) {
     Fly(*w, "ahead");
     ASSERT_TRUE(TickUntil([&] { return w->state == Wisp::kMelee; }, 150));
     const float reach = 80.0f + 1.0f;
-    int unseen = 0, out = 0, longest = 0;
+    ReachWait wait;
     for (int tick = 0; tick < 200; ++tick) {
         game.Tick();
         target->transform.position.z += 2.9f;
@@ -299,15 +299,9 @@ TEST_F(WispTest, WaitingUnseenBesideTheRideItLetsThePlayerGoBy) {
         LookFrom(Vector3(0.0f, 72.0f, z), Vector3(0.0f, 72.0f, z + 200.0f));
         screen->transform.position = Vector3(0.0f, 0.0f, z + 12.0f);
         ASSERT_FALSE(w->ShowsFairly());
-        const bool within = Level(w->transform.position - target->transform.position) <= reach;
-        out = within ? 0 : out + 1;
-        if (out >= 6)
-            unseen = 0;
-        else if (within || unseen > 0)
-            ++unseen;
-        longest = std::max(longest, unseen);
+        wait.Look(Level(w->transform.position - target->transform.position) <= reach, false);
     }
-    EXPECT_LE(longest, 60) << "last at " << w->transform.position.x << ", " << w->transform.position.z
-                           << ", the player at z " << target->transform.position.z;
+    EXPECT_LE(wait.longest, 60) << "last at " << w->transform.position.x << ", " << w->transform.position.z
+                                << ", the player at z " << target->transform.position.z;
     EXPECT_TRUE(target->hits.empty());
 }
